@@ -1,0 +1,46 @@
+#include "StrFormat.h"
+
+#include <clocale>
+#include <cstdio>
+#include <locale.h>
+#include <vector>
+
+namespace {
+
+// The C locale, so that "%f" writes '.' whatever locale the user runs under.
+locale_t CLocale()
+{
+    static locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return loc;
+}
+
+} // namespace
+
+std::string StrVPrintf(const char* fmt, va_list ap)
+{
+    locale_t previous = uselocale(CLocale());
+    char small[256];
+    va_list copy;
+    va_copy(copy, ap);
+    int n = std::vsnprintf(small, sizeof small, fmt, copy);
+    va_end(copy);
+    std::string out;
+    if (n >= 0 && static_cast<size_t>(n) < sizeof small) {
+        out.assign(small, static_cast<size_t>(n));
+    } else if (n >= 0) {
+        std::vector<char> big(static_cast<size_t>(n) + 1);
+        std::vsnprintf(big.data(), big.size(), fmt, ap);
+        out.assign(big.data(), static_cast<size_t>(n));
+    }
+    uselocale(previous);
+    return out;
+}
+
+std::string StrPrintf(const char* fmt, ...)
+{
+    va_list ap;
+    va_start(ap, fmt);
+    std::string s = StrVPrintf(fmt, ap);
+    va_end(ap);
+    return s;
+}

@@ -1,0 +1,48 @@
+// Our own equivalents of the Windows date-time value types and their conversions:
+// SYSTEMTIME (calendar fields), FILETIME (100-ns ticks since 1601-01-01) and the OLE DATE
+// (days since 1899-12-30, the fraction being the time of day).
+#pragma once
+
+#include "WinTypes.h"
+
+#include <cstdint>
+
+struct SYSTEMTIME {
+    WORD wYear;
+    WORD wMonth;
+    WORD wDayOfWeek;
+    WORD wDay;
+    WORD wHour;
+    WORD wMinute;
+    WORD wSecond;
+    WORD wMilliseconds;
+};
+
+struct FILETIME {
+    DWORD dwLowDateTime;
+    DWORD dwHighDateTime;
+};
+
+using DATE = double;
+
+// FILETIME as one 64-bit tick count and back.
+uint64_t FileTimeToTicks(const FILETIME& ft);
+FILETIME TicksToFileTime(uint64_t ticks);
+
+// Calendar fields to ticks; FALSE when a field is out of range (year 1601..30827).
+// The day of week is ignored.
+BOOL SystemTimeToFileTime(const SYSTEMTIME* st, FILETIME* ft);
+// Ticks to calendar fields with the day of week; FALSE above the largest valid tick count.
+BOOL FileTimeToSystemTime(const FILETIME* ft, SYSTEMTIME* st);
+
+// Calendar fields to an OLE DATE, milliseconds ignored; FALSE for fields that do not form a
+// date-time (year 100..9999).
+BOOL SystemTimeToVariantTime(const SYSTEMTIME* st, DATE* d);
+// OLE DATE to calendar fields, rounded to the nearest second as Windows does; milliseconds 0.
+// FALSE outside the years 100..9999 or for a value that is not finite.
+BOOL VariantTimeToSystemTime(DATE d, SYSTEMTIME* st);
+
+// Local-time and UTC breakdowns of the platform clock.
+BOOL LocalTimeToTime64(const SYSTEMTIME& st, int64_t* t); // fields read as local time
+BOOL Time64ToLocalTime(int64_t t, SYSTEMTIME* st);
+SYSTEMTIME CurrentUtcSystemTime();

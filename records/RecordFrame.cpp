@@ -1,0 +1,243 @@
+#include "RecordFrame.h"
+
+#include "ByteAccess.h"
+
+#include <initializer_list>
+#include <utility>
+
+namespace {
+
+// Counts of record id 0x51, packed into byte 2: bits 0-1 first count - 1, bits 2-4 second - 1.
+int LvVelocitySize(uint8_t counts)
+{
+    int first = (counts & 0x03) + 1;
+    int second = ((counts >> 2) & 0x07) + 1;
+    return first * second * 4 + 6;
+}
+
+constexpr int Pad(unsigned x) { return static_cast<int>(x & 1u); }
+constexpr int Even(int bytes) { return bytes + (bytes & 1); }
+
+} // namespace
+
+uint16_t RecordChecksum(const void* words, int n)
+{
+    const auto* b = static_cast<const uint8_t*>(words);
+    uint32_t sum = CHECKSUM_SEED;
+    for (int i = 0; i < n; ++i)
+        sum += static_cast<uint32_t>(b[2 * i]) | (static_cast<uint32_t>(b[2 * i + 1]) << 8);
+    return static_cast<uint16_t>(sum);
+}
+
+BOOL IsRecordChecksumValid(const void* record, int nWords)
+{
+    if (nWords < 1)
+        return FALSE;
+    return bytes::U16(record, 2 * static_cast<size_t>(nWords - 1)) == RecordChecksum(record, nWords - 1);
+}
+
+int GetRecordSize(const void* record)
+{
+    const uint8_t id = bytes::U8(record, 1);
+    switch (id) {
+    case REC_PV_VELOCITY:
+    case REC_WAVE_DATA_EXT:
+        return 24;
+    case REC_LV_VELOCITY:
+        return LvVelocitySize(bytes::U8(record, 2));
+    default:
+        return 2 * bytes::U16(record, 2);
+    }
+}
+
+int GetExpectedRecordSize(unsigned id, unsigned a, unsigned b)
+{
+    const unsigned c = a * b;
+    const int ia = static_cast<int>(a), ib = static_cast<int>(b), ic = static_cast<int>(c);
+    int size = 0;
+    switch (id) {
+    case REC_USER_CONFIG: size = 512; break;
+    case REC_VELOCITY: size = 3 * ia + Pad(a) + 32; break;
+    case REC_SENSOR: size = 32; break;
+    case REC_ID_03: size = 6148; break;
+    case REC_HEAD_CONFIG: size = 224; break;
+    case REC_HARDWARE_CONFIG: size = 48; break;
+    case REC_DIAG_HEADER: size = 36; break;
+    case REC_PROBE_CHECK: size = ic + Pad(c) + 10; break;
+    case REC_PV_VELOCITY_1BEAM: size = 16; break;
+    case REC_PV_VELOCITY_2BEAM: size = 20; break;
+    case REC_PV_VELOCITY: size = 4 * ia + 12; break;
+    case REC_PV_SYSTEM: size = 28; break;
+    case REC_PV_VELOCITY_HEADER: size = 42; break;
+    case REC_PROFILE_EXT: size = 3 * ic + Pad(c) + 120; break;
+    case REC_PROFILE: size = 3 * ic + Pad(c) + 32; break;
+    case REC_PROFILE_2BEAM: size = 6 * ib + 32; break;
+    case REC_PROFILE_1BEAM: size = 3 * ib + Pad(b) + 32; break;
+    case REC_LARGE_PROFILE: size = 3 * ic + Pad(c) + 120; break;
+    case REC_PROFILE_EXT_2BEAM: size = 6 * ib + 120; break;
+    case REC_PROFILE_EXT_1BEAM: size = 3 * ib + Pad(b) + 120; break;
+    case REC_PROFILE_ALT: size = 3 * ic + Pad(c) + 32; break;
+    case REC_PROFILE_COMPACT: size = ic + Pad(c) + 120; break;
+    case REC_HR_PROFILE:
+    case REC_XB3RP_PROFILE: size = 4 * ic + 56; break;
+    case REC_WAVE_DATA: size = 24; break;
+    case REC_WAVE_HEADER: size = 60; break;
+    case REC_WAVE_PROCESSING: size = 206; break;
+    case REC_WAVE_DATA_EXT: size = 24; break;
+    case REC_WAVE_DATA_CELLS: size = 4 * ic + 40; break;
+    case REC_TWO_BEAM_PROFILE: size = 3 * ic + Pad(c) + 30; break;
+    case REC_RAW_AMPLITUDE: size = ic + Pad(c) + 34; break;
+    case REC_STAGE: size = ib + Pad(b) + 34; break;
+    case REC_LV_HEADER: size = 42; break;
+    case REC_LV_VELOCITY: size = 4 * ic + 6; break;
+    case REC_WAVE_PARAMS: size = 80; break;
+    case REC_WAVE_BANDS: size = 48; break;
+    case REC_ENERGY_SPECTRUM: size = 2 * ib + 44; break;
+    case REC_FOURIER_SPECTRUM: size = 8 * ib + 32; break;
+    case REC_DIST_SERIES_A: size = 4 * ib + 26; break;
+    case REC_DIST_SERIES_B: size = 10 * ib + 26; break;
+    case REC_DIST_SERIES_AB: size = 6 * ib + 26; break;
+    case REC_ID_68: size = 26 * ib + 20; break;
+    case REC_PROCESSED_CURRENT: size = ib * (7 * ia + 8) + Pad(c) + 16; break;
+    case REC_VELOCITY_EXT: size = 3 * ia + Pad(a) + 68; break;
+    case REC_INS_DATA: size = 86; break;
+    case REC_DIAG_DATA: size = 3 * ia + Pad(a) + 32; break;
+    case REC_BURST_VELOCITY: size = 3 * ia + Pad(a) + 42; break;
+    case REC_HARDWARE_CONFIG_ALT: size = 48; break;
+    default: size = 0; break; // 0x0F, 0xAE, 0xB0 and unknown ids have no size rule
+    }
+    return Even(size);
+}
+
+int GetInsRecordSize(uint8_t subType)
+{
+    switch (subType) {
+    case 0xC3: return 72;
+    case 0xCC: return 86;
+    case 0xD2:
+    case 0xD3: return 50;
+    default: return 0;
+    }
+}
+
+int GetPredictedRecordSize(unsigned id, unsigned n)
+{
+    const int in = static_cast<int>(n);
+    int size = 0;
+    switch (id) {
+    case REC_USER_CONFIG: size = 40; break;
+    case REC_PROFILE_EXT:
+    case REC_PROFILE:
+    case REC_PROFILE_1BEAM:
+    case REC_LARGE_PROFILE:
+    case REC_PROFILE_EXT_2BEAM:
+    case REC_PROFILE_EXT_1BEAM: size = 72 * in + 76; break;
+    case REC_WAVE_PARAMS: size = 120; break;
+    case REC_WAVE_BANDS: size = 78; break;
+    case REC_ENERGY_SPECTRUM: size = 5 * in + 42; break;
+    case REC_FOURIER_SPECTRUM: size = 16 * in + 184; break;
+    default: size = 0; break;
+    }
+    return Even(size);
+}
+
+int GetBeamsFromSize(unsigned id, int size)
+{
+    switch (id) {
+    case REC_VELOCITY:
+    case REC_DIAG_DATA: return (size - 32) / 3;
+    case REC_PV_VELOCITY: return (size - 12) / 4;
+    case REC_VELOCITY_EXT: return (size - 68) / 3;
+    case REC_BURST_VELOCITY: return (size - 42) / 3;
+    case REC_PV_VELOCITY_1BEAM:
+    case REC_PROFILE_1BEAM:
+    case REC_PROFILE_EXT_1BEAM: return 1;
+    case REC_PV_VELOCITY_2BEAM:
+    case REC_PROFILE_2BEAM:
+    case REC_PROFILE_EXT_2BEAM:
+    case REC_TWO_BEAM_PROFILE: return 2;
+    case REC_PROFILE:
+    case REC_LARGE_PROFILE:
+    case REC_PROFILE_ALT:
+    case REC_PROFILE_COMPACT:
+    case REC_HR_PROFILE:
+    case REC_XB3RP_PROFILE: return 3;
+    default: return 0;
+    }
+}
+
+int GetCellsFromSize(unsigned id, int size, int beams)
+{
+    // A beam count of 0 from a damaged record must not divide by zero.
+    auto per = [beams](int bytes, int perBeam) { return beams > 0 ? bytes / (perBeam * beams) : 0; };
+    switch (id) {
+    case REC_PROFILE_EXT:
+    case REC_LARGE_PROFILE:
+    case REC_PROFILE_EXT_2BEAM:
+    case REC_PROFILE_EXT_1BEAM: return per(size - 120, 3);
+    case REC_PROFILE:
+    case REC_PROFILE_2BEAM:
+    case REC_PROFILE_1BEAM:
+    case REC_PROFILE_ALT: return per(size - 32, 3);
+    case REC_PROFILE_COMPACT: return per(size - 120, 1);
+    case REC_HR_PROFILE:
+    case REC_XB3RP_PROFILE: return per(size - 56, 4);
+    case REC_TWO_BEAM_PROFILE: return per(size - 30, 3);
+    case REC_RAW_AMPLITUDE: return per(size - 34, 1);
+    case REC_STAGE: return size - 34;
+    default: return 1;
+    }
+}
+
+namespace {
+
+// One bit per id for each id predicate, built once from the catalogue's lists.
+struct IdSet {
+    uint64_t bits[4] = {};
+    constexpr IdSet(std::initializer_list<std::pair<unsigned, unsigned>> ranges)
+    {
+        for (auto [lo, hi] : ranges)
+            for (unsigned id = lo; id <= hi; ++id)
+                bits[id >> 6] |= uint64_t{1} << (id & 63);
+    }
+    constexpr bool Has(unsigned id) const { return id < 256 && ((bits[id >> 6] >> (id & 63)) & 1u); }
+};
+
+constexpr IdSet kKnownIds{{0x00, 0x09}, {0x0F, 0x12}, {0x20, 0x26}, {0x28, 0x2B}, {0x30, 0x31}, {0x35, 0x36},
+                          {0x39, 0x39}, {0x40, 0x42}, {0x50, 0x51}, {0x60, 0x63}, {0x65, 0x68}, {0x6A, 0x6A},
+                          {0x70, 0x71}, {0x80, 0x81}, {0xAE, 0xAE}, {0xFD, 0xFD}};
+constexpr IdSet kDataIds{{0x01, 0x03}, {0x07, 0x09}, {0x10, 0x12}, {0x20, 0x26}, {0x28, 0x2B}, {0x30, 0x31},
+                         {0x36, 0x36}, {0x39, 0x39}, {0x40, 0x42}, {0x50, 0x51}, {0x6A, 0x6A}, {0x70, 0x71},
+                         {0x80, 0x81}};
+constexpr IdSet kProfileIds{{0x20, 0x26}, {0x28, 0x2B}, {0x40, 0x42}, {0x6A, 0x6A}};
+constexpr IdSet kProcessedIds{{0x35, 0x35}, {0x60, 0x63}, {0x65, 0x68}, {0x6A, 0x6A}};
+constexpr IdSet kMillisecondIds{{0x2A, 0x2B}, {0x6A, 0x6A}};
+constexpr IdSet kClockIds{{0x01, 0x01}, {0x11, 0x12}, {0x20, 0x26}, {0x28, 0x2B}, {0x31, 0x31}, {0x40, 0x41},
+                          {0x50, 0x50}, {0x6A, 0x6A}, {0x70, 0x70}, {0x80, 0x81}};
+
+} // namespace
+
+BOOL IsKnownRecordId(unsigned id) { return kKnownIds.Has(id); }
+BOOL IsDataRecordId(unsigned id) { return kDataIds.Has(id); }
+BOOL IsProfileRecordId(unsigned id) { return kProfileIds.Has(id); }
+BOOL IsProcessedRecordId(unsigned id) { return kProcessedIds.Has(id); }
+BOOL HasMillisecondsField(unsigned id) { return kMillisecondIds.Has(id); }
+BOOL HasRecordClockId(unsigned id) { return kClockIds.Has(id); }
+
+BOOL IsRecordValid(const void* record, size_t available)
+{
+    if (record == nullptr || available < 4)
+        return FALSE;
+    const unsigned id = bytes::U8(record, 1);
+    if (!IsKnownRecordId(id))
+        return FALSE;
+    const int size = GetRecordSize(record);
+    if (size < 7 || size > MAX_RECORD_SIZE)
+        return FALSE;
+    const int half = size / 2;
+    // Id 0x35 keeps its checksum in the word after the declared size.
+    const int checkIndex = id == REC_WAVE_PROCESSING ? half : half - 1;
+    if (2 * static_cast<size_t>(checkIndex) + 2 > available)
+        return FALSE;
+    return bytes::U16(record, 2 * static_cast<size_t>(checkIndex)) == RecordChecksum(record, half - 1);
+}

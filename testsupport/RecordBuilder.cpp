@@ -1,0 +1,130 @@
+#include "RecordBuilder.h"
+
+#include <atomic>
+#include <fstream>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace testsupport {
+namespace {
+
+uint8_t Bcd(int v) { return static_cast<uint8_t>(((v / 10) % 10) * 16 + v % 10); }
+
+void Put16(Bytes& b, size_t off, uint16_t v)
+{
+    b[off] = static_cast<uint8_t>(v);
+    b[off + 1] = static_cast<uint8_t>(v >> 8);
+}
+
+uint16_t Sum(const Bytes& b, size_t words)
+{
+    uint32_t s = 0xB58C;
+    for (size_t i = 0; i < words; ++i)
+        s += static_cast<uint32_t>(b[2 * i] | (b[2 * i + 1] << 8));
+    return static_cast<uint16_t>(s);
+}
+
+bool CarriesClock(uint8_t id)
+{
+    switch (id) {
+    case 0x01: case 0x11: case 0x12: case 0x20: case 0x21: case 0x22: case 0x23: case 0x24:
+    case 0x25: case 0x26: case 0x28: case 0x29: case 0x2A: case 0x2B: case 0x31: case 0x40:
+    case 0x41: case 0x50: case 0x6A: case 0x70: case 0x80: case 0x81:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CarriesMilliseconds(uint8_t id) { return id == 0x2A || id == 0x2B || id == 0x6A; }
+
+} // namespace
+
+std::array<uint8_t, 6> EncodeBcdClock(const SYSTEMTIME& t)
+{
+    return {Bcd(t.wMinute), Bcd(t.wSecond), Bcd(t.wDay), Bcd(t.wHour), Bcd(t.wYear % 100), Bcd(t.wMonth)};
+}
+
+SYSTEMTIME MakeTime(int year, int month, int day, int hour, int minute, int second, int ms)
+{
+    SYSTEMTIME t{};
+    t.wYear = static_cast<WORD>(year);
+    t.wMonth = static_cast<WORD>(month);
+    t.wDay = static_cast<WORD>(day);
+    t.wHour = static_cast<WORD>(hour);
+    t.wMinute = static_cast<WORD>(minute);
+    t.wSecond = static_cast<WORD>(second);
+    t.wMilliseconds = static_cast<WORD>(ms);
+    return t;
+}
+
+Bytes BuildRecord(uint8_t id, std::span<const uint8_t> payload, const RecordOptions& options)
+{
+    const bool checksumAfterSize = id == 0x35;
+    Bytes r(4);
+    r[0] = 0xA5;
+    r[1] = id;
+    r.insert(r.end(), payload.begin(), payload.end());
+    if (r.size() & 1)
+        r.push_back(0);
+    if (checksumAfterSize)
+        r.insert(r.end(), {0, 0}); // last word of the declared size, not covered by the checksum
+    const size_t words = r.size() / 2 + 1;
+    r.insert(r.end(), {0, 0});
+
+    Put16(r, 2, options.sizeWord ? *options.sizeWord : static_cast<uint16_t>(checksumAfterSize ? words - 1 : words));
+
+    if (options.clock && CarriesClock(id)) {
+        const size_t need = CarriesMilliseconds(id) ? 12 : 10;
+        if (r.size() < need + 2)
+            throw std::invalid_argument("payload too short for the record clock");
+        auto bcd = EncodeBcdClock(*options.clock);
+        std::copy(bcd.begin(), bcd.end(), r.begin() + 4);
+        if (CarriesMilliseconds(id))
+            Put16(r, 10, options.clock->wMilliseconds);
+    }
+
+    const size_t covered = checksumAfterSize ? words - 2 : words - 1;
+    uint16_t sum = Sum(r, covered);
+    if (options.badChecksum)
+        ++sum;
+    Put16(r, r.size() - 2, sum);
+    return r;
+}
+
+Bytes BuildRecordOfSize(uint8_t id, size_t totalBytes, const RecordOptions& options)
+{
+    const size_t overhead = id == 0x35 ? 8 : 6;
+    if (totalBytes < overhead || (totalBytes & 1))
+        throw std::invalid_argument("record size must be even and hold the frame");
+    Bytes payload(totalBytes - overhead);
+    return BuildRecord(id, payload, options);
+}
+
+std::filesystem::path UniqueTempPath(const std::string& suffix)
+{
+    static std::atomic<unsigned> counter{0};
+    auto dir = std::filesystem::temp_directory_path();
+    for (;;) {
+        auto p = dir / ("brisel-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + suffix);
+        if (!std::filesystem::exists(p))
+            return p;
+    }
+}
+
+TempFile::TempFile(std::span<const uint8_t> contents, const std::string& suffix)
+    : m_path(UniqueTempPath(suffix))
+{
+    std::ofstream out(m_path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(contents.data()), static_cast<std::streamsize>(contents.size()));
+    if (!out)
+        throw std::runtime_error("cannot write " + m_path.string());
+}
+
+TempFile::~TempFile()
+{
+    std::error_code ec;
+    std::filesystem::remove(m_path, ec);
+}
+
+} // namespace testsupport

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# The whole test suite: a normal build and an ASan+UBSan build, each with all tests, then
+# every fuzz target for a bounded time. Exits non-zero on the first failure.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=${BRISEL_BUILD_ROOT:-$root/build}
+fuzz_seconds=${BRISEL_FUZZ_SECONDS:-30}
+jobs=$(nproc)
+
+"$root/tools/install-deps.sh"
+
+echo "== normal build"
+"$root/tools/build.sh" "$out/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRISEL_BENCH=ON
+ctest --test-dir "$out/release" --output-on-failure -j "$jobs"
+
+echo "== address and undefined-behaviour sanitizer build"
+"$root/tools/build.sh" "$out/sanitize" -DCMAKE_BUILD_TYPE=Debug -DBRISEL_SANITIZE=ON
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir "$out/sanitize" --output-on-failure -j "$jobs"
+
+echo "== fuzz targets (${fuzz_seconds} s each)"
+CC=clang CXX=clang++ "$root/tools/build.sh" "$out/fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRISEL_FUZZ=ON -DBRISEL_TESTS=OFF
+mapfile -t targets < <(find "$out/fuzz/fuzz" -maxdepth 1 -type f -name 'fuzz_*' -perm -u+x | sort)
+[ ${#targets[@]} -gt 0 ] || { echo "no fuzz targets were built"; exit 1; }
+pids=()
+for t in "${targets[@]}"; do
+  name=$(basename "$t")
+  corpus="$out/fuzz/corpus/$name"
+  mkdir -p "$corpus"
+  ( cd "$out/fuzz" && "$t" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -print_final_stats=1 \
+      "$corpus" >"$out/fuzz/$name.log" 2>&1 ) &
+  pids+=("$!:$name")
+done
+failed=0
+for entry in "${pids[@]}"; do
+  pid=${entry%%:*}; name=${entry#*:}
+  if wait "$pid"; then
+    echo "$name: $(grep -E '^stat::number_of_executed_units' "$out/fuzz/$name.log" | awk '{print $2}') runs, no crash"
+  else
+    echo "$name: FAILED"; tail -n 60 "$out/fuzz/$name.log"; failed=1
+  fi
+done
+exit $failed
