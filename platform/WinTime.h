@@ -43,6 +43,11 @@ BOOL SystemTimeToVariantTime(const SYSTEMTIME* st, DATE* d);
 BOOL VariantTimeToSystemTime(DATE d, SYSTEMTIME* st);
 
 // Local-time and UTC breakdowns of the platform clock.
-BOOL LocalTimeToTime64(const SYSTEMTIME& st, int64_t* t); // fields read as local time
+// Fields read as local time with the zone deciding daylight saving (mktime with tm_isdst -1);
+// fields out of range are carried over as mktime does. FALSE when mktime fails.
+BOOL LocalTimeToTime64(const SYSTEMTIME& st, int64_t* t);
+// Local-time breakdown with the day of week, milliseconds 0; FALSE when the breakdown fails or
+// its year is outside 1601..30827.
 BOOL Time64ToLocalTime(int64_t t, SYSTEMTIME* st);
+// The current UTC time with milliseconds and day of week.
 SYSTEMTIME CurrentUtcSystemTime();

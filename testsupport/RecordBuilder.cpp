@@ -61,16 +61,14 @@ SYSTEMTIME MakeTime(int year, int month, int day, int hour, int minute, int seco
 Bytes BuildRecord(uint8_t id, std::span<const uint8_t> payload, const RecordOptions& options)
 {
     const bool checksumAfterSize = id == 0x35;
-    Bytes r(4);
+    const size_t body = 4 + payload.size() + (payload.size() & 1);
+    // For 0x35 one more word ends the declared size; the checksum covers the words before it.
+    const size_t total = body + (checksumAfterSize ? 2 : 0) + 2;
+    Bytes r(total, 0);
     r[0] = 0xA5;
     r[1] = id;
-    r.insert(r.end(), payload.begin(), payload.end());
-    if (r.size() & 1)
-        r.push_back(0);
-    if (checksumAfterSize)
-        r.insert(r.end(), {0, 0}); // last word of the declared size, not covered by the checksum
-    const size_t words = r.size() / 2 + 1;
-    r.insert(r.end(), {0, 0});
+    std::copy(payload.begin(), payload.end(), r.begin() + 4);
+    const size_t words = total / 2;
 
     Put16(r, 2, options.sizeWord ? *options.sizeWord : static_cast<uint16_t>(checksumAfterSize ? words - 1 : words));
 
@@ -84,7 +82,7 @@ Bytes BuildRecord(uint8_t id, std::span<const uint8_t> payload, const RecordOpti
             Put16(r, 10, options.clock->wMilliseconds);
     }
 
-    const size_t covered = checksumAfterSize ? words - 2 : words - 1;
+    const size_t covered = body / 2;
     uint16_t sum = Sum(r, covered);
     if (options.badChecksum)
         ++sum;

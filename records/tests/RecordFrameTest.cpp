@@ -147,7 +147,9 @@ TEST(RecordValid, BuiltRecordsAreValidAndDamageIsCaught)
     flipped[20] ^= 0x01;
     EXPECT_FALSE(IsRecordValid(flipped.data(), flipped.size()));
 
-    const Bytes bad = BuildRecordOfSize(REC_PROFILE, 78, {.badChecksum = true});
+    testsupport::RecordOptions damaged;
+    damaged.badChecksum = true;
+    const Bytes bad = BuildRecordOfSize(REC_PROFILE, 78, damaged);
     EXPECT_FALSE(IsRecordValid(bad.data(), bad.size()));
 
     // Fewer bytes available than the record declares: invalid, and nothing past them is read.
