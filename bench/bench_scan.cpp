@@ -1,0 +1,208 @@
+// Record scanning over a mapped file of more than 1 GiB, against a plain pass that only reads
+// every byte of the same mapping. The file holds valid records of several ids, garbage with
+// stray sync bytes and records with bad checksums; it is deleted at the end of the run.
+
+#include "MemMapFile.h"
+#include "QlDataBuffer.h"
+#include "RecordFrame.h"
+
+#include "ByteAccess.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <string>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr uint64_t kMinFileBytes = uint64_t{1} << 30;
+constexpr size_t kChunkBytes = size_t{64} << 20;
+
+using Bytes = std::vector<uint8_t>;
+
+struct Pattern {
+    Bytes bytes;
+    uint64_t validRecords = 0;
+};
+
+void AppendRecord(Bytes& out, uint8_t id, size_t total, std::mt19937& rng, bool bad)
+{
+    const size_t at = out.size();
+    out.resize(at + total);
+    uint8_t* r = out.data() + at;
+    r[0] = RECORD_SYNC;
+    r[1] = id;
+    bytes::PutU16(r, 2, static_cast<uint16_t>(total / 2));
+    for (size_t i = 4; i < total - 2; ++i)
+        r[i] = static_cast<uint8_t>(rng());
+    uint16_t sum = RecordChecksum(r, static_cast<int>(total / 2 - 1));
+    if (bad)
+        sum = static_cast<uint16_t>(sum + 1);
+    bytes::PutU16(r, total - 2, sum);
+}
+
+// One chunk of file contents; the file is this chunk repeated.
+Pattern MakePattern()
+{
+    struct Kind {
+        uint8_t id;
+        size_t size;
+    };
+    // A mix of profile, burst, wave and configuration records.
+    static const Kind kinds[] = {
+        {REC_PROFILE, 212},  {REC_HR_PROFILE, 416}, {REC_WAVE_PARAMS, 80}, {REC_HARDWARE_CONFIG, 48},
+        {REC_WAVE_HEADER, 60}, {REC_VELOCITY, 42},   {REC_PROFILE_EXT, 300}, {REC_WAVE_DATA, 24},
+    };
+    std::mt19937 rng(12345);
+    Pattern p;
+    p.bytes.reserve(kChunkBytes + 4096);
+    while (p.bytes.size() < kChunkBytes) {
+        const unsigned roll = rng() % 100;
+        if (roll < 8) {
+            // Garbage with stray sync bytes, some of them followed by a plausible id.
+            const size_t n = rng() % 64;
+            for (size_t i = 0; i < n; ++i) {
+                const unsigned b = rng();
+                p.bytes.push_back(b % 8 == 0 ? RECORD_SYNC : static_cast<uint8_t>(b >> 8));
+            }
+        } else {
+            const Kind& k = kinds[rng() % std::size(kinds)];
+            const bool bad = roll < 12;
+            AppendRecord(p.bytes, k.id, k.size, rng, bad);
+            if (!bad)
+                ++p.validRecords;
+        }
+    }
+    return p;
+}
+
+struct DataFile {
+    std::filesystem::path path;
+    uint64_t size = 0;
+    uint64_t validRecords = 0;
+
+    ~DataFile()
+    {
+        std::error_code ec;
+        if (!path.empty())
+            std::filesystem::remove(path, ec);
+    }
+};
+
+bool WriteDataFile(DataFile& file)
+{
+    const Pattern pattern = MakePattern();
+    file.path = std::filesystem::temp_directory_path() / ("brisel-bench-scan-" + std::to_string(::getpid()) + ".bin");
+    std::ofstream out(file.path, std::ios::binary | std::ios::trunc);
+    while (file.size < kMinFileBytes) {
+        out.write(reinterpret_cast<const char*>(pattern.bytes.data()),
+                  static_cast<std::streamsize>(pattern.bytes.size()));
+        file.size += pattern.bytes.size();
+        file.validRecords += pattern.validRecords;
+    }
+    out.close();
+    return static_cast<bool>(out);
+}
+
+const BYTE* g_base = nullptr;
+size_t g_size = 0;
+uint64_t g_expectedRecords = 0;
+std::map<std::string, double> g_bytesPerSecond;
+
+void BM_ScanRecords(benchmark::State& state)
+{
+    uint64_t found = 0;
+    for (auto _ : state) {
+        CQlDataBuffer buf(g_base, g_size);
+        found = 0;
+        for (const BYTE* r = buf.FindFirstRecord(CQlDataBuffer::ANY_RECORD_ID); r != nullptr; r = buf.FindNextRecord())
+            ++found;
+        benchmark::DoNotOptimize(found);
+    }
+    // A stray sync byte in garbage can, by chance, pass the checksum and hide the records that
+    // its claimed size spans, so a few lost records are expected; many mean a broken scan.
+    if (found > g_expectedRecords || found < g_expectedRecords - g_expectedRecords / 100)
+        state.SkipWithError("records found differ from the records written");
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(g_size));
+    state.counters["records"] = static_cast<double>(found);
+    state.counters["written"] = static_cast<double>(g_expectedRecords);
+}
+
+void BM_ReadEveryByte(benchmark::State& state)
+{
+    for (auto _ : state) {
+        uint64_t sum = 0;
+        for (size_t i = 0; i < g_size; ++i)
+            sum += g_base[i];
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(g_size));
+}
+
+// Console output as usual, and the byte rates kept for the ratio printed at the end.
+class RateReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            auto it = run.counters.find("bytes_per_second");
+            if (!run.error_occurred && run.run_type == Run::RT_Iteration && it != run.counters.end())
+                g_bytesPerSecond[run.run_name.function_name] = it->second.value;
+        }
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+
+    DataFile file;
+    if (!WriteDataFile(file)) {
+        std::fprintf(stderr, "cannot write %s\n", file.path.c_str());
+        return 1;
+    }
+    g_expectedRecords = file.validRecords;
+
+    CMemMapFile map;
+    if (!map.Open(file.path.string())) {
+        std::fprintf(stderr, "cannot map %s\n", file.path.c_str());
+        return 1;
+    }
+    g_base = map.Lock();
+    g_size = static_cast<size_t>(map.GetViewSize());
+    std::printf("file: %zu bytes, %llu valid records\n", g_size, static_cast<unsigned long long>(g_expectedRecords));
+
+    // Touch every page once so that neither benchmark pays for the first faults.
+    uint64_t warm = 0;
+    for (size_t i = 0; i < g_size; i += 4096)
+        warm += g_base[i];
+    benchmark::DoNotOptimize(warm);
+
+    benchmark::RegisterBenchmark("BM_ReadEveryByte", BM_ReadEveryByte)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_ScanRecords", BM_ScanRecords)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+    RateReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    map.Unlock();
+    map.Close();
+
+    const auto scan = g_bytesPerSecond.find("BM_ScanRecords");
+    const auto read = g_bytesPerSecond.find("BM_ReadEveryByte");
+    if (scan != g_bytesPerSecond.end() && read != g_bytesPerSecond.end() && read->second > 0)
+        std::printf("scan / read-every-byte speed: %.2f (%.0f MB/s vs %.0f MB/s)\n", scan->second / read->second,
+                    scan->second / 1e6, read->second / 1e6);
+    return 0;
+}

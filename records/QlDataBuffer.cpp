@@ -1,0 +1,343 @@
+#include "QlDataBuffer.h"
+
+#include "ByteAccess.h"
+#include "RecordFrame.h"
+#include "RecordHelpers.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace {
+
+// Room that the forward scans leave at the block end: a record must start before it.
+constexpr size_t TAIL_BYTES = 10;
+// Smallest record: head, one payload word and the checksum.
+constexpr size_t MIN_RECORD_BYTES = 8;
+// Records at least this long hold the clock and the milliseconds field.
+constexpr size_t TIMED_RECORD_BYTES = 12;
+// Candidates up to this size are checksummed word by word unless word sums already cover
+// them; longer ones always through the word sums. Below the short size the direct sum is the
+// cheaper one in any case.
+constexpr size_t DIRECT_CHECKSUM_BYTES = 2048;
+constexpr size_t SHORT_RECORD_BYTES = 128;
+
+// IsKnownRecordId of every byte value, looked up once per candidate.
+const std::array<bool, 256>& KnownIds()
+{
+    static const std::array<bool, 256> known = [] {
+        std::array<bool, 256> t{};
+        for (unsigned id = 0; id < t.size(); ++id)
+            t[id] = IsKnownRecordId(id) != FALSE;
+        return t;
+    }();
+    return known;
+}
+
+} // namespace
+
+// ---- WordSumIndex -----------------------------------------------------------------------
+
+// Prefix sums of the 16-bit words of a stretch of a block, taken at every 64-byte slice
+// boundary and kept apart by the parity of the word's offset, so that the word sum of any
+// range inside the stretch costs two partial sums of at most 32 words each.
+class WordSumIndex {
+public:
+    WordSumIndex(const BYTE* data, size_t size) : m_data(data), m_size(size) {}
+
+    // Sum (mod 65536) of the words at first, first + 2, ..., last - 2; last - first is even
+    // and last + 2 <= block size. A stretch that does not reach is grown, or started anew
+    // around the range with room on the side the scan goes to.
+    uint16_t Sum(size_t first, size_t last, bool backward)
+    {
+        if (!Covers(first, last))
+            Cover(first, last, backward);
+        const unsigned lane = static_cast<unsigned>((first ^ m_start) & 1);
+        return static_cast<uint16_t>(Prefix(last, lane) - Prefix(first, lane));
+    }
+
+    bool Covers(size_t first, size_t last) const
+    {
+        return m_count != 0 && first >= m_start && (last - m_start) / SLICE < m_count;
+    }
+
+private:
+    static constexpr size_t SLICE = 64;
+    static constexpr size_t MAX_SLICES = size_t{1} << 17; // 8 MiB of data per stretch
+    static constexpr size_t GROW_SLICES = 4096;            // 256 KiB of data
+
+    // Sum of the words of the lane (0: offsets of the stretch start's parity) from the stretch
+    // start up to x (exclusive); x has the lane's parity.
+    uint16_t Prefix(size_t x, unsigned lane) const
+    {
+        const size_t j = (x - m_start) / SLICE;
+        uint16_t acc = m_prefix[2 * j + lane];
+        for (size_t i = m_start + j * SLICE + lane; i < x; i += 2)
+            acc = static_cast<uint16_t>(acc + bytes::U16(m_data, i));
+        return acc;
+    }
+
+    void Cover(size_t first, size_t last, bool backward)
+    {
+        if (!m_prefix)
+            m_prefix = std::make_unique_for_overwrite<uint16_t[]>(2 * MAX_SLICES);
+
+        size_t want; // slice boundaries wanted
+        if (m_count != 0 && first >= m_start && (last - m_start) / SLICE < MAX_SLICES) {
+            // Grow forward in steps that keep the new sums close to the scan (and its data in
+            // the cache) while still costing a bounded number of steps per byte.
+            want = std::max((last - m_start) / SLICE + 1, m_count + GROW_SLICES);
+        } else {
+            const size_t span = last - first;
+            m_start = backward ? first - std::min(first, 2 * span) : first;
+            m_count = 0;
+            want = (first + 2 * span - m_start) / SLICE + 1;
+        }
+        // Slice j reads bytes up to m_start + (j + 1) * SLICE, which must lie in the block.
+        const size_t most = (m_size - 1 - m_start) / SLICE + 1;
+        want = std::min({want, most, MAX_SLICES});
+
+        if (m_count == 0) {
+            m_prefix[0] = 0;
+            m_prefix[1] = 0;
+            m_count = 1;
+        }
+        for (size_t j = m_count; j < want; ++j) {
+            const BYTE* slice = m_data + m_start + (j - 1) * SLICE;
+            m_prefix[2 * j] = static_cast<uint16_t>(m_prefix[2 * j - 2] + SliceSum(slice));
+            m_prefix[2 * j + 1] = static_cast<uint16_t>(m_prefix[2 * j - 1] + SliceSum(slice + 1));
+        }
+        m_count = want;
+    }
+
+    // Sum of the 32 words at p, p + 2, ..., p + 62 (a fixed count of plain 16-bit additions,
+    // which the compiler turns into vector code).
+    static uint16_t SliceSum(const BYTE* p)
+    {
+        uint16_t acc = 0;
+        for (size_t t = 0; t < SLICE; t += 2)
+            acc = static_cast<uint16_t>(acc + bytes::U16(p, t));
+        return acc;
+    }
+
+    const BYTE* m_data;
+    size_t m_size;
+    std::unique_ptr<uint16_t[]> m_prefix; // two lanes per slice boundary
+    size_t m_start = 0;                   // stretch start
+    size_t m_count = 0;                   // slice boundaries with sums
+};
+
+// ---- CMemDataBuffer ---------------------------------------------------------------------
+
+CMemDataBuffer::CMemDataBuffer(const void* base, size_t size)
+    : memorybuf(static_cast<const char*>(base), size), m_nBlockSize(size)
+{
+}
+
+BOOL CMemDataBuffer::SetPosition(size_t pos)
+{
+    if (pos > m_nBlockSize)
+        return FALSE;
+    const pos_type r = pubseekpos(pos_type(static_cast<off_type>(pos)), std::ios_base::in);
+    return r == pos_type(off_type(-1)) ? FALSE : TRUE;
+}
+
+CSystemTime CMemDataBuffer::GetFirstRecordTime(BYTE)
+{
+    return CSystemTime();
+}
+
+CSystemTime CMemDataBuffer::GetLastRecordTime(BYTE)
+{
+    return CSystemTime();
+}
+
+// ---- CQlDataBuffer ----------------------------------------------------------------------
+
+CQlDataBuffer::CQlDataBuffer(const void* base, size_t size) : CMemDataBuffer(base, size) {}
+
+CQlDataBuffer::~CQlDataBuffer() = default;
+
+BOOL CQlDataBuffer::IsWantedId(BYTE id) const
+{
+    if (m_nIdFilter == ANY_RECORD_ID)
+        return KnownIds()[id] ? TRUE : FALSE;
+    return id == m_nIdFilter ? TRUE : FALSE;
+}
+
+CQlDataBuffer::pos_type CQlDataBuffer::seekpos(pos_type sp, std::ios_base::openmode which)
+{
+    const pos_type r = CMemDataBuffer::seekpos(sp, which);
+    if (r != pos_type(off_type(-1)))
+        m_bBeforeStart = false;
+    return r;
+}
+
+bool CQlDataBuffer::ChecksumMatches(size_t pos, size_t n, bool backward)
+{
+    const size_t last = pos + n - 2; // the checksum word
+    const bool useSums =
+        n > DIRECT_CHECKSUM_BYTES || (n > SHORT_RECORD_BYTES && m_pSums && m_pSums->Covers(pos, last));
+    if (!useSums)
+        return IsRecordChecksumValid(Data() + pos, static_cast<int>(n / 2)) != FALSE;
+    if (!m_pSums)
+        m_pSums = std::make_unique<WordSumIndex>(Data(), m_nBlockSize);
+    const uint16_t sum = static_cast<uint16_t>(CHECKSUM_SEED + m_pSums->Sum(pos, last, backward));
+    return bytes::U16(Data(), last) == sum;
+}
+
+size_t CQlDataBuffer::CandidateSize(size_t pos, bool backward)
+{
+    // Head first: the size word must be readable before it is used.
+    if (pos > m_nBlockSize || m_nBlockSize - pos < 4)
+        return 0;
+    const BYTE* p = Data() + pos;
+    if (p[0] != RECORD_SYNC || !IsWantedId(p[1]))
+        return 0;
+
+    size_t n;
+    if (p[1] == REC_WAVE_DATA_EXT) {
+        n = 24;
+    } else {
+        const uint16_t words = bytes::U16(p, 2);
+        if (words == 0 || words == 0xFFFF)
+            return 0;
+        n = 2 * static_cast<size_t>(words);
+    }
+    if (n < MIN_RECORD_BYTES || n > m_nBlockSize - pos)
+        return 0;
+    return ChecksumMatches(pos, n, backward) ? n : 0;
+}
+
+size_t CQlDataBuffer::NextCandidate(size_t from, size_t* size, size_t* stop)
+{
+    const size_t limit = m_nBlockSize > TAIL_BYTES ? m_nBlockSize - TAIL_BYTES : 0;
+    const BYTE* base = Data();
+    size_t pos = from;
+    while (pos < limit) {
+        // Only a sync byte can start a record: jump to the next one (usually the very next
+        // byte, just after a record).
+        if (base[pos] != RECORD_SYNC) {
+            const void* hit = std::memchr(base + pos, RECORD_SYNC, limit - pos);
+            if (hit == nullptr)
+                break;
+            pos = static_cast<size_t>(static_cast<const BYTE*>(hit) - base);
+        }
+        const size_t n = CandidateSize(pos, false);
+        if (n != 0) {
+            *size = n;
+            return pos;
+        }
+        ++pos;
+    }
+    *stop = from > limit ? from : limit;
+    return NOT_FOUND;
+}
+
+const BYTE* CQlDataBuffer::FindFirstRecord(BYTE id)
+{
+    SetIdFilter(id);
+    m_pLastRecord = nullptr;
+    SetPosition(0);
+    return FindNextRecord();
+}
+
+const BYTE* CQlDataBuffer::FindNextRecord()
+{
+    m_bBeforeStart = false;
+    size_t n = 0;
+    size_t stop = 0;
+    const size_t pos = NextCandidate(GetPos(), &n, &stop);
+    if (pos == NOT_FOUND) {
+        SetGetPos(stop);
+        return nullptr;
+    }
+    m_pLastRecord = Data() + pos;
+    m_nLastRecordSize = n;
+    SetGetPos(pos + n);
+    return m_pLastRecord;
+}
+
+const BYTE* CQlDataBuffer::FindLastRecord(BYTE id)
+{
+    SetIdFilter(id);
+    m_pLastRecord = nullptr;
+    if (m_nBlockSize == 0 || !SetPosition(m_nBlockSize - 1))
+        return nullptr;
+    return FindPrevRecord();
+}
+
+const BYTE* CQlDataBuffer::FindPrevRecord()
+{
+    const size_t from = GetPos();
+    if (m_bBeforeStart && from == 0)
+        return nullptr;
+
+    // A record must start at least 10 bytes before the end.
+    if (m_nBlockSize >= TAIL_BYTES) {
+        const BYTE* base = Data();
+        size_t top = from < m_nBlockSize - TAIL_BYTES ? from : m_nBlockSize - TAIL_BYTES;
+        for (;;) {
+            const void* hit = ::memrchr(base, RECORD_SYNC, top + 1);
+            if (hit == nullptr)
+                break;
+            const size_t pos = static_cast<size_t>(static_cast<const BYTE*>(hit) - base);
+            const size_t n = CandidateSize(pos, true);
+            if (n != 0) {
+                m_pLastRecord = base + pos;
+                m_nLastRecordSize = n;
+                SetGetPos(pos > 0 ? pos - 1 : 0);
+                m_bBeforeStart = pos == 0;
+                return m_pLastRecord;
+            }
+            if (pos == 0)
+                break;
+            top = pos - 1;
+        }
+    }
+    SetGetPos(0);
+    m_bBeforeStart = true;
+    return nullptr;
+}
+
+CSystemTime CQlDataBuffer::RecordTime(const BYTE* record, size_t n)
+{
+    if (record == nullptr || n < TIMED_RECORD_BYTES)
+        return CSystemTime();
+    return GetRecordTime(record);
+}
+
+CSystemTime CQlDataBuffer::GetFirstRecordTime(BYTE id)
+{
+    const BYTE* record = FindFirstRecord(id);
+    return RecordTime(record, m_nLastRecordSize);
+}
+
+CSystemTime CQlDataBuffer::GetLastRecordTime(BYTE id)
+{
+    const BYTE* record = FindLastRecord(id);
+    return RecordTime(record, m_nLastRecordSize);
+}
+
+BOOL CQlDataBuffer::FindWaveParamsAfter(CSystemTime time)
+{
+    SetIdFilter(REC_WAVE_PARAMS);
+    m_bBeforeStart = false;
+    size_t from = GetPos();
+    for (;;) {
+        size_t n = 0;
+        size_t stop = 0;
+        const size_t pos = NextCandidate(from, &n, &stop);
+        if (pos == NOT_FOUND) {
+            SetGetPos(stop);
+            return FALSE;
+        }
+        if (RecordTime(Data() + pos, n).DiffMilliseconds(time) > 0) {
+            m_pLastRecord = Data() + pos;
+            m_nLastRecordSize = n;
+            SetGetPos(pos);
+            return TRUE;
+        }
+        from = pos + n; // not later: skip the whole record
+    }
+}

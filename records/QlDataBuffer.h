@@ -1,0 +1,100 @@
+// Record scanning over a mapped data file: a stream buffer over the block that finds
+// checksummed records forward and backward, resynchronising byte by byte over bad stretches.
+#pragma once
+
+#include "MemoryBuf.h"
+#include "SystemTime.h"
+#include "WinTypes.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+// A stream buffer over one memory block with the position helpers and time queries that
+// record readers use. It never owns the memory.
+class CMemDataBuffer : public halvane::memorybuf<char> {
+public:
+    CMemDataBuffer(const void* base, size_t size);
+    ~CMemDataBuffer() override = default;
+
+    // Offset of the get pointer from the block start.
+    size_t GetPosition() const { return GetPos(); }
+    // Moves the get pointer to pos; FALSE, changing nothing, when pos lies past the block end.
+    BOOL SetPosition(size_t pos);
+    const BYTE* GetCurrentPtr() const { return reinterpret_cast<const BYTE*>(this->gptr()); }
+
+    // Time of the first / last record of the id; empty here.
+    virtual CSystemTime GetFirstRecordTime(BYTE id);
+    virtual CSystemTime GetLastRecordTime(BYTE id);
+
+protected:
+    const BYTE* Data() const { return reinterpret_cast<const BYTE*>(BlockStart()); }
+
+    const BYTE* m_pLastRecord = nullptr; // the last record found, null when none
+    size_t m_nBlockSize;                 // bytes in the block
+};
+
+class WordSumIndex;
+
+// The record scanner: finds records of the wanted id (255: any known id) by sync byte, size
+// and checksum.
+class CQlDataBuffer : public CMemDataBuffer {
+public:
+    static constexpr BYTE ANY_RECORD_ID = 255;
+
+    CQlDataBuffer(const void* base, size_t size);
+    ~CQlDataBuffer() override;
+
+    // The block start (the file start, where the configuration records lie).
+    const BYTE* GetData() const { return Data(); }
+    void SetIdFilter(BYTE id) { m_nIdFilter = id; }
+    BYTE GetIdFilter() const { return m_nIdFilter; }
+    const BYTE* GetLastRecord() const { return m_pLastRecord; }
+    BOOL IsWantedId(BYTE id) const;
+
+    // Forward: from the block start / from the get pointer. A found record leaves the get
+    // pointer just after it; the end leaves it where the scan stopped. Null at the end.
+    const BYTE* FindFirstRecord(BYTE id = ANY_RECORD_ID);
+    const BYTE* FindNextRecord();
+    // Backward: from the last byte / from the get pointer. A found record leaves the get
+    // pointer one byte before it; for a record at the block start the get pointer stays at 0
+    // and the next FindPrevRecord returns null.
+    const BYTE* FindLastRecord(BYTE id = ANY_RECORD_ID);
+    const BYTE* FindPrevRecord();
+
+    // Time of the first record of the id (get pointer left after it) / of the last one (get
+    // pointer left before it); empty when there is none or it is too short for a clock.
+    CSystemTime GetFirstRecordTime(BYTE id) override;
+    CSystemTime GetLastRecordTime(BYTE id) override;
+
+    // Sets the filter to REC_WAVE_PARAMS and moves the get pointer to the first such record
+    // whose time is later than time; the next FindNextRecord returns it. FALSE at the end.
+    BOOL FindWaveParamsAfter(CSystemTime time);
+
+protected:
+    pos_type seekpos(pos_type sp, std::ios_base::openmode which = std::ios_base::in) override;
+
+private:
+    static constexpr size_t NOT_FOUND = static_cast<size_t>(-1);
+
+    // Size in bytes of the wanted, whole record at pos, or 0 when none starts there. backward
+    // tells which way the scan goes, so that word sums are made on the side it goes to.
+    size_t CandidateSize(size_t pos, bool backward);
+    // The checksum test of the n-byte record at pos (which lies inside the block).
+    bool ChecksumMatches(size_t pos, size_t n, bool backward);
+    // First record at or after from that starts at least 11 bytes before the end; NOT_FOUND,
+    // with *stop set to where the byte-by-byte scan ends, when there is none.
+    size_t NextCandidate(size_t from, size_t* size, size_t* stop);
+    // Time of a found record of n bytes, empty when it is too short to hold one.
+    static CSystemTime RecordTime(const BYTE* record, size_t n);
+
+    BYTE m_nIdFilter = ANY_RECORD_ID;
+    size_t m_nLastRecordSize = 0;
+    // The backward scan has passed the block start; valid while the get pointer is at 0.
+    bool m_bBeforeStart = false;
+
+    // Word sums of the stretch of damaged data being scanned, made when first needed: damaged
+    // data holds many sync bytes whose random size words claim long records, and these sums
+    // spare a pass over up to 128 KiB for each of them.
+    std::unique_ptr<WordSumIndex> m_pSums;
+};
