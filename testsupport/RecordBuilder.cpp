@@ -45,7 +45,7 @@ std::array<uint8_t, 6> EncodeBcdClock(const SYSTEMTIME& t)
     return {Bcd(t.wMinute), Bcd(t.wSecond), Bcd(t.wDay), Bcd(t.wHour), Bcd(t.wYear % 100), Bcd(t.wMonth)};
 }
 
-SYSTEMTIME MakeTime(int year, int month, int day, int hour, int minute, int second, int ms)
+SYSTEMTIME MakeTime(int year, int month, int day, int hour, int minute, int second, int ms, int dayOfWeek)
 {
     SYSTEMTIME t{};
     t.wYear = static_cast<WORD>(year);
@@ -55,6 +55,7 @@ SYSTEMTIME MakeTime(int year, int month, int day, int hour, int minute, int seco
     t.wMinute = static_cast<WORD>(minute);
     t.wSecond = static_cast<WORD>(second);
     t.wMilliseconds = static_cast<WORD>(ms);
+    t.wDayOfWeek = static_cast<WORD>(dayOfWeek);
     return t;
 }
 

@@ -36,7 +36,8 @@ Bytes BuildRecordOfSize(uint8_t id, size_t totalBytes, const RecordOptions& opti
 // The six BCD clock bytes: minute, second, day, hour, year % 100, month.
 std::array<uint8_t, 6> EncodeBcdClock(const SYSTEMTIME& t);
 
-SYSTEMTIME MakeTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int ms = 0);
+SYSTEMTIME MakeTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int ms = 0,
+                    int dayOfWeek = 0);
 
 inline void Append(Bytes& to, std::span<const uint8_t> more) { to.insert(to.end(), more.begin(), more.end()); }
 

@@ -1,6 +1,8 @@
 #include "OleDateTime.h"
 #include "WinTime.h"
 
+#include "RecordBuilder.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,16 +22,7 @@ constexpr int64_t kOleDay1970 = 25'569;
 
 SYSTEMTIME Fields(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0, int dow = 0)
 {
-    SYSTEMTIME st{};
-    st.wYear = static_cast<WORD>(y);
-    st.wMonth = static_cast<WORD>(mo);
-    st.wDay = static_cast<WORD>(d);
-    st.wHour = static_cast<WORD>(h);
-    st.wMinute = static_cast<WORD>(mi);
-    st.wSecond = static_cast<WORD>(s);
-    st.wMilliseconds = static_cast<WORD>(ms);
-    st.wDayOfWeek = static_cast<WORD>(dow);
-    return st;
+    return testsupport::MakeTime(y, mo, d, h, mi, s, ms, dow);
 }
 
 // Reference calendar through the C library's UTC functions, independent of the code under test.

@@ -1,5 +1,7 @@
 #include "SystemTime.h"
 
+#include "RecordBuilder.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,16 +18,7 @@ constexpr double kMsPerDay = 86'400'000.0;
 
 CSystemTime Make(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0, int dow = 0)
 {
-    SYSTEMTIME st{};
-    st.wYear = static_cast<WORD>(y);
-    st.wMonth = static_cast<WORD>(mo);
-    st.wDay = static_cast<WORD>(d);
-    st.wHour = static_cast<WORD>(h);
-    st.wMinute = static_cast<WORD>(mi);
-    st.wSecond = static_cast<WORD>(s);
-    st.wMilliseconds = static_cast<WORD>(ms);
-    st.wDayOfWeek = static_cast<WORD>(dow);
-    return CSystemTime(st);
+    return CSystemTime(testsupport::MakeTime(y, mo, d, h, mi, s, ms, dow));
 }
 
 std::string Show(const SYSTEMTIME& st)
