@@ -23,6 +23,10 @@ CConfig::CConfig()
     m_PowerConsumption = 0.0;
     m_EnergyUse = 0.0;
     InitWaveProcessingDefaults();
+    // Every kind's block at its defaults, then a current meter at 2 MHz.
+    for (int kind = INSTRUMENT_TYPE_CURRENT_METER; kind <= INSTRUMENT_TYPE_LAB_VELOCIMETER; ++kind)
+        SetDefaults(3, kind, 2000000.0);
+    SetDefaults(3, INSTRUMENT_TYPE_CURRENT_METER, 2000000.0);
 }
 
 CConfig::~CConfig() = default;

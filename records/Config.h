@@ -22,6 +22,8 @@
 #include <cstdint>
 #include <string>
 
+class CQlConf;
+
 // Message of the latest finding of CConfig::Validate; empty at program start.
 extern std::string g_strConfigMessages;
 // Text source for the two parts of a composed message; null means the program's own texts.
@@ -157,6 +159,49 @@ public:
     // be corrected and leaves the last finding in g_strConfigMessages. -1 when a stop was
     // reached, else 1 when a warning was given, else 0.
     int Validate();
+
+    // ---- Settings and timing words ------------------------------------------------------
+
+    // Resets the model to the defaults of kind at a head frequency; returns Recalculate's result.
+    int SetDefaults(int beams, int kind, double frequencyHz);
+    // The derived defaults of m_Kind (average interval, pings mode, blanking, compass rate...).
+    void ApplyKindDefaults();
+    // Timing words, pings, beams and the kind's other words from the settings, and the
+    // distances derived from them.
+    void SettingsToHardware();
+    // Brings settings and timing words into agreement in the direction m_FromTimingWords names,
+    // then validates (not on the newer platform) and predicts. Validate's result, else 0.
+    int Recalculate();
+
+    // ---- Deployment predictions ----------------------------------------------------------
+
+    // Power, energy, battery utilisation and the displayed load; then precision, memory and
+    // wave record size.
+    void PredictPower();
+    // Precision and velocity-range members; returns the horizontal precision.
+    double PredictPrecision();
+    // Whole hours of the deployment in the large profiler's calendar: the first step, then the
+    // hours inside and outside the seasons.
+    void CalendarHours(int& first, int& inside, int& outside) const;
+    // m_MemoryUse, m_ProfileExtent and m_LabDataRate.
+    void PredictMemory();
+    // m_WaveRecordBytes.
+    void PredictWaveRecordBytes();
+    // Extra power of the wave processing in the instrument (mW for a deployment of days).
+    double WaveProcessingPower(double days, double power) const;
+
+    // ---- Configuration exchange ----------------------------------------------------------
+
+    // Fills the model from the three records of conf, recalculates, validates and predicts;
+    // leaves m_FromTimingWords at fromTimingWords. Returns Recalculate's result.
+    int ReadConf(CQlConf& conf, BOOL fromTimingWords);
+    // Replaces the user record of conf with the model's configuration.
+    void WriteConf(CQlConf& conf);
+    // Builds the model and conf from a newer-platform configuration record (0xB0, 66 bytes);
+    // FALSE, with nothing changed, for a wrong sync byte, id, size word or checksum. The first
+    // form reads 66 bytes when the frame is right; the second never reads past available.
+    BOOL ReadXb3rpRecord(const BYTE* record, CQlConf& conf);
+    BOOL ReadXb3rpRecord(const BYTE* record, size_t available, CQlConf& conf);
 
     // ---- Indices of the flag arrays -------------------------------------------------------
 

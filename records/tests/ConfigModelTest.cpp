@@ -24,7 +24,7 @@ TEST(ConfigModel, NewModelIsACurrentMeterWithThreeBeamsAt2MHz)
     EXPECT_EQ(c.m_MeasurementInterval, 600);
     EXPECT_EQ(c.m_AverageInterval, 60);
 
-    // Options and predictions start cleared.
+    // Options start cleared.
     EXPECT_EQ(c.m_AstOption, 0);
     EXPECT_EQ(c.m_HighResolution, 0);
     EXPECT_EQ(c.m_SpecialModeOption, 0);
@@ -36,8 +36,9 @@ TEST(ConfigModel, NewModelIsACurrentMeterWithThreeBeamsAt2MHz)
     EXPECT_EQ(c.m_SerialOutputFlag, 0);
     EXPECT_EQ(c.m_AltProfileFlag, 0);
     EXPECT_EQ(c.m_AdvOutputFormat, 0);
-    EXPECT_EQ(c.m_PowerConsumption, 0.0);
-    EXPECT_EQ(c.m_EnergyUse, 0.0);
+    // The predictions are those of the default current meter.
+    EXPECT_NEAR(c.m_PowerConsumption, 0.66, 1e-9);
+    EXPECT_NEAR(c.m_EnergyUse, 8.2835, 1e-9);
     EXPECT_EQ(c.m_WaveRecordBytes, 0);
     EXPECT_EQ(c.m_DeploymentName[0], '\0');
     EXPECT_EQ(c.m_Comments[0], '\0');
@@ -62,8 +63,9 @@ TEST(ConfigModel, NewModelHoldsEveryKindsDefaults)
     EXPECT_EQ(c.m_WaveInterval, 6 * c.m_MeasurementInterval);
     EXPECT_EQ(c.m_MaxWaveHeight, 10.0);
     EXPECT_EQ(c.m_WaveDepth, 20.0); // at or above 610,000
-    EXPECT_EQ(c.m_AstWindowStart, 10.0);
-    EXPECT_EQ(c.m_AstWindowSize, 4.0);
+    // The default window follows the wave depth (cell mode 2).
+    EXPECT_NEAR(c.m_AstWindowStart, 15.1, 1e-9);
+    EXPECT_NEAR(c.m_AstWindowSize, 9.8, 1e-9);
     EXPECT_EQ(c.m_AstQualityThreshold, 100);
     // High-resolution profiler.
     EXPECT_EQ(c.m_HrLagMode, 1);

@@ -231,7 +231,6 @@ protected:
     {
         g_beamAngle = 25.0;
         g_hMessageModule = nullptr;
-        g_strConfigMessages = "previous";
     }
     void TearDown() override { g_hMessageModule = nullptr; }
 };
@@ -240,6 +239,8 @@ TEST_P(ConfigValidate, GivesResultMessageAndChanges)
 {
     const ValidateCase& t = GetParam();
     CConfig c = t.make();
+    // Set after construction, which validates the defaults and empties it.
+    g_strConfigMessages = "previous";
     RecordingSink sink;
     c.SetNoticeSink(&sink);
     const FixedClock clock(CSystemTime(COleDateTime(2024, 6, 15, 10, 30, 0)));

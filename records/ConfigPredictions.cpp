@@ -1,0 +1,580 @@
+// Deployment predictions of CConfig: average power, energy and battery utilisation over the
+// deployment, velocity precision and range, recorder memory use and the size of the wave
+// records of a burst. The constants are those of the instrument's power and record model.
+//
+// A configuration read from a file may hold 0 in the pings word, T4, T5, the lags or the
+// intervals. Every such division goes through GuardedDiv and gives 0 for its term, so a
+// damaged configuration predicts finite numbers (mostly 0) and never faults.
+#include "Config.h"
+
+#include "Checked.h"
+#include "RecordFrame.h"
+#include "RecordHelpers.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kDegreesPerRadian = 57.29577951308232;
+constexpr double kPathConstant = 0.00372314453125;
+constexpr double kLongPathTerm = 0.003204345703125;
+constexpr double kSecondsPerDay = 86400.0;
+// Steps of the calendar walk: a deployment of 2000 years still ends well inside it, and a
+// damaged calendar can never hold the walk.
+constexpr int kCalendarStepLimit = 4096;
+
+double Div(double num, double den) { return GuardedDiv(num, den); }
+
+// Power level as an index into the four-entry tables.
+int Level(int level) { return std::clamp(level, 0, 3); }
+
+// Record size of the catalogue with beams and cells kept in the range the catalogue's
+// arithmetic holds.
+double Expected(unsigned id, int beams, int cells)
+{
+    return GetExpectedRecordSize(id, static_cast<unsigned>(std::clamp(beams, 0, 255)),
+                                 static_cast<unsigned>(std::clamp(cells, 0, 65535)));
+}
+
+double Predicted(unsigned id, int n)
+{
+    return GetPredictedRecordSize(id, static_cast<unsigned>(std::clamp(n, 0, 65535)));
+}
+
+double RoundTo(double x, double scale) { return RoundHalfAway(x * scale) / scale; }
+
+// Level tables in mW by power level 0..3.
+constexpr double kProfilerLevels[4] = {20000.0, 10000.0, 2500.0, 1000.0};
+constexpr double kWaveProfilerLevels[4] = {30000.0, 24000.0, 8700.0, 5400.0};
+constexpr double kLargeProfilerLevels[4] = {60000.0, 30000.0, 10000.0, 3000.0};
+constexpr double kCurrentMeterLevels[4] = {1.2, 0.68, 0.23, 0.11};
+
+const double* ProfilerLevels(int kind)
+{
+    switch (kind) {
+    case INSTRUMENT_TYPE_WAVE_PROFILER: return kWaveProfilerLevels;
+    case INSTRUMENT_TYPE_LARGE_PROFILER: return kLargeProfilerLevels;
+    default: return kProfilerLevels;
+    }
+}
+
+// The same calendar date one year later, Feb 29 becoming Feb 28; FALSE when it has no date.
+bool AddYear(DATE& d)
+{
+    SYSTEMTIME st{};
+    if (!VariantTimeToSystemTime(d, &st))
+        return false;
+    st.wYear = static_cast<WORD>(st.wYear + 1);
+    if (st.wMonth == 2 && st.wDay == 29)
+        st.wDay = 28;
+    DATE next = 0.0;
+    if (!SystemTimeToVariantTime(&st, &next))
+        return false;
+    d = next;
+    return true;
+}
+
+// Whole hours from a to b, with half a second of tolerance.
+int WholeHours(DATE a, DATE b)
+{
+    return CheckedFloatToInt<int>(std::floor((b - a) * 24.0 + 0.5 / 3600.0));
+}
+
+} // namespace
+
+// ---- Power ---------------------------------------------------------------------------------
+
+double CConfig::WaveProcessingPower(double days, double power) const
+{
+    if (!m_WaveStoreFlags[kWaveStoreWord68Bit14] || !m_WaveEnabled)
+        return 0.0;
+    const double seconds = days * kSecondsPerDay;
+    const double bursts = std::max(std::trunc(Div(seconds, m_WaveInterval)), 0.0);
+    const double x = Div(bursts * 9000.0, seconds);
+    return std::max(x, power * 0.015);
+}
+
+void CConfig::PredictPower()
+{
+    const double M = std::max<int>(m_MeasurementInterval, 1);
+    double A = std::max<int>(m_AverageInterval, 1);
+    const double Cr = std::max<int>(m_CompassUpdateRate, 1);
+    const double D = std::max(m_DiagnosticsInterval, 1);
+    const double Hd = m_DeploymentDays * 24.0;
+    int b = m_Beams;
+    if (m_Kind == INSTRUMENT_TYPE_PROFILER && m_AltProfileFlag)
+        b = 4;
+    const double L = LoadFromPings(m_PingsWord, b, m_FourHzMode) * 0.01;
+    const double p = std::max(CountToPulseLength(static_cast<int16_t>(m_T1)), 1.0);
+    const int Pl = Level(m_PowerLevel);
+    const bool hr = m_HighResolution != 0;
+    const double capacity = m_BatteryCapacity <= 0.0001 ? 1.0 : m_BatteryCapacity;
+    const double modemTerm = m_ModemEnabled ? ((m_ModemLowPower ? 0.015 : 0.05) * 10.0 + 0.4995) / M * Hd : 0.0;
+
+    double E = 0.0;
+    bool predicted = true;
+    switch (m_Kind) {
+    case INSTRUMENT_TYPE_VELOCIMETER: {
+        double x = m_T1;
+        if (m_Lag2 != 0)
+            x = (m_T1 + m_T1Lag2) * 0.5;
+        x = x * 16.0 / 6000000.0 * Div(32768.0, m_T4);
+        double base = m_VelocimeterFlags[kVelocimeterFlagWord58Bit6] ? 0.9 : 0.5;
+        if (m_AnalogOutputEnabled == 1)
+            base += 0.05;
+        double w = 2.0 * x * (Pl <= 1 ? 20.0 : 4.0) + Div((m_Lag1 / 480000.0 + 0.0003) * 0.465 * 32768.0, m_T4) + base +
+                   m_SamplingRate * 0.00409;
+        if (!m_BurstMode) {
+            E = w * Hd;
+        } else {
+            const double s = Div(m_BurstSamples, m_SamplingRate);
+            w = (M - s - 2.0) * 0.00135 + 0.8 + s * w;
+            E = (Hd / M) * w;
+        }
+        m_PowerConsumption = w;
+        break;
+    }
+    case INSTRUMENT_TYPE_PROFILER:
+    case INSTRUMENT_TYPE_WAVE_PROFILER:
+    case INSTRUMENT_TYPE_TWO_BEAM_METER:
+    case INSTRUMENT_TYPE_LARGE_PROFILER: {
+        const double* T = ProfilerLevels(m_Kind);
+        const bool twoBeam = m_Kind == INSTRUMENT_TYPE_TWO_BEAM_METER;
+        const double m = twoBeam ? m_CellLength * 0.01 : m_CellSize;
+        if (twoBeam)
+            b = 3;
+        const double o = m_Blanking * 0.01;
+        const double t = m_Cells;
+        const double C = t * m;
+        const double F = m_HeadFrequency;
+        const double u = Div(750.0, F * 4.0 / 255.0) * 8.0;
+        const double v = (o + m) * 32768.0 / 750.0;
+        const double w0 = u / 750.0;
+        const double G = m_PingsWord;
+        const double Q = Div(512.0, m_T5);
+        const double k = twoBeam ? 0.0 : 55.6 / Cr;
+        const double e1 = (o + m + C) / 750.0 + kPathConstant + w0;
+        const double e2 = C / 750.0 + (v <= 106.0 ? (v + 122.0) / 32768.0 : kLongPathTerm);
+        const double e3 = (u + C) / 750.0;
+        const double f = m / 750.0;
+        const double fixedTerm = 50.0 + Div(8596.48, m_T5) + k;
+
+        double J;
+        if (m_Kind == INSTRUMENT_TYPE_LARGE_PROFILER) {
+            J = f * T[Pl] * Q * G * b + ((C + 3.0 + m + o) / 750.0) * 1000.0 + fixedTerm;
+        } else if (hr) {
+            const double G2 = m_Lag2 != 0 ? 2.0 * G : G;
+            J = (T[Pl] * f + C * 2.2 / 750.0 * 197.0) * G2 * Q * b + G2 * b * 0.01 * m_ReceiveRange / 750.0 * Q * 470.0 +
+                Q * 0.18 * t * b / 750.0 * 197.0 + fixedTerm;
+            if (m_BurstMode)
+                A = m_T5 / 512.0 * m_BurstSamples;
+        } else {
+            J = (T[Pl] * f + e1 * 80.0 + e2 * 140.0 + e3 * 197.0) * Q * G * b + fixedTerm;
+            if (m_ZCellEnabled) {
+                const double Zs = m_ZCellSize;
+                const double Zb = m_ZCellBlanking * 0.01;
+                const double z = v > 106.0 ? kLongPathTerm : ((Zb + Zs) * 32768.0 / 750.0 + 122.0) / 32768.0;
+                J += (f * T[Level(m_ZCellPowerLevel)] + ((2.0 * Zs + Zb) / 750.0 + kPathConstant + 0.000255) * 80.0 +
+                      (z + Zs / 750.0) * 140.0 + ((Zs + 0.19125) / 750.0) * 197.0) *
+                     b * G * Zs;
+            }
+        }
+
+        const double I = J * A;
+        const double H = I / M;
+        double K = H;
+        if (A < M && M - A != 1.0)
+            K = H + ((M - A - 1.0) * 1.3 + 400.0) / M;
+        else if (M - A == 1.0)
+            K = H + 50.0 / M;
+
+        if (twoBeam && m_WaveEnabled) {
+            K += ((T[Level(m_StagePowerLevel)] * 0.11 / 750.0) * m_StageCells + 350.0) * m_StageWords[0] / M;
+            if (m_DiagnosticsEnabled)
+                K += ((T[Pl] * 0.2 / 750.0) * m_DiagnosticsPings * m_DiagnosticsBeams + 350.0) * m_DiagnosticsSamples / D;
+        }
+
+        if ((m_Kind == INSTRUMENT_TYPE_PROFILER || m_Kind == INSTRUMENT_TYPE_WAVE_PROFILER) && !hr && m_WaveEnabled) {
+            const bool waveProfiler = m_Kind == INSTRUMENT_TYPE_WAVE_PROFILER;
+            const double N = m_WaveCellSize;
+            const double g = waveProfiler ? 25.0 : m_WaveCellPosition * 0.01;
+            const double r = GetWaveSamplingRate(m_WaveDataKind);
+            const double n = m_DiagnosticsPings;
+            const double fw = waveProfiler ? 4.0 : 3.0;
+            const double a = (g + N) * 32768.0 / 750.0;
+            const double al = (g + 2.0 * N) / 750.0 + kPathConstant + w0;
+            const double ak = a <= 106.0 ? (a + 122.0) / 32768.0 : kLongPathTerm;
+            const double am = (u + N) / 750.0;
+            const double one = N / 750.0 * T[Level(m_WavePowerLevel)] + al * 80.0 + (N / 750.0 + ak) * 140.0 + am * 197.0;
+            double Lw;
+            if (!m_AstOption) {
+                Lw = r * n * fw * one;
+            } else {
+                const double q = m_WaveCellCount * N;
+                Lw = r * n * (fw - 1.0) * one +
+                     r * n *
+                         ((ak + q / 750.0) * 140.0 + ((o + q) / 750.0 + kPathConstant + w0) * 80.0 +
+                          ((u + q) / 750.0) * 197.0);
+            }
+            Lw += 50.0 + r * 16.79;
+            if (m_WaveSamples == 0) {
+                K = Lw;
+            } else {
+                const double S = Div(m_WaveSamples, r) + 3.0;
+                const double W = std::max(m_WaveInterval, 1);
+                // Whole ensembles between two wave bursts.
+                const double nb = std::trunc((W - std::ceil((S + A) / M) * M) / M) + 1.0;
+                K = (nb * A * J + nb * 400.0) / W + S * Lw / W + (W - nb * A - S) * 1.3 / W;
+            }
+        }
+
+        if (hr)
+            K *= 1.3;
+        const double P = (K + WaveProcessingPower(m_DeploymentDays, K)) * 0.001;
+        m_PowerConsumption = P;
+        E = P * Hd + modemTerm;
+
+        if (m_Kind == INSTRUMENT_TYPE_LARGE_PROFILER && m_CalendarEnabled) {
+            int first = 0, inside = 0, outside = 0;
+            CalendarHours(first, inside, outside);
+            E = (inside * I / std::max(m_CalendarInterval1, 1) + first * H + outside * I / std::max(m_CalendarInterval2, 1)) *
+                0.001;
+        }
+        break;
+    }
+    case INSTRUMENT_TYPE_LAB_VELOCIMETER:
+        predicted = false;
+        break;
+    default: {
+        const double* T = kCurrentMeterLevels;
+        const double ha = (A / M) * Hd;
+        double w = p / 75.0 * T[Pl] + 0.43;
+        E = w * L * ha + Hd * 0.0017 + (1.0 - L) * 0.06 * ha + (0.5 / Cr) * 0.045 * ha;
+        if (m_AdvOutputFormat)
+            E += ha * 0.013;
+        if (m_FourHzMode) {
+            E *= 4.0;
+            w *= 4.0;
+        }
+        m_PowerConsumption = w;
+        if (m_DiagnosticsEnabled) {
+            const double hd = (m_DiagnosticsSamples / D) * Hd;
+            const double Ld = LoadFromPings(m_DiagnosticsPings, b, m_FourHzMode) * 0.01;
+            E += Ld * w * hd + (1.0 - Ld) * 0.06 * hd + hd * 0.0225;
+        }
+        E += modemTerm;
+        break;
+    }
+    }
+
+    if (predicted) {
+        m_EnergyUse = E;
+        m_BatteryUtilisation = std::trunc(E * 100.0 / capacity);
+    }
+
+    const int displayLoad = hr ? HrLoadFromPings(m_PingsWord, m_Beams) : m_MeasurementLoad;
+    m_DisplayLoad = static_cast<int16_t>(std::clamp(displayLoad, -32768, 32767));
+
+    PredictPrecision();
+    PredictMemory();
+    PredictWaveRecordBytes();
+}
+
+// ---- Precision -----------------------------------------------------------------------------
+
+double CConfig::PredictPrecision()
+{
+    double n = std::max<int>(m_AverageInterval, 1);
+    if (m_HighResolution && m_BurstMode)
+        n = m_T5 / 512.0 * m_BurstSamples;
+    const double p = std::max(CountToPulseLength(static_cast<int16_t>(m_T1)), 1.0);
+    const double root = std::sqrt(std::max(m_PingsWord * n, 0.0));
+    const double s = Div(843.75, root * p);
+    const double F = m_HeadFrequency;
+    const double sin25 = std::sin(25.0 / kDegreesPerRadian);
+
+    double horizontal = 0.0;
+    double vertical = 0.0;
+    switch (m_Kind) {
+    case INSTRUMENT_TYPE_CURRENT_METER:
+        horizontal = s;
+        vertical = 1.7 * s;
+        break;
+    case INSTRUMENT_TYPE_PROFILER:
+    case INSTRUMENT_TYPE_WAVE_PROFILER: {
+        double factor = 1.0;
+        if (F < kBand410k)
+            factor = 5.0;
+        else if (F < kBand610k)
+            factor = 3.33;
+        else if (F < kBand1010k)
+            factor = 2.0;
+        horizontal = 1.93 * s * factor;
+        vertical = 0.64 * s * factor;
+        m_ZCellPrecision = RoundTo(Div(843.75, m_ZCellSize * 100.0 * root), 10.0);
+        if (m_HighResolution) {
+            const double lag = m_HrSecondLag ? m_Lag2 : m_Lag1;
+            const double G = F < kBand1010k ? 1000000.0 : 2000000.0;
+            const double beamRange = Div((G / 18.0) * 750.0 * 0.5, lag * G);
+            m_BeamVelocityRange = RoundTo(beamRange, 100.0);
+            m_HorizontalVelocityRange = RoundTo(beamRange / sin25, 100.0);
+        }
+        break;
+    }
+    case INSTRUMENT_TYPE_LARGE_PROFILER: {
+        const double factor = F < kBand210k ? 4.0 * 2.5 : 4.0;
+        horizontal = 1.93 * s * factor;
+        vertical = 0.64 * s * factor;
+        break;
+    }
+    case INSTRUMENT_TYPE_VELOCIMETER: {
+        const double beamRange = Div(1500.0, m_Lag1 * 24000000.0 / 480000.0);
+        m_BeamVelocityRange = RoundTo(beamRange, 100.0);
+        m_HorizontalVelocityRange = RoundTo(3.5 * beamRange, 100.0);
+        break;
+    }
+    case INSTRUMENT_TYPE_LAB_VELOCIMETER: {
+        const double beamRange = Div(1500.0, m_Lag1 * 40000000.0 / 1000000.0);
+        m_BeamVelocityRange = RoundTo(beamRange, 100.0);
+        m_HorizontalVelocityRange = RoundTo(3.5 * beamRange, 100.0);
+        break;
+    }
+    default:
+        // Unknown kinds are treated as current meters by the settings but predict no precision.
+        break;
+    }
+    m_HorizontalPrecision = RoundTo(horizontal, 10.0);
+    m_VerticalPrecision = RoundTo(vertical, 10.0);
+    return m_HorizontalPrecision;
+}
+
+// ---- Calendar ------------------------------------------------------------------------------
+
+void CConfig::CalendarHours(int& first, int& inside, int& outside) const
+{
+    first = 0;
+    inside = 0;
+    outside = 0;
+    if (!std::isfinite(m_DeploymentTime) || !std::isfinite(m_CalendarStart) || !std::isfinite(m_CalendarEnd))
+        return;
+
+    DATE now = std::floor(m_DeploymentTime);
+    DATE start = m_CalendarStart;
+    DATE end = m_CalendarEnd;
+    int left = CheckedFloatToInt<int>(m_DeploymentDays * 24.0);
+    bool firstStep = true;
+
+    for (int step = 0; left > 0 && step < kCalendarStepLimit; ++step) {
+        // A date that has been reached moves on by one year, so both lie ahead.
+        while (start <= now)
+            if (!AddYear(start))
+                return;
+        while (end <= now)
+            if (!AddYear(end))
+                return;
+
+        // Outside the season the next start comes first (a season of no length counts as
+        // outside); inside it the next end does.
+        const bool toStart = start <= end;
+        const DATE target = toStart ? start : end;
+        const int hours = std::clamp(WholeHours(now, target), 0, left);
+        if (firstStep)
+            first += hours;
+        else if (toStart)
+            outside += hours;
+        else
+            inside += hours;
+        left -= hours;
+        firstStep = false;
+        now = target;
+    }
+}
+
+// ---- Memory --------------------------------------------------------------------------------
+
+void CConfig::PredictMemory()
+{
+    const double S = m_DeploymentDays * kSecondsPerDay;
+    const double M = std::max<int>(m_MeasurementInterval, 1);
+    const double A = std::max<int>(m_AverageInterval, 1);
+    const double Cr = std::max<int>(m_CompassUpdateRate, 1);
+    const double D = std::max(m_DiagnosticsInterval, 1);
+    const double W = std::max(m_WaveInterval, 1);
+    int b = m_Beams;
+    if (m_Kind == INSTRUMENT_TYPE_PROFILER && m_AltProfileFlag)
+        b = 4;
+    const int t = m_Cells;
+
+    auto diagnostics = [&]() {
+        return m_DiagnosticsEnabled ? (Expected(REC_DIAG_DATA, b, t) * m_DiagnosticsSamples + 36.0) * S / D : 0.0;
+    };
+
+    double bytes = 0.0;
+    switch (m_Kind) {
+    case INSTRUMENT_TYPE_VELOCIMETER: {
+        double r = Expected(REC_PV_VELOCITY, b, 1);
+        if (m_VelocimeterFlags[kVelocimeterFlagWord58Bit6]) {
+            static constexpr uint8_t kInsCodes[4] = {0xCC, 0xD2, 0xD3, 0xC3};
+            const int code = m_VelocimeterFlags[kVelocimeterModeCode];
+            if (code >= 0 && code <= 3)
+                r += GetInsRecordSize(kInsCodes[code]);
+        }
+        if (!m_BurstMode) {
+            bytes = m_SamplingRate * S * r + S / Cr * 28.0;
+        } else {
+            const int rate = CheckedFloatToInt<int>(m_SamplingRate);
+            const int compass = CheckedFloatToInt<int>(Cr);
+            const int k = GuardedDiv(GuardedDiv(int{m_BurstSamples}, rate, 0), compass, 0);
+            bytes = (k + 1) * S / M * 28.0 + S / M * m_BurstSamples * r + 4.0 * S / M * 455.0;
+        }
+        break;
+    }
+    case INSTRUMENT_TYPE_PROFILER:
+        if (m_HighResolution) {
+            bytes = Expected(REC_HR_PROFILE, b, t) * S / M;
+            if (m_BurstMode)
+                bytes *= m_BurstSamples;
+        } else {
+            bytes = Expected(REC_PROFILE, b, t) * S / M;
+            if (m_WaveEnabled)
+                bytes += S / W * (m_WaveSamples * 24.0 + 60.0);
+        }
+        break;
+    case INSTRUMENT_TYPE_WAVE_PROFILER: {
+        const double r = Expected(REC_PROFILE_EXT, b, t);
+        const bool processing = m_WaveStoreFlags[kWaveStoreWord68Bit14] != 0;
+        const double rate = GetWaveSamplingRate(m_WaveDataKind);
+        int burstSeconds = m_WaveEnabled ? CheckedFloatToInt<int>(Div(m_WaveSamples, rate)) : 0;
+        if (processing)
+            burstSeconds += 110;
+        const int ensembles = CheckedFloatToInt<int>(S / M) - burstSeconds / static_cast<int>(M);
+        const double base = ensembles * r;
+        if (m_WaveEnabled) {
+            const double a = m_AstOption ? std::trunc(m_AstWindowSize / 0.0239 + 34.0) : 0.0;
+            const double e = a + 60.0;
+            if (m_AstFlag)
+                bytes = base + (m_WaveSamples * 24.0 + e) * S / (2.0 * W) + (a * 512.0 + 60.0) * S / (2.0 * W);
+            else if (m_WaveSamples != 0)
+                bytes = base + S / W * (m_WaveSamples * 24.0 + e);
+            else
+                bytes = rate * S * 24.0 + e;
+        } else {
+            bytes = base;
+        }
+        if (processing) {
+            const double step = m_WaveFrequencyStep;
+            const int bins1 =
+                CheckedFloatToInt<int>(RoundHalfAway(Div(m_WaveEndFrequency - m_WaveStartFrequency, step))) + 1;
+            const int bins2 =
+                CheckedFloatToInt<int>(RoundHalfAway(Div(2.0 * m_WaveEndFrequency + step - m_WaveStartFrequency, step))) +
+                1;
+            double g = Expected(REC_WAVE_PARAMS, 0, 0);
+            if (m_WaveStoreFlags[kWaveStoreWord420Bit1])
+                g += 2.0 * Expected(REC_WAVE_BANDS, 0, 0);
+            if (m_WaveStoreFlags[kWaveStoreWord420Bit2])
+                g += Expected(REC_ENERGY_SPECTRUM, 0, bins2);
+            if (m_WaveStoreFlags[kWaveStoreWord420Bit3])
+                g += Expected(REC_FOURIER_SPECTRUM, 0, bins1);
+            bytes += S / W * g + base;
+        }
+        break;
+    }
+    case INSTRUMENT_TYPE_TWO_BEAM_METER:
+        bytes = Expected(REC_TWO_BEAM_PROFILE, b, t) * S / M;
+        if (m_WaveEnabled)
+            bytes += (t + 34.0) * S / M;
+        break;
+    case INSTRUMENT_TYPE_LARGE_PROFILER: {
+        const double r = Expected(REC_LARGE_PROFILE, b, t);
+        if (m_CalendarEnabled) {
+            int first = 0, inside = 0, outside = 0;
+            CalendarHours(first, inside, outside);
+            bytes = r * (inside * 3600.0 / std::max(m_CalendarInterval1, 1) + first * 3600.0 / M +
+                         outside * 3600.0 / std::max(m_CalendarInterval2, 1));
+        } else {
+            bytes = r * S / M;
+        }
+        bytes += diagnostics();
+        break;
+    }
+    case INSTRUMENT_TYPE_LAB_VELOCIMETER:
+        bytes = 0.0;
+        m_LabDataRate = CheckedFloatToInt<int32_t>(std::trunc(Expected(REC_LV_VELOCITY, b, 1) * m_SamplingRate));
+        break;
+    default: {
+        double r;
+        if (m_SerialOutputFlag)
+            r = Expected(REC_VELOCITY_EXT, b, t);
+        else if (m_AdvOutputFormat)
+            r = Expected(REC_BURST_VELOCITY, b, t) * A;
+        else
+            r = Expected(REC_VELOCITY, b, t);
+        bytes = S / M * r;
+        if (m_FourHzMode)
+            bytes *= 4.0;
+        bytes += diagnostics();
+        break;
+    }
+    }
+
+    m_MemoryUse = RoundHalfAway(bytes / 1048576.0 * 10.0) / 10.0;
+    switch (m_Kind) {
+    case INSTRUMENT_TYPE_PROFILER:
+    case INSTRUMENT_TYPE_WAVE_PROFILER:
+    case INSTRUMENT_TYPE_LARGE_PROFILER:
+        m_ProfileExtent = GetVerticalExtent(t, m_CellSize);
+        break;
+    case INSTRUMENT_TYPE_TWO_BEAM_METER:
+        m_ProfileExtent = GetVerticalExtent(t, m_CellSize) + BeamToVertical2(m_Blanking) * 0.01;
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- Wave record bytes ---------------------------------------------------------------------
+
+void CConfig::PredictWaveRecordBytes()
+{
+    if (!m_WaveStoreFlags[kWaveStoreWord58Code1]) {
+        m_WaveRecordBytes = 0;
+        return;
+    }
+    const double step = m_WaveFrequencyStep;
+    const int bins1 = CheckedFloatToInt<int>(RoundHalfAway(Div(m_WaveEndFrequency - m_WaveStartFrequency, step))) + 1;
+    const int bins2 =
+        CheckedFloatToInt<int>(RoundHalfAway(Div(2.0 * m_WaveEndFrequency + step - m_WaveStartFrequency, step))) + 1;
+    const bool bands = m_WaveStoreFlags[kWaveStoreWord420Bit1] != 0;
+    const bool spectrum = m_WaveStoreFlags[kWaveStoreWord420Bit2] != 0;
+    const bool fourier = m_WaveStoreFlags[kWaveStoreWord420Bit3] != 0;
+
+    double bytes;
+    if (m_WaveStoreFlags[kWaveStoreWord68Bit14]) {
+        if (m_WaveStoreFlags[kWaveStoreWord420Bit4]) {
+            bytes = Predicted(REC_PROFILE_EXT, m_Cells) + Predicted(REC_WAVE_PARAMS, 0);
+            if (bands)
+                bytes += 2.0 * Predicted(REC_WAVE_BANDS, 0);
+            if (spectrum)
+                bytes += Predicted(REC_ENERGY_SPECTRUM, bins2);
+            if (fourier)
+                bytes += Predicted(REC_FOURIER_SPECTRUM, bins1);
+        } else {
+            bytes = Expected(REC_WAVE_PARAMS, 0, 0);
+            if (bands)
+                bytes += 2.0 * Expected(REC_WAVE_BANDS, 0, 0);
+            if (spectrum)
+                bytes += Expected(REC_ENERGY_SPECTRUM, 0, bins2);
+            if (fourier)
+                bytes += Expected(REC_FOURIER_SPECTRUM, 0, bins1);
+            bytes += 18.0;
+        }
+    } else {
+        const double a = m_AstOption ? std::trunc(m_AstWindowSize / 0.0239 + 34.0) : 0.0;
+        bytes = Expected(REC_PROFILE_EXT, m_Beams, m_Cells);
+        if (m_WaveEnabled)
+            bytes += m_WaveSamples * 24.0 + 60.0 + a;
+        bytes += GuardedDiv(m_WaveSamples, int{m_ConfigWord380}, 0) * 18.0;
+    }
+    m_WaveRecordBytes = CheckedFloatToInt<int32_t>(bytes);
+}
