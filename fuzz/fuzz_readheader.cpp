@@ -1,0 +1,82 @@
+// Feeds arbitrary bytes to CFileInfo::ReadHeader: as they are, with the frames and checksums
+// of the three configuration records (and of the XB3RP configuration record) mended so that
+// the settings and the string record behind them are read, and once more with the XB3RP
+// hardware serial. The same bytes are also loaded as the archives of the header objects.
+#include "ByteAccess.h"
+#include "ConfigRecords.h"
+#include "FileInfo.h"
+#include "RecordFrame.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// Writes sync, id, size word and checksum of a record of size bytes at offset.
+void Frame(Bytes& b, size_t offset, uint8_t id, size_t size)
+{
+    uint8_t* r = b.data() + offset;
+    r[0] = RECORD_SYNC;
+    r[1] = id;
+    bytes::PutU16(r, 2, static_cast<uint16_t>(size / 2));
+    uint32_t sum = 0xB58C;
+    for (size_t i = 0; i + 2 < size; i += 2)
+        sum += bytes::U16(r, i);
+    bytes::PutU16(r, size - 2, static_cast<uint16_t>(sum));
+}
+
+void Read(const Bytes& bytes)
+{
+    CFileInfo info;
+    info.ReadHeader(bytes.data(), bytes.size());
+    (void)info.GetFirstTime();
+    (void)info.GetLastTime();
+    const size_t text = info.GetConfigText().size();
+    if (text != 0 && (text < kStringRecordTextOffset || kHeaderStringRecordOffset + text > bytes.size()))
+        __builtin_trap();
+}
+
+template <typename T>
+void Load(const uint8_t* data, size_t size)
+{
+    T object;
+    try {
+        CArchive ar(std::span<const uint8_t>(data, size));
+        object.Serialize(ar);
+    } catch (const CArchiveException&) {
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    Bytes bytes(data, data + size);
+    Read(bytes);
+
+    if (size >= kXb3rpConfigRecordBytes) {
+        Bytes xb3rp = bytes;
+        Frame(xb3rp, 0, REC_XB3RP_CONFIG, kXb3rpConfigRecordBytes);
+        Read(xb3rp);
+    }
+    if (size >= kHeaderConfigBytes) {
+        Bytes classic = bytes;
+        Frame(classic, kHeaderHardwareOffset, REC_HARDWARE_CONFIG, HARDWARE_CONFIG_SIZE);
+        Frame(classic, kHeaderHeadOffset, REC_HEAD_CONFIG, HEAD_CONFIG_SIZE);
+        Frame(classic, kHeaderUserOffset, REC_USER_CONFIG, USER_CONFIG_SIZE);
+        Read(classic);
+
+        std::memcpy(classic.data() + hwcfg::SERIAL, "XB3RP", 5);
+        Frame(classic, kHeaderHardwareOffset, REC_HARDWARE_CONFIG, HARDWARE_CONFIG_SIZE);
+        Read(classic);
+    }
+
+    Load<CFileInfo>(data, size);
+    Load<CDataInfo>(data, size);
+    Load<CDataFile>(data, size);
+    return 0;
+}

@@ -1,0 +1,151 @@
+#include "DataFileBuilder.h"
+
+#include "ByteAccess.h"
+#include "ConfigRecords.h"
+#include "QlConf.h"
+#include "RecordFrame.h"
+#include "SystemTime.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace testsupport {
+namespace {
+
+// Frames a record image again: keeps bytes 4 .. size-3 and lets RecordBuilder write the size
+// word and checksum.
+Bytes Reframe(uint8_t id, std::span<const uint8_t> image)
+{
+    return BuildRecord(id, image.subspan(4, image.size() - 6));
+}
+
+} // namespace
+
+ConfigSpec SpecForKind(Kind kind, uint16_t measurementInterval, uint32_t secondInterval)
+{
+    struct Preset {
+        Kind kind;
+        int type;
+        const char* hardware;
+        const char* head;
+    };
+    static constexpr Preset kPresets[] = {
+        {Kind::CurrentMeter, INSTRUMENT_TYPE_CURRENT_METER, "CMT 1001", "HCM 2001"},
+        {Kind::Velocimeter, INSTRUMENT_TYPE_VELOCIMETER, "DVX 1002", "HVX 2002"},
+        {Kind::Profiler, INSTRUMENT_TYPE_PROFILER, "QTM 1003", "HPR 2003"},
+        {Kind::WaveProfiler, INSTRUMENT_TYPE_WAVE_PROFILER, "SKQ 1004", "WHP 2004"},
+        {Kind::TwoBeamMeter, INSTRUMENT_TYPE_TWO_BEAM_METER, "MRV 1005", "STB 2005"},
+        {Kind::LargeProfiler, INSTRUMENT_TYPE_LARGE_PROFILER, "KTZ 1006", "CLP 2006"},
+        {Kind::LabVelocimeter, INSTRUMENT_TYPE_LAB_VELOCIMETER, "LBR 1007", "HLB 2007"},
+        {Kind::Xb3rpProfiler, INSTRUMENT_TYPE_PROFILER, "XB3RP108", "XHP 2008"},
+        {Kind::Xb3rpWave, INSTRUMENT_TYPE_WAVE_PROFILER, "XB3RPW09", "XHW 2009"},
+    };
+    const auto* p = std::find_if(std::begin(kPresets), std::end(kPresets), [&](const Preset& x) { return x.kind == kind; });
+    if (p == std::end(kPresets))
+        throw std::invalid_argument("unknown kind");
+    ConfigSpec spec;
+    spec.instrumentType = p->type;
+    spec.hardwareSerial = p->hardware;
+    spec.headSerial = p->head;
+    spec.userWords[usercfg::MEASUREMENT_INTERVAL] = measurementInterval;
+    spec.userWords[usercfg::DIAGNOSTICS_INTERVAL] = static_cast<uint16_t>(secondInterval);
+    spec.userWords[usercfg::DIAGNOSTICS_INTERVAL + 2] = static_cast<uint16_t>(secondInterval >> 16);
+    return spec;
+}
+
+Bytes ConfigRecords::Joined() const
+{
+    Bytes all = hardware;
+    Append(all, head);
+    Append(all, user);
+    return all;
+}
+
+ConfigRecords BuildConfigRecords(const ConfigSpec& spec)
+{
+    // The default records of the type are the starting point; the frames are then rebuilt
+    // here, so the checksums do not depend on the code under test.
+    const FixedClock clock(CSystemTime(MakeTime(2023, 6, 1, 12, 0, 0)));
+    CQlConf conf;
+    conf.m_InstrumentType = spec.instrumentType;
+    conf.SetDefaultHardwareConfig(spec.hardwareSerial);
+    conf.SetDefaultHeadConfig(spec.headSerial, spec.headFrequencyKHz, spec.headBeams);
+    conf.SetDefaultUserConfig(spec.instrumentType, clock);
+
+    Bytes hardware(conf.HardwareRecord().begin(), conf.HardwareRecord().end());
+    Bytes head(conf.HeadRecord().begin(), conf.HeadRecord().end());
+    Bytes user(conf.UserRecord().begin(), conf.UserRecord().end());
+    bytes::PutU16(hardware.data(), hwcfg::OPTION_WORD, spec.optionWord);
+    for (const auto& [offset, word] : spec.userWords)
+        bytes::PutU16(user.data(), offset, word);
+    for (const auto& [offset, bits] : spec.userBits)
+        bytes::PutU16(user.data(), offset, static_cast<uint16_t>(bytes::U16(user.data(), offset) | bits));
+
+    return {Reframe(REC_HARDWARE_CONFIG, hardware), Reframe(REC_HEAD_CONFIG, head), Reframe(REC_USER_CONFIG, user)};
+}
+
+Bytes BuildStringRecord(std::string_view text, uint8_t stringId)
+{
+    // Payload from record offset 4: text length, four spare bytes, string id, text.
+    Bytes payload(7 + text.size(), 0);
+    bytes::PutU16(payload.data(), 0, static_cast<uint16_t>(text.size()));
+    payload[6] = stringId;
+    std::memcpy(payload.data() + 7, text.data(), text.size());
+    return BuildRecord(REC_TEXT, payload);
+}
+
+Bytes BuildXb3rpConfigRecord(const Xb3rpRecordSpec& spec)
+{
+    Bytes payload(60, 0); // record offsets 4..63
+    auto put = [&](size_t recordOffset, uint16_t v) { bytes::PutU16(payload.data(), recordOffset - 4, v); };
+    put(4, spec.headFrequencyKHz);
+    std::memcpy(payload.data() + 2, spec.headSerial.data(), std::min<size_t>(spec.headSerial.size(), 12));
+    for (size_t i = 0; i < 16; ++i)
+        put(18 + 2 * i, static_cast<uint16_t>(spec.matrix[i]));
+    put(50, spec.coordinateSystem);
+    put(52, spec.measurementInterval);
+    put(54, spec.averageInterval);
+    put(56, spec.beams);
+    put(58, static_cast<uint16_t>(spec.cells));
+    put(60, spec.blankingMm);
+    put(62, spec.cellSizeMm);
+    RecordOptions options;
+    options.badChecksum = spec.badChecksum;
+    return BuildRecord(REC_XB3RP_CONFIG, payload, options);
+}
+
+DataFileBuilder::DataFileBuilder(const ConfigSpec& spec) : m_data(BuildConfigRecords(spec).Joined()) {}
+
+DataFileBuilder& DataFileBuilder::Add(std::span<const uint8_t> bytes)
+{
+    Append(m_data, bytes);
+    return *this;
+}
+
+DataFileBuilder& DataFileBuilder::AddStringRecord(std::string_view text, uint8_t stringId)
+{
+    return Add(BuildStringRecord(text, stringId));
+}
+
+DataFileBuilder& DataFileBuilder::AddTimedRecords(uint8_t id, size_t totalBytes, const SYSTEMTIME& first,
+                                                  int stepSeconds, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        RecordOptions options;
+        options.clock = AddSeconds(first, static_cast<int64_t>(stepSeconds) * i);
+        Add(BuildRecordOfSize(id, totalBytes, options));
+    }
+    return *this;
+}
+
+SYSTEMTIME AddSeconds(const SYSTEMTIME& t, int64_t seconds)
+{
+    CSystemTime moved(t);
+    if (!moved.AddSeconds(seconds))
+        throw std::invalid_argument("time out of range");
+    SYSTEMTIME out = moved;
+    return out;
+}
+
+} // namespace testsupport
