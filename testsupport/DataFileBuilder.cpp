@@ -22,7 +22,7 @@ Bytes Reframe(uint8_t id, std::span<const uint8_t> image)
 
 } // namespace
 
-ConfigSpec SpecForKind(Kind kind, uint16_t measurementInterval, uint32_t secondInterval)
+ConfigSetup SetupForKind(Kind kind, uint16_t measurementInterval, uint32_t secondInterval)
 {
     struct Preset {
         Kind kind;
@@ -44,14 +44,14 @@ ConfigSpec SpecForKind(Kind kind, uint16_t measurementInterval, uint32_t secondI
     const auto* p = std::find_if(std::begin(kPresets), std::end(kPresets), [&](const Preset& x) { return x.kind == kind; });
     if (p == std::end(kPresets))
         throw std::invalid_argument("unknown kind");
-    ConfigSpec spec;
-    spec.instrumentType = p->type;
-    spec.hardwareSerial = p->hardware;
-    spec.headSerial = p->head;
-    spec.userWords[usercfg::MEASUREMENT_INTERVAL] = measurementInterval;
-    spec.userWords[usercfg::DIAGNOSTICS_INTERVAL] = static_cast<uint16_t>(secondInterval);
-    spec.userWords[usercfg::DIAGNOSTICS_INTERVAL + 2] = static_cast<uint16_t>(secondInterval >> 16);
-    return spec;
+    ConfigSetup setup;
+    setup.instrumentType = p->type;
+    setup.hardwareSerial = p->hardware;
+    setup.headSerial = p->head;
+    setup.userWords[usercfg::MEASUREMENT_INTERVAL] = measurementInterval;
+    setup.userWords[usercfg::DIAGNOSTICS_INTERVAL] = static_cast<uint16_t>(secondInterval);
+    setup.userWords[usercfg::DIAGNOSTICS_INTERVAL + 2] = static_cast<uint16_t>(secondInterval >> 16);
+    return setup;
 }
 
 Bytes ConfigRecords::Joined() const
@@ -62,24 +62,24 @@ Bytes ConfigRecords::Joined() const
     return all;
 }
 
-ConfigRecords BuildConfigRecords(const ConfigSpec& spec)
+ConfigRecords BuildConfigRecords(const ConfigSetup& setup)
 {
     // The default records of the type are the starting point; the frames are then rebuilt
     // here, so the checksums do not depend on the code under test.
     const FixedClock clock(CSystemTime(MakeTime(2023, 6, 1, 12, 0, 0)));
     CQlConf conf;
-    conf.m_InstrumentType = spec.instrumentType;
-    conf.SetDefaultHardwareConfig(spec.hardwareSerial);
-    conf.SetDefaultHeadConfig(spec.headSerial, spec.headFrequencyKHz, spec.headBeams);
-    conf.SetDefaultUserConfig(spec.instrumentType, clock);
+    conf.m_InstrumentType = setup.instrumentType;
+    conf.SetDefaultHardwareConfig(setup.hardwareSerial);
+    conf.SetDefaultHeadConfig(setup.headSerial, setup.headFrequencyKHz, setup.headBeams);
+    conf.SetDefaultUserConfig(setup.instrumentType, clock);
 
     Bytes hardware(conf.HardwareRecord().begin(), conf.HardwareRecord().end());
     Bytes head(conf.HeadRecord().begin(), conf.HeadRecord().end());
     Bytes user(conf.UserRecord().begin(), conf.UserRecord().end());
-    bytes::PutU16(hardware.data(), hwcfg::OPTION_WORD, spec.optionWord);
-    for (const auto& [offset, word] : spec.userWords)
+    bytes::PutU16(hardware.data(), hwcfg::OPTION_WORD, setup.optionWord);
+    for (const auto& [offset, word] : setup.userWords)
         bytes::PutU16(user.data(), offset, word);
-    for (const auto& [offset, bits] : spec.userBits)
+    for (const auto& [offset, bits] : setup.userBits)
         bytes::PutU16(user.data(), offset, static_cast<uint16_t>(bytes::U16(user.data(), offset) | bits));
 
     return {Reframe(REC_HARDWARE_CONFIG, hardware), Reframe(REC_HEAD_CONFIG, head), Reframe(REC_USER_CONFIG, user)};
@@ -95,27 +95,27 @@ Bytes BuildStringRecord(std::string_view text, uint8_t stringId)
     return BuildRecord(REC_TEXT, payload);
 }
 
-Bytes BuildXb3rpConfigRecord(const Xb3rpRecordSpec& spec)
+Bytes BuildXb3rpConfigRecord(const Xb3rpRecordSetup& setup)
 {
     Bytes payload(60, 0); // record offsets 4..63
     auto put = [&](size_t recordOffset, uint16_t v) { bytes::PutU16(payload.data(), recordOffset - 4, v); };
-    put(4, spec.headFrequencyKHz);
-    std::memcpy(payload.data() + 2, spec.headSerial.data(), std::min<size_t>(spec.headSerial.size(), 12));
+    put(4, setup.headFrequencyKHz);
+    std::memcpy(payload.data() + 2, setup.headSerial.data(), std::min<size_t>(setup.headSerial.size(), 12));
     for (size_t i = 0; i < 16; ++i)
-        put(18 + 2 * i, static_cast<uint16_t>(spec.matrix[i]));
-    put(50, spec.coordinateSystem);
-    put(52, spec.measurementInterval);
-    put(54, spec.averageInterval);
-    put(56, spec.beams);
-    put(58, static_cast<uint16_t>(spec.cells));
-    put(60, spec.blankingMm);
-    put(62, spec.cellSizeMm);
+        put(18 + 2 * i, static_cast<uint16_t>(setup.matrix[i]));
+    put(50, setup.coordinateSystem);
+    put(52, setup.measurementInterval);
+    put(54, setup.averageInterval);
+    put(56, setup.beams);
+    put(58, static_cast<uint16_t>(setup.cells));
+    put(60, setup.blankingMm);
+    put(62, setup.cellSizeMm);
     RecordOptions options;
-    options.badChecksum = spec.badChecksum;
+    options.badChecksum = setup.badChecksum;
     return BuildRecord(REC_XB3RP_CONFIG, payload, options);
 }
 
-DataFileBuilder::DataFileBuilder(const ConfigSpec& spec) : m_data(BuildConfigRecords(spec).Joined()) {}
+DataFileBuilder::DataFileBuilder(const ConfigSetup& setup) : m_data(BuildConfigRecords(setup).Joined()) {}
 
 DataFileBuilder& DataFileBuilder::Add(std::span<const uint8_t> bytes)
 {

@@ -18,7 +18,7 @@ namespace testsupport {
 // What the three configuration records of a file hold. The records start as the default
 // records of the instrument type (with a fixed deployment time); the fields here are
 // written over them.
-struct ConfigSpec {
+struct ConfigSetup {
     int instrumentType = 0;          // InstrumentType of the default user record
     std::string hardwareSerial;      // first 8 characters kept
     std::string headSerial;          // first 11 characters kept
@@ -44,9 +44,9 @@ enum class Kind {
     Xb3rpWave,       // type 3 with the XB3RP hardware serial
 };
 
-// A spec whose serials give the kind, with the measurement interval (word 38) and the
+// A setup whose serials give the kind, with the measurement interval (word 38) and the
 // diagnostics / wave interval (word 54) set.
-ConfigSpec SpecForKind(Kind kind, uint16_t measurementInterval = 600, uint32_t secondInterval = 3600);
+ConfigSetup SetupForKind(Kind kind, uint16_t measurementInterval = 600, uint32_t secondInterval = 3600);
 
 struct ConfigRecords {
     Bytes hardware; // 48 bytes
@@ -57,14 +57,14 @@ struct ConfigRecords {
     Bytes Joined() const;
 };
 
-ConfigRecords BuildConfigRecords(const ConfigSpec& spec);
+ConfigRecords BuildConfigRecords(const ConfigSetup& setup);
 
 // A configuration string record: sync, REC_TEXT, size word, text length at offset 4, string
 // id at offset 10, the text from offset 11, checksum.
 Bytes BuildStringRecord(std::string_view text, uint8_t stringId = 0x10);
 
 // The XB3RP platform's 66-byte configuration record (id 0xB0).
-struct Xb3rpRecordSpec {
+struct Xb3rpRecordSetup {
     uint16_t headFrequencyKHz = 1000;
     std::string headSerial = "XB3RP 0001";
     int16_t matrix[16] = {};
@@ -77,14 +77,14 @@ struct Xb3rpRecordSpec {
     uint16_t cellSizeMm = 1000;
     bool badChecksum = false;
 };
-Bytes BuildXb3rpConfigRecord(const Xb3rpRecordSpec& spec);
+Bytes BuildXb3rpConfigRecord(const Xb3rpRecordSetup& setup);
 
 // A data file under construction: header records first, then data records in file order.
 class DataFileBuilder {
 public:
     DataFileBuilder() = default;
-    // Starts with the three configuration records of the spec.
-    explicit DataFileBuilder(const ConfigSpec& spec);
+    // Starts with the three configuration records of the setup.
+    explicit DataFileBuilder(const ConfigSetup& setup);
 
     DataFileBuilder& Add(std::span<const uint8_t> bytes);
     DataFileBuilder& AddStringRecord(std::string_view text, uint8_t stringId = 0x10);

@@ -21,11 +21,11 @@
 #include <vector>
 
 using testsupport::Bytes;
-using testsupport::ConfigSpec;
+using testsupport::ConfigSetup;
 using testsupport::DataFileBuilder;
 using testsupport::Kind;
 using testsupport::MakeTime;
-using testsupport::SpecForKind;
+using testsupport::SetupForKind;
 
 namespace {
 
@@ -115,11 +115,11 @@ const StreamCase kStreamCases[] = {
 
 Bytes BuildFile(const StreamCase& c)
 {
-    ConfigSpec spec = SpecForKind(c.kind, kMeasurement, kSecond);
-    spec.optionWord = c.optionWord;
-    spec.userBits[usercfg::MODE_WORD] = c.modeBits;
-    spec.userBits[usercfg::MODE_TEST] = c.modeTestBits;
-    DataFileBuilder file(spec);
+    ConfigSetup setup = SetupForKind(c.kind, kMeasurement, kSecond);
+    setup.optionWord = c.optionWord;
+    setup.userBits[usercfg::MODE_WORD] = c.modeBits;
+    setup.userBits[usercfg::MODE_TEST] = c.modeTestBits;
+    DataFileBuilder file(setup);
     if (c.kind == Kind::Xb3rpProfiler || c.kind == Kind::Xb3rpWave)
         file.AddStringRecord(kConfigText);
     file.AddTimedRecords(REC_VELOCITY, 40, MakeTime(2023, 6, 1, 12, 0, 0), 300, 2);
@@ -140,7 +140,7 @@ TEST(CFileInfoReadHeader, ChoosesTheStreamsOfEveryInstrumentKind)
         ASSERT_EQ(info.ReadHeader(file.data(), file.size()), c.result ? TRUE : FALSE);
         // The configuration is loaded either way.
         EXPECT_EQ(info.m_Config.m_Kind, c.type);
-        EXPECT_EQ(info.m_Conf.GetSerialNumber(), SpecForKind(c.kind).hardwareSerial);
+        EXPECT_EQ(info.m_Conf.GetSerialNumber(), SetupForKind(c.kind).hardwareSerial);
         if (!c.result) {
             EXPECT_EQ(info.m_CurrentInfo.m_RecordId, 0x77);
             EXPECT_EQ(info.m_WaveInfo.m_RecordId, 0x77);
@@ -180,7 +180,7 @@ TEST(CFileInfoReadHeader, NoticesOfTheSettingsCheckStaySilent)
 
 TEST(CFileInfoReadHeader, KeepsAndParsesTheXb3rpConfigurationText)
 {
-    const Bytes file = DataFileBuilder(SpecForKind(Kind::Xb3rpProfiler, kMeasurement, kSecond))
+    const Bytes file = DataFileBuilder(SetupForKind(Kind::Xb3rpProfiler, kMeasurement, kSecond))
                            .AddStringRecord(kConfigText)
                            .Data();
     CFileInfo info;
@@ -195,7 +195,7 @@ TEST(CFileInfoReadHeader, KeepsAndParsesTheXb3rpConfigurationText)
     EXPECT_EQ(info.m_Xb3rpConfig.m_Plan[0].m_MIAVG, 300);
 
     // A second file replaces the kept text.
-    const Bytes other = DataFileBuilder(SpecForKind(Kind::Xb3rpProfiler)).AddStringRecord("ID,SN=7").Data();
+    const Bytes other = DataFileBuilder(SetupForKind(Kind::Xb3rpProfiler)).AddStringRecord("ID,SN=7").Data();
     ASSERT_TRUE(info.ReadHeader(other.data(), other.size()));
     EXPECT_EQ(info.GetConfigText().size(), 7u + 11u);
     EXPECT_EQ(info.m_Xb3rpConfig.m_SN, 7);
@@ -204,7 +204,7 @@ TEST(CFileInfoReadHeader, KeepsAndParsesTheXb3rpConfigurationText)
 TEST(CFileInfoReadHeader, StringRecordOfAnotherIdIsKeptButNotParsed)
 {
     const Bytes file =
-        DataFileBuilder(SpecForKind(Kind::Xb3rpProfiler)).AddStringRecord("ID,SN=99", 0x13).Data();
+        DataFileBuilder(SetupForKind(Kind::Xb3rpProfiler)).AddStringRecord("ID,SN=99", 0x13).Data();
     CFileInfo info;
     ASSERT_TRUE(info.ReadHeader(file.data(), file.size()));
     EXPECT_EQ(info.GetConfigText().size(), 8u + 11u);
@@ -214,7 +214,7 @@ TEST(CFileInfoReadHeader, StringRecordOfAnotherIdIsKeptButNotParsed)
 TEST(CFileInfoReadHeader, ClassicFilesWithoutXb3rpSerialReadNoText)
 {
     // A string record behind a classic header of another kind is not the configuration text.
-    const Bytes file = DataFileBuilder(SpecForKind(Kind::Profiler)).AddStringRecord(kConfigText).Data();
+    const Bytes file = DataFileBuilder(SetupForKind(Kind::Profiler)).AddStringRecord(kConfigText).Data();
     CFileInfo info;
     ASSERT_TRUE(info.ReadHeader(file.data(), file.size()));
     EXPECT_TRUE(info.GetConfigText().empty());
@@ -225,9 +225,9 @@ TEST(CFileInfoReadHeader, ClassicFilesWithoutXb3rpSerialReadNoText)
 
 TEST(CFileInfoReadHeader, Xb3rpConfigurationRecordGivesTheXb3rpStreams)
 {
-    testsupport::Xb3rpRecordSpec spec;
-    spec.measurementInterval = 900;
-    const Bytes record = testsupport::BuildXb3rpConfigRecord(spec);
+    testsupport::Xb3rpRecordSetup setup;
+    setup.measurementInterval = 900;
+    const Bytes record = testsupport::BuildXb3rpConfigRecord(setup);
     Bytes file = record;
     testsupport::Append(file, testsupport::BuildRecordOfSize(REC_XB3RP_PROFILE, 100));
 
@@ -247,10 +247,10 @@ TEST(CFileInfoReadHeader, Xb3rpConfigurationRecordGivesTheXb3rpStreams)
 TEST(CFileInfoReadHeader, RefusesHeadersWithoutValidConfiguration)
 {
     const BeamAngleGuard keepBeamAngle;
-    testsupport::Xb3rpRecordSpec badSpec;
+    testsupport::Xb3rpRecordSetup badSpec;
     badSpec.badChecksum = true;
     const Bytes good = testsupport::BuildXb3rpConfigRecord({});
-    Bytes damagedClassic = DataFileBuilder(SpecForKind(Kind::Profiler)).Data();
+    Bytes damagedClassic = DataFileBuilder(SetupForKind(Kind::Profiler)).Data();
     damagedClassic[kHeaderUserOffset + 100] ^= 0x01; // user record checksum fails
 
     struct Case {
@@ -293,7 +293,7 @@ TEST(CFileInfoReadHeader, RefusesEveryTruncatedClassicHeader)
 
 TEST(CFileInfoReadHeader, NeedsTheWholeXb3rpTextBeforeReadingIt)
 {
-    const Bytes file = DataFileBuilder(SpecForKind(Kind::Xb3rpWave, kMeasurement, kSecond))
+    const Bytes file = DataFileBuilder(SetupForKind(Kind::Xb3rpWave, kMeasurement, kSecond))
                            .AddStringRecord(kConfigText)
                            .Data();
     const size_t whole = kHeaderConfigBytes + std::strlen(kConfigText) + 11; // the checksum is not needed
@@ -313,11 +313,11 @@ TEST(CFileInfoReadHeader, RefusesTextLengthsBeyondTheFile)
 {
     for (const uint16_t length : {uint16_t{0xFFFF}, uint16_t{0x8000}, uint16_t{200}}) {
         SCOPED_TRACE(length);
-        Bytes file = DataFileBuilder(SpecForKind(Kind::Xb3rpProfiler)).AddStringRecord("ID,SN=5").Data();
+        Bytes file = DataFileBuilder(SetupForKind(Kind::Xb3rpProfiler)).AddStringRecord("ID,SN=5").Data();
         bytes::PutU16(file.data(), kHeaderConfigBytes + 4, length);
         CFileInfo info;
         // An earlier text is dropped, not kept beside the new configuration.
-        const Bytes earlier = DataFileBuilder(SpecForKind(Kind::Xb3rpProfiler)).AddStringRecord("ID,SN=6").Data();
+        const Bytes earlier = DataFileBuilder(SetupForKind(Kind::Xb3rpProfiler)).AddStringRecord("ID,SN=6").Data();
         ASSERT_TRUE(info.ReadHeader(earlier.data(), earlier.size()));
         ASSERT_FALSE(info.GetConfigText().empty());
 
@@ -331,7 +331,7 @@ TEST(CFileInfoReadHeader, RefusesTextLengthsBeyondTheFile)
 TEST(CFileInfoReadHeader, MappedFileGivesTheStreamSpans)
 {
     const SYSTEMTIME first = MakeTime(2023, 6, 1, 12, 0, 0);
-    DataFileBuilder file(SpecForKind(Kind::CurrentMeter, kMeasurement, kSecond));
+    DataFileBuilder file(SetupForKind(Kind::CurrentMeter, kMeasurement, kSecond));
     file.AddTimedRecords(REC_VELOCITY, 40, first, kMeasurement, 5);
     file.AddTimedRecords(REC_DIAG_DATA, 40, testsupport::AddSeconds(first, 60), 3600, 3);
     const testsupport::TempFile temp(file.Data(), ".prf");
@@ -589,7 +589,7 @@ TEST(CFileInfoArchive, HoldsThePathAndTheTwoStreamsOnly)
     info.m_CurrentInfo = SampleInfo(0x21);
     info.m_WaveInfo = SampleInfo(0x31);
     // The configuration is not archived, however it is filled.
-    const Bytes file = DataFileBuilder(SpecForKind(Kind::Xb3rpProfiler)).AddStringRecord(kConfigText).Data();
+    const Bytes file = DataFileBuilder(SetupForKind(Kind::Xb3rpProfiler)).AddStringRecord(kConfigText).Data();
     CFileInfo filled = info;
     ASSERT_TRUE(filled.ReadHeader(file.data(), file.size()));
     filled.m_CurrentInfo = info.m_CurrentInfo;
