@@ -376,9 +376,15 @@ TEST(LocalTimeEpoch, TimeValueMinusOneIsNotAnError)
 
 TEST(Clock, CurrentUtcMatchesSystemClock)
 {
-    const int64_t before = static_cast<int64_t>(std::time(nullptr));
+    // std::time may read a coarser clock that lags the precise one, so compare like with like.
+    auto preciseSeconds = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_REALTIME, &ts);
+        return static_cast<int64_t>(ts.tv_sec);
+    };
+    const int64_t before = preciseSeconds();
     const SYSTEMTIME now = CurrentUtcSystemTime();
-    const int64_t after = static_cast<int64_t>(std::time(nullptr));
+    const int64_t after = preciseSeconds();
     const int64_t seconds = RefUtcSeconds(now);
     EXPECT_GE(seconds, before);
     EXPECT_LE(seconds, after);

@@ -162,16 +162,23 @@ void SetAstPosition(WaveState& s, int slot)
     s.astVertFactor = s.chanDirZ[slot];
 }
 
-// Positions of the PUV and SUV branches: velocity slots at the wave cell; the surface-track slot gets
-// no position, only its vertical factor when the input is not already in earth components.
+// Positions of the PUV and SUV branches: velocity slots at the wave cell, the surface-track slot at
+// its surface point, with its vertical factor when the input is not already in earth components.
 void SetPuvSuvPositions(WaveState& s)
 {
     s.astVertFactor = 1.0f;
     for (int slot = 0; slot < s.nChan; ++slot) {
         if (s.chanType[slot] == WAVE_CHANNEL_VELOCITY)
             SetVelocityPosition(s, slot, s.chanDirZ[slot] * s.cellPos);
-        else if (s.chanType[slot] == WAVE_CHANNEL_AST && s.coordSys != COORD_ENU)
-            s.astVertFactor = s.chanDirZ[slot];
+        else if (s.chanType[slot] == WAVE_CHANNEL_AST) {
+            // The surface point, so that the sensor spacing never reads an earlier burst's position.
+            const float p = s.meanPress;
+            s.chanPosX[slot] = s.chanDirX[slot] * p;
+            s.chanPosY[slot] = s.chanDirY[slot] * p;
+            s.chanPosZ[slot] = p - s.chanDirZ[slot] * p;
+            if (s.coordSys != COORD_ENU)
+                s.astVertFactor = s.chanDirZ[slot];
+        }
     }
 }
 

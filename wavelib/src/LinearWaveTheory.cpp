@@ -147,9 +147,11 @@ void ComputeDirectionalTransfer(WaveState& s, int n)
         const double cs = std::cos(theta);
         const double sn = std::sin(theta);
         for (int ch = 0; ch < nChan; ++ch) {
-            const double phi = k * (s.chanPosX[ch] * cs + s.chanPosY[ch] * sn);
-            const double ePhiRe = std::cos(phi);
-            const double ePhiIm = std::sin(phi);
+            // A channel at the horizontal origin (pressure, a level surface track) has no phase.
+            const bool atOrigin = s.chanPosX[ch] == 0.0f && s.chanPosY[ch] == 0.0f;
+            const double phi = atOrigin ? 0.0 : k * (s.chanPosX[ch] * cs + s.chanPosY[ch] * sn);
+            const double ePhiRe = atOrigin ? 1.0 : std::cos(phi);
+            const double ePhiIm = atOrigin ? 0.0 : std::sin(phi);
             double re = 0.0;
             double im = 0.0;
             switch (s.chanType[ch]) {

@@ -132,7 +132,10 @@ bool ProcessLoadedBurst(WaveState& s)
         RejectBurst(s);
         return false;
     }
-    RunWavePipeline(s);
+    if (!RunWavePipeline(s)) {
+        RejectBurst(s);
+        return false;
+    }
     s.processed = true;
     return true;
 }

@@ -39,6 +39,23 @@ inline double DivOr(double num, double den, double fallback)
     return std::isfinite(q) ? q : fallback;
 }
 
+// A complex number with the plain textbook products: the library links no helper for the C
+// rules on infinite parts.
+struct Cplx {
+    double re = 0.0, im = 0.0;
+    constexpr Cplx() = default;
+    constexpr Cplx(double r, double i = 0.0) : re(r), im(i) {}
+};
+inline constexpr Cplx operator+(Cplx a, Cplx b) { return {a.re + b.re, a.im + b.im}; }
+inline constexpr Cplx operator-(Cplx a, Cplx b) { return {a.re - b.re, a.im - b.im}; }
+inline constexpr Cplx operator*(Cplx a, Cplx b) { return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re}; }
+inline constexpr Cplx operator*(double a, Cplx b) { return {a * b.re, a * b.im}; }
+inline constexpr Cplx operator/(Cplx a, double b) { return {a.re / b, a.im / b}; }
+inline constexpr Cplx Conj(Cplx a) { return {a.re, -a.im}; }
+inline constexpr double Norm(Cplx a) { return a.re * a.re + a.im * a.im; }
+inline Cplx& operator-=(Cplx& a, Cplx b) { return a = a - b; }
+inline Cplx Polar(double angle) { return {std::cos(angle), std::sin(angle)}; }
+
 inline int ClampInt(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 } // namespace swellkit

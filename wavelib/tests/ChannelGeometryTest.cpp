@@ -293,12 +293,12 @@ TEST(ChannelPositions, ByBranchAndChannelType)
     } cases[] = {
         {3, COORD_BEAM, WAVE_METHOD_MLM, 15, "vvvv", 0.0f},
         {3, COORD_BEAM, WAVE_METHOD_MLM_AST, 15, "vvva", -1},
-        {3, COORD_ENU, WAVE_METHOD_SUV, 7, "vvv-", 1.0f},
-        {3, COORD_XYZ, WAVE_METHOD_SUV, 7, "vvv-", -1},
+        {3, COORD_ENU, WAVE_METHOD_SUV, 7, "vvva", 1.0f},
+        {3, COORD_XYZ, WAVE_METHOD_SUV, 7, "vvva", -1},
         {3, COORD_BEAM, WAVE_METHOD_PUV, 7, "vvv", 1.0f},
         {16, COORD_BEAM, WAVE_METHOD_MLM, 15, "cccc", 0.0f},
         {16, COORD_BEAM, WAVE_METHOD_MLM_AST, 31, "cccca", -1},
-        {16, COORD_BEAM, WAVE_METHOD_SUV, 15, "vvvv-", -1},
+        {16, COORD_BEAM, WAVE_METHOD_SUV, 15, "vvvva", -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind << " coord " << c.coordSys << " method " << c.method);
