@@ -177,6 +177,22 @@ int CheckProfileLimits(const ProfileLimits& l, double b, double c, double p, int
     return result;
 }
 
+// The stops on the diagnostics samples: they must fit between two measurements (M, A) and
+// within the diagnostics interval. FALSE after a stop.
+bool DiagnosticsSamplesFit(int samples, int32_t interval, int M, int A)
+{
+    const int s = std::max(M - A - 5, 0);
+    if (samples > s) {
+        SetMessage(Fmt(IDS_DIAG_SAMPLES_MEASUREMENT, M, A, s));
+        return false;
+    }
+    if (samples > interval) {
+        SetMessage(Fmt(IDS_DIAG_SAMPLES_INTERVAL, static_cast<int>(interval), static_cast<int>(interval)));
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void CConfig::ShowMessage()
@@ -595,18 +611,9 @@ int CConfig::ValidateLargeProfiler()
         return kStop;
     }
 
-    if (m_DiagnosticsEnabled && m_SettingsLoaded) {
-        const int s = std::max(M - A - 5, 0);
-        if (m_DiagnosticsSamples > s) {
-            SetMessage(Fmt(IDS_DIAG_SAMPLES_MEASUREMENT, static_cast<int>(M), static_cast<int>(A), s));
-            return kStop;
-        }
-        if (m_DiagnosticsSamples > m_DiagnosticsInterval) {
-            SetMessage(Fmt(IDS_DIAG_SAMPLES_INTERVAL, static_cast<int>(m_DiagnosticsInterval),
-                           static_cast<int>(m_DiagnosticsInterval)));
-            return kStop;
-        }
-    }
+    if (m_DiagnosticsEnabled && m_SettingsLoaded
+        && !DiagnosticsSamplesFit(m_DiagnosticsSamples, m_DiagnosticsInterval, M, A))
+        return kStop;
 
     if (m_FromTimingWords && M != A)
         m_TimingFlags[kTimingFlagWord20Bit1] = 0;
@@ -709,17 +716,8 @@ int CConfig::ValidateCurrentMeter()
     }
 
     // 10.
-    if (m_DiagnosticsEnabled && m_SettingsLoaded) {
-        const int s = std::max(M - A - 5, 0);
-        if (m_DiagnosticsSamples > s) {
-            SetMessage(Fmt(IDS_DIAG_SAMPLES_MEASUREMENT, static_cast<int>(M), static_cast<int>(A), s));
-            return kStop;
-        }
-        if (m_DiagnosticsSamples > m_DiagnosticsInterval) {
-            SetMessage(Fmt(IDS_DIAG_SAMPLES_INTERVAL, static_cast<int>(m_DiagnosticsInterval),
-                           static_cast<int>(m_DiagnosticsInterval)));
-            return kStop;
-        }
-    }
+    if (m_DiagnosticsEnabled && m_SettingsLoaded
+        && !DiagnosticsSamplesFit(m_DiagnosticsSamples, m_DiagnosticsInterval, M, A))
+        return kStop;
     return result;
 }
