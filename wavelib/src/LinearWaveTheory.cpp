@@ -141,40 +141,74 @@ void ComputeDirectionalTransfer(WaveState& s, int n)
 
     const int nChan = ClampInt(s.nChan, 0, kMaxChan);
     const int nDir = ClampInt(s.nDir, 1, kMaxDir);
+    // Phase loops run over an even count of directions, two at a time; the slot past an odd count
+    // holds direction 0 and its results are not kept.
+    const int nPad = (nDir + 1) & ~1;
+    if (s.dirTableCount != nDir) {
+        for (int m = 0; m < nDir; ++m) {
+            const double theta = kTwoPi * m / nDir;
+            s.dirCos[m] = std::cos(theta);
+            s.dirSin[m] = std::sin(theta);
+        }
+        for (int m = nDir; m < nPad; ++m) {
+            s.dirCos[m] = 1.0;
+            s.dirSin[m] = 0.0;
+        }
+        s.dirTableCount = nDir;
+    }
     const double k = s.waveNumber[n];
-    for (int m = 0; m < nDir; ++m) {
-        const double theta = kTwoPi * m / nDir;
-        const double cs = std::cos(theta);
-        const double sn = std::sin(theta);
-        for (int ch = 0; ch < nChan; ++ch) {
-            // A channel at the horizontal origin (pressure, a level surface track) has no phase.
-            const bool atOrigin = s.chanPosX[ch] == 0.0f && s.chanPosY[ch] == 0.0f;
-            const double phi = atOrigin ? 0.0 : k * (s.chanPosX[ch] * cs + s.chanPosY[ch] * sn);
-            const double ePhiRe = atOrigin ? 1.0 : std::cos(phi);
-            const double ePhiIm = atOrigin ? 0.0 : std::sin(phi);
-            double re = 0.0;
-            double im = 0.0;
-            switch (s.chanType[ch]) {
-            case WAVE_CHANNEL_AST:
-                re = ePhiRe;
-                im = ePhiIm;
-                break;
-            case WAVE_CHANNEL_VELOCITY: {
-                // (A - iB) e^{i phi}: horizontal velocity in phase, vertical a quarter period ahead.
-                const double a = s.velTransferH[ch] * (cs * s.chanDirX[ch] + sn * s.chanDirY[ch]);
-                const double b = s.velTransferV[ch] * static_cast<double>(s.chanDirZ[ch]);
-                re = a * ePhiRe + b * ePhiIm;
-                im = a * ePhiIm - b * ePhiRe;
-                break;
+    for (int ch = 0; ch < nChan; ++ch) {
+        double* outRe = s.transferRe[ch];
+        double* outIm = s.transferIm[ch];
+        const double x = s.chanPosX[ch];
+        const double y = s.chanPosY[ch];
+        // A channel at the horizontal origin (pressure, a level surface track) has no phase.
+        const bool atOrigin = s.chanPosX[ch] == 0.0f && s.chanPosY[ch] == 0.0f;
+        // e^{i phi} of every direction; the fast sine and cosine hold while every phase is below
+        // |k| (|x| + |y|), well inside their range.
+        double ePhiRe[kMaxDir], ePhiIm[kMaxDir];
+        if (atOrigin) {
+            for (int m = 0; m < nPad; ++m) {
+                ePhiRe[m] = 1.0;
+                ePhiIm[m] = 0.0;
             }
-            case WAVE_CHANNEL_PRESSURE:
-                re = s.pressTransfer[n];
-                break;
-            default:
-                break;
+        } else if (std::fabs(k) * (std::fabs(x) + std::fabs(y)) < 9.0e4) {
+            for (int m = 0; m < nPad; ++m)
+                SinCosReduced(k * (x * s.dirCos[m] + y * s.dirSin[m]), ePhiIm[m], ePhiRe[m]);
+        } else {
+            for (int m = 0; m < nPad; ++m)
+                SinCos(k * (x * s.dirCos[m] + y * s.dirSin[m]), ePhiIm[m], ePhiRe[m]);
+        }
+        switch (s.chanType[ch]) {
+        case WAVE_CHANNEL_AST:
+            for (int m = 0; m < nDir; ++m) {
+                outRe[m] = ePhiRe[m];
+                outIm[m] = ePhiIm[m];
             }
-            s.transferRe[ch][m] = re;
-            s.transferIm[ch][m] = im;
+            break;
+        case WAVE_CHANNEL_VELOCITY: {
+            // (A - iB) e^{i phi}: horizontal velocity in phase, vertical a quarter period ahead.
+            const double h = s.velTransferH[ch];
+            const double b = s.velTransferV[ch] * static_cast<double>(s.chanDirZ[ch]);
+            const double dx = s.chanDirX[ch];
+            const double dy = s.chanDirY[ch];
+            for (int m = 0; m < nDir; ++m) {
+                const double a = h * (s.dirCos[m] * dx + s.dirSin[m] * dy);
+                outRe[m] = a * ePhiRe[m] + b * ePhiIm[m];
+                outIm[m] = a * ePhiIm[m] - b * ePhiRe[m];
+            }
+            break;
+        }
+        case WAVE_CHANNEL_PRESSURE:
+            for (int m = 0; m < nDir; ++m) {
+                outRe[m] = s.pressTransfer[n];
+                outIm[m] = 0.0;
+            }
+            break;
+        default:
+            for (int m = 0; m < nDir; ++m)
+                outRe[m] = outIm[m] = 0.0;
+            break;
         }
     }
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace swellkit {
 
@@ -103,43 +104,53 @@ bool EstimateMlm(WaveState& s, int)
     if (rank <= 0)
         return false;
     const int nDir = DirectionCount(s);
+    // The direction loops run over an even count, so that they go two directions at a time; the
+    // extra slot holds zeros and is never read back.
+    const int nPad = (nDir + 1) & ~1;
 
-    // The factor and the permuted transfer rows in locals, so the loops below stay in registers.
-    double lre[kMaxChan][kMaxChan], lim[kMaxChan][kMaxChan], ldiag[kMaxChan];
-    const double* tRe[kMaxChan];
-    const double* tIm[kMaxChan];
+    // Forward substitution y = L^-1 P a for all directions at once, position by position: every
+    // direction sees the same operations in the same order as one substitution of its own.
+    // Positions beyond the rank contribute nothing.
+    double yr[kMaxChan][kMaxDir], yi[kMaxChan][kMaxDir];
+    double sum[kMaxDir] = {};
     for (int k = 0; k < rank; ++k) {
-        ldiag[k] = s.mlmMatrix[k][k];
-        for (int t = 0; t < k; ++t) {
-            lre[k][t] = s.mlmMatrix[k][t];
-            lim[k][t] = s.mlmMatrix[t][k];
+        const double lkk = s.mlmMatrix[k][k];
+        if (lkk == 0.0) {
+            for (int m = 0; m < nPad; ++m)
+                yr[k][m] = yi[k][m] = 0.0;
+            continue;
         }
         const int ch = ClampInt(s.pivotOrder[k], 0, kMaxChan - 1);
-        tRe[k] = s.transferRe[ch];
-        tIm[k] = s.transferIm[ch];
+        double vr[kMaxDir], vi[kMaxDir];
+        for (int m = 0; m < nDir; ++m) {
+            vr[m] = s.transferRe[ch][m];
+            vi[m] = s.transferIm[ch][m];
+        }
+        for (int m = nDir; m < nPad; ++m)
+            vr[m] = vi[m] = 0.0;
+        for (int t = 0; t < k; ++t) {
+            const double lr = s.mlmMatrix[k][t];
+            const double li = s.mlmMatrix[t][k];
+            const double* ur = yr[t];
+            const double* ui = yi[t];
+            for (int m = 0; m < nPad; ++m) {
+                vr[m] -= lr * ur[m] - li * ui[m];
+                vi[m] -= lr * ui[m] + li * ur[m];
+            }
+        }
+        for (int m = 0; m < nPad; ++m) {
+            const double ur = vr[m] / lkk;
+            const double ui = vi[m] / lkk;
+            yr[k][m] = ur;
+            yi[k][m] = ui;
+            sum[m] += ur * ur + ui * ui;
+        }
     }
 
     double raw[kMaxDir];
     double total = 0.0;
     for (int m = 0; m < nDir; ++m) {
-        // Forward substitution y = L^-1 P a; positions beyond the rank contribute nothing.
-        double yr[kMaxChan], yi[kMaxChan];
-        double sum = 0.0;
-        for (int k = 0; k < rank; ++k) {
-            if (ldiag[k] == 0.0) {
-                yr[k] = yi[k] = 0.0;
-                continue;
-            }
-            double vr = tRe[k][m], vi = tIm[k][m];
-            for (int t = 0; t < k; ++t) {
-                vr -= lre[k][t] * yr[t] - lim[k][t] * yi[t];
-                vi -= lre[k][t] * yi[t] + lim[k][t] * yr[t];
-            }
-            yr[k] = vr / ldiag[k];
-            yi[k] = vi / ldiag[k];
-            sum += yr[k] * yr[k] + yi[k] * yi[k];
-        }
-        raw[m] = sum > 0.0 ? 1.0 / sum : 0.0;
+        raw[m] = sum[m] > 0.0 ? 1.0 / sum[m] : 0.0;
         total += raw[m];
     }
     const double norm = total * kTwoPi / nDir;
@@ -151,39 +162,114 @@ bool EstimateMlm(WaveState& s, int)
     return true;
 }
 
-bool ModelCrossSpectra(WaveState& s, int)
+namespace {
+
+// Entries of the packed lower triangle of an order-n matrix, padded to an even count.
+constexpr int ProductCount(int n) { return (n * n + 1) & ~1; }
+
+template <int N>
+void BuildProducts(WaveState& s)
 {
-    const int n = MatrixOrder(s);
+    constexpr int kCount = ProductCount(N);
     const int nDir = DirectionCount(s);
-    double acc[kMaxChan][kMaxChan] = {};
+    for (int m = 0; m < nDir; ++m) {
+        double re[N > 0 ? N : 1], im[N > 0 ? N : 1];
+#pragma GCC unroll 6
+        for (int r = 0; r < N; ++r) {
+            re[r] = s.transferRe[r][m];
+            im[r] = s.transferIm[r][m];
+        }
+        double* p = s.mlmProducts[m];
+        int e = 0;
+#pragma GCC unroll 6
+        for (int r = 0; r < N; ++r) {
+#pragma GCC unroll 6
+            for (int c = 0; c < r; ++c) {
+                p[e] = re[r] * re[c] + im[r] * im[c];
+                p[e + 1] = im[r] * re[c] - re[r] * im[c];
+                e += 2;
+            }
+            p[e++] = re[r] * re[r] + im[r] * im[r];
+        }
+        if (e < kCount)
+            p[e] = 0.0;
+    }
+}
+
+template <int N>
+bool ModelFromProducts(WaveState& s)
+{
+    constexpr int kCount = ProductCount(N);
+    const int nDir = DirectionCount(s);
+    double acc[kCount > 0 ? kCount : 1] = {};
     double weight = 0.0;
     for (int m = 0; m < nDir; ++m) {
         const double b = s.dirDistWork[m];
         weight += b;
         if (b == 0.0)
             continue;
-        double re[kMaxChan], im[kMaxChan];
-        for (int r = 0; r < n; ++r) {
-            re[r] = s.transferRe[r][m];
-            im[r] = s.transferIm[r][m];
-        }
-        for (int r = 0; r < n; ++r) {
-            for (int c = 0; c <= r; ++c) {
-                acc[r][c] += b * (re[r] * re[c] + im[r] * im[c]);
-                if (c < r)
-                    acc[c][r] += b * (im[r] * re[c] - re[r] * im[c]);
-            }
-        }
+        const double* p = s.mlmProducts[m];
+#pragma GCC unroll 36
+        for (int e = 0; e < kCount; ++e)
+            acc[e] += b * p[e];
     }
     const bool usable = weight != 0.0 && std::isfinite(weight);
     for (int r = 0; r < kMaxChan; ++r)
         for (int c = 0; c < kMaxChan; ++c)
-            s.mlmMatrix[r][c] = (usable && r < n && c < n) ? acc[r][c] / weight : 0.0;
-    return usable;
+            s.mlmMatrix[r][c] = 0.0;
+    if (!usable)
+        return false;
+    int e = 0;
+    for (int r = 0; r < N; ++r) {
+        for (int c = 0; c < r; ++c) {
+            s.mlmMatrix[r][c] = acc[e] / weight;
+            s.mlmMatrix[c][r] = acc[e + 1] / weight;
+            e += 2;
+        }
+        s.mlmMatrix[r][r] = acc[e++] / weight;
+    }
+    return true;
+}
+
+template <int N>
+using Order = std::integral_constant<int, N>;
+
+// Calls f(Order<n>{}) for the matrix order n of the state.
+template <typename F>
+auto ByOrder(const WaveState& s, F f)
+{
+    switch (MatrixOrder(s)) {
+    case 1: return f(Order<1>{});
+    case 2: return f(Order<2>{});
+    case 3: return f(Order<3>{});
+    case 4: return f(Order<4>{});
+    case 5: return f(Order<5>{});
+    case 6: return f(Order<6>{});
+    default: return f(Order<0>{});
+    }
+}
+
+} // namespace
+
+void BuildTransferProducts(WaveState& s)
+{
+    ByOrder(s, [&](auto o) { BuildProducts<decltype(o)::value>(s); });
+}
+
+bool ModelFromTransferProducts(WaveState& s)
+{
+    return ByOrder(s, [&](auto o) { return ModelFromProducts<decltype(o)::value>(s); });
+}
+
+bool ModelCrossSpectra(WaveState& s, int)
+{
+    BuildTransferProducts(s);
+    return ModelFromTransferProducts(s);
 }
 
 void IterateImlm(WaveState& s, int freqIndex)
 {
+    BuildTransferProducts(s);
     const int nDir = DirectionCount(s);
     for (int m = 0; m < nDir; ++m)
         s.dirDistMlm[m] = s.dirDistPrev[m] = s.dirDistWork[m] = s.dirDist[m];
@@ -192,7 +278,7 @@ void IterateImlm(WaveState& s, int freqIndex)
     for (int it = 0; it < s.imlmIter; ++it) {
         // MLM estimate of the model of the current iterate; a model that cannot be estimated ends
         // the refinement with the last good iterate.
-        if (!ModelCrossSpectra(s, freqIndex) || !EstimateMlm(s, freqIndex))
+        if (!ModelFromTransferProducts(s) || !EstimateMlm(s, freqIndex))
             break;
         float delta = 0.0f;
         for (int m = 0; m < nDir; ++m)

@@ -22,7 +22,13 @@ bool EstimateMlm(WaveState& s, int freqIndex);
 // (matrix cleared) when the distribution has no weight.
 bool ModelCrossSpectra(WaveState& s, int freqIndex);
 
-// Refines dirDist by at most imlmIter IMLM steps.
+// The products a(r) conj a(c) of the current transfer arrays into mlmProducts, for the models below.
+void BuildTransferProducts(WaveState& s);
+
+// ModelCrossSpectra on the products already in mlmProducts.
+bool ModelFromTransferProducts(WaveState& s);
+
+// Refines dirDist by at most imlmIter IMLM steps; leaves the products of the transfer in mlmProducts.
 void IterateImlm(WaveState& s, int freqIndex);
 
 } // namespace swellkit

@@ -159,7 +159,7 @@ void EstimateFrequency(WaveState& s, int j)
         bool ok = EstimateMlm(s, j);
         if (ok) {
             IterateImlm(s, j);
-            ok = ModelCrossSpectra(s, j);
+            ok = ModelFromTransferProducts(s); // the model of the final distribution
         }
         EnergyFromChannels(s, j, ok);
         if (ok)
@@ -250,10 +250,24 @@ void CorrectTimeOffsets(WaveState& s)
         } else if (!havePrevious) {
             continue;
         }
-        // Half index j carries DFT bin j - 1; indices 0 and 1 hold no spectral line.
+        // Half index j carries DFT bin j - 1; indices 0 and 1 hold no spectral line. The rotations
+        // are formed first, over an even count so that they go two at a time.
+        if (half <= 2)
+            continue;
+        const int count = (half - 2 + 1) & ~1;
+        const double largest = std::fabs(((half - 2) * binWidth) * kTwoPi * tau);
+        // The phases go into binRotCos first and are replaced by their cosines.
+        for (int i = 0; i < count; ++i)
+            s.binRotCos[i] = ((i + 1) * binWidth) * kTwoPi * tau;
+        if (largest < 9.0e4) {
+            for (int i = 0; i < count; ++i)
+                SinCosReduced(s.binRotCos[i], s.binRotSin[i], s.binRotCos[i]);
+        } else {
+            for (int i = 0; i < count; ++i)
+                SinCos(s.binRotCos[i], s.binRotSin[i], s.binRotCos[i]);
+        }
         for (int j = 2; j < half; ++j) {
-            const double phi = ((j - 1) * binWidth) * kTwoPi * tau;
-            const double cp = std::cos(phi), sp = std::sin(phi);
+            const double sp = s.binRotSin[j - 2], cp = s.binRotCos[j - 2];
             const double re = s.specRe[c][j], im = s.specIm[c][j];
             s.specRe[c][j] = static_cast<float>(re * cp - im * sp);
             s.specIm[c][j] = static_cast<float>(re * sp + im * cp);

@@ -101,9 +101,8 @@ int UsableChannels(const WaveState& s) { return ClampInt(s.nChan, 0, kMaxChan); 
 
 int UsableBurstLength(const WaveState& s) { return ClampInt(s.burstLength, 0, kMaxSamples); }
 
-} // namespace
-
-bool ComplexFft(float* data, int n, int sign)
+// The radix-2 transform with the twiddles of a stage kept in twr and twi (kMaxFftLength / 2 each).
+bool TransformWithTable(float* data, int n, int sign, double* twr, double* twi)
 {
     if (!IsPowerOfTwo(n))
         return false;
@@ -124,6 +123,8 @@ bool ComplexFft(float* data, int n, int sign)
     }
 
     // Butterflies over blocks of length 2, 4, .., n with the twiddle recurrence in double precision.
+    // The twiddles of a stage are taken from the recurrence first, so that the butterflies run block
+    // by block over neighbouring entries; each butterfly sees the same twiddle as in the recurrence.
     for (int m = 2; m <= n; m <<= 1) {
         const double theta = kFftTwoPi / (m * sign);
         const double wtemp = std::sin(0.5 * theta);
@@ -132,22 +133,102 @@ bool ComplexFft(float* data, int n, int sign)
         double wr = 1.0;
         double wi = 0.0;
         const int half = m / 2;
-        for (int k = 0; k < half; ++k) {
-            for (int i = k; i < n; i += m) {
-                const int p = i + half;
-                const double tr = wr * data[2 * p] - wi * data[2 * p + 1];
-                const double ti = wr * data[2 * p + 1] + wi * data[2 * p];
-                data[2 * p] = static_cast<float>(data[2 * i] - tr);
-                data[2 * p + 1] = static_cast<float>(data[2 * i + 1] - ti);
-                data[2 * i] = static_cast<float>(data[2 * i] + tr);
-                data[2 * i + 1] = static_cast<float>(data[2 * i + 1] + ti);
+        if (half > kMaxFftLength / 2) {
+            // Longer than the twiddle table: the butterflies twiddle by twiddle.
+            for (int k = 0; k < half; ++k) {
+                for (int i = k; i < n; i += m) {
+                    const int p = i + half;
+                    const double tr = wr * data[2 * p] - wi * data[2 * p + 1];
+                    const double ti = wr * data[2 * p + 1] + wi * data[2 * p];
+                    data[2 * p] = static_cast<float>(data[2 * i] - tr);
+                    data[2 * p + 1] = static_cast<float>(data[2 * i + 1] - ti);
+                    data[2 * i] = static_cast<float>(data[2 * i] + tr);
+                    data[2 * i + 1] = static_cast<float>(data[2 * i + 1] + ti);
+                }
+                const double wprev = wr;
+                wr = wr * wpr - wi * wpi + wr;
+                wi = wi * wpr + wprev * wpi + wi;
             }
+            continue;
+        }
+        for (int k = 0; k < half; ++k) {
+            twr[k] = wr;
+            twi[k] = wi;
             const double wprev = wr;
             wr = wr * wpr - wi * wpi + wr;
             wi = wi * wpr + wprev * wpi + wi;
         }
+        for (int base = 0; base < n; base += m) {
+            float* lo = data + 2 * base;
+            float* hi = lo + 2 * half;
+            for (int k = 0; k < half; ++k) {
+                const double tr = twr[k] * hi[2 * k] - twi[k] * hi[2 * k + 1];
+                const double ti = twr[k] * hi[2 * k + 1] + twi[k] * hi[2 * k];
+                const double ar = lo[2 * k];
+                const double ai = lo[2 * k + 1];
+                hi[2 * k] = static_cast<float>(ar - tr);
+                hi[2 * k + 1] = static_cast<float>(ai - ti);
+                lo[2 * k] = static_cast<float>(ar + tr);
+                lo[2 * k + 1] = static_cast<float>(ai + ti);
+            }
+        }
     }
     return true;
+}
+
+// X(k) = sum x(m) exp(+2 pi i m k / n) for k = 0 .. n/2 of a real series of even power-of-two length
+// n into the interleaved work area, from one complex transform of half the length: the even samples
+// as real and the odd ones as imaginary parts give Z = E + iO, the transforms of the two halves,
+// and X(k) = E(k) + exp(2 pi i k / n) O(k).
+void HalfLengthRealTransform(WaveState& s, const float* series, int n)
+{
+    const int h = n / 2;
+    float* w = s.fftWork;
+    for (int i = 0; i < n; ++i)
+        w[i] = series[i];
+    TransformWithTable(w, h, +1, s.fftTwiddleRe, s.fftTwiddleIm);
+
+    if (s.realTwiddleLength != n) {
+        for (int k = 0; k <= h / 2; ++k) {
+            const double a = kTwoPi * k / n;
+            s.realTwiddleCos[k] = std::cos(a);
+            s.realTwiddleSin[k] = std::sin(a);
+        }
+        s.realTwiddleLength = n;
+    }
+
+    // Bins 0 and h from Z(0); then the pairs k, h - k, which share the same products.
+    const double z0r = w[0], z0i = w[1];
+    w[0] = static_cast<float>(z0r + z0i);
+    w[1] = 0.0f;
+    w[2 * h] = static_cast<float>(z0r - z0i);
+    w[2 * h + 1] = 0.0f;
+    for (int k = 1; k <= h / 2; ++k) {
+        const int q = h - k;
+        const double ar = w[2 * k], ai = w[2 * k + 1];
+        const double br = w[2 * q], bi = w[2 * q + 1];
+        const double er = 0.5 * (ar + br), ei = 0.5 * (ai - bi); // E(k)
+        const double orr = 0.5 * (ai + bi), oi = -0.5 * (ar - br); // O(k)
+        const double c = s.realTwiddleCos[k], sn = s.realTwiddleSin[k];
+        const double tr = c * orr - sn * oi; // exp(2 pi i k / n) O(k)
+        const double ti = c * oi + sn * orr;
+        w[2 * k] = static_cast<float>(er + tr);
+        w[2 * k + 1] = static_cast<float>(ei + ti);
+        if (q != k) {
+            // X(h - k) = conj E(k) - conj(exp(2 pi i k / n) O(k)).
+            w[2 * q] = static_cast<float>(er - tr);
+            w[2 * q + 1] = static_cast<float>(ti - ei);
+        }
+    }
+}
+
+} // namespace
+
+bool ComplexFft(float* data, int n, int sign)
+{
+    double twr[kMaxFftLength / 2];
+    double twi[kMaxFftLength / 2];
+    return TransformWithTable(data, n, sign, twr, twi);
 }
 
 void RealSeriesFft(WaveState& s, float* series, int n)
@@ -161,11 +242,7 @@ void RealSeriesFft(WaveState& s, float* series, int n)
     }
 
     if (IsPowerOfTwo(n)) {
-        for (int i = 0; i < n; ++i) {
-            s.fftWork[2 * i] = series[i];
-            s.fftWork[2 * i + 1] = 0.0f;
-        }
-        ComplexFft(s.fftWork, n, +1);
+        HalfLengthRealTransform(s, series, n);
     } else {
         DirectTransformLowerHalf(s, series, n);
     }

@@ -56,6 +56,56 @@ inline constexpr double Norm(Cplx a) { return a.re * a.re + a.im * a.im; }
 inline Cplx& operator-=(Cplx& a, Cplx b) { return a = a - b; }
 inline Cplx Polar(double angle) { return {std::cos(angle), std::sin(angle)}; }
 
+// sin x and cos x within an ulp, for the many phases of moderate size the transfer needs: reduction
+// by pi/2 in three parts, exact while |x| is below 2^20 times pi/2, then the minimax polynomials of
+// sine and cosine on [-pi/4, pi/4]. Valid for |x| < 1e5; SinCos sends other arguments to the library
+// functions. Branch-free, so that loops over many phases go two at a time.
+inline void SinCosReduced(double x, double& sn, double& cs)
+{
+    constexpr double kTwoOverPi = 0.63661977236758134308;
+    constexpr double kRoundMagic = 6755399441055744.0; // 1.5 * 2^52: adding it rounds to an integer
+    constexpr double kPio2Hi = 1.57079632673412561417e+00;  // 33 bits of pi/2
+    constexpr double kPio2Mid = 6.07710050630396597660e-11; // the next 33 bits
+    constexpr double kPio2Lo = 2.02226624879595063154e-21;  // the rest
+    const double q = (x * kTwoOverPi + kRoundMagic) - kRoundMagic;
+    double r = x - q * kPio2Hi;
+    r = r - q * kPio2Mid;
+    r = r - q * kPio2Lo;
+    const double z = r * r;
+    const double sp = 8.33333333332248946124e-03 +
+                      z * (-1.98412698298579493134e-04 +
+                           z * (2.75573137070700676789e-06 +
+                                z * (-2.50507602534068634195e-08 + z * 1.58969099521155010221e-10)));
+    const double sr = r + (z * r) * (-1.66666666666666324348e-01 + z * sp);
+    const double cp = 4.16666666666666019037e-02 +
+                      z * (-1.38888888888741095749e-03 +
+                           z * (2.48015872894767294178e-05 +
+                                z * (-2.75573143513906633035e-07 +
+                                     z * (2.08757232129817482790e-09 + z * -1.13596475577881948265e-11))));
+    const double hz = 0.5 * z;
+    const double w = 1.0 - hz;
+    const double cr = w + (((1.0 - w) - hz) + z * (z * cp));
+    // Quadrant j = q mod 4 (floor(q / 4) by the same rounding): odd quadrants exchange sine and
+    // cosine; sine is negative in quadrants 2 and 3, cosine in 1 and 2.
+    const double q4 = ((q * 0.25 - 0.375) + kRoundMagic) - kRoundMagic;
+    const double j = q - 4.0 * q4;
+    const bool odd = j == 1.0 || j == 3.0;
+    const double a = odd ? cr : sr;
+    const double b = odd ? sr : cr;
+    sn = j >= 2.0 ? -a : a;
+    cs = (j == 1.0 || j == 2.0) ? -b : b;
+}
+
+inline void SinCos(double x, double& sn, double& cs)
+{
+    if (std::fabs(x) < 1.0e5) {
+        SinCosReduced(x, sn, cs);
+    } else {
+        sn = std::sin(x);
+        cs = std::cos(x);
+    }
+}
+
 inline int ClampInt(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 } // namespace swellkit

@@ -108,6 +108,13 @@ struct WaveState {
     float fftWork[2 * kMaxFftLength]; // interleaved complex values
     double dftCos[kMaxFftLength];     // twiddles of the direct transform
     double dftSin[kMaxFftLength];
+    double fftTwiddleRe[kMaxFftLength / 2]; // twiddles of one stage of the radix-2 transform
+    double fftTwiddleIm[kMaxFftLength / 2];
+    int32_t realTwiddleLength; // the series length realTwiddleCos and realTwiddleSin hold; 0: none yet
+    double realTwiddleCos[kMaxFftLength / 4 + 1]; // cos and sin of 2 pi k / realTwiddleLength
+    double realTwiddleSin[kMaxFftLength / 4 + 1];
+    double binRotSin[kMaxSamples / 2]; // rotation of each half-spectrum bin by a channel's time offset
+    double binRotCos[kMaxSamples / 2];
     float specRe[kMaxChan][kMaxSamples / 2];
     float specIm[kMaxChan][kMaxSamples / 2];
     float astSpecRe[kMaxAstValues / 2];
@@ -137,6 +144,9 @@ struct WaveState {
     float pressTransfer[kMaxFreq];
     double transferRe[kMaxChan][kMaxDir];
     double transferIm[kMaxChan][kMaxDir];
+    int32_t dirTableCount; // the direction count dirCos and dirSin were made for; 0: none yet
+    double dirCos[kMaxDir]; // cos and sin of the direction angles 2 pi m / dirTableCount
+    double dirSin[kMaxDir];
 
     // ---- Directional estimator --------------------------------------------------------------
     double mlmMatrix[kMaxChan][kMaxChan];
@@ -145,6 +155,10 @@ struct WaveState {
     double dirDistMlm[kMaxDir];
     double dirDistPrev[kMaxDir];
     double dirDistWork[kMaxDir];
+    // Products a(r) conj a(c) of the transfer for the current frequency, one row per direction: for
+    // each row r of the matrix the real and imaginary parts for c < r, then the real diagonal one.
+    // The IMLM models reuse them, as the transfer is the same for all estimates of a frequency.
+    double mlmProducts[kMaxDir][kMaxChan * kMaxChan];
 
     // ---- Zero-crossing analysis -------------------------------------------------------------
     float crestHeights[kMaxCrossings];
