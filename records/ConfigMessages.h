@@ -1,6 +1,6 @@
-// Message texts of the deployment-settings checks: a compiled-in table looked up by id, the
-// few texts that are fixed in code, and the lookup that CConfig::Validate builds its
-// messages from.
+// Message ids of the deployment-settings checks (their texts live in the program's string
+// table), the few texts that are fixed in code, and the lookup that CConfig::Validate builds
+// its messages from.
 #pragma once
 
 #include <string>
@@ -65,8 +65,8 @@ inline constexpr const char* kSecondLagStopText = "Extended range not possible,\
 // Looks a message up in another text source (a translation); false when it has no such id.
 using MessageModule = bool (*)(unsigned id, std::string& out);
 
-// The program's own text of the id: the table of these checks first, then the program's
-// string table. False, leaving out unchanged, when neither holds the id.
+// The program's own text of the id, from its string table. False, leaving out unchanged,
+// when the table has no such id.
 bool LoadConfigMessage(unsigned id, std::string& out);
 // The text of the id from the module when one is given, else as LoadConfigMessage.
 bool LoadConfigMessage(MessageModule module, unsigned id, std::string& out);
