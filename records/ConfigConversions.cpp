@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr double kTimeUnit = 0.02288818359375; // m of range per count (750 / 32768)
 constexpr double kNoLimit = std::numeric_limits<double>::infinity();
 

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr double kPathConstant = 0.00372314453125;
 constexpr double kLongPathTerm = 0.003204345703125;
 constexpr double kSecondsPerDay = 86400.0;

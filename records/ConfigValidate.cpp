@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr double kUnbounded = std::numeric_limits<double>::infinity();
 
 constexpr int kWarn = 1;

@@ -15,8 +15,6 @@ double g_beamAngle = 25.0;
 
 namespace {
 
-constexpr double kDegreesPerRadian = 57.29577951308232;
-
 WORD ClockYear(BYTE bcdYear)
 {
     const BYTE y = BcdToByte(bcdYear);

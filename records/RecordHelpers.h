@@ -57,6 +57,9 @@ int GetDefaultNoiseLevel(int instrumentType, int headFrequencyKHz);
 // Beam angle in degrees used by the scalings below; set when a configuration is read.
 extern double g_beamAngle;
 
+// Degrees in one radian: angles are in degrees and divided by this for the trigonometry.
+inline constexpr double kDegreesPerRadian = 57.29577951308232;
+
 // Along-beam to vertical (x cos(beam angle)) and back, rounded half away from zero to the
 // number of decimals in the name.
 double BeamToVertical2(double x);
