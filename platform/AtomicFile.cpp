@@ -1,0 +1,202 @@
+#include "AtomicFile.h"
+
+#include "StrFormat.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr size_t kBufferSize = 1 << 16;
+
+std::string ErrorText(int err)
+{
+    char buf[256];
+    // GNU strerror_r returns the text, which may or may not be in buf.
+    return std::string(strerror_r(err, buf, sizeof buf));
+}
+
+// The process's file creation mask, read without changing it where the system tells it.
+mode_t CurrentUmask()
+{
+    if (FILE* f = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f)) {
+            unsigned mask = 0;
+            if (std::sscanf(line, "Umask: %o", &mask) == 1) {
+                std::fclose(f);
+                return static_cast<mode_t>(mask);
+            }
+        }
+        std::fclose(f);
+    }
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
+
+bool WriteAll(int fd, const char* data, size_t n, int& err)
+{
+    while (n > 0) {
+        const ssize_t put = ::write(fd, data, n);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0) {
+            err = put < 0 ? errno : EIO;
+            return false;
+        }
+        data += put;
+        n -= static_cast<size_t>(put);
+    }
+    return true;
+}
+
+void SyncFolder(const std::filesystem::path& folder)
+{
+    const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0)
+        return;
+    ::fsync(dfd);
+    ::close(dfd);
+}
+
+} // namespace
+
+bool AtomicFile::Fail(const char* step, int err)
+{
+    if (m_error.empty()) {
+        m_errno = err;
+        m_error = StrPrintf("cannot %s %s: %s", step, m_target.string().c_str(), ErrorText(err).c_str());
+    }
+    return false;
+}
+
+bool AtomicFile::Open(const std::filesystem::path& target)
+{
+    Discard();
+    m_error.clear();
+    m_errno = 0;
+    m_written = 0;
+
+    std::error_code ec;
+    m_target = std::filesystem::absolute(target, ec);
+    if (ec)
+        m_target = target;
+    if (m_target.filename().empty())
+        return Fail("write", EISDIR);
+
+    // Through a symbolic link the file it points to is replaced, so the link stays a link.
+    m_final = m_target;
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(m_target, ec))) {
+        const std::filesystem::path resolved = std::filesystem::weakly_canonical(m_target, ec);
+        if (!ec)
+            m_final = resolved;
+    }
+
+    // A short unique name in the same folder, so that the rename stays on one file system
+    // and works for target names of any allowed length.
+    const std::filesystem::path folder = m_final.parent_path();
+    std::string pattern = (folder / ".brisel-XXXXXX").string();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0)
+        return Fail("write", errno);
+    m_fd = fd;
+    m_tmp = name.data();
+    m_buffer.reserve(kBufferSize);
+    return true;
+}
+
+bool AtomicFile::Flush()
+{
+    if (m_buffer.empty())
+        return true;
+    int err = 0;
+    const bool ok = WriteAll(m_fd, m_buffer.data(), m_buffer.size(), err);
+    m_buffer.clear();
+    return ok || Fail("write", err);
+}
+
+bool AtomicFile::Write(const void* data, size_t n)
+{
+    if (m_fd < 0)
+        return Fail("write", EBADF);
+    if (!m_error.empty())
+        return false;
+    const char* bytes = static_cast<const char*>(data);
+    if (m_buffer.size() + n > kBufferSize) {
+        if (!Flush())
+            return false;
+        if (n >= kBufferSize) {
+            int err = 0;
+            if (!WriteAll(m_fd, bytes, n, err))
+                return Fail("write", err);
+            m_written += n;
+            return true;
+        }
+    }
+    m_buffer.insert(m_buffer.end(), bytes, bytes + n);
+    m_written += n;
+    return true;
+}
+
+bool AtomicFile::Commit()
+{
+    if (m_fd < 0)
+        return Fail("write", EBADF);
+    if (!m_error.empty() || !Flush()) {
+        Discard();
+        return false;
+    }
+
+    struct stat st {};
+    mode_t mode = 0666 & ~CurrentUmask();
+    if (::stat(m_final.c_str(), &st) == 0)
+        mode = st.st_mode & 07777;
+    if (::fchmod(m_fd, mode) != 0) {
+        Fail("write", errno);
+        Discard();
+        return false;
+    }
+    if (::fsync(m_fd) != 0) {
+        Fail("write", errno);
+        Discard();
+        return false;
+    }
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0) {
+        Fail("write", errno);
+        ::unlink(m_tmp.c_str());
+        m_tmp.clear();
+        return false;
+    }
+    if (::rename(m_tmp.c_str(), m_final.c_str()) != 0) {
+        Fail("write", errno);
+        ::unlink(m_tmp.c_str());
+        m_tmp.clear();
+        return false;
+    }
+    m_tmp.clear();
+    SyncFolder(m_final.parent_path());
+    return true;
+}
+
+void AtomicFile::Discard()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_tmp.empty()) {
+        ::unlink(m_tmp.c_str());
+        m_tmp.clear();
+    }
+    m_buffer.clear();
+}

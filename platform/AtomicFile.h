@@ -1,0 +1,62 @@
+// The one way the program writes a file: a streaming writer that builds the new contents in
+// a uniquely named temporary file beside the target and renames it over the target only on
+// Commit. Until then the target stays exactly as it was; a writer destroyed or failed before
+// Commit removes its temporary file.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class AtomicFile {
+public:
+    AtomicFile() = default;
+    ~AtomicFile() { Discard(); }
+
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    // Starts a new file for the target. The target's folder must exist. A writer already
+    // open is discarded first. On failure returns false and Error() tells why (path and
+    // the system's error text).
+    bool Open(const std::filesystem::path& target);
+
+    // Appends bytes through the buffer. After the first failure every call returns false
+    // and Commit fails with that error.
+    bool Write(const void* data, size_t n);
+    bool Write(std::string_view text) { return Write(text.data(), text.size()); }
+
+    // Flushes, syncs, gives the file the target's permission bits (a new file: 0666 less
+    // the umask), renames it over the target (through a symbolic link the file it points to
+    // is replaced, the link stays) and syncs the folder. Returns false, with the target
+    // untouched and no temporary file left, on any failure.
+    bool Commit();
+
+    // Drops the temporary file; the target stays as it was. Harmless when not open.
+    void Discard();
+
+    bool IsOpen() const { return m_fd >= 0; }
+    // The target as an absolute path (the link's own path when the target is a link).
+    const std::filesystem::path& Target() const { return m_target; }
+    // Bytes accepted by Write since Open.
+    unsigned long long BytesWritten() const { return m_written; }
+    // The first failure since Open, or empty.
+    const std::string& Error() const { return m_error; }
+    // errno of the first failure since Open, or 0.
+    int ErrorCode() const { return m_errno; }
+
+private:
+    bool Flush();
+    bool Fail(const char* step, int err);
+
+    int m_fd = -1;
+    std::filesystem::path m_target;   // as given, made absolute
+    std::filesystem::path m_final;    // the file that is replaced (a link resolved)
+    std::string m_tmp;
+    std::vector<char> m_buffer;
+    unsigned long long m_written = 0;
+    std::string m_error;
+    int m_errno = 0;
+};

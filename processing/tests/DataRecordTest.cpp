@@ -1,0 +1,77 @@
+#include "DataRecord.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string ReadAll(const std::filesystem::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+TEST(DataRecord, CloseWithoutOpenAndBaseWriteLine)
+{
+    CDataRecord rec;
+    EXPECT_FALSE(rec.IsOutputFileOpen());
+    EXPECT_TRUE(rec.CloseOutputFile());
+    EXPECT_FALSE(rec.IsOutputFileOpen());
+    EXPECT_TRUE(rec.m_strPath.empty());
+    EXPECT_EQ(rec.WriteLine(), 0);
+    EXPECT_FALSE(rec.WriteOutput("x"));
+}
+
+TEST(DataRecord, FailedOpenLeavesRecordClosed)
+{
+    CDataRecord rec;
+    EXPECT_FALSE(rec.OpenOutputFile("/nonexistent-folder-for-brisel/out.dat"));
+    EXPECT_FALSE(rec.IsOutputFileOpen());
+    EXPECT_TRUE(rec.m_strPath.empty());
+    EXPECT_NE(rec.OutputError().find("/nonexistent-folder-for-brisel/out.dat"), std::string::npos);
+}
+
+TEST(DataRecord, FileAppearsWholeOnlyAtClose)
+{
+    const auto dir = std::filesystem::temp_directory_path() / "brisel-datarecord";
+    std::filesystem::create_directories(dir);
+    const auto path = dir / "burst.wad";
+    std::filesystem::remove(path);
+    {
+        CDataRecord rec;
+        ASSERT_TRUE(rec.OpenOutputFile(path.string()));
+        EXPECT_TRUE(rec.IsOutputFileOpen());
+        EXPECT_EQ(rec.m_strPath, std::filesystem::absolute(path).string());
+        EXPECT_TRUE(rec.WriteOutput("line 1\r\n"));
+        EXPECT_FALSE(std::filesystem::exists(path));
+        EXPECT_TRUE(rec.CloseOutputFile());
+        EXPECT_FALSE(rec.IsOutputFileOpen());
+    }
+    EXPECT_EQ(ReadAll(path), "line 1\r\n");
+    std::filesystem::remove_all(dir);
+}
+
+TEST(DataRecord, DestroyedOpenLeavesEarlierFileUntouched)
+{
+    const auto dir = std::filesystem::temp_directory_path() / "brisel-datarecord-keep";
+    std::filesystem::create_directories(dir);
+    const auto path = dir / "burst.wad";
+    {
+        std::ofstream(path, std::ios::binary) << "old";
+    }
+    {
+        CDataRecord rec;
+        ASSERT_TRUE(rec.OpenOutputFile(path.string()));
+        rec.WriteOutput("new contents");
+    }
+    EXPECT_EQ(ReadAll(path), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace
