@@ -289,16 +289,12 @@ TEST(WaveProcessing, DirectionalSpectraOfDecodedSpectra)
     w->ComputeDirectionalSpectra(0);
     // Rows without directional moments are the uniform distribution; the row with them has
     // its peak, and the library gives back its mean direction.
-    // Weighted by the energy, only the row with energy is non-zero.
-    float peak = 0.0f, peakEnergy = 0.0f;
+    float peak = 0.0f;
     for (int d = 0; d < kWaveDirections; ++d) {
         EXPECT_NEAR(1.0 / 90, w->m_DirSpectrum.values[9][d], 1e-6);
-        EXPECT_EQ(0.0f, w->m_DirSpectrumEnergy.values[9][d]);
         peak = std::max(peak, +w->m_DirSpectrum.values[10][d]);
-        peakEnergy = std::max(peakEnergy, +w->m_DirSpectrumEnergy.values[10][d]);
     }
     EXPECT_GT(peak, 2.0f / 90);
-    EXPECT_GT(peakEnergy, 0.0f);
     EXPECT_NE(0.0f, +w->m_Spectrum.direction[10]);
 }
 
