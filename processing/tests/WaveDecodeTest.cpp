@@ -68,34 +68,34 @@ TEST(WaveDecode, WaveParameters)
     ASSERT_TRUE(w->Decode(nullptr, BuildWaveParamsRecord(f)));
 
     const WavePar& p = w->m_WavePar;
-    EXPECT_EQ(4, w->m_ProcPar.method);
+    EXPECT_EQ(4, +w->m_ProcPar.method);
     EXPECT_EQ(3, +p.spectrumType);
-    EXPECT_FLOAT_EQ(1.234f, p.Hm0);
-    EXPECT_FLOAT_EQ(1.5f, p.H3);
-    EXPECT_FLOAT_EQ(2.0f, p.H10);
-    EXPECT_FLOAT_EQ(2.5f, p.Hmax);
-    EXPECT_FLOAT_EQ(6.5f, p.Tm02);
-    EXPECT_FLOAT_EQ(10.0f, p.Tp);
-    EXPECT_FLOAT_EQ(6.12f, p.Tz);
-    EXPECT_FLOAT_EQ(45.5f, p.DirTp);
-    EXPECT_FLOAT_EQ(30.25f, p.SprTp);
-    EXPECT_FLOAT_EQ(90.0f, p.Mdir);
-    EXPECT_FLOAT_EQ(0.2f, p.UI);
-    EXPECT_FLOAT_EQ(8.123f, p.meanPressure);
+    EXPECT_FLOAT_EQ(1.234f, +p.Hm0);
+    EXPECT_FLOAT_EQ(1.5f, +p.H3);
+    EXPECT_FLOAT_EQ(2.0f, +p.H10);
+    EXPECT_FLOAT_EQ(2.5f, +p.Hmax);
+    EXPECT_FLOAT_EQ(6.5f, +p.Tm02);
+    EXPECT_FLOAT_EQ(10.0f, +p.Tp);
+    EXPECT_FLOAT_EQ(6.12f, +p.Tz);
+    EXPECT_FLOAT_EQ(45.5f, +p.DirTp);
+    EXPECT_FLOAT_EQ(30.25f, +p.SprTp);
+    EXPECT_FLOAT_EQ(90.0f, +p.Mdir);
+    EXPECT_FLOAT_EQ(0.2f, +p.UI);
+    EXPECT_FLOAT_EQ(8.123f, +p.meanPressure);
     EXPECT_EQ(3, +p.noDetects);
     EXPECT_EQ(2, +p.badDetects);
     EXPECT_EQ(0x104, +p.errorFlags);
-    EXPECT_FLOAT_EQ(9.05f, p.meanAstDistance);
+    EXPECT_FLOAT_EQ(9.05f, +p.meanAstDistance);
     EXPECT_EQ(-9.0f, +p.meanAstDistanceIce);
-    EXPECT_FLOAT_EQ(0.35f, p.dirCutoffFrequency);
-    EXPECT_FLOAT_EQ(9.3f, p.T3);
-    EXPECT_FLOAT_EQ(10.1f, p.T10);
-    EXPECT_FLOAT_EQ(12.0f, p.Tmax);
-    EXPECT_FLOAT_EQ(0.8f, p.Hmean);
+    EXPECT_FLOAT_EQ(0.35f, +p.dirCutoffFrequency);
+    EXPECT_FLOAT_EQ(9.3f, +p.T3);
+    EXPECT_FLOAT_EQ(10.1f, +p.T10);
+    EXPECT_FLOAT_EQ(12.0f, +p.Tmax);
+    EXPECT_FLOAT_EQ(0.8f, +p.Hmean);
     EXPECT_EQ(120, +p.zeroCrossings);
     EXPECT_EQ(1, +w->m_MeanCurrent.mode);
-    EXPECT_FLOAT_EQ(0.25f, w->m_MeanCurrent.value1);
-    EXPECT_FLOAT_EQ(180.0f, w->m_MeanCurrent.value2);
+    EXPECT_FLOAT_EQ(0.25f, +w->m_MeanCurrent.value1);
+    EXPECT_FLOAT_EQ(180.0f, +w->m_MeanCurrent.value2);
     EXPECT_EQ(0, +w->m_Spectrum.validMask);
     EXPECT_TRUE(w->IsBurstProcessed());
     ExpectTime(*w, kTime);
@@ -118,8 +118,8 @@ TEST(WaveDecode, MissingWaveParameters)
     f.hm0 = 65534;
     f.meanPressure = 0xFFFFFFFFu; // -1 mm
     ASSERT_TRUE(w->Decode(nullptr, BuildWaveParamsRecord(f)));
-    EXPECT_FLOAT_EQ(65.534f, w->m_WavePar.Hm0);
-    EXPECT_FLOAT_EQ(-0.001f, w->m_WavePar.meanPressure);
+    EXPECT_FLOAT_EQ(65.534f, +w->m_WavePar.Hm0);
+    EXPECT_FLOAT_EQ(-0.001f, +w->m_WavePar.meanPressure);
     EXPECT_EQ(INT32_MIN, +w->m_WavePar.errorFlags);
 }
 
@@ -149,14 +149,14 @@ TEST(WaveDecode, BandEstimatesTakeTheLastRecord)
     ASSERT_TRUE(w->Decode(nullptr, BuildWaveBandRecord(second)));
     for (const WaveBandEstimate& b : w->m_BandEstimate) {
         EXPECT_EQ(3, +b.spectrumType);
-        EXPECT_FLOAT_EQ(0.1f, b.bandLow);
-        EXPECT_FLOAT_EQ(0.49f, b.bandHigh);
-        EXPECT_FLOAT_EQ(1.45f, b.Hm0);
-        EXPECT_FLOAT_EQ(5.12f, b.Tm02);
-        EXPECT_FLOAT_EQ(8.7f, b.Tp);
-        EXPECT_FLOAT_EQ(33.0f, b.DirTp);
-        EXPECT_FLOAT_EQ(31.25f, b.meanDirection);
-        EXPECT_FLOAT_EQ(28.1f, b.SprTp);
+        EXPECT_FLOAT_EQ(0.1f, +b.bandLow);
+        EXPECT_FLOAT_EQ(0.49f, +b.bandHigh);
+        EXPECT_FLOAT_EQ(1.45f, +b.Hm0);
+        EXPECT_FLOAT_EQ(5.12f, +b.Tm02);
+        EXPECT_FLOAT_EQ(8.7f, +b.Tp);
+        EXPECT_FLOAT_EQ(33.0f, +b.DirTp);
+        EXPECT_FLOAT_EQ(31.25f, +b.meanDirection);
+        EXPECT_FLOAT_EQ(28.1f, +b.SprTp);
         EXPECT_EQ(0x802, +b.flags);
     }
     EXPECT_EQ(0, std::memcmp(&w->m_BandEstimate[0], &w->m_BandEstimate[1], sizeof(WaveBandEstimate)));
@@ -175,8 +175,8 @@ TEST(WaveDecode, EnergySpectraBuildTheMaskAgain)
     } steps[] = {{0, 10000, 0x1}, {1, 20000, 0x3}, {3, 10000, 0x7}};
     for (const auto& s : steps) {
         SCOPED_TRACE(int(s.kind));
-        ASSERT_TRUE(w->Decode(nullptr, BuildEnergySpectrumRecord(kTime, s.kind, s.scale, values)));
-        EXPECT_EQ(s.mask, +w->m_Spectrum.validMask);
+        ASSERT_TRUE(w->Decode(nullptr, BuildEnergySpectrumRecord(kTime, +s.kind, +s.scale, values)));
+        EXPECT_EQ(+s.mask, +w->m_Spectrum.validMask);
         const WaveSpectrum& sp = w->m_Spectrum;
         const double g = s.scale / 10000.0;
         float got[5];
@@ -190,7 +190,7 @@ TEST(WaveDecode, EnergySpectraBuildTheMaskAgain)
     }
     EXPECT_EQ(5, +w->m_Spectrum.nFreq);
     EXPECT_EQ(5, +w->m_Spectrum.nFreqAst);
-    EXPECT_FLOAT_EQ(0.5000076f, w->m_Spectrum.pressureEnergy[1]);
+    EXPECT_FLOAT_EQ(0.5000076f, +w->m_Spectrum.pressureEnergy[1]);
     ExpectTime(*w, kTime);
 }
 
@@ -205,19 +205,19 @@ TEST(WaveDecode, EnergySpectrumCountsAreHeldToTheArrays)
     // 500 pressure values: the first 200 are kept, the velocity spectrum behind them untouched.
     ASSERT_TRUE(w->Decode(nullptr, BuildEnergySpectrumRecord(kTime, 0, 655350000, values)));
     EXPECT_EQ(200, +w->m_Spectrum.nFreq);
-    EXPECT_FLOAT_EQ(200.0f, w->m_Spectrum.pressureEnergy[199]);
+    EXPECT_FLOAT_EQ(200.0f, +w->m_Spectrum.pressureEnergy[199]);
     EXPECT_EQ(7.0f, +w->m_Spectrum.velocityEnergy[0]);
     // 500 surface-track values: 400 kept.
     ASSERT_TRUE(w->Decode(nullptr, BuildEnergySpectrumRecord(kTime, 3, 655350000, values)));
     EXPECT_EQ(400, +w->m_Spectrum.nFreqAst);
-    EXPECT_FLOAT_EQ(400.0f, w->m_Spectrum.astEnergy[399]);
+    EXPECT_FLOAT_EQ(400.0f, +w->m_Spectrum.astEnergy[399]);
     EXPECT_EQ(0.0f, +w->m_Spectrum.direction[0]);
 
     // A count word beyond what the record holds: only the values present.
     const std::vector<uint16_t> few = {5, 6, 7};
     ASSERT_TRUE(w->Decode(nullptr, BuildEnergySpectrumRecord(kTime, 1, 655350000, few, uint16_t{60000})));
     EXPECT_EQ(3, +w->m_Spectrum.nFreq);
-    EXPECT_FLOAT_EQ(7.0f, w->m_Spectrum.velocityEnergy[2]);
+    EXPECT_FLOAT_EQ(7.0f, +w->m_Spectrum.velocityEnergy[2]);
     EXPECT_EQ(7.0f, +w->m_Spectrum.velocityEnergy[3]);
 }
 
@@ -230,13 +230,13 @@ TEST(WaveDecode, FourierCoefficients)
     const int16_t b2[] = {-100, -200, -32768};
     ASSERT_TRUE(w->Decode(nullptr, BuildFourierRecord(kTime, 4, a1, b1, a2, b2)));
     const WaveSpectrum& sp = w->m_Spectrum;
-    EXPECT_FLOAT_EQ(1.0f, sp.C1[0]);
+    EXPECT_FLOAT_EQ(1.0f, +sp.C1[0]);
     EXPECT_EQ(0.0f, +sp.C1[1]);
     EXPECT_EQ(-9.0f, +sp.C1[2]);
-    EXPECT_FLOAT_EQ(-1.0f, sp.C2[0]);
-    EXPECT_FLOAT_EQ(16384.0f / 32767, sp.C2[1]);
-    EXPECT_FLOAT_EQ(200.0f / 32767, sp.C3[1]);
-    EXPECT_FLOAT_EQ(-100.0f / 32767, sp.C4[0]);
+    EXPECT_FLOAT_EQ(-1.0f, +sp.C2[0]);
+    EXPECT_FLOAT_EQ(16384.0f / 32767, +sp.C2[1]);
+    EXPECT_FLOAT_EQ(200.0f / 32767, +sp.C3[1]);
+    EXPECT_FLOAT_EQ(-100.0f / 32767, +sp.C4[0]);
     EXPECT_EQ(-9.0f, +sp.C4[2]);
     EXPECT_TRUE(w->IsBurstProcessed());
     ExpectTime(*w, kTime);
@@ -254,18 +254,18 @@ TEST(WaveDecode, FourierCountsAreHeldToTheArrays)
         w->m_Spectrum.consistencyRatio[i] = 5.0f;
     ASSERT_TRUE(w->Decode(nullptr, BuildFourierRecord(kTime, 1, s[0], s[1], s[2], s[3])));
     // The series keep their places in the record; 200 values of each are taken.
-    EXPECT_FLOAT_EQ(199.0f / 32767, w->m_Spectrum.C1[199]);
-    EXPECT_FLOAT_EQ(1000.0f / 32767, w->m_Spectrum.C2[0]);
-    EXPECT_FLOAT_EQ(3199.0f / 32767, w->m_Spectrum.C4[199]);
+    EXPECT_FLOAT_EQ(199.0f / 32767, +w->m_Spectrum.C1[199]);
+    EXPECT_FLOAT_EQ(1000.0f / 32767, +w->m_Spectrum.C2[0]);
+    EXPECT_FLOAT_EQ(3199.0f / 32767, +w->m_Spectrum.C4[199]);
     EXPECT_EQ(5.0f, +w->m_Spectrum.consistencyRatio[0]);
 
     // A count word beyond the record: the series that fit, two values each.
     const int16_t two[] = {32767, 32767};
     const int16_t zero[] = {0, 0};
     ASSERT_TRUE(w->Decode(nullptr, BuildFourierRecord(kTime, 1, two, zero, zero, two, uint16_t{5000})));
-    EXPECT_FLOAT_EQ(1.0f, w->m_Spectrum.C1[1]);
-    EXPECT_FLOAT_EQ(1.0f, w->m_Spectrum.C4[1]);
-    EXPECT_FLOAT_EQ(2.0f / 32767, w->m_Spectrum.C1[2]); // from the first record
+    EXPECT_FLOAT_EQ(1.0f, +w->m_Spectrum.C1[1]);
+    EXPECT_FLOAT_EQ(1.0f, +w->m_Spectrum.C4[1]);
+    EXPECT_FLOAT_EQ(2.0f / 32767, +w->m_Spectrum.C1[2]); // from the first record
 }
 
 TEST(WaveDecode, DistanceSeries)
@@ -274,30 +274,30 @@ TEST(WaveDecode, DistanceSeries)
     // Offset 1.5 m; values in mm above it, 0xFFFF missing.
     const uint16_t a[] = {1000, 0xFFFF, 0, 2500, 10, 20};
     ASSERT_TRUE(w->Decode(nullptr, BuildDistanceSeriesRecord(0x65, kTime, 3, 150, a)));
-    EXPECT_FLOAT_EQ(2.5f, w->m_PreProcess[0].astSeries[0]);
-    EXPECT_FLOAT_EQ(-7.5f, w->m_PreProcess[0].astSeries[1]);
-    EXPECT_FLOAT_EQ(1.5f, w->m_PreProcess[0].astSeries[2]);
-    EXPECT_FLOAT_EQ(4.0f, w->m_PreProcess[0].astSeries[3]);
-    EXPECT_FLOAT_EQ(1.52f, w->m_PreProcess[0].astSeries[5]);
+    EXPECT_FLOAT_EQ(2.5f, +w->m_PreProcess[0].astSeries[0]);
+    EXPECT_FLOAT_EQ(-7.5f, +w->m_PreProcess[0].astSeries[1]);
+    EXPECT_FLOAT_EQ(1.5f, +w->m_PreProcess[0].astSeries[2]);
+    EXPECT_FLOAT_EQ(4.0f, +w->m_PreProcess[0].astSeries[3]);
+    EXPECT_FLOAT_EQ(1.52f, +w->m_PreProcess[0].astSeries[5]);
     EXPECT_EQ(3, w->m_BurstSize);
     ExpectTime(*w, kTime);
 
     // Five series of two: the fourth and fifth go to the second pre-processed series.
     const uint16_t b[] = {1, 2, 3, 4, 5, 6, 100, 200, 300, 400};
     ASSERT_TRUE(w->Decode(nullptr, BuildDistanceSeriesRecord(0x66, kTime, 2, 0, b)));
-    EXPECT_FLOAT_EQ(0.1f, w->m_PreProcess[1].astSeries[0]);
-    EXPECT_FLOAT_EQ(0.4f, w->m_PreProcess[1].astSeries[3]);
+    EXPECT_FLOAT_EQ(0.1f, +w->m_PreProcess[1].astSeries[0]);
+    EXPECT_FLOAT_EQ(0.4f, +w->m_PreProcess[1].astSeries[3]);
     EXPECT_EQ(0.0f, +w->m_PreProcess[1].astSeries[4]);
-    EXPECT_FLOAT_EQ(2.5f, w->m_PreProcess[0].astSeries[0]);
+    EXPECT_FLOAT_EQ(2.5f, +w->m_PreProcess[0].astSeries[0]);
     EXPECT_EQ(2, w->m_BurstSize);
 
     // Surface track (two per sample) then pressure, offset 0.25 m.
     const uint16_t ab[] = {8000, 8010, 8020, 8030, 7000, 0xFFFF};
     ASSERT_TRUE(w->Decode(nullptr, BuildDistanceSeriesRecord(0x67, kTime, 2, 25, ab)));
-    EXPECT_FLOAT_EQ(8.25f, w->m_PreProcess[0].astSeries[0]);
-    EXPECT_FLOAT_EQ(8.28f, w->m_PreProcess[0].astSeries[3]);
-    EXPECT_FLOAT_EQ(7.25f, w->m_PreProcess[0].pressure[0]);
-    EXPECT_FLOAT_EQ(-8.75f, w->m_PreProcess[0].pressure[1]);
+    EXPECT_FLOAT_EQ(8.25f, +w->m_PreProcess[0].astSeries[0]);
+    EXPECT_FLOAT_EQ(8.28f, +w->m_PreProcess[0].astSeries[3]);
+    EXPECT_FLOAT_EQ(7.25f, +w->m_PreProcess[0].pressure[0]);
+    EXPECT_FLOAT_EQ(-8.75f, +w->m_PreProcess[0].pressure[1]);
     EXPECT_EQ(2, w->m_BurstSize);
 }
 
@@ -310,23 +310,23 @@ TEST(WaveDecode, DistanceSeriesCountsAreHeldToTheArrays)
         words[i] = static_cast<uint16_t>(i % 6000);
     ASSERT_TRUE(w->Decode(nullptr, BuildDistanceSeriesRecord(0x67, kTime, 3000, 0, words)));
     EXPECT_EQ(2048, w->m_BurstSize);
-    EXPECT_FLOAT_EQ(4.095f, w->m_PreProcess[0].astSeries[4095]);
-    EXPECT_FLOAT_EQ(0.0f, w->m_PreProcess[0].pressure[0]);
-    EXPECT_FLOAT_EQ(2.047f, w->m_PreProcess[0].pressure[2047]);
+    EXPECT_FLOAT_EQ(4.095f, +w->m_PreProcess[0].astSeries[4095]);
+    EXPECT_FLOAT_EQ(0.0f, +w->m_PreProcess[0].pressure[0]);
+    EXPECT_FLOAT_EQ(2.047f, +w->m_PreProcess[0].pressure[2047]);
     EXPECT_EQ(0.0f, +w->m_PreProcess[0].limitBelow);
 
     // A count word far beyond the record: the samples it holds.
     const uint16_t ab[] = {1000, 2000, 3000, 4000, 5000};
     ASSERT_TRUE(w->Decode(nullptr, BuildDistanceSeriesRecord(0x67, kTime, 65535, 0, ab)));
     EXPECT_EQ(1, w->m_BurstSize);
-    EXPECT_FLOAT_EQ(1.0f, w->m_PreProcess[0].astSeries[0]);
-    EXPECT_FLOAT_EQ(2.0f, w->m_PreProcess[0].astSeries[1]);
-    EXPECT_FLOAT_EQ(3.0f, w->m_PreProcess[0].pressure[0]);
+    EXPECT_FLOAT_EQ(1.0f, +w->m_PreProcess[0].astSeries[0]);
+    EXPECT_FLOAT_EQ(2.0f, +w->m_PreProcess[0].astSeries[1]);
+    EXPECT_FLOAT_EQ(3.0f, +w->m_PreProcess[0].pressure[0]);
 
     std::vector<uint16_t> five(5 * 2500, 1234);
     ASSERT_TRUE(w->Decode(nullptr, BuildDistanceSeriesRecord(0x66, kTime, 2500, 0, five)));
     EXPECT_EQ(2048, w->m_BurstSize);
-    EXPECT_FLOAT_EQ(1.234f, w->m_PreProcess[1].astSeries[4095]);
+    EXPECT_FLOAT_EQ(1.234f, +w->m_PreProcess[1].astSeries[4095]);
     EXPECT_EQ(0.0f, +w->m_PreProcess[1].pressure[0]);
 }
 
@@ -357,7 +357,7 @@ TEST(WaveDecode, InstrumentProcessingRecord)
     EXPECT_EQ(0x5, +w->m_Spectrum.validMask);
     EXPECT_EQ(48, +w->m_Spectrum.nFreq);
     EXPECT_EQ(98, +w->m_Spectrum.nFreqAst);
-    EXPECT_FLOAT_EQ(10.5f, w->m_Spectrum.pressureEnergy[21]);
+    EXPECT_FLOAT_EQ(10.5f, +w->m_Spectrum.pressureEnergy[21]);
     // What the record does not carry is zero (value 22 is cut after its third byte).
     EXPECT_EQ(0.0f, +w->m_Spectrum.pressureEnergy[23]);
     EXPECT_EQ(0.0f, +w->m_Spectrum.direction[0]);

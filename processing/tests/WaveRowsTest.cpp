@@ -253,7 +253,7 @@ TEST(WaveRows, FrequencyAxis)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.method << " " << c.spectrumType << " " << c.allowed);
         auto w = WithBands(c.method, c.spectrumType);
-        EXPECT_EQ(c.astBand ? ast : normal, w->FormatFrequencyAxis("%.2f", c.allowed));
+        EXPECT_EQ(+c.astBand ? ast : normal, w->FormatFrequencyAxis("%.2f", +c.allowed));
     }
 }
 

@@ -118,22 +118,22 @@ TEST_F(WaveCallOrder, SetProcessingParameters)
     ASSERT_EQ((Names{"QLSetInstrumentConfig", "QLSetProcPar"}), recording::Names());
 
     const auto c = g_calls[0].As<WaveInstrumentConfig>();
-    EXPECT_EQ(16u, c.noiseCount);
-    EXPECT_EQ(2, c.rateCode);
-    EXPECT_EQ(1024, c.samplesPerBurst);
-    EXPECT_EQ(1e6f, c.headFrequency);
-    EXPECT_EQ(25.0f, c.beamAngle);
-    EXPECT_EQ(3, c.instrumentKind);
-    EXPECT_EQ(COORD_BEAM, c.coordSystem);
+    EXPECT_EQ(16u, +c.noiseCount);
+    EXPECT_EQ(2, +c.rateCode);
+    EXPECT_EQ(1024, +c.samplesPerBurst);
+    EXPECT_EQ(1e6f, +c.headFrequency);
+    EXPECT_EQ(25.0f, +c.beamAngle);
+    EXPECT_EQ(3, +c.instrumentKind);
+    EXPECT_EQ(COORD_BEAM, +c.coordSystem);
     for (int i = 0; i < 16; ++i)
-        EXPECT_EQ(100 * i - 700, c.headMatrix[i]);
-    EXPECT_EQ(37, c.blankingCount);
-    EXPECT_EQ(0x21, c.modeFlags);
+        EXPECT_EQ(100 * i - 700, +c.headMatrix[i]);
+    EXPECT_EQ(37, +c.blankingCount);
+    EXPECT_EQ(0x21, +c.modeFlags);
 
     EXPECT_EQ(0, std::memcmp(&par, g_calls[1].record.data(), sizeof par));
     // The values the library wrote back are kept and counted.
-    EXPECT_EQ(0.29f, w->m_ProcPar.endFreq);
-    EXPECT_EQ(1.5f, w->m_ProcPar.pressureOffset);
+    EXPECT_EQ(0.29f, +w->m_ProcPar.endFreq);
+    EXPECT_EQ(1.5f, +w->m_ProcPar.pressureOffset);
     EXPECT_EQ(28, w->m_FreqCount);
     EXPECT_EQ(98, w->m_AstFreqCount);
 }
@@ -160,61 +160,61 @@ TEST_F(WaveCallOrder, ProcessBurst)
     }
 
     const auto h = g_calls[0].As<WaveHeader>();
-    EXPECT_EQ(3, h.samples);
-    EXPECT_EQ(175, h.cellDistanceCount);
-    EXPECT_FLOAT_EQ(12.0f, h.batteryVoltage);
-    EXPECT_FLOAT_EQ(1500.0f, h.soundSpeed);
-    EXPECT_FLOAT_EQ(90.0f, h.heading);
-    EXPECT_FLOAT_EQ(-1.5f, h.pitch);
-    EXPECT_FLOAT_EQ(2.5f, h.roll);
-    EXPECT_FLOAT_EQ(12.34f, h.temperature);
-    EXPECT_EQ(300, h.cellSizeCount);
+    EXPECT_EQ(3, +h.samples);
+    EXPECT_EQ(175, +h.cellDistanceCount);
+    EXPECT_FLOAT_EQ(12.0f, +h.batteryVoltage);
+    EXPECT_FLOAT_EQ(1500.0f, +h.soundSpeed);
+    EXPECT_FLOAT_EQ(90.0f, +h.heading);
+    EXPECT_FLOAT_EQ(-1.5f, +h.pitch);
+    EXPECT_FLOAT_EQ(2.5f, +h.roll);
+    EXPECT_FLOAT_EQ(12.34f, +h.temperature);
+    EXPECT_EQ(300, +h.cellSizeCount);
     for (int b = 0; b < 4; ++b)
-        EXPECT_EQ(20 + b, h.noise[b]);
-    EXPECT_EQ(0, h.reserved);
-    EXPECT_EQ(0.0f, h.levelOffset);
+        EXPECT_EQ(20 + b, +h.noise[b]);
+    EXPECT_EQ(0, +h.reserved);
+    EXPECT_EQ(0.0f, +h.levelOffset);
 
     const auto s0 = g_calls[1].As<WaveSample>();
-    EXPECT_EQ(1, s0.valid);
-    EXPECT_FLOAT_EQ(8.5f, s0.pressure);
-    EXPECT_FLOAT_EQ(9.5f, s0.astDistance1);
-    EXPECT_FLOAT_EQ(0.1f, s0.velocity1);
-    EXPECT_FLOAT_EQ(-0.2f, s0.velocity2);
-    EXPECT_FLOAT_EQ(0.3f, s0.velocity3);
-    EXPECT_FLOAT_EQ(9.5f, s0.velocity4OrAst2); // velocity 4 for PUV: the word as mm/s
-    EXPECT_EQ(40, s0.amplitude[0]);
-    EXPECT_EQ(50, s0.amplitude[1]);
-    EXPECT_EQ(60, s0.amplitude[2]);
+    EXPECT_EQ(1, +s0.valid);
+    EXPECT_FLOAT_EQ(8.5f, +s0.pressure);
+    EXPECT_FLOAT_EQ(9.5f, +s0.astDistance1);
+    EXPECT_FLOAT_EQ(0.1f, +s0.velocity1);
+    EXPECT_FLOAT_EQ(-0.2f, +s0.velocity2);
+    EXPECT_FLOAT_EQ(0.3f, +s0.velocity3);
+    EXPECT_FLOAT_EQ(9.5f, +s0.velocity4OrAst2); // velocity 4 for PUV: the word as mm/s
+    EXPECT_EQ(40, +s0.amplitude[0]);
+    EXPECT_EQ(50, +s0.amplitude[1]);
+    EXPECT_EQ(60, +s0.amplitude[2]);
     // The unusable sample goes with valid 0 and its entry as it was.
     const auto s1 = g_calls[2].As<WaveSample>();
-    EXPECT_EQ(0, s1.valid);
-    EXPECT_EQ(0.0f, s1.pressure);
+    EXPECT_EQ(0, +s1.valid);
+    EXPECT_EQ(0.0f, +s1.pressure);
     EXPECT_FLOAT_EQ(8.502f, g_calls[3].As<WaveSample>().pressure);
 
     const auto pre = g_calls[4].As<WavePreProcessData>();
     EXPECT_EQ(3, g_calls[4].argument);
-    EXPECT_EQ(1.25f, pre.limitBelow);
-    EXPECT_EQ(2.0f, pre.limitAbove);
-    EXPECT_EQ(0, pre.useLimits + pre.astValid + pre.skipAstCleaning + pre.accepted);
-    EXPECT_EQ(1, w->m_PreProcess[0].accepted);
+    EXPECT_EQ(1.25f, +pre.limitBelow);
+    EXPECT_EQ(2.0f, +pre.limitAbove);
+    EXPECT_EQ(0, +pre.useLimits + +pre.astValid + +pre.skipAstCleaning + +pre.accepted);
+    EXPECT_EQ(1, +w->m_PreProcess[0].accepted);
 
     EXPECT_EQ(1, CallsNamed("QLGetMeanBurstCurrent")[0]->As<MeanBurstCurrent>().mode);
     const auto bands = CallsNamed("QLGetBandEst");
     const auto b1 = bands[0]->As<WaveBandEstimate>();
     const auto b2 = bands[1]->As<WaveBandEstimate>();
-    EXPECT_EQ(0.02f, b1.bandLow);
-    EXPECT_EQ(0.1f, b1.bandHigh);
-    EXPECT_EQ(0.1f, b2.bandLow);
-    EXPECT_EQ(0.29f, b2.bandHigh); // the end frequency as the library left it
+    EXPECT_EQ(0.02f, +b1.bandLow);
+    EXPECT_EQ(0.1f, +b1.bandHigh);
+    EXPECT_EQ(0.1f, +b2.bandLow);
+    EXPECT_EQ(0.29f, +b2.bandHigh); // the end frequency as the library left it
 
     // The results land in the members.
-    EXPECT_EQ(1.23f, w->m_WavePar.Hm0);
-    EXPECT_EQ(0.4f, w->m_MeanCurrent.value1);
-    EXPECT_EQ(0xB, w->m_Spectrum.validMask);
-    EXPECT_EQ(0.5f, w->m_DirSpectrum.values[0][0]);
-    EXPECT_EQ(0.1f, w->m_BandEstimate[0].Hm0);
-    EXPECT_EQ(0.29f, w->m_BandEstimate[1].Hm0);
-    EXPECT_EQ(77, w->m_ScaledSpectra.pressureMax);
+    EXPECT_EQ(1.23f, +w->m_WavePar.Hm0);
+    EXPECT_EQ(0.4f, +w->m_MeanCurrent.value1);
+    EXPECT_EQ(0xB, +w->m_Spectrum.validMask);
+    EXPECT_EQ(0.5f, +w->m_DirSpectrum.values[0][0]);
+    EXPECT_EQ(0.1f, +w->m_BandEstimate[0].Hm0);
+    EXPECT_EQ(0.29f, +w->m_BandEstimate[1].Hm0);
+    EXPECT_EQ(77, +w->m_ScaledSpectra.pressureMax);
 }
 
 TEST_F(WaveCallOrder, FourthSlotCarriesTheSecondDistanceForSurfaceTrackMethods)
@@ -236,8 +236,8 @@ TEST_F(WaveCallOrder, FourthSlotCarriesTheSecondDistanceForSurfaceTrackMethods)
         w->ProcessBurst(FALSE);
         const auto samples = CallsNamed("QLSetWaveSample");
         ASSERT_EQ(3u, samples.size());
-        EXPECT_FLOAT_EQ(c.slot4, samples[0]->As<WaveSample>().velocity4OrAst2);
-        EXPECT_FLOAT_EQ(c.slot4 + 0.002f, samples[2]->As<WaveSample>().velocity4OrAst2);
+        EXPECT_FLOAT_EQ(+c.slot4, samples[0]->As<WaveSample>().velocity4OrAst2);
+        EXPECT_FLOAT_EQ(+c.slot4 + 0.002f, samples[2]->As<WaveSample>().velocity4OrAst2);
     }
 }
 
@@ -254,24 +254,24 @@ TEST_F(WaveCallOrder, SuvModeUsesTheSuvLayoutAndSecondSeries)
               recording::Names());
     // Sample 2 (the third): extra values 1, 3 and 2 lead, tilts in units of 0.2 degree.
     const auto s = g_calls[3].As<WaveSampleSUV>();
-    EXPECT_EQ(1, s.valid);
-    EXPECT_FLOAT_EQ(2.1f, s.unused);
-    EXPECT_FLOAT_EQ(-1.0f, s.extra1);
-    EXPECT_FLOAT_EQ(0.8f, s.extra2);
-    EXPECT_FLOAT_EQ(8.502f, s.pressure);
-    EXPECT_FLOAT_EQ(9.502f, s.astDistance1);
-    EXPECT_FLOAT_EQ(0.102f, s.velocity1);
-    EXPECT_FLOAT_EQ(-0.202f, s.velocity2);
-    EXPECT_FLOAT_EQ(0.302f, s.velocity3);
-    EXPECT_FLOAT_EQ(10.002f, s.velocity4OrAst2);
-    EXPECT_EQ(42, s.amplitude[0]);
+    EXPECT_EQ(1, +s.valid);
+    EXPECT_FLOAT_EQ(2.1f, +s.unused);
+    EXPECT_FLOAT_EQ(-1.0f, +s.extra1);
+    EXPECT_FLOAT_EQ(0.8f, +s.extra2);
+    EXPECT_FLOAT_EQ(8.502f, +s.pressure);
+    EXPECT_FLOAT_EQ(9.502f, +s.astDistance1);
+    EXPECT_FLOAT_EQ(0.102f, +s.velocity1);
+    EXPECT_FLOAT_EQ(-0.202f, +s.velocity2);
+    EXPECT_FLOAT_EQ(0.302f, +s.velocity3);
+    EXPECT_FLOAT_EQ(10.002f, +s.velocity4OrAst2);
+    EXPECT_EQ(42, +s.amplitude[0]);
     EXPECT_EQ(0, g_calls[2].As<WaveSampleSUV>().valid);
     EXPECT_EQ(3, g_calls[4].argument);
     const auto pre = g_calls[4].As<WavePreProcessData>();
-    EXPECT_EQ(1.25f, pre.limitBelow);
-    EXPECT_EQ(2.0f, pre.limitAbove);
-    EXPECT_EQ(1, w->m_PreProcess[1].accepted);
-    EXPECT_EQ(0, w->m_PreProcess[0].accepted);
+    EXPECT_EQ(1.25f, +pre.limitBelow);
+    EXPECT_EQ(2.0f, +pre.limitAbove);
+    EXPECT_EQ(1, +w->m_PreProcess[1].accepted);
+    EXPECT_EQ(0, +w->m_PreProcess[0].accepted);
 }
 
 TEST_F(WaveCallOrder, RejectedBurstStopsAfterProcess)
@@ -286,7 +286,7 @@ TEST_F(WaveCallOrder, RejectedBurstStopsAfterProcess)
     ASSERT_FALSE(names.empty());
     EXPECT_EQ("QLProcess", names.back());
     EXPECT_FALSE(w->IsBurstProcessed());
-    EXPECT_EQ(4.0f, w->m_WavePar.Hm0);
+    EXPECT_EQ(4.0f, +w->m_WavePar.Hm0);
 }
 
 TEST_F(WaveCallOrder, IncompleteOrInvalidBurstCallsNothing)
@@ -331,17 +331,17 @@ TEST_F(WaveCallOrder, DirectionalSpectraOfDecodedSpectra)
                          "QLGetFullDirSpectraWithEnergy"}),
                   recording::Names());
         const auto in = g_calls[0].As<EnergySpectrumInput>();
-        EXPECT_EQ(k.kind, in.kind);
-        EXPECT_EQ(200, in.nFreq);
-        EXPECT_EQ(400, in.nFreqAst);
-        EXPECT_EQ(k.first, in.values[0]);
-        EXPECT_EQ(k.first + k.count - 1, in.values[k.count - 1]);
+        EXPECT_EQ(k.kind, +in.kind);
+        EXPECT_EQ(200, +in.nFreq);
+        EXPECT_EQ(400, +in.nFreqAst);
+        EXPECT_EQ(k.first, +in.values[0]);
+        EXPECT_EQ(k.first + k.count - 1, +in.values[k.count - 1]);
         if (k.count == 200) {
-            EXPECT_EQ(0.0f, in.values[200]);
+            EXPECT_EQ(0.0f, +in.values[200]);
         }
         EXPECT_EQ(0, std::memcmp(&w->m_Spectrum, g_calls[1].record.data(), sizeof(WaveSpectrum)));
-        EXPECT_EQ(0.5f, w->m_DirSpectrum.values[0][0]);
-        EXPECT_EQ(0.25f, w->m_DirSpectrumEnergy.values[0][0]);
+        EXPECT_EQ(0.5f, +w->m_DirSpectrum.values[0][0]);
+        EXPECT_EQ(0.25f, +w->m_DirSpectrumEnergy.values[0][0]);
     }
 }
 
