@@ -82,6 +82,7 @@ TEST(INSData, ConstructedEmpty)
 {
     CINSData d;
     EXPECT_EQ(State(d), std::vector<uint8_t>(State(d).size(), 0));
+    EXPECT_EQ(d.WriteLine(), 0); // lines are written by the converter
 }
 
 TEST(INSData, EachDataTypeFillsItsOwnValues)
