@@ -247,6 +247,23 @@ const RuleCase kRuleCases[] = {
      },
      &CurrentQualityParams::sideLobeOn, {{-1, Cells(14, 19), FLOWKIT_FLAG_SIDE_LOBE}}},
 
+    // A plateau of 120 counts over cells 12..15: the first, at 6.75 m, gives the limit 6.075 m
+    // between the ranges 6.25 m (cell 11) and 5.75 m (cell 10).
+    {"bottom plateau: the first cell of the highest mean",
+     [](CurrentQualityParams& p, CurrentEnsemble& e) {
+         p.surfaceBottom = FLOWKIT_SIDE_LOBE_BOTTOM;
+         for (int b = 0; b < kBeams; ++b)
+             for (int c = 0; c < kCells; ++c)
+                 e.amplitude[b][c] = static_cast<uint8_t>(c <= 12 ? 60 + 5 * c : c <= 15 ? 120 : 120 - 4 * (c - 15));
+     },
+     &CurrentQualityParams::sideLobeOn, {{-1, Cells(11, 19), FLOWKIT_FLAG_SIDE_LOBE}}},
+    {"surface/bottom 2 reads as surface",
+     [](CurrentQualityParams& p, CurrentEnsemble& e) {
+         p.surfaceBottom = 2;
+         e.pressure = 10.2f;
+     },
+     &CurrentQualityParams::sideLobeOn, {{-1, Cells(17, 19), FLOWKIT_FLAG_SIDE_LOBE}}},
+
     // Echo spike at 43 dB: 100 counts over the neighbours' mean of 100 at cell 10.
     {"beam 2 cell 10 at 201 counts",
      [](CurrentQualityParams& p, CurrentEnsemble& e) {
