@@ -8,6 +8,8 @@
  * this header. Beams are numbered 1..4 (array index 0..3), cells 1..128 (index 0..127); cell c has
  * the range blanking + c x cell size along the beam.
  *
+ * The header compiles as C11 and C++.
+ *
  * Outputs. Every QLCurrentQuality call writes every byte of both output records (a NULL output is
  * skipped). For the beams and cells in use:
  *   plane 1        the input velocity (counts);
@@ -18,10 +20,11 @@
  *   cell flag      the OR of the beam flags over the beams in use;
  *   per-cell result 4: FLOWKIT_CELL_REJECTED (1) when the cell flag is non-zero, else
  *                  FLOWKIT_CELL_ACCEPTED (3).
- * Every other slot (beams above the configured count, cells above the configured count) holds beam
- * and cell flag FLOWKIT_FLAG_BEAM_OUT_OF_USE, -9 in every float and result 4 of 1; the 128 reserved
- * bytes are 0. Before any set-up, after a set-up with beams outside 1..4 or cells outside 1..128, or
- * with a NULL parameter or ensemble record, every slot is filled that way: all 128 cells rejected.
+ * The other slots are filled too: a beam above the configured count has the beam flag
+ * FLOWKIT_FLAG_BEAM_OUT_OF_USE and -9 in its planes; a cell above the configured count has that flag
+ * on every beam and as its cell flag, -9 in every float and result 4 of 1; the 128 reserved bytes are
+ * 0. Before any set-up, after a set-up with beams outside 1..4 or cells outside 1..128, or with a
+ * NULL parameter or ensemble record, every slot is filled that way: all 128 cells rejected.
  *
  * Beams in use: beams 1..beams of the data info; when beamSelection is non-zero, only those whose bit
  * (0x1 = beam 1 .. 0x8 = beam 4) is set in beamMask. A configured beam left out gets the beam flag
