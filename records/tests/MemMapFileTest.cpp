@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
@@ -109,20 +110,41 @@ TEST(MemMapFile, UnreadableFileIsRefused)
     std::filesystem::remove(folder);
 }
 
+// The address space in use now, in bytes; 0 when it cannot be read.
+uint64_t AddressSpaceInUse()
+{
+    unsigned long long pages = 0;
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    if (f == nullptr)
+        return 0;
+    const bool ok = std::fscanf(f, "%llu", &pages) == 1;
+    std::fclose(f);
+    return ok ? pages * static_cast<uint64_t>(::sysconf(_SC_PAGESIZE)) : 0;
+}
+
 TEST(MappedFileDeathTest, MappingFailureKeepsItsErrno)
 {
-    const TempFile tmp(Counting(3 * 4096));
-    // With no address space left mmap fails with ENOMEM, which must survive the clean-up.
-    const std::string path = tmp.PathString();
+    // A sparse 1 GiB file and an address-space limit 64 MiB above what is in use: the
+    // mapping fails with ENOMEM, which must survive the clean-up.
+    const auto big = testsupport::UniqueTempPath(".big");
+    {
+        const int fd = ::open(big.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, off_t{1} << 30), 0);
+        ::close(fd);
+    }
+    const std::string path = big.string();
     auto openWithoutAddressSpace = [&path] {
-        rlimit none{};
+        const uint64_t used = AddressSpaceInUse();
+        const rlimit limit{used + (uint64_t{64} << 20), used + (uint64_t{64} << 20)};
         MappedFile m;
         errno = 0;
-        const bool ok = ::setrlimit(RLIMIT_AS, &none) == 0 && m.Open(path);
+        const bool ok = used == 0 || ::setrlimit(RLIMIT_AS, &limit) != 0 || m.Open(path);
         const int err = errno;
         _exit(!ok && err == ENOMEM && !m.IsOpen() ? 0 : 1);
     };
     EXPECT_EXIT(openWithoutAddressSpace(), ::testing::ExitedWithCode(0), "");
+    std::filesystem::remove(big);
 }
 
 TEST(MemMapFile, ViewAtOffsetAndSize)
