@@ -152,7 +152,7 @@ bool AtomicFile::Write(const void* data, size_t n)
     if (!m_error.empty())
         return false;
     const char* bytes = static_cast<const char*>(data);
-    if (m_buffer.size() + n > kBufferSize) {
+    if (n > kBufferSize - m_buffer.size()) {
         if (!Flush())
             return false;
         if (n >= kBufferSize) {
@@ -212,6 +212,8 @@ bool AtomicFile::Commit()
         return false;
     }
     m_tmp.clear();
+    // The rename is done: a folder that cannot be synced (some file systems refuse) does not
+    // undo it, so it is not reported as a failure.
     SyncFolder(m_final.parent_path());
     return true;
 }

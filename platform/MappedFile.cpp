@@ -186,11 +186,13 @@ void InstallHandler()
     const long page = ::sysconf(_SC_PAGESIZE);
     if (page > 0 && (page & (page - 1)) == 0)
         g_pageSize.store(static_cast<uintptr_t>(page));
+    // The handler in place is read first, so that ours never runs before it knows it.
+    ::sigaction(SIGBUS, nullptr, &g_previousAction);
     struct sigaction action {};
     action.sa_sigaction = OnSigbus;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&action.sa_mask);
-    ::sigaction(SIGBUS, &action, &g_previousAction);
+    ::sigaction(SIGBUS, &action, nullptr);
 }
 
 } // namespace
