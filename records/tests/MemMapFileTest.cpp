@@ -454,4 +454,53 @@ TEST(MappedFileDeathTest, BusErrorOutsideTheMappingsEndsTheProcess)
     EXPECT_FALSE(m.IsDamaged());
 }
 
+// The handler that was there before MappedFile's gets the bus errors outside the mappings.
+// Each case runs in a freshly started process, so that its handler is in place before the
+// first mapping installs MappedFile's.
+TEST(MappedFileDeathTest, BusErrorOutsideTheMappingsGoesToTheEarlierHandler)
+{
+    struct Earlier {
+        static void Plain(int) { _exit(42); }
+        static void WithInfo(int, siginfo_t* info, void*) { _exit(info != nullptr && info->si_code > 0 ? 43 : 44); }
+    };
+    // Installs the earlier handler, maps a file through MappedFile (which must put its own
+    // handler in front), then faults in a file mapped behind its back and cut short. The
+    // files are removed while mapped, so that the child leaves nothing behind.
+    auto faultAfter = [](bool withInfo) {
+        struct sigaction action {};
+        sigemptyset(&action.sa_mask);
+        if (withInfo) {
+            action.sa_sigaction = Earlier::WithInfo;
+            action.sa_flags = SA_SIGINFO;
+        } else {
+            action.sa_handler = Earlier::Plain;
+        }
+        if (::sigaction(SIGBUS, &action, nullptr) != 0)
+            _exit(1);
+        const Bytes data = Counting(16384);
+        MappedFile m;
+        void* p = MAP_FAILED;
+        {
+            const TempFile registered(data);
+            const TempFile other(data);
+            const int fd = ::open(other.Path().c_str(), O_RDWR);
+            if (fd >= 0)
+                p = ::mmap(nullptr, data.size(), PROT_READ, MAP_SHARED, fd, 0);
+            if (!m.Open(registered.PathString()) || p == MAP_FAILED || ::ftruncate(fd, 0) != 0)
+                _exit(2);
+        }
+        struct sigaction now {};
+        ::sigaction(SIGBUS, nullptr, &now);
+        if (now.sa_handler == Earlier::Plain || now.sa_sigaction == Earlier::WithInfo)
+            _exit(3); // MappedFile's handler is not in front
+        const volatile uint8_t* bytes = static_cast<const uint8_t*>(p);
+        _exit(bytes[8192] == 0 ? 4 : 5);
+    };
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(faultAfter(false), ::testing::ExitedWithCode(42), "");
+    EXPECT_EXIT(faultAfter(true), ::testing::ExitedWithCode(43), "");
+    GTEST_FLAG_SET(death_test_style, style);
+}
+
 } // namespace
