@@ -124,13 +124,13 @@ uint64_t AddressSpaceInUse()
 
 TEST(MappedFileDeathTest, MappingFailureKeepsItsErrno)
 {
-    // A sparse 1 GiB file and an address-space limit 64 MiB above what is in use: the
+    // A sparse 256 MiB file and an address-space limit 64 MiB above what is in use: the
     // mapping fails with ENOMEM, which must survive the clean-up.
     const auto big = testsupport::UniqueTempPath(".big");
     {
         const int fd = ::open(big.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
         ASSERT_GE(fd, 0);
-        ASSERT_EQ(::ftruncate(fd, off_t{1} << 30), 0);
+        ASSERT_EQ(::ftruncate(fd, off_t{256} << 20), 0);
         ::close(fd);
     }
     const std::string path = big.string();
