@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdio>
+#include <locale.h>
 #include <cstdint>
 #include <limits>
 
@@ -79,13 +81,31 @@ TEST(ByteAccess, LittleEndianAtOddOffsets)
 
 TEST(StrPrintf, UsesPointWhateverTheLocale)
 {
-    // A locale with a decimal comma, when the machine has one.
+    // A locale with a decimal comma (the test command generates it), selected for the whole
+    // process and then for this thread only; without it the test would check nothing.
+    constexpr const char* kCommaLocale = "de_DE.UTF-8";
     const char* previous = std::setlocale(LC_NUMERIC, nullptr);
-    std::string saved = previous ? previous : "C";
-    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    const std::string saved = previous ? previous : "C";
+    ASSERT_NE(std::setlocale(LC_NUMERIC, kCommaLocale), nullptr)
+        << kCommaLocale << " is not available: tools/install-deps.sh generates it";
+    char plain[32];
+    std::snprintf(plain, sizeof plain, "%.2f", 3.14159);
+    EXPECT_STREQ(plain, "3,14"); // the locale is in force for the C library
     EXPECT_EQ(StrPrintf("%.2f;%d", 3.14159, 42), "3.14;42");
+    EXPECT_EQ(StrPrintf("%g %e", 0.5, 1.5), "0.5 1.500000e+00");
+    const std::string longText(300, 'x'); // past the small buffer: the second formatting
+    EXPECT_EQ(StrPrintf("%s%.2f", longText.c_str(), 3.14159), longText + "3.14");
     std::setlocale(LC_NUMERIC, saved.c_str());
-    const std::string longText(1000, 'x');
+
+    locale_t comma = newlocale(LC_NUMERIC_MASK, kCommaLocale, static_cast<locale_t>(nullptr));
+    ASSERT_NE(comma, static_cast<locale_t>(nullptr));
+    const locale_t before = uselocale(comma);
+    std::snprintf(plain, sizeof plain, "%.1f", 2.5);
+    EXPECT_STREQ(plain, "2,5");
+    EXPECT_EQ(StrPrintf("%.1f", 2.5), "2.5");
+    uselocale(before);
+    freelocale(comma);
+
     EXPECT_EQ(StrPrintf("%s!", longText.c_str()), longText + "!");
 }
 
