@@ -20,7 +20,8 @@ public:
 class matrix {
 public:
     // rows x columns, every element 0.
-    matrix(std::size_t rows = 0, std::size_t columns = 0);
+    matrix() : matrix(0, 0) {}
+    matrix(std::size_t rows, std::size_t columns);
 
     // Copies share the storage (no move: a handle always has storage).
     matrix(const matrix&) = default;
