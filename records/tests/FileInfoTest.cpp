@@ -11,6 +11,7 @@
 #include "QlDataBuffer.h"
 #include "RecordFrame.h"
 #include "RecordHelpers.h"
+#include "SettingsFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -58,24 +59,6 @@ int32_t IntervalOf(Interval which, const CConfig& config)
     }
     return -1;
 }
-
-// Gives g_beamAngle back at the end of a test that marks it.
-class BeamAngleGuard {
-public:
-    BeamAngleGuard() : m_saved(g_beamAngle) {}
-    ~BeamAngleGuard() { g_beamAngle = m_saved; }
-    BeamAngleGuard(const BeamAngleGuard&) = delete;
-    BeamAngleGuard& operator=(const BeamAngleGuard&) = delete;
-
-private:
-    double m_saved;
-};
-
-class RecordingSink : public INoticeSink {
-public:
-    void Notice(const std::string& text, int) override { notices.push_back(text); }
-    std::vector<std::string> notices;
-};
 
 // ---- ReadHeader: the stream table -----------------------------------------------------------
 
@@ -128,7 +111,7 @@ Bytes BuildFile(const StreamCase& c)
 
 TEST(CFileInfoReadHeader, ChoosesTheStreamsOfEveryInstrumentKind)
 {
-    const BeamAngleGuard keepBeamAngle;
+    const testsupport::BeamAngleGuard keepBeamAngle;
     for (const StreamCase& c : kStreamCases) {
         SCOPED_TRACE(c.name);
         const Bytes file = BuildFile(c);
@@ -170,7 +153,7 @@ TEST(CFileInfoReadHeader, NoticesOfTheSettingsCheckStaySilent)
         SCOPED_TRACE(c.name);
         const Bytes file = BuildFile(c);
         CFileInfo info;
-        RecordingSink sink;
+        testsupport::RecordingNoticeSink sink;
         info.m_Config.SetNoticeSink(&sink);
         info.ReadHeader(file.data(), file.size());
         EXPECT_TRUE(sink.notices.empty());
@@ -246,7 +229,7 @@ TEST(CFileInfoReadHeader, Xb3rpConfigurationRecordGivesTheXb3rpStreams)
 
 TEST(CFileInfoReadHeader, RefusesHeadersWithoutValidConfiguration)
 {
-    const BeamAngleGuard keepBeamAngle;
+    const testsupport::BeamAngleGuard keepBeamAngle;
     testsupport::Xb3rpRecordSetup badSpec;
     badSpec.badChecksum = true;
     const Bytes good = testsupport::BuildXb3rpConfigRecord({});
