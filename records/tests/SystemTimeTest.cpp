@@ -427,11 +427,20 @@ TEST(SystemTimeFormat, WithAndWithoutFormat)
 // ---------------------------------------------------------------------------------------------
 // Clock
 
+// Whole seconds of the real-time clock that the current time is read from. std::time() may
+// read the coarse clock, which lags up to a tick behind, so it cannot bracket a reading.
+int64_t RealTimeSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<int64_t>(ts.tv_sec);
+}
+
 TEST(SystemTimeClock, CurrentUtc)
 {
-    const int64_t before = static_cast<int64_t>(std::time(nullptr));
+    const int64_t before = RealTimeSeconds();
     const CSystemTime now = GetCurrentUtcTime();
-    const int64_t after = static_cast<int64_t>(std::time(nullptr));
+    const int64_t after = RealTimeSeconds();
     const int64_t seconds
         = RefUtcSeconds(now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond);
     EXPECT_GE(seconds, before);
