@@ -317,7 +317,7 @@ TEST(CFileInfoReadHeader, MappedFileGivesTheStreamSpans)
     DataFileBuilder file(SetupForKind(Kind::CurrentMeter, kMeasurement, kSecond));
     file.AddTimedRecords(REC_VELOCITY, 40, first, kMeasurement, 5);
     file.AddTimedRecords(REC_DIAG_DATA, 40, testsupport::AddSeconds(first, 60), 3600, 3);
-    const testsupport::TempFile temp(file.Data(), ".prf");
+    const testsupport::TempFile temp(file.Data(), ".mrv");
 
     CMemMapFile map;
     ASSERT_TRUE(map.Open(temp.PathString()));
@@ -427,7 +427,7 @@ TEST(CFileInfo, FileNamePartsOfWindowsAndLinuxPaths)
     };
     const Case cases[] = {
         {"C:\\data\\run.skb", "run", "run.skb", "C:\\data\\", ".skb"},
-        {"D:/deploy/spring.2024/a1.prf", "a1", "a1.prf", "D:/deploy/spring.2024/", ".prf"},
+        {"D:/deploy/spring.2024/a1.zmp", "a1", "a1.zmp", "D:/deploy/spring.2024/", ".zmp"},
         {"/home/user/deploy.2024/run", "run", "run", "/home/user/deploy.2024/", ""},
         {"run.tar.gz", "run.tar", "run.tar.gz", "", ".gz"},
         {"", "", "", "", ""},
@@ -568,7 +568,7 @@ TEST(CDataInfoArchive, GoldenBytesHoldTheNineCountersOnly)
 TEST(CFileInfoArchive, HoldsThePathAndTheTwoStreamsOnly)
 {
     CFileInfo info;
-    info.m_Path = "C:\\data\\run.prf";
+    info.m_Path = "C:\\data\\run.zmp";
     info.m_CurrentInfo = SampleInfo(0x21);
     info.m_WaveInfo = SampleInfo(0x31);
     // The configuration is not archived, however it is filled.
@@ -591,7 +591,7 @@ TEST(CFileInfoArchive, HoldsThePathAndTheTwoStreamsOnly)
 
 TEST(CFileInfoArchive, RoundTripKeepsWindowsAndNonAsciiPathsAsRead)
 {
-    for (const char* path : {"C:\\Messungen\\K\xC3\xBCste\\run.prf", "\\\\server\\share\\a.skb", "/home/u/run.prf", ""}) {
+    for (const char* path : {"C:\\Messungen\\K\xC3\xBCste\\run.zmp", "\\\\server\\share\\a.skb", "/home/u/run.zmp", ""}) {
         SCOPED_TRACE(path);
         CFileInfo info;
         info.m_Path = path;
@@ -614,7 +614,7 @@ TEST(CFileInfoArchive, RoundTripKeepsWindowsAndNonAsciiPathsAsRead)
 CDataFile SampleDataFile()
 {
     CDataFile f;
-    f.m_Path = "C:\\data\\run.prf";
+    f.m_Path = "C:\\data\\run.zmp";
     f.m_Value1 = -5;
     f.m_Value2 = 123456;
     f.m_First = CSystemTime(MakeTime(2023, 6, 1, 12, 0, 0, 250));
@@ -695,7 +695,7 @@ TEST(CDataFileArchive, RoundTripKeepsEveryField)
 TEST(HeaderArchives, TruncatedArchivesThrowAndLeaveTheObject)
 {
     CFileInfo info;
-    info.m_Path = "C:\\data\\run.prf";
+    info.m_Path = "C:\\data\\run.zmp";
     info.m_CurrentInfo = SampleInfo(0x21);
     info.m_WaveInfo = SampleInfo(0x31);
     CArchive infoOut;
