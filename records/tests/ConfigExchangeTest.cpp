@@ -229,9 +229,7 @@ TEST(ConfigExchange, DefaultsSurviveWriteAndRead)
 
 TEST(ConfigExchange, DeploymentTextsAndTimeAreWritten)
 {
-    CConfig config;
-    config.SetClock(&TestClock());
-    config.SetDefaults(3, INSTRUMENT_TYPE_CURRENT_METER, 2000000.0);
+    CConfig config = testsupport::KindDefaults(INSTRUMENT_TYPE_CURRENT_METER, 2000000.0);
     std::memcpy(config.m_DeploymentName, "ABCDE", 6);
     std::strcpy(config.m_Comments, "harbour mouth");
     config.m_DeploymentDays = 12.9;
@@ -515,9 +513,7 @@ TEST(ConfigExchange, DamagedXb3rpRecordsChangeNothing)
         std::array<uint8_t, HEAD_CONFIG_SIZE> head0{}, head1{};
         std::array<uint8_t, USER_CONFIG_SIZE> user0{}, user1{};
         conf.GetConfigRecords(hw0, head0, user0);
-        CConfig config;
-        config.SetClock(&TestClock());
-        config.SetDefaults(3, INSTRUMENT_TYPE_CURRENT_METER, 2000000.0);
+        CConfig config = testsupport::KindDefaults(INSTRUMENT_TYPE_CURRENT_METER, 2000000.0);
         const CConfig before = config;
 
         EXPECT_FALSE(config.ReadXb3rpRecord(record.data(), record.size(), conf));
