@@ -13,6 +13,8 @@
 
 namespace {
 
+using testsupport::MakeTime;
+
 BcdClock MakeClock(BYTE year, BYTE month, BYTE day, BYTE hour, BYTE minute, BYTE second)
 {
     BcdClock c;
@@ -122,9 +124,9 @@ TEST(BcdClockTest, ToOleDateTime)
         bool valid;
         SYSTEMTIME expected; // fields of a valid result
     } cases[] = {
-        {"2089", MakeClock(0x89, 0x06, 0x15, 0x10, 0x20, 0x30), true, testsupport::MakeTime(2089, 6, 15, 10, 20, 30)},
-        {"1990", MakeClock(0x90, 0x01, 0x01, 0x00, 0x00, 0x00), true, testsupport::MakeTime(1990, 1, 1, 0, 0, 0)},
-        {"leap day", MakeClock(0x24, 0x02, 0x29, 0x23, 0x59, 0x59), true, testsupport::MakeTime(2024, 2, 29, 23, 59, 59)},
+        {"2089", MakeClock(0x89, 0x06, 0x15, 0x10, 0x20, 0x30), true, MakeTime(2089, 6, 15, 10, 20, 30)},
+        {"1990", MakeClock(0x90, 0x01, 0x01, 0x00, 0x00, 0x00), true, MakeTime(1990, 1, 1, 0, 0, 0)},
+        {"leap day", MakeClock(0x24, 0x02, 0x29, 0x23, 0x59, 0x59), true, MakeTime(2024, 2, 29, 23, 59, 59)},
         {"month 13", MakeClock(0x24, 0x13, 0x01, 0x00, 0x00, 0x00), false, {}},
         {"month 0", MakeClock(0x24, 0x00, 0x01, 0x00, 0x00, 0x00), false, {}},
         {"Feb 29 of a common year", MakeClock(0x23, 0x02, 0x29, 0x00, 0x00, 0x00), false, {}},
@@ -162,10 +164,10 @@ TEST(BcdClockTest, FromSystemTime)
         SYSTEMTIME st;
         BcdClock expected;
     } cases[] = {
-        {testsupport::MakeTime(2024, 3, 15, 13, 45, 7, 999), MakeClock(0x24, 0x03, 0x15, 0x13, 0x45, 0x07)},
-        {testsupport::MakeTime(1999, 12, 31, 23, 59, 59), MakeClock(0x99, 0x12, 0x31, 0x23, 0x59, 0x59)},
-        {testsupport::MakeTime(2100, 1, 2, 0, 0, 0), MakeClock(0x00, 0x01, 0x02, 0x00, 0x00, 0x00)},
-        {testsupport::MakeTime(2024, 300, 1, 0, 0, 0), MakeClock(0x24, 0x44, 0x01, 0x00, 0x00, 0x00)}, // 300 & 0xFF = 44
+        {MakeTime(2024, 3, 15, 13, 45, 7, 999), MakeClock(0x24, 0x03, 0x15, 0x13, 0x45, 0x07)},
+        {MakeTime(1999, 12, 31, 23, 59, 59), MakeClock(0x99, 0x12, 0x31, 0x23, 0x59, 0x59)},
+        {MakeTime(2100, 1, 2, 0, 0, 0), MakeClock(0x00, 0x01, 0x02, 0x00, 0x00, 0x00)},
+        {MakeTime(2024, 300, 1, 0, 0, 0), MakeClock(0x24, 0x44, 0x01, 0x00, 0x00, 0x00)}, // 300 & 0xFF = 44
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "year " << c.st.wYear << " month " << c.st.wMonth);
