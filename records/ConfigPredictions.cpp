@@ -23,8 +23,6 @@ constexpr double kSecondsPerDay = 86400.0;
 // damaged calendar can never hold the walk.
 constexpr int kCalendarStepLimit = 4096;
 
-double Div(double num, double den) { return GuardedDiv(num, den); }
-
 // Power level as an index into the four-entry tables.
 int Level(int level) { return std::clamp(level, 0, 3); }
 
@@ -32,16 +30,13 @@ int Level(int level) { return std::clamp(level, 0, 3); }
 // arithmetic holds.
 double Expected(unsigned id, int beams, int cells)
 {
-    return GetExpectedRecordSize(id, static_cast<unsigned>(std::clamp(beams, 0, 255)),
-                                 static_cast<unsigned>(std::clamp(cells, 0, 65535)));
+    return GetExpectedRecordSize(id, SaturateCast<uint8_t>(beams), SaturateCast<uint16_t>(cells));
 }
 
 double Predicted(unsigned id, int n)
 {
-    return GetPredictedRecordSize(id, static_cast<unsigned>(std::clamp(n, 0, 65535)));
+    return GetPredictedRecordSize(id, SaturateCast<uint16_t>(n));
 }
-
-double RoundTo(double x, double scale) { return RoundHalfAway(x * scale) / scale; }
 
 // Level tables in mW by power level 0..3.
 constexpr double kProfilerLevels[4] = {20000.0, 10000.0, 2500.0, 1000.0};
@@ -89,8 +84,8 @@ double CConfig::WaveProcessingPower(double days, double power) const
     if (!m_WaveStoreFlags[kWaveStoreWord68Bit14] || !m_WaveEnabled)
         return 0.0;
     const double seconds = days * kSecondsPerDay;
-    const double bursts = std::max(std::trunc(Div(seconds, m_WaveInterval)), 0.0);
-    const double x = Div(bursts * 9000.0, seconds);
+    const double bursts = std::max(std::trunc(GuardedDiv(seconds, m_WaveInterval)), 0.0);
+    const double x = GuardedDiv(bursts * 9000.0, seconds);
     return std::max(x, power * 0.015);
 }
 
@@ -118,16 +113,16 @@ void CConfig::PredictPower()
         double x = m_T1;
         if (m_Lag2 != 0)
             x = (m_T1 + m_T1Lag2) * 0.5;
-        x = x * 16.0 / 6000000.0 * Div(32768.0, m_T4);
+        x = x * 16.0 / 6000000.0 * GuardedDiv(32768.0, m_T4);
         double base = m_VelocimeterFlags[kVelocimeterFlagWord58Bit6] ? 0.9 : 0.5;
         if (m_AnalogOutputEnabled == 1)
             base += 0.05;
-        double w = 2.0 * x * (Pl <= 1 ? 20.0 : 4.0) + Div((m_Lag1 / 480000.0 + 0.0003) * 0.465 * 32768.0, m_T4) + base +
+        double w = 2.0 * x * (Pl <= 1 ? 20.0 : 4.0) + GuardedDiv((m_Lag1 / 480000.0 + 0.0003) * 0.465 * 32768.0, m_T4) + base +
                    m_SamplingRate * 0.00409;
         if (!m_BurstMode) {
             E = w * Hd;
         } else {
-            const double s = Div(m_BurstSamples, m_SamplingRate);
+            const double s = GuardedDiv(m_BurstSamples, m_SamplingRate);
             w = (M - s - 2.0) * 0.00135 + 0.8 + s * w;
             E = (Hd / M) * w;
         }
@@ -147,17 +142,17 @@ void CConfig::PredictPower()
         const double t = m_Cells;
         const double C = t * m;
         const double F = m_HeadFrequency;
-        const double u = Div(750.0, F * 4.0 / 255.0) * 8.0;
+        const double u = GuardedDiv(750.0, F * 4.0 / 255.0) * 8.0;
         const double v = (o + m) * 32768.0 / 750.0;
         const double w0 = u / 750.0;
         const double G = m_PingsWord;
-        const double Q = Div(512.0, m_T5);
+        const double Q = GuardedDiv(512.0, m_T5);
         const double k = twoBeam ? 0.0 : 55.6 / Cr;
         const double e1 = (o + m + C) / 750.0 + kPathConstant + w0;
         const double e2 = C / 750.0 + (v <= 106.0 ? (v + 122.0) / 32768.0 : kLongPathTerm);
         const double e3 = (u + C) / 750.0;
         const double f = m / 750.0;
-        const double fixedTerm = 50.0 + Div(8596.48, m_T5) + k;
+        const double fixedTerm = 50.0 + GuardedDiv(8596.48, m_T5) + k;
 
         double J;
         if (m_Kind == INSTRUMENT_TYPE_LARGE_PROFILER) {
@@ -220,7 +215,7 @@ void CConfig::PredictPower()
             if (m_WaveSamples == 0) {
                 K = Lw;
             } else {
-                const double S = Div(m_WaveSamples, r) + 3.0;
+                const double S = GuardedDiv(m_WaveSamples, r) + 3.0;
                 const double W = std::max(m_WaveInterval, 1);
                 // Whole ensembles between two wave bursts.
                 const double nb = std::trunc((W - std::ceil((S + A) / M) * M) / M) + 1.0;
@@ -273,7 +268,7 @@ void CConfig::PredictPower()
     }
 
     const int displayLoad = hr ? HrLoadFromPings(m_PingsWord, m_Beams) : m_MeasurementLoad;
-    m_DisplayLoad = static_cast<int16_t>(std::clamp(displayLoad, -32768, 32767));
+    m_DisplayLoad = SaturateCast<int16_t>(displayLoad);
 
     PredictPrecision();
     PredictMemory();
@@ -289,7 +284,7 @@ double CConfig::PredictPrecision()
         n = m_T5 / 512.0 * m_BurstSamples;
     const double p = std::max(CountToPulseLength(static_cast<int16_t>(m_T1)), 1.0);
     const double root = std::sqrt(std::max(m_PingsWord * n, 0.0));
-    const double s = Div(843.75, root * p);
+    const double s = GuardedDiv(843.75, root * p);
     const double F = m_HeadFrequency;
     const double sin25 = std::sin(25.0 / kDegreesPerRadian);
 
@@ -311,13 +306,13 @@ double CConfig::PredictPrecision()
             factor = 2.0;
         horizontal = 1.93 * s * factor;
         vertical = 0.64 * s * factor;
-        m_ZCellPrecision = RoundTo(Div(843.75, m_ZCellSize * 100.0 * root), 10.0);
+        m_ZCellPrecision = RoundToScale(GuardedDiv(843.75, m_ZCellSize * 100.0 * root), 10.0);
         if (m_HighResolution) {
             const double lag = m_HrSecondLag ? m_Lag2 : m_Lag1;
             const double G = F < kBand1010k ? 1000000.0 : 2000000.0;
-            const double beamRange = Div((G / 18.0) * 750.0 * 0.5, lag * G);
-            m_BeamVelocityRange = RoundTo(beamRange, 100.0);
-            m_HorizontalVelocityRange = RoundTo(beamRange / sin25, 100.0);
+            const double beamRange = GuardedDiv((G / 18.0) * 750.0 * 0.5, lag * G);
+            m_BeamVelocityRange = RoundToScale(beamRange, 100.0);
+            m_HorizontalVelocityRange = RoundToScale(beamRange / sin25, 100.0);
         }
         break;
     }
@@ -328,23 +323,23 @@ double CConfig::PredictPrecision()
         break;
     }
     case INSTRUMENT_TYPE_VELOCIMETER: {
-        const double beamRange = Div(1500.0, m_Lag1 * 24000000.0 / 480000.0);
-        m_BeamVelocityRange = RoundTo(beamRange, 100.0);
-        m_HorizontalVelocityRange = RoundTo(3.5 * beamRange, 100.0);
+        const double beamRange = GuardedDiv(1500.0, m_Lag1 * 24000000.0 / 480000.0);
+        m_BeamVelocityRange = RoundToScale(beamRange, 100.0);
+        m_HorizontalVelocityRange = RoundToScale(3.5 * beamRange, 100.0);
         break;
     }
     case INSTRUMENT_TYPE_LAB_VELOCIMETER: {
-        const double beamRange = Div(1500.0, m_Lag1 * 40000000.0 / 1000000.0);
-        m_BeamVelocityRange = RoundTo(beamRange, 100.0);
-        m_HorizontalVelocityRange = RoundTo(3.5 * beamRange, 100.0);
+        const double beamRange = GuardedDiv(1500.0, m_Lag1 * 40000000.0 / 1000000.0);
+        m_BeamVelocityRange = RoundToScale(beamRange, 100.0);
+        m_HorizontalVelocityRange = RoundToScale(3.5 * beamRange, 100.0);
         break;
     }
     default:
         // Unknown kinds are treated as current meters by the settings but predict no precision.
         break;
     }
-    m_HorizontalPrecision = RoundTo(horizontal, 10.0);
-    m_VerticalPrecision = RoundTo(vertical, 10.0);
+    m_HorizontalPrecision = RoundToScale(horizontal, 10.0);
+    m_VerticalPrecision = RoundToScale(vertical, 10.0);
     return m_HorizontalPrecision;
 }
 
@@ -444,7 +439,7 @@ void CConfig::PredictMemory()
         const double r = Expected(REC_PROFILE_EXT, b, t);
         const bool processing = m_WaveStoreFlags[kWaveStoreWord68Bit14] != 0;
         const double rate = GetWaveSamplingRate(m_WaveDataKind);
-        int burstSeconds = m_WaveEnabled ? CheckedFloatToInt<int>(Div(m_WaveSamples, rate)) : 0;
+        int burstSeconds = m_WaveEnabled ? CheckedFloatToInt<int>(GuardedDiv(m_WaveSamples, rate)) : 0;
         if (processing)
             burstSeconds += 110;
         const int ensembles = CheckedFloatToInt<int>(S / M) - burstSeconds / static_cast<int>(M);
@@ -464,9 +459,9 @@ void CConfig::PredictMemory()
         if (processing) {
             const double step = m_WaveFrequencyStep;
             const int bins1 =
-                CheckedFloatToInt<int>(RoundHalfAway(Div(m_WaveEndFrequency - m_WaveStartFrequency, step))) + 1;
+                CheckedFloatToInt<int>(RoundHalfAway(GuardedDiv(m_WaveEndFrequency - m_WaveStartFrequency, step))) + 1;
             const int bins2 =
-                CheckedFloatToInt<int>(RoundHalfAway(Div(2.0 * m_WaveEndFrequency + step - m_WaveStartFrequency, step))) +
+                CheckedFloatToInt<int>(RoundHalfAway(GuardedDiv(2.0 * m_WaveEndFrequency + step - m_WaveStartFrequency, step))) +
                 1;
             double g = Expected(REC_WAVE_PARAMS, 0, 0);
             if (m_WaveStoreFlags[kWaveStoreWord420Bit1])
@@ -541,9 +536,9 @@ void CConfig::PredictWaveRecordBytes()
         return;
     }
     const double step = m_WaveFrequencyStep;
-    const int bins1 = CheckedFloatToInt<int>(RoundHalfAway(Div(m_WaveEndFrequency - m_WaveStartFrequency, step))) + 1;
+    const int bins1 = CheckedFloatToInt<int>(RoundHalfAway(GuardedDiv(m_WaveEndFrequency - m_WaveStartFrequency, step))) + 1;
     const int bins2 =
-        CheckedFloatToInt<int>(RoundHalfAway(Div(2.0 * m_WaveEndFrequency + step - m_WaveStartFrequency, step))) + 1;
+        CheckedFloatToInt<int>(RoundHalfAway(GuardedDiv(2.0 * m_WaveEndFrequency + step - m_WaveStartFrequency, step))) + 1;
     const bool bands = m_WaveStoreFlags[kWaveStoreWord420Bit1] != 0;
     const bool spectrum = m_WaveStoreFlags[kWaveStoreWord420Bit2] != 0;
     const bool fourier = m_WaveStoreFlags[kWaveStoreWord420Bit3] != 0;

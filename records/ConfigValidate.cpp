@@ -67,12 +67,6 @@ void SetMessage(const Text& text)
         g_strConfigMessages = *text;
 }
 
-uint16_t ToWord(int64_t v) { return static_cast<uint16_t>(std::clamp<int64_t>(v, 0, 65535)); }
-int32_t ToInt32(int64_t v)
-{
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
 
 // v rounded up to a whole multiple of step (v itself when step is not positive).
 int64_t RoundUpToMultiple(int64_t v, int64_t step)
@@ -82,11 +76,6 @@ int64_t RoundUpToMultiple(int64_t v, int64_t step)
     const int64_t q = v / step + (v % step > 0 ? 1 : 0);
     return q * step;
 }
-
-double CosBeam() { return std::cos(g_beamAngle / kDegreesPerRadian); }
-
-// x rounded half away from zero to 1/scale.
-double RoundTo(double x, double scale) { return RoundHalfAway(x * scale) / scale; }
 
 bool Outside(double v, double lo, double hi) { return v < lo || v > hi; }
 
@@ -237,7 +226,7 @@ int CConfig::ValidateVelocimeter()
         }
         SetMessage(Plain(IDS_LOAD_INCREASED));
         result = kWarn;
-        m_MeasurementLoad = static_cast<int16_t>(std::clamp(needed, -32768, 32767));
+        m_MeasurementLoad = SaturateCast<int16_t>(needed);
     }
 
     m_T4 = std::min<uint16_t>(m_T4, 200);
@@ -279,11 +268,11 @@ int CConfig::ValidateProfiler()
     if (m_ModemEnabled) {
         int t = std::max<int>(m_MeasurementInterval, m_AverageInterval + 60);
         if (!m_SettingsLoaded) {
-            m_AverageInterval = ToWord(LimitAverageInterval(t));
+            m_AverageInterval = SaturateCast<uint16_t>(LimitAverageInterval(t));
             t = std::max(m_AverageInterval + 60, t);
         }
         if (m_MeasurementInterval < t) {
-            m_MeasurementInterval = ToWord(t);
+            m_MeasurementInterval = SaturateCast<uint16_t>(t);
             SetMessage(Plain(IDS_MODEM_INTERVAL));
             ShowMessage();
         }
@@ -298,7 +287,7 @@ int CConfig::ValidateProfiler()
     } else {
         const uint16_t before = m_MeasurementInterval;
         if (m_WaveSamples == 0) {
-            m_MeasurementInterval = ToWord(m_AverageInterval + 10);
+            m_MeasurementInterval = SaturateCast<uint16_t>(m_AverageInterval + 10);
             m_WaveInterval = m_MeasurementInterval;
         } else {
             const int64_t interval = std::max<int>(m_MeasurementInterval, 60);
@@ -308,8 +297,8 @@ int CConfig::ValidateProfiler()
             const int64_t need =
                 m_AverageInterval + burst + (m_WaveStoreFlags[kWaveStoreWord68Bit14] ? 110 : 10);
             const int64_t wave = std::max({static_cast<int64_t>(m_WaveInterval), need, interval});
-            m_WaveInterval = ToInt32(RoundUpToMultiple(wave, interval));
-            m_MeasurementInterval = ToWord(interval);
+            m_WaveInterval = SaturateCast<int32_t>(RoundUpToMultiple(wave, interval));
+            m_MeasurementInterval = SaturateCast<uint16_t>(interval);
         }
         if (m_MeasurementInterval != before) {
             g_strConfigMessages = kIntervalNoticeLine1;
@@ -331,14 +320,14 @@ int CConfig::ValidateProfiler()
     }
 
     // 6. Vertical blanking, cell size and profile range.
-    const double cosBeam = CosBeam();
-    const double b = RoundTo(m_Blanking * 0.01 * cosBeam, m_HighResolution ? 200.0 : 20.0);
+    const double cosBeam = CosBeamAngle();
+    const double b = RoundToScale(m_Blanking * 0.01 * cosBeam, m_HighResolution ? 200.0 : 20.0);
     const double c = m_HighResolution ? BeamToVertical3(m_CellSize) : BeamToVertical2(m_CellSize);
     const double P = m_Cells * c;
     if (m_HighResolution) {
         if (m_HrSecondLag)
             m_SamplingRateCode = std::min(m_SamplingRateCode, 4);
-        m_T3Lag2 = ToWord(std::min<int64_t>(m_T3Lag2, 3 * static_cast<int64_t>(DistanceToCounts(m_CellSize))));
+        m_T3Lag2 = SaturateCast<uint16_t>(std::min<int64_t>(m_T3Lag2, 3 * static_cast<int64_t>(DistanceToCounts(m_CellSize))));
     }
 
     // 7. Range findings only for the user's own settings.
@@ -576,7 +565,7 @@ int CConfig::ValidateLargeProfiler()
         const int64_t interval = std::max<int64_t>(
             {m_DiagnosticsInterval, static_cast<int64_t>(m_AverageInterval) + m_DiagnosticsSamples + 5,
              m_MeasurementInterval});
-        m_DiagnosticsInterval = ToInt32(RoundUpToMultiple(interval, m_MeasurementInterval));
+        m_DiagnosticsInterval = SaturateCast<int32_t>(RoundUpToMultiple(interval, m_MeasurementInterval));
     }
 
     if (m_CalendarEnabled) {
@@ -586,7 +575,7 @@ int CConfig::ValidateLargeProfiler()
         const int64_t avg = std::min<int64_t>({m_AverageInterval, m_MeasurementInterval - 2,
                                                static_cast<int64_t>(m_CalendarInterval1) - 2,
                                                static_cast<int64_t>(m_CalendarInterval2) - 2});
-        m_AverageInterval = ToWord(avg);
+        m_AverageInterval = SaturateCast<uint16_t>(avg);
         const double today = GetClock().Today().GetDate();
         m_CalendarStart = std::max(m_CalendarStart, today);
         m_CalendarEnd = std::max({m_CalendarEnd, today, m_CalendarStart});
@@ -640,7 +629,7 @@ int CConfig::ValidateCurrentMeter()
         const int64_t interval = std::max<int64_t>(
             {m_DiagnosticsInterval, static_cast<int64_t>(m_AverageInterval) + m_DiagnosticsSamples + 5,
              m_MeasurementInterval});
-        m_DiagnosticsInterval = ToInt32(RoundUpToMultiple(interval, m_MeasurementInterval));
+        m_DiagnosticsInterval = SaturateCast<int32_t>(RoundUpToMultiple(interval, m_MeasurementInterval));
     }
 
     // 3. The modem's transfer time (and the diagnostics samples) must fit in the interval.
@@ -651,11 +640,11 @@ int CConfig::ValidateCurrentMeter()
         };
         int t = transfer(m_AverageInterval);
         if (!m_SettingsLoaded) {
-            m_AverageInterval = ToWord(LimitAverageInterval(t));
+            m_AverageInterval = SaturateCast<uint16_t>(LimitAverageInterval(t));
             t = transfer(m_AverageInterval);
         }
         if (m_MeasurementInterval < t) {
-            m_MeasurementInterval = ToWord(t);
+            m_MeasurementInterval = SaturateCast<uint16_t>(t);
             SetMessage(Plain(IDS_MODEM_INTERVAL));
             ShowMessage();
         }
@@ -670,7 +659,7 @@ int CConfig::ValidateCurrentMeter()
             ShowMessage();
         }
         if (m_MeasurementInterval < m_AverageInterval + 2) {
-            m_MeasurementInterval = ToWord(m_AverageInterval + 2);
+            m_MeasurementInterval = SaturateCast<uint16_t>(m_AverageInterval + 2);
             SetMessage(Plain(IDS_SERIAL_CT_INTERVAL));
             ShowMessage();
         }
@@ -680,7 +669,7 @@ int CConfig::ValidateCurrentMeter()
     m_CompassUpdateRate = std::min(m_CompassUpdateRate, m_MeasurementInterval);
     if (m_SerialOutputFlag) {
         m_AverageInterval = std::max<uint16_t>(m_AverageInterval, 58);
-        m_MeasurementInterval = std::max<uint16_t>(m_MeasurementInterval, ToWord(m_AverageInterval + 2));
+        m_MeasurementInterval = std::max<uint16_t>(m_MeasurementInterval, SaturateCast<uint16_t>(m_AverageInterval + 2));
         m_CompassUpdateRate = 1;
     }
 
