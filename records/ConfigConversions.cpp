@@ -129,7 +129,7 @@ int VelocimeterLoadCount(int x, int code)
         b = 36.0;
     else if (code == 6)
         b = 140.0;
-    return CheckedFloatToInt<int>(RoundHalfAway(GuardedDiv(b * 100.0, x)));
+    return CheckedRoundToInt<int>(GuardedDiv(b * 100.0, x));
 }
 
 double AnalogOutputRangeFromCode(int code)
@@ -181,7 +181,7 @@ int CConfig::BlankingToCount(double blankCm, double pulseCm, double frequencyHz)
     if (m_Kind == INSTRUMENT_TYPE_LAB_VELOCIMETER)
         return CheckedFloatToInt<int>(std::ceil(x / 0.00075));
     if (m_HighResolution)
-        return CheckedFloatToInt<int>(RoundHalfAway(f < kBand1010k ? x / 0.0135 : x / 0.00675));
+        return CheckedRoundToInt<int>(f < kBand1010k ? x / 0.0135 : x / 0.00675);
     const double v = x / kTimeUnit;
     return CheckedFloatToInt<int>(f >= kBand410k ? std::ceil(v) : RoundHalfAway(v));
 }
@@ -194,12 +194,13 @@ int CConfig::CellSizeToCount(double cm, double frequencyHz) const
     switch (m_Kind) {
     case INSTRUMENT_TYPE_VELOCIMETER: return CheckedFloatToInt<int>(std::ceil(x * 480000.0 / 750.0));
     case INSTRUMENT_TYPE_TWO_BEAM_METER: return CheckedFloatToInt<int>(std::floor(d));
-    case INSTRUMENT_TYPE_LARGE_PROFILER: return CheckedFloatToInt<int>(std::ceil(f < kBand210k ? x / 0.2220625 : x / 0.09075));
+    case INSTRUMENT_TYPE_LARGE_PROFILER:
+        return CheckedFloatToInt<int>(std::ceil(f < kBand210k ? x / 0.2220625 : x / 0.09075));
     case INSTRUMENT_TYPE_LAB_VELOCIMETER: return CheckedFloatToInt<int>(std::ceil(x * 1000000.0 / 750.0));
     default: break;
     }
     if (m_HighResolution)
-        return CheckedFloatToInt<int>(RoundHalfAway(f < kBand1010k ? cm / 0.0135 * 0.01 : cm / 0.00675 * 0.01));
+        return CheckedRoundToInt<int>(f < kBand1010k ? cm / 0.0135 * 0.01 : cm / 0.00675 * 0.01);
     return CheckedFloatToInt<int>(std::ceil(d));
 }
 
@@ -335,7 +336,8 @@ int CConfig::VelocityRangeToLag(double metresPerSecond) const
 {
     const double g = m_HeadFrequency < kBand1010k ? 1000000.0 : 2000000.0;
     const double sin25 = std::sin(25.0 / kDegreesPerRadian);
-    return CheckedFloatToInt<int>(std::trunc(GuardedDiv((1500.0 / (2.0 * g)) * (g / 18.0), 2.0 * metresPerSecond * sin25)));
+    return CheckedFloatToInt<int>(
+        std::trunc(GuardedDiv((1500.0 / (2.0 * g)) * (g / 18.0), 2.0 * metresPerSecond * sin25)));
 }
 
 double CConfig::GetVerticalExtent(int n, double size) const
@@ -632,7 +634,7 @@ int CConfig::LoadFromPings(int pings, int beams, int fourHz) const
     case INSTRUMENT_TYPE_LARGE_PROFILER: load = fq < kBand210k ? pings * 100.0 * 0.5 : pings * 100.0 / 6.0; break;
     default: load = fourHz ? f / 6.0 : f / 23.0; break;
     }
-    return CheckedFloatToInt<int>(RoundHalfAway(load));
+    return CheckedRoundToInt<int>(load);
 }
 
 int CConfig::PingsFromLoad(int load, double blankCm, double rangeCm, int beams, int fourHz) const
@@ -664,13 +666,13 @@ int CConfig::PingsFromLoad(int load, double blankCm, double rangeCm, int beams, 
         p = fq < kBand210k ? std::min(b, h) : std::min(b, g);
         p = std::min(p, std::floor(LimitDiv(74000.0, rangeCm)));
         p = std::max(p, 2.0);
-        return CheckedFloatToInt<int>(RoundHalfAway(p));
+        return CheckedRoundToInt<int>(p);
     }
     default: p = fourHz ? g * r : load * 23.0 / 100.0 * r; break;
     }
     p = std::min(p, std::floor(LimitDiv(74000.0, beams * rangeCm)));
     p = std::max(p, 1.0);
-    return std::max(1, CheckedFloatToInt<int>(RoundHalfAway(p)));
+    return std::max(1, CheckedRoundToInt<int>(p));
 }
 
 int CConfig::PingsFromAverageInterval(int avg, double cellCm, double rangeCm, int beams, int fourHz) const
@@ -696,7 +698,7 @@ int CConfig::PingsFromAverageInterval(int avg, double cellCm, double rangeCm, in
         }
         r = std::min(r, std::floor(LimitDiv(74000.0, rangeCm)));
         r = std::max(r, 2.0);
-        return CheckedFloatToInt<int>(RoundHalfAway(r));
+        return CheckedRoundToInt<int>(r);
     }
     default: {
         double o;
@@ -720,7 +722,7 @@ int CConfig::PingsFromAverageInterval(int avg, double cellCm, double rangeCm, in
     }
     }
     r = std::max(r, 1.0);
-    return std::max(1, CheckedFloatToInt<int>(RoundHalfAway(r)));
+    return std::max(1, CheckedRoundToInt<int>(r));
 }
 
 int CConfig::HrLoadFromPings(int pings, int beams) const
@@ -760,7 +762,7 @@ int CConfig::AuxiliaryPings(int waveDataKind, double rangeCm, int beams) const
     if (!m_AstOption)
         p = std::min(p, std::floor(LimitDiv(waveDataKind == 1 ? 37000.0 : 74000.0, beams * rangeCm)));
     p = std::max(p, 1.0);
-    return std::max(1, CheckedFloatToInt<int>(RoundHalfAway(p)));
+    return std::max(1, CheckedRoundToInt<int>(p));
 }
 
 namespace {

@@ -117,7 +117,8 @@ void CConfig::PredictPower()
         double base = m_VelocimeterFlags[kVelocimeterFlagWord58Bit6] ? 0.9 : 0.5;
         if (m_AnalogOutputEnabled == 1)
             base += 0.05;
-        double w = 2.0 * x * (Pl <= 1 ? 20.0 : 4.0) + GuardedDiv((m_Lag1 / 480000.0 + 0.0003) * 0.465 * 32768.0, m_T4) + base +
+        double w = 2.0 * x * (Pl <= 1 ? 20.0 : 4.0) +
+                   GuardedDiv((m_Lag1 / 480000.0 + 0.0003) * 0.465 * 32768.0, m_T4) + base +
                    m_SamplingRate * 0.00409;
         if (!m_BurstMode) {
             E = w * Hd;
@@ -459,9 +460,9 @@ void CConfig::PredictMemory()
         if (processing) {
             const double step = m_WaveFrequencyStep;
             const int bins1 =
-                CheckedFloatToInt<int>(RoundHalfAway(GuardedDiv(m_WaveEndFrequency - m_WaveStartFrequency, step))) + 1;
+                CheckedRoundToInt<int>(GuardedDiv(m_WaveEndFrequency - m_WaveStartFrequency, step)) + 1;
             const int bins2 =
-                CheckedFloatToInt<int>(RoundHalfAway(GuardedDiv(2.0 * m_WaveEndFrequency + step - m_WaveStartFrequency, step))) +
+                CheckedRoundToInt<int>(GuardedDiv(2.0 * m_WaveEndFrequency + step - m_WaveStartFrequency, step)) +
                 1;
             double g = Expected(REC_WAVE_PARAMS, 0, 0);
             if (m_WaveStoreFlags[kWaveStoreWord420Bit1])
@@ -536,9 +537,9 @@ void CConfig::PredictWaveRecordBytes()
         return;
     }
     const double step = m_WaveFrequencyStep;
-    const int bins1 = CheckedFloatToInt<int>(RoundHalfAway(GuardedDiv(m_WaveEndFrequency - m_WaveStartFrequency, step))) + 1;
+    const int bins1 = CheckedRoundToInt<int>(GuardedDiv(m_WaveEndFrequency - m_WaveStartFrequency, step)) + 1;
     const int bins2 =
-        CheckedFloatToInt<int>(RoundHalfAway(GuardedDiv(2.0 * m_WaveEndFrequency + step - m_WaveStartFrequency, step))) + 1;
+        CheckedRoundToInt<int>(GuardedDiv(2.0 * m_WaveEndFrequency + step - m_WaveStartFrequency, step)) + 1;
     const bool bands = m_WaveStoreFlags[kWaveStoreWord420Bit1] != 0;
     const bool spectrum = m_WaveStoreFlags[kWaveStoreWord420Bit2] != 0;
     const bool fourier = m_WaveStoreFlags[kWaveStoreWord420Bit3] != 0;

@@ -692,7 +692,8 @@ void LargeProfilerToHardware(CConfig& c)
         c.m_SpecialReceiveRange =
             c.ReceiveRange(position * 100.0, c.m_SpecialBlanking, c.m_SpecialCells, position, beams);
         c.m_SpecialTimingWords[0] = SaturateCast<uint16_t>(c.PulseLengthToCount(c.m_SpecialPulseLength));
-        c.m_SpecialTimingWords[1] = SaturateCast<uint16_t>(c.BlankingToCount(c.m_SpecialBlanking, c.m_SpecialPulseLength));
+        c.m_SpecialTimingWords[1] =
+            SaturateCast<uint16_t>(c.BlankingToCount(c.m_SpecialBlanking, c.m_SpecialPulseLength));
         c.m_SpecialTimingWords[2] = SaturateCast<uint16_t>(c.RangeToCount(c.m_SpecialReceiveRange));
     }
 

@@ -327,7 +327,8 @@ int CConfig::ValidateProfiler()
     if (m_HighResolution) {
         if (m_HrSecondLag)
             m_SamplingRateCode = std::min(m_SamplingRateCode, 4);
-        m_T3Lag2 = SaturateCast<uint16_t>(std::min<int64_t>(m_T3Lag2, 3 * static_cast<int64_t>(DistanceToCounts(m_CellSize))));
+        m_T3Lag2 = SaturateCast<uint16_t>(
+            std::min<int64_t>(m_T3Lag2, 3 * static_cast<int64_t>(DistanceToCounts(m_CellSize))));
     }
 
     // 7. Range findings only for the user's own settings.
@@ -669,7 +670,8 @@ int CConfig::ValidateCurrentMeter()
     m_CompassUpdateRate = std::min(m_CompassUpdateRate, m_MeasurementInterval);
     if (m_SerialOutputFlag) {
         m_AverageInterval = std::max<uint16_t>(m_AverageInterval, 58);
-        m_MeasurementInterval = std::max<uint16_t>(m_MeasurementInterval, SaturateCast<uint16_t>(m_AverageInterval + 2));
+        m_MeasurementInterval =
+            std::max<uint16_t>(m_MeasurementInterval, SaturateCast<uint16_t>(m_AverageInterval + 2));
         m_CompassUpdateRate = 1;
     }
 
