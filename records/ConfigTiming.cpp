@@ -7,6 +7,7 @@
 #include "Config.h"
 
 #include "Checked.h"
+#include "QlConf.h"
 #include "RecordHelpers.h"
 
 #include <algorithm>
@@ -20,10 +21,6 @@ constexpr double kZCellFrequency = 2000000.0;
 // A word as the signed count the conversions take.
 int16_t S16(uint16_t w) { return static_cast<int16_t>(w); }
 
-
-// 12 words of the alternative profile (words 486..509) by kind.
-constexpr int16_t kAltProfileBlockProfiler[12] = {-92, -92, -92, -92, -61, -31, 0, 31, 62, 92, 123, 153};
-constexpr int16_t kAltProfileBlockTwoBeam[12] = {0, 0, 0, 0, -246, -51, 139, 229, 238, 11, -124, -195};
 
 } // namespace
 
@@ -542,7 +539,8 @@ void ProfilerToHardware(CConfig& c)
 
     c.m_AltProfileWords.words[0] = c.m_HeadFrequency < kBand1010k ? 50 : 30;
     c.m_AltProfileWords.words[1] = 1;
-    std::copy(std::begin(kAltProfileBlockProfiler), std::end(kAltProfileBlockProfiler), c.m_AltProfileWords.block);
+    const Block486& block = GetDefaultBlock486(INSTRUMENT_TYPE_PROFILER);
+    std::copy(block.begin(), block.end(), c.m_AltProfileWords.block);
     c.m_CurrentFlag7 = 0;
 
     c.m_DiagnosticsPings = SaturateCast<uint16_t>(c.AuxiliaryPings(c.m_WaveDataKind, range, c.m_Beams));
@@ -662,7 +660,8 @@ void TwoBeamMeterToHardware(CConfig& c)
     c.m_StageDistances[2] = c.CountToCellSize(416);
     c.m_StageDistances[3] = c.CountToPingInterval(512);
 
-    std::copy(std::begin(kAltProfileBlockTwoBeam), std::end(kAltProfileBlockTwoBeam), c.m_AltProfileWords.block);
+    const Block486& block = GetDefaultBlock486(INSTRUMENT_TYPE_TWO_BEAM_METER);
+    std::copy(block.begin(), block.end(), c.m_AltProfileWords.block);
     ClearSystemWords(c);
     c.m_Lag1 = 0;
     c.m_Lag2 = 0;

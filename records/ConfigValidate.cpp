@@ -181,6 +181,15 @@ bool DiagnosticsSamplesFit(int samples, int32_t interval, int M, int A)
     return true;
 }
 
+// The diagnostics interval raised to hold the average interval, the samples and 5 s, and to at
+// least one measurement interval, then rounded up to whole measurement intervals.
+int32_t RoundedDiagnosticsInterval(int32_t interval, uint16_t average, uint16_t samples, uint16_t measurement)
+{
+    const int64_t raised =
+        std::max<int64_t>({interval, static_cast<int64_t>(average) + samples + 5, measurement});
+    return SaturateCast<int32_t>(RoundUpToMultiple(raised, measurement));
+}
+
 } // namespace
 
 void CConfig::ShowMessage()
@@ -563,10 +572,8 @@ int CConfig::ValidateLargeProfiler()
     m_CompassUpdateRate = std::min(m_CompassUpdateRate, m_MeasurementInterval);
 
     if (m_DiagnosticsEnabled) {
-        const int64_t interval = std::max<int64_t>(
-            {m_DiagnosticsInterval, static_cast<int64_t>(m_AverageInterval) + m_DiagnosticsSamples + 5,
-             m_MeasurementInterval});
-        m_DiagnosticsInterval = SaturateCast<int32_t>(RoundUpToMultiple(interval, m_MeasurementInterval));
+        m_DiagnosticsInterval = RoundedDiagnosticsInterval(m_DiagnosticsInterval, m_AverageInterval,
+                                                           m_DiagnosticsSamples, m_MeasurementInterval);
     }
 
     if (m_CalendarEnabled) {
@@ -627,10 +634,8 @@ int CConfig::ValidateCurrentMeter()
     // 1. - 2.
     m_AverageInterval = std::min(m_AverageInterval, m_MeasurementInterval);
     if (m_DiagnosticsEnabled) {
-        const int64_t interval = std::max<int64_t>(
-            {m_DiagnosticsInterval, static_cast<int64_t>(m_AverageInterval) + m_DiagnosticsSamples + 5,
-             m_MeasurementInterval});
-        m_DiagnosticsInterval = SaturateCast<int32_t>(RoundUpToMultiple(interval, m_MeasurementInterval));
+        m_DiagnosticsInterval = RoundedDiagnosticsInterval(m_DiagnosticsInterval, m_AverageInterval,
+                                                           m_DiagnosticsSamples, m_MeasurementInterval);
     }
 
     // 3. The modem's transfer time (and the diagnostics samples) must fit in the interval.

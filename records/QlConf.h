@@ -548,6 +548,11 @@ private:
 // Default transformation matrix (beam to XYZ, words / 4096) of a type, nine words row-major.
 void GetDefaultTransformMatrix(int type, int16_t out[9]);
 
+// Default words of the alternative-profile block (user words 486..509) of a type: one table for
+// the profiler, one for every other type.
+using Block486 = std::array<int16_t, usercfg::BLOCK_486_WORDS>;
+const Block486& GetDefaultBlock486(int type);
+
 // The hardware serial begins "XB3RP".
 BOOL IsXb3rpInstrument(const CQlConf& conf);
 

@@ -441,16 +441,15 @@ int CXb3rpConfig::GetBurstSlantBeamCount(int n) const
 
 BOOL GetStringRecordText(std::string& out, std::span<const BYTE> record)
 {
-    constexpr size_t kTextOffset = 11;
-    if (record.size() < kTextOffset)
+    if (record.size() < kStringRecordTextOffset)
         return FALSE;
-    const BYTE stringId = record[10];
+    const BYTE stringId = record[kStringRecordIdOffset];
     if (stringId != 0x10 && stringId != 0x11 && stringId != 0x12)
         return FALSE;
-    const size_t length = bytes::U16(record.data(), 4);
-    if (length > record.size() - kTextOffset)
+    const size_t length = bytes::U16(record.data(), kStringRecordLengthOffset);
+    if (length > record.size() - kStringRecordTextOffset)
         return FALSE;
-    const auto first = record.begin() + kTextOffset;
+    const auto first = record.begin() + kStringRecordTextOffset;
     const std::string text(first, first + static_cast<std::ptrdiff_t>(length));
     out = std::string(Trim(std::string_view(text).substr(0, text.find('\0'))));
     return TRUE;

@@ -6,6 +6,7 @@
 
 #include "WinTypes.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -152,8 +153,13 @@ public:
     int GetBurstSlantBeamCount(int n) const;
 };
 
-// The text of a string record (text length n as uint16 at offset 4, string id at offset 10,
-// n text bytes from offset 11): TRUE with out = the text up to its first zero byte or its
+// The string record: text length n (uint16) at offset 4, string id at offset 10, n text bytes
+// from offset 11.
+constexpr size_t kStringRecordLengthOffset = 4;
+constexpr size_t kStringRecordIdOffset = 10;
+constexpr size_t kStringRecordTextOffset = 11;
+
+// The text of a string record: TRUE with out = the text up to its first zero byte or its
 // length, white space trimmed, when the id is 0x10, 0x11 or 0x12 and the record holds the
 // whole text. Otherwise FALSE and out is unchanged.
 BOOL GetStringRecordText(std::string& out, std::span<const BYTE> record);
