@@ -14,6 +14,7 @@
 // copy of it) may validate.
 #pragma once
 
+#include "Clock.h"
 #include "ConfigMessages.h"
 #include "InstrumentType.h"
 #include "Notices.h"
