@@ -14,12 +14,14 @@
 // Longest text value kept (the instrument's fields were 64 characters with terminator).
 constexpr size_t kXb3rpMaxText = 63;
 
-// Coordinate system codes of "CY=".
-enum : int32_t {
-    COORD_ENU = 0,
-    COORD_XYZ = 1,
-    COORD_BEAM = 2,
-};
+// Coordinate system codes of "CY=". The wave library's C header defines the same codes as
+// macros through the same guarded block, so the two headers may be included in either order.
+#ifndef COORD_ENU
+#define COORD_ENU 0
+#define COORD_XYZ 1
+#define COORD_BEAM 2
+#endif
+static_assert(COORD_ENU == 0 && COORD_XYZ == 1 && COORD_BEAM == 2, "coordinate system codes");
 
 // "GETPLAN" / "GETPLAN1," line.
 struct Xb3rpPlan {
