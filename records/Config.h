@@ -453,6 +453,31 @@ private:
     // Validation by kind; each returns the result of Validate.
     int ValidateVelocimeter();
     int ValidateProfiler();
+    // The steps of ValidateProfiler.
+    // Vertical blanking, cell size and profile range (m) the profiler's checks work with.
+    struct VerticalProfile {
+        double blanking = 0.0;
+        double cell = 0.0;
+        double range = 0.0;
+    };
+    // Z cell count, average interval against measurement interval and modem, compass rate.
+    void LimitProfilerIntervals();
+    // The wave and measurement intervals that hold a wave burst; clears the processing flag
+    // without waves.
+    void FitProfilerWaveBursts();
+    // SUV mode's coordinate system and analog inputs.
+    void ApplySuvModeLimits();
+    // The vertical profile of the settings; limits the second lag of the HR profiler.
+    VerticalProfile ProfilerVerticalProfile();
+    // The findings on the user's own settings; each returns result, kWarn or the stop.
+    int CheckProfilerSettings(const VerticalProfile& v, uint16_t M, uint16_t A);
+    int CheckStandardProfiler(const VerticalProfile& v, uint16_t M, uint16_t A, int result);
+    int WarnProfilerWaves(double blanking, uint16_t A, int result);
+    int CheckHrProfiler(const VerticalProfile& v, uint16_t M, uint16_t A, int result);
+    // The stops on the wave cell; FALSE after a stop.
+    bool WaveProfilerWaveCellFits();
+    bool AstWindowFits(int waveBand);
+    bool ProfilerWaveCellFits(double verticalCell);
     int ValidateTwoBeamMeter();
     int ValidateLargeProfiler();
     int ValidateLabVelocimeter();
