@@ -21,10 +21,160 @@ constexpr double kZCellFrequency = 2000000.0;
 // A word as the signed count the conversions take.
 int16_t S16(uint16_t w) { return static_cast<int16_t>(w); }
 
-
 } // namespace
 
 // ---- SetDefaults ----------------------------------------------------------------------------
+
+namespace {
+
+// The settings a kind starts from; frequencyHz is the head frequency of the kinds that have
+// several.
+
+void VelocimeterDefaults(CConfig& c)
+{
+    c.m_HeadFrequency = 6000000.0;
+    c.m_SamplingRateCode = 3;
+    c.m_VelocityRangeCode = 4;
+    c.m_BurstMode = 0;
+    c.m_BurstSamples = 10;
+    c.m_SoundSpeed = 1525.0;
+    c.m_Salinity = 35.0;
+    c.m_MeasurementInterval = 600;
+    c.m_CoordinateSystem = 0;
+    c.m_ModeFlag0 = 0;
+    c.m_EnvironmentCode = 0;
+    c.m_VelocimeterFlags[CConfig::kVelocimeterFlagWord58Bit6] = 0;
+    c.m_VelocimeterFlags[CConfig::kVelocimeterModeCode] = 3;
+    c.m_DeploymentDays = 1.0;
+}
+
+void ProfilerDefaults(CConfig& c, double frequencyHz)
+{
+    c.m_HeadFrequency = frequencyHz;
+    c.m_ZCellEnabled = 0;
+    if (!c.m_HighResolution) {
+        c.m_MeasurementInterval = 600;
+        c.m_Cells = 20;
+        c.m_CellSize = c.DefaultCellSize();
+        c.m_ZCellSize = c.ZCellSizeForCellSize(BeamToVertical2(c.m_CellSize));
+        c.m_CompassUpdateCode = 2;
+        c.m_DeploymentCode = 0;
+        c.m_DeploymentDays = 30.0;
+    } else {
+        c.m_MeasurementInterval = 1;
+        c.m_CellSize = VerticalToBeam5(c.m_HeadFrequency < kBand1010k ? 0.05 : 0.03);
+        c.m_HrMaxVelocity = 0.25;
+        c.m_HrProfileRange[0] = 2.0;
+        c.m_HrProfileRange[1] = 2.0;
+        c.m_HrLagMode = 1;
+        c.m_HrSecondLag = 0;
+        c.m_DeploymentCode = 0;
+        c.m_DeploymentDays = 1.0;
+    }
+}
+
+void WaveProfilerDefaults(CConfig& c, double frequencyHz)
+{
+    c.m_HeadFrequency = frequencyHz;
+    if (c.m_HeadFrequency >= kBand410k) {
+        c.m_MeasurementInterval = 600;
+        c.m_Cells = 20;
+        c.m_WaveDataKind = 0;
+    } else {
+        c.m_MeasurementInterval = 900;
+        c.m_Cells = 40;
+        c.m_WaveDataKind = 2;
+    }
+    c.m_CellSize = c.DefaultCellSize();
+    c.m_WaveEnabled = 1;
+    c.m_WaveSamplingCode = c.m_IsXb3rp ? 1 : c.m_WaveDataKind;
+    c.m_WaveSamples = 1024;
+    c.m_MaxWaveHeight = 10.0;
+    c.m_WaveInterval = 6 * c.m_MeasurementInterval;
+    c.m_WaveDepth = c.m_HeadFrequency < kBand410k ? 80.0 : c.m_HeadFrequency < kBand610k ? 40.0 : 20.0;
+    c.m_SuvMode = 0;
+    c.m_IceMode = 0;
+    c.m_BatteryCapacity = 540.0;
+    c.m_DeploymentDays = 30.0;
+}
+
+void TwoBeamMeterDefaults(CConfig& c, double frequencyHz)
+{
+    c.m_HeadFrequency = frequencyHz;
+    c.m_Beams = 2;
+    c.m_Cells = 3;
+    c.m_MeasurementInterval = 300;
+    c.m_AverageInterval = 120;
+    c.m_CellSize = c.DefaultCellSize();
+    c.m_Blanking = c.DefaultBlanking();
+    c.m_StageRange = 10.0;
+    c.m_WaveEnabled = 1;
+    c.m_StageWords[0] = 60;
+    c.m_StageWords[1] = 150;
+    c.m_StageScale = 0.0;
+    c.m_DeploymentDays = 30.0;
+}
+
+void LargeProfilerDefaults(CConfig& c, double frequencyHz)
+{
+    c.m_HeadFrequency = frequencyHz;
+    if (!c.m_SpecialModeOption) {
+        c.m_MeasurementInterval = 600;
+        c.m_Cells = c.m_HeadFrequency < kBand210k ? 30 : 40;
+        c.m_CellSize = c.DefaultCellSize();
+        c.m_CompassUpdateCode = 2;
+        c.m_DeploymentCode = 0;
+        c.m_EnvironmentCode = 0;
+    } else {
+        c.m_Cells = 40;
+        c.m_MeasurementInterval = 1;
+        c.m_FourHzMode = 1;
+        c.m_CellSize = c.DefaultCellSize();
+        c.m_SpecialCells = 25;
+        c.m_SpecialCellPosition = 10.0;
+    }
+    c.m_BatteryCapacity = 540.0;
+    c.m_DeploymentDays = 30.0;
+}
+
+void LabVelocimeterDefaults(CConfig& c)
+{
+    c.m_HeadFrequency = 10000000.0;
+    c.m_VelocityRangeCode = 3;
+    c.m_SamplingRateCode = 25;
+    c.m_LabDistanceFlag = 0;
+    c.m_SoundSpeed = 1525.0;
+    c.m_CoordinateSystem = 1;
+    c.m_ModeFlag0 = 0;
+    c.m_Salinity = 0.0;
+    c.m_PulseLength = c.CountToPulseLength(6);
+    c.m_CellLength = c.CountToCellSize(7);
+    c.m_SamplingVolumePosition = c.m_PulseLength + c.m_CellLength;
+    c.m_PowerLevel = 0;
+    c.m_LabFlags[CConfig::kLabFlagWord22Bit0] = 1;
+    c.m_LabFlags[CConfig::kLabFlagWord20Bit10] = 1;
+    for (int32_t& bit : c.m_AnalogInputBits)
+        bit = 0;
+    c.m_AnalogOutputEnabled = 0;
+    c.m_AnalogOutputRangeCode = 3;
+    c.m_BurstMode = 0;
+    c.m_MeasurementInterval = 600;
+    c.m_BurstSamples = 10;
+    c.m_EnvironmentCode = 0;
+    c.m_DeploymentDays = 1.0;
+}
+
+void CurrentMeterDefaults(CConfig& c)
+{
+    c.m_HeadFrequency = 2000000.0;
+    c.m_MeasurementInterval = 600;
+    c.m_CompassUpdateCode = 1;
+    c.m_DeploymentCode = 1;
+    c.m_EnvironmentCode = 1;
+    c.m_DeploymentDays = 30.0;
+}
+
+} // namespace
 
 int CConfig::SetDefaults(int beams, int kind, double frequencyHz)
 {
@@ -41,136 +191,13 @@ int CConfig::SetDefaults(int beams, int kind, double frequencyHz)
     m_WaveEnabled = 0;
 
     switch (kind) {
-    case INSTRUMENT_TYPE_VELOCIMETER:
-        m_HeadFrequency = 6000000.0;
-        m_SamplingRateCode = 3;
-        m_VelocityRangeCode = 4;
-        m_BurstMode = 0;
-        m_BurstSamples = 10;
-        m_SoundSpeed = 1525.0;
-        m_Salinity = 35.0;
-        m_MeasurementInterval = 600;
-        m_CoordinateSystem = 0;
-        m_ModeFlag0 = 0;
-        m_EnvironmentCode = 0;
-        m_VelocimeterFlags[kVelocimeterFlagWord58Bit6] = 0;
-        m_VelocimeterFlags[kVelocimeterModeCode] = 3;
-        m_DeploymentDays = 1.0;
-        break;
-    case INSTRUMENT_TYPE_PROFILER:
-        m_HeadFrequency = frequencyHz;
-        m_ZCellEnabled = 0;
-        if (!m_HighResolution) {
-            m_MeasurementInterval = 600;
-            m_Cells = 20;
-            m_CellSize = DefaultCellSize();
-            m_ZCellSize = ZCellSizeForCellSize(BeamToVertical2(m_CellSize));
-            m_CompassUpdateCode = 2;
-            m_DeploymentCode = 0;
-            m_DeploymentDays = 30.0;
-        } else {
-            m_MeasurementInterval = 1;
-            m_CellSize = VerticalToBeam5(m_HeadFrequency < kBand1010k ? 0.05 : 0.03);
-            m_HrMaxVelocity = 0.25;
-            m_HrProfileRange[0] = 2.0;
-            m_HrProfileRange[1] = 2.0;
-            m_HrLagMode = 1;
-            m_HrSecondLag = 0;
-            m_DeploymentCode = 0;
-            m_DeploymentDays = 1.0;
-        }
-        break;
-    case INSTRUMENT_TYPE_WAVE_PROFILER:
-        m_HeadFrequency = frequencyHz;
-        if (m_HeadFrequency >= kBand410k) {
-            m_MeasurementInterval = 600;
-            m_Cells = 20;
-            m_WaveDataKind = 0;
-        } else {
-            m_MeasurementInterval = 900;
-            m_Cells = 40;
-            m_WaveDataKind = 2;
-        }
-        m_CellSize = DefaultCellSize();
-        m_WaveEnabled = 1;
-        m_WaveSamplingCode = m_IsXb3rp ? 1 : m_WaveDataKind;
-        m_WaveSamples = 1024;
-        m_MaxWaveHeight = 10.0;
-        m_WaveInterval = 6 * m_MeasurementInterval;
-        m_WaveDepth = m_HeadFrequency < kBand410k ? 80.0 : m_HeadFrequency < kBand610k ? 40.0 : 20.0;
-        m_SuvMode = 0;
-        m_IceMode = 0;
-        m_BatteryCapacity = 540.0;
-        m_DeploymentDays = 30.0;
-        break;
-    case INSTRUMENT_TYPE_TWO_BEAM_METER:
-        m_HeadFrequency = frequencyHz;
-        m_Beams = 2;
-        m_Cells = 3;
-        m_MeasurementInterval = 300;
-        m_AverageInterval = 120;
-        m_CellSize = DefaultCellSize();
-        m_Blanking = DefaultBlanking();
-        m_StageRange = 10.0;
-        m_WaveEnabled = 1;
-        m_StageWords[0] = 60;
-        m_StageWords[1] = 150;
-        m_StageScale = 0.0;
-        m_DeploymentDays = 30.0;
-        break;
-    case INSTRUMENT_TYPE_LARGE_PROFILER:
-        m_HeadFrequency = frequencyHz;
-        if (!m_SpecialModeOption) {
-            m_MeasurementInterval = 600;
-            m_Cells = m_HeadFrequency < kBand210k ? 30 : 40;
-            m_CellSize = DefaultCellSize();
-            m_CompassUpdateCode = 2;
-            m_DeploymentCode = 0;
-            m_EnvironmentCode = 0;
-        } else {
-            m_Cells = 40;
-            m_MeasurementInterval = 1;
-            m_FourHzMode = 1;
-            m_CellSize = DefaultCellSize();
-            m_SpecialCells = 25;
-            m_SpecialCellPosition = 10.0;
-        }
-        m_BatteryCapacity = 540.0;
-        m_DeploymentDays = 30.0;
-        break;
-    case INSTRUMENT_TYPE_LAB_VELOCIMETER:
-        m_HeadFrequency = 10000000.0;
-        m_VelocityRangeCode = 3;
-        m_SamplingRateCode = 25;
-        m_LabDistanceFlag = 0;
-        m_SoundSpeed = 1525.0;
-        m_CoordinateSystem = 1;
-        m_ModeFlag0 = 0;
-        m_Salinity = 0.0;
-        m_PulseLength = CountToPulseLength(6);
-        m_CellLength = CountToCellSize(7);
-        m_SamplingVolumePosition = m_PulseLength + m_CellLength;
-        m_PowerLevel = 0;
-        m_LabFlags[kLabFlagWord22Bit0] = 1;
-        m_LabFlags[kLabFlagWord20Bit10] = 1;
-        for (int32_t& bit : m_AnalogInputBits)
-            bit = 0;
-        m_AnalogOutputEnabled = 0;
-        m_AnalogOutputRangeCode = 3;
-        m_BurstMode = 0;
-        m_MeasurementInterval = 600;
-        m_BurstSamples = 10;
-        m_EnvironmentCode = 0;
-        m_DeploymentDays = 1.0;
-        break;
-    default:
-        m_HeadFrequency = 2000000.0;
-        m_MeasurementInterval = 600;
-        m_CompassUpdateCode = 1;
-        m_DeploymentCode = 1;
-        m_EnvironmentCode = 1;
-        m_DeploymentDays = 30.0;
-        break;
+    case INSTRUMENT_TYPE_VELOCIMETER: VelocimeterDefaults(*this); break;
+    case INSTRUMENT_TYPE_PROFILER: ProfilerDefaults(*this, frequencyHz); break;
+    case INSTRUMENT_TYPE_WAVE_PROFILER: WaveProfilerDefaults(*this, frequencyHz); break;
+    case INSTRUMENT_TYPE_TWO_BEAM_METER: TwoBeamMeterDefaults(*this, frequencyHz); break;
+    case INSTRUMENT_TYPE_LARGE_PROFILER: LargeProfilerDefaults(*this, frequencyHz); break;
+    case INSTRUMENT_TYPE_LAB_VELOCIMETER: LabVelocimeterDefaults(*this); break;
+    default: CurrentMeterDefaults(*this); break;
     }
 
     m_SettingsLoaded = 0;
@@ -186,152 +213,187 @@ int CConfig::SetDefaults(int beams, int kind, double frequencyHz)
 
 // ---- ApplyKindDefaults ----------------------------------------------------------------------
 
+namespace {
+
+// The defaults of a kind that follow from its settings (intervals, pings mode, blanking,
+// compass rate, power level).
+
+void VelocimeterDerivedDefaults(CConfig& c)
+{
+    c.m_PulseLength = c.CountToPulseLength(2);
+    c.m_CellLength = c.CountToCellSize(7);
+    c.m_AutoPings = 1;
+    c.m_SamplingVolumePosition = c.m_PulseLength + c.m_CellLength;
+    c.m_PowerLevel = c.RecommendPowerLevel(0, c.m_EnvironmentCode, c.m_VelocityRangeCode, 0);
+    c.m_AnalogOutputRangeCode = 3;
+    c.m_CompassUpdateRate = 1;
+    c.m_AnalogOutputEnabled = 0;
+    c.m_WrapMode = 0;
+    for (int32_t& bit : c.m_AnalogInputBits)
+        bit = 0;
+}
+
+// The high-resolution profiler: a fixed load and lag, three beams, no burst.
+void HrProfilerDerivedDefaults(CConfig& c)
+{
+    c.m_AutoPings = 0;
+    c.m_MeasurementLoad = 100;
+    c.m_PowerLevel = 1;
+    c.m_ZCellPowerLevel = 0;
+    c.m_Blanking = VerticalToBeam2(c.m_HeadFrequency < kBand1010k ? 40.0 : 10.0);
+    const double maxVelocityLag =
+        c.LagToDistance(SaturateCast<uint16_t>(c.VelocityRangeToLag(c.m_HrMaxVelocity)));
+    c.m_HrLagDistances[0] = c.m_HrProfileRange[0] + 0.1;
+    c.m_HrLagDistances[1] = c.m_HrProfileRange[1] * 0.5;
+    c.m_HrLagDistances[2] = BeamToVertical3(maxVelocityLag);
+    if (c.m_HrLagMode == 0 || c.m_HrLagMode == 1)
+        c.m_HrLag = VerticalToBeam5(c.m_HrLagDistances[c.m_HrLagMode]);
+    else
+        c.m_HrLag = maxVelocityLag;
+    c.m_Beams = 3;
+    c.m_BurstSamples = 512;
+    c.m_BurstMode = 0;
+    c.m_SamplingRateCode = 0;
+}
+
+void ProfilerDerivedDefaults(CConfig& c)
+{
+    const int m = c.m_MeasurementInterval;
+    c.m_AverageInterval = SaturateCast<uint16_t>(c.LimitAverageInterval(m));
+    c.m_CoordinateSystem = 0;
+    c.m_Blanking = c.DefaultBlanking();
+    c.m_Salinity = c.DefaultSalinity(c.m_DeploymentCode, c.m_EnvironmentCode);
+    c.m_WrapMode = 0;
+    c.m_ZCellBlanking = 40.0;
+    c.m_AutoPings = 1;
+    c.m_SoundSpeed = 1525.0;
+    c.m_ModeFlag0 = 0;
+    c.m_AnalogInput1 = 0;
+    c.m_AnalogInput2 = 0;
+    if (c.m_HighResolution) {
+        HrProfilerDerivedDefaults(c);
+        return;
+    }
+    c.m_CompassUpdateRate = SaturateCast<uint16_t>(c.CompassUpdateRateFor(c.m_CompassUpdateCode, m));
+    c.m_PowerLevel = c.RecommendPowerLevel(c.m_DeploymentCode, c.m_EnvironmentCode, 0, 0);
+    c.m_WaveEnabled = 0;
+    c.m_WaveCellSize = c.m_HeadFrequency < kBand610k ? 4.0 : c.m_HeadFrequency < kBand1010k ? 2.0 : 1.0;
+    c.m_WaveDataKind = 0;
+    c.m_WaveInterval = 6 * m;
+    c.m_WaveSamples = 1024;
+}
+
+void WaveProfilerDerivedDefaults(CConfig& c)
+{
+    const int m = c.m_MeasurementInterval;
+    c.m_AverageInterval = SaturateCast<uint16_t>(c.LimitAverageInterval(c.m_WaveEnabled ? m - 5 : m));
+    c.m_Blanking = c.DefaultBlanking();
+    c.m_AutoPings = 1;
+    c.m_CompassUpdateRate = SaturateCast<uint16_t>(c.m_SuvMode ? 1 : c.CompassUpdateRateFor(2, m));
+    c.m_PowerLevel = c.RecommendPowerLevel(0, 0, 0, 0);
+    c.m_SoundSpeed = 1525.0;
+    c.m_Salinity = 35.0;
+    c.m_CoordinateSystem = 0;
+    c.m_ModeFlag0 = 0;
+    c.m_WrapMode = 0;
+    c.m_AstFlag = 0;
+    c.m_WaveCellMode = 2;
+    c.m_System33Values[0] = 90;
+    c.m_System33Values[1] = c.m_HeadFrequency < kBand410k ? 95 : 90;
+    c.m_AstWindowStart = 10.0;
+    c.m_AstWindowSize = 4.0;
+    c.m_AstQualityThreshold = 100;
+    c.m_AstEnabled = 0;
+}
+
+void TwoBeamMeterDerivedDefaults(CConfig& c)
+{
+    c.m_AutoPings = 1;
+    c.m_CoordinateSystem = 1;
+    c.m_PowerLevel = c.RecommendPowerLevel(c.m_DeploymentCode, c.m_EnvironmentCode, 0, c.m_WaveEnabled);
+    c.m_StagePowerLevel = PowerLevelFromRange(c.m_StageRange);
+    c.m_ModeFlag0 = 0;
+    c.m_SoundSpeed = 1525.0;
+    c.m_Salinity = 0.0;
+    c.m_DiagnosticsEnabled = 0;
+    c.m_DiagnosticsInterval = 86400;
+    c.m_DiagnosticsSamples = 10;
+}
+
+void LargeProfilerDerivedDefaults(CConfig& c)
+{
+    const int m = c.m_MeasurementInterval;
+    c.m_AverageInterval = SaturateCast<uint16_t>(c.LimitAverageInterval(m));
+    c.m_Blanking = c.DefaultBlanking();
+    c.m_PowerLevel = c.RecommendPowerLevel(c.m_DeploymentCode, c.m_EnvironmentCode, 0, 0);
+    c.m_DiagnosticsSamples = 20;
+    c.m_DiagnosticsEnabled = 0;
+    c.m_DiagnosticsInterval = 43200;
+    c.m_AnalogInput1 = 0;
+    c.m_AnalogInput2 = 0;
+    c.m_CalendarFlag = 0;
+    c.m_CalendarWord434 = 10;
+    c.m_CalendarEnabled = 0;
+    c.m_CalendarStart = c.GetClock().Now().GetDate() + 1.0;
+    c.m_CalendarEnd = c.m_CalendarStart + 120.0;
+    c.m_CalendarInterval1 = m;
+    c.m_CalendarInterval2 = m;
+    if (c.m_SpecialModeOption) {
+        c.m_CompassUpdateRate = 1;
+        c.m_SpecialBlanking = 500.0;
+        c.m_AutoPings = 0;
+        c.m_SpecialWaveCode = 0;
+        c.m_Salinity = 35.0;
+    } else {
+        c.m_CompassUpdateRate = SaturateCast<uint16_t>(c.CompassUpdateRateFor(c.m_CompassUpdateCode, m));
+        c.m_AutoPings = 1;
+        c.m_Salinity = c.DefaultSalinity(c.m_DeploymentCode, c.m_EnvironmentCode);
+    }
+    c.m_SoundSpeed = 1525.0;
+    c.m_CoordinateSystem = 0;
+    c.m_ModeFlag0 = 0;
+}
+
+void LabVelocimeterDerivedDefaults(CConfig& c)
+{
+    c.m_AutoPings = 1;
+    c.m_CompassUpdateRate = 1;
+    c.m_WrapMode = 0;
+}
+
+void CurrentMeterDerivedDefaults(CConfig& c)
+{
+    const int m = c.m_MeasurementInterval;
+    c.m_AverageInterval = SaturateCast<uint16_t>(c.LimitAverageInterval(m));
+    c.m_AutoPings = 1;
+    c.m_Blanking = c.DefaultBlanking();
+    c.m_CompassUpdateRate = SaturateCast<uint16_t>(c.CompassUpdateRateFor(c.m_CompassUpdateCode, m));
+    c.m_SoundSpeed = 1525.0;
+    c.m_ModeFlag0 = 0;
+    c.m_Salinity = c.DefaultSalinity(c.m_DeploymentCode, c.m_EnvironmentCode);
+    c.m_PowerLevel = c.RecommendPowerLevel(c.m_DeploymentCode, c.m_EnvironmentCode, 0, 0);
+    c.m_DiagnosticsSamples = 20;
+    c.m_AdvOutputFormat = 0;
+    c.m_CoordinateSystem = 0;
+    c.m_DiagnosticsInterval = 43200;
+    const int spare = std::max(m - c.m_AverageInterval - 5, 0);
+    c.m_DiagnosticsEnabled = spare >= 20 ? 1 : 0;
+    c.m_ModeFlag9 = 0;
+    c.m_SerialOutputFlag = 0;
+}
+
+} // namespace
+
 void CConfig::ApplyKindDefaults()
 {
-    const int m = m_MeasurementInterval;
     switch (m_Kind) {
-    case INSTRUMENT_TYPE_VELOCIMETER:
-        m_PulseLength = CountToPulseLength(2);
-        m_CellLength = CountToCellSize(7);
-        m_AutoPings = 1;
-        m_SamplingVolumePosition = m_PulseLength + m_CellLength;
-        m_PowerLevel = RecommendPowerLevel(0, m_EnvironmentCode, m_VelocityRangeCode, 0);
-        m_AnalogOutputRangeCode = 3;
-        m_CompassUpdateRate = 1;
-        m_AnalogOutputEnabled = 0;
-        m_WrapMode = 0;
-        for (int32_t& bit : m_AnalogInputBits)
-            bit = 0;
-        break;
-    case INSTRUMENT_TYPE_PROFILER: {
-        m_AverageInterval = SaturateCast<uint16_t>(LimitAverageInterval(m));
-        m_CoordinateSystem = 0;
-        m_Blanking = DefaultBlanking();
-        m_Salinity = DefaultSalinity(m_DeploymentCode, m_EnvironmentCode);
-        m_WrapMode = 0;
-        m_ZCellBlanking = 40.0;
-        m_AutoPings = 1;
-        m_SoundSpeed = 1525.0;
-        m_ModeFlag0 = 0;
-        m_AnalogInput1 = 0;
-        m_AnalogInput2 = 0;
-        if (m_HighResolution) {
-            m_AutoPings = 0;
-            m_MeasurementLoad = 100;
-            m_PowerLevel = 1;
-            m_ZCellPowerLevel = 0;
-            m_Blanking = VerticalToBeam2(m_HeadFrequency < kBand1010k ? 40.0 : 10.0);
-            const double maxVelocityLag = LagToDistance(SaturateCast<uint16_t>(VelocityRangeToLag(m_HrMaxVelocity)));
-            m_HrLagDistances[0] = m_HrProfileRange[0] + 0.1;
-            m_HrLagDistances[1] = m_HrProfileRange[1] * 0.5;
-            m_HrLagDistances[2] = BeamToVertical3(maxVelocityLag);
-            if (m_HrLagMode == 0 || m_HrLagMode == 1)
-                m_HrLag = VerticalToBeam5(m_HrLagDistances[m_HrLagMode]);
-            else
-                m_HrLag = maxVelocityLag;
-            m_Beams = 3;
-            m_BurstSamples = 512;
-            m_BurstMode = 0;
-            m_SamplingRateCode = 0;
-            return;
-        }
-        m_CompassUpdateRate = SaturateCast<uint16_t>(CompassUpdateRateFor(m_CompassUpdateCode, m));
-        m_PowerLevel = RecommendPowerLevel(m_DeploymentCode, m_EnvironmentCode, 0, 0);
-        m_WaveEnabled = 0;
-        m_WaveCellSize = m_HeadFrequency < kBand610k ? 4.0 : m_HeadFrequency < kBand1010k ? 2.0 : 1.0;
-        m_WaveDataKind = 0;
-        m_WaveInterval = 6 * m;
-        m_WaveSamples = 1024;
-        break;
-    }
-    case INSTRUMENT_TYPE_WAVE_PROFILER:
-        m_AverageInterval = SaturateCast<uint16_t>(LimitAverageInterval(m_WaveEnabled ? m - 5 : m));
-        m_Blanking = DefaultBlanking();
-        m_AutoPings = 1;
-        m_CompassUpdateRate = SaturateCast<uint16_t>(m_SuvMode ? 1 : CompassUpdateRateFor(2, m));
-        m_PowerLevel = RecommendPowerLevel(0, 0, 0, 0);
-        m_SoundSpeed = 1525.0;
-        m_Salinity = 35.0;
-        m_CoordinateSystem = 0;
-        m_ModeFlag0 = 0;
-        m_WrapMode = 0;
-        m_AstFlag = 0;
-        m_WaveCellMode = 2;
-        m_System33Values[0] = 90;
-        m_System33Values[1] = m_HeadFrequency < kBand410k ? 95 : 90;
-        m_AstWindowStart = 10.0;
-        m_AstWindowSize = 4.0;
-        m_AstQualityThreshold = 100;
-        m_AstEnabled = 0;
-        break;
-    case INSTRUMENT_TYPE_TWO_BEAM_METER:
-        m_AutoPings = 1;
-        m_CoordinateSystem = 1;
-        m_PowerLevel = RecommendPowerLevel(m_DeploymentCode, m_EnvironmentCode, 0, m_WaveEnabled);
-        m_StagePowerLevel = PowerLevelFromRange(m_StageRange);
-        m_ModeFlag0 = 0;
-        m_SoundSpeed = 1525.0;
-        m_Salinity = 0.0;
-        m_DiagnosticsEnabled = 0;
-        m_DiagnosticsInterval = 86400;
-        m_DiagnosticsSamples = 10;
-        break;
-    case INSTRUMENT_TYPE_LARGE_PROFILER: {
-        m_AverageInterval = SaturateCast<uint16_t>(LimitAverageInterval(m));
-        m_Blanking = DefaultBlanking();
-        m_PowerLevel = RecommendPowerLevel(m_DeploymentCode, m_EnvironmentCode, 0, 0);
-        m_DiagnosticsSamples = 20;
-        m_DiagnosticsEnabled = 0;
-        m_DiagnosticsInterval = 43200;
-        m_AnalogInput1 = 0;
-        m_AnalogInput2 = 0;
-        m_CalendarFlag = 0;
-        m_CalendarWord434 = 10;
-        m_CalendarEnabled = 0;
-        m_CalendarStart = GetClock().Now().GetDate() + 1.0;
-        m_CalendarEnd = m_CalendarStart + 120.0;
-        m_CalendarInterval1 = m;
-        m_CalendarInterval2 = m;
-        if (m_SpecialModeOption) {
-            m_CompassUpdateRate = 1;
-            m_SpecialBlanking = 500.0;
-            m_AutoPings = 0;
-            m_SpecialWaveCode = 0;
-            m_Salinity = 35.0;
-        } else {
-            m_CompassUpdateRate = SaturateCast<uint16_t>(CompassUpdateRateFor(m_CompassUpdateCode, m));
-            m_AutoPings = 1;
-            m_Salinity = DefaultSalinity(m_DeploymentCode, m_EnvironmentCode);
-        }
-        m_SoundSpeed = 1525.0;
-        m_CoordinateSystem = 0;
-        m_ModeFlag0 = 0;
-        break;
-    }
-    case INSTRUMENT_TYPE_LAB_VELOCIMETER:
-        m_AutoPings = 1;
-        m_CompassUpdateRate = 1;
-        m_WrapMode = 0;
-        break;
-    default: {
-        m_AverageInterval = SaturateCast<uint16_t>(LimitAverageInterval(m));
-        m_AutoPings = 1;
-        m_Blanking = DefaultBlanking();
-        m_CompassUpdateRate = SaturateCast<uint16_t>(CompassUpdateRateFor(m_CompassUpdateCode, m));
-        m_SoundSpeed = 1525.0;
-        m_ModeFlag0 = 0;
-        m_Salinity = DefaultSalinity(m_DeploymentCode, m_EnvironmentCode);
-        m_PowerLevel = RecommendPowerLevel(m_DeploymentCode, m_EnvironmentCode, 0, 0);
-        m_DiagnosticsSamples = 20;
-        m_AdvOutputFormat = 0;
-        m_CoordinateSystem = 0;
-        m_DiagnosticsInterval = 43200;
-        const int spare = std::max(m - m_AverageInterval - 5, 0);
-        m_DiagnosticsEnabled = spare >= 20 ? 1 : 0;
-        m_ModeFlag9 = 0;
-        m_SerialOutputFlag = 0;
-        break;
-    }
+    case INSTRUMENT_TYPE_VELOCIMETER: VelocimeterDerivedDefaults(*this); break;
+    case INSTRUMENT_TYPE_PROFILER: ProfilerDerivedDefaults(*this); break;
+    case INSTRUMENT_TYPE_WAVE_PROFILER: WaveProfilerDerivedDefaults(*this); break;
+    case INSTRUMENT_TYPE_TWO_BEAM_METER: TwoBeamMeterDerivedDefaults(*this); break;
+    case INSTRUMENT_TYPE_LARGE_PROFILER: LargeProfilerDerivedDefaults(*this); break;
+    case INSTRUMENT_TYPE_LAB_VELOCIMETER: LabVelocimeterDerivedDefaults(*this); break;
+    default: CurrentMeterDerivedDefaults(*this); break;
     }
 
     // Kinds 0, 1, 3, 4 and 6 (and unknown kinds, which follow kind 0).

@@ -413,7 +413,8 @@ int CConfig::CheckStandardProfiler(const VerticalProfile& v, uint16_t M, uint16_
     if (!m_WaveEnabled)
         return result;
     result = WarnProfilerWaves(v.blanking, A, result);
-    const bool fits = m_Kind == INSTRUMENT_TYPE_WAVE_PROFILER ? WaveProfilerWaveCellFits() : ProfilerWaveCellFits(v.cell);
+    const bool fits =
+        m_Kind == INSTRUMENT_TYPE_WAVE_PROFILER ? WaveProfilerWaveCellFits() : ProfilerWaveCellFits(v.cell);
     if (!fits)
         return kStop;
 
