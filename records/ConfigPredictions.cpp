@@ -89,186 +89,281 @@ double CConfig::WaveProcessingPower(double days, double power) const
     return std::max(x, power * 0.015);
 }
 
+namespace {
+
+// The beams that ping: the profiler's alternative profile pings four.
+int PingingBeams(const CConfig& c)
+{
+    return c.m_Kind == INSTRUMENT_TYPE_PROFILER && c.m_AltProfileFlag ? 4 : c.m_Beams;
+}
+
+// What the power model of every kind starts from.
+struct PowerBasis {
+    double M = 1.0;         // measurement interval, s, at least 1
+    double A = 1.0;         // average interval, s, at least 1
+    double Cr = 1.0;        // compass update rate, at least 1
+    double D = 1.0;         // diagnostics interval, s, at least 1
+    double Hd = 0.0;        // deployment hours
+    int b = 0;              // beams that ping
+    double L = 0.0;         // measurement load as a fraction
+    double p = 1.0;         // pulse length, cm, at least 1
+    int Pl = 0;             // power level as a table index
+    bool hr = false;        // high-resolution profiler
+    double modemTerm = 0.0; // energy of the modem over the deployment
+};
+
+PowerBasis PowerBasisOf(const CConfig& c)
+{
+    PowerBasis bs;
+    bs.M = std::max<int>(c.m_MeasurementInterval, 1);
+    bs.A = std::max<int>(c.m_AverageInterval, 1);
+    bs.Cr = std::max<int>(c.m_CompassUpdateRate, 1);
+    bs.D = std::max(c.m_DiagnosticsInterval, 1);
+    bs.Hd = c.m_DeploymentDays * 24.0;
+    bs.b = PingingBeams(c);
+    bs.L = c.LoadFromPings(c.m_PingsWord, bs.b, c.m_FourHzMode) * 0.01;
+    bs.p = std::max(c.CountToPulseLength(static_cast<int16_t>(c.m_T1)), 1.0);
+    bs.Pl = Level(c.m_PowerLevel);
+    bs.hr = c.m_HighResolution != 0;
+    bs.modemTerm = c.m_ModemEnabled ? ((c.m_ModemLowPower ? 0.015 : 0.05) * 10.0 + 0.4995) / bs.M * bs.Hd : 0.0;
+    return bs;
+}
+
+// The velocimeter: its pings and sampling, continuous or in bursts. Sets the power
+// consumption and returns the energy.
+double VelocimeterEnergy(CConfig& c, const PowerBasis& bs)
+{
+    const double M = bs.M;
+    const double Hd = bs.Hd;
+    const int Pl = bs.Pl;
+    double x = c.m_T1;
+    if (c.m_Lag2 != 0)
+        x = (c.m_T1 + c.m_T1Lag2) * 0.5;
+    x = x * 16.0 / 6000000.0 * GuardedDiv(32768.0, c.m_T4);
+    double base = c.m_VelocimeterFlags[CConfig::kVelocimeterFlagWord58Bit6] ? 0.9 : 0.5;
+    if (c.m_AnalogOutputEnabled == 1)
+        base += 0.05;
+    double w = 2.0 * x * (Pl <= 1 ? 20.0 : 4.0) + GuardedDiv((c.m_Lag1 / 480000.0 + 0.0003) * 0.465 * 32768.0, c.m_T4) +
+               base + c.m_SamplingRate * 0.00409;
+    double E;
+    if (!c.m_BurstMode) {
+        E = w * Hd;
+    } else {
+        const double s = GuardedDiv(c.m_BurstSamples, c.m_SamplingRate);
+        w = (M - s - 2.0) * 0.00135 + 0.8 + s * w;
+        E = (Hd / M) * w;
+    }
+    c.m_PowerConsumption = w;
+    return E;
+}
+
+// The terms of a profiler's ping: its cells and paths (m), pings and ping rate.
+struct PingTerms {
+    const double* T = nullptr; // power by level
+    double m = 0.0;            // cell size
+    double o = 0.0;            // blanking
+    double t = 0.0;            // cells
+    double C = 0.0;            // profile length
+    double u = 0.0;            // eight cell-length units
+    double v = 0.0;            // blanking and cell in counts
+    double w0 = 0.0;
+    double G = 0.0;            // pings
+    double Q = 0.0;            // pings a second
+    double e1 = 0.0, e2 = 0.0, e3 = 0.0;
+    double f = 0.0;
+    double fixedTerm = 0.0;
+};
+
+PingTerms PingTermsOf(const CConfig& c, double Cr)
+{
+    PingTerms g;
+    const bool twoBeam = c.m_Kind == INSTRUMENT_TYPE_TWO_BEAM_METER;
+    g.T = ProfilerLevels(c.m_Kind);
+    g.m = twoBeam ? c.m_CellLength * 0.01 : c.m_CellSize;
+    g.o = c.m_Blanking * 0.01;
+    g.t = c.m_Cells;
+    g.C = g.t * g.m;
+    const double F = c.m_HeadFrequency;
+    g.u = GuardedDiv(750.0, F * 4.0 / 255.0) * 8.0;
+    g.v = (g.o + g.m) * 32768.0 / 750.0;
+    g.w0 = g.u / 750.0;
+    g.G = c.m_PingsWord;
+    g.Q = GuardedDiv(512.0, c.m_T5);
+    const double k = twoBeam ? 0.0 : 55.6 / Cr;
+    g.e1 = (g.o + g.m + g.C) / 750.0 + kPathConstant + g.w0;
+    g.e2 = g.C / 750.0 + (g.v <= 106.0 ? (g.v + 122.0) / 32768.0 : kLongPathTerm);
+    g.e3 = (g.u + g.C) / 750.0;
+    g.f = g.m / 750.0;
+    g.fixedTerm = 50.0 + GuardedDiv(8596.48, c.m_T5) + k;
+    return g;
+}
+
+// The power of one ensemble's pings (J): the large profiler, the high-resolution profiler,
+// or the other profilers with their Z cell.
+double EnsemblePower(const CConfig& c, const PingTerms& g, int b, int Pl, bool hr)
+{
+    const double* T = g.T;
+    const double m = g.m, o = g.o, t = g.t, C = g.C, v = g.v, G = g.G, Q = g.Q, f = g.f;
+    if (c.m_Kind == INSTRUMENT_TYPE_LARGE_PROFILER)
+        return f * T[Pl] * Q * G * b + ((C + 3.0 + m + o) / 750.0) * 1000.0 + g.fixedTerm;
+    if (hr) {
+        const double G2 = c.m_Lag2 != 0 ? 2.0 * G : G;
+        return (T[Pl] * f + C * 2.2 / 750.0 * 197.0) * G2 * Q * b + G2 * b * 0.01 * c.m_ReceiveRange / 750.0 * Q * 470.0 +
+               Q * 0.18 * t * b / 750.0 * 197.0 + g.fixedTerm;
+    }
+    double J = (T[Pl] * f + g.e1 * 80.0 + g.e2 * 140.0 + g.e3 * 197.0) * Q * G * b + g.fixedTerm;
+    if (c.m_ZCellEnabled) {
+        const double Zs = c.m_ZCellSize;
+        const double Zb = c.m_ZCellBlanking * 0.01;
+        const double z = v > 106.0 ? kLongPathTerm : ((Zb + Zs) * 32768.0 / 750.0 + 122.0) / 32768.0;
+        J += (f * T[Level(c.m_ZCellPowerLevel)] + ((2.0 * Zs + Zb) / 750.0 + kPathConstant + 0.000255) * 80.0 +
+              (z + Zs / 750.0) * 140.0 + ((Zs + 0.19125) / 750.0) * 197.0) *
+             b * G * Zs;
+    }
+    return J;
+}
+
+// The two-beam meter's stage pings and diagnostics added to the mean power K.
+double WithStagePower(const CConfig& c, const PingTerms& g, int Pl, double M, double D, double K)
+{
+    const double* T = g.T;
+    K += ((T[Level(c.m_StagePowerLevel)] * 0.11 / 750.0) * c.m_StageCells + 350.0) * c.m_StageWords[0] / M;
+    if (c.m_DiagnosticsEnabled)
+        K += ((T[Pl] * 0.2 / 750.0) * c.m_DiagnosticsPings * c.m_DiagnosticsBeams + 350.0) * c.m_DiagnosticsSamples / D;
+    return K;
+}
+
+// The mean power of a profiler that samples wave bursts: the ensembles between the bursts,
+// the bursts (wave cell and, with the surface track, its window) and the time in between.
+double WaveBurstMeanPower(const CConfig& c, const PingTerms& g, double J, double A, double M)
+{
+    const double* T = g.T;
+    const double o = g.o, u = g.u, w0 = g.w0;
+    const bool waveProfiler = c.m_Kind == INSTRUMENT_TYPE_WAVE_PROFILER;
+    const double N = c.m_WaveCellSize;
+    const double gw = waveProfiler ? 25.0 : c.m_WaveCellPosition * 0.01;
+    const double r = c.GetWaveSamplingRate(c.m_WaveDataKind);
+    const double n = c.m_DiagnosticsPings;
+    const double fw = waveProfiler ? 4.0 : 3.0;
+    const double a = (gw + N) * 32768.0 / 750.0;
+    const double al = (gw + 2.0 * N) / 750.0 + kPathConstant + w0;
+    const double ak = a <= 106.0 ? (a + 122.0) / 32768.0 : kLongPathTerm;
+    const double am = (u + N) / 750.0;
+    const double one = N / 750.0 * T[Level(c.m_WavePowerLevel)] + al * 80.0 + (N / 750.0 + ak) * 140.0 + am * 197.0;
+    double Lw;
+    if (!c.m_AstOption) {
+        Lw = r * n * fw * one;
+    } else {
+        const double q = c.m_WaveCellCount * N;
+        Lw = r * n * (fw - 1.0) * one +
+             r * n * ((ak + q / 750.0) * 140.0 + ((o + q) / 750.0 + kPathConstant + w0) * 80.0 + ((u + q) / 750.0) * 197.0);
+    }
+    Lw += 50.0 + r * 16.79;
+    if (c.m_WaveSamples == 0)
+        return Lw;
+    const double S = GuardedDiv(c.m_WaveSamples, r) + 3.0;
+    const double W = std::max(c.m_WaveInterval, 1);
+    // Whole ensembles between two wave bursts.
+    const double nb = std::trunc((W - std::ceil((S + A) / M) * M) / M) + 1.0;
+    return (nb * A * J + nb * 400.0) / W + S * Lw / W + (W - nb * A - S) * 1.3 / W;
+}
+
+// The profilers and the two-beam meter: the ensembles' pings, the idle time between them,
+// stage pings or wave bursts and the wave processing. Sets the power consumption and returns
+// the energy (by the seasons of its calendar for the large profiler).
+double ProfilerEnergy(CConfig& c, const PowerBasis& bs)
+{
+    const double M = bs.M;
+    const double D = bs.D;
+    const int Pl = bs.Pl;
+    const bool hr = bs.hr;
+    const bool twoBeam = c.m_Kind == INSTRUMENT_TYPE_TWO_BEAM_METER;
+    const int b = twoBeam ? 3 : bs.b;
+    const PingTerms g = PingTermsOf(c, bs.Cr);
+
+    const double J = EnsemblePower(c, g, b, Pl, hr);
+    double A = bs.A;
+    if (c.m_Kind != INSTRUMENT_TYPE_LARGE_PROFILER && hr && c.m_BurstMode)
+        A = c.m_T5 / 512.0 * c.m_BurstSamples;
+
+    // The ensemble's energy, and the mean power with the idle time between ensembles.
+    const double I = J * A;
+    const double H = I / M;
+    double K = H;
+    if (A < M && M - A != 1.0)
+        K = H + ((M - A - 1.0) * 1.3 + 400.0) / M;
+    else if (M - A == 1.0)
+        K = H + 50.0 / M;
+
+    if (twoBeam && c.m_WaveEnabled)
+        K = WithStagePower(c, g, Pl, M, D, K);
+    if ((c.m_Kind == INSTRUMENT_TYPE_PROFILER || c.m_Kind == INSTRUMENT_TYPE_WAVE_PROFILER) && !hr && c.m_WaveEnabled)
+        K = WaveBurstMeanPower(c, g, J, A, M);
+
+    if (hr)
+        K *= 1.3;
+    const double P = (K + c.WaveProcessingPower(c.m_DeploymentDays, K)) * 0.001;
+    c.m_PowerConsumption = P;
+    double E = P * bs.Hd + bs.modemTerm;
+
+    if (c.m_Kind == INSTRUMENT_TYPE_LARGE_PROFILER && c.m_CalendarEnabled) {
+        int first = 0, inside = 0, outside = 0;
+        c.CalendarHours(first, inside, outside);
+        E = (inside * I / std::max(c.m_CalendarInterval1, 1) + first * H + outside * I / std::max(c.m_CalendarInterval2, 1)) *
+            0.001;
+    }
+    return E;
+}
+
+// The current meter: its pings at the load, the time between them, the compass, the output
+// format, the diagnostics and the modem. Sets the power consumption and returns the energy.
+double CurrentMeterEnergy(CConfig& c, const PowerBasis& bs)
+{
+    const double M = bs.M, A = bs.A, Cr = bs.Cr, D = bs.D, Hd = bs.Hd, L = bs.L, p = bs.p;
+    const double* T = kCurrentMeterLevels;
+    const double ha = (A / M) * Hd;
+    double w = p / 75.0 * T[bs.Pl] + 0.43;
+    double E = w * L * ha + Hd * 0.0017 + (1.0 - L) * 0.06 * ha + (0.5 / Cr) * 0.045 * ha;
+    if (c.m_AdvOutputFormat)
+        E += ha * 0.013;
+    if (c.m_FourHzMode) {
+        E *= 4.0;
+        w *= 4.0;
+    }
+    c.m_PowerConsumption = w;
+    if (c.m_DiagnosticsEnabled) {
+        const double hd = (c.m_DiagnosticsSamples / D) * Hd;
+        const double Ld = c.LoadFromPings(c.m_DiagnosticsPings, bs.b, c.m_FourHzMode) * 0.01;
+        E += Ld * w * hd + (1.0 - Ld) * 0.06 * hd + hd * 0.0225;
+    }
+    E += bs.modemTerm;
+    return E;
+}
+
+} // namespace
+
 void CConfig::PredictPower()
 {
-    const double M = std::max<int>(m_MeasurementInterval, 1);
-    double A = std::max<int>(m_AverageInterval, 1);
-    const double Cr = std::max<int>(m_CompassUpdateRate, 1);
-    const double D = std::max(m_DiagnosticsInterval, 1);
-    const double Hd = m_DeploymentDays * 24.0;
-    int b = m_Beams;
-    if (m_Kind == INSTRUMENT_TYPE_PROFILER && m_AltProfileFlag)
-        b = 4;
-    const double L = LoadFromPings(m_PingsWord, b, m_FourHzMode) * 0.01;
-    const double p = std::max(CountToPulseLength(static_cast<int16_t>(m_T1)), 1.0);
-    const int Pl = Level(m_PowerLevel);
-    const bool hr = m_HighResolution != 0;
-    const double capacity = m_BatteryCapacity <= 0.0001 ? 1.0 : m_BatteryCapacity;
-    const double modemTerm = m_ModemEnabled ? ((m_ModemLowPower ? 0.015 : 0.05) * 10.0 + 0.4995) / M * Hd : 0.0;
-
+    const PowerBasis bs = PowerBasisOf(*this);
     double E = 0.0;
     bool predicted = true;
     switch (m_Kind) {
-    case INSTRUMENT_TYPE_VELOCIMETER: {
-        double x = m_T1;
-        if (m_Lag2 != 0)
-            x = (m_T1 + m_T1Lag2) * 0.5;
-        x = x * 16.0 / 6000000.0 * GuardedDiv(32768.0, m_T4);
-        double base = m_VelocimeterFlags[kVelocimeterFlagWord58Bit6] ? 0.9 : 0.5;
-        if (m_AnalogOutputEnabled == 1)
-            base += 0.05;
-        double w = 2.0 * x * (Pl <= 1 ? 20.0 : 4.0) +
-                   GuardedDiv((m_Lag1 / 480000.0 + 0.0003) * 0.465 * 32768.0, m_T4) + base +
-                   m_SamplingRate * 0.00409;
-        if (!m_BurstMode) {
-            E = w * Hd;
-        } else {
-            const double s = GuardedDiv(m_BurstSamples, m_SamplingRate);
-            w = (M - s - 2.0) * 0.00135 + 0.8 + s * w;
-            E = (Hd / M) * w;
-        }
-        m_PowerConsumption = w;
-        break;
-    }
+    case INSTRUMENT_TYPE_VELOCIMETER: E = VelocimeterEnergy(*this, bs); break;
     case INSTRUMENT_TYPE_PROFILER:
     case INSTRUMENT_TYPE_WAVE_PROFILER:
     case INSTRUMENT_TYPE_TWO_BEAM_METER:
-    case INSTRUMENT_TYPE_LARGE_PROFILER: {
-        const double* T = ProfilerLevels(m_Kind);
-        const bool twoBeam = m_Kind == INSTRUMENT_TYPE_TWO_BEAM_METER;
-        const double m = twoBeam ? m_CellLength * 0.01 : m_CellSize;
-        if (twoBeam)
-            b = 3;
-        const double o = m_Blanking * 0.01;
-        const double t = m_Cells;
-        const double C = t * m;
-        const double F = m_HeadFrequency;
-        const double u = GuardedDiv(750.0, F * 4.0 / 255.0) * 8.0;
-        const double v = (o + m) * 32768.0 / 750.0;
-        const double w0 = u / 750.0;
-        const double G = m_PingsWord;
-        const double Q = GuardedDiv(512.0, m_T5);
-        const double k = twoBeam ? 0.0 : 55.6 / Cr;
-        const double e1 = (o + m + C) / 750.0 + kPathConstant + w0;
-        const double e2 = C / 750.0 + (v <= 106.0 ? (v + 122.0) / 32768.0 : kLongPathTerm);
-        const double e3 = (u + C) / 750.0;
-        const double f = m / 750.0;
-        const double fixedTerm = 50.0 + GuardedDiv(8596.48, m_T5) + k;
-
-        double J;
-        if (m_Kind == INSTRUMENT_TYPE_LARGE_PROFILER) {
-            J = f * T[Pl] * Q * G * b + ((C + 3.0 + m + o) / 750.0) * 1000.0 + fixedTerm;
-        } else if (hr) {
-            const double G2 = m_Lag2 != 0 ? 2.0 * G : G;
-            J = (T[Pl] * f + C * 2.2 / 750.0 * 197.0) * G2 * Q * b + G2 * b * 0.01 * m_ReceiveRange / 750.0 * Q * 470.0 +
-                Q * 0.18 * t * b / 750.0 * 197.0 + fixedTerm;
-            if (m_BurstMode)
-                A = m_T5 / 512.0 * m_BurstSamples;
-        } else {
-            J = (T[Pl] * f + e1 * 80.0 + e2 * 140.0 + e3 * 197.0) * Q * G * b + fixedTerm;
-            if (m_ZCellEnabled) {
-                const double Zs = m_ZCellSize;
-                const double Zb = m_ZCellBlanking * 0.01;
-                const double z = v > 106.0 ? kLongPathTerm : ((Zb + Zs) * 32768.0 / 750.0 + 122.0) / 32768.0;
-                J += (f * T[Level(m_ZCellPowerLevel)] + ((2.0 * Zs + Zb) / 750.0 + kPathConstant + 0.000255) * 80.0 +
-                      (z + Zs / 750.0) * 140.0 + ((Zs + 0.19125) / 750.0) * 197.0) *
-                     b * G * Zs;
-            }
-        }
-
-        const double I = J * A;
-        const double H = I / M;
-        double K = H;
-        if (A < M && M - A != 1.0)
-            K = H + ((M - A - 1.0) * 1.3 + 400.0) / M;
-        else if (M - A == 1.0)
-            K = H + 50.0 / M;
-
-        if (twoBeam && m_WaveEnabled) {
-            K += ((T[Level(m_StagePowerLevel)] * 0.11 / 750.0) * m_StageCells + 350.0) * m_StageWords[0] / M;
-            if (m_DiagnosticsEnabled)
-                K += ((T[Pl] * 0.2 / 750.0) * m_DiagnosticsPings * m_DiagnosticsBeams + 350.0) * m_DiagnosticsSamples / D;
-        }
-
-        if ((m_Kind == INSTRUMENT_TYPE_PROFILER || m_Kind == INSTRUMENT_TYPE_WAVE_PROFILER) && !hr && m_WaveEnabled) {
-            const bool waveProfiler = m_Kind == INSTRUMENT_TYPE_WAVE_PROFILER;
-            const double N = m_WaveCellSize;
-            const double g = waveProfiler ? 25.0 : m_WaveCellPosition * 0.01;
-            const double r = GetWaveSamplingRate(m_WaveDataKind);
-            const double n = m_DiagnosticsPings;
-            const double fw = waveProfiler ? 4.0 : 3.0;
-            const double a = (g + N) * 32768.0 / 750.0;
-            const double al = (g + 2.0 * N) / 750.0 + kPathConstant + w0;
-            const double ak = a <= 106.0 ? (a + 122.0) / 32768.0 : kLongPathTerm;
-            const double am = (u + N) / 750.0;
-            const double one = N / 750.0 * T[Level(m_WavePowerLevel)] + al * 80.0 + (N / 750.0 + ak) * 140.0 + am * 197.0;
-            double Lw;
-            if (!m_AstOption) {
-                Lw = r * n * fw * one;
-            } else {
-                const double q = m_WaveCellCount * N;
-                Lw = r * n * (fw - 1.0) * one +
-                     r * n *
-                         ((ak + q / 750.0) * 140.0 + ((o + q) / 750.0 + kPathConstant + w0) * 80.0 +
-                          ((u + q) / 750.0) * 197.0);
-            }
-            Lw += 50.0 + r * 16.79;
-            if (m_WaveSamples == 0) {
-                K = Lw;
-            } else {
-                const double S = GuardedDiv(m_WaveSamples, r) + 3.0;
-                const double W = std::max(m_WaveInterval, 1);
-                // Whole ensembles between two wave bursts.
-                const double nb = std::trunc((W - std::ceil((S + A) / M) * M) / M) + 1.0;
-                K = (nb * A * J + nb * 400.0) / W + S * Lw / W + (W - nb * A - S) * 1.3 / W;
-            }
-        }
-
-        if (hr)
-            K *= 1.3;
-        const double P = (K + WaveProcessingPower(m_DeploymentDays, K)) * 0.001;
-        m_PowerConsumption = P;
-        E = P * Hd + modemTerm;
-
-        if (m_Kind == INSTRUMENT_TYPE_LARGE_PROFILER && m_CalendarEnabled) {
-            int first = 0, inside = 0, outside = 0;
-            CalendarHours(first, inside, outside);
-            E = (inside * I / std::max(m_CalendarInterval1, 1) + first * H + outside * I / std::max(m_CalendarInterval2, 1)) *
-                0.001;
-        }
-        break;
-    }
-    case INSTRUMENT_TYPE_LAB_VELOCIMETER:
-        predicted = false;
-        break;
-    default: {
-        const double* T = kCurrentMeterLevels;
-        const double ha = (A / M) * Hd;
-        double w = p / 75.0 * T[Pl] + 0.43;
-        E = w * L * ha + Hd * 0.0017 + (1.0 - L) * 0.06 * ha + (0.5 / Cr) * 0.045 * ha;
-        if (m_AdvOutputFormat)
-            E += ha * 0.013;
-        if (m_FourHzMode) {
-            E *= 4.0;
-            w *= 4.0;
-        }
-        m_PowerConsumption = w;
-        if (m_DiagnosticsEnabled) {
-            const double hd = (m_DiagnosticsSamples / D) * Hd;
-            const double Ld = LoadFromPings(m_DiagnosticsPings, b, m_FourHzMode) * 0.01;
-            E += Ld * w * hd + (1.0 - Ld) * 0.06 * hd + hd * 0.0225;
-        }
-        E += modemTerm;
-        break;
-    }
+    case INSTRUMENT_TYPE_LARGE_PROFILER: E = ProfilerEnergy(*this, bs); break;
+    case INSTRUMENT_TYPE_LAB_VELOCIMETER: predicted = false; break;
+    default: E = CurrentMeterEnergy(*this, bs); break;
     }
 
     if (predicted) {
+        const double capacity = m_BatteryCapacity <= 0.0001 ? 1.0 : m_BatteryCapacity;
         m_EnergyUse = E;
         m_BatteryUtilisation = std::trunc(E * 100.0 / capacity);
     }
 
-    const int displayLoad = hr ? HrLoadFromPings(m_PingsWord, m_Beams) : m_MeasurementLoad;
+    const int displayLoad = bs.hr ? HrLoadFromPings(m_PingsWord, m_Beams) : m_MeasurementLoad;
     m_DisplayLoad = SaturateCast<int16_t>(displayLoad);
 
     PredictPrecision();
