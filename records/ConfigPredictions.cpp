@@ -208,8 +208,8 @@ double EnsemblePower(const CConfig& c, const PingTerms& g, int b, int Pl, bool h
         return f * T[Pl] * Q * G * b + ((C + 3.0 + m + o) / 750.0) * 1000.0 + g.fixedTerm;
     if (hr) {
         const double G2 = c.m_Lag2 != 0 ? 2.0 * G : G;
-        return (T[Pl] * f + C * 2.2 / 750.0 * 197.0) * G2 * Q * b + G2 * b * 0.01 * c.m_ReceiveRange / 750.0 * Q * 470.0 +
-               Q * 0.18 * t * b / 750.0 * 197.0 + g.fixedTerm;
+        return (T[Pl] * f + C * 2.2 / 750.0 * 197.0) * G2 * Q * b +
+               G2 * b * 0.01 * c.m_ReceiveRange / 750.0 * Q * 470.0 + Q * 0.18 * t * b / 750.0 * 197.0 + g.fixedTerm;
     }
     double J = (T[Pl] * f + g.e1 * 80.0 + g.e2 * 140.0 + g.e3 * 197.0) * Q * G * b + g.fixedTerm;
     if (c.m_ZCellEnabled) {
@@ -256,7 +256,9 @@ double WaveBurstMeanPower(const CConfig& c, const PingTerms& g, double J, double
     } else {
         const double q = c.m_WaveCellCount * N;
         Lw = r * n * (fw - 1.0) * one +
-             r * n * ((ak + q / 750.0) * 140.0 + ((o + q) / 750.0 + kPathConstant + w0) * 80.0 + ((u + q) / 750.0) * 197.0);
+             r * n *
+                 ((ak + q / 750.0) * 140.0 + ((o + q) / 750.0 + kPathConstant + w0) * 80.0 +
+                  ((u + q) / 750.0) * 197.0);
     }
     Lw += 50.0 + r * 16.79;
     if (c.m_WaveSamples == 0)
@@ -309,7 +311,8 @@ double ProfilerEnergy(CConfig& c, const PowerBasis& bs)
     if (c.m_Kind == INSTRUMENT_TYPE_LARGE_PROFILER && c.m_CalendarEnabled) {
         int first = 0, inside = 0, outside = 0;
         c.CalendarHours(first, inside, outside);
-        E = (inside * I / std::max(c.m_CalendarInterval1, 1) + first * H + outside * I / std::max(c.m_CalendarInterval2, 1)) *
+        E = (inside * I / std::max(c.m_CalendarInterval1, 1) + first * H +
+             outside * I / std::max(c.m_CalendarInterval2, 1)) *
             0.001;
     }
     return E;
@@ -483,129 +486,199 @@ void CConfig::CalendarHours(int& first, int& inside, int& outside) const
 
 // ---- Memory --------------------------------------------------------------------------------
 
+namespace {
+
+// Bytes of the surface-track window a wave record carries besides its samples.
+double AstWindowBytes(const CConfig& c)
+{
+    return c.m_AstOption ? std::trunc(c.m_AstWindowSize / 0.0239 + 34.0) : 0.0;
+}
+
+// Frequency bins of the two stored wave spectra.
+struct SpectrumBins {
+    int fourier = 0; // start to end frequency
+    int energy = 0;  // start to twice the end frequency
+};
+
+SpectrumBins SpectrumBinsOf(const CConfig& c)
+{
+    const double step = c.m_WaveFrequencyStep;
+    SpectrumBins bins;
+    bins.fourier = CheckedRoundToInt<int>(GuardedDiv(c.m_WaveEndFrequency - c.m_WaveStartFrequency, step)) + 1;
+    bins.energy =
+        CheckedRoundToInt<int>(GuardedDiv(2.0 * c.m_WaveEndFrequency + step - c.m_WaveStartFrequency, step)) + 1;
+    return bins;
+}
+
+// What the memory model of every kind starts from.
+struct MemoryBasis {
+    double S = 0.0;  // deployment seconds
+    double M = 1.0;  // measurement interval, s, at least 1
+    double A = 1.0;  // average interval, s, at least 1
+    double Cr = 1.0; // compass update rate, at least 1
+    double D = 1.0;  // diagnostics interval, s, at least 1
+    double W = 1.0;  // wave interval, s, at least 1
+    int b = 0;       // beams that ping
+    int t = 0;       // cells
+};
+
+MemoryBasis MemoryBasisOf(const CConfig& c)
+{
+    MemoryBasis mb;
+    mb.S = c.m_DeploymentDays * kSecondsPerDay;
+    mb.M = std::max<int>(c.m_MeasurementInterval, 1);
+    mb.A = std::max<int>(c.m_AverageInterval, 1);
+    mb.Cr = std::max<int>(c.m_CompassUpdateRate, 1);
+    mb.D = std::max(c.m_DiagnosticsInterval, 1);
+    mb.W = std::max(c.m_WaveInterval, 1);
+    mb.b = PingingBeams(c);
+    mb.t = c.m_Cells;
+    return mb;
+}
+
+double DiagnosticsBytes(const CConfig& c, const MemoryBasis& mb)
+{
+    return c.m_DiagnosticsEnabled
+               ? (Expected(REC_DIAG_DATA, mb.b, mb.t) * c.m_DiagnosticsSamples + 36.0) * mb.S / mb.D
+               : 0.0;
+}
+
+// Velocity records at the sampling rate, continuous or in bursts, with the compass and the
+// instrument's navigation records.
+double VelocimeterBytes(const CConfig& c, const MemoryBasis& mb)
+{
+    const double S = mb.S, M = mb.M, Cr = mb.Cr;
+    double r = Expected(REC_PV_VELOCITY, mb.b, 1);
+    if (c.m_VelocimeterFlags[CConfig::kVelocimeterFlagWord58Bit6]) {
+        static constexpr uint8_t kInsCodes[4] = {0xCC, 0xD2, 0xD3, 0xC3};
+        const int code = c.m_VelocimeterFlags[CConfig::kVelocimeterModeCode];
+        if (code >= 0 && code <= 3)
+            r += GetInsRecordSize(kInsCodes[code]);
+    }
+    if (!c.m_BurstMode)
+        return c.m_SamplingRate * S * r + S / Cr * 28.0;
+    const int rate = CheckedFloatToInt<int>(c.m_SamplingRate);
+    const int compass = CheckedFloatToInt<int>(Cr);
+    const int k = GuardedDiv(GuardedDiv(int{c.m_BurstSamples}, rate, 0), compass, 0);
+    return (k + 1) * S / M * 28.0 + S / M * c.m_BurstSamples * r + 4.0 * S / M * 455.0;
+}
+
+// Profiles each measurement (high resolution: each sample of a burst), and wave bursts.
+double ProfilerBytes(const CConfig& c, const MemoryBasis& mb)
+{
+    const double S = mb.S, M = mb.M;
+    double bytes;
+    if (c.m_HighResolution) {
+        bytes = Expected(REC_HR_PROFILE, mb.b, mb.t) * S / M;
+        if (c.m_BurstMode)
+            bytes *= c.m_BurstSamples;
+    } else {
+        bytes = Expected(REC_PROFILE, mb.b, mb.t) * S / M;
+        if (c.m_WaveEnabled)
+            bytes += S / mb.W * (c.m_WaveSamples * 24.0 + 60.0);
+    }
+    return bytes;
+}
+
+// The wave profiler: its profiles outside the bursts, the bursts (in alternating series with
+// the surface track) and the records of the wave processing in the instrument.
+double WaveProfilerBytes(const CConfig& c, const MemoryBasis& mb)
+{
+    const double S = mb.S, M = mb.M, W = mb.W;
+    const double r = Expected(REC_PROFILE_EXT, mb.b, mb.t);
+    const bool processing = c.m_WaveStoreFlags[CConfig::kWaveStoreWord68Bit14] != 0;
+    const double rate = c.GetWaveSamplingRate(c.m_WaveDataKind);
+    int burstSeconds = c.m_WaveEnabled ? CheckedFloatToInt<int>(GuardedDiv(c.m_WaveSamples, rate)) : 0;
+    if (processing)
+        burstSeconds += 110;
+    const int ensembles = CheckedFloatToInt<int>(S / M) - burstSeconds / static_cast<int>(M);
+    const double base = ensembles * r;
+    double bytes;
+    if (c.m_WaveEnabled) {
+        const double a = AstWindowBytes(c);
+        const double e = a + 60.0;
+        if (c.m_AstFlag)
+            bytes = base + (c.m_WaveSamples * 24.0 + e) * S / (2.0 * W) + (a * 512.0 + 60.0) * S / (2.0 * W);
+        else if (c.m_WaveSamples != 0)
+            bytes = base + S / W * (c.m_WaveSamples * 24.0 + e);
+        else
+            bytes = rate * S * 24.0 + e;
+    } else {
+        bytes = base;
+    }
+    if (processing) {
+        const SpectrumBins bins = SpectrumBinsOf(c);
+        double g = Expected(REC_WAVE_PARAMS, 0, 0);
+        if (c.m_WaveStoreFlags[CConfig::kWaveStoreWord420Bit1])
+            g += 2.0 * Expected(REC_WAVE_BANDS, 0, 0);
+        if (c.m_WaveStoreFlags[CConfig::kWaveStoreWord420Bit2])
+            g += Expected(REC_ENERGY_SPECTRUM, 0, bins.energy);
+        if (c.m_WaveStoreFlags[CConfig::kWaveStoreWord420Bit3])
+            g += Expected(REC_FOURIER_SPECTRUM, 0, bins.fourier);
+        bytes += S / W * g + base;
+    }
+    return bytes;
+}
+
+// Profiles each measurement and, with the stage, a stage record.
+double TwoBeamMeterBytes(const CConfig& c, const MemoryBasis& mb)
+{
+    double bytes = Expected(REC_TWO_BEAM_PROFILE, mb.b, mb.t) * mb.S / mb.M;
+    if (c.m_WaveEnabled)
+        bytes += (mb.t + 34.0) * mb.S / mb.M;
+    return bytes;
+}
+
+// Profiles at the measurement interval, or at the intervals of the calendar's seasons, and
+// diagnostics.
+double LargeProfilerBytes(const CConfig& c, const MemoryBasis& mb)
+{
+    const double r = Expected(REC_LARGE_PROFILE, mb.b, mb.t);
+    double bytes;
+    if (c.m_CalendarEnabled) {
+        int first = 0, inside = 0, outside = 0;
+        c.CalendarHours(first, inside, outside);
+        bytes = r * (inside * 3600.0 / std::max(c.m_CalendarInterval1, 1) + first * 3600.0 / mb.M +
+                     outside * 3600.0 / std::max(c.m_CalendarInterval2, 1));
+    } else {
+        bytes = r * mb.S / mb.M;
+    }
+    return bytes + DiagnosticsBytes(c, mb);
+}
+
+// Velocity records in the output format of the settings, four a second in 4 Hz mode, and
+// diagnostics.
+double CurrentMeterBytes(const CConfig& c, const MemoryBasis& mb)
+{
+    double r;
+    if (c.m_SerialOutputFlag)
+        r = Expected(REC_VELOCITY_EXT, mb.b, mb.t);
+    else if (c.m_AdvOutputFormat)
+        r = Expected(REC_BURST_VELOCITY, mb.b, mb.t) * mb.A;
+    else
+        r = Expected(REC_VELOCITY, mb.b, mb.t);
+    double bytes = mb.S / mb.M * r;
+    if (c.m_FourHzMode)
+        bytes *= 4.0;
+    return bytes + DiagnosticsBytes(c, mb);
+}
+
+} // namespace
+
 void CConfig::PredictMemory()
 {
-    const double S = m_DeploymentDays * kSecondsPerDay;
-    const double M = std::max<int>(m_MeasurementInterval, 1);
-    const double A = std::max<int>(m_AverageInterval, 1);
-    const double Cr = std::max<int>(m_CompassUpdateRate, 1);
-    const double D = std::max(m_DiagnosticsInterval, 1);
-    const double W = std::max(m_WaveInterval, 1);
-    int b = m_Beams;
-    if (m_Kind == INSTRUMENT_TYPE_PROFILER && m_AltProfileFlag)
-        b = 4;
-    const int t = m_Cells;
-
-    auto diagnostics = [&]() {
-        return m_DiagnosticsEnabled ? (Expected(REC_DIAG_DATA, b, t) * m_DiagnosticsSamples + 36.0) * S / D : 0.0;
-    };
-
+    const MemoryBasis mb = MemoryBasisOf(*this);
     double bytes = 0.0;
     switch (m_Kind) {
-    case INSTRUMENT_TYPE_VELOCIMETER: {
-        double r = Expected(REC_PV_VELOCITY, b, 1);
-        if (m_VelocimeterFlags[kVelocimeterFlagWord58Bit6]) {
-            static constexpr uint8_t kInsCodes[4] = {0xCC, 0xD2, 0xD3, 0xC3};
-            const int code = m_VelocimeterFlags[kVelocimeterModeCode];
-            if (code >= 0 && code <= 3)
-                r += GetInsRecordSize(kInsCodes[code]);
-        }
-        if (!m_BurstMode) {
-            bytes = m_SamplingRate * S * r + S / Cr * 28.0;
-        } else {
-            const int rate = CheckedFloatToInt<int>(m_SamplingRate);
-            const int compass = CheckedFloatToInt<int>(Cr);
-            const int k = GuardedDiv(GuardedDiv(int{m_BurstSamples}, rate, 0), compass, 0);
-            bytes = (k + 1) * S / M * 28.0 + S / M * m_BurstSamples * r + 4.0 * S / M * 455.0;
-        }
-        break;
-    }
-    case INSTRUMENT_TYPE_PROFILER:
-        if (m_HighResolution) {
-            bytes = Expected(REC_HR_PROFILE, b, t) * S / M;
-            if (m_BurstMode)
-                bytes *= m_BurstSamples;
-        } else {
-            bytes = Expected(REC_PROFILE, b, t) * S / M;
-            if (m_WaveEnabled)
-                bytes += S / W * (m_WaveSamples * 24.0 + 60.0);
-        }
-        break;
-    case INSTRUMENT_TYPE_WAVE_PROFILER: {
-        const double r = Expected(REC_PROFILE_EXT, b, t);
-        const bool processing = m_WaveStoreFlags[kWaveStoreWord68Bit14] != 0;
-        const double rate = GetWaveSamplingRate(m_WaveDataKind);
-        int burstSeconds = m_WaveEnabled ? CheckedFloatToInt<int>(GuardedDiv(m_WaveSamples, rate)) : 0;
-        if (processing)
-            burstSeconds += 110;
-        const int ensembles = CheckedFloatToInt<int>(S / M) - burstSeconds / static_cast<int>(M);
-        const double base = ensembles * r;
-        if (m_WaveEnabled) {
-            const double a = m_AstOption ? std::trunc(m_AstWindowSize / 0.0239 + 34.0) : 0.0;
-            const double e = a + 60.0;
-            if (m_AstFlag)
-                bytes = base + (m_WaveSamples * 24.0 + e) * S / (2.0 * W) + (a * 512.0 + 60.0) * S / (2.0 * W);
-            else if (m_WaveSamples != 0)
-                bytes = base + S / W * (m_WaveSamples * 24.0 + e);
-            else
-                bytes = rate * S * 24.0 + e;
-        } else {
-            bytes = base;
-        }
-        if (processing) {
-            const double step = m_WaveFrequencyStep;
-            const int bins1 =
-                CheckedRoundToInt<int>(GuardedDiv(m_WaveEndFrequency - m_WaveStartFrequency, step)) + 1;
-            const int bins2 =
-                CheckedRoundToInt<int>(GuardedDiv(2.0 * m_WaveEndFrequency + step - m_WaveStartFrequency, step)) +
-                1;
-            double g = Expected(REC_WAVE_PARAMS, 0, 0);
-            if (m_WaveStoreFlags[kWaveStoreWord420Bit1])
-                g += 2.0 * Expected(REC_WAVE_BANDS, 0, 0);
-            if (m_WaveStoreFlags[kWaveStoreWord420Bit2])
-                g += Expected(REC_ENERGY_SPECTRUM, 0, bins2);
-            if (m_WaveStoreFlags[kWaveStoreWord420Bit3])
-                g += Expected(REC_FOURIER_SPECTRUM, 0, bins1);
-            bytes += S / W * g + base;
-        }
-        break;
-    }
-    case INSTRUMENT_TYPE_TWO_BEAM_METER:
-        bytes = Expected(REC_TWO_BEAM_PROFILE, b, t) * S / M;
-        if (m_WaveEnabled)
-            bytes += (t + 34.0) * S / M;
-        break;
-    case INSTRUMENT_TYPE_LARGE_PROFILER: {
-        const double r = Expected(REC_LARGE_PROFILE, b, t);
-        if (m_CalendarEnabled) {
-            int first = 0, inside = 0, outside = 0;
-            CalendarHours(first, inside, outside);
-            bytes = r * (inside * 3600.0 / std::max(m_CalendarInterval1, 1) + first * 3600.0 / M +
-                         outside * 3600.0 / std::max(m_CalendarInterval2, 1));
-        } else {
-            bytes = r * S / M;
-        }
-        bytes += diagnostics();
-        break;
-    }
+    case INSTRUMENT_TYPE_VELOCIMETER: bytes = VelocimeterBytes(*this, mb); break;
+    case INSTRUMENT_TYPE_PROFILER: bytes = ProfilerBytes(*this, mb); break;
+    case INSTRUMENT_TYPE_WAVE_PROFILER: bytes = WaveProfilerBytes(*this, mb); break;
+    case INSTRUMENT_TYPE_TWO_BEAM_METER: bytes = TwoBeamMeterBytes(*this, mb); break;
+    case INSTRUMENT_TYPE_LARGE_PROFILER: bytes = LargeProfilerBytes(*this, mb); break;
     case INSTRUMENT_TYPE_LAB_VELOCIMETER:
-        bytes = 0.0;
-        m_LabDataRate = CheckedFloatToInt<int32_t>(std::trunc(Expected(REC_LV_VELOCITY, b, 1) * m_SamplingRate));
+        m_LabDataRate = CheckedFloatToInt<int32_t>(std::trunc(Expected(REC_LV_VELOCITY, mb.b, 1) * m_SamplingRate));
         break;
-    default: {
-        double r;
-        if (m_SerialOutputFlag)
-            r = Expected(REC_VELOCITY_EXT, b, t);
-        else if (m_AdvOutputFormat)
-            r = Expected(REC_BURST_VELOCITY, b, t) * A;
-        else
-            r = Expected(REC_VELOCITY, b, t);
-        bytes = S / M * r;
-        if (m_FourHzMode)
-            bytes *= 4.0;
-        bytes += diagnostics();
-        break;
-    }
+    default: bytes = CurrentMeterBytes(*this, mb); break;
     }
 
     m_MemoryUse = RoundHalfAway(bytes / 1048576.0 * 10.0) / 10.0;
@@ -613,10 +686,10 @@ void CConfig::PredictMemory()
     case INSTRUMENT_TYPE_PROFILER:
     case INSTRUMENT_TYPE_WAVE_PROFILER:
     case INSTRUMENT_TYPE_LARGE_PROFILER:
-        m_ProfileExtent = GetVerticalExtent(t, m_CellSize);
+        m_ProfileExtent = GetVerticalExtent(mb.t, m_CellSize);
         break;
     case INSTRUMENT_TYPE_TWO_BEAM_METER:
-        m_ProfileExtent = GetVerticalExtent(t, m_CellSize) + BeamToVertical2(m_Blanking) * 0.01;
+        m_ProfileExtent = GetVerticalExtent(mb.t, m_CellSize) + BeamToVertical2(m_Blanking) * 0.01;
         break;
     default:
         break;
@@ -631,10 +704,7 @@ void CConfig::PredictWaveRecordBytes()
         m_WaveRecordBytes = 0;
         return;
     }
-    const double step = m_WaveFrequencyStep;
-    const int bins1 = CheckedRoundToInt<int>(GuardedDiv(m_WaveEndFrequency - m_WaveStartFrequency, step)) + 1;
-    const int bins2 =
-        CheckedRoundToInt<int>(GuardedDiv(2.0 * m_WaveEndFrequency + step - m_WaveStartFrequency, step)) + 1;
+    const SpectrumBins bins = SpectrumBinsOf(*this);
     const bool bands = m_WaveStoreFlags[kWaveStoreWord420Bit1] != 0;
     const bool spectrum = m_WaveStoreFlags[kWaveStoreWord420Bit2] != 0;
     const bool fourier = m_WaveStoreFlags[kWaveStoreWord420Bit3] != 0;
@@ -646,21 +716,21 @@ void CConfig::PredictWaveRecordBytes()
             if (bands)
                 bytes += 2.0 * Predicted(REC_WAVE_BANDS, 0);
             if (spectrum)
-                bytes += Predicted(REC_ENERGY_SPECTRUM, bins2);
+                bytes += Predicted(REC_ENERGY_SPECTRUM, bins.energy);
             if (fourier)
-                bytes += Predicted(REC_FOURIER_SPECTRUM, bins1);
+                bytes += Predicted(REC_FOURIER_SPECTRUM, bins.fourier);
         } else {
             bytes = Expected(REC_WAVE_PARAMS, 0, 0);
             if (bands)
                 bytes += 2.0 * Expected(REC_WAVE_BANDS, 0, 0);
             if (spectrum)
-                bytes += Expected(REC_ENERGY_SPECTRUM, 0, bins2);
+                bytes += Expected(REC_ENERGY_SPECTRUM, 0, bins.energy);
             if (fourier)
-                bytes += Expected(REC_FOURIER_SPECTRUM, 0, bins1);
+                bytes += Expected(REC_FOURIER_SPECTRUM, 0, bins.fourier);
             bytes += 18.0;
         }
     } else {
-        const double a = m_AstOption ? std::trunc(m_AstWindowSize / 0.0239 + 34.0) : 0.0;
+        const double a = AstWindowBytes(*this);
         bytes = Expected(REC_PROFILE_EXT, m_Beams, m_Cells);
         if (m_WaveEnabled)
             bytes += m_WaveSamples * 24.0 + 60.0 + a;
