@@ -453,7 +453,12 @@ private:
     // Validation by kind; each returns the result of Validate.
     int ValidateVelocimeter();
     int ValidateProfiler();
-    // The steps of ValidateProfiler.
+    int ValidateTwoBeamMeter();
+    int ValidateLargeProfiler();
+    int ValidateLabVelocimeter();
+    int ValidateCurrentMeter();
+
+    // ---- The steps of ValidateProfiler (M, A: the measurement and average intervals) ----
     // Vertical blanking, cell size and profile range (m) the profiler's checks work with.
     struct VerticalProfile {
         double blanking = 0.0;
@@ -469,19 +474,18 @@ private:
     void ApplySuvModeLimits();
     // The vertical profile of the settings; limits the second lag of the HR profiler.
     VerticalProfile ProfilerVerticalProfile();
-    // The findings on the user's own settings; each returns result, kWarn or the stop.
+    // The findings on the user's own settings; each returns the result so far, 1 after a
+    // warning or -1 at a stop.
     int CheckProfilerSettings(const VerticalProfile& v, uint16_t M, uint16_t A);
     int CheckStandardProfiler(const VerticalProfile& v, uint16_t M, uint16_t A, int result);
     int WarnProfilerWaves(double blanking, uint16_t A, int result);
     int CheckHrProfiler(const VerticalProfile& v, uint16_t M, uint16_t A, int result);
+    int CheckHrPings(uint16_t M, uint16_t A, int result);
     // The stops on the wave cell; FALSE after a stop.
     bool WaveProfilerWaveCellFits();
     bool AstWindowFits(int waveBand);
     bool ProfilerWaveCellFits(double verticalCell);
-    int ValidateTwoBeamMeter();
-    int ValidateLargeProfiler();
-    int ValidateLabVelocimeter();
-    int ValidateCurrentMeter();
+
     // Shows the current message in a box through the notice sink.
     void ShowMessage();
 

@@ -565,8 +565,13 @@ int CConfig::CheckHrProfiler(const VerticalProfile& v, uint16_t M, uint16_t A, i
         SetMessage(Composed(0, Fmt(IDS_PROFILE_RANGE_ABOVE, rangeLimit), IDS_REDUCE_CELLS));
         return kStop;
     }
+    return CheckHrPings(M, A, result);
+}
 
-    // The burst between two measurements, and the pings of the average.
+// The burst between two measurements, and the pings of the average.
+int CConfig::CheckHrPings(uint16_t M, uint16_t A, int result)
+{
+    const bool high = m_HeadFrequency >= kBand1010k;
     if (m_BurstMode) {
         const double burst =
             RoundHalfAway(static_cast<double>(m_BurstSamples) / SamplingRateFromCode(m_SamplingRateCode));
