@@ -5,10 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <cstdio>
-#include <locale.h>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
+#include <locale.h>
 
 namespace {
 
@@ -45,6 +46,39 @@ TEST(CheckedFloatToInt, TruncatesSaturatesAndRefusesNaN)
     EXPECT_EQ(CheckedRoundToInt<int>(2.5), 3);
     EXPECT_EQ(CheckedRoundToInt<int>(-2.5), -3);
     EXPECT_EQ(CheckedRoundToInt<int>(kNaN, -1), -1);
+}
+
+TEST(SaturateCast, ClampsIntoTheTargetRangeWithoutWrapping)
+{
+    EXPECT_EQ(SaturateCast<uint16_t>(-1), 0u);
+    EXPECT_EQ(SaturateCast<uint16_t>(70000), 65535u);
+    EXPECT_EQ(SaturateCast<uint16_t>(65535), 65535u);
+    EXPECT_EQ(SaturateCast<int16_t>(-40000), -32768);
+    EXPECT_EQ(SaturateCast<int16_t>(40000u), 32767);
+    EXPECT_EQ(SaturateCast<int16_t>(-123), -123);
+    EXPECT_EQ(SaturateCast<int32_t>(int64_t{1} << 40), std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(SaturateCast<int32_t>(-(int64_t{1} << 40)), std::numeric_limits<int32_t>::min());
+    EXPECT_EQ(SaturateCast<int64_t>(std::numeric_limits<uint64_t>::max()), std::numeric_limits<int64_t>::max());
+    EXPECT_EQ(SaturateCast<uint8_t>(std::numeric_limits<int64_t>::min()), 0u);
+    static_assert(SaturateCast<uint8_t>(300) == 255);
+}
+
+TEST(RoundToScale, RoundsHalfAwayFromZeroToTheStep)
+{
+    struct Case {
+        double x, scale, expected;
+    };
+    const Case cases[] = {
+        {0.125, 100.0, 0.13},   {-0.125, 100.0, -0.13}, {1.23456, 100.0, 1.23},
+        {0.375, 20.0, 0.4},     {-0.375, 20.0, -0.4},   {0.36, 20.0, 0.35},
+        {2.5, 1.0, 3.0},        {-2.5, 1.0, -3.0},      {1.0004, 1000.0, 1.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.x);
+        EXPECT_DOUBLE_EQ(RoundToScale(c.x, c.scale), c.expected);
+    }
+    EXPECT_TRUE(std::isnan(RoundToScale(kNaN, 100.0)));
+    EXPECT_EQ(RoundToScale(-kInf, 100.0), -kInf);
 }
 
 TEST(GuardedDiv, FallsBackOnZeroAndNonFinite)

@@ -1,7 +1,7 @@
 // Reading and writing deployment settings through the configuration records, and the newer
 // platform's configuration record 0xB0.
 #include "Config.h"
-#include "ConfigRecords.h"
+#include "QlConfRecords.h"
 #include "QlConf.h"
 #include "RecordFrame.h"
 #include "RecordHelpers.h"

@@ -5,7 +5,7 @@
 #include "FileInfo.h"
 
 #include "ByteAccess.h"
-#include "ConfigRecords.h"
+#include "QlConfRecords.h"
 #include "DataFileBuilder.h"
 #include "MemMapFile.h"
 #include "QlDataBuffer.h"
