@@ -1,0 +1,313 @@
+#include "ProcessedRecords.h"
+
+#include "ByteAccess.h"
+#include "Checked.h"
+#include "RecordFrame.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace skb {
+
+namespace {
+
+constexpr float kMissing = -9.0f;
+constexpr int kMaxFreq = 200;
+constexpr int kMaxFreqAst = 400;
+constexpr int kMaxSamples = 2048;
+
+bool IsMissing(float v) { return std::fabs(v - kMissing) < 1e-4f; }
+
+// A zero-filled record of the given size with its sync byte, id and size word.
+std::vector<uint8_t> NewRecord(uint8_t id, int size)
+{
+    std::vector<uint8_t> rec(static_cast<size_t>(size), 0);
+    bytes::PutU8(rec.data(), 0, 0xA5);
+    bytes::PutU8(rec.data(), 1, id);
+    bytes::PutU16(rec.data(), 2, static_cast<uint16_t>(size / 2));
+    return rec;
+}
+
+void PutClock(std::vector<uint8_t>& rec, const BcdClock& clock)
+{
+    const BYTE fields[6] = {clock.minute, clock.second, clock.day, clock.hour, clock.year, clock.month};
+    std::copy(fields, fields + 6, rec.begin() + 4);
+}
+
+// Writes the checksum over every word but the last into the last word.
+void Seal(std::vector<uint8_t>& rec)
+{
+    const int words = static_cast<int>(rec.size() / 2);
+    bytes::PutU16(rec.data(), rec.size() - 2, RecordChecksum(rec.data(), words - 1));
+}
+
+// The library's records are packed, so their members may lie at any address: read them by
+// value, and array elements through memcpy, never through a typed pointer or reference.
+int NormalCount(const WaveSpectrum& s)
+{
+    const int32_t n = s.nFreq;
+    return std::clamp<int>(n, 0, kMaxFreq);
+}
+
+int AstCount(const WaveSpectrum& s)
+{
+    const int32_t n = s.nFreqAst;
+    return std::clamp<int>(n, 0, kMaxFreqAst);
+}
+
+template <typename T>
+T Element(const void* array, int i)
+{
+    T v;
+    std::memcpy(&v, static_cast<const unsigned char*>(array) + sizeof(T) * static_cast<size_t>(i), sizeof(T));
+    return v;
+}
+
+void PutBandFields(std::vector<uint8_t>& rec, uint16_t start, uint16_t end, uint16_t step)
+{
+    bytes::PutU16(rec.data(), 14, start);
+    bytes::PutU16(rec.data(), 16, end);
+    bytes::PutU16(rec.data(), 18, step);
+}
+
+} // namespace
+
+uint16_t ScaledU16(float v, float scale)
+{
+    if (IsMissing(v))
+        return 0xFFFF;
+    const float w = v * scale;
+    if (!(w < 65534.0f))   // also NaN
+        return 65534;
+    if (w <= 0.0f)
+        return 0;
+    return static_cast<uint16_t>(CheckedFloatToInt<int32_t>(w));
+}
+
+uint32_t ScaledU32(float v, float scale)
+{
+    if (IsMissing(v))
+        return 0xFFFFFFFFu;
+    return static_cast<uint32_t>(CheckedFloatToInt<int64_t>(v * scale));
+}
+
+uint32_t ScaledI32(float v, float scale)
+{
+    if (IsMissing(v))
+        return 0x80000000u;
+    return static_cast<uint32_t>(CheckedFloatToInt<int32_t>(v * scale));
+}
+
+uint16_t ScaledI16(float v)
+{
+    if (IsMissing(v))
+        return 0x8000;
+    return static_cast<uint16_t>(CheckedFloatToInt<int32_t>(v * 32767.0f));
+}
+
+void MeanCurrentSpeedDirection(const MeanBurstCurrent& current, float& speed, float& direction)
+{
+    if (current.mode != 0) {
+        speed = current.value1;
+        direction = current.value2;
+        return;
+    }
+    const double u = current.value1, v = current.value2;
+    speed = static_cast<float>(std::sqrt(u * u + v * v));
+    if (u == 0.0 && v == 0.0) {
+        direction = 0.0f;
+        return;
+    }
+    double dir = std::atan2(u, v) * (180.0 / M_PI);
+    if (dir < 0.0)
+        dir += 360.0;
+    direction = static_cast<float>(dir);
+}
+
+std::vector<uint8_t> WaveParametersRecord(const BcdClock& clock, uint8_t method, const WavePar& par,
+                                          const MeanBurstCurrent& current)
+{
+    std::vector<uint8_t> rec = NewRecord(REC_WAVE_PARAMS, GetExpectedRecordSize(REC_WAVE_PARAMS, 0, 0));
+    uint8_t* p = rec.data();
+    PutClock(rec, clock);
+    bytes::PutU8(p, 10, static_cast<uint8_t>(par.spectrumType));
+    bytes::PutU8(p, 11, method);
+    struct Field {
+        size_t offset;
+        float value;
+        float scale;
+    };
+    const Field u16[] = {
+        {12, par.Hm0, 1000}, {14, par.H3, 1000},  {16, par.H10, 1000},  {18, par.Hmax, 1000},
+        {20, par.Tm02, 100}, {22, par.Tp, 100},   {24, par.Tz, 100},    {26, par.DirTp, 100},
+        {28, par.SprTp, 100}, {30, par.Mdir, 100}, {32, par.UI, 65535}, {58, par.dirCutoffFrequency, 1000},
+        {60, par.T3, 100},   {62, par.T10, 100},  {64, par.Tmax, 100},  {66, par.Hmean, 1000},
+    };
+    for (const Field& f : u16)
+        bytes::PutU16(p, f.offset, ScaledU16(f.value, f.scale));
+    bytes::PutU32(p, 34, ScaledI32(par.meanPressure, 1000));
+    bytes::PutU16(p, 38, static_cast<uint16_t>(par.noDetects));
+    bytes::PutU16(p, 40, static_cast<uint16_t>(par.badDetects));
+    float speed = 0, direction = 0;
+    MeanCurrentSpeedDirection(current, speed, direction);
+    bytes::PutU16(p, 42, ScaledU16(speed, 1000));
+    bytes::PutU16(p, 44, ScaledU16(direction, 100));
+    bytes::PutU32(p, 46, static_cast<uint32_t>(par.errorFlags));
+    bytes::PutU32(p, 50, ScaledU32(par.meanAstDistance, 1000));
+    bytes::PutU32(p, 54, ScaledU32(par.meanAstDistanceIce, 1000));
+    bytes::PutU16(p, 68, static_cast<uint16_t>(par.zeroCrossings));
+    Seal(rec);
+    return rec;
+}
+
+std::vector<uint8_t> BandEstimateRecord(const BcdClock& clock, uint8_t method, const WaveBandEstimate& band)
+{
+    std::vector<uint8_t> rec = NewRecord(REC_WAVE_BANDS, GetExpectedRecordSize(REC_WAVE_BANDS, 0, 0));
+    uint8_t* p = rec.data();
+    PutClock(rec, clock);
+    bytes::PutU8(p, 10, static_cast<uint8_t>(band.spectrumType));
+    bytes::PutU8(p, 11, method);
+    bytes::PutU16(p, 12, ScaledU16(band.bandLow, 1000));
+    bytes::PutU16(p, 14, ScaledU16(band.bandHigh, 1000));
+    bytes::PutU16(p, 16, ScaledU16(band.Hm0, 1000));
+    bytes::PutU16(p, 18, ScaledU16(band.Tm02, 100));
+    bytes::PutU16(p, 20, ScaledU16(band.Tp, 100));
+    bytes::PutU16(p, 22, ScaledU16(band.DirTp, 100));
+    bytes::PutU16(p, 24, ScaledU16(band.meanDirection, 100));
+    bytes::PutU16(p, 26, ScaledU16(band.SprTp, 100));
+    bytes::PutI32(p, 28, static_cast<int16_t>(band.flags));
+    Seal(rec);
+    return rec;
+}
+
+std::vector<uint8_t> EnergySpectrumRecord(const BcdClock& clock, int kind, const WaveSpectrum& spectrum,
+                                          const ScaledEnergySpectra& scaled, const StoredBands& bands)
+{
+    int n = 0;
+    int32_t max = 0;
+    const void* values = nullptr;
+    switch (kind) {
+    case WAVE_SPECTRUM_PRESSURE:
+        if (!(spectrum.validMask & WAVE_SPEC_PRESSURE_VALID))
+            return {};
+        n = NormalCount(spectrum);
+        max = scaled.pressureMax;
+        values = scaled.pressure;
+        break;
+    case WAVE_SPECTRUM_VELOCITY:
+        if (!(spectrum.validMask & WAVE_SPEC_VELOCITY_VALID))
+            return {};
+        n = NormalCount(spectrum);
+        max = scaled.velocityMax;
+        values = scaled.velocity;
+        break;
+    case WAVE_SPECTRUM_AST:
+        if (!(spectrum.validMask & WAVE_SPEC_AST_VALID))
+            return {};
+        n = AstCount(spectrum);
+        max = scaled.astMax;
+        values = scaled.ast;
+        break;
+    default:
+        return {};
+    }
+    std::vector<uint8_t> rec = NewRecord(REC_ENERGY_SPECTRUM, GetExpectedRecordSize(REC_ENERGY_SPECTRUM, 0, n));
+    uint8_t* p = rec.data();
+    PutClock(rec, clock);
+    bytes::PutU8(p, 10, static_cast<uint8_t>(kind));
+    bytes::PutU16(p, 12, static_cast<uint16_t>(n));
+    if (kind == WAVE_SPECTRUM_AST)
+        PutBandFields(rec, bands.astStart, bands.astEnd, bands.step);
+    else
+        PutBandFields(rec, bands.start, bands.end, bands.step);
+    const uint32_t scale = static_cast<uint32_t>(max);
+    bytes::PutU32(p, 38, scale <= 1 ? 1u : scale);
+    for (int i = 0; i < n; ++i)
+        bytes::PutU16(p, 42 + 2 * static_cast<size_t>(i), Element<uint16_t>(values, i));
+    Seal(rec);
+    return rec;
+}
+
+std::vector<uint8_t> FourierSpectrumRecord(const BcdClock& clock, uint8_t method, const WaveSpectrum& spectrum,
+                                           const StoredBands& bands)
+{
+    const int n = NormalCount(spectrum);
+    std::vector<uint8_t> rec = NewRecord(REC_FOURIER_SPECTRUM, GetExpectedRecordSize(REC_FOURIER_SPECTRUM, 0, n));
+    uint8_t* p = rec.data();
+    PutClock(rec, clock);
+    bytes::PutU8(p, 11, method);
+    bytes::PutU16(p, 12, static_cast<uint16_t>(n));
+    PutBandFields(rec, bands.start, bands.end, bands.step);
+    const void* series[4] = {spectrum.C1, spectrum.C2, spectrum.C3, spectrum.C4};
+    for (size_t s = 0; s < 4; ++s)
+        for (int i = 0; i < n; ++i)
+            bytes::PutU16(p, 30 + 2 * (s * static_cast<size_t>(n) + static_cast<size_t>(i)), ScaledI16(Element<float>(series[s], i)));
+    Seal(rec);
+    return rec;
+}
+
+std::vector<uint8_t> DistanceSeriesRecord(const BcdClock& clock, const WavePreProcessData& series, float offset,
+                                          int samples)
+{
+    const int n = std::clamp(samples, 0, kMaxSamples);
+    std::vector<uint8_t> rec = NewRecord(REC_DIST_SERIES_AB, GetExpectedRecordSize(REC_DIST_SERIES_AB, 0, n));
+    uint8_t* p = rec.data();
+    PutClock(rec, clock);
+    bytes::PutU16(p, 10, static_cast<uint16_t>(n));
+    // The offset comes from a header word in hundredths of a metre: rounding gives that word
+    // back, where truncating o x 100 lost 0.01 for some words.
+    bytes::PutU16(p, 22, static_cast<uint16_t>(CheckedRoundToInt<int32_t>(static_cast<double>(offset) * 100.0)));
+    const size_t n2 = 2 * static_cast<size_t>(n);
+    for (size_t i = 0; i < n2; ++i)
+        bytes::PutU16(p, 24 + 2 * i, ScaledU16(Element<float>(series.astSeries, static_cast<int>(i)) - offset, 1000));
+    for (size_t i = 0; i < static_cast<size_t>(n); ++i)
+        bytes::PutU16(p, 24 + 2 * n2 + 2 * i,
+                      ScaledU16(Element<float>(series.pressure, static_cast<int>(i)) - offset, 1000));
+    Seal(rec);
+    return rec;
+}
+
+std::vector<uint8_t> ProcessedCurrentRecord(std::span<const uint8_t> raw, int beams, int cells,
+                                            std::span<const uint8_t, kQualityFlagsBytes> flags,
+                                            std::span<const uint8_t, kQualityResultBytes> result)
+{
+    if (beams < 1 || beams > 4 || cells < 1 || cells > 128)
+        return {};
+    const size_t B = static_cast<size_t>(beams), C = static_cast<size_t>(cells);
+    std::vector<uint8_t> rec = NewRecord(REC_PROCESSED_CURRENT, GetExpectedRecordSize(REC_PROCESSED_CURRENT, B, C));
+    uint8_t* p = rec.data();
+    if (raw.size() >= 10)
+        std::copy(raw.begin() + 4, raw.begin() + 10, rec.begin() + 4);
+    if (raw.size() >= 12 && (raw[1] == REC_HR_PROFILE || raw[1] == REC_XB3RP_PROFILE))
+        bytes::PutU16(p, 10, bytes::U16(raw.data(), 10));
+    bytes::PutU8(p, 12, static_cast<uint8_t>(beams));
+    bytes::PutU8(p, 13, static_cast<uint8_t>(cells));
+
+    // The library's arrays are [4][128]; the record's are beam-major over B x C.
+    const uint8_t* f = flags.data();
+    const uint8_t* r = result.data();
+    auto plane = [&](size_t base, size_t b, size_t c) { return bytes::F32(r, base + 4 * (b * 128 + c)); };
+    const size_t BC = B * C;
+    for (size_t b = 0; b < B; ++b) {
+        for (size_t c = 0; c < C; ++c) {
+            const size_t i = b * C + c;
+            bytes::PutI16(p, 14 + 2 * i, CheckedFloatToInt<int16_t>(plane(0, b, c)));
+            bytes::PutU16(p, 14 + 2 * BC + 2 * i, ScaledU16(plane(2048, b, c), 100));
+            bytes::PutU16(p, 14 + 4 * BC + 2 * i, ScaledU16(plane(4096, b, c), 100));
+            bytes::PutU8(p, 14 + 6 * BC + i, static_cast<uint8_t>(bytes::U32(f, 4 * (b * 128 + c))));
+        }
+    }
+    const size_t cellBase = 14 + 7 * BC;
+    for (size_t c = 0; c < C; ++c) {
+        bytes::PutU16(p, cellBase + 2 * c, ScaledU16(bytes::F32(r, 6144 + 4 * c), 1000));
+        bytes::PutU16(p, cellBase + 2 * C + 2 * c, ScaledU16(bytes::F32(r, 6656 + 4 * c), 100));
+        bytes::PutU16(p, cellBase + 4 * C + 2 * c, ScaledU16(bytes::F32(r, 7168 + 4 * c), 1000));
+        bytes::PutU8(p, cellBase + 6 * C + c, static_cast<uint8_t>(bytes::U32(f, 2048 + 4 * c)));
+        bytes::PutU8(p, cellBase + 7 * C + c, static_cast<uint8_t>(bytes::U32(r, 7808 + 4 * c)));
+    }
+    Seal(rec);
+    return rec;
+}
+
+} // namespace skb
