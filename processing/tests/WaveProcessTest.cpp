@@ -370,6 +370,30 @@ TEST(WaveProcessing, IncompleteOrInvalidBurstLeavesTheResults)
     EXPECT_EQ(-1, w->m_SamplesPassed);
 }
 
+TEST(WaveProcessing, DegenerateBurstsAreRejectedByTheLibrary)
+{
+    // A header announcing no samples completes with its first sample; the library gets an
+    // empty burst and does not accept it. Nor does it accept a burst of one sample.
+    wt::BurstSpec spec;
+    const wt::SyntheticBurst burst = wt::MakeBurst(spec);
+    for (uint16_t announced : {uint16_t{0}, uint16_t{1}}) {
+        SCOPED_TRACE(announced);
+        auto w = std::make_unique<CWaveDataEx>();
+        w->SetSetup(SetupFor(burst.config));
+        w->SetProcessingParameters(burst.par);
+        WaveHeaderFields h;
+        h.samples = announced;
+        ASSERT_TRUE(w->Decode(nullptr, BuildWaveHeaderRecord(h)));
+        WaveSampleFields s;
+        s.pressure = 8000;
+        ASSERT_TRUE(w->Decode(nullptr, BuildWaveSampleRecord(s)));
+        ASSERT_TRUE(w->IsBurstComplete());
+        w->ProcessBurst(TRUE);
+        EXPECT_EQ(announced, w->m_SamplesPassed);
+        EXPECT_FALSE(w->IsBurstProcessed());
+    }
+}
+
 TEST(WaveProcessing, DirectionalSpectraOfDecodedSpectra)
 {
     // A processed burst's spectra as records, decoded and handed back to the library.
