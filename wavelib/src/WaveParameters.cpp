@@ -500,9 +500,15 @@ int GetBandEst(WaveState& s, WaveBandEstimate& rec)
     // No directions for a band beyond the direction cut-off or without coefficients in it.
     if ((s.methodRun != WAVE_METHOD_PUV && b >= limit) || !(W > 0.0))
         rec.DirTp = rec.meanDirection = rec.SprTp = rec.meanSpread = kMissing;
-    for (float* x : {&rec.Hm0, &rec.Tm02, &rec.Tp, &rec.DirTp, &rec.meanDirection, &rec.SprTp, &rec.meanSpread})
-        if (!std::isfinite(*x))
-            *x = kMissing;
+    // The record is packed and may lie at any address: fields are read and written by value.
+    auto finite = [](float v) { return std::isfinite(v) ? v : kMissing; };
+    rec.Hm0 = finite(rec.Hm0);
+    rec.Tm02 = finite(rec.Tm02);
+    rec.Tp = finite(rec.Tp);
+    rec.DirTp = finite(rec.DirTp);
+    rec.meanDirection = finite(rec.meanDirection);
+    rec.SprTp = finite(rec.SprTp);
+    rec.meanSpread = finite(rec.meanSpread);
     rec.spectrumType = s.specType;
     return 0;
 }

@@ -274,6 +274,23 @@ TEST(FlatInterface, GetBandEstEqualsTheRecordFormOverTheWholeAxis)
     }
 }
 
+TEST(FlatInterface, GetBandEstFillsARecordAtAnyAddress)
+{
+    // Callers keep band estimates in packed arrays, so a record may start at an odd address.
+    auto s = ResultState();
+    s->processed = true;
+    WaveBandEstimate aligned{};
+    aligned.bandLow = 0.0f;
+    aligned.bandHigh = 1e30f;
+    const int alignedResult = GetBandEst(*s, aligned);
+    alignas(8) unsigned char buffer[sizeof(WaveBandEstimate) + 1] = {};
+    auto* odd = reinterpret_cast<WaveBandEstimate*>(buffer + 1);
+    odd->bandLow = 0.0f;
+    odd->bandHigh = 1e30f;
+    EXPECT_EQ(alignedResult, GetBandEst(*s, *odd));
+    EXPECT_EQ(0, std::memcmp(&aligned, odd, sizeof aligned));
+}
+
 TEST(FlatInterface, GetMeanBurstCurrentEqualsTheRecordForm)
 {
     auto s = ResultState();
