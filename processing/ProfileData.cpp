@@ -1,0 +1,139 @@
+#include "ProfileData.h"
+
+#include "RecordHelpers.h"
+
+#include <algorithm>
+#include <cmath>
+
+CProfileData::CProfileData() { Reset(); }
+
+void CProfileData::Reset()
+{
+    CCurrentData::Reset();
+    m_TransformSetup = TransformSetup{};
+    for (int w : {0, 4, 8}) {
+        m_TransformSetup.m_HeadMatrix[w] = 1;
+        m_TransformSetup.m_ZCellMatrix[w] = 1;
+    }
+    std::fill(std::begin(m_CellResult), std::end(m_CellResult), ProfileCellResult{});
+    std::fill(std::begin(m_CellSelected), std::end(m_CellSelected), uint8_t{0});
+    m_WantEnu = m_WantXyz = m_WantBeam = 0;
+}
+
+void CProfileData::SetTransforms(const TransformSetup& setup)
+{
+    m_TransformSetup = setup;
+    BuildTransforms();
+}
+
+void CProfileData::BuildTransforms()
+{
+    TransformSetup& s = m_TransformSetup;
+    // A two-beam head stores no third diagonal element; the word is kept as 1 like the
+    // placeholder's.
+    if (m_Beams == 2 && s.m_HeadMatrix[8] == 0)
+        s.m_HeadMatrix[8] = 1;
+    const int n = m_Beams;
+    m_HeadBeamToXyz.SetHeadMatrix(COORD_BEAM, COORD_XYZ, s.m_HeadMatrix, false, n);
+    m_HeadXyzToBeam.SetHeadMatrix(COORD_XYZ, COORD_BEAM, s.m_HeadMatrix, false, n);
+    m_HeadXyzToEnu.SetHeadMatrix(COORD_XYZ, COORD_ENU, s.m_HeadMatrix, false, n);
+    m_HeadEnuToXyz.SetHeadMatrix(COORD_ENU, COORD_XYZ, s.m_HeadMatrix, false, n);
+    if (!s.m_HasZCell)
+        return;
+    if (s.m_ZCellMatrix[8] == 0)
+        s.m_ZCellMatrix[8] = 1;
+    m_ZBeamToXyz.SetHeadMatrix(COORD_BEAM, COORD_XYZ, s.m_ZCellMatrix, false, 3);
+    m_ZXyzToBeam.SetHeadMatrix(COORD_XYZ, COORD_BEAM, s.m_ZCellMatrix, false, 3);
+    m_ZXyzToEnu.SetHeadMatrix(COORD_XYZ, COORD_ENU, s.m_ZCellMatrix, false, 3);
+    m_ZEnuToXyz.SetHeadMatrix(COORD_ENU, COORD_XYZ, s.m_ZCellMatrix, false, 3);
+}
+
+void CProfileData::Copy(const CProfileData& other)
+{
+    if (&other == this)
+        return;
+    CCurrentData::Copy(other);
+    m_TransformSetup = other.m_TransformSetup;
+    std::copy(std::begin(other.m_CellResult), std::end(other.m_CellResult), m_CellResult);
+    std::copy(std::begin(other.m_CellSelected), std::end(other.m_CellSelected), m_CellSelected);
+    m_WantEnu = other.m_WantEnu;
+    m_WantXyz = other.m_WantXyz;
+    m_WantBeam = other.m_WantBeam;
+    BuildTransforms();
+}
+
+CProfileData& CProfileData::operator=(const CProfileData& other)
+{
+    Copy(other);
+    return *this;
+}
+
+void CProfileData::SelectAll()
+{
+    std::fill(std::begin(m_CellSelected), std::end(m_CellSelected), uint8_t{1});
+    m_WantEnu = m_WantXyz = m_WantBeam = 1;
+}
+
+BOOL CProfileData::Transform(double heading, double pitch, double roll, bool downward)
+{
+    if (!m_Decoded)
+        return FALSE;
+
+    const bool zCell = m_TransformSetup.m_HasZCell != 0;
+    auto orient = [&](CCoordTrans& toEnu, CCoordTrans& fromEnu) {
+        toEnu.SetDownward(downward);
+        fromEnu.SetDownward(downward);
+        if (m_WantEnu) {
+            toEnu.SetAttitude(heading, pitch, roll);
+            fromEnu.SetAttitude(heading, pitch, roll);
+        }
+    };
+    orient(m_HeadXyzToEnu, m_HeadEnuToXyz);
+    if (zCell)
+        orient(m_ZXyzToEnu, m_ZEnuToXyz);
+
+    const TransformSetup& s = m_TransformSetup;
+    for (int i = 0; i < ActiveCellCount(); ++i) {
+        const bool useZ = i == 0 && zCell;
+        CCoordTrans& beamToXyz = useZ ? m_ZBeamToXyz : m_HeadBeamToXyz;
+        CCoordTrans& xyzToBeam = useZ ? m_ZXyzToBeam : m_HeadXyzToBeam;
+        CCoordTrans& xyzToEnu = useZ ? m_ZXyzToEnu : m_HeadXyzToEnu;
+        CCoordTrans& enuToXyz = useZ ? m_ZEnuToXyz : m_HeadEnuToXyz;
+        ProfileCellResult& r = m_CellResult[i];
+
+        r.m_Distance = (i + 1) * s.m_CellSize + s.m_Blanking + s.m_DistanceOffset - (zCell ? s.m_CellSize : 0.0);
+        if (!m_CellSelected[i])
+            continue;
+
+        // A conversion that fails leaves its output as it was; the cell goes on.
+        const double* velocity = m_Cell[i].m_Velocity;
+        switch (m_CoordinateSystem) {
+        case COORD_ENU:
+            std::copy(velocity, velocity + 4, r.m_Enu);
+            if (m_WantXyz || m_WantBeam)
+                enuToXyz.Transform(r.m_Enu, r.m_Xyz);
+            if (m_WantBeam)
+                xyzToBeam.Transform(r.m_Xyz, r.m_Beam);
+            break;
+        case COORD_XYZ:
+            std::copy(velocity, velocity + 4, r.m_Xyz);
+            if (m_WantBeam)
+                xyzToBeam.Transform(r.m_Xyz, r.m_Beam);
+            if (m_WantEnu)
+                xyzToEnu.Transform(r.m_Xyz, r.m_Enu);
+            break;
+        case COORD_BEAM:
+            std::copy(velocity, velocity + 4, r.m_Beam);
+            if (m_WantXyz || m_WantEnu)
+                beamToXyz.Transform(r.m_Beam, r.m_Xyz);
+            if (m_WantEnu)
+                xyzToEnu.Transform(r.m_Xyz, r.m_Enu);
+            break;
+        default:
+            break;
+        }
+        r.m_Speed = std::sqrt(r.m_Enu[0] * r.m_Enu[0] + r.m_Enu[1] * r.m_Enu[1]);
+        r.m_Direction = Atan2Degrees(r.m_Enu[0], r.m_Enu[1]);
+    }
+    return TRUE;
+}

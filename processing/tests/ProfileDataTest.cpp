@@ -1,0 +1,247 @@
+#include "ProfileData.h"
+
+#include "CurrentRecordBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+using namespace testsupport;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Set-up for beams and cells with data in the given system; decodes one XB3RP profile whose
+// cells hold the velocities (m/s, [cell][component]) at 0.001 m/s per count.
+void Load(CProfileData& p, int beams, int coordinates, const std::vector<std::vector<double>>& cells)
+{
+    CurrentSetup s;
+    s.m_Beams = beams;
+    s.m_Cells = static_cast<int>(cells.size());
+    s.m_CoordinateSystem = coordinates;
+    p.SetSetup(s);
+    Xb3rpProfileFields f;
+    f.beams = beams;
+    f.cells = static_cast<int>(cells.size());
+    f.velocity.assign(static_cast<size_t>(beams) * cells.size(), 0);
+    for (size_t c = 0; c < cells.size(); ++c)
+        for (int b = 0; b < beams && b < static_cast<int>(cells[c].size()); ++b)
+            f.velocity[b * cells.size() + c] = static_cast<int16_t>(std::lround(cells[c][b] * 1000));
+    ASSERT_TRUE(p.Decode(nullptr, BuildXb3rpProfile(f)));
+}
+
+TransformSetup Identity3(double blanking = 0.5, double cellSize = 1.0)
+{
+    TransformSetup t{};
+    t.m_Blanking = blanking;
+    t.m_CellSize = cellSize;
+    t.m_HeadMatrix[0] = t.m_HeadMatrix[4] = t.m_HeadMatrix[8] = 4096;
+    return t;
+}
+
+bool SameResults(const CProfileData& a, const CProfileData& b)
+{
+    return std::memcmp(a.m_CellResult, b.m_CellResult, sizeof a.m_CellResult) == 0;
+}
+
+TEST(ProfileData, ResetPlaceholderMatrices)
+{
+    CProfileData p;
+    EXPECT_EQ(p.m_TransformSetup.m_HeadMatrix[0], 1);
+    EXPECT_EQ(p.m_TransformSetup.m_HeadMatrix[4], 1);
+    EXPECT_EQ(p.m_TransformSetup.m_HeadMatrix[8], 1);
+    EXPECT_EQ(p.m_TransformSetup.m_HeadMatrix[1], 0);
+    EXPECT_EQ(p.m_TransformSetup.m_ZCellMatrix[8], 1);
+    EXPECT_EQ(p.m_WantEnu, 0);
+    EXPECT_EQ(p.m_CellSelected[0], 0);
+}
+
+TEST(ProfileData, TransformBeforeAnyDecodeChangesNothing)
+{
+    CProfileData p;
+    CurrentSetup s;
+    s.m_Cells = 3;
+    p.SetSetup(s);
+    p.SetTransforms(Identity3());
+    p.SelectAll();
+    p.m_CellResult[1].m_Distance = 42.0;
+    p.m_Cell[0].m_Velocity[0] = 1.0;
+    CProfileData before;
+    before.Copy(p);
+    EXPECT_FALSE(p.Transform(10, 0, 0, false));
+    EXPECT_TRUE(SameResults(p, before));
+}
+
+TEST(ProfileData, TwoBeamHeadGetsWordEightAndUsesWordsZeroToThree)
+{
+    CProfileData p;
+    Load(p, 2, COORD_BEAM, {{0.2, 0.1}});
+    TransformSetup t{};
+    // T = [[0.5, -0.5], [1, 1]]; words 4..7 hold values the 2 x 2 conversion must not use.
+    const int16_t words[8] = {2048, -2048, 4096, 4096, 999, 999, 999, 999};
+    std::copy(words, words + 8, t.m_HeadMatrix);
+    p.SetTransforms(t);
+    EXPECT_EQ(p.m_TransformSetup.m_HeadMatrix[8], 1);
+    p.SelectAll();
+    ASSERT_TRUE(p.Transform(0, 0, 0, false));
+    EXPECT_NEAR(p.m_CellResult[0].m_Xyz[0], 0.05, 1e-12);   // 0.5 x 0.2 - 0.5 x 0.1
+    EXPECT_NEAR(p.m_CellResult[0].m_Xyz[1], 0.3, 1e-12);    // 0.2 + 0.1
+
+    // A word 8 that is set stays; three beams never get the rule.
+    CProfileData q;
+    Load(q, 2, COORD_BEAM, {{0.2, 0.1}});
+    t.m_HeadMatrix[8] = 77;
+    q.SetTransforms(t);
+    EXPECT_EQ(q.m_TransformSetup.m_HeadMatrix[8], 77);
+    CProfileData r;
+    Load(r, 3, COORD_BEAM, {{0.2, 0.1, 0}});
+    TransformSetup z{};
+    r.SetTransforms(z);
+    EXPECT_EQ(r.m_TransformSetup.m_HeadMatrix[8], 0);
+}
+
+TEST(ProfileData, ZCellUsesItsOwnMatrixAndLiesAtTheBlanking)
+{
+    CProfileData p;
+    Load(p, 3, COORD_BEAM, {{0.1, 0.2, 0.4}, {0.1, 0.2, 0.4}});
+    TransformSetup t = Identity3(0.5, 1.0);
+    t.m_DistanceOffset = 0.25;
+    t.m_HasZCell = 1;
+    // Z-cell matrix diag(2, 2, word 0 -> raw 1).
+    t.m_ZCellMatrix[0] = t.m_ZCellMatrix[4] = 8192;
+    p.SetTransforms(t);
+    EXPECT_EQ(p.m_TransformSetup.m_ZCellMatrix[8], 1);
+    p.SelectAll();
+    ASSERT_TRUE(p.Transform(0, 0, 0, false));
+    const ProfileCellResult& z = p.m_CellResult[0];
+    EXPECT_DOUBLE_EQ(z.m_Distance, 0.75);                 // blanking + offset
+    EXPECT_NEAR(z.m_Xyz[0], 0.2, 1e-12);
+    EXPECT_NEAR(z.m_Xyz[1], 0.4, 1e-12);
+    EXPECT_NEAR(z.m_Xyz[2], 0.4 / 4096, 1e-15);
+    const ProfileCellResult& second = p.m_CellResult[1];
+    EXPECT_DOUBLE_EQ(second.m_Distance, 1.75);            // one cell size further
+    EXPECT_NEAR(second.m_Xyz[0], 0.1, 1e-12);             // head matrix: identity
+    EXPECT_NEAR(second.m_Xyz[2], 0.4, 1e-12);
+}
+
+TEST(ProfileData, XyzToEnuFollowsTheHeading)
+{
+    // +X at heading h points east sin h, north cos h.
+    for (double h : {30.0, 135.0, 300.0}) {
+        CProfileData p;
+        Load(p, 3, COORD_XYZ, {{1.0, 0.0, 0.0}, {0.0, 0.0, 0.5}});
+        p.SetTransforms(Identity3());
+        p.SelectAll();
+        ASSERT_TRUE(p.Transform(h, 0, 0, false));
+        const ProfileCellResult& r = p.m_CellResult[0];
+        EXPECT_NEAR(r.m_Enu[0], std::sin(h * kPi / 180), 1e-9);
+        EXPECT_NEAR(r.m_Enu[1], std::cos(h * kPi / 180), 1e-9);
+        EXPECT_NEAR(r.m_Enu[2], 0.0, 1e-9);
+        EXPECT_NEAR(r.m_Speed, 1.0, 1e-9);
+        EXPECT_NEAR(r.m_Direction, h, 1e-9);
+        // XYZ to beam with the identity head, and up stays up.
+        EXPECT_NEAR(r.m_Beam[0], 1.0, 1e-12);
+        EXPECT_NEAR(p.m_CellResult[1].m_Enu[2], 0.5, 1e-9);
+        EXPECT_DOUBLE_EQ(p.m_CellResult[1].m_Distance, 2.5);
+    }
+    // Looking down, +Z becomes down.
+    CProfileData d;
+    Load(d, 3, COORD_XYZ, {{0.0, 0.0, 0.5}});
+    d.SetTransforms(Identity3());
+    d.SelectAll();
+    ASSERT_TRUE(d.Transform(90, 0, 0, true));
+    EXPECT_NEAR(d.m_CellResult[0].m_Enu[2], -0.5, 1e-9);
+}
+
+TEST(ProfileData, OnlyWantedSystemsAreProduced)
+{
+    // Data in ENU with only ENU wanted: XYZ and beam keep their old values.
+    CProfileData p;
+    Load(p, 3, COORD_ENU, {{0.3, -0.4, 0.0}});
+    p.SetTransforms(Identity3());
+    p.m_CellSelected[0] = 1;
+    p.m_WantEnu = 1;
+    p.m_CellResult[0].m_Xyz[0] = 7.0;
+    p.m_CellResult[0].m_Beam[0] = 8.0;
+    ASSERT_TRUE(p.Transform(45, 0, 0, false));
+    EXPECT_DOUBLE_EQ(p.m_CellResult[0].m_Xyz[0], 7.0);
+    EXPECT_DOUBLE_EQ(p.m_CellResult[0].m_Beam[0], 8.0);
+    EXPECT_DOUBLE_EQ(p.m_CellResult[0].m_Enu[0], 0.3);
+    EXPECT_NEAR(p.m_CellResult[0].m_Speed, 0.5, 1e-12);
+    EXPECT_NEAR(p.m_CellResult[0].m_Direction, 180 - std::atan(0.75) * 180 / kPi, 1e-9);
+
+    // Data in beam coordinates with no system wanted: speed and direction from the ENU
+    // values left by earlier calls (0 after a reset).
+    CProfileData b;
+    Load(b, 3, COORD_BEAM, {{0.3, 0.4, 0.0}});
+    b.SetTransforms(Identity3());
+    b.m_CellSelected[0] = 1;
+    ASSERT_TRUE(b.Transform(0, 0, 0, false));
+    EXPECT_DOUBLE_EQ(b.m_CellResult[0].m_Beam[1], 0.4);
+    EXPECT_DOUBLE_EQ(b.m_CellResult[0].m_Speed, 0.0);
+    EXPECT_DOUBLE_EQ(b.m_CellResult[0].m_Direction, 0.0);
+    EXPECT_DOUBLE_EQ(b.m_CellResult[0].m_Xyz[0], 0.0);
+}
+
+TEST(ProfileData, UnselectedCellsKeepResultsButGetTheDistance)
+{
+    CProfileData p;
+    Load(p, 3, COORD_XYZ, {{1, 0, 0}, {0, 1, 0}});
+    p.SetTransforms(Identity3(0.2, 0.5));
+    p.SelectAll();
+    p.m_CellSelected[1] = 0;
+    p.m_CellResult[1].m_Speed = 9.0;
+    ASSERT_TRUE(p.Transform(90, 0, 0, false));
+    EXPECT_DOUBLE_EQ(p.m_CellResult[1].m_Speed, 9.0);
+    EXPECT_DOUBLE_EQ(p.m_CellResult[1].m_Distance, 1.2);
+    EXPECT_NEAR(p.m_CellResult[0].m_Enu[0], 1.0, 1e-12);   // heading 90: +X is east
+}
+
+TEST(ProfileData, AssignmentRebuildsTheTransforms)
+{
+    CProfileData a;
+    Load(a, 2, COORD_BEAM, {{0.2, 0.1}, {-0.4, 0.3}});
+    TransformSetup t{};
+    const int16_t words[4] = {2048, -2048, 4096, 4096};
+    std::copy(words, words + 4, t.m_HeadMatrix);
+    a.SetTransforms(t);
+    a.SelectAll();
+    ASSERT_TRUE(a.Transform(20, 0, 0, false));
+
+    CProfileData b;   // three beams with placeholder matrices until assigned
+    b = a;
+    EXPECT_EQ(b.m_Beams, 2);
+    EXPECT_EQ(b.m_ActiveCells, 2);
+    EXPECT_TRUE(SameResults(a, b));
+    EXPECT_EQ(b.m_WantEnu, 1);
+    EXPECT_EQ(b.m_TransformSetup.m_HeadMatrix[8], 1);
+    // b's own conversions: a fresh transform gives a's results.
+    std::fill(std::begin(b.m_CellResult), std::end(b.m_CellResult), ProfileCellResult{});
+    ASSERT_TRUE(b.Transform(20, 0, 0, false));
+    EXPECT_TRUE(SameResults(a, b));
+    EXPECT_NEAR(b.m_CellResult[1].m_Xyz[0], -0.35, 1e-12);   // 0.5 x -0.4 - 0.5 x 0.3
+    EXPECT_NEAR(b.m_CellResult[1].m_Xyz[1], -0.1, 1e-12);
+
+    // Changing a afterwards leaves b's conversions alone.
+    TransformSetup other = t;
+    other.m_HeadMatrix[0] = 4096;
+    a.SetTransforms(other);
+    ASSERT_TRUE(b.Transform(20, 0, 0, false));
+    EXPECT_NEAR(b.m_CellResult[1].m_Xyz[0], -0.35, 1e-12);
+}
+
+TEST(ProfileData, SingleBeamLeavesTheConversionsHarmless)
+{
+    CProfileData p;
+    Load(p, 1, COORD_BEAM, {{0.5}});
+    p.SetTransforms(Identity3());
+    p.SelectAll();
+    EXPECT_TRUE(p.Transform(0, 0, 0, false));
+    EXPECT_DOUBLE_EQ(p.m_CellResult[0].m_Beam[0], 0.5);
+    EXPECT_TRUE(std::isfinite(p.m_CellResult[0].m_Speed));
+}
+
+} // namespace
