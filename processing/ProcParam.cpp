@@ -1,0 +1,291 @@
+#include "ProcParam.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace {
+
+// One value each way: stored as it is, or loaded into the same variable.
+template <typename T>
+void Exchange(CArchive& ar, T& v)
+{
+    if (ar.IsStoring())
+        ar << v;
+    else
+        ar >> v;
+}
+
+// A bool member archived as a 4-byte BOOL; any nonzero value loads as true.
+void ExchangeBool(CArchive& ar, bool& v)
+{
+    if (ar.IsStoring()) {
+        ar << static_cast<int32_t>(v ? TRUE : FALSE);
+    } else {
+        int32_t b = 0;
+        ar >> b;
+        v = b != 0;
+    }
+}
+
+// Stores the object's fields, or loads them into a copy and takes the copy only when the
+// whole record was read, so a short archive leaves the object as it was.
+template <typename T, typename Fields>
+void SerializeWhole(CArchive& ar, T& obj, Fields fields)
+{
+    if (ar.IsStoring()) {
+        fields(ar, obj);
+        return;
+    }
+    T loaded(obj);
+    fields(ar, loaded);
+    obj.Copy(loaded);
+}
+
+// double to float without the undefined conversion of values beyond the float range.
+float ToFloat(double v)
+{
+    constexpr double kMax = std::numeric_limits<float>::max();
+    if (std::isfinite(v))
+        v = std::clamp(v, -kMax, kMax);
+    return static_cast<float>(v);
+}
+
+int SaturateToInt(int64_t v)
+{
+    return static_cast<int>(std::clamp<int64_t>(v, std::numeric_limits<int>::min(),
+                                                std::numeric_limits<int>::max()));
+}
+
+} // namespace
+
+// ---- CProfProcParam ---------------------------------------------------------------------------
+
+void CProfProcParam::SetDefaults()
+{
+    m_EchoSpikeThreshold = 70.0;
+    m_LowSnrThreshold = 3.0;
+    m_VelocityVariation = 5.0;
+    m_SidelobeFactor1 = 0.9;
+    m_SidelobeFactor2 = 0.9;
+    m_SurfaceBottom = 0;
+    m_RemoveTilt = true;
+    m_BeamSelection = false;
+    m_BeamMask = 5;
+    m_SidelobeRejection = true;
+    m_LowSnrRejection = true;
+    m_EchoSpikeRejection = true;
+    m_VelocityVariationRejection = true;
+    m_CorrelationCheck = false;
+    m_CorrelationThreshold = 50;
+    m_CompassOffset = 0.0;
+    m_PressureOffset = 0.0;
+}
+
+void CProfProcParam::Copy(const CProfProcParam& o)
+{
+    m_EchoSpikeThreshold = o.m_EchoSpikeThreshold;
+    m_LowSnrThreshold = o.m_LowSnrThreshold;
+    m_VelocityVariation = o.m_VelocityVariation;
+    m_SidelobeFactor1 = o.m_SidelobeFactor1;
+    m_SidelobeFactor2 = o.m_SidelobeFactor2;
+    m_SurfaceBottom = o.m_SurfaceBottom;
+    m_RemoveTilt = o.m_RemoveTilt;
+    m_BeamSelection = o.m_BeamSelection;
+    m_BeamMask = o.m_BeamMask;
+    m_SidelobeRejection = o.m_SidelobeRejection;
+    m_LowSnrRejection = o.m_LowSnrRejection;
+    m_EchoSpikeRejection = o.m_EchoSpikeRejection;
+    m_VelocityVariationRejection = o.m_VelocityVariationRejection;
+    m_CorrelationCheck = o.m_CorrelationCheck;
+    m_CorrelationThreshold = o.m_CorrelationThreshold;
+    m_CompassOffset = o.m_CompassOffset;
+    m_PressureOffset = o.m_PressureOffset;
+}
+
+void CProfProcParam::Serialize(CArchive& ar)
+{
+    SerializeWhole(ar, *this, [](CArchive& a, CProfProcParam& p) {
+        Exchange(a, p.m_EchoSpikeThreshold);
+        Exchange(a, p.m_LowSnrThreshold);
+        Exchange(a, p.m_VelocityVariation);
+        Exchange(a, p.m_SidelobeFactor1);
+        Exchange(a, p.m_SidelobeFactor2);
+        Exchange(a, p.m_SurfaceBottom);
+        ExchangeBool(a, p.m_RemoveTilt);
+        ExchangeBool(a, p.m_BeamSelection);
+        Exchange(a, p.m_BeamMask);
+        ExchangeBool(a, p.m_SidelobeRejection);
+        ExchangeBool(a, p.m_LowSnrRejection);
+        ExchangeBool(a, p.m_EchoSpikeRejection);
+        ExchangeBool(a, p.m_VelocityVariationRejection);
+        Exchange(a, p.m_CompassOffset);
+        Exchange(a, p.m_PressureOffset);
+        ExchangeBool(a, p.m_CorrelationCheck);
+        Exchange(a, p.m_CorrelationThreshold);
+    });
+}
+
+// ---- CWaveProcParam ---------------------------------------------------------------------------
+
+void CWaveProcParam::SetDefaults()
+{
+    m_Method = WAVE_METHOD_MLM_AST;
+    m_StartFreq = 0.02;
+    m_EndFreq = 0.49;
+    m_AstStartFreq = 0.02;
+    m_AstEndFreq = 0.99;
+    m_FreqStep = 0.01;
+    m_MountingHeight = 0.5;
+    m_DirectionOffset = 0.0;
+    m_CrossSmoothing = 64;
+    m_AutoSmoothing = 64;
+    m_SpectrumType = WAVE_SPECTRUM_OPTIMIZED;
+    m_BeamMask = 15;
+    m_Directions = 90;
+    m_PressureOffset = 0.0;
+    m_DirectionFrom = true;
+    m_WaveCellMinDepth = 80.0;
+    m_AstDetection = 0;
+}
+
+void CWaveProcParam::Copy(const CWaveProcParam& o)
+{
+    m_Method = o.m_Method;
+    m_StartFreq = o.m_StartFreq;
+    m_EndFreq = o.m_EndFreq;
+    m_AstStartFreq = o.m_AstStartFreq;
+    m_AstEndFreq = o.m_AstEndFreq;
+    m_FreqStep = o.m_FreqStep;
+    m_MountingHeight = o.m_MountingHeight;
+    m_DirectionOffset = o.m_DirectionOffset;
+    m_CrossSmoothing = o.m_CrossSmoothing;
+    m_AutoSmoothing = o.m_AutoSmoothing;
+    m_SpectrumType = o.m_SpectrumType;
+    m_BeamMask = o.m_BeamMask;
+    m_Directions = o.m_Directions;
+    m_PressureOffset = o.m_PressureOffset;
+    m_DirectionFrom = o.m_DirectionFrom;
+    m_WaveCellMinDepth = o.m_WaveCellMinDepth;
+    m_AstDetection = o.m_AstDetection;
+}
+
+void CWaveProcParam::Serialize(CArchive& ar)
+{
+    SerializeWhole(ar, *this, [](CArchive& a, CWaveProcParam& p) {
+        Exchange(a, p.m_Method);
+        Exchange(a, p.m_StartFreq);
+        Exchange(a, p.m_EndFreq);
+        Exchange(a, p.m_AstStartFreq);
+        Exchange(a, p.m_AstEndFreq);
+        Exchange(a, p.m_FreqStep);
+        Exchange(a, p.m_MountingHeight);
+        Exchange(a, p.m_DirectionOffset);
+        Exchange(a, p.m_CrossSmoothing);
+        Exchange(a, p.m_AutoSmoothing);
+        Exchange(a, p.m_SpectrumType);
+        Exchange(a, p.m_BeamMask);
+        Exchange(a, p.m_Directions);
+        Exchange(a, p.m_PressureOffset);
+        ExchangeBool(a, p.m_DirectionFrom);
+    });
+}
+
+void CWaveProcParam::GetProcPar(WaveProcPar& par) const
+{
+    par.method = m_Method;
+    par.startFreq = ToFloat(m_StartFreq);
+    par.endFreq = ToFloat(m_EndFreq);
+    par.astStartFreq = ToFloat(m_AstStartFreq);
+    par.astEndFreq = ToFloat(m_AstEndFreq);
+    par.freqStep = ToFloat(m_FreqStep);
+    par.mountingHeight = ToFloat(m_MountingHeight);
+    par.directionOffset = ToFloat(m_DirectionOffset);
+    par.crossSmoothing = m_CrossSmoothing;
+    par.autoSmoothing = m_AutoSmoothing;
+    par.spectrumType = m_SpectrumType;
+    par.beamMask = m_BeamMask;
+    par.numDirections = m_Directions;
+    par.pressureOffset = ToFloat(m_PressureOffset);
+    par.reverse = m_DirectionFrom ? 1 : 0;
+}
+
+void CWaveProcParam::InitFromConfig(const CQlConf& conf)
+{
+    SetDefaults();
+    m_Method = conf.GetWaveProcMethod();
+    m_StartFreq = conf.GetWaveStartFrequency();
+    m_EndFreq = conf.GetWaveEndFrequency();
+    m_AstStartFreq = conf.GetWaveAstStartFrequency();
+    m_AstEndFreq = conf.GetWaveAstEndFrequency();
+    m_FreqStep = conf.GetWaveFrequencyStep();
+    m_MountingHeight = conf.GetWaveMountingHeight();
+    m_DirectionOffset = conf.GetCompassOffset();
+    m_CrossSmoothing = conf.GetWaveSmoothingBins();
+    m_AutoSmoothing = m_CrossSmoothing;
+    m_SpectrumType = conf.GetWaveSpectrumType();
+    m_BeamMask = conf.GetWaveBeamMask();
+    m_PressureOffset = conf.GetPressureOffset();
+}
+
+// ---- CViewSettings ----------------------------------------------------------------------------
+
+void CViewSettings::Copy(const CViewSettings& o)
+{
+    m_AveragingMode = o.m_AveragingMode;
+    m_SpanHours = o.m_SpanHours;
+    m_SpanMinutes = o.m_SpanMinutes;
+    m_SpanSeconds = o.m_SpanSeconds;
+    m_Samples = o.m_Samples;
+    m_ShowDataGaps = o.m_ShowDataGaps;
+    m_AnalogScale1 = o.m_AnalogScale1;
+    m_AnalogScale2 = o.m_AnalogScale2;
+    m_PlaybackRate = o.m_PlaybackRate;
+    m_PlaybackStep = o.m_PlaybackStep;
+    m_MountingDepth = o.m_MountingDepth;
+    m_DepthAxis = o.m_DepthAxis;
+    m_Downlooking = o.m_Downlooking;
+}
+
+void CViewSettings::Serialize(CArchive& ar)
+{
+    SerializeWhole(ar, *this, [](CArchive& a, CViewSettings& v) {
+        Exchange(a, v.m_AveragingMode);
+        Exchange(a, v.m_SpanHours);
+        Exchange(a, v.m_SpanMinutes);
+        Exchange(a, v.m_SpanSeconds);
+        Exchange(a, v.m_Samples);
+        Exchange(a, v.m_ShowDataGaps);
+        Exchange(a, v.m_AnalogScale1);
+        Exchange(a, v.m_AnalogScale2);
+        Exchange(a, v.m_PlaybackRate);
+        Exchange(a, v.m_PlaybackStep);
+        Exchange(a, v.m_MountingDepth);
+        Exchange(a, v.m_DepthAxis);
+        Exchange(a, v.m_Downlooking);
+    });
+}
+
+int CViewSettings::GetAveragingInterval(int baseSeconds) const
+{
+    const int64_t base = baseSeconds;
+    int64_t interval = base;
+    switch (m_AveragingMode) {
+    case 0:
+        interval = base * m_Samples;
+        break;
+    case 1:
+        interval = 3600;
+        break;
+    case 2:
+        interval = 86400;
+        break;
+    case 3:
+        interval = int64_t{m_SpanHours} * 3600 + int64_t{m_SpanMinutes} * 60 + m_SpanSeconds;
+        break;
+    default:
+        break;
+    }
+    return SaturateToInt(std::max(base, interval));
+}
