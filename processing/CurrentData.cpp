@@ -192,6 +192,8 @@ void CCurrentData::SetTimes(Record r, const SYSTEMTIME* overrideTime)
 void CCurrentData::TakeCounterByte(uint8_t counter)
 {
     m_BurstCounter = counter;
+    if (m_CounterWraps < 0 || m_CounterWraps > 65535)
+        m_CounterWraps = 0;
     if (counter < (m_EnsembleCounter & 0xFF))
         m_CounterWraps = m_CounterWraps >= 65535 ? 0 : m_CounterWraps + 1;
     m_EnsembleCounter = m_CounterWraps * 256 + counter;

@@ -905,3 +905,20 @@ TEST(CurrentDataDecode, FinishAverageWithNothingOpenDoesNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST(CurrentDataDecode, CounterWrapsStartAgainAfter65535)
+{
+    CCurrentData d;
+    d.SetSetup(MakeSetup(3, 1));
+    d.m_CounterWraps = 65535;
+    d.m_EnsembleCounter = 65535 * 256 + 200;
+    PvVelocityFields f;
+    f.counter = 5;
+    ASSERT_TRUE(DecodeExact(d, BuildPvVelocity(f)));
+    EXPECT_EQ(d.m_CounterWraps, 0);
+    EXPECT_EQ(d.m_EnsembleCounter, 5);
+}
+
+} // namespace

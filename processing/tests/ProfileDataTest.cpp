@@ -245,3 +245,27 @@ TEST(ProfileData, SingleBeamLeavesTheConversionsHarmless)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ProfileData, FourBeamsGiveTwoVerticalEstimatesAndTheFlagStays)
+{
+    CProfileData p;
+    Load(p, 4, COORD_BEAM, {{0.0, 0.0, 0.3, 0.5}});
+    TransformSetup t{};
+    t.m_HeadMatrix[0] = t.m_HeadMatrix[5] = t.m_HeadMatrix[10] = t.m_HeadMatrix[15] = 4096;
+    p.SetTransforms(t);
+    p.SelectAll();
+    ASSERT_TRUE(p.Transform(90, 0, 0, false));
+    EXPECT_NEAR(p.m_CellResult[0].m_Enu[2], 0.3, 1e-12);
+    EXPECT_NEAR(p.m_CellResult[0].m_Enu[3], 0.5, 1e-12);
+    EXPECT_TRUE(p.m_HeadXyzToEnu.m_FourBeam);
+
+    // A later three-beam set-up does not clear the four-beam flag of the conversions.
+    Load(p, 3, COORD_BEAM, {{0.1, 0.2, 0.3}});
+    p.SetTransforms(Identity3());
+    EXPECT_TRUE(p.m_HeadXyzToEnu.m_FourBeam);
+    EXPECT_EQ(p.m_HeadXyzToEnu.m_Beams, 3);
+}
+
+} // namespace
