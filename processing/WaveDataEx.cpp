@@ -80,6 +80,10 @@ int32_t FrequencyCount(float start, float end, float step, int capacity)
     return static_cast<int32_t>(std::clamp(count, 0.0, static_cast<double>(capacity)));
 }
 
+// A count of a library record held to 0..capacity. The records are packed, so their fields
+// are taken by value, never bound to a reference.
+int32_t HeldCount(int32_t count, int32_t capacity) { return count < 0 ? 0 : (count > capacity ? capacity : count); }
+
 void FillAxis(float* axis, int capacity, int count, float start, float step)
 {
     for (int i = 0; i < capacity; ++i)
@@ -112,7 +116,7 @@ void CWaveDataEx::SetProcessingParameters(const WaveProcPar& par)
 {
     m_ProcPar = par;
 
-    WaveInstrumentConfig config{};
+    alignas(8) WaveInstrumentConfig config{};
     config.noiseCount = static_cast<uint32_t>(m_Setup.m_NoiseAveragingCount);
     config.rateCode = m_Setup.m_SamplingRateCode;
     config.samplesPerBurst = m_Setup.m_SamplesPerBurst;
@@ -144,7 +148,7 @@ void CWaveDataEx::PassSamples()
     if (!m_Setup.m_SuvMode) {
         for (int i = 0; i < n; ++i) {
             const WaveSampleEntry& e = m_Samples[i];
-            WaveSample s{};
+            alignas(8) WaveSample s{};
             s.valid = e.m_Usable;
             s.pressure = static_cast<float>(e.m_Pressure);
             s.astDistance1 = static_cast<float>(e.m_AstDistance1);
@@ -166,7 +170,7 @@ void CWaveDataEx::PassSamples()
     }
     for (int i = 0; i < n; ++i) {
         const WaveSampleEntry& e = m_Samples[i];
-        WaveSampleSUV s{};
+        alignas(8) WaveSampleSUV s{};
         s.valid = e.m_Usable;
         // The three leading values: extra values 1, 3 and 2.
         s.unused = static_cast<float>(e.m_ExtraValue1);
@@ -196,7 +200,7 @@ void CWaveDataEx::ProcessBurst(BOOL directional)
         return;
 
     m_SamplesPassed = 0;
-    WaveHeader header{};
+    alignas(8) WaveHeader header{};
     header.samples = static_cast<uint16_t>(std::clamp(m_BurstSize, 0, kMaxWaveSamples));
     header.cellDistanceCount = static_cast<int16_t>(m_CellDistanceWord);
     header.batteryVoltage = static_cast<float>(m_Battery);
@@ -228,18 +232,23 @@ void CWaveDataEx::ProcessBurst(BOOL directional)
     m_BandEstimate[0].bandHigh = kBandSplitFrequency;
     m_BandEstimate[1].bandLow = kBandSplitFrequency;
     m_BandEstimate[1].bandHigh = m_ProcPar.endFreq;
-    QLGetBandEst(&m_BandEstimate[0]);
-    QLGetBandEst(&m_BandEstimate[1]);
+    for (WaveBandEstimate& band : m_BandEstimate) {
+        // The second element of the array is not 4-byte aligned; the library reads the
+        // estimate's floats through pointers.
+        alignas(8) WaveBandEstimate aligned = band;
+        QLGetBandEst(&aligned);
+        band = aligned;
+    }
     QLGetScaledEnergySpecAllType(&m_ScaledSpectra);
     m_Processed = 1;
 }
 
 void CWaveDataEx::ComputeDirectionalSpectra(int kind)
 {
-    EnergySpectrumInput input{};
+    alignas(8) EnergySpectrumInput input{};
     input.kind = kind;
-    input.nFreq = std::clamp(m_Spectrum.nFreq, 0, kMaxWaveFreq);
-    input.nFreqAst = std::clamp(m_Spectrum.nFreqAst, 0, kMaxWaveFreqAst);
+    input.nFreq = HeldCount(m_Spectrum.nFreq, kMaxWaveFreq);
+    input.nFreqAst = HeldCount(m_Spectrum.nFreqAst, kMaxWaveFreqAst);
     // The library's records are packed: their arrays are copied bytewise, never through a
     // float pointer.
     if (kind == 0)
@@ -282,8 +291,8 @@ BOOL CWaveDataEx::Decode(const SYSTEMTIME* /*timeOverride*/, std::span<const uin
         std::memset(&m_Spectrum, 0, sizeof m_Spectrum);
         const size_t held = std::min(sizeof m_Spectrum, static_cast<size_t>(size - 106));
         std::memcpy(&m_Spectrum, r + 106, held);
-        m_Spectrum.nFreq = std::clamp(m_Spectrum.nFreq, 0, kMaxWaveFreq);
-        m_Spectrum.nFreqAst = std::clamp(m_Spectrum.nFreqAst, 0, kMaxWaveFreqAst);
+        m_Spectrum.nFreq = HeldCount(m_Spectrum.nFreq, kMaxWaveFreq);
+        m_Spectrum.nFreqAst = HeldCount(m_Spectrum.nFreqAst, kMaxWaveFreqAst);
         break;
     }
     case REC_WAVE_PARAMS: DecodeWaveParams(r); break;

@@ -64,15 +64,17 @@ public:
     std::string FormatAstSeriesRows(int burstNumber) const;
 
     // ---- Results ----
-    WaveProcPar m_ProcPar{};               // as last sent, with the library's clamped values
-    WavePreProcessData m_PreProcess[2]{};  // [0] for QLPreProcess, [1] for QLPreProcessSUV
-    WavePar m_WavePar{};
-    WaveBandEstimate m_BandEstimate[2]{};
-    WaveSpectrum m_Spectrum{};
-    WaveDirSpectrum m_DirSpectrum{};       // from QLGetFullWaveDirSpectrum
-    WaveDirSpectrum m_DirSpectrumEnergy{}; // from QLGetFullDirSpectraWithEnergy
-    MeanBurstCurrent m_MeanCurrent{};
-    ScaledEnergySpectra m_ScaledSpectra{};
+    // The library's records are packed; each starts on an 8-byte boundary so that the fields
+    // the library reaches through pointers lie where their types need them.
+    alignas(8) WaveProcPar m_ProcPar{};               // as last sent, with the library's clamped values
+    alignas(8) WavePreProcessData m_PreProcess[2]{};  // [0] for QLPreProcess, [1] for QLPreProcessSUV
+    alignas(8) WavePar m_WavePar{};
+    alignas(8) WaveBandEstimate m_BandEstimate[2]{};  // the library gets each through an aligned copy
+    alignas(8) WaveSpectrum m_Spectrum{};
+    alignas(8) WaveDirSpectrum m_DirSpectrum{};       // from QLGetFullWaveDirSpectrum
+    alignas(8) WaveDirSpectrum m_DirSpectrumEnergy{}; // from QLGetFullDirSpectraWithEnergy
+    alignas(8) MeanBurstCurrent m_MeanCurrent{};
+    alignas(8) ScaledEnergySpectra m_ScaledSpectra{};
     int32_t m_FreqCount = 0;               // frequencies of the normal band, 0..200
     int32_t m_AstFreqCount = 0;            // frequencies of the surface-track band, 0..400
     int32_t m_SamplesPassed = 0;           // samples handed to the library for this burst
