@@ -7,7 +7,7 @@
 // CQlConf takes it); the next bytes choose the kind, the head frequency and the options.
 
 #include "Config.h"
-#include "ConfigRecords.h"
+#include "QlConfRecords.h"
 #include "Notices.h"
 #include "QlConf.h"
 #include "RecordFrame.h"

@@ -5,7 +5,7 @@
 // options. Nothing here may fault.
 
 #include "Config.h"
-#include "ConfigRecords.h"
+#include "QlConfRecords.h"
 #include "QlConf.h"
 #include "RecordFrame.h"
 #include "RecordHelpers.h"

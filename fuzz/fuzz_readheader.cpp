@@ -3,7 +3,7 @@
 // the settings and the string record behind them are read, and once more with the XB3RP
 // hardware serial. The same bytes are also loaded as the archives of the header objects.
 #include "ByteAccess.h"
-#include "ConfigRecords.h"
+#include "QlConfRecords.h"
 #include "FileInfo.h"
 #include "RecordFrame.h"
 

@@ -1,12 +1,12 @@
 #include "Archive.h"
 
+#include "AtomicFile.h"
 #include "ByteAccess.h"
 #include "StrFormat.h"
 
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <system_error>
 #include <utility>
 
 #include <fcntl.h>
@@ -99,11 +99,6 @@ bool IsPlainAscii(const std::string& text)
         if (static_cast<uint8_t>(c) >= 0x80)
             return false;
     return true;
-}
-
-std::string SystemErrorText(int err)
-{
-    return std::error_code(err, std::generic_category()).message();
 }
 
 } // namespace
@@ -215,6 +210,9 @@ CArchive CArchive::LoadFromFile(const std::filesystem::path& path)
         fail(SystemErrorText(errno));
     if (!S_ISREG(st.st_mode))
         fail("not a regular file");
+    if (static_cast<uint64_t>(st.st_size) > MAX_FILE_BYTES)
+        fail(StrPrintf("the file is larger than %llu MiB, the most an archive may hold",
+                       static_cast<unsigned long long>(MAX_FILE_BYTES >> 20)));
     std::vector<uint8_t> bytes(static_cast<size_t>(st.st_size));
     size_t done = 0;
     while (done < bytes.size()) {
@@ -240,47 +238,9 @@ CArchive CArchive::LoadFromFile(const std::filesystem::path& path)
 void CArchive::SaveToFile(const std::filesystem::path& path) const
 {
     CheckStoring("file save");
-    const std::string name = path.string();
-    auto fail = [&](const std::string& tmp, const char* step, int err) {
-        if (!tmp.empty())
-            ::unlink(tmp.c_str());
-        throw CArchiveException(CArchiveException::fileError,
-                                StrPrintf("cannot %s %s: %s", step, name.c_str(), SystemErrorText(err).c_str()), 0);
-    };
-
-    // A unique name beside the target, so that the rename stays on one file system.
-    std::string tmp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        tmp = StrPrintf("%s.tmp%ld.%d", name.c_str(), static_cast<long>(::getpid()), attempt);
-        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            fail("", "write", errno);
-    }
-    if (fd < 0)
-        fail("", "write", EEXIST);
-
-    size_t done = 0;
-    while (done < m_out.size()) {
-        const ssize_t put = ::write(fd, m_out.data() + done, m_out.size() - done);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put < 0) {
-            const int err = errno;
-            ::close(fd);
-            fail(tmp, "write", err);
-        }
-        done += static_cast<size_t>(put);
-    }
-    if (::fsync(fd) != 0) {
-        const int err = errno;
-        ::close(fd);
-        fail(tmp, "write", err);
-    }
-    if (::close(fd) != 0)
-        fail(tmp, "write", errno);
-    if (::rename(tmp.c_str(), name.c_str()) != 0)
-        fail(tmp, "replace", errno);
+    AtomicFile file;
+    if (!file.Open(path) || !file.Write(m_out.data(), m_out.size()) || !file.Commit())
+        throw CArchiveException(CArchiveException::fileError, file.Error(), 0);
 }
 
 void CArchive::CheckStoring(const char* what) const

@@ -54,12 +54,16 @@ public:
     CArchive& operator=(CArchive&& other) noexcept;
     ~CArchive() = default;
 
-    // A loading archive over the whole contents of the file; throws (fileError) when the
-    // file cannot be read.
+    // Largest file LoadFromFile reads: workspaces are far smaller, and a damaged or wrong
+    // file must not make it read gigabytes into memory.
+    static constexpr uint64_t MAX_FILE_BYTES = uint64_t{256} << 20;
+
+    // A loading archive over the whole contents of the file; throws (fileError, with the
+    // path) when the file cannot be read or is larger than MAX_FILE_BYTES.
     static CArchive LoadFromFile(const std::filesystem::path& path);
-    // Writes the stored bytes to a temporary file beside the path and renames it into
-    // place, so a failure leaves any previous file untouched; throws (fileError, with the
-    // path and the system's error text) on failure. Only for storing archives.
+    // Writes the stored bytes through AtomicFile: a temporary file beside the path renamed
+    // into place, so a failure leaves any previous file untouched; throws (fileError, with
+    // the path and the system's error text) on failure. Only for storing archives.
     void SaveToFile(const std::filesystem::path& path) const;
 
     bool IsStoring() const { return m_storing; }

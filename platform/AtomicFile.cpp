@@ -14,13 +14,6 @@ namespace {
 
 constexpr size_t kBufferSize = 1 << 16;
 
-std::string ErrorText(int err)
-{
-    char buf[256];
-    // GNU strerror_r returns the text, which may or may not be in buf.
-    return std::string(strerror_r(err, buf, sizeof buf));
-}
-
 // The process's file creation mask, read without changing it where the system tells it.
 mode_t CurrentUmask()
 {
@@ -65,13 +58,38 @@ void SyncFolder(const std::filesystem::path& folder)
     ::close(dfd);
 }
 
+// The file that a write to path replaces: path itself, or through a chain of symbolic links
+// the file the last link names, which need not exist yet. A relative link is taken from the
+// link's own folder; the kernel resolves the joined path, links in folders included.
+bool ResolveLinks(const std::filesystem::path& path, std::filesystem::path& out, int& err)
+{
+    constexpr int kMaxLinks = 40; // the kernel's own limit for a path lookup
+    std::filesystem::path p = path;
+    for (int depth = 0; depth <= kMaxLinks; ++depth) {
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            out = p; // missing or not a link: written there
+            return true;
+        }
+        std::error_code ec;
+        const std::filesystem::path to = std::filesystem::read_symlink(p, ec);
+        if (ec) {
+            err = ec.value();
+            return false;
+        }
+        p = to.is_absolute() ? to : p.parent_path() / to;
+    }
+    err = ELOOP;
+    return false;
+}
+
 } // namespace
 
 bool AtomicFile::Fail(const char* step, int err)
 {
     if (m_error.empty()) {
         m_errno = err;
-        m_error = StrPrintf("cannot %s %s: %s", step, m_target.string().c_str(), ErrorText(err).c_str());
+        m_error = StrPrintf("cannot %s %s: %s", step, m_target.string().c_str(), SystemErrorText(err).c_str());
     }
     return false;
 }
@@ -83,6 +101,10 @@ bool AtomicFile::Open(const std::filesystem::path& target)
     m_errno = 0;
     m_written = 0;
 
+    if (target.empty()) {
+        m_target.clear();
+        return Fail("write", ENOENT);
+    }
     std::error_code ec;
     m_target = std::filesystem::absolute(target, ec);
     if (ec)
@@ -91,12 +113,12 @@ bool AtomicFile::Open(const std::filesystem::path& target)
         return Fail("write", EISDIR);
 
     // Through a symbolic link the file it points to is replaced, so the link stays a link.
-    m_final = m_target;
-    if (std::filesystem::is_symlink(std::filesystem::symlink_status(m_target, ec))) {
-        const std::filesystem::path resolved = std::filesystem::weakly_canonical(m_target, ec);
-        if (!ec)
-            m_final = resolved;
-    }
+    int err = 0;
+    if (!ResolveLinks(m_target, m_final, err))
+        return Fail("write", err);
+    struct stat st {};
+    if (::stat(m_final.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return Fail("write", EISDIR);
 
     // A short unique name in the same folder, so that the rename stays on one file system
     // and works for target names of any allowed length.
@@ -130,7 +152,7 @@ bool AtomicFile::Write(const void* data, size_t n)
     if (!m_error.empty())
         return false;
     const char* bytes = static_cast<const char*>(data);
-    if (m_buffer.size() + n > kBufferSize) {
+    if (n > kBufferSize - m_buffer.size()) {
         if (!Flush())
             return false;
         if (n >= kBufferSize) {
@@ -155,10 +177,16 @@ bool AtomicFile::Commit()
         return false;
     }
 
+    // The target's owner (where this process may give it) and permission bits; a new file
+    // gets 0666 less the umask, as a file the program creates directly would.
     struct stat st {};
     mode_t mode = 0666 & ~CurrentUmask();
-    if (::stat(m_final.c_str(), &st) == 0)
-        mode = st.st_mode & 07777;
+    if (::stat(m_final.c_str(), &st) == 0) {
+        mode = st.st_mode & 0777;
+        if (::fchown(m_fd, st.st_uid, st.st_gid) != 0) {
+            // Only the superuser may give a file away; another owner is kept where allowed.
+        }
+    }
     if (::fchmod(m_fd, mode) != 0) {
         Fail("write", errno);
         Discard();
@@ -184,6 +212,8 @@ bool AtomicFile::Commit()
         return false;
     }
     m_tmp.clear();
+    // The rename is done: a folder that cannot be synced (some file systems refuse) does not
+    // undo it, so it is not reported as a failure.
     SyncFolder(m_final.parent_path());
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <locale.h>
 #include <vector>
 
@@ -43,4 +44,11 @@ std::string StrPrintf(const char* fmt, ...)
     std::string s = StrVPrintf(fmt, ap);
     va_end(ap);
     return s;
+}
+
+std::string SystemErrorText(int err)
+{
+    char buf[256];
+    // GNU strerror_r returns the text, which may or may not be in buf.
+    return std::string(strerror_r(err, buf, sizeof buf));
 }

@@ -1,4 +1,5 @@
 // printf-style formatting into a std::string; numbers always use '.' as the decimal point.
+// And the system's text for an error number, for messages that name a failed file.
 #pragma once
 
 #include <cstdarg>
@@ -12,3 +13,6 @@
 
 std::string StrPrintf(const char* fmt, ...) BRISEL_PRINTF(1, 2);
 std::string StrVPrintf(const char* fmt, va_list ap);
+
+// The system's error text for an errno value ("No such file or directory").
+std::string SystemErrorText(int err);

@@ -216,14 +216,40 @@ BOOL Time64ToLocalTime(int64_t t, SYSTEMTIME* st)
     return TRUE;
 }
 
-SYSTEMTIME CurrentUtcSystemTime()
+namespace {
+
+// The one reading of the wall clock: seconds since 1970-01-01 UTC and nanoseconds within.
+struct WallClockReading {
+    int64_t seconds = 0;
+    int64_t nanoseconds = 0;
+};
+
+WallClockReading ReadWallClock()
 {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    const int64_t ticks = (static_cast<int64_t>(now.tv_sec) + kDays1601To1970 * kSecondsPerDay) * kTicksPerSecond
-        + now.tv_nsec / 100;
+    return {static_cast<int64_t>(now.tv_sec), static_cast<int64_t>(now.tv_nsec)};
+}
+
+} // namespace
+
+SYSTEMTIME CurrentUtcSystemTime()
+{
+    const WallClockReading now = ReadWallClock();
+    const int64_t ticks =
+        (now.seconds + kDays1601To1970 * kSecondsPerDay) * kTicksPerSecond + now.nanoseconds / 100;
     SYSTEMTIME st{};
     const FILETIME ft = TicksToFileTime(static_cast<uint64_t>(ticks));
     FileTimeToSystemTime(&ft, &st);
+    return st;
+}
+
+SYSTEMTIME CurrentLocalSystemTime()
+{
+    const WallClockReading now = ReadWallClock();
+    SYSTEMTIME st{};
+    if (!Time64ToLocalTime(now.seconds, &st))
+        return SYSTEMTIME{};
+    st.wMilliseconds = static_cast<WORD>(now.nanoseconds / 1000000);
     return st;
 }

@@ -49,5 +49,8 @@ BOOL LocalTimeToTime64(const SYSTEMTIME& st, int64_t* t);
 // Local-time breakdown with the day of week, milliseconds 0; FALSE when the breakdown fails or
 // its year is outside 1601..30827.
 BOOL Time64ToLocalTime(int64_t t, SYSTEMTIME* st);
-// The current UTC time with milliseconds and day of week.
+// The current time, both read from the one wall clock (CLOCK_REALTIME): UTC with milliseconds
+// and day of week,
 SYSTEMTIME CurrentUtcSystemTime();
+// and local with milliseconds and day of week, all fields 0 when the local breakdown fails.
+SYSTEMTIME CurrentLocalSystemTime();

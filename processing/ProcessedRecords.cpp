@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace skb {
 
@@ -41,8 +42,27 @@ void Seal(std::vector<uint8_t>& rec)
     bytes::PutU16(rec.data(), rec.size() - 2, RecordChecksum(rec.data(), words - 1));
 }
 
-int NormalCount(const WaveSpectrum& s) { return std::clamp<int>(s.nFreq, 0, kMaxFreq); }
-int AstCount(const WaveSpectrum& s) { return std::clamp<int>(s.nFreqAst, 0, kMaxFreqAst); }
+// The library's records are packed, so their members may lie at any address: read them by
+// value, and array elements through memcpy, never through a typed pointer or reference.
+int NormalCount(const WaveSpectrum& s)
+{
+    const int32_t n = s.nFreq;
+    return std::clamp<int>(n, 0, kMaxFreq);
+}
+
+int AstCount(const WaveSpectrum& s)
+{
+    const int32_t n = s.nFreqAst;
+    return std::clamp<int>(n, 0, kMaxFreqAst);
+}
+
+template <typename T>
+T Element(const void* array, int i)
+{
+    T v;
+    std::memcpy(&v, static_cast<const unsigned char*>(array) + sizeof(T) * static_cast<size_t>(i), sizeof(T));
+    return v;
+}
 
 void PutBandFields(std::vector<uint8_t>& rec, uint16_t start, uint16_t end, uint16_t step)
 {
@@ -166,7 +186,7 @@ std::vector<uint8_t> EnergySpectrumRecord(const BcdClock& clock, int kind, const
 {
     int n = 0;
     int32_t max = 0;
-    const uint16_t* values = nullptr;
+    const void* values = nullptr;
     switch (kind) {
     case WAVE_SPECTRUM_PRESSURE:
         if (!(spectrum.validMask & WAVE_SPEC_PRESSURE_VALID))
@@ -204,7 +224,7 @@ std::vector<uint8_t> EnergySpectrumRecord(const BcdClock& clock, int kind, const
     const uint32_t scale = static_cast<uint32_t>(max);
     bytes::PutU32(p, 38, scale <= 1 ? 1u : scale);
     for (int i = 0; i < n; ++i)
-        bytes::PutU16(p, 42 + 2 * static_cast<size_t>(i), values[i]);
+        bytes::PutU16(p, 42 + 2 * static_cast<size_t>(i), Element<uint16_t>(values, i));
     Seal(rec);
     return rec;
 }
@@ -219,10 +239,10 @@ std::vector<uint8_t> FourierSpectrumRecord(const BcdClock& clock, uint8_t method
     bytes::PutU8(p, 11, method);
     bytes::PutU16(p, 12, static_cast<uint16_t>(n));
     PutBandFields(rec, bands.start, bands.end, bands.step);
-    const float* series[4] = {spectrum.C1, spectrum.C2, spectrum.C3, spectrum.C4};
+    const void* series[4] = {spectrum.C1, spectrum.C2, spectrum.C3, spectrum.C4};
     for (size_t s = 0; s < 4; ++s)
         for (int i = 0; i < n; ++i)
-            bytes::PutU16(p, 30 + 2 * (s * static_cast<size_t>(n) + static_cast<size_t>(i)), ScaledI16(series[s][i]));
+            bytes::PutU16(p, 30 + 2 * (s * static_cast<size_t>(n) + static_cast<size_t>(i)), ScaledI16(Element<float>(series[s], i)));
     Seal(rec);
     return rec;
 }
@@ -240,9 +260,10 @@ std::vector<uint8_t> DistanceSeriesRecord(const BcdClock& clock, const WavePrePr
     bytes::PutU16(p, 22, static_cast<uint16_t>(CheckedRoundToInt<int32_t>(static_cast<double>(offset) * 100.0)));
     const size_t n2 = 2 * static_cast<size_t>(n);
     for (size_t i = 0; i < n2; ++i)
-        bytes::PutU16(p, 24 + 2 * i, ScaledU16(series.astSeries[i] - offset, 1000));
+        bytes::PutU16(p, 24 + 2 * i, ScaledU16(Element<float>(series.astSeries, static_cast<int>(i)) - offset, 1000));
     for (size_t i = 0; i < static_cast<size_t>(n); ++i)
-        bytes::PutU16(p, 24 + 2 * n2 + 2 * i, ScaledU16(series.pressure[i] - offset, 1000));
+        bytes::PutU16(p, 24 + 2 * n2 + 2 * i,
+                      ScaledU16(Element<float>(series.pressure, static_cast<int>(i)) - offset, 1000));
     Seal(rec);
     return rec;
 }

@@ -14,6 +14,7 @@
 // copy of it) may validate.
 #pragma once
 
+#include "Clock.h"
 #include "ConfigMessages.h"
 #include "InstrumentType.h"
 #include "Notices.h"
@@ -456,6 +457,35 @@ private:
     int ValidateLargeProfiler();
     int ValidateLabVelocimeter();
     int ValidateCurrentMeter();
+
+    // ---- The steps of ValidateProfiler (M, A: the measurement and average intervals) ----
+    // Vertical blanking, cell size and profile range (m) the profiler's checks work with.
+    struct VerticalProfile {
+        double blanking = 0.0;
+        double cell = 0.0;
+        double range = 0.0;
+    };
+    // Z cell count, average interval against measurement interval and modem, compass rate.
+    void LimitProfilerIntervals();
+    // The wave and measurement intervals that hold a wave burst; clears the processing flag
+    // without waves.
+    void FitProfilerWaveBursts();
+    // SUV mode's coordinate system and analog inputs.
+    void ApplySuvModeLimits();
+    // The vertical profile of the settings; limits the second lag of the HR profiler.
+    VerticalProfile ProfilerVerticalProfile();
+    // The findings on the user's own settings; each returns the result so far, 1 after a
+    // warning or -1 at a stop.
+    int CheckProfilerSettings(const VerticalProfile& v, uint16_t M, uint16_t A);
+    int CheckStandardProfiler(const VerticalProfile& v, uint16_t M, uint16_t A, int result);
+    int WarnProfilerWaves(double blanking, uint16_t A, int result);
+    int CheckHrProfiler(const VerticalProfile& v, uint16_t M, uint16_t A, int result);
+    int CheckHrPings(uint16_t M, uint16_t A, int result);
+    // The stops on the wave cell; FALSE after a stop.
+    bool WaveProfilerWaveCellFits();
+    bool AstWindowFits(int waveBand);
+    bool ProfilerWaveCellFits(double verticalCell);
+
     // Shows the current message in a box through the notice sink.
     void ShowMessage();
 

@@ -20,20 +20,13 @@ namespace {
 constexpr double kTimeUnit = 0.02288818359375; // m of range per count (750 / 32768)
 constexpr double kNoLimit = std::numeric_limits<double>::infinity();
 
-// Quotient, 0 when the divisor is 0 or the quotient is not finite.
-double Div(double num, double den) { return GuardedDiv(num, den); }
 // Quotient used as an upper limit: no limit when the divisor is 0 or the quotient not finite.
 double LimitDiv(double num, double den) { return GuardedDiv(num, den, kNoLimit); }
 
-// x rounded half away from zero to 1/scale.
-double RoundTo(double x, double scale) { return RoundHalfAway(x * scale) / scale; }
-
-int ToInt(double v) { return CheckedFloatToInt<int>(v); }
-
 // Metres per count of the cell-length word for a head frequency: 750 / (F x 4 / 255).
-double CellUnit(double f) { return Div(750.0, f * 4.0 / 255.0); }
+double CellUnit(double f) { return GuardedDiv(750.0, f * 4.0 / 255.0); }
 // Metres per count of the pulse word: 750 / (F x 0.0625).
-double PulseUnit(double f) { return Div(750.0, f * 0.0625); }
+double PulseUnit(double f) { return GuardedDiv(750.0, f * 0.0625); }
 
 } // namespace
 
@@ -52,7 +45,7 @@ double RoundHalfAway(double x)
 
 // ---- Free conversions and code tables ---------------------------------------------------
 
-int PingIntervalToCount(double x) { return ToInt(std::ceil(x)); }
+int PingIntervalToCount(double x) { return CheckedFloatToInt<int>(std::ceil(x)); }
 
 int SamplingRateFromCode(int code)
 {
@@ -136,7 +129,7 @@ int VelocimeterLoadCount(int x, int code)
         b = 36.0;
     else if (code == 6)
         b = 140.0;
-    return ToInt(RoundHalfAway(Div(b * 100.0, x)));
+    return CheckedRoundToInt<int>(GuardedDiv(b * 100.0, x));
 }
 
 double AnalogOutputRangeFromCode(int code)
@@ -162,7 +155,7 @@ int PowerLevelFromRange(double m)
 
 int WaveCellCount(double depth, double size)
 {
-    return std::max(1, ToInt(std::ceil(Div(depth + 8.0 + size, size))));
+    return std::max(1, CheckedFloatToInt<int>(std::ceil(GuardedDiv(depth + 8.0 + size, size))));
 }
 
 // ---- Distance and count conversions -----------------------------------------------------
@@ -172,13 +165,13 @@ int CConfig::PulseLengthToCount(double cm, double frequencyHz) const
     const double f = Freq(frequencyHz);
     const double x = cm * 0.01;
     switch (m_Kind) {
-    case INSTRUMENT_TYPE_VELOCIMETER: return ToInt(std::ceil(x * 6000000.0 / 12000.0));
-    case INSTRUMENT_TYPE_LARGE_PROFILER: return ToInt(std::ceil(x / kTimeUnit));
-    case INSTRUMENT_TYPE_LAB_VELOCIMETER: return ToInt(std::ceil(x * 10000000.0 / 3000.0));
+    case INSTRUMENT_TYPE_VELOCIMETER: return CheckedFloatToInt<int>(std::ceil(x * 6000000.0 / 12000.0));
+    case INSTRUMENT_TYPE_LARGE_PROFILER: return CheckedFloatToInt<int>(std::ceil(x / kTimeUnit));
+    case INSTRUMENT_TYPE_LAB_VELOCIMETER: return CheckedFloatToInt<int>(std::ceil(x * 10000000.0 / 3000.0));
     default: break;
     }
-    const double v = Div(x, PulseUnit(f));
-    return ToInt(m_HighResolution || f < kBand410k ? RoundHalfAway(v) : std::ceil(v));
+    const double v = GuardedDiv(x, PulseUnit(f));
+    return CheckedFloatToInt<int>(m_HighResolution || f < kBand410k ? RoundHalfAway(v) : std::ceil(v));
 }
 
 int CConfig::BlankingToCount(double blankCm, double pulseCm, double frequencyHz) const
@@ -186,37 +179,38 @@ int CConfig::BlankingToCount(double blankCm, double pulseCm, double frequencyHz)
     const double f = Freq(frequencyHz);
     const double x = (blankCm + pulseCm) * 0.01;
     if (m_Kind == INSTRUMENT_TYPE_LAB_VELOCIMETER)
-        return ToInt(std::ceil(x / 0.00075));
+        return CheckedFloatToInt<int>(std::ceil(x / 0.00075));
     if (m_HighResolution)
-        return ToInt(RoundHalfAway(f < kBand1010k ? x / 0.0135 : x / 0.00675));
+        return CheckedRoundToInt<int>(f < kBand1010k ? x / 0.0135 : x / 0.00675);
     const double v = x / kTimeUnit;
-    return ToInt(f >= kBand410k ? std::ceil(v) : RoundHalfAway(v));
+    return CheckedFloatToInt<int>(f >= kBand410k ? std::ceil(v) : RoundHalfAway(v));
 }
 
 int CConfig::CellSizeToCount(double cm, double frequencyHz) const
 {
     const double f = Freq(frequencyHz);
     const double x = cm * 0.01;
-    const double d = Div(x, CellUnit(f));
+    const double d = GuardedDiv(x, CellUnit(f));
     switch (m_Kind) {
-    case INSTRUMENT_TYPE_VELOCIMETER: return ToInt(std::ceil(x * 480000.0 / 750.0));
-    case INSTRUMENT_TYPE_TWO_BEAM_METER: return ToInt(std::floor(d));
-    case INSTRUMENT_TYPE_LARGE_PROFILER: return ToInt(std::ceil(f < kBand210k ? x / 0.2220625 : x / 0.09075));
-    case INSTRUMENT_TYPE_LAB_VELOCIMETER: return ToInt(std::ceil(x * 1000000.0 / 750.0));
+    case INSTRUMENT_TYPE_VELOCIMETER: return CheckedFloatToInt<int>(std::ceil(x * 480000.0 / 750.0));
+    case INSTRUMENT_TYPE_TWO_BEAM_METER: return CheckedFloatToInt<int>(std::floor(d));
+    case INSTRUMENT_TYPE_LARGE_PROFILER:
+        return CheckedFloatToInt<int>(std::ceil(f < kBand210k ? x / 0.2220625 : x / 0.09075));
+    case INSTRUMENT_TYPE_LAB_VELOCIMETER: return CheckedFloatToInt<int>(std::ceil(x * 1000000.0 / 750.0));
     default: break;
     }
     if (m_HighResolution)
-        return ToInt(RoundHalfAway(f < kBand1010k ? cm / 0.0135 * 0.01 : cm / 0.00675 * 0.01));
-    return ToInt(std::ceil(d));
+        return CheckedRoundToInt<int>(f < kBand1010k ? cm / 0.0135 * 0.01 : cm / 0.00675 * 0.01);
+    return CheckedFloatToInt<int>(std::ceil(d));
 }
 
 int CConfig::RangeToCount(double cm) const
 {
     const double x = cm * 0.01;
     if (m_Kind == INSTRUMENT_TYPE_LAB_VELOCIMETER)
-        return ToInt(std::ceil(x / 0.00075));
+        return CheckedFloatToInt<int>(std::ceil(x / 0.00075));
     const double v = x / kTimeUnit;
-    return ToInt(m_HighResolution ? RoundHalfAway(v) : std::ceil(v));
+    return CheckedFloatToInt<int>(m_HighResolution ? RoundHalfAway(v) : std::ceil(v));
 }
 
 double CConfig::CountToPulseLength(int16_t t1, double frequencyHz) const
@@ -229,8 +223,8 @@ double CConfig::CountToPulseLength(int16_t t1, double frequencyHz) const
     case INSTRUMENT_TYPE_LAB_VELOCIMETER: return std::floor(c * 4.0 * 750.0 / 10000000.0 * 100.0) * 0.01;
     default: break;
     }
-    const double v = Div(c * 750.0, f * 0.0625);
-    return m_HighResolution ? RoundTo(v, 100.0) : std::floor(v);
+    const double v = GuardedDiv(c * 750.0, f * 0.0625);
+    return m_HighResolution ? RoundToScale(v, 100.0) : std::floor(v);
 }
 
 double CConfig::CountsToBlanking(int16_t t1, int16_t t2, double frequencyHz) const
@@ -246,7 +240,7 @@ double CConfig::CountsToBlanking(int16_t t1, int16_t t2, double frequencyHz) con
         double w = t2 * 216.0;
         if (f < kBand1010k)
             w *= 2.0;
-        return RoundTo(w * 100.0 * 0.00003125 - p, 100.0);
+        return RoundToScale(w * 100.0 * 0.00003125 - p, 100.0);
     }
     return std::floor(t2 * 100.0 * kTimeUnit - p);
 }
@@ -265,7 +259,7 @@ double CConfig::CountToCellSize(int16_t t3, double frequencyHz) const
         double w = t3 * 216.0;
         if (f < kBand1010k)
             w *= 2.0;
-        return RoundTo(w * 100.0 * 0.00003125, 100.0);
+        return RoundToScale(w * 100.0 * 0.00003125, 100.0);
     }
     return std::floor(CellUnit(f) * d);
 }
@@ -294,10 +288,10 @@ double CConfig::CountsToDistance(WORD word) const
     if (m_Kind == INSTRUMENT_TYPE_TWO_BEAM_METER)
         return std::floor(CellUnit(f) * d * 100.0) * 0.01;
     if (m_Kind == INSTRUMENT_TYPE_LARGE_PROFILER)
-        return RoundTo(d * (f < kBand210k ? 0.2220625 : 0.09075), m_HighResolution ? 10000.0 : 100.0);
+        return RoundToScale(d * (f < kBand210k ? 0.2220625 : 0.09075), m_HighResolution ? 10000.0 : 100.0);
     if (m_HighResolution)
-        return RoundTo(word / 6144000000.0 * (f < kBand1010k ? 324000.0 : 162000.0), 10000.0);
-    return RoundTo(CellUnit(f) * d, 100.0);
+        return RoundToScale(word / 6144000000.0 * (f < kBand1010k ? 324000.0 : 162000.0), 10000.0);
+    return RoundToScale(CellUnit(f) * d, 100.0);
 }
 
 WORD CConfig::DistanceToCounts(double m) const
@@ -310,7 +304,7 @@ WORD CConfig::DistanceToCounts(double m) const
     else if (m_HighResolution)
         v = a * 24000000.0 / (f < kBand1010k ? 324000.0 : 162000.0);
     else
-        v = Div(a, CellUnit(f));
+        v = GuardedDiv(a, CellUnit(f));
     if (m_Kind != INSTRUMENT_TYPE_TWO_BEAM_METER)
         return CheckedFloatToInt<WORD>(RoundHalfAway(v));
 
@@ -335,14 +329,15 @@ double CConfig::LagToDistance(WORD lag) const
 
 int CConfig::DistanceToLag(double m) const
 {
-    return ToInt(std::trunc(m * 24000000.0 / (m_HeadFrequency < kBand1010k ? 324000.0 : 162000.0)));
+    return CheckedFloatToInt<int>(std::trunc(m * 24000000.0 / (m_HeadFrequency < kBand1010k ? 324000.0 : 162000.0)));
 }
 
 int CConfig::VelocityRangeToLag(double metresPerSecond) const
 {
     const double g = m_HeadFrequency < kBand1010k ? 1000000.0 : 2000000.0;
     const double sin25 = std::sin(25.0 / kDegreesPerRadian);
-    return ToInt(std::trunc(Div((1500.0 / (2.0 * g)) * (g / 18.0), 2.0 * metresPerSecond * sin25)));
+    return CheckedFloatToInt<int>(
+        std::trunc(GuardedDiv((1500.0 / (2.0 * g)) * (g / 18.0), 2.0 * metresPerSecond * sin25)));
 }
 
 double CConfig::GetVerticalExtent(int n, double size) const
@@ -353,7 +348,7 @@ double CConfig::GetVerticalExtent(int n, double size) const
 double CConfig::GetProfileRange(int cells, double cellSize, double blankCm, double pulseCm) const
 {
     const double minimum = m_HeadFrequency < kBand1010k ? 14.0 : 7.0;
-    return RoundTo(std::max(blankCm + pulseCm, minimum) * 0.01 + cells * cellSize, 1000.0);
+    return RoundToScale(std::max(blankCm + pulseCm, minimum) * 0.01 + cells * cellSize, 1000.0);
 }
 
 int CConfig::CellsForRange(double range, double cellSize, double blankCm, double pulseCm) const
@@ -361,11 +356,11 @@ int CConfig::CellsForRange(double range, double cellSize, double blankCm, double
     double cells;
     if (m_HighResolution) {
         const double minimum = m_HeadFrequency < kBand1010k ? 14.0 : 7.0;
-        cells = std::floor(Div(range - std::max(blankCm + pulseCm, minimum) * 0.01, cellSize));
+        cells = std::floor(GuardedDiv(range - std::max(blankCm + pulseCm, minimum) * 0.01, cellSize));
     } else {
-        cells = RoundHalfAway(Div(range, BeamToVertical2(m_CellSize)));
+        cells = RoundHalfAway(GuardedDiv(range, BeamToVertical2(m_CellSize)));
     }
-    const int n = ToInt(cells);
+    const int n = CheckedFloatToInt<int>(cells);
     return n < 2 ? 1 : n;
 }
 
@@ -465,7 +460,7 @@ int CConfig::AnalogOutputScaleWord(int code, int rangeCode) const
 {
     const double b = AnalogOutputBase(m_Kind, rangeCode);
     const double word = RoundHalfAway(b / (AnalogOutputRangeFromCode(code) * 1000.0));
-    return word >= 65535.0 ? 65535 : ToInt(word);
+    return word >= 65535.0 ? 65535 : CheckedFloatToInt<int>(word);
 }
 
 int CConfig::AnalogOutputCodeFromWord(int word, int rangeCode) const
@@ -604,7 +599,7 @@ double CConfig::ReceiveRange(double cellCm, double blankCm, int cells, double ce
             g += 20.0;
             h = 1000.0;
         }
-        const double a = Div((cellCm + 5.0) * 15.0, beams);
+        const double a = GuardedDiv((cellCm + 5.0) * 15.0, beams);
         return std::max(a, std::max(h, g));
     }
     case INSTRUMENT_TYPE_LARGE_PROFILER: return f < kBand210k ? 37000.0 : std::max(12000.0, b + 1000.0);
@@ -639,7 +634,7 @@ int CConfig::LoadFromPings(int pings, int beams, int fourHz) const
     case INSTRUMENT_TYPE_LARGE_PROFILER: load = fq < kBand210k ? pings * 100.0 * 0.5 : pings * 100.0 / 6.0; break;
     default: load = fourHz ? f / 6.0 : f / 23.0; break;
     }
-    return ToInt(RoundHalfAway(load));
+    return CheckedRoundToInt<int>(load);
 }
 
 int CConfig::PingsFromLoad(int load, double blankCm, double rangeCm, int beams, int fourHz) const
@@ -647,7 +642,7 @@ int CConfig::PingsFromLoad(int load, double blankCm, double rangeCm, int beams, 
     const double fq = m_HeadFrequency;
     const double g = load * 6.0 / 100.0;
     const double h = load * 2.0 / 100.0;
-    const double r = Div(3.0, beams);
+    const double r = GuardedDiv(3.0, beams);
     double p;
     switch (m_Kind) {
     case INSTRUMENT_TYPE_PROFILER:
@@ -663,7 +658,7 @@ int CConfig::PingsFromLoad(int load, double blankCm, double rangeCm, int beams, 
     }
     case INSTRUMENT_TYPE_TWO_BEAM_METER: {
         const double m = load * (fq < kBand610k ? 4.0 : fq < kBand1010k ? 8.0 : 24.0);
-        p = m / 100.0 * Div(2.0, beams);
+        p = m / 100.0 * GuardedDiv(2.0, beams);
         break;
     }
     case INSTRUMENT_TYPE_LARGE_PROFILER: {
@@ -671,46 +666,46 @@ int CConfig::PingsFromLoad(int load, double blankCm, double rangeCm, int beams, 
         p = fq < kBand210k ? std::min(b, h) : std::min(b, g);
         p = std::min(p, std::floor(LimitDiv(74000.0, rangeCm)));
         p = std::max(p, 2.0);
-        return ToInt(RoundHalfAway(p));
+        return CheckedRoundToInt<int>(p);
     }
     default: p = fourHz ? g * r : load * 23.0 / 100.0 * r; break;
     }
     p = std::min(p, std::floor(LimitDiv(74000.0, beams * rangeCm)));
     p = std::max(p, 1.0);
-    return std::max(1, ToInt(RoundHalfAway(p)));
+    return std::max(1, CheckedRoundToInt<int>(p));
 }
 
 int CConfig::PingsFromAverageInterval(int avg, double cellCm, double rangeCm, int beams, int fourHz) const
 {
     const double fq = m_HeadFrequency;
-    const double f = Div(90.0, avg);
+    const double f = GuardedDiv(90.0, avg);
     double r;
     switch (m_Kind) {
     case INSTRUMENT_TYPE_TWO_BEAM_METER: {
         const int t = GuardedDiv(50, avg, 0);
         const double v = fq < kBand610k ? 8.0 : fq < kBand1010k ? 16.0 : 48.0;
-        r = std::min(static_cast<double>(t) + 1.0, Div(v, beams));
+        r = std::min(static_cast<double>(t) + 1.0, GuardedDiv(v, beams));
         r = std::min(r, std::floor(LimitDiv(74000.0, beams * rangeCm)));
         break;
     }
     case INSTRUMENT_TYPE_LARGE_PROFILER: {
         if (fq < kBand210k) {
-            const double q = Div(750.0, cellCm);
+            const double q = GuardedDiv(750.0, cellCm);
             r = std::min(std::trunc(q * q * f) + 1.0, 2.0);
         } else {
-            const double q = Div(300.0, cellCm);
+            const double q = GuardedDiv(300.0, cellCm);
             r = std::min(std::trunc(q * q * f) + 1.0, 6.0);
         }
         r = std::min(r, std::floor(LimitDiv(74000.0, rangeCm)));
         r = std::max(r, 2.0);
-        return ToInt(RoundHalfAway(r));
+        return CheckedRoundToInt<int>(r);
     }
     default: {
         double o;
         int cap;
         if (m_Kind == INSTRUMENT_TYPE_PROFILER || m_Kind == INSTRUMENT_TYPE_WAVE_PROFILER) {
             const double x = fq < kBand410k ? 375.0 : fq < kBand610k ? 250.0 : fq < kBand1010k ? 150.0 : 75.0;
-            const double q = Div(x, cellCm);
+            const double q = GuardedDiv(x, cellCm);
             o = std::trunc(q * q * f) + 1.0;
             if (fq < kBand410k)
                 cap = m_Kind == INSTRUMENT_TYPE_WAVE_PROFILER ? 6 : 9;
@@ -727,24 +722,24 @@ int CConfig::PingsFromAverageInterval(int avg, double cellCm, double rangeCm, in
     }
     }
     r = std::max(r, 1.0);
-    return std::max(1, ToInt(RoundHalfAway(r)));
+    return std::max(1, CheckedRoundToInt<int>(r));
 }
 
 int CConfig::HrLoadFromPings(int pings, int beams) const
 {
-    const double x = Div(512.0, m_ReceiveRange) * (beams / 3.0 * 100.0) * pings;
-    return ToInt(std::ceil(m_HeadFrequency < kBand1010k ? x / 20.0 : x / 41.0));
+    const double x = GuardedDiv(512.0, m_ReceiveRange) * (beams / 3.0 * 100.0) * pings;
+    return CheckedFloatToInt<int>(std::ceil(m_HeadFrequency < kBand1010k ? x / 20.0 : x / 41.0));
 }
 
 int CConfig::HrPingsFromLoad(int load, double rangeCm, double pingInterval, int beams, int cells,
                              int lagFactor) const
 {
     const double perLoad = m_HeadFrequency < kBand1010k ? 20.0 : 41.0;
-    const double byRange = Div(Div(75000.0, beams), rangeCm);
-    const double byLoad = load * perLoad / 100.0 * Div(3.0, beams);
+    const double byRange = GuardedDiv(GuardedDiv(75000.0, beams), rangeCm);
+    const double byLoad = load * perLoad / 100.0 * GuardedDiv(3.0, beams);
     const double h = std::min(byRange, byLoad) * pingInterval / 512.0 -
-                     Div(Div(cells * 18.0 * lagFactor * 512.0, pingInterval), rangeCm);
-    return ToInt(std::floor(std::max(h, 1.0)));
+                     GuardedDiv(GuardedDiv(cells * 18.0 * lagFactor * 512.0, pingInterval), rangeCm);
+    return CheckedFloatToInt<int>(std::floor(std::max(h, 1.0)));
 }
 
 int CConfig::AuxiliaryPings(int waveDataKind, double rangeCm, int beams) const
@@ -767,7 +762,7 @@ int CConfig::AuxiliaryPings(int waveDataKind, double rangeCm, int beams) const
     if (!m_AstOption)
         p = std::min(p, std::floor(LimitDiv(waveDataKind == 1 ? 37000.0 : 74000.0, beams * rangeCm)));
     p = std::max(p, 1.0);
-    return std::max(1, ToInt(RoundHalfAway(p)));
+    return std::max(1, CheckedRoundToInt<int>(p));
 }
 
 namespace {
@@ -802,12 +797,12 @@ int CConfig::RecommendPowerLevel(int appCode, int scatterCode, int rangeCode, in
     const double l = f / 1000000.0;
     double m = h;
     if (appCode == 0)
-        m = h + Div(2.0, l);
+        m = h + GuardedDiv(2.0, l);
     else if (appCode == 3)
-        m = h + Div(4.0, l);
+        m = h + GuardedDiv(4.0, l);
     // The reach less the cell-size term; a cell size of 0 or below leaves no number, which
     // matches no threshold.
-    const double cellTerm = Div(std::log10(c) * 10.0, l);
+    const double cellTerm = GuardedDiv(std::log10(c) * 10.0, l);
     const double reduced = c > 0.0 ? m - cellTerm : std::numeric_limits<double>::quiet_NaN();
 
     switch (m_Kind) {

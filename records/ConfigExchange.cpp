@@ -39,14 +39,11 @@ constexpr size_t CHECKSUM = 64;
 
 constexpr char kXb3rpHardwareSerial[] = "XB3RP";
 
-uint16_t Word(int v) { return static_cast<uint16_t>(std::clamp(v, 0, 65535)); }
-int RoundWord(double v) { return CheckedFloatToInt<int>(RoundHalfAway(v)); }
-
 // An OLE date of the year, month and day; 0.0 when they do not form a date.
 DATE MakeDate(int year, int month, int day)
 {
     SYSTEMTIME st{};
-    st.wYear = static_cast<WORD>(std::clamp(year, 0, 65535));
+    st.wYear = SaturateCast<WORD>(year);
     st.wMonth = static_cast<WORD>(month);
     st.wDay = static_cast<WORD>(day);
     DATE d = 0.0;
@@ -132,8 +129,8 @@ void ReadCurrentMeter(CConfig& c, const CQlConf& conf)
     c.m_ModeFlag9 = conf.IsModeFlag9();
     if (conf.IsModeTestFlag12())
         c.m_SerialOutputFlag = 1;
-    c.m_MeasurementLoad = static_cast<int16_t>(
-        std::clamp(c.LoadFromPings(conf.GetPings(), conf.GetNumberOfBeams(), c.m_FourHzMode), -32768, 32767));
+    c.m_MeasurementLoad =
+        SaturateCast<int16_t>(c.LoadFromPings(conf.GetPings(), conf.GetNumberOfBeams(), c.m_FourHzMode));
     c.m_AutoPings = 0;
 }
 
@@ -186,8 +183,7 @@ void ReadProfiler(CConfig& c, const CQlConf& conf)
             const auto block = conf.GetBlock486();
             std::copy(block.begin(), block.end(), c.m_AltProfileWords.block);
         }
-        c.m_MeasurementLoad = static_cast<int16_t>(
-            std::clamp(c.LoadFromPings(c.m_PingsWord, c.m_Beams, c.m_FourHzMode), -32768, 32767));
+        c.m_MeasurementLoad = SaturateCast<int16_t>(c.LoadFromPings(c.m_PingsWord, c.m_Beams, c.m_FourHzMode));
     }
     c.m_WaveCellSize = c.CountsToDistance(conf.GetWaveCellSize());
     c.m_WaveDataKind = conf.GetWaveDataKind();
@@ -213,7 +209,7 @@ void ReadWaveProfiler(CConfig& c, const CQlConf& conf)
     c.m_IceMode = conf.IsWaveModeFlag5();
     c.m_WaveCellMode = conf.GetWaveBurstCode();
     c.m_WaveCellSize = c.CountsToDistance(conf.GetWaveCellSize());
-    c.m_System33Values[c.m_WaveCellMode == 1 ? 0 : 1] = Word(conf.GetSystem33Percent());
+    c.m_System33Values[c.m_WaveCellMode == 1 ? 0 : 1] = SaturateCast<uint16_t>(conf.GetSystem33Percent());
     c.m_WavePowerLevel = conf.GetPowerLevel();
     c.m_WaveDataKind = conf.GetWaveDataKind();
     c.m_WaveSamplingCode = conf.GetXb3rpWaveDataKind();
@@ -324,13 +320,13 @@ void ReadLabVelocimeter(CConfig& c, const CQlConf& conf)
 // words, and three words of the lag ratio.
 void WriteVelocityScaling(CQlConf& conf, double scale, double clock, int lag1, int lag2)
 {
-    conf.SetWaveMode(Word(RoundWord(GuardedDiv(scale, lag1 * clock))));
+    conf.SetWaveMode(CheckedRoundToInt<uint16_t>(GuardedDiv(scale, lag1 * clock)));
     conf.SetDefaultSystem33();
     conf.SetDefaultSystem34();
     const double r = GuardedDiv(static_cast<double>(lag1), lag2);
-    conf.SetSystem35(Word(RoundWord(r * 65536.0)));
-    conf.SetWaveCellSize(Word(RoundWord(r * 32768.0)));
-    conf.SetWaveSamples(Word(RoundWord(r * 16384.0)));
+    conf.SetSystem35(CheckedRoundToInt<uint16_t>(r * 65536.0));
+    conf.SetWaveCellSize(CheckedRoundToInt<uint16_t>(r * 32768.0));
+    conf.SetWaveSamples(CheckedRoundToInt<uint16_t>(r * 16384.0));
 }
 
 void WriteVelocimeter(const CConfig& c, CQlConf& conf)
@@ -364,17 +360,17 @@ void WriteHrProfiler(const CConfig& c, CQlConf& conf)
     const double g = c.m_HeadFrequency < kBand1010k ? 1000000.0 : 2000000.0;
     const double v = 1500.0 / (2.0 * g) * (g / 18.0);
     const double s = conf.IsFineVelocityScaling() ? 10000.0 : 1000.0;
-    conf.SetPhaseToVel1(Word(RoundWord(GuardedDiv(v, 2.0 * c.m_Lag1) * s / 32768.0 * 65536.0)));
+    conf.SetPhaseToVel1(CheckedRoundToInt<uint16_t>(GuardedDiv(v, 2.0 * c.m_Lag1) * s / 32768.0 * 65536.0));
     conf.SetDefaultUa1();
     conf.SetDefaultUah1();
     // Without the second lag m_Lag2 is 0 and its three scale words are 0.
     const double y = GuardedDiv(v, 2.0 * c.m_Lag2) * s / 32768.0;
-    conf.SetPhaseToVel2(Word(RoundWord(y * 65536.0)));
-    conf.SetUa2(Word(RoundWord(y * 32768.0)));
-    conf.SetUah2(Word(RoundWord(y * 16384.0)));
+    conf.SetPhaseToVel2(CheckedRoundToInt<uint16_t>(y * 65536.0));
+    conf.SetUa2(CheckedRoundToInt<uint16_t>(y * 32768.0));
+    conf.SetUah2(CheckedRoundToInt<uint16_t>(y * 16384.0));
     conf.SetHrLagMode(c.m_HrLagMode == 0);
     const double range = c.m_HrLagMode == 0 ? c.m_HrProfileRange[0] : c.m_HrProfileRange[1];
-    conf.SetHrProfileRange(Word(CheckedFloatToInt<int>(range * 100.0)));
+    conf.SetHrProfileRange(CheckedFloatToInt<uint16_t>(range * 100.0));
     conf.SetModeFlag10(c.m_HrSecondLag && c.m_HrCodes[1] == 0);
 }
 
@@ -555,13 +551,13 @@ void WriteLabVelocimeter(const CConfig& c, CQlConf& conf)
     // The same words for the two lab words: 494 from the first, 496 and 498 fixed, and
     // 500..504 from their ratio.
     const int a = c.m_LabWords[0], b = c.m_LabWords[1];
-    conf.SetSystem46(Word(RoundWord(GuardedDiv(scale, a * 40000000.0))));
+    conf.SetSystem46(CheckedRoundToInt<uint16_t>(GuardedDiv(scale, a * 40000000.0)));
     conf.SetDefaultSystem47();
     conf.SetDefaultSystem48();
     const double r = GuardedDiv(static_cast<double>(a), b);
-    conf.SetSystem49(Word(RoundWord(r * 65536.0)));
-    conf.SetSystem50(Word(RoundWord(r * 32768.0)));
-    conf.SetSystem51(Word(RoundWord(r * 16384.0)));
+    conf.SetSystem49(CheckedRoundToInt<uint16_t>(r * 65536.0));
+    conf.SetSystem50(CheckedRoundToInt<uint16_t>(r * 32768.0));
+    conf.SetSystem51(CheckedRoundToInt<uint16_t>(r * 16384.0));
 }
 
 } // namespace
@@ -727,7 +723,7 @@ void CConfig::WriteConf(CQlConf& conf)
         // Sampling period in s over the receive time of all beams.
         const double period = conf.GetAverageInterval() / 512.0;
         const double receive = conf.GetNumberOfBeams() * 2.0 * conf.GetT4() / 32768.0;
-        int word454 = Word(RoundWord(GuardedDiv(period, receive)));
+        int word454 = CheckedRoundToInt<uint16_t>(GuardedDiv(period, receive));
         if (conf.GetSystem39() != 0)
             word454 /= 2;
         conf.SetSystem41(word454);
@@ -748,7 +744,7 @@ void CConfig::WriteConf(CQlConf& conf)
     conf.SetWrapMode(m_WrapMode);
     conf.SetDeploymentTime(m_DeploymentTime);
     conf.SetComments(CharArrayToString(m_Comments, sizeof m_Comments));
-    conf.SetDeploymentDays(Word(CheckedFloatToInt<int>(m_DeploymentDays)));
+    conf.SetDeploymentDays(CheckedFloatToInt<uint16_t>(m_DeploymentDays));
 }
 
 // ---- ReadXb3rpRecord ------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "Config.h"
 
 #include "Checked.h"
+#include "QlConf.h"
 #include "RecordHelpers.h"
 
 #include <algorithm>
@@ -17,30 +18,169 @@ namespace {
 
 constexpr double kZCellFrequency = 2000000.0;
 
-// A count clamped into a 16-bit word.
-uint16_t Word(int v) { return static_cast<uint16_t>(std::clamp(v, 0, 65535)); }
-uint16_t Word(double v) { return Word(CheckedFloatToInt<int>(v)); }
 // A word as the signed count the conversions take.
 int16_t S16(uint16_t w) { return static_cast<int16_t>(w); }
-
-int ToInt(double v) { return CheckedFloatToInt<int>(v); }
-
-// A load or cell count clamped into its signed 16-bit member.
-int16_t Short(int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
-
-// 12 words of the alternative profile (words 486..509) by kind.
-constexpr int16_t kAltProfileBlockProfiler[12] = {-92, -92, -92, -92, -61, -31, 0, 31, 62, 92, 123, 153};
-constexpr int16_t kAltProfileBlockTwoBeam[12] = {0, 0, 0, 0, -246, -51, 139, 229, 238, 11, -124, -195};
 
 } // namespace
 
 // ---- SetDefaults ----------------------------------------------------------------------------
 
+namespace {
+
+// The settings a kind starts from; frequencyHz is the head frequency of the kinds that have
+// several.
+
+void VelocimeterDefaults(CConfig& c)
+{
+    c.m_HeadFrequency = 6000000.0;
+    c.m_SamplingRateCode = 3;
+    c.m_VelocityRangeCode = 4;
+    c.m_BurstMode = 0;
+    c.m_BurstSamples = 10;
+    c.m_SoundSpeed = 1525.0;
+    c.m_Salinity = 35.0;
+    c.m_MeasurementInterval = 600;
+    c.m_CoordinateSystem = 0;
+    c.m_ModeFlag0 = 0;
+    c.m_EnvironmentCode = 0;
+    c.m_VelocimeterFlags[CConfig::kVelocimeterFlagWord58Bit6] = 0;
+    c.m_VelocimeterFlags[CConfig::kVelocimeterModeCode] = 3;
+    c.m_DeploymentDays = 1.0;
+}
+
+void ProfilerDefaults(CConfig& c, double frequencyHz)
+{
+    c.m_HeadFrequency = frequencyHz;
+    c.m_ZCellEnabled = 0;
+    if (!c.m_HighResolution) {
+        c.m_MeasurementInterval = 600;
+        c.m_Cells = 20;
+        c.m_CellSize = c.DefaultCellSize();
+        c.m_ZCellSize = c.ZCellSizeForCellSize(BeamToVertical2(c.m_CellSize));
+        c.m_CompassUpdateCode = 2;
+        c.m_DeploymentCode = 0;
+        c.m_DeploymentDays = 30.0;
+    } else {
+        c.m_MeasurementInterval = 1;
+        c.m_CellSize = VerticalToBeam5(c.m_HeadFrequency < kBand1010k ? 0.05 : 0.03);
+        c.m_HrMaxVelocity = 0.25;
+        c.m_HrProfileRange[0] = 2.0;
+        c.m_HrProfileRange[1] = 2.0;
+        c.m_HrLagMode = 1;
+        c.m_HrSecondLag = 0;
+        c.m_DeploymentCode = 0;
+        c.m_DeploymentDays = 1.0;
+    }
+}
+
+void WaveProfilerDefaults(CConfig& c, double frequencyHz)
+{
+    c.m_HeadFrequency = frequencyHz;
+    if (c.m_HeadFrequency >= kBand410k) {
+        c.m_MeasurementInterval = 600;
+        c.m_Cells = 20;
+        c.m_WaveDataKind = 0;
+    } else {
+        c.m_MeasurementInterval = 900;
+        c.m_Cells = 40;
+        c.m_WaveDataKind = 2;
+    }
+    c.m_CellSize = c.DefaultCellSize();
+    c.m_WaveEnabled = 1;
+    c.m_WaveSamplingCode = c.m_IsXb3rp ? 1 : c.m_WaveDataKind;
+    c.m_WaveSamples = 1024;
+    c.m_MaxWaveHeight = 10.0;
+    c.m_WaveInterval = 6 * c.m_MeasurementInterval;
+    c.m_WaveDepth = c.m_HeadFrequency < kBand410k ? 80.0 : c.m_HeadFrequency < kBand610k ? 40.0 : 20.0;
+    c.m_SuvMode = 0;
+    c.m_IceMode = 0;
+    c.m_BatteryCapacity = 540.0;
+    c.m_DeploymentDays = 30.0;
+}
+
+void TwoBeamMeterDefaults(CConfig& c, double frequencyHz)
+{
+    c.m_HeadFrequency = frequencyHz;
+    c.m_Beams = 2;
+    c.m_Cells = 3;
+    c.m_MeasurementInterval = 300;
+    c.m_AverageInterval = 120;
+    c.m_CellSize = c.DefaultCellSize();
+    c.m_Blanking = c.DefaultBlanking();
+    c.m_StageRange = 10.0;
+    c.m_WaveEnabled = 1;
+    c.m_StageWords[0] = 60;
+    c.m_StageWords[1] = 150;
+    c.m_StageScale = 0.0;
+    c.m_DeploymentDays = 30.0;
+}
+
+void LargeProfilerDefaults(CConfig& c, double frequencyHz)
+{
+    c.m_HeadFrequency = frequencyHz;
+    if (!c.m_SpecialModeOption) {
+        c.m_MeasurementInterval = 600;
+        c.m_Cells = c.m_HeadFrequency < kBand210k ? 30 : 40;
+        c.m_CellSize = c.DefaultCellSize();
+        c.m_CompassUpdateCode = 2;
+        c.m_DeploymentCode = 0;
+        c.m_EnvironmentCode = 0;
+    } else {
+        c.m_Cells = 40;
+        c.m_MeasurementInterval = 1;
+        c.m_FourHzMode = 1;
+        c.m_CellSize = c.DefaultCellSize();
+        c.m_SpecialCells = 25;
+        c.m_SpecialCellPosition = 10.0;
+    }
+    c.m_BatteryCapacity = 540.0;
+    c.m_DeploymentDays = 30.0;
+}
+
+void LabVelocimeterDefaults(CConfig& c)
+{
+    c.m_HeadFrequency = 10000000.0;
+    c.m_VelocityRangeCode = 3;
+    c.m_SamplingRateCode = 25;
+    c.m_LabDistanceFlag = 0;
+    c.m_SoundSpeed = 1525.0;
+    c.m_CoordinateSystem = 1;
+    c.m_ModeFlag0 = 0;
+    c.m_Salinity = 0.0;
+    c.m_PulseLength = c.CountToPulseLength(6);
+    c.m_CellLength = c.CountToCellSize(7);
+    c.m_SamplingVolumePosition = c.m_PulseLength + c.m_CellLength;
+    c.m_PowerLevel = 0;
+    c.m_LabFlags[CConfig::kLabFlagWord22Bit0] = 1;
+    c.m_LabFlags[CConfig::kLabFlagWord20Bit10] = 1;
+    for (int32_t& bit : c.m_AnalogInputBits)
+        bit = 0;
+    c.m_AnalogOutputEnabled = 0;
+    c.m_AnalogOutputRangeCode = 3;
+    c.m_BurstMode = 0;
+    c.m_MeasurementInterval = 600;
+    c.m_BurstSamples = 10;
+    c.m_EnvironmentCode = 0;
+    c.m_DeploymentDays = 1.0;
+}
+
+void CurrentMeterDefaults(CConfig& c)
+{
+    c.m_HeadFrequency = 2000000.0;
+    c.m_MeasurementInterval = 600;
+    c.m_CompassUpdateCode = 1;
+    c.m_DeploymentCode = 1;
+    c.m_EnvironmentCode = 1;
+    c.m_DeploymentDays = 30.0;
+}
+
+} // namespace
+
 int CConfig::SetDefaults(int beams, int kind, double frequencyHz)
 {
     m_Kind = kind;
-    m_Beams = Word(std::max(beams, m_IsXb3rp ? 1 : 3));
-    m_HeadBeams = Word(beams);
+    m_Beams = SaturateCast<uint16_t>(std::max(beams, m_IsXb3rp ? 1 : 3));
+    m_HeadBeams = SaturateCast<uint16_t>(beams);
     m_ConfigWord380 = 42;
     m_BatteryCapacity = 50.0;
     m_BeamVelocityRange = 100.0;
@@ -51,136 +191,13 @@ int CConfig::SetDefaults(int beams, int kind, double frequencyHz)
     m_WaveEnabled = 0;
 
     switch (kind) {
-    case INSTRUMENT_TYPE_VELOCIMETER:
-        m_HeadFrequency = 6000000.0;
-        m_SamplingRateCode = 3;
-        m_VelocityRangeCode = 4;
-        m_BurstMode = 0;
-        m_BurstSamples = 10;
-        m_SoundSpeed = 1525.0;
-        m_Salinity = 35.0;
-        m_MeasurementInterval = 600;
-        m_CoordinateSystem = 0;
-        m_ModeFlag0 = 0;
-        m_EnvironmentCode = 0;
-        m_VelocimeterFlags[kVelocimeterFlagWord58Bit6] = 0;
-        m_VelocimeterFlags[kVelocimeterModeCode] = 3;
-        m_DeploymentDays = 1.0;
-        break;
-    case INSTRUMENT_TYPE_PROFILER:
-        m_HeadFrequency = frequencyHz;
-        m_ZCellEnabled = 0;
-        if (!m_HighResolution) {
-            m_MeasurementInterval = 600;
-            m_Cells = 20;
-            m_CellSize = DefaultCellSize();
-            m_ZCellSize = ZCellSizeForCellSize(BeamToVertical2(m_CellSize));
-            m_CompassUpdateCode = 2;
-            m_DeploymentCode = 0;
-            m_DeploymentDays = 30.0;
-        } else {
-            m_MeasurementInterval = 1;
-            m_CellSize = VerticalToBeam5(m_HeadFrequency < kBand1010k ? 0.05 : 0.03);
-            m_HrMaxVelocity = 0.25;
-            m_HrProfileRange[0] = 2.0;
-            m_HrProfileRange[1] = 2.0;
-            m_HrLagMode = 1;
-            m_HrSecondLag = 0;
-            m_DeploymentCode = 0;
-            m_DeploymentDays = 1.0;
-        }
-        break;
-    case INSTRUMENT_TYPE_WAVE_PROFILER:
-        m_HeadFrequency = frequencyHz;
-        if (m_HeadFrequency >= kBand410k) {
-            m_MeasurementInterval = 600;
-            m_Cells = 20;
-            m_WaveDataKind = 0;
-        } else {
-            m_MeasurementInterval = 900;
-            m_Cells = 40;
-            m_WaveDataKind = 2;
-        }
-        m_CellSize = DefaultCellSize();
-        m_WaveEnabled = 1;
-        m_WaveSamplingCode = m_IsXb3rp ? 1 : m_WaveDataKind;
-        m_WaveSamples = 1024;
-        m_MaxWaveHeight = 10.0;
-        m_WaveInterval = 6 * m_MeasurementInterval;
-        m_WaveDepth = m_HeadFrequency < kBand410k ? 80.0 : m_HeadFrequency < kBand610k ? 40.0 : 20.0;
-        m_SuvMode = 0;
-        m_IceMode = 0;
-        m_BatteryCapacity = 540.0;
-        m_DeploymentDays = 30.0;
-        break;
-    case INSTRUMENT_TYPE_TWO_BEAM_METER:
-        m_HeadFrequency = frequencyHz;
-        m_Beams = 2;
-        m_Cells = 3;
-        m_MeasurementInterval = 300;
-        m_AverageInterval = 120;
-        m_CellSize = DefaultCellSize();
-        m_Blanking = DefaultBlanking();
-        m_StageRange = 10.0;
-        m_WaveEnabled = 1;
-        m_StageWords[0] = 60;
-        m_StageWords[1] = 150;
-        m_StageScale = 0.0;
-        m_DeploymentDays = 30.0;
-        break;
-    case INSTRUMENT_TYPE_LARGE_PROFILER:
-        m_HeadFrequency = frequencyHz;
-        if (!m_SpecialModeOption) {
-            m_MeasurementInterval = 600;
-            m_Cells = m_HeadFrequency < kBand210k ? 30 : 40;
-            m_CellSize = DefaultCellSize();
-            m_CompassUpdateCode = 2;
-            m_DeploymentCode = 0;
-            m_EnvironmentCode = 0;
-        } else {
-            m_Cells = 40;
-            m_MeasurementInterval = 1;
-            m_FourHzMode = 1;
-            m_CellSize = DefaultCellSize();
-            m_SpecialCells = 25;
-            m_SpecialCellPosition = 10.0;
-        }
-        m_BatteryCapacity = 540.0;
-        m_DeploymentDays = 30.0;
-        break;
-    case INSTRUMENT_TYPE_LAB_VELOCIMETER:
-        m_HeadFrequency = 10000000.0;
-        m_VelocityRangeCode = 3;
-        m_SamplingRateCode = 25;
-        m_LabDistanceFlag = 0;
-        m_SoundSpeed = 1525.0;
-        m_CoordinateSystem = 1;
-        m_ModeFlag0 = 0;
-        m_Salinity = 0.0;
-        m_PulseLength = CountToPulseLength(6);
-        m_CellLength = CountToCellSize(7);
-        m_SamplingVolumePosition = m_PulseLength + m_CellLength;
-        m_PowerLevel = 0;
-        m_LabFlags[kLabFlagWord22Bit0] = 1;
-        m_LabFlags[kLabFlagWord20Bit10] = 1;
-        for (int32_t& bit : m_AnalogInputBits)
-            bit = 0;
-        m_AnalogOutputEnabled = 0;
-        m_AnalogOutputRangeCode = 3;
-        m_BurstMode = 0;
-        m_MeasurementInterval = 600;
-        m_BurstSamples = 10;
-        m_EnvironmentCode = 0;
-        m_DeploymentDays = 1.0;
-        break;
-    default:
-        m_HeadFrequency = 2000000.0;
-        m_MeasurementInterval = 600;
-        m_CompassUpdateCode = 1;
-        m_DeploymentCode = 1;
-        m_EnvironmentCode = 1;
-        m_DeploymentDays = 30.0;
-        break;
+    case INSTRUMENT_TYPE_VELOCIMETER: VelocimeterDefaults(*this); break;
+    case INSTRUMENT_TYPE_PROFILER: ProfilerDefaults(*this, frequencyHz); break;
+    case INSTRUMENT_TYPE_WAVE_PROFILER: WaveProfilerDefaults(*this, frequencyHz); break;
+    case INSTRUMENT_TYPE_TWO_BEAM_METER: TwoBeamMeterDefaults(*this, frequencyHz); break;
+    case INSTRUMENT_TYPE_LARGE_PROFILER: LargeProfilerDefaults(*this, frequencyHz); break;
+    case INSTRUMENT_TYPE_LAB_VELOCIMETER: LabVelocimeterDefaults(*this); break;
+    default: CurrentMeterDefaults(*this); break;
     }
 
     m_SettingsLoaded = 0;
@@ -196,152 +213,187 @@ int CConfig::SetDefaults(int beams, int kind, double frequencyHz)
 
 // ---- ApplyKindDefaults ----------------------------------------------------------------------
 
+namespace {
+
+// The defaults of a kind that follow from its settings (intervals, pings mode, blanking,
+// compass rate, power level).
+
+void VelocimeterDerivedDefaults(CConfig& c)
+{
+    c.m_PulseLength = c.CountToPulseLength(2);
+    c.m_CellLength = c.CountToCellSize(7);
+    c.m_AutoPings = 1;
+    c.m_SamplingVolumePosition = c.m_PulseLength + c.m_CellLength;
+    c.m_PowerLevel = c.RecommendPowerLevel(0, c.m_EnvironmentCode, c.m_VelocityRangeCode, 0);
+    c.m_AnalogOutputRangeCode = 3;
+    c.m_CompassUpdateRate = 1;
+    c.m_AnalogOutputEnabled = 0;
+    c.m_WrapMode = 0;
+    for (int32_t& bit : c.m_AnalogInputBits)
+        bit = 0;
+}
+
+// The high-resolution profiler: a fixed load and lag, three beams, no burst.
+void HrProfilerDerivedDefaults(CConfig& c)
+{
+    c.m_AutoPings = 0;
+    c.m_MeasurementLoad = 100;
+    c.m_PowerLevel = 1;
+    c.m_ZCellPowerLevel = 0;
+    c.m_Blanking = VerticalToBeam2(c.m_HeadFrequency < kBand1010k ? 40.0 : 10.0);
+    const double maxVelocityLag =
+        c.LagToDistance(SaturateCast<uint16_t>(c.VelocityRangeToLag(c.m_HrMaxVelocity)));
+    c.m_HrLagDistances[0] = c.m_HrProfileRange[0] + 0.1;
+    c.m_HrLagDistances[1] = c.m_HrProfileRange[1] * 0.5;
+    c.m_HrLagDistances[2] = BeamToVertical3(maxVelocityLag);
+    if (c.m_HrLagMode == 0 || c.m_HrLagMode == 1)
+        c.m_HrLag = VerticalToBeam5(c.m_HrLagDistances[c.m_HrLagMode]);
+    else
+        c.m_HrLag = maxVelocityLag;
+    c.m_Beams = 3;
+    c.m_BurstSamples = 512;
+    c.m_BurstMode = 0;
+    c.m_SamplingRateCode = 0;
+}
+
+void ProfilerDerivedDefaults(CConfig& c)
+{
+    const int m = c.m_MeasurementInterval;
+    c.m_AverageInterval = SaturateCast<uint16_t>(c.LimitAverageInterval(m));
+    c.m_CoordinateSystem = 0;
+    c.m_Blanking = c.DefaultBlanking();
+    c.m_Salinity = c.DefaultSalinity(c.m_DeploymentCode, c.m_EnvironmentCode);
+    c.m_WrapMode = 0;
+    c.m_ZCellBlanking = 40.0;
+    c.m_AutoPings = 1;
+    c.m_SoundSpeed = 1525.0;
+    c.m_ModeFlag0 = 0;
+    c.m_AnalogInput1 = 0;
+    c.m_AnalogInput2 = 0;
+    if (c.m_HighResolution) {
+        HrProfilerDerivedDefaults(c);
+        return;
+    }
+    c.m_CompassUpdateRate = SaturateCast<uint16_t>(c.CompassUpdateRateFor(c.m_CompassUpdateCode, m));
+    c.m_PowerLevel = c.RecommendPowerLevel(c.m_DeploymentCode, c.m_EnvironmentCode, 0, 0);
+    c.m_WaveEnabled = 0;
+    c.m_WaveCellSize = c.m_HeadFrequency < kBand610k ? 4.0 : c.m_HeadFrequency < kBand1010k ? 2.0 : 1.0;
+    c.m_WaveDataKind = 0;
+    c.m_WaveInterval = 6 * m;
+    c.m_WaveSamples = 1024;
+}
+
+void WaveProfilerDerivedDefaults(CConfig& c)
+{
+    const int m = c.m_MeasurementInterval;
+    c.m_AverageInterval = SaturateCast<uint16_t>(c.LimitAverageInterval(c.m_WaveEnabled ? m - 5 : m));
+    c.m_Blanking = c.DefaultBlanking();
+    c.m_AutoPings = 1;
+    c.m_CompassUpdateRate = SaturateCast<uint16_t>(c.m_SuvMode ? 1 : c.CompassUpdateRateFor(2, m));
+    c.m_PowerLevel = c.RecommendPowerLevel(0, 0, 0, 0);
+    c.m_SoundSpeed = 1525.0;
+    c.m_Salinity = 35.0;
+    c.m_CoordinateSystem = 0;
+    c.m_ModeFlag0 = 0;
+    c.m_WrapMode = 0;
+    c.m_AstFlag = 0;
+    c.m_WaveCellMode = 2;
+    c.m_System33Values[0] = 90;
+    c.m_System33Values[1] = c.m_HeadFrequency < kBand410k ? 95 : 90;
+    c.m_AstWindowStart = 10.0;
+    c.m_AstWindowSize = 4.0;
+    c.m_AstQualityThreshold = 100;
+    c.m_AstEnabled = 0;
+}
+
+void TwoBeamMeterDerivedDefaults(CConfig& c)
+{
+    c.m_AutoPings = 1;
+    c.m_CoordinateSystem = 1;
+    c.m_PowerLevel = c.RecommendPowerLevel(c.m_DeploymentCode, c.m_EnvironmentCode, 0, c.m_WaveEnabled);
+    c.m_StagePowerLevel = PowerLevelFromRange(c.m_StageRange);
+    c.m_ModeFlag0 = 0;
+    c.m_SoundSpeed = 1525.0;
+    c.m_Salinity = 0.0;
+    c.m_DiagnosticsEnabled = 0;
+    c.m_DiagnosticsInterval = 86400;
+    c.m_DiagnosticsSamples = 10;
+}
+
+void LargeProfilerDerivedDefaults(CConfig& c)
+{
+    const int m = c.m_MeasurementInterval;
+    c.m_AverageInterval = SaturateCast<uint16_t>(c.LimitAverageInterval(m));
+    c.m_Blanking = c.DefaultBlanking();
+    c.m_PowerLevel = c.RecommendPowerLevel(c.m_DeploymentCode, c.m_EnvironmentCode, 0, 0);
+    c.m_DiagnosticsSamples = 20;
+    c.m_DiagnosticsEnabled = 0;
+    c.m_DiagnosticsInterval = 43200;
+    c.m_AnalogInput1 = 0;
+    c.m_AnalogInput2 = 0;
+    c.m_CalendarFlag = 0;
+    c.m_CalendarWord434 = 10;
+    c.m_CalendarEnabled = 0;
+    c.m_CalendarStart = c.GetClock().Now().GetDate() + 1.0;
+    c.m_CalendarEnd = c.m_CalendarStart + 120.0;
+    c.m_CalendarInterval1 = m;
+    c.m_CalendarInterval2 = m;
+    if (c.m_SpecialModeOption) {
+        c.m_CompassUpdateRate = 1;
+        c.m_SpecialBlanking = 500.0;
+        c.m_AutoPings = 0;
+        c.m_SpecialWaveCode = 0;
+        c.m_Salinity = 35.0;
+    } else {
+        c.m_CompassUpdateRate = SaturateCast<uint16_t>(c.CompassUpdateRateFor(c.m_CompassUpdateCode, m));
+        c.m_AutoPings = 1;
+        c.m_Salinity = c.DefaultSalinity(c.m_DeploymentCode, c.m_EnvironmentCode);
+    }
+    c.m_SoundSpeed = 1525.0;
+    c.m_CoordinateSystem = 0;
+    c.m_ModeFlag0 = 0;
+}
+
+void LabVelocimeterDerivedDefaults(CConfig& c)
+{
+    c.m_AutoPings = 1;
+    c.m_CompassUpdateRate = 1;
+    c.m_WrapMode = 0;
+}
+
+void CurrentMeterDerivedDefaults(CConfig& c)
+{
+    const int m = c.m_MeasurementInterval;
+    c.m_AverageInterval = SaturateCast<uint16_t>(c.LimitAverageInterval(m));
+    c.m_AutoPings = 1;
+    c.m_Blanking = c.DefaultBlanking();
+    c.m_CompassUpdateRate = SaturateCast<uint16_t>(c.CompassUpdateRateFor(c.m_CompassUpdateCode, m));
+    c.m_SoundSpeed = 1525.0;
+    c.m_ModeFlag0 = 0;
+    c.m_Salinity = c.DefaultSalinity(c.m_DeploymentCode, c.m_EnvironmentCode);
+    c.m_PowerLevel = c.RecommendPowerLevel(c.m_DeploymentCode, c.m_EnvironmentCode, 0, 0);
+    c.m_DiagnosticsSamples = 20;
+    c.m_AdvOutputFormat = 0;
+    c.m_CoordinateSystem = 0;
+    c.m_DiagnosticsInterval = 43200;
+    const int spare = std::max(m - c.m_AverageInterval - 5, 0);
+    c.m_DiagnosticsEnabled = spare >= 20 ? 1 : 0;
+    c.m_ModeFlag9 = 0;
+    c.m_SerialOutputFlag = 0;
+}
+
+} // namespace
+
 void CConfig::ApplyKindDefaults()
 {
-    const int m = m_MeasurementInterval;
     switch (m_Kind) {
-    case INSTRUMENT_TYPE_VELOCIMETER:
-        m_PulseLength = CountToPulseLength(2);
-        m_CellLength = CountToCellSize(7);
-        m_AutoPings = 1;
-        m_SamplingVolumePosition = m_PulseLength + m_CellLength;
-        m_PowerLevel = RecommendPowerLevel(0, m_EnvironmentCode, m_VelocityRangeCode, 0);
-        m_AnalogOutputRangeCode = 3;
-        m_CompassUpdateRate = 1;
-        m_AnalogOutputEnabled = 0;
-        m_WrapMode = 0;
-        for (int32_t& bit : m_AnalogInputBits)
-            bit = 0;
-        break;
-    case INSTRUMENT_TYPE_PROFILER: {
-        m_AverageInterval = Word(LimitAverageInterval(m));
-        m_CoordinateSystem = 0;
-        m_Blanking = DefaultBlanking();
-        m_Salinity = DefaultSalinity(m_DeploymentCode, m_EnvironmentCode);
-        m_WrapMode = 0;
-        m_ZCellBlanking = 40.0;
-        m_AutoPings = 1;
-        m_SoundSpeed = 1525.0;
-        m_ModeFlag0 = 0;
-        m_AnalogInput1 = 0;
-        m_AnalogInput2 = 0;
-        if (m_HighResolution) {
-            m_AutoPings = 0;
-            m_MeasurementLoad = 100;
-            m_PowerLevel = 1;
-            m_ZCellPowerLevel = 0;
-            m_Blanking = VerticalToBeam2(m_HeadFrequency < kBand1010k ? 40.0 : 10.0);
-            const double maxVelocityLag = LagToDistance(Word(VelocityRangeToLag(m_HrMaxVelocity)));
-            m_HrLagDistances[0] = m_HrProfileRange[0] + 0.1;
-            m_HrLagDistances[1] = m_HrProfileRange[1] * 0.5;
-            m_HrLagDistances[2] = BeamToVertical3(maxVelocityLag);
-            if (m_HrLagMode == 0 || m_HrLagMode == 1)
-                m_HrLag = VerticalToBeam5(m_HrLagDistances[m_HrLagMode]);
-            else
-                m_HrLag = maxVelocityLag;
-            m_Beams = 3;
-            m_BurstSamples = 512;
-            m_BurstMode = 0;
-            m_SamplingRateCode = 0;
-            return;
-        }
-        m_CompassUpdateRate = Word(CompassUpdateRateFor(m_CompassUpdateCode, m));
-        m_PowerLevel = RecommendPowerLevel(m_DeploymentCode, m_EnvironmentCode, 0, 0);
-        m_WaveEnabled = 0;
-        m_WaveCellSize = m_HeadFrequency < kBand610k ? 4.0 : m_HeadFrequency < kBand1010k ? 2.0 : 1.0;
-        m_WaveDataKind = 0;
-        m_WaveInterval = 6 * m;
-        m_WaveSamples = 1024;
-        break;
-    }
-    case INSTRUMENT_TYPE_WAVE_PROFILER:
-        m_AverageInterval = Word(LimitAverageInterval(m_WaveEnabled ? m - 5 : m));
-        m_Blanking = DefaultBlanking();
-        m_AutoPings = 1;
-        m_CompassUpdateRate = Word(m_SuvMode ? 1 : CompassUpdateRateFor(2, m));
-        m_PowerLevel = RecommendPowerLevel(0, 0, 0, 0);
-        m_SoundSpeed = 1525.0;
-        m_Salinity = 35.0;
-        m_CoordinateSystem = 0;
-        m_ModeFlag0 = 0;
-        m_WrapMode = 0;
-        m_AstFlag = 0;
-        m_WaveCellMode = 2;
-        m_System33Values[0] = 90;
-        m_System33Values[1] = m_HeadFrequency < kBand410k ? 95 : 90;
-        m_AstWindowStart = 10.0;
-        m_AstWindowSize = 4.0;
-        m_AstQualityThreshold = 100;
-        m_AstEnabled = 0;
-        break;
-    case INSTRUMENT_TYPE_TWO_BEAM_METER:
-        m_AutoPings = 1;
-        m_CoordinateSystem = 1;
-        m_PowerLevel = RecommendPowerLevel(m_DeploymentCode, m_EnvironmentCode, 0, m_WaveEnabled);
-        m_StagePowerLevel = PowerLevelFromRange(m_StageRange);
-        m_ModeFlag0 = 0;
-        m_SoundSpeed = 1525.0;
-        m_Salinity = 0.0;
-        m_DiagnosticsEnabled = 0;
-        m_DiagnosticsInterval = 86400;
-        m_DiagnosticsSamples = 10;
-        break;
-    case INSTRUMENT_TYPE_LARGE_PROFILER: {
-        m_AverageInterval = Word(LimitAverageInterval(m));
-        m_Blanking = DefaultBlanking();
-        m_PowerLevel = RecommendPowerLevel(m_DeploymentCode, m_EnvironmentCode, 0, 0);
-        m_DiagnosticsSamples = 20;
-        m_DiagnosticsEnabled = 0;
-        m_DiagnosticsInterval = 43200;
-        m_AnalogInput1 = 0;
-        m_AnalogInput2 = 0;
-        m_CalendarFlag = 0;
-        m_CalendarWord434 = 10;
-        m_CalendarEnabled = 0;
-        m_CalendarStart = GetClock().Now().GetDate() + 1.0;
-        m_CalendarEnd = m_CalendarStart + 120.0;
-        m_CalendarInterval1 = m;
-        m_CalendarInterval2 = m;
-        if (m_SpecialModeOption) {
-            m_CompassUpdateRate = 1;
-            m_SpecialBlanking = 500.0;
-            m_AutoPings = 0;
-            m_SpecialWaveCode = 0;
-            m_Salinity = 35.0;
-        } else {
-            m_CompassUpdateRate = Word(CompassUpdateRateFor(m_CompassUpdateCode, m));
-            m_AutoPings = 1;
-            m_Salinity = DefaultSalinity(m_DeploymentCode, m_EnvironmentCode);
-        }
-        m_SoundSpeed = 1525.0;
-        m_CoordinateSystem = 0;
-        m_ModeFlag0 = 0;
-        break;
-    }
-    case INSTRUMENT_TYPE_LAB_VELOCIMETER:
-        m_AutoPings = 1;
-        m_CompassUpdateRate = 1;
-        m_WrapMode = 0;
-        break;
-    default: {
-        m_AverageInterval = Word(LimitAverageInterval(m));
-        m_AutoPings = 1;
-        m_Blanking = DefaultBlanking();
-        m_CompassUpdateRate = Word(CompassUpdateRateFor(m_CompassUpdateCode, m));
-        m_SoundSpeed = 1525.0;
-        m_ModeFlag0 = 0;
-        m_Salinity = DefaultSalinity(m_DeploymentCode, m_EnvironmentCode);
-        m_PowerLevel = RecommendPowerLevel(m_DeploymentCode, m_EnvironmentCode, 0, 0);
-        m_DiagnosticsSamples = 20;
-        m_AdvOutputFormat = 0;
-        m_CoordinateSystem = 0;
-        m_DiagnosticsInterval = 43200;
-        const int spare = std::max(m - m_AverageInterval - 5, 0);
-        m_DiagnosticsEnabled = spare >= 20 ? 1 : 0;
-        m_ModeFlag9 = 0;
-        m_SerialOutputFlag = 0;
-        break;
-    }
+    case INSTRUMENT_TYPE_VELOCIMETER: VelocimeterDerivedDefaults(*this); break;
+    case INSTRUMENT_TYPE_PROFILER: ProfilerDerivedDefaults(*this); break;
+    case INSTRUMENT_TYPE_WAVE_PROFILER: WaveProfilerDerivedDefaults(*this); break;
+    case INSTRUMENT_TYPE_TWO_BEAM_METER: TwoBeamMeterDerivedDefaults(*this); break;
+    case INSTRUMENT_TYPE_LARGE_PROFILER: LargeProfilerDerivedDefaults(*this); break;
+    case INSTRUMENT_TYPE_LAB_VELOCIMETER: LabVelocimeterDerivedDefaults(*this); break;
+    default: CurrentMeterDerivedDefaults(*this); break;
     }
 
     // Kinds 0, 1, 3, 4 and 6 (and unknown kinds, which follow kind 0).
@@ -384,13 +436,13 @@ void CurrentMeterToHardware(CConfig& c)
     c.m_CellLength = 75.0;
     c.m_ReceiveRange = 1000.0;
     c.m_PingInterval = c.m_FourHzMode ? 128.0 : 512.0;
-    c.m_T1 = Word(c.PulseLengthToCount(75.0));
-    c.m_T2 = Word(c.BlankingToCount(c.m_Blanking, 75.0));
-    c.m_T3 = Word(c.CellSizeToCount(75.0));
-    c.m_T4 = Word(c.RangeToCount(1000.0));
-    c.m_T5 = Word(PingIntervalToCount(c.m_PingInterval));
+    c.m_T1 = SaturateCast<uint16_t>(c.PulseLengthToCount(75.0));
+    c.m_T2 = SaturateCast<uint16_t>(c.BlankingToCount(c.m_Blanking, 75.0));
+    c.m_T3 = SaturateCast<uint16_t>(c.CellSizeToCount(75.0));
+    c.m_T4 = SaturateCast<uint16_t>(c.RangeToCount(1000.0));
+    c.m_T5 = SaturateCast<uint16_t>(PingIntervalToCount(c.m_PingInterval));
     c.m_Beams = c.m_HeadBeams;
-    c.m_PingsWord = Word(SettingsPings(c, 0.0, 1000.0, c.m_Beams));
+    c.m_PingsWord = SaturateCast<uint16_t>(SettingsPings(c, 0.0, 1000.0, c.m_Beams));
     TimingFlagsForIntervals(c);
     ClearSystemWords(c);
     c.m_Lag1 = 0;
@@ -403,19 +455,19 @@ void VelocimeterToHardware(CConfig& c)
 {
     const int code = c.m_VelocityRangeCode;
     c.m_Beams = c.m_HeadBeams;
-    c.m_Lag1 = Word(c.Lag1ForRangeCode(code));
-    c.m_Lag2 = Word(c.Lag2ForRangeCode(code));
-    c.m_AverageInterval = Word(PingPeriodFromRateCode(c.m_SamplingRateCode));
+    c.m_Lag1 = SaturateCast<uint16_t>(c.Lag1ForRangeCode(code));
+    c.m_Lag2 = SaturateCast<uint16_t>(c.Lag2ForRangeCode(code));
+    c.m_AverageInterval = SaturateCast<uint16_t>(PingPeriodFromRateCode(c.m_SamplingRateCode));
     c.m_PingsWord = 1;
     c.m_System43 = 0;
     c.m_VelocimeterFlags[CConfig::kVelocimeterWord26Low] = 17;
     c.m_VelocimeterFlags[CConfig::kVelocimeterWord27] = 15;
 
-    c.m_T1 = Word(c.PulseLengthToCount(c.m_PulseLength));
+    c.m_T1 = SaturateCast<uint16_t>(c.PulseLengthToCount(c.m_PulseLength));
     c.m_T1Lag2 = 2;
     c.m_T2 = 16;
-    c.m_T3 = Word(c.CellSizeToCount(c.m_CellLength));
-    c.m_T4 = Word(VelocimeterLoadCount(c.m_MeasurementLoad, code));
+    c.m_T3 = SaturateCast<uint16_t>(c.CellSizeToCount(c.m_CellLength));
+    c.m_T4 = SaturateCast<uint16_t>(VelocimeterLoadCount(c.m_MeasurementLoad, code));
     c.m_T5 = 512;
 
     c.m_SecondPulseLength = c.CountToPulseLength(2);
@@ -440,9 +492,9 @@ void ZCellToHardware(CConfig& c)
     const double z = c.m_ZCellSize * 100.0;
     c.m_ZCellPulseLength = z;
     c.m_ZCellLength = z;
-    c.m_ZCellT1 = Word(c.PulseLengthToCount(z, kZCellFrequency));
-    c.m_ZCellT2 = Word(c.BlankingToCount(c.m_ZCellBlanking, z, kZCellFrequency));
-    c.m_ZCellT3 = Word(c.CellSizeToCount(z, kZCellFrequency));
+    c.m_ZCellT1 = SaturateCast<uint16_t>(c.PulseLengthToCount(z, kZCellFrequency));
+    c.m_ZCellT2 = SaturateCast<uint16_t>(c.BlankingToCount(c.m_ZCellBlanking, z, kZCellFrequency));
+    c.m_ZCellT3 = SaturateCast<uint16_t>(c.CellSizeToCount(z, kZCellFrequency));
     c.m_ZCellT4 = 437;
     c.m_ZCellReceiveRange = c.CountToRange(437);
     c.m_ZCellPowerLevel = std::min(c.m_PowerLevel + 1, 3);
@@ -454,7 +506,7 @@ void HrProfilerToHardware(CConfig& c, double cellCm, double rangeCm, int beams)
     const int a = c.m_AverageInterval;
     c.m_CompassUpdateRate = c.m_AverageInterval;
     const int interval = c.m_BurstMode ? 512 / SamplingRateFromCode(c.m_SamplingRateCode) : 512;
-    c.m_T5 = Word(interval);
+    c.m_T5 = SaturateCast<uint16_t>(interval);
     c.m_PingInterval = c.CountToPingInterval(S16(c.m_T5));
 
     int p;
@@ -469,14 +521,14 @@ void HrProfilerToHardware(CConfig& c, double cellCm, double rangeCm, int beams)
     } else {
         p = std::max(p, GuardedDiv(3, a, 0));
     }
-    c.m_PingsWord = Word(std::min(p, 64));
+    c.m_PingsWord = SaturateCast<uint16_t>(std::min(p, 64));
 
     c.m_T3 = static_cast<uint16_t>(c.DistanceToCounts(c.m_CellSize) >> 8);
     c.m_CellLength = c.CountToCellSize(S16(c.m_T3));
-    c.m_Lag1 = Word(c.DistanceToLag(c.m_HrLag));
+    c.m_Lag1 = SaturateCast<uint16_t>(c.DistanceToLag(c.m_HrLag));
 
     if (c.m_HrSecondLag) {
-        c.m_Lag2 = Word(c.DistanceToLag(c.m_HrLag / 3.0));
+        c.m_Lag2 = SaturateCast<uint16_t>(c.DistanceToLag(c.m_HrLag / 3.0));
         if (c.m_Lag2 != 0)
             c.m_PingsWord = static_cast<uint16_t>(c.m_PingsWord / 2);
         const double cell = c.m_CellSize * 100.0;
@@ -490,9 +542,9 @@ void HrProfilerToHardware(CConfig& c, double cellCm, double rangeCm, int beams)
             second = cell + 2.0;
             third = 10.0;
         }
-        c.m_T1Lag2 = Word(c.PulseLengthToCount(first));
-        c.m_T2Lag2 = Word(c.m_Lag2 - c.m_T1 - c.PulseLengthToCount(second));
-        c.m_T3Lag2 = Word(std::min(c.PulseLengthToCount(third), c.m_Lag1 / 6));
+        c.m_T1Lag2 = SaturateCast<uint16_t>(c.PulseLengthToCount(first));
+        c.m_T2Lag2 = SaturateCast<uint16_t>(c.m_Lag2 - c.m_T1 - c.PulseLengthToCount(second));
+        c.m_T3Lag2 = SaturateCast<uint16_t>(std::min(c.PulseLengthToCount(third), c.m_Lag1 / 6));
     } else {
         c.m_Lag2 = 0;
         c.m_T1Lag2 = c.m_T1;
@@ -530,10 +582,10 @@ void ProfilerToHardware(CConfig& c)
 
     c.m_ReceiveRange = range;
     c.m_PingInterval = 512.0;
-    c.m_T1 = Word(c.PulseLengthToCount(cell));
-    c.m_T2 = Word(c.BlankingToCount(c.m_Blanking, cell));
-    c.m_T3 = Word(c.CellSizeToCount(cell));
-    c.m_T4 = Word(c.RangeToCount(range));
+    c.m_T1 = SaturateCast<uint16_t>(c.PulseLengthToCount(cell));
+    c.m_T2 = SaturateCast<uint16_t>(c.BlankingToCount(c.m_Blanking, cell));
+    c.m_T3 = SaturateCast<uint16_t>(c.CellSizeToCount(cell));
+    c.m_T4 = SaturateCast<uint16_t>(c.RangeToCount(range));
     c.m_T5 = 512;
 
     TimingFlagsForIntervals(c);
@@ -545,23 +597,24 @@ void ProfilerToHardware(CConfig& c)
     }
 
     const double pingRange = c.m_ZCellEnabled ? range + 1000.0 : range;
-    c.m_PingsWord = Word(SettingsPings(c, cell, pingRange, beams));
+    c.m_PingsWord = SaturateCast<uint16_t>(SettingsPings(c, cell, pingRange, beams));
 
     c.m_AltProfileWords.words[0] = c.m_HeadFrequency < kBand1010k ? 50 : 30;
     c.m_AltProfileWords.words[1] = 1;
-    std::copy(std::begin(kAltProfileBlockProfiler), std::end(kAltProfileBlockProfiler), c.m_AltProfileWords.block);
+    const Block486& block = GetDefaultBlock486(INSTRUMENT_TYPE_PROFILER);
+    std::copy(block.begin(), block.end(), c.m_AltProfileWords.block);
     c.m_CurrentFlag7 = 0;
 
-    c.m_DiagnosticsPings = Word(c.AuxiliaryPings(c.m_WaveDataKind, range, c.m_Beams));
+    c.m_DiagnosticsPings = SaturateCast<uint16_t>(c.AuxiliaryPings(c.m_WaveDataKind, range, c.m_Beams));
     const double waveCell = c.m_WaveCellSize * 100.0;
     c.m_WaveDistances[0] = waveCell;
     c.m_WaveDistances[1] = waveCell;
     const double f = c.m_HeadFrequency;
     c.m_WaveCellPosition = f < kBand410k ? 200.0 : f < kBand610k ? 100.0 : f < kBand1010k ? 50.0 : 20.0;
     c.m_WavePowerLevel = 3;
-    c.m_WaveTimingWords[0] = Word(c.PulseLengthToCount(waveCell));
-    c.m_WaveTimingWords[1] = Word(c.BlankingToCount(c.m_WaveCellPosition, waveCell));
-    c.m_WaveTimingWords[2] = Word(c.CellSizeToCount(waveCell * 256.0));
+    c.m_WaveTimingWords[0] = SaturateCast<uint16_t>(c.PulseLengthToCount(waveCell));
+    c.m_WaveTimingWords[1] = SaturateCast<uint16_t>(c.BlankingToCount(c.m_WaveCellPosition, waveCell));
+    c.m_WaveTimingWords[2] = SaturateCast<uint16_t>(c.CellSizeToCount(waveCell * 256.0));
     for (uint16_t& w : c.m_WaveLagWords)
         w = 0;
     ClearSystemWords(c);
@@ -575,24 +628,24 @@ void WaveProfilerToHardware(CConfig& c)
     const double cell = c.m_CellSize * 100.0;
     const int beams = c.m_HeadBeams;
     const double f = c.m_HeadFrequency;
-    c.m_Beams = Word(beams);
+    c.m_Beams = SaturateCast<uint16_t>(beams);
     c.m_PulseLength = cell;
     c.m_CellLength = cell;
     double range = c.ReceiveRange(cell, c.m_Blanking, c.m_Cells, c.m_CellSize, beams);
     c.m_PingInterval = 512.0;
-    c.m_T1 = Word(c.PulseLengthToCount(cell));
-    c.m_T2 = Word(c.BlankingToCount(c.m_Blanking, cell));
-    c.m_T3 = Word(c.CellSizeToCount(cell));
+    c.m_T1 = SaturateCast<uint16_t>(c.PulseLengthToCount(cell));
+    c.m_T2 = SaturateCast<uint16_t>(c.BlankingToCount(c.m_Blanking, cell));
+    c.m_T3 = SaturateCast<uint16_t>(c.CellSizeToCount(cell));
 
     if (c.m_AstOption && c.m_WaveEnabled) {
         if (f < kBand410k) {
-            c.m_T4 = Word(c.RangeToCount(range));
+            c.m_T4 = SaturateCast<uint16_t>(c.RangeToCount(range));
         } else {
             c.m_T4 = f < kBand610k ? 4095 : 2047;
             range = c.CountToRange(S16(c.m_T4));
         }
     } else {
-        c.m_T4 = Word(c.RangeToCount(range));
+        c.m_T4 = SaturateCast<uint16_t>(c.RangeToCount(range));
     }
     // Low-frequency heads need a receive window of at least 5112 counts.
     if (f < kBand410k && c.m_T4 < 5112) {
@@ -602,7 +655,7 @@ void WaveProfilerToHardware(CConfig& c)
     c.m_ReceiveRange = range;
 
     c.m_T5 = 512;
-    c.m_PingsWord = Word(SettingsPings(c, cell, range, beams));
+    c.m_PingsWord = SaturateCast<uint16_t>(SettingsPings(c, cell, range, beams));
     c.m_TimingFlags[0] = !c.m_WaveEnabled && c.m_AverageInterval == c.m_MeasurementInterval ? 1 : 0;
     c.m_TimingFlags[1] = 1;
     c.m_WaveWordFlags[0] = 0;
@@ -612,21 +665,21 @@ void WaveProfilerToHardware(CConfig& c)
     if (c.m_AstOption && f < kBand610k)
         c.m_DiagnosticsPings = 2;
     else
-        c.m_DiagnosticsPings = Word(c.AuxiliaryPings(c.m_WaveDataKind, range, 4));
+        c.m_DiagnosticsPings = SaturateCast<uint16_t>(c.AuxiliaryPings(c.m_WaveDataKind, range, 4));
 
     const double waveCell = c.m_WaveCellSize * 100.0;
     c.m_WaveDistances[0] = waveCell;
     c.m_WaveDistances[1] = waveCell;
     c.m_WavePowerLevel = 0;
-    c.m_WaveTimingWords[0] = Word(c.PulseLengthToCount(waveCell));
+    c.m_WaveTimingWords[0] = SaturateCast<uint16_t>(c.PulseLengthToCount(waveCell));
     if (c.m_WaveCellMode == 0)
         c.m_WaveCellPosition = (c.m_AstWindowStart - c.m_WaveCellSize) * 100.0;
-    c.m_WaveTimingWords[1] = Word(c.BlankingToCount(c.m_WaveCellPosition, waveCell));
-    c.m_WaveTimingWords[2] = Word(c.CellSizeToCount(waveCell * 256.0));
+    c.m_WaveTimingWords[1] = SaturateCast<uint16_t>(c.BlankingToCount(c.m_WaveCellPosition, waveCell));
+    c.m_WaveTimingWords[2] = SaturateCast<uint16_t>(c.CellSizeToCount(waveCell * 256.0));
     c.m_WaveCellCount = WaveCellCount(c.m_MaxWaveHeight, c.m_WaveCellSize);
     c.m_WaveLagWords[0] = 0;
     c.m_WaveLagWords[1] = 0;
-    c.m_WaveLagWords[2] = Word(std::trunc(c.m_AstWindowSize / 0.02390625));
+    c.m_WaveLagWords[2] = CheckedFloatToInt<uint16_t>(std::trunc(c.m_AstWindowSize / 0.02390625));
     c.m_Lag1 = 0;
     c.m_Lag2 = 0;
     c.m_DiagnosticsBeams = 0;
@@ -638,7 +691,7 @@ void WaveProfilerToHardware(CConfig& c)
 void TwoBeamMeterToHardware(CConfig& c)
 {
     const int beams = c.m_HeadBeams;
-    c.m_Beams = Word(beams);
+    c.m_Beams = SaturateCast<uint16_t>(beams);
     double cell = c.m_CellSize * 100.0;
     const double longest = c.CountsToDistance(65535) * 100.0;
     if (cell > longest)
@@ -650,17 +703,17 @@ void TwoBeamMeterToHardware(CConfig& c)
     const double range = c.ReceiveRange(pulse, c.m_Blanking, c.m_Cells, cell * 0.01, beams);
     c.m_ReceiveRange = range;
     c.m_PingInterval = 512.0;
-    c.m_T1 = Word(c.PulseLengthToCount(pulse));
-    c.m_T2 = Word(c.BlankingToCount(c.m_Blanking, pulse));
-    c.m_T3 = Word(c.CellSizeToCount(cell));
-    c.m_T4 = Word(c.RangeToCount(range));
+    c.m_T1 = SaturateCast<uint16_t>(c.PulseLengthToCount(pulse));
+    c.m_T2 = SaturateCast<uint16_t>(c.BlankingToCount(c.m_Blanking, pulse));
+    c.m_T3 = SaturateCast<uint16_t>(c.CellSizeToCount(cell));
+    c.m_T4 = SaturateCast<uint16_t>(c.RangeToCount(range));
     c.m_T5 = 512;
-    c.m_PingsWord = Word(SettingsPings(c, 0.0, range, beams));
+    c.m_PingsWord = SaturateCast<uint16_t>(SettingsPings(c, 0.0, range, beams));
     TimingFlagsForIntervals(c);
 
     c.m_DiagnosticsBeams = 4;
     const double stageRange = c.ReceiveRange(pulse, c.m_Blanking, c.m_Cells, cell * 0.01, 4);
-    c.m_DiagnosticsPings = Word(c.PingsFromLoad(100, 0.0, stageRange, 4, c.m_FourHzMode));
+    c.m_DiagnosticsPings = SaturateCast<uint16_t>(c.PingsFromLoad(100, 0.0, stageRange, 4, c.m_FourHzMode));
     static constexpr uint16_t kStageTimingWords[4] = {12, 5, 416, 512};
     std::copy(std::begin(kStageTimingWords), std::end(kStageTimingWords), c.m_StageTimingWords);
     c.m_StageCells = 40;
@@ -669,7 +722,8 @@ void TwoBeamMeterToHardware(CConfig& c)
     c.m_StageDistances[2] = c.CountToCellSize(416);
     c.m_StageDistances[3] = c.CountToPingInterval(512);
 
-    std::copy(std::begin(kAltProfileBlockTwoBeam), std::end(kAltProfileBlockTwoBeam), c.m_AltProfileWords.block);
+    const Block486& block = GetDefaultBlock486(INSTRUMENT_TYPE_TWO_BEAM_METER);
+    std::copy(block.begin(), block.end(), c.m_AltProfileWords.block);
     ClearSystemWords(c);
     c.m_Lag1 = 0;
     c.m_Lag2 = 0;
@@ -679,7 +733,7 @@ void LargeProfilerToHardware(CConfig& c)
 {
     const int beams = c.m_HeadBeams;
     const double cell = c.m_CellSize * 100.0;
-    c.m_Beams = Word(beams);
+    c.m_Beams = SaturateCast<uint16_t>(beams);
     c.m_PulseLength = cell;
     c.m_CellLength = cell;
     const double range = c.ReceiveRange(cell, c.m_Blanking, c.m_Cells, c.m_CellSize, beams);
@@ -698,18 +752,19 @@ void LargeProfilerToHardware(CConfig& c)
         c.m_SpecialPulseLength = position * 100.0;
         c.m_SpecialReceiveRange =
             c.ReceiveRange(position * 100.0, c.m_SpecialBlanking, c.m_SpecialCells, position, beams);
-        c.m_SpecialTimingWords[0] = Word(c.PulseLengthToCount(c.m_SpecialPulseLength));
-        c.m_SpecialTimingWords[1] = Word(c.BlankingToCount(c.m_SpecialBlanking, c.m_SpecialPulseLength));
-        c.m_SpecialTimingWords[2] = Word(c.RangeToCount(c.m_SpecialReceiveRange));
+        c.m_SpecialTimingWords[0] = SaturateCast<uint16_t>(c.PulseLengthToCount(c.m_SpecialPulseLength));
+        c.m_SpecialTimingWords[1] =
+            SaturateCast<uint16_t>(c.BlankingToCount(c.m_SpecialBlanking, c.m_SpecialPulseLength));
+        c.m_SpecialTimingWords[2] = SaturateCast<uint16_t>(c.RangeToCount(c.m_SpecialReceiveRange));
     }
 
-    c.m_T1 = Word(c.PulseLengthToCount(cell));
-    c.m_T2 = Word(c.BlankingToCount(c.m_Blanking, cell));
-    c.m_T3 = Word(c.CellSizeToCount(cell));
-    c.m_T4 = Word(c.RangeToCount(range));
+    c.m_T1 = SaturateCast<uint16_t>(c.PulseLengthToCount(cell));
+    c.m_T2 = SaturateCast<uint16_t>(c.BlankingToCount(c.m_Blanking, cell));
+    c.m_T3 = SaturateCast<uint16_t>(c.CellSizeToCount(cell));
+    c.m_T4 = SaturateCast<uint16_t>(c.RangeToCount(range));
     c.m_T5 = special ? 256 : 512;
 
-    c.m_PingsWord = special ? 1 : Word(SettingsPings(c, cell, range, beams));
+    c.m_PingsWord = special ? 1 : SaturateCast<uint16_t>(SettingsPings(c, cell, range, beams));
     TimingFlagsForIntervals(c);
     c.m_DiagnosticsBeams = 1;
     c.m_DiagnosticsPings = 2;
@@ -719,22 +774,22 @@ void LabVelocimeterToHardware(CConfig& c)
 {
     const int code = c.m_VelocityRangeCode;
     c.m_Beams = c.m_HeadBeams;
-    c.m_Lag1 = Word(c.Lag1ForRangeCode(code));
-    c.m_Lag2 = Word(c.Lag2ForRangeCode(code));
-    c.m_LabWords[0] = Word(LabWordAForRangeCode(code));
-    c.m_LabWords[1] = Word(LabWordBForRangeCode(code));
+    c.m_Lag1 = SaturateCast<uint16_t>(c.Lag1ForRangeCode(code));
+    c.m_Lag2 = SaturateCast<uint16_t>(c.Lag2ForRangeCode(code));
+    c.m_LabWords[0] = SaturateCast<uint16_t>(LabWordAForRangeCode(code));
+    c.m_LabWords[1] = SaturateCast<uint16_t>(LabWordBForRangeCode(code));
     c.m_PingsWord = 1;
     c.m_System43 = 0;
 
     c.m_SamplingRate = c.m_SamplingRateCode;
-    c.m_AverageInterval = Word(std::trunc(GuardedDiv(50000.0, c.m_SamplingRate)));
+    c.m_AverageInterval = CheckedFloatToInt<uint16_t>(std::trunc(GuardedDiv(50000.0, c.m_SamplingRate)));
 
-    c.m_T1 = Word(c.PulseLengthToCount(c.m_PulseLength));
+    c.m_T1 = SaturateCast<uint16_t>(c.PulseLengthToCount(c.m_PulseLength));
     c.m_T1Lag2 = c.m_T1;
     c.m_T2 = 50;
-    c.m_T3 = Word(c.CellSizeToCount(c.m_CellLength));
+    c.m_T3 = SaturateCast<uint16_t>(c.CellSizeToCount(c.m_CellLength));
     const int longest = std::max({int{c.m_Lag1}, int{c.m_Lag2}, int{c.m_LabWords[0]}, int{c.m_LabWords[1]}});
-    c.m_T4 = Word(longest + (c.m_LabDistanceFlag ? 185 : 125));
+    c.m_T4 = SaturateCast<uint16_t>(longest + (c.m_LabDistanceFlag ? 185 : 125));
     c.m_T5 = 512;
 
     c.m_SecondPulseLength = c.CountToPulseLength(S16(c.m_T1));
@@ -853,7 +908,7 @@ void RecalculateProfiler(CConfig& c)
             WaveCellFromTimingWords(c);
             if (c.m_Kind == INSTRUMENT_TYPE_WAVE_PROFILER)
                 c.m_WavePowerLevel = 0;
-            c.m_MeasurementLoad = Short(c.LoadFromPings(c.m_PingsWord, loadBeams, c.m_FourHzMode));
+            c.m_MeasurementLoad = SaturateCast<int16_t>(c.LoadFromPings(c.m_PingsWord, loadBeams, c.m_FourHzMode));
             if (c.m_WaveStoreFlags[CConfig::kWaveStoreWord68Bit14])
                 c.m_SuvMode = c.m_WaveProcMethod == 2 ? 1 : 0;
             c.m_WaveDepth = RoundHalfAway(c.m_WaveCellPosition / 100.0 / 0.78);
@@ -880,9 +935,9 @@ void RecalculateProfiler(CConfig& c)
 
     if (hr) {
         const int cells = c.CellsForRange(c.m_HrLag, c.m_CellSize, c.m_Blanking, c.m_PulseLength);
-        c.m_Cells = Short(cells);
+        c.m_Cells = SaturateCast<int16_t>(cells);
         if (cells > cellLimit) {
-            c.m_Cells = Short(cellLimit);
+            c.m_Cells = SaturateCast<int16_t>(cellLimit);
             if (c.m_HrLagMode != 2) {
                 const double lag = c.GetProfileRange(cellLimit, c.m_CellSize, c.m_Blanking, c.m_PulseLength);
                 c.m_HrLag = lag;
@@ -891,9 +946,9 @@ void RecalculateProfiler(CConfig& c)
             }
             c.SettingsToHardware();
         }
-        c.m_Cells = Short(std::min(cells, cellLimit));
+        c.m_Cells = SaturateCast<int16_t>(std::min(cells, cellLimit));
     } else {
-        c.m_MeasurementLoad = Short(c.LoadFromPings(c.m_PingsWord, loadBeams, c.m_FourHzMode));
+        c.m_MeasurementLoad = SaturateCast<int16_t>(c.LoadFromPings(c.m_PingsWord, loadBeams, c.m_FourHzMode));
     }
 }
 
@@ -917,9 +972,9 @@ int CConfig::Recalculate()
             m_SamplingRateCode = RateCodeFromPeriod(m_AverageInterval);
             m_VelocityRangeCode = RangeCodeFromLag(m_Lag1);
             m_SamplingVolumePosition = m_PulseLength + m_CellLength;
-            m_MeasurementLoad = Short(VelocimeterLoadCount(m_T4, m_VelocityRangeCode));
+            m_MeasurementLoad = SaturateCast<int16_t>(VelocimeterLoadCount(m_T4, m_VelocityRangeCode));
         } else {
-            m_MeasurementLoad = Short(
+            m_MeasurementLoad = SaturateCast<int16_t>(
                 VelocimeterLoadCount(VelocimeterReceiveCount(m_VelocityRangeCode), m_VelocityRangeCode));
             SettingsToHardware();
         }
@@ -940,7 +995,7 @@ int CConfig::Recalculate()
         } else {
             SettingsToHardware();
         }
-        m_MeasurementLoad = Short(LoadFromPings(m_PingsWord, m_Beams, m_FourHzMode));
+        m_MeasurementLoad = SaturateCast<int16_t>(LoadFromPings(m_PingsWord, m_Beams, m_FourHzMode));
         break;
     case INSTRUMENT_TYPE_LARGE_PROFILER:
         if (!m_SettingsLoaded)
@@ -951,7 +1006,7 @@ int CConfig::Recalculate()
         } else {
             SettingsToHardware();
         }
-        m_MeasurementLoad = Short(LoadFromPings(m_PingsWord, m_Beams, m_FourHzMode));
+        m_MeasurementLoad = SaturateCast<int16_t>(LoadFromPings(m_PingsWord, m_Beams, m_FourHzMode));
         break;
     case INSTRUMENT_TYPE_LAB_VELOCIMETER:
         m_PulseLength = CountToPulseLength(S16(m_T1));
@@ -962,7 +1017,7 @@ int CConfig::Recalculate()
             m_Blanking = CountsToBlanking(S16(m_T1), S16(m_T2));
             m_ReceiveRange = CountToRange(S16(m_T4));
             m_PingInterval = CountToPingInterval(S16(m_T5));
-            m_SamplingRateCode = ToInt(std::trunc(GuardedDiv(50000.0, m_AverageInterval)));
+            m_SamplingRateCode = CheckedFloatToInt<int>(std::trunc(GuardedDiv(50000.0, m_AverageInterval)));
             m_SamplingRate = m_SamplingRateCode;
             m_VelocityRangeCode = RangeCodeFromLag(m_Lag1);
         } else {
@@ -976,7 +1031,7 @@ int CConfig::Recalculate()
             DistancesFromTimingWords(*this);
         else
             SettingsToHardware();
-        m_MeasurementLoad = Short(LoadFromPings(m_PingsWord, m_Beams, m_FourHzMode));
+        m_MeasurementLoad = SaturateCast<int16_t>(LoadFromPings(m_PingsWord, m_Beams, m_FourHzMode));
         break;
     }
 

@@ -67,12 +67,6 @@ void SetMessage(const Text& text)
         g_strConfigMessages = *text;
 }
 
-uint16_t ToWord(int64_t v) { return static_cast<uint16_t>(std::clamp<int64_t>(v, 0, 65535)); }
-int32_t ToInt32(int64_t v)
-{
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
 
 // v rounded up to a whole multiple of step (v itself when step is not positive).
 int64_t RoundUpToMultiple(int64_t v, int64_t step)
@@ -82,11 +76,6 @@ int64_t RoundUpToMultiple(int64_t v, int64_t step)
     const int64_t q = v / step + (v % step > 0 ? 1 : 0);
     return q * step;
 }
-
-double CosBeam() { return std::cos(g_beamAngle / kDegreesPerRadian); }
-
-// x rounded half away from zero to 1/scale.
-double RoundTo(double x, double scale) { return RoundHalfAway(x * scale) / scale; }
 
 bool Outside(double v, double lo, double hi) { return v < lo || v > hi; }
 
@@ -192,6 +181,15 @@ bool DiagnosticsSamplesFit(int samples, int32_t interval, int M, int A)
     return true;
 }
 
+// The diagnostics interval raised to hold the average interval, the samples and 5 s, and to at
+// least one measurement interval, then rounded up to whole measurement intervals.
+int32_t RoundedDiagnosticsInterval(int32_t interval, uint16_t average, uint16_t samples, uint16_t measurement)
+{
+    const int64_t raised =
+        std::max<int64_t>({interval, static_cast<int64_t>(average) + samples + 5, measurement});
+    return SaturateCast<int32_t>(RoundUpToMultiple(raised, measurement));
+}
+
 } // namespace
 
 void CConfig::ShowMessage()
@@ -237,7 +235,7 @@ int CConfig::ValidateVelocimeter()
         }
         SetMessage(Plain(IDS_LOAD_INCREASED));
         result = kWarn;
-        m_MeasurementLoad = static_cast<int16_t>(std::clamp(needed, -32768, 32767));
+        m_MeasurementLoad = SaturateCast<int16_t>(needed);
     }
 
     m_T4 = std::min<uint16_t>(m_T4, 200);
@@ -264,269 +262,25 @@ int CConfig::ValidateVelocimeter()
     return result;
 }
 
+// ---- Profiler and wave profiler --------------------------------------------------------------
+
 int CConfig::ValidateProfiler()
 {
-    const double f = m_HeadFrequency;
-    const bool waveProfiler = m_Kind == INSTRUMENT_TYPE_WAVE_PROFILER;
-    int result = 0;
-
-    // 1. The vertical (Z) cell needs at least two cells.
-    if (m_ZCellEnabled)
-        m_Cells = std::max<int16_t>(m_Cells, 2);
-
-    // 2. Intervals and the modem's transfer time.
-    m_AverageInterval = std::min(m_AverageInterval, m_MeasurementInterval);
-    if (m_ModemEnabled) {
-        int t = std::max<int>(m_MeasurementInterval, m_AverageInterval + 60);
-        if (!m_SettingsLoaded) {
-            m_AverageInterval = ToWord(LimitAverageInterval(t));
-            t = std::max(m_AverageInterval + 60, t);
-        }
-        if (m_MeasurementInterval < t) {
-            m_MeasurementInterval = ToWord(t);
-            SetMessage(Plain(IDS_MODEM_INTERVAL));
-            ShowMessage();
-        }
-    }
-
-    // 3.
-    m_CompassUpdateRate = std::min(m_CompassUpdateRate, m_MeasurementInterval);
-
-    // 4. Wave bursts.
-    if (!m_WaveEnabled) {
-        m_WaveStoreFlags[kWaveStoreWord68Bit14] = 0;
-    } else {
-        const uint16_t before = m_MeasurementInterval;
-        if (m_WaveSamples == 0) {
-            m_MeasurementInterval = ToWord(m_AverageInterval + 10);
-            m_WaveInterval = m_MeasurementInterval;
-        } else {
-            const int64_t interval = std::max<int>(m_MeasurementInterval, 60);
-            m_WaveSamples = std::min(m_WaveSamples, 65535);
-            const double rate = GetWaveSamplingRate(m_WaveDataKind);
-            const int64_t burst = CheckedFloatToInt<int64_t>(std::trunc(GuardedDiv(m_WaveSamples, rate)));
-            const int64_t need =
-                m_AverageInterval + burst + (m_WaveStoreFlags[kWaveStoreWord68Bit14] ? 110 : 10);
-            const int64_t wave = std::max({static_cast<int64_t>(m_WaveInterval), need, interval});
-            m_WaveInterval = ToInt32(RoundUpToMultiple(wave, interval));
-            m_MeasurementInterval = ToWord(interval);
-        }
-        if (m_MeasurementInterval != before) {
-            g_strConfigMessages = kIntervalNoticeLine1;
-            g_strConfigMessages += kIntervalNoticeLine2;
-            ShowMessage();
-        }
-    }
-
+    LimitProfilerIntervals();
+    FitProfilerWaveBursts();
     const uint16_t M = m_MeasurementInterval;
     const uint16_t A = m_AverageInterval;
+    ApplySuvModeLimits();
+    const VerticalProfile v = ProfilerVerticalProfile();
 
-    // 5. SUV mode runs in beam coordinates and keeps the analog inputs for itself.
-    if (m_SuvMode) {
-        m_CoordinateSystem = 0;
-        if (m_AnalogInput1 == 2 || m_AnalogInput1 == 3)
-            m_AnalogInput1 = 0;
-        if (m_AnalogInput2 == 2 || m_AnalogInput2 == 3)
-            m_AnalogInput2 = 0;
-    }
-
-    // 6. Vertical blanking, cell size and profile range.
-    const double cosBeam = CosBeam();
-    const double b = RoundTo(m_Blanking * 0.01 * cosBeam, m_HighResolution ? 200.0 : 20.0);
-    const double c = m_HighResolution ? BeamToVertical3(m_CellSize) : BeamToVertical2(m_CellSize);
-    const double P = m_Cells * c;
-    if (m_HighResolution) {
-        if (m_HrSecondLag)
-            m_SamplingRateCode = std::min(m_SamplingRateCode, 4);
-        m_T3Lag2 = ToWord(std::min<int64_t>(m_T3Lag2, 3 * static_cast<int64_t>(DistanceToCounts(m_CellSize))));
-    }
-
-    // 7. Range findings only for the user's own settings.
+    int result = 0;
     if (!m_FromTimingWords) {
-        g_strConfigMessages.clear();
-        if (m_ModemEnabled && m_ModemLowPower) {
-            SetMessage(Plain(IDS_MODEM_LOW_POWER));
-            result = kWarn;
-        }
-
-        if (!m_HighResolution) {
-            // 8.1 - 8.7
-            const int band = Band4(f);
-            ProfileLimits limits = kProfilerLimits[band];
-            if (band == 0 && waveProfiler) {
-                limits.warnRange = kWaveProfilerWarnRange410k;
-                limits.stopRange = kWaveProfilerStopRange410k;
-            }
-            result = CheckProfileLimits(limits, b, c, P, m_Cells, 96, result);
-            if (result == kStop)
-                return kStop;
-
-            // 8.8 The Z cell.
-            if (m_ZCellEnabled) {
-                if (Outside(m_ZCellSize, 0.4, 1.5)) {
-                    g_strConfigMessages = StrPrintf(kZCellSizeFormat, 0.4, 1.5);
-                    return kStop;
-                }
-                if (Outside(m_ZCellBlanking * 0.01, 0.1, 2.5)) {
-                    g_strConfigMessages = StrPrintf(kZCellBlankingFormat, 0.1, 2.5);
-                    return kStop;
-                }
-            }
-
-            // 8.9 - 8.16 The wave settings.
-            if (m_WaveEnabled) {
-                const int wband = Band3(f);
-                if (waveProfiler && A < 55) {
-                    SetMessage(Fmt(m_AstOption ? IDS_MIN_AVERAGE_ADAPTIVE_AST : IDS_MIN_AVERAGE_ADAPTIVE_CELL, 55));
-                    result = kWarn;
-                }
-                if (waveProfiler) {
-                    if (m_WaveDepth < b) {
-                        SetMessage(Fmt(IDS_WAVE_DEPTH_QUALITY, b));
-                        result = kWarn;
-                    } else if (m_WaveDepth > kWaveDepthWarnHigh[wband]) {
-                        SetMessage(Fmt(IDS_WAVE_DEPTH_QUALITY, kWaveDepthWarnHigh[wband]));
-                        result = kWarn;
-                    }
-                }
-                if (!m_AstOption) {
-                    const double limit = f < kBand610k ? 45.0 : 25.0;
-                    if (waveProfiler && m_WaveCellMode == 0 && m_WaveCellPosition * 0.01 > limit) {
-                        SetMessage(Composed(0, Fmt(IDS_WAVE_CELL_POSITION_ABOVE, limit), IDS_MAX_RANGE_SCATTERING));
-                        result = kWarn;
-                    }
-                } else if (m_WaveCellMode == 0 && m_AstEnabled &&
-                           Outside(m_AstQualityThreshold, 70.0, 110.0)) {
-                    SetMessage(Composed(IDS_AST_THRESHOLD_VARIES, Fmt(IDS_RECOMMENDED_VALUES, 70, 110), 0));
-                    result = kWarn;
-                }
-                if (m_WaveSamples == 0) {
-                    SetMessage(Plain(IDS_CONTINUOUS_MODE));
-                    result = kWarn;
-                }
-
-                if (waveProfiler) {
-                    const Range depth = kWaveDepthRange[wband];
-                    if (Outside(m_WaveDepth, depth.low, depth.high)) {
-                        SetMessage(Fmt(IDS_INVALID_DEPTH, depth.low, depth.high));
-                        return kStop;
-                    }
-                    if (m_WaveCellMode == 0) {
-                        const Range size = kWaveCellSizeRange[wband];
-                        if (Outside(m_WaveCellSize, size.low, size.high)) {
-                            SetMessage(Fmt(IDS_INVALID_WAVE_CELL_SIZE, size.low, size.high));
-                            return kStop;
-                        }
-                        if (!m_AstOption) {
-                            const double low = m_WaveCellSize + (f < kBand610k ? 0.5 : 0.3);
-                            const double high = f < kBand610k ? 70.0 : 40.0;
-                            if (Outside(m_WaveCellPosition * 0.01, low, high)) {
-                                SetMessage(Fmt(IDS_INVALID_CELL_POSITION, low, high));
-                                return kStop;
-                            }
-                        } else {
-                            const double low = m_WaveCellSize + 0.1;
-                            const double high = kAstWindowStartTop[wband] - m_WaveCellSize;
-                            if (Outside(m_AstWindowStart, low, high)) {
-                                SetMessage(Fmt(IDS_INVALID_AST_WINDOW_START, low, high));
-                                return kStop;
-                            }
-                            const double start = m_AstWindowStart;
-                            Range window;
-                            if (wband == 0)
-                                window = {4.0, std::min(120.0 - start, 47.0)};
-                            else if (wband == 1)
-                                window = {2.0, std::min(2.0 * (60.0 - start), 47.0)};
-                            else
-                                window = {1.0, std::min(2.0 * (42.0 - start), 47.0)};
-                            if (Outside(m_AstWindowSize, window.low, window.high)) {
-                                SetMessage(Fmt(IDS_INVALID_AST_WINDOW_SIZE, window.low, window.high));
-                                return kStop;
-                            }
-                            if (m_AstEnabled && m_AstQualityThreshold < 50) {
-                                SetMessage(Fmt(IDS_INVALID_AST_THRESHOLD, 50));
-                                return kStop;
-                            }
-                        }
-                    }
-                } else {
-                    const Range size = kProfilerWaveCellRange[Band4(f)];
-                    const double low = std::max(size.low, c);
-                    if (Outside(m_WaveCellSize, low, size.high)) {
-                        SetMessage(Fmt(IDS_INVALID_WAVE_CELL_SIZE, low, size.high));
-                        return kStop;
-                    }
-                }
-
-                // 8.16
-                if (M < A + 2) {
-                    SetMessage(Composed(IDS_INVALID_CONFIGURATION, std::nullopt, IDS_PROFILE_INTERVAL_SHORT));
-                    return kStop;
-                }
-            }
-        } else {
-            // 9. The high-resolution profiler.
-            const bool high = f >= kBand1010k;
-            const double warnBlanking = kProfilerBlankingWarn[Band4(f)];
-            if (b < warnBlanking) {
-                SetMessage(Composed(0, Fmt(IDS_BLANKING_BELOW, warnBlanking), IDS_VELOCITY_ERRORS));
-                result = kWarn;
-            }
-            if (m_HrMaxVelocity > m_HorizontalVelocityRange) {
-                SetMessage(Plain(IDS_VELOCITY_RANGE_LOWER));
-                result = kWarn;
-            }
-            if (m_Cells > 128) {
-                SetMessage(Fmt(IDS_MAX_CELLS_PULSE, 128));
-                return kStop;
-            }
-            const Range blanking = high ? Range{0.03, 1.5} : Range{0.2, 3.0};
-            if (Outside(b, blanking.low, blanking.high)) {
-                SetMessage(Fmt(IDS_INVALID_BLANKING, blanking.low, blanking.high));
-                return kStop;
-            }
-            const Range cell = high ? Range{0.007, 0.15} : Range{0.02, 0.3};
-            if (Outside(c, cell.low, cell.high) || m_T3 == 0) {
-                SetMessage(Fmt(IDS_INVALID_CELL_SIZE_MM, CheckedRoundToInt<int>(cell.low * 1000.0),
-                               CheckedRoundToInt<int>(cell.high * 1000.0)));
-                return kStop;
-            }
-            const double g = high ? 2000000.0 : 1000000.0;
-            const double rangeLimit = std::cos(25.0 / kDegreesPerRadian) * 750.0 / (g / 18.0) * 488.0;
-            if (P > rangeLimit) {
-                SetMessage(Composed(0, Fmt(IDS_PROFILE_RANGE_ABOVE, rangeLimit), IDS_REDUCE_CELLS));
-                return kStop;
-            }
-            if (m_BurstMode) {
-                const double burst =
-                    RoundHalfAway(static_cast<double>(m_BurstSamples) / SamplingRateFromCode(m_SamplingRateCode));
-                if (M - 2.0 < burst) {
-                    SetMessage(Plain(IDS_BURST_INTERVAL_SHORT));
-                    return kStop;
-                }
-            }
-            const int64_t pings = m_PingsWord;
-            if (static_cast<int64_t>(m_T3) * pings * A < (high ? 12 : 15)) {
-                SetMessage(Plain(m_BurstMode ? IDS_INVALID_CONFIG_RATE : IDS_INVALID_CONFIG_LOAD));
-                return kStop;
-            }
-            const int64_t cellCounts = (static_cast<int64_t>(DistanceToCounts(m_CellSize)) + 128) / 256;
-            if (cellCounts * pings * A > 32766) {
-                SetMessage(Plain(IDS_INVALID_CONFIG_AVERAGE));
-                result = kWarn;
-            }
-            if (m_Lag2 != 0 && static_cast<int64_t>(m_T3Lag2) * pings * A > 32767) {
-                SetMessage(Plain(IDS_INVALID_CONFIG_EXTENDED));
-                result = kWarn;
-            }
-            if (m_HrSecondLag && m_HrSecondBlanking < 5.0) {
-                g_strConfigMessages = kSecondLagStopText;
-                return kStop;
-            }
-        }
+        result = CheckProfilerSettings(v, M, A);
+        if (result == kStop)
+            return kStop;
     }
 
-    // 10.
+    // Only one analog input can carry the wave sensor's data.
     if (m_AnalogInput1 >= 2 && m_AnalogInput2 >= 2) {
         SetMessage(Composed(IDS_ANALOG_INPUTS_WAVE, std::nullopt, IDS_CHANGE_SETTING));
         return kStop;
@@ -535,6 +289,319 @@ int CConfig::ValidateProfiler()
         m_TimingFlags[kTimingFlagWord20Bit1] = 0;
     return result;
 }
+
+void CConfig::LimitProfilerIntervals()
+{
+    // The vertical (Z) cell needs at least two cells.
+    if (m_ZCellEnabled)
+        m_Cells = std::max<int16_t>(m_Cells, 2);
+
+    // The average interval fits in the measurement interval, and the modem's transfer time
+    // after it.
+    m_AverageInterval = std::min(m_AverageInterval, m_MeasurementInterval);
+    if (m_ModemEnabled) {
+        int t = std::max<int>(m_MeasurementInterval, m_AverageInterval + 60);
+        if (!m_SettingsLoaded) {
+            m_AverageInterval = SaturateCast<uint16_t>(LimitAverageInterval(t));
+            t = std::max(m_AverageInterval + 60, t);
+        }
+        if (m_MeasurementInterval < t) {
+            m_MeasurementInterval = SaturateCast<uint16_t>(t);
+            SetMessage(Plain(IDS_MODEM_INTERVAL));
+            ShowMessage();
+        }
+    }
+
+    // The compass is read at most once a measurement.
+    m_CompassUpdateRate = std::min(m_CompassUpdateRate, m_MeasurementInterval);
+}
+
+void CConfig::FitProfilerWaveBursts()
+{
+    if (!m_WaveEnabled) {
+        m_WaveStoreFlags[kWaveStoreWord68Bit14] = 0;
+        return;
+    }
+    const uint16_t before = m_MeasurementInterval;
+    if (m_WaveSamples == 0) {
+        m_MeasurementInterval = SaturateCast<uint16_t>(m_AverageInterval + 10);
+        m_WaveInterval = m_MeasurementInterval;
+    } else {
+        // The wave interval holds an ensemble, the burst and its processing, in whole
+        // measurement intervals of at least a minute.
+        const int64_t interval = std::max<int>(m_MeasurementInterval, 60);
+        m_WaveSamples = std::min(m_WaveSamples, 65535);
+        const double rate = GetWaveSamplingRate(m_WaveDataKind);
+        const int64_t burst = CheckedFloatToInt<int64_t>(std::trunc(GuardedDiv(m_WaveSamples, rate)));
+        const int64_t need = m_AverageInterval + burst + (m_WaveStoreFlags[kWaveStoreWord68Bit14] ? 110 : 10);
+        const int64_t wave = std::max({static_cast<int64_t>(m_WaveInterval), need, interval});
+        m_WaveInterval = SaturateCast<int32_t>(RoundUpToMultiple(wave, interval));
+        m_MeasurementInterval = SaturateCast<uint16_t>(interval);
+    }
+    if (m_MeasurementInterval != before) {
+        g_strConfigMessages = kIntervalNoticeLine1;
+        g_strConfigMessages += kIntervalNoticeLine2;
+        ShowMessage();
+    }
+}
+
+void CConfig::ApplySuvModeLimits()
+{
+    // SUV mode runs in beam coordinates and keeps the analog inputs for itself.
+    if (!m_SuvMode)
+        return;
+    m_CoordinateSystem = 0;
+    if (m_AnalogInput1 == 2 || m_AnalogInput1 == 3)
+        m_AnalogInput1 = 0;
+    if (m_AnalogInput2 == 2 || m_AnalogInput2 == 3)
+        m_AnalogInput2 = 0;
+}
+
+CConfig::VerticalProfile CConfig::ProfilerVerticalProfile()
+{
+    const double cosBeam = CosBeamAngle();
+    VerticalProfile v;
+    v.blanking = RoundToScale(m_Blanking * 0.01 * cosBeam, m_HighResolution ? 200.0 : 20.0);
+    v.cell = m_HighResolution ? BeamToVertical3(m_CellSize) : BeamToVertical2(m_CellSize);
+    v.range = m_Cells * v.cell;
+    if (m_HighResolution) {
+        // The second lag samples at 16 Hz at most, and its cell is at most three cells long.
+        if (m_HrSecondLag)
+            m_SamplingRateCode = std::min(m_SamplingRateCode, 4);
+        m_T3Lag2 = SaturateCast<uint16_t>(
+            std::min<int64_t>(m_T3Lag2, 3 * static_cast<int64_t>(DistanceToCounts(m_CellSize))));
+    }
+    return v;
+}
+
+int CConfig::CheckProfilerSettings(const VerticalProfile& v, uint16_t M, uint16_t A)
+{
+    int result = 0;
+    g_strConfigMessages.clear();
+    if (m_ModemEnabled && m_ModemLowPower) {
+        SetMessage(Plain(IDS_MODEM_LOW_POWER));
+        result = kWarn;
+    }
+    return m_HighResolution ? CheckHrProfiler(v, M, A, result) : CheckStandardProfiler(v, M, A, result);
+}
+
+int CConfig::CheckStandardProfiler(const VerticalProfile& v, uint16_t M, uint16_t A, int result)
+{
+    // Blanking, cell size, cells and profile range against the limits of the band.
+    const int band = Band4(m_HeadFrequency);
+    ProfileLimits limits = kProfilerLimits[band];
+    if (band == 0 && m_Kind == INSTRUMENT_TYPE_WAVE_PROFILER) {
+        limits.warnRange = kWaveProfilerWarnRange410k;
+        limits.stopRange = kWaveProfilerStopRange410k;
+    }
+    result = CheckProfileLimits(limits, v.blanking, v.cell, v.range, m_Cells, 96, result);
+    if (result == kStop)
+        return kStop;
+
+    // The Z cell's size and blanking.
+    if (m_ZCellEnabled) {
+        if (Outside(m_ZCellSize, 0.4, 1.5)) {
+            g_strConfigMessages = StrPrintf(kZCellSizeFormat, 0.4, 1.5);
+            return kStop;
+        }
+        if (Outside(m_ZCellBlanking * 0.01, 0.1, 2.5)) {
+            g_strConfigMessages = StrPrintf(kZCellBlankingFormat, 0.1, 2.5);
+            return kStop;
+        }
+    }
+
+    if (!m_WaveEnabled)
+        return result;
+    result = WarnProfilerWaves(v.blanking, A, result);
+    const bool fits =
+        m_Kind == INSTRUMENT_TYPE_WAVE_PROFILER ? WaveProfilerWaveCellFits() : ProfilerWaveCellFits(v.cell);
+    if (!fits)
+        return kStop;
+
+    // Waves need two seconds between the end of the average and the next measurement.
+    if (M < A + 2) {
+        SetMessage(Composed(IDS_INVALID_CONFIGURATION, std::nullopt, IDS_PROFILE_INTERVAL_SHORT));
+        return kStop;
+    }
+    return result;
+}
+
+int CConfig::WarnProfilerWaves(double b, uint16_t A, int result)
+{
+    const double f = m_HeadFrequency;
+    const bool waveProfiler = m_Kind == INSTRUMENT_TYPE_WAVE_PROFILER;
+    const int wband = Band3(f);
+    if (waveProfiler && A < 55) {
+        SetMessage(Fmt(m_AstOption ? IDS_MIN_AVERAGE_ADAPTIVE_AST : IDS_MIN_AVERAGE_ADAPTIVE_CELL, 55));
+        result = kWarn;
+    }
+    if (waveProfiler) {
+        if (m_WaveDepth < b) {
+            SetMessage(Fmt(IDS_WAVE_DEPTH_QUALITY, b));
+            result = kWarn;
+        } else if (m_WaveDepth > kWaveDepthWarnHigh[wband]) {
+            SetMessage(Fmt(IDS_WAVE_DEPTH_QUALITY, kWaveDepthWarnHigh[wband]));
+            result = kWarn;
+        }
+    }
+    if (!m_AstOption) {
+        const double limit = f < kBand610k ? 45.0 : 25.0;
+        if (waveProfiler && m_WaveCellMode == 0 && m_WaveCellPosition * 0.01 > limit) {
+            SetMessage(Composed(0, Fmt(IDS_WAVE_CELL_POSITION_ABOVE, limit), IDS_MAX_RANGE_SCATTERING));
+            result = kWarn;
+        }
+    } else if (m_WaveCellMode == 0 && m_AstEnabled && Outside(m_AstQualityThreshold, 70.0, 110.0)) {
+        SetMessage(Composed(IDS_AST_THRESHOLD_VARIES, Fmt(IDS_RECOMMENDED_VALUES, 70, 110), 0));
+        result = kWarn;
+    }
+    if (m_WaveSamples == 0) {
+        SetMessage(Plain(IDS_CONTINUOUS_MODE));
+        result = kWarn;
+    }
+    return result;
+}
+
+bool CConfig::WaveProfilerWaveCellFits()
+{
+    const double f = m_HeadFrequency;
+    const int wband = Band3(f);
+    const Range depth = kWaveDepthRange[wband];
+    if (Outside(m_WaveDepth, depth.low, depth.high)) {
+        SetMessage(Fmt(IDS_INVALID_DEPTH, depth.low, depth.high));
+        return false;
+    }
+    if (m_WaveCellMode != 0)
+        return true;
+    const Range size = kWaveCellSizeRange[wband];
+    if (Outside(m_WaveCellSize, size.low, size.high)) {
+        SetMessage(Fmt(IDS_INVALID_WAVE_CELL_SIZE, size.low, size.high));
+        return false;
+    }
+    if (m_AstOption)
+        return AstWindowFits(wband);
+    const double low = m_WaveCellSize + (f < kBand610k ? 0.5 : 0.3);
+    const double high = f < kBand610k ? 70.0 : 40.0;
+    if (Outside(m_WaveCellPosition * 0.01, low, high)) {
+        SetMessage(Fmt(IDS_INVALID_CELL_POSITION, low, high));
+        return false;
+    }
+    return true;
+}
+
+bool CConfig::AstWindowFits(int wband)
+{
+    const double low = m_WaveCellSize + 0.1;
+    const double high = kAstWindowStartTop[wband] - m_WaveCellSize;
+    if (Outside(m_AstWindowStart, low, high)) {
+        SetMessage(Fmt(IDS_INVALID_AST_WINDOW_START, low, high));
+        return false;
+    }
+    const double start = m_AstWindowStart;
+    Range window;
+    if (wband == 0)
+        window = {4.0, std::min(120.0 - start, 47.0)};
+    else if (wband == 1)
+        window = {2.0, std::min(2.0 * (60.0 - start), 47.0)};
+    else
+        window = {1.0, std::min(2.0 * (42.0 - start), 47.0)};
+    if (Outside(m_AstWindowSize, window.low, window.high)) {
+        SetMessage(Fmt(IDS_INVALID_AST_WINDOW_SIZE, window.low, window.high));
+        return false;
+    }
+    if (m_AstEnabled && m_AstQualityThreshold < 50) {
+        SetMessage(Fmt(IDS_INVALID_AST_THRESHOLD, 50));
+        return false;
+    }
+    return true;
+}
+
+bool CConfig::ProfilerWaveCellFits(double c)
+{
+    const Range size = kProfilerWaveCellRange[Band4(m_HeadFrequency)];
+    const double low = std::max(size.low, c);
+    if (Outside(m_WaveCellSize, low, size.high)) {
+        SetMessage(Fmt(IDS_INVALID_WAVE_CELL_SIZE, low, size.high));
+        return false;
+    }
+    return true;
+}
+
+int CConfig::CheckHrProfiler(const VerticalProfile& v, uint16_t M, uint16_t A, int result)
+{
+    const double f = m_HeadFrequency;
+    const double b = v.blanking;
+    const double c = v.cell;
+    const double P = v.range;
+    const bool high = f >= kBand1010k;
+
+    // Blanking, cells, cell size and profile range of the band.
+    const double warnBlanking = kProfilerBlankingWarn[Band4(f)];
+    if (b < warnBlanking) {
+        SetMessage(Composed(0, Fmt(IDS_BLANKING_BELOW, warnBlanking), IDS_VELOCITY_ERRORS));
+        result = kWarn;
+    }
+    if (m_HrMaxVelocity > m_HorizontalVelocityRange) {
+        SetMessage(Plain(IDS_VELOCITY_RANGE_LOWER));
+        result = kWarn;
+    }
+    if (m_Cells > 128) {
+        SetMessage(Fmt(IDS_MAX_CELLS_PULSE, 128));
+        return kStop;
+    }
+    const Range blanking = high ? Range{0.03, 1.5} : Range{0.2, 3.0};
+    if (Outside(b, blanking.low, blanking.high)) {
+        SetMessage(Fmt(IDS_INVALID_BLANKING, blanking.low, blanking.high));
+        return kStop;
+    }
+    const Range cell = high ? Range{0.007, 0.15} : Range{0.02, 0.3};
+    if (Outside(c, cell.low, cell.high) || m_T3 == 0) {
+        SetMessage(Fmt(IDS_INVALID_CELL_SIZE_MM, CheckedRoundToInt<int>(cell.low * 1000.0),
+                       CheckedRoundToInt<int>(cell.high * 1000.0)));
+        return kStop;
+    }
+    const double g = high ? 2000000.0 : 1000000.0;
+    const double rangeLimit = std::cos(25.0 / kDegreesPerRadian) * 750.0 / (g / 18.0) * 488.0;
+    if (P > rangeLimit) {
+        SetMessage(Composed(0, Fmt(IDS_PROFILE_RANGE_ABOVE, rangeLimit), IDS_REDUCE_CELLS));
+        return kStop;
+    }
+    return CheckHrPings(M, A, result);
+}
+
+// The burst between two measurements, and the pings of the average.
+int CConfig::CheckHrPings(uint16_t M, uint16_t A, int result)
+{
+    const bool high = m_HeadFrequency >= kBand1010k;
+    if (m_BurstMode) {
+        const double burst =
+            RoundHalfAway(static_cast<double>(m_BurstSamples) / SamplingRateFromCode(m_SamplingRateCode));
+        if (M - 2.0 < burst) {
+            SetMessage(Plain(IDS_BURST_INTERVAL_SHORT));
+            return kStop;
+        }
+    }
+    const int64_t pings = m_PingsWord;
+    if (static_cast<int64_t>(m_T3) * pings * A < (high ? 12 : 15)) {
+        SetMessage(Plain(m_BurstMode ? IDS_INVALID_CONFIG_RATE : IDS_INVALID_CONFIG_LOAD));
+        return kStop;
+    }
+    const int64_t cellCounts = (static_cast<int64_t>(DistanceToCounts(m_CellSize)) + 128) / 256;
+    if (cellCounts * pings * A > 32766) {
+        SetMessage(Plain(IDS_INVALID_CONFIG_AVERAGE));
+        result = kWarn;
+    }
+    if (m_Lag2 != 0 && static_cast<int64_t>(m_T3Lag2) * pings * A > 32767) {
+        SetMessage(Plain(IDS_INVALID_CONFIG_EXTENDED));
+        result = kWarn;
+    }
+    if (m_HrSecondLag && m_HrSecondBlanking < 5.0) {
+        g_strConfigMessages = kSecondLagStopText;
+        return kStop;
+    }
+    return result;
+}
+
+// ---- Other kinds ----------------------------------------------------------------------------
 
 int CConfig::ValidateTwoBeamMeter()
 {
@@ -573,10 +640,8 @@ int CConfig::ValidateLargeProfiler()
     m_CompassUpdateRate = std::min(m_CompassUpdateRate, m_MeasurementInterval);
 
     if (m_DiagnosticsEnabled) {
-        const int64_t interval = std::max<int64_t>(
-            {m_DiagnosticsInterval, static_cast<int64_t>(m_AverageInterval) + m_DiagnosticsSamples + 5,
-             m_MeasurementInterval});
-        m_DiagnosticsInterval = ToInt32(RoundUpToMultiple(interval, m_MeasurementInterval));
+        m_DiagnosticsInterval = RoundedDiagnosticsInterval(m_DiagnosticsInterval, m_AverageInterval,
+                                                           m_DiagnosticsSamples, m_MeasurementInterval);
     }
 
     if (m_CalendarEnabled) {
@@ -586,7 +651,7 @@ int CConfig::ValidateLargeProfiler()
         const int64_t avg = std::min<int64_t>({m_AverageInterval, m_MeasurementInterval - 2,
                                                static_cast<int64_t>(m_CalendarInterval1) - 2,
                                                static_cast<int64_t>(m_CalendarInterval2) - 2});
-        m_AverageInterval = ToWord(avg);
+        m_AverageInterval = SaturateCast<uint16_t>(avg);
         const double today = GetClock().Today().GetDate();
         m_CalendarStart = std::max(m_CalendarStart, today);
         m_CalendarEnd = std::max({m_CalendarEnd, today, m_CalendarStart});
@@ -634,16 +699,15 @@ int CConfig::ValidateCurrentMeter()
 {
     int result = 0;
 
-    // 1. - 2.
+    // The average fits in the measurement interval, and the diagnostics run in whole
+    // measurement intervals.
     m_AverageInterval = std::min(m_AverageInterval, m_MeasurementInterval);
     if (m_DiagnosticsEnabled) {
-        const int64_t interval = std::max<int64_t>(
-            {m_DiagnosticsInterval, static_cast<int64_t>(m_AverageInterval) + m_DiagnosticsSamples + 5,
-             m_MeasurementInterval});
-        m_DiagnosticsInterval = ToInt32(RoundUpToMultiple(interval, m_MeasurementInterval));
+        m_DiagnosticsInterval = RoundedDiagnosticsInterval(m_DiagnosticsInterval, m_AverageInterval,
+                                                           m_DiagnosticsSamples, m_MeasurementInterval);
     }
 
-    // 3. The modem's transfer time (and the diagnostics samples) must fit in the interval.
+    // The modem's transfer time (and the diagnostics samples) must fit in the interval.
     if (m_ModemEnabled) {
         const auto transfer = [this](int avg) {
             const int need = m_DiagnosticsEnabled ? m_DiagnosticsSamples + 60 + avg : avg + 60;
@@ -651,17 +715,17 @@ int CConfig::ValidateCurrentMeter()
         };
         int t = transfer(m_AverageInterval);
         if (!m_SettingsLoaded) {
-            m_AverageInterval = ToWord(LimitAverageInterval(t));
+            m_AverageInterval = SaturateCast<uint16_t>(LimitAverageInterval(t));
             t = transfer(m_AverageInterval);
         }
         if (m_MeasurementInterval < t) {
-            m_MeasurementInterval = ToWord(t);
+            m_MeasurementInterval = SaturateCast<uint16_t>(t);
             SetMessage(Plain(IDS_MODEM_INTERVAL));
             ShowMessage();
         }
     }
 
-    // 4. Serial CT measurements need time of their own.
+    // Serial CT measurements need time of their own.
     if (m_ModeFlag9) {
         if (m_AverageInterval < 15) {
             m_AverageInterval = 15;
@@ -670,31 +734,33 @@ int CConfig::ValidateCurrentMeter()
             ShowMessage();
         }
         if (m_MeasurementInterval < m_AverageInterval + 2) {
-            m_MeasurementInterval = ToWord(m_AverageInterval + 2);
+            m_MeasurementInterval = SaturateCast<uint16_t>(m_AverageInterval + 2);
             SetMessage(Plain(IDS_SERIAL_CT_INTERVAL));
             ShowMessage();
         }
     }
 
-    // 5. - 6.
+    // The compass is read at most once a measurement; serial output needs a long average and
+    // a compass reading every second.
     m_CompassUpdateRate = std::min(m_CompassUpdateRate, m_MeasurementInterval);
     if (m_SerialOutputFlag) {
         m_AverageInterval = std::max<uint16_t>(m_AverageInterval, 58);
-        m_MeasurementInterval = std::max<uint16_t>(m_MeasurementInterval, ToWord(m_AverageInterval + 2));
+        m_MeasurementInterval =
+            std::max<uint16_t>(m_MeasurementInterval, SaturateCast<uint16_t>(m_AverageInterval + 2));
         m_CompassUpdateRate = 1;
     }
 
     const uint16_t M = m_MeasurementInterval;
     const uint16_t A = m_AverageInterval;
 
-    // 7.
+    // Settings read from the timing words are taken as they are.
     if (m_FromTimingWords) {
         if (M != A)
             m_TimingFlags[kTimingFlagWord20Bit1] = 0;
         return result;
     }
 
-    // 8. - 9.
+    // Findings on the user's own settings: the modem's low-power mode, blanking, pings, pulse.
     g_strConfigMessages.clear();
     if (m_ModemEnabled && m_ModemLowPower) {
         SetMessage(Plain(IDS_MODEM_LOW_POWER));
@@ -714,7 +780,7 @@ int CConfig::ValidateCurrentMeter()
         return kStop;
     }
 
-    // 10.
+    // The diagnostics samples fit between measurements and in the diagnostics interval.
     if (m_DiagnosticsEnabled && m_SettingsLoaded
         && !DiagnosticsSamplesFit(m_DiagnosticsSamples, m_DiagnosticsInterval, M, A))
         return kStop;

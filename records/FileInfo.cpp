@@ -1,6 +1,7 @@
 #include "FileInfo.h"
 
 #include "ByteAccess.h"
+#include "Checked.h"
 #include "InstrumentType.h"
 #include "Notices.h"
 #include "RecordFrame.h"
@@ -67,7 +68,7 @@ BOOL CDataInfo::SetTimeWindow(const CSystemTime& start, const CSystemTime& stop)
     if (seconds < 1)
         return FALSE;
     const int64_t count = seconds / std::max<int64_t>(m_Interval, 1) + 1;
-    m_ExpectedCount = static_cast<int32_t>(std::min<int64_t>(count, std::numeric_limits<int32_t>::max()));
+    m_ExpectedCount = SaturateCast<int32_t>(count);
     return TRUE;
 }
 

@@ -25,9 +25,6 @@ constexpr size_t kHeaderHeadOffset = 48;
 constexpr size_t kHeaderUserOffset = 272;
 constexpr size_t kHeaderConfigBytes = 784;
 constexpr size_t kHeaderStringRecordOffset = kHeaderConfigBytes;
-// The string record: text length (uint16) at offset 4, text from offset 11.
-constexpr size_t kStringRecordLengthOffset = 4;
-constexpr size_t kStringRecordTextOffset = 11;
 // The XB3RP platform's binary configuration record that may start a file instead.
 constexpr size_t kXb3rpConfigRecordBytes = 66;
 

@@ -39,6 +39,9 @@ public:
     BOOL IsReadOnly() const { return m_bReadOnly; }
     const BYTE* GetView() const { return m_pView; }
     uint64_t GetViewSize() const { return m_nViewSize; }
+    // TRUE when the file changed (shrank) or could not be read while mapped: part of the view
+    // reads as zeros, so what was read from it is incomplete and the caller says so.
+    BOOL IsDamaged() const { return m_file.IsDamaged() ? TRUE : FALSE; }
 
 private:
     MappedFile m_file;                     // file and mapping; closed while not open

@@ -1,10 +1,10 @@
-// Small interfaces through which core code reaches the user and the calendar without a
-// window: a notice sink for the messages a dialog would show in a box, and a clock for
-// "today" and the current year. The shell implements them with its toolkit; tests inject
-// fakes; reading a file's header uses the silent sink.
+// The interface through which core code reaches the user without a window: a notice sink for
+// the messages a dialog would show in a box. The shell implements it with its toolkit; tests
+// inject fakes; reading a file's header uses the silent sink. The clock core code reads the
+// calendar through is in Clock.h, included here for the code that takes both.
 #pragma once
 
-#include "SystemTime.h"
+#include "Clock.h"
 
 #include <string>
 
@@ -30,34 +30,3 @@ public:
 
 // The process-wide silent sink.
 INoticeSink& SilentNotices();
-
-class IClock {
-public:
-    virtual ~IClock() = default;
-    // The current local date and time.
-    virtual CSystemTime Now() const = 0;
-
-    // Today's local date with the time of day (and milliseconds) zero.
-    CSystemTime Today() const;
-    int CurrentYear() const { return Now().wYear; }
-};
-
-// The computer's clock in local time.
-class SystemClock final : public IClock {
-public:
-    CSystemTime Now() const override;
-};
-
-// A clock that always reads the same moment, for deterministic tests.
-class FixedClock final : public IClock {
-public:
-    explicit FixedClock(const CSystemTime& now) : m_now(now) {}
-    CSystemTime Now() const override { return m_now; }
-    void Set(const CSystemTime& now) { m_now = now; }
-
-private:
-    CSystemTime m_now;
-};
-
-// The process-wide system clock.
-const IClock& DefaultClock();

@@ -39,8 +39,8 @@ const int16_t* DefaultMatrixOf(int type)
 }
 
 // The twelve words at user 486..509 of a default record.
-constexpr int16_t kBlock486Profiler[12] = {-92, -92, -92, -92, -61, -31, 0, 31, 62, 92, 123, 153};
-constexpr int16_t kBlock486Other[12] = {0, 0, 0, 0, -246, -51, 139, 229, 238, 11, -124, -195};
+constexpr Block486 kBlock486Profiler = {-92, -92, -92, -92, -61, -31, 0, 31, 62, 92, 123, 153};
+constexpr Block486 kBlock486Other = {0, 0, 0, 0, -246, -51, 139, 229, 238, 11, -124, -195};
 
 // Default current-QC and wave-processing store: (user offset, stored word).
 struct StoreWord {
@@ -307,6 +307,11 @@ void GetDefaultTransformMatrix(int type, int16_t out[9])
     std::copy_n(DefaultMatrixOf(type), 9, out);
 }
 
+const Block486& GetDefaultBlock486(int type)
+{
+    return type == INSTRUMENT_TYPE_PROFILER ? kBlock486Profiler : kBlock486Other;
+}
+
 void CQlConf::SetDefaultHardwareConfig(std::string_view serial)
 {
     std::memset(m_Hardware, 0, sizeof m_Hardware);
@@ -417,9 +422,7 @@ void CQlConf::SetDefaultUserConfig(int type, const IClock& clock)
         break;
     }
 
-    const int16_t* block = type == INSTRUMENT_TYPE_PROFILER ? kBlock486Profiler : kBlock486Other;
-    for (int i = 0; i < BLOCK_486_WORDS; ++i)
-        bytes::PutI16(m_User, BLOCK_486 + 2 * static_cast<size_t>(i), block[i]);
+    SetBlock486(GetDefaultBlock486(type));
 }
 
 void CQlConf::SetDefaultProcessingStore() { PutWords(m_User, kDefaultProcessingStore); }

@@ -1,16 +1,16 @@
 // CQlConf: the hardware, head and user configuration records of one instrument, kept byte
 // for byte as the instrument wrote them, with the instrument type derived from the serial
 // numbers, default records for configurations built from settings, and typed accessors for
-// every field (layouts in ConfigRecords.h).
+// every field (layouts in QlConfRecords.h).
 //
 // Accessors never check that a record is present: on a zero-filled record they give 0,
 // FALSE or an empty text. Setters change only the bits or bytes they own and never refresh
 // a checksum; GetConfigRecords and GetHeadConfig do.
 #pragma once
 
-#include "ConfigRecords.h"
+#include "QlConfRecords.h"
 #include "InstrumentType.h"
-#include "Notices.h"
+#include "Clock.h"
 #include "WinTime.h"
 #include "WinTypes.h"
 
@@ -547,6 +547,11 @@ private:
 
 // Default transformation matrix (beam to XYZ, words / 4096) of a type, nine words row-major.
 void GetDefaultTransformMatrix(int type, int16_t out[9]);
+
+// Default words of the alternative-profile block (user words 486..509) of a type: one table for
+// the profiler, one for every other type.
+using Block486 = std::array<int16_t, usercfg::BLOCK_486_WORDS>;
+const Block486& GetDefaultBlock486(int type);
 
 // The hardware serial begins "XB3RP".
 BOOL IsXb3rpInstrument(const CQlConf& conf);

@@ -8,7 +8,6 @@
 #include "RecordHelpers.h"
 
 #include <cmath>
-#include <numbers>
 
 using namespace usercfg;
 
@@ -18,8 +17,8 @@ namespace {
 uint16_t TruncatedU16(double value, double factor) { return CheckedFloatToInt<uint16_t>(value * factor); }
 int16_t TruncatedI16(double value, double factor) { return CheckedFloatToInt<int16_t>(value * factor); }
 
-const double kSin25 = std::sin(25.0 * std::numbers::pi / 180.0);
-const double kCos25 = std::cos(25.0 * std::numbers::pi / 180.0);
+const double kSin25 = std::sin(25.0 / kDegreesPerRadian);
+const double kCos25 = std::cos(25.0 / kDegreesPerRadian);
 // Scale of the burst sample word besides cos 25 and the ping count.
 constexpr double kCosineWordScale = 0.0478;
 

@@ -1,6 +1,7 @@
 #include "QlDataBuffer.h"
 
 #include "ByteAccess.h"
+#include "MappedFile.h"
 #include "RecordFrame.h"
 #include "RecordHelpers.h"
 
@@ -140,6 +141,11 @@ BOOL CMemDataBuffer::SetPosition(size_t pos)
         return FALSE;
     const pos_type r = pubseekpos(pos_type(static_cast<off_type>(pos)), std::ios_base::in);
     return r == pos_type(off_type(-1)) ? FALSE : TRUE;
+}
+
+BOOL CMemDataBuffer::IsDamaged() const
+{
+    return MappedFile::IsRangeDamaged(Data(), m_nBlockSize) ? TRUE : FALSE;
 }
 
 CSystemTime CMemDataBuffer::GetFirstRecordTime(BYTE)

@@ -22,6 +22,10 @@ public:
     // Moves the get pointer to pos; FALSE, changing nothing, when pos lies past the block end.
     BOOL SetPosition(size_t pos);
     const BYTE* GetCurrentPtr() const { return reinterpret_cast<const BYTE*>(this->gptr()); }
+    // TRUE when the block lies in a mapped file that changed (shrank) or could not be read
+    // while mapped: the unreadable part reads as zeros, so scans end early there, and a
+    // result built from them is incomplete.
+    BOOL IsDamaged() const;
 
     // Time of the first / last record of the id; empty here.
     virtual CSystemTime GetFirstRecordTime(BYTE id);

@@ -3,6 +3,7 @@
 #include "ByteAccess.h"
 
 #include <initializer_list>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -15,8 +16,24 @@ int LvVelocitySize(uint8_t counts)
     return first * second * 4 + 6;
 }
 
-constexpr int Pad(unsigned x) { return static_cast<int>(x & 1u); }
-constexpr int Even(int bytes) { return bytes + (bytes & 1); }
+constexpr int64_t Pad(int64_t x) { return x & 1; }
+constexpr int64_t Even(int64_t bytes) { return bytes + (bytes & 1); }
+
+// A size that no size word can declare (negative or above MAX_RECORD_SIZE) gives 0, which
+// every caller takes as "no such record".
+constexpr int RecordSizeOrZero(int64_t bytes)
+{
+    return bytes >= 0 && bytes <= MAX_RECORD_SIZE ? static_cast<int>(bytes) : 0;
+}
+
+// A count implied by a record size, never negative: (size - head) / per, 0 when the size is
+// not one a record can have or is shorter than the head.
+constexpr int CountFromSize(int size, int64_t head, int64_t per)
+{
+    if (size < 0 || size > MAX_RECORD_SIZE || per <= 0 || size < head)
+        return 0;
+    return static_cast<int>((size - head) / per);
+}
 
 } // namespace
 
@@ -52,32 +69,32 @@ int GetRecordSize(const void* record)
 
 int GetExpectedRecordSize(unsigned id, unsigned a, unsigned b)
 {
-    const unsigned c = a * b;
-    const int ia = static_cast<int>(a), ib = static_cast<int>(b), ic = static_cast<int>(c);
-    int size = 0;
+    // 64-bit arithmetic: 32-bit beams and cells from a file cannot overflow it.
+    const int64_t ia = a, ib = b, ic = ia * ib;
+    int64_t size = 0;
     switch (id) {
     case REC_USER_CONFIG: size = 512; break;
-    case REC_VELOCITY: size = 3 * ia + Pad(a) + 32; break;
+    case REC_VELOCITY: size = 3 * ia + Pad(ia) + 32; break;
     case REC_SENSOR: size = 32; break;
     case REC_ID_03: size = 6148; break;
     case REC_HEAD_CONFIG: size = 224; break;
     case REC_HARDWARE_CONFIG: size = 48; break;
     case REC_DIAG_HEADER: size = 36; break;
-    case REC_PROBE_CHECK: size = ic + Pad(c) + 10; break;
+    case REC_PROBE_CHECK: size = ic + Pad(ic) + 10; break;
     case REC_PV_VELOCITY_1BEAM: size = 16; break;
     case REC_PV_VELOCITY_2BEAM: size = 20; break;
     case REC_PV_VELOCITY: size = 4 * ia + 12; break;
     case REC_PV_SYSTEM: size = 28; break;
     case REC_PV_VELOCITY_HEADER: size = 42; break;
-    case REC_PROFILE_EXT: size = 3 * ic + Pad(c) + 120; break;
-    case REC_PROFILE: size = 3 * ic + Pad(c) + 32; break;
+    case REC_PROFILE_EXT: size = 3 * ic + Pad(ic) + 120; break;
+    case REC_PROFILE: size = 3 * ic + Pad(ic) + 32; break;
     case REC_PROFILE_2BEAM: size = 6 * ib + 32; break;
-    case REC_PROFILE_1BEAM: size = 3 * ib + Pad(b) + 32; break;
-    case REC_LARGE_PROFILE: size = 3 * ic + Pad(c) + 120; break;
+    case REC_PROFILE_1BEAM: size = 3 * ib + Pad(ib) + 32; break;
+    case REC_LARGE_PROFILE: size = 3 * ic + Pad(ic) + 120; break;
     case REC_PROFILE_EXT_2BEAM: size = 6 * ib + 120; break;
-    case REC_PROFILE_EXT_1BEAM: size = 3 * ib + Pad(b) + 120; break;
-    case REC_PROFILE_ALT: size = 3 * ic + Pad(c) + 32; break;
-    case REC_PROFILE_COMPACT: size = ic + Pad(c) + 120; break;
+    case REC_PROFILE_EXT_1BEAM: size = 3 * ib + Pad(ib) + 120; break;
+    case REC_PROFILE_ALT: size = 3 * ic + Pad(ic) + 32; break;
+    case REC_PROFILE_COMPACT: size = ic + Pad(ic) + 120; break;
     case REC_HR_PROFILE:
     case REC_XB3RP_PROFILE: size = 4 * ic + 56; break;
     case REC_WAVE_DATA: size = 24; break;
@@ -85,9 +102,9 @@ int GetExpectedRecordSize(unsigned id, unsigned a, unsigned b)
     case REC_WAVE_PROCESSING: size = 206; break;
     case REC_WAVE_DATA_EXT: size = 24; break;
     case REC_WAVE_DATA_CELLS: size = 4 * ic + 40; break;
-    case REC_TWO_BEAM_PROFILE: size = 3 * ic + Pad(c) + 30; break;
-    case REC_RAW_AMPLITUDE: size = ic + Pad(c) + 34; break;
-    case REC_STAGE: size = ib + Pad(b) + 34; break;
+    case REC_TWO_BEAM_PROFILE: size = 3 * ic + Pad(ic) + 30; break;
+    case REC_RAW_AMPLITUDE: size = ic + Pad(ic) + 34; break;
+    case REC_STAGE: size = ib + Pad(ib) + 34; break;
     case REC_LV_HEADER: size = 42; break;
     case REC_LV_VELOCITY: size = 4 * ic + 6; break;
     case REC_WAVE_PARAMS: size = 80; break;
@@ -98,15 +115,15 @@ int GetExpectedRecordSize(unsigned id, unsigned a, unsigned b)
     case REC_DIST_SERIES_B: size = 10 * ib + 26; break;
     case REC_DIST_SERIES_AB: size = 6 * ib + 26; break;
     case REC_ID_68: size = 26 * ib + 20; break;
-    case REC_PROCESSED_CURRENT: size = ib * (7 * ia + 8) + Pad(c) + 16; break;
-    case REC_VELOCITY_EXT: size = 3 * ia + Pad(a) + 68; break;
+    case REC_PROCESSED_CURRENT: size = ib * (7 * ia + 8) + Pad(ic) + 16; break;
+    case REC_VELOCITY_EXT: size = 3 * ia + Pad(ia) + 68; break;
     case REC_INS_DATA: size = 86; break;
-    case REC_DIAG_DATA: size = 3 * ia + Pad(a) + 32; break;
-    case REC_BURST_VELOCITY: size = 3 * ia + Pad(a) + 42; break;
+    case REC_DIAG_DATA: size = 3 * ia + Pad(ia) + 32; break;
+    case REC_BURST_VELOCITY: size = 3 * ia + Pad(ia) + 42; break;
     case REC_HARDWARE_CONFIG_ALT: size = 48; break;
     default: size = 0; break; // 0x0F, 0xAE, 0xB0 and unknown ids have no size rule
     }
-    return Even(size);
+    return RecordSizeOrZero(Even(size));
 }
 
 int GetInsRecordSize(uint8_t subType)
@@ -122,8 +139,8 @@ int GetInsRecordSize(uint8_t subType)
 
 int GetPredictedRecordSize(unsigned id, unsigned n)
 {
-    const int in = static_cast<int>(n);
-    int size = 0;
+    const int64_t in = n;
+    int64_t size = 0;
     switch (id) {
     case REC_USER_CONFIG: size = 40; break;
     case REC_PROFILE_EXT:
@@ -138,17 +155,19 @@ int GetPredictedRecordSize(unsigned id, unsigned n)
     case REC_FOURIER_SPECTRUM: size = 16 * in + 184; break;
     default: size = 0; break;
     }
-    return Even(size);
+    // 64-bit arithmetic for any n; a size beyond int gives 0.
+    size = Even(size);
+    return size <= std::numeric_limits<int>::max() ? static_cast<int>(size) : 0;
 }
 
 int GetBeamsFromSize(unsigned id, int size)
 {
     switch (id) {
     case REC_VELOCITY:
-    case REC_DIAG_DATA: return (size - 32) / 3;
-    case REC_PV_VELOCITY: return (size - 12) / 4;
-    case REC_VELOCITY_EXT: return (size - 68) / 3;
-    case REC_BURST_VELOCITY: return (size - 42) / 3;
+    case REC_DIAG_DATA: return CountFromSize(size, 32, 3);
+    case REC_PV_VELOCITY: return CountFromSize(size, 12, 4);
+    case REC_VELOCITY_EXT: return CountFromSize(size, 68, 3);
+    case REC_BURST_VELOCITY: return CountFromSize(size, 42, 3);
     case REC_PV_VELOCITY_1BEAM:
     case REC_PROFILE_1BEAM:
     case REC_PROFILE_EXT_1BEAM: return 1;
@@ -168,23 +187,25 @@ int GetBeamsFromSize(unsigned id, int size)
 
 int GetCellsFromSize(unsigned id, int size, int beams)
 {
-    // A beam count of 0 from a damaged record must not divide by zero.
-    auto per = [beams](int bytes, int perBeam) { return beams > 0 ? bytes / (perBeam * beams) : 0; };
+    // A beam count of 0 or less from a damaged record gives 0 cells (and no division by zero).
+    auto per = [size, beams](int64_t head, int64_t perBeam) {
+        return beams > 0 ? CountFromSize(size, head, perBeam * beams) : 0;
+    };
     switch (id) {
     case REC_PROFILE_EXT:
     case REC_LARGE_PROFILE:
     case REC_PROFILE_EXT_2BEAM:
-    case REC_PROFILE_EXT_1BEAM: return per(size - 120, 3);
+    case REC_PROFILE_EXT_1BEAM: return per(120, 3);
     case REC_PROFILE:
     case REC_PROFILE_2BEAM:
     case REC_PROFILE_1BEAM:
-    case REC_PROFILE_ALT: return per(size - 32, 3);
-    case REC_PROFILE_COMPACT: return per(size - 120, 1);
+    case REC_PROFILE_ALT: return per(32, 3);
+    case REC_PROFILE_COMPACT: return per(120, 1);
     case REC_HR_PROFILE:
-    case REC_XB3RP_PROFILE: return per(size - 56, 4);
-    case REC_TWO_BEAM_PROFILE: return per(size - 30, 3);
-    case REC_RAW_AMPLITUDE: return per(size - 34, 1);
-    case REC_STAGE: return size - 34;
+    case REC_XB3RP_PROFILE: return per(56, 4);
+    case REC_TWO_BEAM_PROFILE: return per(30, 3);
+    case REC_RAW_AMPLITUDE: return per(34, 1);
+    case REC_STAGE: return CountFromSize(size, 34, 1);
     default: return 1;
     }
 }

@@ -21,11 +21,6 @@ WORD ClockYear(BYTE bcdYear)
     return static_cast<WORD>(y < 90 ? 2000 + y : 1900 + y);
 }
 
-// Rounds half away from zero to the given number of decimals (10^k = scale).
-double RoundToScale(double v, double scale) { return std::round(v * scale) / scale; }
-
-double CosBeamAngle() { return std::cos(g_beamAngle / kDegreesPerRadian); }
-
 } // namespace
 
 // ---- BCD clock --------------------------------------------------------------------------
@@ -134,6 +129,8 @@ int GetDefaultNoiseLevel(int instrumentType, int headFrequencyKHz)
         return 25;
     }
 }
+
+double CosBeamAngle() { return std::cos(g_beamAngle / kDegreesPerRadian); }
 
 double BeamToVertical2(double x) { return RoundToScale(x * CosBeamAngle(), 1e2); }
 double VerticalToBeam2(double x) { return RoundToScale(GuardedDiv(x, CosBeamAngle()), 1e2); }

@@ -60,6 +60,9 @@ extern double g_beamAngle;
 // Degrees in one radian: angles are in degrees and divided by this for the trigonometry.
 inline constexpr double kDegreesPerRadian = 57.29577951308232;
 
+// cos(g_beamAngle): the along-beam to vertical factor.
+double CosBeamAngle();
+
 // Along-beam to vertical (x cos(beam angle)) and back, rounded half away from zero to the
 // number of decimals in the name.
 double BeamToVertical2(double x);

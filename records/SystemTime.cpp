@@ -322,3 +322,5 @@ CSystemTime GetCurrentUtcTime()
     now.SetCurrentUtc();
     return now;
 }
+
+CSystemTime GetCurrentLocalTime() { return CSystemTime(CurrentLocalSystemTime()); }

@@ -88,5 +88,7 @@ public:
     virtual std::string Format(const char* fmt = nullptr) const;
 };
 
-// The computer's current UTC time.
+// The computer's current time with milliseconds, as UTC and as local fields. Both come from
+// the one reading of the wall clock (CurrentUtcSystemTime, CurrentLocalSystemTime).
 CSystemTime GetCurrentUtcTime();
+CSystemTime GetCurrentLocalTime();

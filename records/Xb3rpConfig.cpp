@@ -1,6 +1,7 @@
 #include "Xb3rpConfig.h"
 
 #include "ByteAccess.h"
+#include "Checked.h"
 
 #include <charconv>
 #include <cstddef>
@@ -33,15 +34,6 @@ bool StartsWith(std::string_view s, std::string_view prefix)
     return s.substr(0, prefix.size()) == prefix;
 }
 
-int32_t SaturateToInt32(int64_t v)
-{
-    if (v > std::numeric_limits<int32_t>::max())
-        return std::numeric_limits<int32_t>::max();
-    if (v < std::numeric_limits<int32_t>::min())
-        return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(v);
-}
-
 // Leading white space, an optional sign and decimal digits, like atoi; anything else reads
 // as 0, and values beyond int32 saturate.
 int32_t ReadInt(std::string_view v)
@@ -60,7 +52,7 @@ int32_t ReadInt(std::string_view v)
         if (value > int64_t{1} << 32)
             break; // saturates below either way
     }
-    return SaturateToInt32(negative ? -value : value);
+    return SaturateCast<int32_t>(negative ? -value : value);
 }
 
 // A decimal real number after optional white space, like atof with '.' as the decimal point
@@ -125,7 +117,7 @@ void ApplyRule(const KeyRule<Rec>& rule, Rec& rec, std::string_view value)
     if (auto* m = std::get_if<int32_t Rec::*>(&rule.member)) {
         switch (rule.conv) {
         case Conv::Times1000:
-            rec.*(*m) = SaturateToInt32(int64_t{ReadInt(value)} * 1000);
+            rec.*(*m) = SaturateCast<int32_t>(int64_t{ReadInt(value)} * 1000);
             break;
         case Conv::Coord:
             rec.*(*m) = Contains(value, "ENU") ? COORD_ENU : Contains(value, "XYZ") ? COORD_XYZ : COORD_BEAM;
@@ -449,16 +441,15 @@ int CXb3rpConfig::GetBurstSlantBeamCount(int n) const
 
 BOOL GetStringRecordText(std::string& out, std::span<const BYTE> record)
 {
-    constexpr size_t kTextOffset = 11;
-    if (record.size() < kTextOffset)
+    if (record.size() < kStringRecordTextOffset)
         return FALSE;
-    const BYTE stringId = record[10];
+    const BYTE stringId = record[kStringRecordIdOffset];
     if (stringId != 0x10 && stringId != 0x11 && stringId != 0x12)
         return FALSE;
-    const size_t length = bytes::U16(record.data(), 4);
-    if (length > record.size() - kTextOffset)
+    const size_t length = bytes::U16(record.data(), kStringRecordLengthOffset);
+    if (length > record.size() - kStringRecordTextOffset)
         return FALSE;
-    const auto first = record.begin() + kTextOffset;
+    const auto first = record.begin() + kStringRecordTextOffset;
     const std::string text(first, first + static_cast<std::ptrdiff_t>(length));
     out = std::string(Trim(std::string_view(text).substr(0, text.find('\0'))));
     return TRUE;

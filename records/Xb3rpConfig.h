@@ -6,6 +6,7 @@
 
 #include "WinTypes.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -13,12 +14,14 @@
 // Longest text value kept (the instrument's fields were 64 characters with terminator).
 constexpr size_t kXb3rpMaxText = 63;
 
-// Coordinate system codes of "CY=".
-enum : int32_t {
-    COORD_ENU = 0,
-    COORD_XYZ = 1,
-    COORD_BEAM = 2,
-};
+// Coordinate system codes of "CY=". The wave library's C header defines the same codes as
+// macros through the same guarded block, so the two headers may be included in either order.
+#ifndef COORD_ENU
+#define COORD_ENU 0
+#define COORD_XYZ 1
+#define COORD_BEAM 2
+#endif
+static_assert(COORD_ENU == 0 && COORD_XYZ == 1 && COORD_BEAM == 2, "coordinate system codes");
 
 // "GETPLAN" / "GETPLAN1," line.
 struct Xb3rpPlan {
@@ -152,8 +155,13 @@ public:
     int GetBurstSlantBeamCount(int n) const;
 };
 
-// The text of a string record (text length n as uint16 at offset 4, string id at offset 10,
-// n text bytes from offset 11): TRUE with out = the text up to its first zero byte or its
+// The string record: text length n (uint16) at offset 4, string id at offset 10, n text bytes
+// from offset 11.
+constexpr size_t kStringRecordLengthOffset = 4;
+constexpr size_t kStringRecordIdOffset = 10;
+constexpr size_t kStringRecordTextOffset = 11;
+
+// The text of a string record: TRUE with out = the text up to its first zero byte or its
 // length, white space trimmed, when the id is 0x10, 0x11 or 0x12 and the record holds the
 // whole text. Otherwise FALSE and out is unchanged.
 BOOL GetStringRecordText(std::string& out, std::span<const BYTE> record);

@@ -1,7 +1,7 @@
 #include "DataFileBuilder.h"
 
 #include "ByteAccess.h"
-#include "ConfigRecords.h"
+#include "QlConfRecords.h"
 #include "QlConf.h"
 #include "RecordFrame.h"
 #include "SystemTime.h"

@@ -1,9 +1,6 @@
 #include "RecordBuilder.h"
 
-#include <atomic>
-#include <fstream>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace testsupport {
 namespace {
@@ -45,20 +42,6 @@ std::array<uint8_t, 6> EncodeBcdClock(const SYSTEMTIME& t)
     return {Bcd(t.wMinute), Bcd(t.wSecond), Bcd(t.wDay), Bcd(t.wHour), Bcd(t.wYear % 100), Bcd(t.wMonth)};
 }
 
-SYSTEMTIME MakeTime(int year, int month, int day, int hour, int minute, int second, int ms, int dayOfWeek)
-{
-    SYSTEMTIME t{};
-    t.wYear = static_cast<WORD>(year);
-    t.wMonth = static_cast<WORD>(month);
-    t.wDay = static_cast<WORD>(day);
-    t.wHour = static_cast<WORD>(hour);
-    t.wMinute = static_cast<WORD>(minute);
-    t.wSecond = static_cast<WORD>(second);
-    t.wMilliseconds = static_cast<WORD>(ms);
-    t.wDayOfWeek = static_cast<WORD>(dayOfWeek);
-    return t;
-}
-
 Bytes BuildRecord(uint8_t id, std::span<const uint8_t> payload, const RecordOptions& options)
 {
     const bool checksumAfterSize = id == 0x35;
@@ -98,32 +81,6 @@ Bytes BuildRecordOfSize(uint8_t id, size_t totalBytes, const RecordOptions& opti
         throw std::invalid_argument("record size must be even and hold the frame");
     Bytes payload(totalBytes - overhead);
     return BuildRecord(id, payload, options);
-}
-
-std::filesystem::path UniqueTempPath(const std::string& suffix)
-{
-    static std::atomic<unsigned> counter{0};
-    auto dir = std::filesystem::temp_directory_path();
-    for (;;) {
-        auto p = dir / ("brisel-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + suffix);
-        if (!std::filesystem::exists(p))
-            return p;
-    }
-}
-
-TempFile::TempFile(std::span<const uint8_t> contents, const std::string& suffix)
-    : m_path(UniqueTempPath(suffix))
-{
-    std::ofstream out(m_path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(contents.data()), static_cast<std::streamsize>(contents.size()));
-    if (!out)
-        throw std::runtime_error("cannot write " + m_path.string());
-}
-
-TempFile::~TempFile()
-{
-    std::error_code ec;
-    std::filesystem::remove(m_path, ec);
 }
 
 } // namespace testsupport

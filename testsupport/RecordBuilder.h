@@ -2,14 +2,14 @@
 // are computed here independently of the code under test.
 #pragma once
 
+#include "TempFile.h"
+#include "TestTime.h"
 #include "WinTime.h"
 
 #include <array>
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <span>
-#include <string>
 #include <vector>
 
 namespace testsupport {
@@ -36,27 +36,6 @@ Bytes BuildRecordOfSize(uint8_t id, size_t totalBytes, const RecordOptions& opti
 // The six BCD clock bytes: minute, second, day, hour, year % 100, month.
 std::array<uint8_t, 6> EncodeBcdClock(const SYSTEMTIME& t);
 
-SYSTEMTIME MakeTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int ms = 0,
-                    int dayOfWeek = 0);
-
 inline void Append(Bytes& to, std::span<const uint8_t> more) { to.insert(to.end(), more.begin(), more.end()); }
-
-// A file in the temporary folder that is removed when the object goes away.
-class TempFile {
-public:
-    explicit TempFile(std::span<const uint8_t> contents, const std::string& suffix = ".bin");
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-    ~TempFile();
-
-    const std::filesystem::path& Path() const { return m_path; }
-    std::string PathString() const { return m_path.string(); }
-
-private:
-    std::filesystem::path m_path;
-};
-
-// A unique path in the temporary folder that does not exist.
-std::filesystem::path UniqueTempPath(const std::string& suffix = ".bin");
 
 } // namespace testsupport

@@ -396,7 +396,7 @@ protected:
 
 TEST_F(ArchiveFile, SaveReplacesAndLoadReadsBack)
 {
-    const auto path = m_dir / "work.wsp";
+    const auto path = m_dir / "work.qpw";
     {
         std::ofstream old(path, std::ios::binary);
         old << "previous contents that are longer";
@@ -420,7 +420,7 @@ TEST_F(ArchiveFile, SaveReplacesAndLoadReadsBack)
 
 TEST_F(ArchiveFile, FileErrorsNameThePath)
 {
-    const auto missing = m_dir / "missing.wsp";
+    const auto missing = m_dir / "missing.qpw";
     try {
         CArchive::LoadFromFile(missing);
         FAIL();
@@ -432,7 +432,7 @@ TEST_F(ArchiveFile, FileErrorsNameThePath)
 
     CArchive out;
     out << int32_t{1};
-    const auto noFolder = m_dir / "no" / "such" / "work.wsp";
+    const auto noFolder = m_dir / "no" / "such" / "work.qpw";
     try {
         out.SaveToFile(noFolder);
         FAIL();
@@ -443,18 +443,60 @@ TEST_F(ArchiveFile, FileErrorsNameThePath)
 
     const Bytes bytes = {0};
     CArchive in{std::span<const uint8_t>(bytes)};
-    EXPECT_THROW(in.SaveToFile(m_dir / "x.wsp"), CArchiveException);
-    EXPECT_FALSE(std::filesystem::exists(m_dir / "x.wsp"));
+    EXPECT_THROW(in.SaveToFile(m_dir / "x.qpw"), CArchiveException);
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "x.qpw"));
 }
 
 TEST_F(ArchiveFile, EmptyFileLoadsAsEmptyArchive)
 {
-    const auto path = m_dir / "empty.wsp";
+    const auto path = m_dir / "empty.qpw";
     std::ofstream(path, std::ios::binary).close();
     CArchive in = CArchive::LoadFromFile(path);
     EXPECT_TRUE(in.AtEnd());
     int32_t v;
     EXPECT_THROW(in >> v, CArchiveException);
+}
+
+TEST_F(ArchiveFile, SaveKeepsPermissionsAndLinks)
+{
+    const auto real = m_dir / "real.qpw";
+    const auto link = m_dir / "link.qpw";
+    {
+        std::ofstream old(real, std::ios::binary);
+        old << "old";
+    }
+    ASSERT_EQ(::chmod(real.c_str(), 0600), 0);
+    std::filesystem::create_symlink("real.qpw", link);
+    CArchive out;
+    out << int32_t{7};
+    out.SaveToFile(link);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(std::filesystem::status(real).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    CArchive in = CArchive::LoadFromFile(real);
+    int32_t v = 0;
+    in >> v;
+    EXPECT_EQ(v, 7);
+    EXPECT_TRUE(in.AtEnd());
+}
+
+TEST_F(ArchiveFile, LoadRefusesFilesAboveTheCap)
+{
+    EXPECT_EQ(CArchive::MAX_FILE_BYTES, 268435456u); // 256 MiB
+    const auto path = m_dir / "huge.qpw";
+    {
+        std::ofstream f(path, std::ios::binary);
+    }
+    // Sparse: the size is set without writing the bytes.
+    std::filesystem::resize_file(path, CArchive::MAX_FILE_BYTES + 1);
+    try {
+        CArchive::LoadFromFile(path);
+        FAIL() << "a file above the cap was read";
+    } catch (const CArchiveException& e) {
+        EXPECT_EQ(e.GetCause(), CArchiveException::fileError);
+        EXPECT_NE(std::string(e.what()).find(path.string()), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("256 MiB"), std::string::npos) << e.what();
+    }
 }
 
 } // namespace

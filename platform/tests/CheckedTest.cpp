@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
+#include <locale.h>
 
 namespace {
 
@@ -45,6 +48,39 @@ TEST(CheckedFloatToInt, TruncatesSaturatesAndRefusesNaN)
     EXPECT_EQ(CheckedRoundToInt<int>(kNaN, -1), -1);
 }
 
+TEST(SaturateCast, ClampsIntoTheTargetRangeWithoutWrapping)
+{
+    EXPECT_EQ(SaturateCast<uint16_t>(-1), 0u);
+    EXPECT_EQ(SaturateCast<uint16_t>(70000), 65535u);
+    EXPECT_EQ(SaturateCast<uint16_t>(65535), 65535u);
+    EXPECT_EQ(SaturateCast<int16_t>(-40000), -32768);
+    EXPECT_EQ(SaturateCast<int16_t>(40000u), 32767);
+    EXPECT_EQ(SaturateCast<int16_t>(-123), -123);
+    EXPECT_EQ(SaturateCast<int32_t>(int64_t{1} << 40), std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(SaturateCast<int32_t>(-(int64_t{1} << 40)), std::numeric_limits<int32_t>::min());
+    EXPECT_EQ(SaturateCast<int64_t>(std::numeric_limits<uint64_t>::max()), std::numeric_limits<int64_t>::max());
+    EXPECT_EQ(SaturateCast<uint8_t>(std::numeric_limits<int64_t>::min()), 0u);
+    static_assert(SaturateCast<uint8_t>(300) == 255);
+}
+
+TEST(RoundToScale, RoundsHalfAwayFromZeroToTheStep)
+{
+    struct Case {
+        double x, scale, expected;
+    };
+    const Case cases[] = {
+        {0.125, 100.0, 0.13},   {-0.125, 100.0, -0.13}, {1.23456, 100.0, 1.23},
+        {0.375, 20.0, 0.4},     {-0.375, 20.0, -0.4},   {0.36, 20.0, 0.35},
+        {2.5, 1.0, 3.0},        {-2.5, 1.0, -3.0},      {1.0004, 1000.0, 1.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.x);
+        EXPECT_DOUBLE_EQ(RoundToScale(c.x, c.scale), c.expected);
+    }
+    EXPECT_TRUE(std::isnan(RoundToScale(kNaN, 100.0)));
+    EXPECT_EQ(RoundToScale(-kInf, 100.0), -kInf);
+}
+
 TEST(GuardedDiv, FallsBackOnZeroAndNonFinite)
 {
     EXPECT_DOUBLE_EQ(GuardedDiv(10.0, 4.0), 2.5);
@@ -79,13 +115,31 @@ TEST(ByteAccess, LittleEndianAtOddOffsets)
 
 TEST(StrPrintf, UsesPointWhateverTheLocale)
 {
-    // A locale with a decimal comma, when the machine has one.
+    // A locale with a decimal comma (the test command generates it), selected for the whole
+    // process and then for this thread only; without it the test would check nothing.
+    constexpr const char* kCommaLocale = "de_DE.UTF-8";
     const char* previous = std::setlocale(LC_NUMERIC, nullptr);
-    std::string saved = previous ? previous : "C";
-    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    const std::string saved = previous ? previous : "C";
+    ASSERT_NE(std::setlocale(LC_NUMERIC, kCommaLocale), nullptr)
+        << kCommaLocale << " is not available: tools/install-deps.sh generates it";
+    char plain[32];
+    std::snprintf(plain, sizeof plain, "%.2f", 3.14159);
+    EXPECT_STREQ(plain, "3,14"); // the locale is in force for the C library
     EXPECT_EQ(StrPrintf("%.2f;%d", 3.14159, 42), "3.14;42");
+    EXPECT_EQ(StrPrintf("%g %e", 0.5, 1.5), "0.5 1.500000e+00");
+    const std::string longText(300, 'x'); // past the small buffer: the second formatting
+    EXPECT_EQ(StrPrintf("%s%.2f", longText.c_str(), 3.14159), longText + "3.14");
     std::setlocale(LC_NUMERIC, saved.c_str());
-    const std::string longText(1000, 'x');
+
+    locale_t comma = newlocale(LC_NUMERIC_MASK, kCommaLocale, static_cast<locale_t>(nullptr));
+    ASSERT_NE(comma, static_cast<locale_t>(nullptr));
+    const locale_t before = uselocale(comma);
+    std::snprintf(plain, sizeof plain, "%.1f", 2.5);
+    EXPECT_STREQ(plain, "2,5");
+    EXPECT_EQ(StrPrintf("%.1f", 2.5), "2.5");
+    uselocale(before);
+    freelocale(comma);
+
     EXPECT_EQ(StrPrintf("%s!", longText.c_str()), longText + "!");
 }
 

@@ -1,7 +1,8 @@
 #include "OleDateTime.h"
 #include "WinTime.h"
 
-#include "RecordBuilder.h"
+#include "TestTime.h"
+#include "TimeZone.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,12 @@
 
 namespace {
 
+using testsupport::CentralEuropeZone;
+using testsupport::RefUtcSeconds;
+using testsupport::ScopedEnv;
+using testsupport::ScopedTimeZone;
+using testsupport::ShowTime;
+
 // Seconds from 1601-01-01 to 1970-01-01.
 constexpr int64_t kEpochDelta1601 = 11'644'473'600;
 // 1970-01-01 is day 25569 of an OLE DATE (day 0 being 1899-12-30).
@@ -25,68 +32,12 @@ SYSTEMTIME Fields(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms
     return testsupport::MakeTime(y, mo, d, h, mi, s, ms, dow);
 }
 
-// Reference calendar through the C library's UTC functions, independent of the code under test.
-int64_t RefUtcSeconds(const SYSTEMTIME& st)
-{
-    std::tm tm{};
-    tm.tm_year = st.wYear - 1900;
-    tm.tm_mon = st.wMonth - 1;
-    tm.tm_mday = st.wDay;
-    tm.tm_hour = st.wHour;
-    tm.tm_min = st.wMinute;
-    tm.tm_sec = st.wSecond;
-    return static_cast<int64_t>(timegm(&tm));
-}
-
 SYSTEMTIME RefFieldsFromUtcSeconds(int64_t t)
 {
     const std::time_t tt = static_cast<std::time_t>(t);
     std::tm tm{};
     gmtime_r(&tt, &tm);
     return Fields(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, 0, tm.tm_wday);
-}
-
-std::string Show(const SYSTEMTIME& st)
-{
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "%04u-%02u-%02u %02u:%02u:%02u.%03u dow %u", st.wYear, st.wMonth, st.wDay,
-                  st.wHour, st.wMinute, st.wSecond, st.wMilliseconds, st.wDayOfWeek);
-    return buf;
-}
-
-// Sets TZ for the lifetime of the object and puts the previous value back.
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* tz)
-    {
-        if (const char* old = std::getenv("TZ"))
-            old_ = old;
-        setenv("TZ", tz, 1);
-        tzset();
-    }
-    ~ScopedTimeZone()
-    {
-        if (old_)
-            setenv("TZ", old_->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-    ScopedTimeZone(const ScopedTimeZone&) = delete;
-    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
-
-private:
-    std::optional<std::string> old_;
-};
-
-// Central European time from the zone database when installed, else the same rules as a POSIX string.
-const char* CentralEuropeZone()
-{
-    std::FILE* f = std::fopen("/usr/share/zoneinfo/Europe/Berlin", "rb");
-    if (f == nullptr)
-        return "CET-1CEST,M3.5.0,M10.5.0/3";
-    std::fclose(f);
-    return "Europe/Berlin";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -116,7 +67,7 @@ TEST(VariantTime, KnownDatesConvertBothWays)
         SCOPED_TRACE(c.date);
         SYSTEMTIME st{};
         ASSERT_TRUE(VariantTimeToSystemTime(c.date, &st));
-        EXPECT_EQ(Show(c.fields), Show(st));
+        EXPECT_EQ(ShowTime(c.fields), ShowTime(st));
         DATE back = -99.0;
         ASSERT_TRUE(SystemTimeToVariantTime(&c.fields, &back));
         EXPECT_EQ(c.date, back);
@@ -147,7 +98,7 @@ TEST(VariantTime, SplitRoundsToNearestSecond)
         SCOPED_TRACE(c.date);
         SYSTEMTIME st = Fields(1, 1, 1, 1, 1, 1, 777);
         ASSERT_TRUE(VariantTimeToSystemTime(c.date, &st));
-        EXPECT_EQ(Show(c.fields), Show(st));
+        EXPECT_EQ(ShowTime(c.fields), ShowTime(st));
     }
 }
 
@@ -172,7 +123,7 @@ TEST(VariantTime, ValuesOutsideYears100To9999Fail)
     }
     SYSTEMTIME st{};
     ASSERT_TRUE(VariantTimeToSystemTime(2958466.0 - 0.6 * kSecond, &st));
-    EXPECT_EQ(Show(Fields(9999, 12, 31, 23, 59, 59, 0, 5)), Show(st));
+    EXPECT_EQ(ShowTime(Fields(9999, 12, 31, 23, 59, 59, 0, 5)), ShowTime(st));
     EXPECT_FALSE(VariantTimeToSystemTime(0.0, nullptr));
 }
 
@@ -186,7 +137,7 @@ TEST(VariantTime, FieldsThatAreNoDateTimeFail)
         Fields(0, 0, 0),
     };
     for (const SYSTEMTIME& st : bad) {
-        SCOPED_TRACE(Show(st));
+        SCOPED_TRACE(ShowTime(st));
         DATE d = 0.0;
         EXPECT_FALSE(SystemTimeToVariantTime(&st, &d));
     }
@@ -214,7 +165,7 @@ TEST(VariantTime, AgreesWithReferenceCalendarOverItsRange)
         const DATE d = day >= 0 ? static_cast<double>(day) + timeOfDay : static_cast<double>(day) - timeOfDay;
         SYSTEMTIME st{};
         ASSERT_TRUE(VariantTimeToSystemTime(d, &st)) << day;
-        ASSERT_EQ(Show(expected), Show(st)) << day;
+        ASSERT_EQ(ShowTime(expected), ShowTime(st)) << day;
         DATE back = 0.0;
         ASSERT_TRUE(SystemTimeToVariantTime(&expected, &back));
         ASSERT_DOUBLE_EQ(d, back) << day;
@@ -244,7 +195,7 @@ TEST(FileTime, KnownTicks)
         EXPECT_EQ(c.ticks, FileTimeToTicks(ft));
         SYSTEMTIME st{};
         ASSERT_TRUE(FileTimeToSystemTime(&ft, &st));
-        EXPECT_EQ(Show(c.fields), Show(st));
+        EXPECT_EQ(ShowTime(c.fields), ShowTime(st));
         if (c.fields.wYear <= 30827) {
             FILETIME back{};
             ASSERT_TRUE(SystemTimeToFileTime(&c.fields, &back));
@@ -259,7 +210,7 @@ TEST(FileTime, LargestTickCountAndAboveIt)
     FILETIME ft = TicksToFileTime(0x7FFFFFFFFFFFFFFFull);
     SYSTEMTIME st{};
     ASSERT_TRUE(FileTimeToSystemTime(&ft, &st));
-    EXPECT_EQ(Show(Fields(30828, 9, 14, 2, 48, 5, 477, 4)), Show(st));
+    EXPECT_EQ(ShowTime(Fields(30828, 9, 14, 2, 48, 5, 477, 4)), ShowTime(st));
     ft = TicksToFileTime(0x8000000000000000ull);
     EXPECT_FALSE(FileTimeToSystemTime(&ft, &st));
     ft = TicksToFileTime(~0ull);
@@ -285,7 +236,7 @@ TEST(FileTime, FieldsOutOfRangeFail)
         Fields(0, 0, 0),
     };
     for (const SYSTEMTIME& st : bad) {
-        SCOPED_TRACE(Show(st));
+        SCOPED_TRACE(ShowTime(st));
         FILETIME ft{};
         EXPECT_FALSE(SystemTimeToFileTime(&st, &ft));
     }
@@ -309,13 +260,13 @@ TEST(FileTime, AgreesWithReferenceCalendarOverItsRange)
         const uint64_t ticks = static_cast<uint64_t>(t + kEpochDelta1601) * 10'000'000ull
             + static_cast<uint64_t>(ms) * 10'000ull;
         FILETIME ft{};
-        ASSERT_TRUE(SystemTimeToFileTime(&expected, &ft)) << Show(expected);
-        ASSERT_EQ(ticks, FileTimeToTicks(ft)) << Show(expected);
+        ASSERT_TRUE(SystemTimeToFileTime(&expected, &ft)) << ShowTime(expected);
+        ASSERT_EQ(ticks, FileTimeToTicks(ft)) << ShowTime(expected);
         // Ticks below a millisecond are dropped on the way back.
         ft = TicksToFileTime(ticks + 9999);
         SYSTEMTIME st{};
         ASSERT_TRUE(FileTimeToSystemTime(&ft, &st));
-        ASSERT_EQ(Show(expected), Show(st));
+        ASSERT_EQ(ShowTime(expected), ShowTime(st));
     }
 }
 
@@ -341,14 +292,14 @@ TEST_P(LocalTime, FieldsAndTimeValuesRoundTrip)
     const ZoneCase& zone = GetParam();
     ScopedTimeZone tz(zone.tz != nullptr ? zone.tz : CentralEuropeZone());
     for (const LocalCase& c : {zone.winter, zone.summer}) {
-        SCOPED_TRACE(Show(c.local));
+        SCOPED_TRACE(ShowTime(c.local));
         const int64_t expected = RefUtcSeconds(c.local) - c.utcOffsetSeconds;
         int64_t t = 0;
         ASSERT_TRUE(LocalTimeToTime64(c.local, &t));
         EXPECT_EQ(expected, t);
         SYSTEMTIME st = Fields(1, 1, 1, 1, 1, 1, 1);
         ASSERT_TRUE(Time64ToLocalTime(expected, &st));
-        EXPECT_EQ(Show(c.local), Show(st));
+        EXPECT_EQ(ShowTime(c.local), ShowTime(st));
     }
 }
 
@@ -452,30 +403,6 @@ TEST(OleDateTime, FormatUsesCLocaleNames)
     EXPECT_EQ("", dt.Format(nullptr));
     EXPECT_EQ("060", COleDateTime(2000, 2, 29, 0, 0, 0).Format("%j"));
 }
-
-// Sets an environment variable for the lifetime of the object and puts the previous value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        setenv(name, value, 1);
-    }
-    ~ScopedEnv()
-    {
-        if (old_)
-            setenv(name_.c_str(), old_->c_str(), 1);
-        else
-            unsetenv(name_.c_str());
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    std::string name_;
-    std::optional<std::string> old_;
-};
 
 TEST(OleDateTime, LocaleDateFollowsTheEnvironment)
 {

@@ -268,8 +268,10 @@ std::vector<uint8_t> RawRecord(uint8_t id, size_t size)
     std::vector<uint8_t> raw(size, 0);
     raw[0] = 0xA5;
     raw[1] = id;
-    std::memcpy(raw.data() + 4, &kClock, 6);
-    bytes::PutU16(raw.data(), 10, 0x1234);
+    if (size >= 10)
+        std::memcpy(raw.data() + 4, &kClock, 6);
+    if (size >= 12)
+        bytes::PutU16(raw.data(), 10, 0x1234);
     return raw;
 }
 

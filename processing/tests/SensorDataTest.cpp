@@ -3,7 +3,7 @@
 #include "AnalogInput.h"
 #include "RecordBuilder.h"
 #include "RecordHelpers.h"
-#include "ScopedEnv.h"
+#include "TimeZone.h"
 #include "SensorRecordBuilder.h"
 #include "StrFormat.h"
 

@@ -4,6 +4,7 @@
 #include "Config.h"
 
 #include "RecordHelpers.h"
+#include "SettingsFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -12,24 +13,10 @@
 
 namespace {
 
-constexpr int K0 = INSTRUMENT_TYPE_CURRENT_METER;
-constexpr int K1 = INSTRUMENT_TYPE_VELOCIMETER;
-constexpr int K2 = INSTRUMENT_TYPE_PROFILER;
-constexpr int K3 = INSTRUMENT_TYPE_WAVE_PROFILER;
-constexpr int K4 = INSTRUMENT_TYPE_TWO_BEAM_METER;
-constexpr int K5 = INSTRUMENT_TYPE_LARGE_PROFILER;
-constexpr int K6 = INSTRUMENT_TYPE_LAB_VELOCIMETER;
+using namespace testsupport::kinds;
+using testsupport::BareModel;
 
 constexpr double kTol = 1e-9;
-
-CConfig Make(int kind, double frequencyHz, bool hr = false)
-{
-    CConfig c;
-    c.m_Kind = kind;
-    c.m_HeadFrequency = frequencyHz;
-    c.m_HighResolution = hr ? 1 : 0;
-    return c;
-}
 
 // One case of a conversion: the model (kind, head frequency, HR), the input and the result.
 struct Case {
@@ -81,10 +68,10 @@ TEST_F(ConfigConversions, PulseLengthToCount)
     };
     for (const Case& c : cases) {
         TRACE_CASE(c);
-        EXPECT_EQ(Make(c.kind, c.f, c.hr).PulseLengthToCount(c.a), c.expected);
+        EXPECT_EQ(BareModel(c.kind, c.f, c.hr).PulseLengthToCount(c.a), c.expected);
     }
     // The frequency argument overrides the head frequency; -1 stands for it.
-    const CConfig c = Make(K2, 2000000);
+    const CConfig c = BareModel(K2, 2000000);
     EXPECT_EQ(c.PulseLengthToCount(31, 400000), 10);
     EXPECT_EQ(c.PulseLengthToCount(75.1, -1), 126);
 }
@@ -102,7 +89,7 @@ TEST_F(ConfigConversions, BlankingToCount)
     };
     for (const Case& c : cases) {
         TRACE_CASE(c);
-        EXPECT_EQ(Make(c.kind, c.f, c.hr).BlankingToCount(c.a, c.b), c.expected);
+        EXPECT_EQ(BareModel(c.kind, c.f, c.hr).BlankingToCount(c.a, c.b), c.expected);
     }
 }
 
@@ -121,7 +108,7 @@ TEST_F(ConfigConversions, CellSizeToCount)
     };
     for (const Case& c : cases) {
         TRACE_CASE(c);
-        EXPECT_EQ(Make(c.kind, c.f, c.hr).CellSizeToCount(c.a), c.expected);
+        EXPECT_EQ(BareModel(c.kind, c.f, c.hr).CellSizeToCount(c.a), c.expected);
     }
 }
 
@@ -136,7 +123,7 @@ TEST_F(ConfigConversions, RangeToCountAndPingInterval)
     };
     for (const Case& c : cases) {
         TRACE_CASE(c);
-        EXPECT_EQ(Make(c.kind, c.f, c.hr).RangeToCount(c.a), c.expected);
+        EXPECT_EQ(BareModel(c.kind, c.f, c.hr).RangeToCount(c.a), c.expected);
     }
     EXPECT_EQ(PingIntervalToCount(512), 512);
     EXPECT_EQ(PingIntervalToCount(127.2), 128);
@@ -157,7 +144,7 @@ TEST_F(ConfigConversions, CountToPulseLength)
     };
     for (const Case& c : cases) {
         TRACE_CASE(c);
-        EXPECT_NEAR(Make(c.kind, c.f, c.hr).CountToPulseLength(static_cast<int16_t>(c.a)), c.expected, kTol);
+        EXPECT_NEAR(BareModel(c.kind, c.f, c.hr).CountToPulseLength(static_cast<int16_t>(c.a)), c.expected, kTol);
     }
 }
 
@@ -172,7 +159,7 @@ TEST_F(ConfigConversions, CountsToBlanking)
     };
     for (const Case& c : cases) {
         TRACE_CASE(c);
-        EXPECT_NEAR(Make(c.kind, c.f, c.hr).CountsToBlanking(static_cast<int16_t>(c.a), static_cast<int16_t>(c.b)),
+        EXPECT_NEAR(BareModel(c.kind, c.f, c.hr).CountsToBlanking(static_cast<int16_t>(c.a), static_cast<int16_t>(c.b)),
                     c.expected, kTol);
     }
 }
@@ -191,7 +178,7 @@ TEST_F(ConfigConversions, CountToCellSize)
     };
     for (const Case& c : cases) {
         TRACE_CASE(c);
-        EXPECT_NEAR(Make(c.kind, c.f, c.hr).CountToCellSize(static_cast<int16_t>(c.a)), c.expected, kTol);
+        EXPECT_NEAR(BareModel(c.kind, c.f, c.hr).CountToCellSize(static_cast<int16_t>(c.a)), c.expected, kTol);
     }
 }
 
@@ -206,11 +193,11 @@ TEST_F(ConfigConversions, CountToRangeAndPingInterval)
     };
     for (const Case& c : ranges) {
         TRACE_CASE(c);
-        EXPECT_NEAR(Make(c.kind, c.f, c.hr).CountToRange(static_cast<int16_t>(c.a)), c.expected, kTol);
+        EXPECT_NEAR(BareModel(c.kind, c.f, c.hr).CountToRange(static_cast<int16_t>(c.a)), c.expected, kTol);
     }
-    EXPECT_EQ(Make(K0, 2000000).CountToPingInterval(128), 128);
-    EXPECT_EQ(Make(K1, 6000000).CountToPingInterval(512), 512);
-    EXPECT_EQ(Make(K2, 2000000, true).CountToPingInterval(256), 256);
+    EXPECT_EQ(BareModel(K0, 2000000).CountToPingInterval(128), 128);
+    EXPECT_EQ(BareModel(K1, 6000000).CountToPingInterval(512), 512);
+    EXPECT_EQ(BareModel(K2, 2000000, true).CountToPingInterval(256), 256);
 }
 
 TEST_F(ConfigConversions, CountsToDistanceAndBack)
@@ -228,7 +215,7 @@ TEST_F(ConfigConversions, CountsToDistanceAndBack)
     };
     for (const Case& c : toDistance) {
         TRACE_CASE(c);
-        EXPECT_NEAR(Make(c.kind, c.f, c.hr).CountsToDistance(static_cast<WORD>(c.a)), c.expected, kTol);
+        EXPECT_NEAR(BareModel(c.kind, c.f, c.hr).CountsToDistance(static_cast<WORD>(c.a)), c.expected, kTol);
     }
 
     const Case toCounts[] = {
@@ -244,7 +231,7 @@ TEST_F(ConfigConversions, CountsToDistanceAndBack)
     };
     for (const Case& c : toCounts) {
         TRACE_CASE(c);
-        EXPECT_EQ(Make(c.kind, c.f, c.hr).DistanceToCounts(c.a), c.expected);
+        EXPECT_EQ(BareModel(c.kind, c.f, c.hr).DistanceToCounts(c.a), c.expected);
     }
 }
 
@@ -262,7 +249,7 @@ TEST_F(ConfigConversions, CountDistanceCountIsStableOverTheWholeWordRange)
     for (const auto& m : models) {
         for (double f : frequencies) {
             SCOPED_TRACE(testing::Message() << "kind " << m.kind << " hr " << m.hr << " f " << f);
-            const CConfig c = Make(m.kind, f, m.hr);
+            const CConfig c = BareModel(m.kind, f, m.hr);
             int unstable = 0;
             int first = -1;
             for (int w = 0; w <= 0xFFFF; ++w) {
@@ -281,30 +268,30 @@ TEST_F(ConfigConversions, CountDistanceCountIsStableOverTheWholeWordRange)
 
 TEST_F(ConfigConversions, LagsAndVelocityRange)
 {
-    EXPECT_NEAR(Make(K2, 1000000, true).LagToDistance(100), 1.35, kTol); // doubled below 1,010,000
-    EXPECT_NEAR(Make(K2, 1010000, true).LagToDistance(100), 0.675, kTol);
-    EXPECT_EQ(Make(K2, 1000000, true).DistanceToLag(1.36), 100);  // trunc(100.74)
-    EXPECT_EQ(Make(K2, 1010000, true).DistanceToLag(1.36), 201);  // trunc(201.48)
+    EXPECT_NEAR(BareModel(K2, 1000000, true).LagToDistance(100), 1.35, kTol); // doubled below 1,010,000
+    EXPECT_NEAR(BareModel(K2, 1010000, true).LagToDistance(100), 0.675, kTol);
+    EXPECT_EQ(BareModel(K2, 1000000, true).DistanceToLag(1.36), 100);  // trunc(100.74)
+    EXPECT_EQ(BareModel(K2, 1010000, true).DistanceToLag(1.36), 201);  // trunc(201.48)
     // The velocity range gives the same lag at both bands.
-    EXPECT_EQ(Make(K2, 1000000, true).VelocityRangeToLag(0.25), 197);
-    EXPECT_EQ(Make(K2, 2000000, true).VelocityRangeToLag(0.25), 197);
-    EXPECT_EQ(Make(K2, 1000000, true).VelocityRangeToLag(0.0), 0); // no fault on a zero velocity
+    EXPECT_EQ(BareModel(K2, 1000000, true).VelocityRangeToLag(0.25), 197);
+    EXPECT_EQ(BareModel(K2, 2000000, true).VelocityRangeToLag(0.25), 197);
+    EXPECT_EQ(BareModel(K2, 1000000, true).VelocityRangeToLag(0.0), 0); // no fault on a zero velocity
 }
 
 TEST_F(ConfigConversions, ExtentsRangesAndCells)
 {
-    EXPECT_NEAR(Make(K2, 1000000).GetVerticalExtent(20, 1.0), 18.13, kTol);
-    EXPECT_NEAR(Make(K2, 1000000, true).GetVerticalExtent(20, 1.0), 18.126, kTol);
+    EXPECT_NEAR(BareModel(K2, 1000000).GetVerticalExtent(20, 1.0), 18.13, kTol);
+    EXPECT_NEAR(BareModel(K2, 1000000, true).GetVerticalExtent(20, 1.0), 18.126, kTol);
 
-    EXPECT_NEAR(Make(K2, 1000000, true).GetProfileRange(10, 0.05, 3, 5), 0.64, kTol); // at least 14 cm
-    EXPECT_NEAR(Make(K2, 1000000, true).GetProfileRange(10, 0.05, 20, 5), 0.75, kTol);
-    EXPECT_NEAR(Make(K2, 1010000, true).GetProfileRange(10, 0.05, 3, 2), 0.57, kTol); // at least 7 cm
+    EXPECT_NEAR(BareModel(K2, 1000000, true).GetProfileRange(10, 0.05, 3, 5), 0.64, kTol); // at least 14 cm
+    EXPECT_NEAR(BareModel(K2, 1000000, true).GetProfileRange(10, 0.05, 20, 5), 0.75, kTol);
+    EXPECT_NEAR(BareModel(K2, 1010000, true).GetProfileRange(10, 0.05, 3, 2), 0.57, kTol); // at least 7 cm
 
-    EXPECT_EQ(Make(K2, 1000000, true).CellsForRange(2.02, 0.05, 10, 5), 37); // floor(37.4)
-    EXPECT_EQ(Make(K2, 1010000, true).CellsForRange(2.03, 0.05, 2, 2), 39);  // floor(39.2) after 7 cm
+    EXPECT_EQ(BareModel(K2, 1000000, true).CellsForRange(2.02, 0.05, 10, 5), 37); // floor(37.4)
+    EXPECT_EQ(BareModel(K2, 1010000, true).CellsForRange(2.03, 0.05, 2, 2), 39);  // floor(39.2) after 7 cm
 
     // Without HR the cells follow the model's own vertical cell size, never fewer than 1.
-    CConfig c = Make(K2, 1000000);
+    CConfig c = BareModel(K2, 1000000);
     c.m_CellSize = 1.0 / std::cos(25.0 / 57.29577951308232);
     const struct {
         double range;
@@ -314,8 +301,8 @@ TEST_F(ConfigConversions, ExtentsRangesAndCells)
         EXPECT_EQ(c.CellsForRange(t.range, 99.0, 0, 0), t.expected) << t.range;
     c.m_CellSize = 0.0;
     EXPECT_EQ(c.CellsForRange(10.0, 0.0, 0, 0), 1);
-    EXPECT_EQ(Make(K2, 1000000, true).CellsForRange(0.0, 0.05, 10, 5), 1);
-    EXPECT_EQ(Make(K2, 1000000, true).CellsForRange(2.0, 0.0, 10, 5), 1);
+    EXPECT_EQ(BareModel(K2, 1000000, true).CellsForRange(0.0, 0.05, 10, 5), 1);
+    EXPECT_EQ(BareModel(K2, 1000000, true).CellsForRange(2.0, 0.0, 10, 5), 1);
 }
 
 TEST_F(ConfigConversions, RateTables)
@@ -347,8 +334,8 @@ TEST_F(ConfigConversions, RateTables)
 
 TEST_F(ConfigConversions, VelocityRangeTables)
 {
-    const CConfig lab = Make(K6, 10000000);
-    const CConfig adv = Make(K1, 6000000);
+    const CConfig lab = BareModel(K6, 10000000);
+    const CConfig adv = BareModel(K1, 6000000);
     const struct {
         int code;
         double labRange, range;
@@ -427,12 +414,12 @@ TEST_F(ConfigConversions, AnalogOutput)
         {K6, 3, 3, 2796},  {K6, 0, 0, 1198},
     };
     for (const auto& w : words)
-        EXPECT_EQ(Make(w.kind, 6000000).AnalogOutputScaleWord(w.code, w.rangeCode), w.word)
+        EXPECT_EQ(BareModel(w.kind, 6000000).AnalogOutputScaleWord(w.code, w.rangeCode), w.word)
             << w.kind << " " << w.code << " " << w.rangeCode;
 
     // The word never exceeds 65,535, and the code reads back from the word it gave.
     for (int kind : {K1, K6}) {
-        const CConfig c = Make(kind, 6000000);
+        const CConfig c = BareModel(kind, 6000000);
         for (int rangeCode = -1; rangeCode <= 7; ++rangeCode) {
             for (int code = 0; code <= 3; ++code) {
                 const int word = c.AnalogOutputScaleWord(code, rangeCode);
@@ -444,12 +431,12 @@ TEST_F(ConfigConversions, AnalogOutput)
             }
         }
     }
-    EXPECT_EQ(Make(K1, 6000000).AnalogOutputCodeFromWord(0, 0), 0);
+    EXPECT_EQ(BareModel(K1, 6000000).AnalogOutputCodeFromWord(0, 0), 0);
 }
 
 TEST_F(ConfigConversions, WaveRates)
 {
-    CConfig c = Make(K3, 1000000);
+    CConfig c = BareModel(K3, 1000000);
     const struct {
         int dataKind;
         double nyquist;
@@ -470,7 +457,7 @@ TEST_F(ConfigConversions, WaveRates)
     } rates[] = {{K3, 400000, 0, 0.75}, {K3, 400000, 1, 0.75}, {K3, 410000, 1, 2.0}, {K3, 410000, 2, 0.75},
                  {K3, 410000, 0, 1.0},  {K2, 400000, 1, 2.0},  {K2, 400000, 0, 1.0}};
     for (const auto& r : rates)
-        EXPECT_DOUBLE_EQ(Make(r.kind, r.f).GetWaveSamplingRate(r.code), r.rate) << r.kind << " " << r.f;
+        EXPECT_DOUBLE_EQ(BareModel(r.kind, r.f).GetWaveSamplingRate(r.code), r.rate) << r.kind << " " << r.f;
 }
 
 TEST_F(ConfigConversions, CompassRateAndAverageLimit)
@@ -480,7 +467,7 @@ TEST_F(ConfigConversions, CompassRateAndAverageLimit)
     } compass[] = {{K0, 0, 600, 1}, {K2, 0, 600, 1}, {K5, 0, 600, 1}, {K3, 0, 600, 600}, {K4, 0, 600, 600},
                    {K2, 0, 0, 0},   {K3, 1, 600, 2}, {K3, 1, 1, 1},   {K0, 2, 600, 600}};
     for (const auto& c : compass)
-        EXPECT_EQ(Make(c.kind, 1000000).CompassUpdateRateFor(c.code, c.interval), c.expected)
+        EXPECT_EQ(BareModel(c.kind, 1000000).CompassUpdateRateFor(c.code, c.interval), c.expected)
             << c.kind << " " << c.code;
 
     const struct {
@@ -490,7 +477,7 @@ TEST_F(ConfigConversions, CompassRateAndAverageLimit)
     } limits[] = {{K3, 400000, 600, 90}, {K3, 410000, 600, 60}, {K5, 200000, 600, 100}, {K5, 210000, 600, 60},
                   {K0, 2000000, 600, 60}, {K2, 400000, 600, 60}, {K0, 2000000, 30, 30}};
     for (const auto& l : limits)
-        EXPECT_EQ(Make(l.kind, l.f).LimitAverageInterval(l.interval), l.expected) << l.kind << " " << l.f;
+        EXPECT_EQ(BareModel(l.kind, l.f).LimitAverageInterval(l.interval), l.expected) << l.kind << " " << l.f;
 
     const struct {
         double m;
@@ -514,7 +501,7 @@ TEST_F(ConfigConversions, DefaultSalinity)
         {K2, true, 1, 0, 35},  {K3, false, 0, 0, 35}, {K4, false, 1, 0, 35},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Make(c.kind, 1000000, c.hr).DefaultSalinity(c.app, c.scatter), c.salinity)
+        EXPECT_EQ(BareModel(c.kind, 1000000, c.hr).DefaultSalinity(c.app, c.scatter), c.salinity)
             << c.kind << " " << c.hr << " " << c.app << " " << c.scatter;
 }
 
@@ -532,7 +519,7 @@ TEST_F(ConfigConversions, DefaultBlankingAndCellSize)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind << " f " << c.f);
-        const CConfig m = Make(c.kind, c.f);
+        const CConfig m = BareModel(c.kind, c.f);
         EXPECT_NEAR(m.DefaultBlanking(), c.blankingCm, kTol);
         EXPECT_NEAR(m.DefaultCellSize(), c.cellM, kTol);
     }
@@ -545,11 +532,11 @@ TEST_F(ConfigConversions, ZCellAndHrReceiveRangeAndWaveCells)
     } zcell[] = {{2000000, 0.3, 0.4}, {2000000, 1.0, 1.0}, {2000000, 2.5, 2.0},
                  {1000000, 1.0, 0.5}, {1000000, 0.6, 0.4}, {1000000, 5.0, 2.0}};
     for (const auto& z : zcell)
-        EXPECT_DOUBLE_EQ(Make(K2, z.f).ZCellSizeForCellSize(z.m), z.expected) << z.f << " " << z.m;
-    EXPECT_DOUBLE_EQ(Make(K2, 2000000).ZCellSizeForCellSize(std::nan("")), 0.4);
+        EXPECT_DOUBLE_EQ(BareModel(K2, z.f).ZCellSizeForCellSize(z.m), z.expected) << z.f << " " << z.m;
+    EXPECT_DOUBLE_EQ(BareModel(K2, 2000000).ZCellSizeForCellSize(std::nan("")), 0.4);
 
-    EXPECT_NEAR(Make(K2, 1000000, true).HrReceiveRange(2.0, 2.1), 1210.0, kTol);
-    EXPECT_NEAR(Make(K2, 1010000, true).HrReceiveRange(2.1, 2.0), 710.0, kTol);
+    EXPECT_NEAR(BareModel(K2, 1000000, true).HrReceiveRange(2.0, 2.1), 1210.0, kTol);
+    EXPECT_NEAR(BareModel(K2, 1010000, true).HrReceiveRange(2.1, 2.0), 710.0, kTol);
 
     const struct {
         double depth, size;
@@ -583,7 +570,7 @@ TEST_F(ConfigConversions, ReceiveRange)
         {K1, 6000000, 1, 1, 1, 1, 3, 1000},
     };
     for (const auto& c : cases)
-        EXPECT_NEAR(Make(c.kind, c.f).ReceiveRange(c.cellCm, c.blankCm, c.cells, c.cellSize, c.beams), c.expected,
+        EXPECT_NEAR(BareModel(c.kind, c.f).ReceiveRange(c.cellCm, c.blankCm, c.cells, c.cellSize, c.beams), c.expected,
                     1e-6)
             << c.kind << " " << c.f << " " << c.cells;
 }
@@ -602,7 +589,7 @@ TEST_F(ConfigConversions, LoadFromPings)
         {K0, 2000000, 0, 0, 0, 0},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Make(c.kind, c.f).LoadFromPings(c.pings, c.beams, c.fourHz), c.load)
+        EXPECT_EQ(BareModel(c.kind, c.f).LoadFromPings(c.pings, c.beams, c.fourHz), c.load)
             << c.kind << " " << c.f << " " << c.pings;
 }
 
@@ -634,7 +621,7 @@ TEST_F(ConfigConversions, PingsFromLoad)
         {K2, 2000000, 100, 0, 0, 3, 0, 23},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Make(c.kind, c.f).PingsFromLoad(c.load, c.blank, c.range, c.beams, c.fourHz), c.pings)
+        EXPECT_EQ(BareModel(c.kind, c.f).PingsFromLoad(c.load, c.blank, c.range, c.beams, c.fourHz), c.pings)
             << c.kind << " " << c.f << " " << c.load << " " << c.range;
 }
 
@@ -669,13 +656,13 @@ TEST_F(ConfigConversions, PingsFromAverageInterval)
         {K0, 2000000, 1, 0, 0, 3, 0, 23},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Make(c.kind, c.f).PingsFromAverageInterval(c.avg, c.cell, c.range, c.beams, c.fourHz), c.pings)
+        EXPECT_EQ(BareModel(c.kind, c.f).PingsFromAverageInterval(c.avg, c.cell, c.range, c.beams, c.fourHz), c.pings)
             << c.kind << " " << c.f << " " << c.avg << " " << c.cell;
 }
 
 TEST_F(ConfigConversions, HighResolutionPings)
 {
-    CConfig c = Make(K2, 1000000, true);
+    CConfig c = BareModel(K2, 1000000, true);
     c.m_ReceiveRange = 1270;
     EXPECT_EQ(c.HrLoadFromPings(10, 3), 21); // ceil(403.15 / 20)
     c.m_HeadFrequency = 1010000;
@@ -695,11 +682,11 @@ TEST_F(ConfigConversions, HighResolutionPings)
         {1000000, 0, 20, 1, 1},
     };
     for (const auto& t : cases) {
-        const CConfig hr = Make(K2, t.f, true);
+        const CConfig hr = BareModel(K2, t.f, true);
         EXPECT_EQ(hr.HrPingsFromLoad(t.load, 1270, 512, 3, t.cells, t.lagFactor), t.pings)
             << t.f << " " << t.load << " " << t.cells << " " << t.lagFactor;
     }
-    const CConfig hr = Make(K2, 1000000, true);
+    const CConfig hr = BareModel(K2, 1000000, true);
     EXPECT_EQ(hr.HrPingsFromLoad(100, 0, 0, 0, 20, 1), 1);
 }
 
@@ -725,7 +712,7 @@ TEST_F(ConfigConversions, AuxiliaryPings)
         {K2, 2000000, false, 0, 0, 0, 24},
     };
     for (const auto& t : cases) {
-        CConfig c = Make(t.kind, t.f);
+        CConfig c = BareModel(t.kind, t.f);
         c.m_AstOption = t.ast ? 1 : 0;
         EXPECT_EQ(c.AuxiliaryPings(t.dataKind, t.range, t.beams), t.pings)
             << t.kind << " " << t.f << " " << t.dataKind << " " << t.range;
@@ -774,7 +761,7 @@ TEST_F(ConfigConversions, RecommendPowerLevel)
         {K2, 1000000, 1, 0, 0, 1, 0, 0, 0, 0},    {K3, 1000000, 1, 0, 0, 1, 0, 0, 0, 0},
     };
     for (const auto& t : cases) {
-        CConfig c = Make(t.kind, t.f);
+        CConfig c = BareModel(t.kind, t.f);
         c.m_Cells = static_cast<int16_t>(t.cells);
         c.m_CellSize = t.cellSize;
         c.m_Blanking = t.blankingCm;
@@ -793,7 +780,7 @@ TEST_F(ConfigConversions, DamagedSettingsGiveFiniteResults)
     for (int kind = -1; kind <= 7; ++kind) {
         for (double f : odd) {
             for (int hr = 0; hr <= 1; ++hr) {
-                CConfig c = Make(kind, f, hr != 0);
+                CConfig c = BareModel(kind, f, hr != 0);
                 c.m_CellSize = f;
                 c.m_Blanking = f;
                 c.m_ReceiveRange = f;

@@ -1,13 +1,14 @@
 // Reading and writing deployment settings through the configuration records, and the newer
 // platform's configuration record 0xB0.
 #include "Config.h"
-#include "ConfigRecords.h"
+#include "QlConfRecords.h"
 #include "QlConf.h"
 #include "RecordFrame.h"
 #include "RecordHelpers.h"
 
 #include "ByteAccess.h"
 #include "RecordBuilder.h"
+#include "SettingsFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,8 @@
 #include <vector>
 
 namespace {
+
+using testsupport::TestClock;
 
 // Hardware and head serials that the type derivation maps to each kind.
 struct KindSerials {
@@ -50,12 +53,6 @@ CQlConf MakeInstrument(int kind, int frequencyKHz, int beams, uint16_t optionCod
     EXPECT_TRUE(conf.SetHardwareConfig(hw));
     EXPECT_EQ(conf.GetInstrumentType(), kind);
     return conf;
-}
-
-const FixedClock& TestClock()
-{
-    static const FixedClock clock(CSystemTime(testsupport::MakeTime(2024, 5, 14, 10, 30, 0)));
-    return clock;
 }
 
 // ---- Round trip -------------------------------------------------------------------------------
@@ -98,11 +95,7 @@ TEST(ConfigExchange, DefaultsSurviveWriteAndRead)
 {
     for (const RoundTripCase& c : RoundTripCases()) {
         SCOPED_TRACE(Name(c));
-        g_beamAngle = 25.0;
-        CConfig written;
-        written.SetClock(&TestClock());
-        written.m_HighResolution = c.highResolution;
-        written.SetDefaults(c.beams, c.kind, c.frequencyKHz * 1000.0);
+        CConfig written = testsupport::KindDefaults(c.kind, c.frequencyKHz * 1000.0, c.beams, c.highResolution);
         ASSERT_EQ(written.m_HeadFrequency, c.frequencyKHz * 1000.0);
 
         CQlConf conf = MakeInstrument(c.kind, c.frequencyKHz, c.beams, c.highResolution ? OPTION_CODE_HR : 0);
@@ -236,9 +229,7 @@ TEST(ConfigExchange, DefaultsSurviveWriteAndRead)
 
 TEST(ConfigExchange, DeploymentTextsAndTimeAreWritten)
 {
-    CConfig config;
-    config.SetClock(&TestClock());
-    config.SetDefaults(3, INSTRUMENT_TYPE_CURRENT_METER, 2000000.0);
+    CConfig config = testsupport::KindDefaults(INSTRUMENT_TYPE_CURRENT_METER, 2000000.0);
     std::memcpy(config.m_DeploymentName, "ABCDE", 6);
     std::strcpy(config.m_Comments, "harbour mouth");
     config.m_DeploymentDays = 12.9;
@@ -522,9 +513,7 @@ TEST(ConfigExchange, DamagedXb3rpRecordsChangeNothing)
         std::array<uint8_t, HEAD_CONFIG_SIZE> head0{}, head1{};
         std::array<uint8_t, USER_CONFIG_SIZE> user0{}, user1{};
         conf.GetConfigRecords(hw0, head0, user0);
-        CConfig config;
-        config.SetClock(&TestClock());
-        config.SetDefaults(3, INSTRUMENT_TYPE_CURRENT_METER, 2000000.0);
+        CConfig config = testsupport::KindDefaults(INSTRUMENT_TYPE_CURRENT_METER, 2000000.0);
         const CConfig before = config;
 
         EXPECT_FALSE(config.ReadXb3rpRecord(record.data(), record.size(), conf));

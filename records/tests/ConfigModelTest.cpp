@@ -4,6 +4,7 @@
 
 #include "ConfigMessages.h"
 #include "StringTable.h"
+#include "TestTime.h"
 
 #include <gtest/gtest.h>
 
@@ -183,9 +184,18 @@ TEST(ConfigModel, ClockIsInjected)
     EXPECT_EQ(fixed.CurrentYear(), 2030);
     EXPECT_EQ(today.GetDate(), static_cast<double>(COleDateTime(2030, 2, 3, 0, 0, 0)));
 
-    // The system clock reads a plausible local date.
-    EXPECT_GE(SystemClock().CurrentYear(), 2024);
-    EXPECT_EQ(SystemClock().Today().wHour, 0);
+    // The last millisecond of a year still belongs to its day and year.
+    const FixedClock lastMoment(CSystemTime(testsupport::MakeTime(2030, 12, 31, 23, 59, 59, 999)));
+    EXPECT_EQ(lastMoment.Today().GetDate(), static_cast<double>(COleDateTime(2030, 12, 31, 0, 0, 0)));
+    EXPECT_EQ(lastMoment.Today().wMilliseconds, 0);
+    EXPECT_EQ(lastMoment.CurrentYear(), 2030);
+
+    // Whatever the system clock reads, its day starts at midnight.
+    const CSystemTime systemToday = SystemClock().Today();
+    EXPECT_EQ(systemToday.wHour, 0);
+    EXPECT_EQ(systemToday.wMinute, 0);
+    EXPECT_EQ(systemToday.wSecond, 0);
+    EXPECT_EQ(systemToday.wMilliseconds, 0);
 }
 
 // Every message of the checks is in the compiled-in table; the texts shared with the program's

@@ -2,6 +2,7 @@
 // large profiler's calendar, against values worked out by hand.
 #include "Config.h"
 #include "RecordBuilder.h"
+#include "SettingsFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -9,19 +10,13 @@
 
 namespace {
 
-const FixedClock& TestClock()
-{
-    static const FixedClock clock(CSystemTime(testsupport::MakeTime(2024, 5, 14, 10, 30, 0)));
-    return clock;
-}
+using testsupport::TestClock;
 
 // A model of the kind at its defaults, with the options and extras cleared so that only the
 // members a test sets take part.
 CConfig Base(int kind, double frequencyHz, int beams = 3)
 {
-    CConfig c;
-    c.SetClock(&TestClock());
-    c.SetDefaults(beams, kind, frequencyHz);
+    CConfig c = testsupport::KindDefaults(kind, frequencyHz, beams);
     c.m_ModemEnabled = 0;
     c.m_DiagnosticsEnabled = 0;
     c.m_AdvOutputFormat = 0;

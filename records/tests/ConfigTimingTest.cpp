@@ -2,6 +2,7 @@
 // Recalculate in both directions.
 #include "Config.h"
 #include "RecordBuilder.h"
+#include "SettingsFixtures.h"
 #include "RecordHelpers.h"
 
 #include <gtest/gtest.h>
@@ -12,21 +13,8 @@
 
 namespace {
 
-const FixedClock& TestClock()
-{
-    static const FixedClock clock(CSystemTime(testsupport::MakeTime(2024, 5, 14, 10, 30, 0)));
-    return clock;
-}
-
-CConfig Defaults(int beams, int kind, double frequencyHz, bool highResolution = false)
-{
-    g_beamAngle = 25.0;
-    CConfig c;
-    c.SetClock(&TestClock());
-    c.m_HighResolution = highResolution;
-    c.SetDefaults(beams, kind, frequencyHz);
-    return c;
-}
+using testsupport::KindDefaults;
+using testsupport::TestClock;
 
 TEST(ConfigTiming, SetDefaultsOfEveryKind)
 {
@@ -71,7 +59,7 @@ TEST(ConfigTiming, SetDefaultsOfEveryKind)
 
 TEST(ConfigTiming, CurrentMeterDefaultsByHand)
 {
-    CConfig c = Defaults(3, INSTRUMENT_TYPE_CURRENT_METER, 2000000.0);
+    CConfig c = KindDefaults(INSTRUMENT_TYPE_CURRENT_METER, 2000000.0, 3);
     // 2 MHz: 75 cm pulse / (750 / 125000 m) = 125; (35 + 75) cm / 0.0228882 m = 48.06 -> 49;
     // 0.75 m / (750 / 31372.5) = 31.4 -> 32; 10 m / 0.0228882 = 436.9 -> 437.
     EXPECT_EQ(c.m_T1, c.PulseLengthToCount(75.0));
@@ -95,7 +83,7 @@ TEST(ConfigTiming, CurrentMeterDefaultsByHand)
 
 TEST(ConfigTiming, CurrentMeterFromTimingWordsAtFourHz)
 {
-    CConfig c = Defaults(3, INSTRUMENT_TYPE_CURRENT_METER, 2000000.0);
+    CConfig c = KindDefaults(INSTRUMENT_TYPE_CURRENT_METER, 2000000.0, 3);
     c.m_SettingsLoaded = 1;
     c.m_FromTimingWords = 1;
     c.m_T1 = 100;
@@ -114,7 +102,7 @@ TEST(ConfigTiming, CurrentMeterFromTimingWordsAtFourHz)
 
 TEST(ConfigTiming, VelocimeterFromTimingWords)
 {
-    CConfig c = Defaults(3, INSTRUMENT_TYPE_VELOCIMETER, 6000000.0);
+    CConfig c = KindDefaults(INSTRUMENT_TYPE_VELOCIMETER, 6000000.0, 3);
     c.m_SettingsLoaded = 1;
     c.m_FromTimingWords = 1;
     c.m_AverageInterval = 32; // 16 Hz
@@ -131,7 +119,7 @@ TEST(ConfigTiming, VelocimeterFromTimingWords)
 
 TEST(ConfigTiming, VelocimeterSettingsToHardware)
 {
-    CConfig c = Defaults(3, INSTRUMENT_TYPE_VELOCIMETER, 6000000.0);
+    CConfig c = KindDefaults(INSTRUMENT_TYPE_VELOCIMETER, 6000000.0, 3);
     // Rate code 3 is 8 Hz, a ping period of 64; range code 4 has lags 130 and 0.
     EXPECT_EQ(c.m_AverageInterval, 64);
     EXPECT_DOUBLE_EQ(c.m_SamplingRate, 8.0);
@@ -149,7 +137,7 @@ TEST(ConfigTiming, VelocimeterSettingsToHardware)
 
 TEST(ConfigTiming, TwoBeamMeterCellIsCutToTheLongestWord)
 {
-    CConfig c = Defaults(2, INSTRUMENT_TYPE_TWO_BEAM_METER, 1000000.0);
+    CConfig c = KindDefaults(INSTRUMENT_TYPE_TWO_BEAM_METER, 1000000.0, 2);
     const double longest = c.CountsToDistance(65535) * 100.0;
     c.m_CellSize = longest / 100.0 * 3.0;
     c.SettingsToHardware();
@@ -166,7 +154,7 @@ TEST(ConfigTiming, TwoBeamMeterCellIsCutToTheLongestWord)
 
 TEST(ConfigTiming, LowFrequencyWaveProfilerReceiveWindow)
 {
-    CConfig c = Defaults(3, INSTRUMENT_TYPE_WAVE_PROFILER, 190000.0);
+    CConfig c = KindDefaults(INSTRUMENT_TYPE_WAVE_PROFILER, 190000.0, 3);
     EXPECT_GE(c.m_T4, 5112);
     // A short profile would need fewer counts; the window stays at 5112.
     c.m_Cells = 1;
@@ -177,7 +165,7 @@ TEST(ConfigTiming, LowFrequencyWaveProfilerReceiveWindow)
     EXPECT_EQ(c.m_T4, 5112);
     EXPECT_DOUBLE_EQ(c.m_ReceiveRange, c.CountToRange(5112));
     // At 1 MHz there is no such floor.
-    CConfig high = Defaults(3, INSTRUMENT_TYPE_WAVE_PROFILER, 1000000.0);
+    CConfig high = KindDefaults(INSTRUMENT_TYPE_WAVE_PROFILER, 1000000.0, 3);
     high.m_Cells = 1;
     high.m_Blanking = 10.0;
     high.SettingsToHardware();
@@ -186,7 +174,7 @@ TEST(ConfigTiming, LowFrequencyWaveProfilerReceiveWindow)
 
 TEST(ConfigTiming, WaveProfilerAstWindowFollowsTheDepth)
 {
-    CConfig c = Defaults(3, INSTRUMENT_TYPE_WAVE_PROFILER, 1000000.0);
+    CConfig c = KindDefaults(INSTRUMENT_TYPE_WAVE_PROFILER, 1000000.0, 3);
     c.m_WaveDepth = 20.0;
     c.m_WaveCellMode = 2;
     c.Recalculate();
@@ -204,7 +192,7 @@ TEST(ConfigTiming, WaveProfilerAstWindowFollowsTheDepth)
 
 TEST(ConfigTiming, HighResolutionSecondLagHalvesThePings)
 {
-    CConfig c = Defaults(3, INSTRUMENT_TYPE_PROFILER, 1000000.0, true);
+    CConfig c = KindDefaults(INSTRUMENT_TYPE_PROFILER, 1000000.0, 3, true);
     c.m_SettingsLoaded = 1;
     c.m_AutoPings = 0;
     c.m_MeasurementLoad = 100;
@@ -229,7 +217,7 @@ TEST(ConfigTiming, HighResolutionSecondLagHalvesThePings)
 
 TEST(ConfigTiming, HighResolutionCellsAreCutTo128)
 {
-    CConfig c = Defaults(3, INSTRUMENT_TYPE_PROFILER, 1000000.0, true);
+    CConfig c = KindDefaults(INSTRUMENT_TYPE_PROFILER, 1000000.0, 3, true);
     c.m_HrProfileRange[0] = 20.0;
     c.m_HrLagMode = 0;
     c.Recalculate();
@@ -242,7 +230,7 @@ TEST(ConfigTiming, HighResolutionCellsAreCutTo128)
 
 TEST(ConfigTiming, LabVelocimeterDistanceFlagLengthensTheWindow)
 {
-    CConfig plain = Defaults(4, INSTRUMENT_TYPE_LAB_VELOCIMETER, 10000000.0);
+    CConfig plain = KindDefaults(INSTRUMENT_TYPE_LAB_VELOCIMETER, 10000000.0, 4);
     CConfig flagged = plain;
     flagged.m_LabDistanceFlag = 1;
     flagged.SettingsToHardware();
@@ -277,7 +265,7 @@ TEST(ConfigTiming, LargeProfilerSpecialMode)
 
 TEST(ConfigTiming, NewerPlatformSkipsValidation)
 {
-    CConfig c = Defaults(3, INSTRUMENT_TYPE_CURRENT_METER, 2000000.0);
+    CConfig c = KindDefaults(INSTRUMENT_TYPE_CURRENT_METER, 2000000.0, 3);
     c.m_SettingsLoaded = 1;
     c.m_Blanking = 1000.0; // far outside what the validation accepts
     EXPECT_EQ(c.Recalculate(), -1);
@@ -294,7 +282,7 @@ TEST(ConfigTiming, DamagedWordsRecalculateWithoutFault)
         for (int fromWords = 0; fromWords <= 1; ++fromWords) {
             for (int hr = 0; hr <= 1; ++hr) {
                 SCOPED_TRACE(::testing::Message() << "kind " << kind << " words " << fromWords << " hr " << hr);
-                CConfig c = Defaults(3, kind <= 6 ? kind : 0, 1000000.0, hr != 0);
+                CConfig c = KindDefaults(kind <= 6 ? kind : 0, 1000000.0, 3, hr != 0);
                 c.m_Kind = kind;
                 c.m_SettingsLoaded = 1;
                 c.m_FromTimingWords = fromWords;

@@ -3,6 +3,7 @@
 #include "Config.h"
 
 #include "RecordHelpers.h"
+#include "SettingsFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +14,7 @@
 
 namespace {
 
-constexpr int K0 = INSTRUMENT_TYPE_CURRENT_METER;
-constexpr int K1 = INSTRUMENT_TYPE_VELOCIMETER;
-constexpr int K2 = INSTRUMENT_TYPE_PROFILER;
-constexpr int K3 = INSTRUMENT_TYPE_WAVE_PROFILER;
-constexpr int K4 = INSTRUMENT_TYPE_TWO_BEAM_METER;
-constexpr int K5 = INSTRUMENT_TYPE_LARGE_PROFILER;
-constexpr int K6 = INSTRUMENT_TYPE_LAB_VELOCIMETER;
+using namespace testsupport::kinds;
 
 const double kCos25 = std::cos(25.0 / 57.29577951308232);
 
@@ -62,19 +57,10 @@ void SetVertical(CConfig& c, double blankingM, double cellM)
 void SetBlanking(CConfig& c, double blankingM) { c.m_Blanking = blankingM * 100.0 / kCos25; }
 void SetCell(CConfig& c, double cellM) { c.m_CellSize = cellM / kCos25; }
 
-class RecordingSink : public INoticeSink {
-public:
-    void Notice(const std::string& text, int) override { notices.push_back(text); }
-    std::vector<std::string> notices;
-};
-
 // Settings that pass every check of their kind and band, with every member the check reads set.
 CConfig Valid(int kind, double f, bool hr = false)
 {
-    CConfig c;
-    c.m_Kind = kind;
-    c.m_HeadFrequency = f;
-    c.m_HighResolution = hr ? 1 : 0;
+    CConfig c = testsupport::BareModel(kind, f, hr);
     c.m_SettingsLoaded = 0;
     c.m_FromTimingWords = 0;
     c.m_MeasurementInterval = 600;
@@ -241,7 +227,7 @@ TEST_P(ConfigValidate, GivesResultMessageAndChanges)
     CConfig c = t.make();
     // Set after construction, which validates the defaults and empties it.
     g_strConfigMessages = "previous";
-    RecordingSink sink;
+    testsupport::RecordingNoticeSink sink;
     c.SetNoticeSink(&sink);
     const FixedClock clock(CSystemTime(COleDateTime(2024, 6, 15, 10, 30, 0)));
     c.SetClock(&clock);

@@ -5,12 +5,13 @@
 #include "FileInfo.h"
 
 #include "ByteAccess.h"
-#include "ConfigRecords.h"
+#include "QlConfRecords.h"
 #include "DataFileBuilder.h"
 #include "MemMapFile.h"
 #include "QlDataBuffer.h"
 #include "RecordFrame.h"
 #include "RecordHelpers.h"
+#include "SettingsFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -58,24 +59,6 @@ int32_t IntervalOf(Interval which, const CConfig& config)
     }
     return -1;
 }
-
-// Gives g_beamAngle back at the end of a test that marks it.
-class BeamAngleGuard {
-public:
-    BeamAngleGuard() : m_saved(g_beamAngle) {}
-    ~BeamAngleGuard() { g_beamAngle = m_saved; }
-    BeamAngleGuard(const BeamAngleGuard&) = delete;
-    BeamAngleGuard& operator=(const BeamAngleGuard&) = delete;
-
-private:
-    double m_saved;
-};
-
-class RecordingSink : public INoticeSink {
-public:
-    void Notice(const std::string& text, int) override { notices.push_back(text); }
-    std::vector<std::string> notices;
-};
 
 // ---- ReadHeader: the stream table -----------------------------------------------------------
 
@@ -128,7 +111,7 @@ Bytes BuildFile(const StreamCase& c)
 
 TEST(CFileInfoReadHeader, ChoosesTheStreamsOfEveryInstrumentKind)
 {
-    const BeamAngleGuard keepBeamAngle;
+    const testsupport::BeamAngleGuard keepBeamAngle;
     for (const StreamCase& c : kStreamCases) {
         SCOPED_TRACE(c.name);
         const Bytes file = BuildFile(c);
@@ -170,7 +153,7 @@ TEST(CFileInfoReadHeader, NoticesOfTheSettingsCheckStaySilent)
         SCOPED_TRACE(c.name);
         const Bytes file = BuildFile(c);
         CFileInfo info;
-        RecordingSink sink;
+        testsupport::RecordingNoticeSink sink;
         info.m_Config.SetNoticeSink(&sink);
         info.ReadHeader(file.data(), file.size());
         EXPECT_TRUE(sink.notices.empty());
@@ -246,7 +229,7 @@ TEST(CFileInfoReadHeader, Xb3rpConfigurationRecordGivesTheXb3rpStreams)
 
 TEST(CFileInfoReadHeader, RefusesHeadersWithoutValidConfiguration)
 {
-    const BeamAngleGuard keepBeamAngle;
+    const testsupport::BeamAngleGuard keepBeamAngle;
     testsupport::Xb3rpRecordSetup badSpec;
     badSpec.badChecksum = true;
     const Bytes good = testsupport::BuildXb3rpConfigRecord({});
@@ -334,7 +317,7 @@ TEST(CFileInfoReadHeader, MappedFileGivesTheStreamSpans)
     DataFileBuilder file(SetupForKind(Kind::CurrentMeter, kMeasurement, kSecond));
     file.AddTimedRecords(REC_VELOCITY, 40, first, kMeasurement, 5);
     file.AddTimedRecords(REC_DIAG_DATA, 40, testsupport::AddSeconds(first, 60), 3600, 3);
-    const testsupport::TempFile temp(file.Data(), ".prf");
+    const testsupport::TempFile temp(file.Data(), ".mrv");
 
     CMemMapFile map;
     ASSERT_TRUE(map.Open(temp.PathString()));
@@ -444,7 +427,7 @@ TEST(CFileInfo, FileNamePartsOfWindowsAndLinuxPaths)
     };
     const Case cases[] = {
         {"C:\\data\\run.skb", "run", "run.skb", "C:\\data\\", ".skb"},
-        {"D:/deploy/spring.2024/a1.prf", "a1", "a1.prf", "D:/deploy/spring.2024/", ".prf"},
+        {"D:/deploy/spring.2024/a1.zmp", "a1", "a1.zmp", "D:/deploy/spring.2024/", ".zmp"},
         {"/home/user/deploy.2024/run", "run", "run", "/home/user/deploy.2024/", ""},
         {"run.tar.gz", "run.tar", "run.tar.gz", "", ".gz"},
         {"", "", "", "", ""},
@@ -585,7 +568,7 @@ TEST(CDataInfoArchive, GoldenBytesHoldTheNineCountersOnly)
 TEST(CFileInfoArchive, HoldsThePathAndTheTwoStreamsOnly)
 {
     CFileInfo info;
-    info.m_Path = "C:\\data\\run.prf";
+    info.m_Path = "C:\\data\\run.zmp";
     info.m_CurrentInfo = SampleInfo(0x21);
     info.m_WaveInfo = SampleInfo(0x31);
     // The configuration is not archived, however it is filled.
@@ -608,7 +591,7 @@ TEST(CFileInfoArchive, HoldsThePathAndTheTwoStreamsOnly)
 
 TEST(CFileInfoArchive, RoundTripKeepsWindowsAndNonAsciiPathsAsRead)
 {
-    for (const char* path : {"C:\\Messungen\\K\xC3\xBCste\\run.prf", "\\\\server\\share\\a.skb", "/home/u/run.prf", ""}) {
+    for (const char* path : {"C:\\Messungen\\K\xC3\xBCste\\run.zmp", "\\\\server\\share\\a.skb", "/home/u/run.zmp", ""}) {
         SCOPED_TRACE(path);
         CFileInfo info;
         info.m_Path = path;
@@ -631,7 +614,7 @@ TEST(CFileInfoArchive, RoundTripKeepsWindowsAndNonAsciiPathsAsRead)
 CDataFile SampleDataFile()
 {
     CDataFile f;
-    f.m_Path = "C:\\data\\run.prf";
+    f.m_Path = "C:\\data\\run.zmp";
     f.m_Value1 = -5;
     f.m_Value2 = 123456;
     f.m_First = CSystemTime(MakeTime(2023, 6, 1, 12, 0, 0, 250));
@@ -712,7 +695,7 @@ TEST(CDataFileArchive, RoundTripKeepsEveryField)
 TEST(HeaderArchives, TruncatedArchivesThrowAndLeaveTheObject)
 {
     CFileInfo info;
-    info.m_Path = "C:\\data\\run.prf";
+    info.m_Path = "C:\\data\\run.zmp";
     info.m_CurrentInfo = SampleInfo(0x21);
     info.m_WaveInfo = SampleInfo(0x31);
     CArchive infoOut;

@@ -1,13 +1,23 @@
 #include "MemMapFile.h"
 
+#include "DataFileBuilder.h"
 #include "MappedFile.h"
+#include "QlDataBuffer.h"
 #include "RecordBuilder.h"
+#include "RecordFrame.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <csignal>
+#include <fcntl.h>
 #include <filesystem>
+#include <functional>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -59,13 +69,82 @@ TEST(MemMapFile, FilesThatCannotBeMappedAreRefused)
 
 TEST(MemMapFile, UnreadableFileIsRefused)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "file permissions do not bind the superuser";
-    const TempFile tmp(Counting(16));
-    ASSERT_EQ(::chmod(tmp.Path().c_str(), 0), 0);
-    CMemMapFile f;
-    EXPECT_EQ(f.Open(tmp.PathString()), FALSE);
-    ExpectClosed(f);
+    const TempFile file(Counting(16));
+    const TempFile unreadable(Counting(16));
+    ASSERT_EQ(::chmod(unreadable.Path().c_str(), 0), 0);
+    const auto folder = testsupport::UniqueTempPath(".dir");
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    const auto dangling = testsupport::UniqueTempPath(".link");
+    std::filesystem::create_symlink(testsupport::UniqueTempPath(".gone"), dangling);
+    const auto toFolder = testsupport::UniqueTempPath(".link");
+    std::filesystem::create_symlink(folder, toFolder);
+
+    // Each with the errno that MappedFile leaves; the superuser passes only file permissions.
+    const struct {
+        const char* name;
+        std::string path;
+        int error;
+        bool rootPasses;
+    } cases[] = {
+        {"a folder", folder.string(), EISDIR, false},
+        {"a link to a folder", toFolder.string(), EISDIR, false},
+        {"a dangling link", dangling.string(), ENOENT, false},
+        {"a path through a file", file.PathString() + "/inside", ENOTDIR, false},
+        {"a file without read permission", unreadable.PathString(), EACCES, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.rootPasses && ::geteuid() == 0)
+            continue; // file permissions do not bind the superuser
+        CMemMapFile f;
+        EXPECT_EQ(f.Open(c.path), FALSE);
+        ExpectClosed(f);
+        MappedFile m;
+        errno = 0;
+        EXPECT_FALSE(m.Open(c.path));
+        EXPECT_EQ(errno, c.error);
+        EXPECT_FALSE(m.IsOpen());
+    }
+    std::filesystem::remove(toFolder);
+    std::filesystem::remove(dangling);
+    std::filesystem::remove(folder);
+}
+
+// The address space in use now, in bytes; 0 when it cannot be read.
+uint64_t AddressSpaceInUse()
+{
+    unsigned long long pages = 0;
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    if (f == nullptr)
+        return 0;
+    const bool ok = std::fscanf(f, "%llu", &pages) == 1;
+    std::fclose(f);
+    return ok ? pages * static_cast<uint64_t>(::sysconf(_SC_PAGESIZE)) : 0;
+}
+
+TEST(MappedFileDeathTest, MappingFailureKeepsItsErrno)
+{
+    // A sparse 256 MiB file and an address-space limit 64 MiB above what is in use: the
+    // mapping fails with ENOMEM, which must survive the clean-up.
+    const auto big = testsupport::UniqueTempPath(".big");
+    {
+        const int fd = ::open(big.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, off_t{256} << 20), 0);
+        ::close(fd);
+    }
+    const std::string path = big.string();
+    auto openWithoutAddressSpace = [&path] {
+        const uint64_t used = AddressSpaceInUse();
+        const rlimit limit{used + (uint64_t{64} << 20), used + (uint64_t{64} << 20)};
+        MappedFile m;
+        errno = 0;
+        const bool ok = used == 0 || ::setrlimit(RLIMIT_AS, &limit) != 0 || m.Open(path);
+        const int err = errno;
+        _exit(!ok && err == ENOMEM && !m.IsOpen() ? 0 : 1);
+    };
+    EXPECT_EXIT(openWithoutAddressSpace(), ::testing::ExitedWithCode(0), "");
+    std::filesystem::remove(big);
 }
 
 TEST(MemMapFile, ViewAtOffsetAndSize)
@@ -213,6 +292,215 @@ TEST(MappedFile, MoveHandsTheMappingOver)
     c.Close();
     EXPECT_FALSE(c.IsOpen());
     EXPECT_EQ(c.Size(), 0u);
+}
+
+// ---- a file that shrinks while it is mapped ----------------------------------------------
+
+using testsupport::MakeTime;
+
+// The configuration records (784 bytes) and 4000 profiles of 100 bytes one second apart:
+// 400,784 bytes. Cut to half, 200,392 bytes, the first 1996 profiles stay whole
+// (784 + 1996 x 100 = 200,384); the last of them starts at 200,284, 1995 s after the first.
+constexpr int kProfiles = 4000;
+constexpr size_t kFullSize = 400784;
+constexpr size_t kCutSize = 200392;
+constexpr int kWholeAfterCut = 1996;
+constexpr size_t kLastWholeAt = 200284;
+
+Bytes ProfileFile()
+{
+    testsupport::DataFileBuilder b(testsupport::SetupForKind(testsupport::Kind::Profiler));
+    b.AddTimedRecords(REC_PROFILE, 100, MakeTime(2024, 5, 6, 7, 8, 9), 1, kProfiles);
+    return b.Data();
+}
+
+TEST(MemMapFile, FileThatShrinksWhileMappedEndsTheScanAndReportsDamage)
+{
+    const Bytes data = ProfileFile();
+    ASSERT_EQ(data.size(), kFullSize);
+
+    const struct {
+        const char* name;
+        std::function<void(CQlDataBuffer&, const BYTE* base)> scan;
+    } cases[] = {
+        {"forward",
+         [](CQlDataBuffer& buf, const BYTE* base) {
+             int n = 0;
+             const BYTE* last = nullptr;
+             for (const BYTE* r = buf.FindFirstRecord(REC_PROFILE); r != nullptr; r = buf.FindNextRecord()) {
+                 last = r;
+                 ++n;
+             }
+             EXPECT_EQ(n, kWholeAfterCut);
+             EXPECT_EQ(last, base + kLastWholeAt);
+         }},
+        {"backward",
+         [](CQlDataBuffer& buf, const BYTE* base) {
+             int n = 0;
+             const BYTE* first = buf.FindLastRecord(REC_PROFILE);
+             EXPECT_EQ(first, base + kLastWholeAt);
+             for (const BYTE* r = first; r != nullptr; r = buf.FindPrevRecord())
+                 ++n;
+             EXPECT_EQ(n, kWholeAfterCut);
+         }},
+        {"first time",
+         [](CQlDataBuffer& buf, const BYTE*) {
+             EXPECT_EQ(buf.GetFirstRecordTime(REC_PROFILE), CSystemTime(MakeTime(2024, 5, 6, 7, 8, 9)));
+         }},
+        {"last time",
+         [](CQlDataBuffer& buf, const BYTE*) {
+             EXPECT_EQ(buf.GetLastRecordTime(REC_PROFILE), CSystemTime(MakeTime(2024, 5, 6, 7, 41, 24)));
+         }},
+        {"any record, both ways",
+         [](CQlDataBuffer& buf, const BYTE*) {
+             int forward = 0;
+             for (const BYTE* r = buf.FindFirstRecord(); r != nullptr; r = buf.FindNextRecord())
+                 ++forward;
+             int backward = 0;
+             for (const BYTE* r = buf.FindLastRecord(); r != nullptr; r = buf.FindPrevRecord())
+                 ++backward;
+             EXPECT_EQ(forward, kWholeAfterCut + 3); // and the three configuration records
+             EXPECT_EQ(backward, kWholeAfterCut + 3);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TempFile tmp(data);
+        CMemMapFile file;
+        ASSERT_EQ(file.Open(tmp.PathString()), TRUE);
+        const BYTE* base = file.Lock();
+        ASSERT_NE(base, nullptr);
+        CQlDataBuffer buf(base, static_cast<size_t>(file.GetViewSize()));
+        EXPECT_EQ(file.IsDamaged(), FALSE);
+        EXPECT_EQ(buf.IsDamaged(), FALSE);
+
+        ASSERT_EQ(::truncate(tmp.Path().c_str(), static_cast<off_t>(kCutSize)), 0);
+        c.scan(buf, base);
+        EXPECT_EQ(file.IsDamaged(), TRUE);
+        EXPECT_EQ(buf.IsDamaged(), TRUE);
+        EXPECT_EQ(file.Unlock(), TRUE);
+    }
+}
+
+TEST(MappedFile, ReadPastTheCutGivesZerosAndStaysDamaged)
+{
+    const Bytes data = ProfileFile();
+    const TempFile tmp(data);
+    MappedFile m;
+    ASSERT_TRUE(m.Open(tmp.PathString()));
+    MappedFile other; // a second mapping of the same file, never read past the cut
+    ASSERT_TRUE(other.Open(tmp.PathString()));
+    const TempFile untouched(data);
+    MappedFile intact;
+    ASSERT_TRUE(intact.Open(untouched.PathString()));
+
+    ASSERT_EQ(::truncate(tmp.Path().c_str(), static_cast<off_t>(kCutSize)), 0);
+    const volatile uint8_t* p = m.Data();
+    EXPECT_EQ(p[kCutSize - 1], data[kCutSize - 1]);
+    EXPECT_EQ(p[kFullSize - 1], 0);
+    EXPECT_EQ(p[kCutSize + 5000], 0);
+    EXPECT_TRUE(m.IsDamaged());
+    EXPECT_TRUE(other.IsDamaged()); // shorter than its mapping
+    EXPECT_FALSE(intact.IsDamaged());
+    EXPECT_FALSE(MappedFile::IsRangeDamaged(intact.Data(), intact.Size()));
+    EXPECT_TRUE(MappedFile::IsRangeDamaged(m.Data() + kFullSize - 1, 1));
+
+    // Grown back to its old size the file no longer looks short, but the failed read stays
+    // on record for the mapping that made it.
+    ASSERT_EQ(::truncate(tmp.Path().c_str(), static_cast<off_t>(kFullSize)), 0);
+    EXPECT_TRUE(m.IsDamaged());
+    EXPECT_FALSE(other.IsDamaged());
+
+    // The mark goes with the mapping: a moved mapping keeps it, a closed one is not damaged.
+    MappedFile moved(std::move(m));
+    EXPECT_TRUE(moved.IsDamaged());
+    EXPECT_FALSE(m.IsDamaged());
+    const uint8_t* gone = moved.Data();
+    moved.Close();
+    EXPECT_FALSE(moved.IsDamaged());
+    EXPECT_FALSE(MappedFile::IsRangeDamaged(gone, kFullSize));
+}
+
+// A bus error outside every registered mapping still ends the process: a file mapped behind
+// MappedFile's back and cut short, and a SIGBUS sent to the process.
+TEST(MappedFileDeathTest, BusErrorOutsideTheMappingsEndsTheProcess)
+{
+    const TempFile registered(Counting(16384));
+    MappedFile m; // installs the handler
+    ASSERT_TRUE(m.Open(registered.PathString()));
+
+    const TempFile other(Counting(16384));
+    const std::string path = other.PathString();
+    auto faultInForeignMapping = [&path] {
+        const int fd = ::open(path.c_str(), O_RDWR);
+        void* p = fd >= 0 ? ::mmap(nullptr, 16384, PROT_READ, MAP_SHARED, fd, 0) : MAP_FAILED;
+        if (p == MAP_FAILED || ::ftruncate(fd, 0) != 0)
+            _exit(0); // not set up: exits without the signal, which fails the death test
+        const volatile uint8_t* bytes = static_cast<const uint8_t*>(p);
+        _exit(bytes[8192]);
+    };
+    auto sent = [] {
+        ::raise(SIGBUS);
+        _exit(0);
+    };
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's own handler reports the fault and aborts.
+    EXPECT_DEATH(faultInForeignMapping(), "");
+    EXPECT_DEATH(sent(), "");
+#else
+    EXPECT_EXIT(faultInForeignMapping(), ::testing::KilledBySignal(SIGBUS), "");
+    EXPECT_EXIT(sent(), ::testing::KilledBySignal(SIGBUS), "");
+#endif
+    EXPECT_FALSE(m.IsDamaged());
+}
+
+// The handler that was there before MappedFile's gets the bus errors outside the mappings.
+// Each case runs in a freshly started process, so that its handler is in place before the
+// first mapping installs MappedFile's.
+TEST(MappedFileDeathTest, BusErrorOutsideTheMappingsGoesToTheEarlierHandler)
+{
+    struct Earlier {
+        static void Plain(int) { _exit(42); }
+        static void WithInfo(int, siginfo_t* info, void*) { _exit(info != nullptr && info->si_code > 0 ? 43 : 44); }
+    };
+    // Installs the earlier handler, maps a file through MappedFile (which must put its own
+    // handler in front), then faults in a file mapped behind its back and cut short. The
+    // files are removed while mapped, so that the child leaves nothing behind.
+    auto faultAfter = [](bool withInfo) {
+        struct sigaction action {};
+        sigemptyset(&action.sa_mask);
+        if (withInfo) {
+            action.sa_sigaction = Earlier::WithInfo;
+            action.sa_flags = SA_SIGINFO;
+        } else {
+            action.sa_handler = Earlier::Plain;
+        }
+        if (::sigaction(SIGBUS, &action, nullptr) != 0)
+            _exit(1);
+        const Bytes data = Counting(16384);
+        MappedFile m;
+        void* p = MAP_FAILED;
+        {
+            const TempFile registered(data);
+            const TempFile other(data);
+            const int fd = ::open(other.Path().c_str(), O_RDWR);
+            if (fd >= 0)
+                p = ::mmap(nullptr, data.size(), PROT_READ, MAP_SHARED, fd, 0);
+            if (!m.Open(registered.PathString()) || p == MAP_FAILED || ::ftruncate(fd, 0) != 0)
+                _exit(2);
+        }
+        struct sigaction now {};
+        ::sigaction(SIGBUS, nullptr, &now);
+        if (now.sa_handler == Earlier::Plain || now.sa_sigaction == Earlier::WithInfo)
+            _exit(3); // MappedFile's handler is not in front
+        const volatile uint8_t* bytes = static_cast<const uint8_t*>(p);
+        _exit(bytes[8192] == 0 ? 4 : 5);
+    };
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(faultAfter(false), ::testing::ExitedWithCode(42), "");
+    EXPECT_EXIT(faultAfter(true), ::testing::ExitedWithCode(43), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 } // namespace

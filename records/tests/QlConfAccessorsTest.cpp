@@ -13,7 +13,6 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
-#include <numbers>
 #include <optional>
 #include <random>
 #include <string>
@@ -27,9 +26,6 @@ enum Rec { HW, HEAD, USER };
 
 constexpr size_t kSizes[3] = {HARDWARE_CONFIG_SIZE, HEAD_CONFIG_SIZE, USER_CONFIG_SIZE};
 constexpr uint8_t kIds[3] = {0x05, 0x04, 0x00};
-
-const double kSin25 = std::sin(25.0 * std::numbers::pi / 180.0);
-const double kCos25 = std::cos(25.0 * std::numbers::pi / 180.0);
 
 // A record of the kind with random contents from offset 4 and a correct frame and checksum;
 // patch writes words at record offsets before the checksum is made.
@@ -487,14 +483,31 @@ std::vector<Accessor> AllAccessors()
             c.SetSystem11Bit5(halve ? 1 : 0);
         };
     };
-    for (bool halve : {false, true}) {
-        const double n = halve ? 5.0 : 10.0;
-        const auto w36 = CheckedFloatToInt<uint16_t>(2.0 * 10.0 / n / kSin25);
-        const auto w40 = CheckedFloatToInt<uint16_t>(1000.0 * 0.01 / n / (kCos25 * 0.0478));
+    // sin 25 deg = 0.42261826174, cos 25 deg = 0.90630778704; the words are truncated.
+    // 10 pings: sine 2.0 x 10 / (10 x 0.42261826174) = 4.732 -> 4, read back as
+    //   4 x 0.42261826174 x 10 x 0.1 = 1.690473046963;
+    //   cosine 1000 x 0.01 / (10 x 0.90630778704 x 0.0478) = 23.083 -> 23, read back as
+    //   23 x 0.90630778704 x 0.0478 x 10 x 100 = 996.394781068093.
+    // Halved to 5 pings: sine 20 / (5 x 0.42261826174) = 9.465 -> 9, read back as
+    //   9 x 0.42261826174 x 5 x 0.1 = 1.901782177833; cosine 10 / (5 x 0.0433215122) = 46.166
+    //   -> 46, read back as 46 x 0.90630778704 x 0.0478 x 5 x 100 = 996.394781068093.
+    struct WaveWords {
+        bool halve;
+        uint16_t w36;
+        double sine;
+        uint16_t w40;
+        double cosine;
+    };
+    const WaveWords waveWords[] = {
+        {false, 4, 1.690473046963, 23, 996.394781068093},
+        {true, 9, 1.901782177833, 46, 996.394781068093},
+    };
+    for (const WaveWords& w : waveWords) {
+        const bool halve = w.halve;
         Accessor sine = Scaled("System36Sine", WAVE_CELL_SIZE, &C::SetSystem36Sine, &C::GetSystem36Sine,
-                               {{2.0, w36 * kSin25 * n * 0.1, w36}});
+                               {{2.0, w.sine, w.w36}});
         Accessor cosine = Scaled("System40Cosine", BURST_SAMPLES, &C::SetSystem40Cosine, &C::GetSystem40Cosine,
-                                 {{1000.0, w40 * kCos25 * 0.0478 * n * 100.0, w40}});
+                                 {{1000.0, w.cosine, w.w40}});
         for (Accessor* a : {&sine, &cosine}) {
             a->name += halve ? " (pings 10 halved)" : " (pings 10)";
             a->prepare = pings(10, halve);

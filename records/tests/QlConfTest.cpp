@@ -13,7 +13,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <ctime>
 #include <functional>
 #include <numbers>
 #include <string>
@@ -502,22 +501,33 @@ TEST(QlConfDefaults, UserRecordCommonWords)
     for (size_t i = 336; i < 344; ++i)
         EXPECT_EQ(u[i], 0) << "byte " << i;
 
-    // The table at salinity 0, and the deployment time from the clock.
-    for (int k : {0, 45, 89}) {
-        const double c = CalcSoundSpeed(0.0, -4.0 + 0.5 * k, 0.0);
-        EXPECT_EQ(bytes::U16(u.data(), 76 + 2 * k), CheckedRoundToInt<long>(c * 16384 / 1500)) << "entry " << k;
-    }
+    // The table at salinity 0, entry k at -4 + 0.5 k degrees, words of speed x 16384 / 1500
+    // rounded. In fresh water at the surface the speed is the temperature polynomial alone:
+    // c(t) = 1402.388 + 5.03711 t - 5.80852e-2 t^2 + 3.3420e-4 t^3 - 1.478e-6 t^4 + 3.1464e-9 t^5.
+    //   -4 deg:   1402.388 - 20.14844 - 0.929363 - 0.021389 - 0.000378 - 0.000003 = 1381.2884 m/s
+    //             -> 15087.35 -> 15087;
+    //   18.5 deg: 1402.388 + 93.186535 - 19.879660 + 2.116029 - 0.173126 + 0.006818 = 1477.6446 m/s
+    //             -> 16139.82 -> 16140;
+    //   40.5 deg: 1402.388 + 204.002955 - 95.274249 + 22.200948 - 3.976441 + 0.342838 = 1529.6841 m/s
+    //             -> 16708.23 -> 16708.
+    const struct {
+        int entry;
+        uint16_t word;
+    } freshWater[] = {{0, 15087}, {45, 16140}, {89, 16708}};
+    for (const auto& e : freshWater)
+        EXPECT_EQ(bytes::U16(u.data(), 76 + 2 * e.entry), e.word) << "entry " << e.entry;
+    // And the deployment time from the clock.
     const uint8_t clockBytes[6] = {0x14, 0x15, 0x29, 0x13, 0x24, 0x02};
     EXPECT_EQ(std::memcmp(u.data() + usercfg::DEPLOYMENT_TIME, clockBytes, 6), 0);
 
-    // By default the system clock: a valid time of today.
+    // Without a clock the process-wide one is read: the deployment time (whole seconds) lies
+    // between two readings of that clock, whatever time it shows.
+    const CSystemTime before = DefaultClock().Now();
     CQlConf byDefault;
     byDefault.SetDefaultUserConfig(0);
-    SYSTEMTIME now{};
-    ASSERT_TRUE(Time64ToLocalTime(static_cast<int64_t>(std::time(nullptr)), &now));
-    DATE today = 0;
-    ASSERT_TRUE(SystemTimeToVariantTime(&now, &today));
-    EXPECT_NEAR(byDefault.GetDeploymentTime(), today, 1.0 / 24);
+    const CSystemTime after = DefaultClock().Now();
+    EXPECT_GE(byDefault.GetDeploymentTime(), before.GetDate() - 1e-9);
+    EXPECT_LE(byDefault.GetDeploymentTime(), after.GetDate() + 1e-9);
     EXPECT_EQ(conf.m_InstrumentType, 0);
 }
 
@@ -795,13 +805,30 @@ TEST(QlConfDerived, SalinityRebuildsTheSoundSpeedTable)
     conf.SetSalinity(35.0);
     const auto u = conf.UserRecord();
     EXPECT_EQ(bytes::U16(u.data(), usercfg::SALINITY), 350);
-    for (int k = 0; k < 90; ++k) {
-        const double c = CalcSoundSpeed(35.0, -4.0 + 0.5 * k, 0.0);
-        EXPECT_EQ(bytes::U16(u.data(), 76 + 2 * k), CheckedRoundToInt<long>(c * 16384.0 / 1500.0)) << "entry " << k;
+    // At salinity S = 35 the fresh-water speed c(t) gains S (a(t) + b(t) sqrt(S) + 1.727e-3 S),
+    // with a(t) = 1.389 - 1.262e-2 t + 7.164e-5 t^2 + 2.006e-6 t^3 - 3.21e-8 t^4,
+    // b(t) = -1.922e-2 - 4.42e-5 t and sqrt(35) = 5.9160798:
+    //   entry 0, -4 deg:   1381.2884 + 35 (1.4404896 - 0.1126610 + 0.060445) = 1429.8780 m/s
+    //                      -> 15618.08 -> 15618;
+    //   entry 8, 0 deg:    1402.388 + 35 (1.389 - 0.1137071 + 0.060445) = 1449.1388 m/s
+    //                      -> 15828.46 -> 15828;
+    //   entry 48, 20 deg:  1482.3433 + 35 (1.176168 - 0.1189369 + 0.060445) = 1521.4620 m/s
+    //                      -> 16618.42 -> 16618;
+    //   entry 89, 40.5 deg: 1529.6841 + 35 (1.0422939 - 0.1242974 + 0.060445) = 1563.9295 m/s
+    //                      -> 17082.28 -> 17082.
+    const struct {
+        int entry;
+        uint16_t word;
+        double speed;
+    } seaWater[] = {{0, 15618, 1429.878}, {8, 15828, 1449.139}, {48, 16618, 1521.462}, {89, 17082, 1563.930}};
+    for (const auto& e : seaWater) {
+        const uint16_t word = bytes::U16(u.data(), 76 + 2 * e.entry);
+        EXPECT_EQ(word, e.word) << "entry " << e.entry;
+        EXPECT_NEAR(word * 1500.0 / 16384.0, e.speed, 0.1) << "entry " << e.entry;
     }
-    // Entry 0 is the speed at -4.0 degrees, entry 89 at 40.5 degrees.
-    EXPECT_NEAR(bytes::U16(u.data(), 76) * 1500.0 / 16384.0, CalcSoundSpeed(35.0, -4.0, 0.0), 0.1);
-    EXPECT_NEAR(bytes::U16(u.data(), 76 + 178) * 1500.0 / 16384.0, CalcSoundSpeed(35.0, 40.5, 0.0), 0.1);
+    // Between them the speed rises with the temperature, entry by entry.
+    for (int k = 1; k < 90; ++k)
+        EXPECT_GT(bytes::U16(u.data(), 76 + 2 * k), bytes::U16(u.data(), 74 + 2 * k)) << "entry " << k;
     for (size_t i = 0; i < u.size(); ++i) {
         if (i < 74 || i >= 256) {
             EXPECT_EQ(u[i], before[i]) << "byte " << i;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <string_view>
 
@@ -106,6 +107,97 @@ TEST(RecordCatalogue, InsAndPredictedSizes)
     };
     for (const auto& c : predicted)
         EXPECT_EQ(GetPredictedRecordSize(c.id, c.n), c.size) << std::hex << c.id << " n " << c.n;
+}
+
+// Beams, cells and sizes as a damaged or hostile file may give them.
+constexpr unsigned kExtremeCounts[] = {0, 1, 4, 5, 128, 65535};
+constexpr int kExtremeSizes[] = {0, 6, 8, 131070, 131072};
+
+TEST(RecordCatalogue, SizesOfExtremeCountsStayInRange)
+{
+    // Every id: a size no size word can declare gives 0; none is negative or odd (and UBSan
+    // sees no overflow).
+    for (unsigned id = 0; id < 256; ++id) {
+        for (unsigned a : kExtremeCounts) {
+            for (unsigned b : kExtremeCounts) {
+                const int size = GetExpectedRecordSize(id, a, b);
+                EXPECT_GE(size, 0) << std::hex << id << std::dec << " " << a << "x" << b;
+                EXPECT_LE(size, MAX_RECORD_SIZE) << std::hex << id << std::dec << " " << a << "x" << b;
+                EXPECT_EQ(size % 2, 0) << std::hex << id << std::dec << " " << a << "x" << b;
+            }
+        }
+    }
+    for (unsigned id = 0; id < 256; ++id) {
+        for (unsigned n : {0u, 1u, 65535u, 0xFFFFFFFFu})
+            EXPECT_GE(GetPredictedRecordSize(id, n), 0) << std::hex << id << std::dec << " n " << n;
+    }
+
+    // Worked by hand.
+    struct Case {
+        unsigned id, beams, cells;
+        int size;
+    };
+    const Case cases[] = {
+        {0x6A, 65535, 65535, 0},      // 65535 x (7 x 65535 + 8) + 1 + 16: far above the largest
+        {0x21, 65535, 65535, 0},      // 3 x 65535² + 1 + 32: would wrap negative in 32 bits
+        {0x21, 3, 14559, 131064},     // 9 x 14559 + 1 + 32 = 131064: the largest that fits
+        {0x21, 3, 14560, 0},          // 131040 + 32 = 131072: one word too many
+        {0x01, 43679, 0, 131070},     // 3 x 43679 + 1 + 32 = 131070: exactly the largest
+        {0x01, 43680, 0, 0},          // 131040 + 32 = 131072
+        {0x6A, 128, 128, 115728},     // 128 x (896 + 8) + 0 + 16
+        {0x51, 65535, 65535, 0},      // 4 x 65535² + 6
+        {0x42, 0, 65535, 65570},      // 65535 + 1 + 34
+        {0x68, 0, 5040, 131060},      // 26 x 5040 + 20
+        {0x68, 0, 5041, 0},           // 26 x 5041 + 20 = 131086
+        {0x00, 65535, 65535, 512},    // fixed sizes do not depend on the counts
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "id 0x" << std::hex << c.id << std::dec << " " << c.beams << "x"
+                                        << c.cells);
+        EXPECT_EQ(GetExpectedRecordSize(c.id, c.beams, c.cells), c.size);
+    }
+}
+
+TEST(RecordCatalogue, CountsFromExtremeSizesAreNeverNegative)
+{
+    for (unsigned id = 0; id < 256; ++id) {
+        for (int size : kExtremeSizes) {
+            const int beams = GetBeamsFromSize(id, size);
+            EXPECT_GE(beams, 0) << std::hex << id << std::dec << " size " << size;
+            for (unsigned b : kExtremeCounts)
+                EXPECT_GE(GetCellsFromSize(id, size, static_cast<int>(b)), 0)
+                    << std::hex << id << std::dec << " size " << size << " beams " << b;
+            EXPECT_GE(GetCellsFromSize(id, size, -3), 0) << std::hex << id << std::dec << " size " << size;
+        }
+        for (int size : {-1, -131070, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()}) {
+            EXPECT_GE(GetBeamsFromSize(id, size), 0) << std::hex << id << std::dec << " size " << size;
+            EXPECT_GE(GetCellsFromSize(id, size, 3), 0) << std::hex << id << std::dec << " size " << size;
+        }
+    }
+
+    // Worked by hand: a record shorter than its head implies no beams or cells, and a size
+    // above the largest a size word declares implies nothing either.
+    struct Case {
+        unsigned id;
+        int size;
+        int beams;
+        int cells; // with 3 beams
+    };
+    const Case cases[] = {
+        {0x01, 8, 0, 1},           // (8 - 32) / 3 would be -8
+        {0x01, 0, 0, 1},           {0x10, 6, 0, 1},    {0x70, 8, 0, 1},      {0x81, 6, 0, 1},
+        {0x01, 131070, 43679, 1},  // (131070 - 32) / 3
+        {0x01, 131072, 0, 1},      // no record is this long
+        {0x21, 8, 3, 0},           {0x21, 131070, 3, 14559}, // (131070 - 32) / 9
+        {0x21, 131072, 3, 0},      {0x2A, 6, 3, 0},    {0x2A, 131070, 3, 10917}, // (131070 - 56) / 12
+        {0x42, 8, 0, 0},           // 8 - 34 would be -26
+        {0x42, 131070, 0, 131036}, {0x42, 131072, 0, 0}, {0x41, 6, 0, 0},      {0x40, 8, 2, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "id 0x" << std::hex << c.id << std::dec << " size " << c.size);
+        EXPECT_EQ(GetBeamsFromSize(c.id, c.size), c.beams);
+        EXPECT_EQ(GetCellsFromSize(c.id, c.size, 3), c.cells);
+    }
 }
 
 TEST(RecordChecksum, SeedAndWrap)

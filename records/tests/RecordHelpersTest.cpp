@@ -3,6 +3,7 @@
 #include "ByteAccess.h"
 #include "InstrumentType.h"
 #include "RecordFrame.h"
+#include "TestTime.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@
 #include <vector>
 
 namespace {
+
+using testsupport::MakeTime;
 
 BcdClock MakeClock(BYTE year, BYTE month, BYTE day, BYTE hour, BYTE minute, BYTE second)
 {
@@ -22,19 +25,6 @@ BcdClock MakeClock(BYTE year, BYTE month, BYTE day, BYTE hour, BYTE minute, BYTE
     c.minute = minute;
     c.second = second;
     return c;
-}
-
-SYSTEMTIME MakeSystemTime(WORD y, WORD mo, WORD d, WORD h, WORD mi, WORD s, WORD ms = 0)
-{
-    SYSTEMTIME st{};
-    st.wYear = y;
-    st.wMonth = mo;
-    st.wDay = d;
-    st.wHour = h;
-    st.wMinute = mi;
-    st.wSecond = s;
-    st.wMilliseconds = ms;
-    return st;
 }
 
 bool SameClock(const BcdClock& a, const BcdClock& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -134,9 +124,9 @@ TEST(BcdClockTest, ToOleDateTime)
         bool valid;
         SYSTEMTIME expected; // fields of a valid result
     } cases[] = {
-        {"2089", MakeClock(0x89, 0x06, 0x15, 0x10, 0x20, 0x30), true, MakeSystemTime(2089, 6, 15, 10, 20, 30)},
-        {"1990", MakeClock(0x90, 0x01, 0x01, 0x00, 0x00, 0x00), true, MakeSystemTime(1990, 1, 1, 0, 0, 0)},
-        {"leap day", MakeClock(0x24, 0x02, 0x29, 0x23, 0x59, 0x59), true, MakeSystemTime(2024, 2, 29, 23, 59, 59)},
+        {"2089", MakeClock(0x89, 0x06, 0x15, 0x10, 0x20, 0x30), true, MakeTime(2089, 6, 15, 10, 20, 30)},
+        {"1990", MakeClock(0x90, 0x01, 0x01, 0x00, 0x00, 0x00), true, MakeTime(1990, 1, 1, 0, 0, 0)},
+        {"leap day", MakeClock(0x24, 0x02, 0x29, 0x23, 0x59, 0x59), true, MakeTime(2024, 2, 29, 23, 59, 59)},
         {"month 13", MakeClock(0x24, 0x13, 0x01, 0x00, 0x00, 0x00), false, {}},
         {"month 0", MakeClock(0x24, 0x00, 0x01, 0x00, 0x00, 0x00), false, {}},
         {"Feb 29 of a common year", MakeClock(0x23, 0x02, 0x29, 0x00, 0x00, 0x00), false, {}},
@@ -174,10 +164,10 @@ TEST(BcdClockTest, FromSystemTime)
         SYSTEMTIME st;
         BcdClock expected;
     } cases[] = {
-        {MakeSystemTime(2024, 3, 15, 13, 45, 7, 999), MakeClock(0x24, 0x03, 0x15, 0x13, 0x45, 0x07)},
-        {MakeSystemTime(1999, 12, 31, 23, 59, 59), MakeClock(0x99, 0x12, 0x31, 0x23, 0x59, 0x59)},
-        {MakeSystemTime(2100, 1, 2, 0, 0, 0), MakeClock(0x00, 0x01, 0x02, 0x00, 0x00, 0x00)},
-        {MakeSystemTime(2024, 300, 1, 0, 0, 0), MakeClock(0x24, 0x44, 0x01, 0x00, 0x00, 0x00)}, // 300 & 0xFF = 44
+        {MakeTime(2024, 3, 15, 13, 45, 7, 999), MakeClock(0x24, 0x03, 0x15, 0x13, 0x45, 0x07)},
+        {MakeTime(1999, 12, 31, 23, 59, 59), MakeClock(0x99, 0x12, 0x31, 0x23, 0x59, 0x59)},
+        {MakeTime(2100, 1, 2, 0, 0, 0), MakeClock(0x00, 0x01, 0x02, 0x00, 0x00, 0x00)},
+        {MakeTime(2024, 300, 1, 0, 0, 0), MakeClock(0x24, 0x44, 0x01, 0x00, 0x00, 0x00)}, // 300 & 0xFF = 44
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "year " << c.st.wYear << " month " << c.st.wMonth);

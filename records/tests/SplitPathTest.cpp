@@ -19,7 +19,7 @@ TEST(CSplitPath, SplitsWindowsAndLinuxPaths)
     const Case cases[] = {
         {"C:\\data\\run.skb", "C:", "\\data\\", "run", ".skb"},
         {"C:/data/run.skb", "C:", "/data/", "run", ".skb"},
-        {"d:\\a/b\\c.prf", "d:", "\\a/b\\", "c", ".prf"},
+        {"d:\\a/b\\c.zmp", "d:", "\\a/b\\", "c", ".zmp"},
         {"/home/user/deploy.2024/run.skb", "", "/home/user/deploy.2024/", "run", ".skb"},
         {"/home/user/deploy.2024/run", "", "/home/user/deploy.2024/", "run", ""},
         {"run.tar.gz", "", "", "run.tar", ".gz"},

@@ -1,6 +1,7 @@
 #include "SystemTime.h"
 
-#include "RecordBuilder.h"
+#include "TestTime.h"
+#include "TimeZone.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,11 @@
 
 namespace {
 
+using testsupport::CentralEuropeZone;
+using testsupport::RefUtcSeconds;
+using testsupport::ScopedEnv;
+using testsupport::ShowTime;
+
 constexpr double kMsPerDay = 86'400'000.0;
 
 CSystemTime Make(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0, int dow = 0)
@@ -21,68 +27,10 @@ CSystemTime Make(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms 
     return CSystemTime(testsupport::MakeTime(y, mo, d, h, mi, s, ms, dow));
 }
 
-std::string Show(const SYSTEMTIME& st)
-{
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "%04u-%02u-%02u %02u:%02u:%02u.%03u dow %u", st.wYear, st.wMonth, st.wDay,
-                  st.wHour, st.wMinute, st.wSecond, st.wMilliseconds, st.wDayOfWeek);
-    return buf;
-}
-
-// Seconds since 1970-01-01 UTC of the fields, through the C library (independent of the code
-// under test).
-int64_t RefUtcSeconds(int y, int mo, int d, int h = 0, int mi = 0, int s = 0)
-{
-    std::tm tm{};
-    tm.tm_year = y - 1900;
-    tm.tm_mon = mo - 1;
-    tm.tm_mday = d;
-    tm.tm_hour = h;
-    tm.tm_min = mi;
-    tm.tm_sec = s;
-    return static_cast<int64_t>(timegm(&tm));
-}
-
 // OLE day number of a date: 1970-01-01 is day 25569.
 double RefOleDay(int y, int mo, int d)
 {
     return static_cast<double>(RefUtcSeconds(y, mo, d) / 86400 + 25569);
-}
-
-// Sets an environment variable for the lifetime of the object and puts the previous value back;
-// TZ changes are applied with tzset.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        setenv(name, value, 1);
-        tzset();
-    }
-    ~ScopedEnv()
-    {
-        if (old_)
-            setenv(name_.c_str(), old_->c_str(), 1);
-        else
-            unsetenv(name_.c_str());
-        tzset();
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    std::string name_;
-    std::optional<std::string> old_;
-};
-
-const char* CentralEuropeZone()
-{
-    std::FILE* f = std::fopen("/usr/share/zoneinfo/Europe/Berlin", "rb");
-    if (f == nullptr)
-        return "CET-1CEST,M3.5.0,M10.5.0/3";
-    std::fclose(f);
-    return "Europe/Berlin";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -110,7 +58,7 @@ TEST(SystemTimeCompare, FieldOrderAndDayOfWeekIgnored)
         {Make(0xFFFF, 0xFFFF, 0xFFFF), Make(9999, 12, 31), 1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(Show(c.a) + " vs " + Show(c.b));
+        SCOPED_TRACE(ShowTime(c.a) + " vs " + ShowTime(c.b));
         EXPECT_EQ(c.expected, c.a.Compare(c.b));
         EXPECT_EQ(-c.expected, c.b.Compare(c.a));
         EXPECT_EQ(c.expected == 0, c.a == c.b);
@@ -130,7 +78,7 @@ TEST(SystemTimeCompare, EmptyIsLessThanEveryRealTime)
         Make(9999, 12, 31, 23, 59, 59, 999),
     };
     for (const CSystemTime& t : real) {
-        SCOPED_TRACE(Show(t));
+        SCOPED_TRACE(ShowTime(t));
         EXPECT_FALSE(t.IsEmpty());
         EXPECT_TRUE(empty < t);
         EXPECT_TRUE(t > empty);
@@ -138,7 +86,7 @@ TEST(SystemTimeCompare, EmptyIsLessThanEveryRealTime)
     }
     CSystemTime t = Make(2020, 6, 15, 10, 20, 30, 400, 1);
     t.Clear();
-    EXPECT_EQ(Show(SYSTEMTIME{}), Show(t));
+    EXPECT_EQ(ShowTime(SYSTEMTIME{}), ShowTime(t));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -149,20 +97,20 @@ TEST(SystemTimeSet, ConstructorsAndCopies)
     const CSystemTime src = Make(2020, 6, 15, 10, 20, 30, 400, 1);
     const SYSTEMTIME& raw = src;
 
-    EXPECT_EQ(Show(raw), Show(CSystemTime(src)));
-    EXPECT_EQ(Show(raw), Show(CSystemTime(&raw)));
-    EXPECT_EQ(Show(raw), Show(CSystemTime(raw)));
+    EXPECT_EQ(ShowTime(raw), ShowTime(CSystemTime(src)));
+    EXPECT_EQ(ShowTime(raw), ShowTime(CSystemTime(&raw)));
+    EXPECT_EQ(ShowTime(raw), ShowTime(CSystemTime(raw)));
     EXPECT_TRUE(CSystemTime(static_cast<const SYSTEMTIME*>(nullptr)).IsEmpty());
 
     CSystemTime t;
     t = src;
-    EXPECT_EQ(Show(raw), Show(t));
+    EXPECT_EQ(ShowTime(raw), ShowTime(t));
     t.SetFromTime(nullptr);
-    EXPECT_EQ(Show(SYSTEMTIME{}), Show(t));
+    EXPECT_EQ(ShowTime(SYSTEMTIME{}), ShowTime(t));
     t.SetFromSystemTimeRef(raw);
-    EXPECT_EQ(Show(raw), Show(t));
+    EXPECT_EQ(ShowTime(raw), ShowTime(t));
     t.SetFromSystemTime(nullptr);
-    EXPECT_EQ(Show(SYSTEMTIME{}), Show(t));
+    EXPECT_EQ(ShowTime(SYSTEMTIME{}), ShowTime(t));
 }
 
 TEST(SystemTimeSet, FromFileTime)
@@ -172,26 +120,26 @@ TEST(SystemTimeSet, FromFileTime)
     ft.dwLowDateTime = static_cast<DWORD>(116444736000000000ull & 0xFFFFFFFFu);
     ft.dwHighDateTime = static_cast<DWORD>(116444736000000000ull >> 32);
     t = ft;
-    EXPECT_EQ(Show(Make(1970, 1, 1, 0, 0, 0, 0, 4)), Show(t));
+    EXPECT_EQ(ShowTime(Make(1970, 1, 1, 0, 0, 0, 0, 4)), ShowTime(t));
 
     ft.dwLowDateTime += 1234 * 10000; // 1.234 s further (no carry into the high word here)
     t.SetFromFileTime(&ft);
-    EXPECT_EQ(Show(Make(1970, 1, 1, 0, 0, 1, 234, 4)), Show(t));
+    EXPECT_EQ(ShowTime(Make(1970, 1, 1, 0, 0, 1, 234, 4)), ShowTime(t));
 
     FILETIME tooLarge{0, 0x80000000u};
     t.SetFromFileTimeRef(tooLarge);
-    EXPECT_EQ(Show(SYSTEMTIME{}), Show(t));
+    EXPECT_EQ(ShowTime(SYSTEMTIME{}), ShowTime(t));
     t = Make(2020, 1, 1);
     t.SetFromFileTime(nullptr);
-    EXPECT_EQ(Show(SYSTEMTIME{}), Show(t));
+    EXPECT_EQ(ShowTime(SYSTEMTIME{}), ShowTime(t));
 }
 
 TEST(SystemTimeSet, FromOleDateTime)
 {
     CSystemTime t = Make(1, 2, 3, 4, 5, 6, 789);
     t = COleDateTime(2021, 7, 15, 8, 5, 9);
-    EXPECT_EQ(Show(Make(2021, 7, 15, 8, 5, 9, 0, 4)), Show(t));
-    EXPECT_EQ(Show(Make(2021, 7, 15, 8, 5, 9, 0, 4)), Show(CSystemTime(COleDateTime(2021, 7, 15, 8, 5, 9))));
+    EXPECT_EQ(ShowTime(Make(2021, 7, 15, 8, 5, 9, 0, 4)), ShowTime(t));
+    EXPECT_EQ(ShowTime(Make(2021, 7, 15, 8, 5, 9, 0, 4)), ShowTime(CSystemTime(COleDateTime(2021, 7, 15, 8, 5, 9))));
 
     COleDateTime invalid(2021, 2, 30, 0, 0, 0);
     ASSERT_EQ(COleDateTime::invalid, invalid.GetStatus());
@@ -200,7 +148,7 @@ TEST(SystemTimeSet, FromOleDateTime)
 
     // A valid DATE that does not break down marks each field; the 0-based day of week is one less.
     t.SetFromOleDateTime(COleDateTime(1e7));
-    EXPECT_EQ(Show(Make(0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0, 0xFFFE)), Show(t));
+    EXPECT_EQ(ShowTime(Make(0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0, 0xFFFE)), ShowTime(t));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -227,7 +175,7 @@ TEST(SystemTimeDate, GetDateAndGetDateMs)
         {Make(2021, 1, 1, 24), 0.0, 0.0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(Show(c.t));
+        SCOPED_TRACE(ShowTime(c.t));
         EXPECT_DOUBLE_EQ(c.date, c.t.GetDate());
         EXPECT_NEAR(c.dateMs, c.t.GetDateMs(), 1e-9);
     }
@@ -258,7 +206,7 @@ TEST(SystemTimeDate, SetDateMsKeepsRoundedMilliseconds)
         SCOPED_TRACE(c.what);
         CSystemTime t = Make(1, 1, 1, 1, 1, 1, 555);
         t.SetDateMs(c.d);
-        EXPECT_EQ(Show(c.expected), Show(t));
+        EXPECT_EQ(ShowTime(c.expected), ShowTime(t));
     }
 }
 
@@ -269,7 +217,7 @@ TEST(SystemTimeDate, SetDateMsOfUnconvertibleDateClears)
         SCOPED_TRACE(d);
         CSystemTime t = Make(2020, 6, 15, 10, 15, 30, 250);
         t.SetDateMs(d);
-        EXPECT_EQ(Show(SYSTEMTIME{}), Show(t));
+        EXPECT_EQ(ShowTime(SYSTEMTIME{}), ShowTime(t));
     }
 }
 
@@ -280,7 +228,7 @@ TEST(SystemTimeDate, GetDateMsAndSetDateMsRoundTripEveryMillisecondOfASecond)
             const CSystemTime t = Make(year, 12, 31, 23, 59, 59, ms);
             CSystemTime back;
             back.SetDateMs(t.GetDateMs());
-            ASSERT_EQ(0, t.Compare(back)) << Show(t) << " -> " << Show(back);
+            ASSERT_EQ(0, t.Compare(back)) << ShowTime(t) << " -> " << ShowTime(back);
         }
     }
 }
@@ -289,9 +237,9 @@ TEST(SystemTimeDate, SetDateDropsMilliseconds)
 {
     CSystemTime t = Make(1, 1, 1, 1, 1, 1, 555);
     t.SetDate(RefOleDay(2000, 1, 1) + 0.5 + 0.7 / 86400.0);
-    EXPECT_EQ(Show(Make(2000, 1, 1, 12, 0, 1, 0, 6)), Show(t));
+    EXPECT_EQ(ShowTime(Make(2000, 1, 1, 12, 0, 1, 0, 6)), ShowTime(t));
     t.SetDate(1e7);
-    EXPECT_EQ(Show(Make(0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0, 0xFFFE)), Show(t));
+    EXPECT_EQ(ShowTime(Make(0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0, 0xFFFE)), ShowTime(t));
 }
 
 TEST(SystemTimeDate, GetOleDateTime)
@@ -329,7 +277,7 @@ TEST(SystemTimeArithmetic, Differences)
          RefUtcSeconds(30827, 12, 31, 23, 59, 59) + 11644473600LL},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(Show(c.a) + " - " + Show(c.b));
+        SCOPED_TRACE(ShowTime(c.a) + " - " + ShowTime(c.b));
         EXPECT_EQ(c.ms, c.a.DiffMilliseconds(c.b));
         EXPECT_EQ(c.seconds, c.a.DiffSeconds(c.b));
     }
@@ -352,10 +300,10 @@ TEST(SystemTimeArithmetic, AddingMovesAcrossCalendarBoundaries)
         {CSystemTime(), 1, true, Make(1601, 1, 1, 0, 0, 1, 0, 1)},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(Show(c.start));
+        SCOPED_TRACE(ShowTime(c.start));
         CSystemTime t = c.start;
         EXPECT_TRUE(c.seconds ? t.AddSeconds(c.n) : t.AddMilliseconds(c.n));
-        EXPECT_EQ(Show(c.expected), Show(t));
+        EXPECT_EQ(ShowTime(c.expected), ShowTime(t));
     }
 }
 
@@ -378,7 +326,7 @@ TEST(SystemTimeArithmetic, AddingOutsideTheFileTimeRangeFailsAndKeepsTheValue)
         SCOPED_TRACE(c.n);
         CSystemTime t = start;
         EXPECT_FALSE(c.seconds ? t.AddSeconds(c.n) : t.AddMilliseconds(c.n));
-        EXPECT_EQ(Show(start), Show(t));
+        EXPECT_EQ(ShowTime(start), ShowTime(t));
     }
 }
 
@@ -395,7 +343,7 @@ TEST(SystemTimeTime64, FieldsOutOfRangeFail)
         CSystemTime(),
     };
     for (const CSystemTime& t : bad) {
-        SCOPED_TRACE(Show(t));
+        SCOPED_TRACE(ShowTime(t));
         EXPECT_FALSE(t.GetTime64().has_value());
     }
     EXPECT_EQ(std::optional<int64_t>(86400), Make(1970, 1, 2, 0, 0, 0, 999).GetTime64());
@@ -425,14 +373,14 @@ TEST_P(SystemTimeLocal, Time64RoundTripInWinterAndSummer)
         {Make(2023, 12, 31, 23, 59, 59, 0, 0), zone.winterOffset},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(Show(c.local));
+        SCOPED_TRACE(ShowTime(c.local));
         const int64_t expected = RefUtcSeconds(c.local.wYear, c.local.wMonth, c.local.wDay, c.local.wHour,
                                                c.local.wMinute, c.local.wSecond)
             - c.offset;
         EXPECT_EQ(std::optional<int64_t>(expected), c.local.GetTime64());
         CSystemTime t = Make(1, 1, 1, 1, 1, 1, 555);
         t = expected;
-        EXPECT_EQ(Show(c.local), Show(t));
+        EXPECT_EQ(ShowTime(c.local), ShowTime(t));
         t.SetFromTime64(expected + 1);
         EXPECT_EQ(c.local.wSecond == 59 ? 0 : c.local.wSecond + 1, t.wSecond);
     }
@@ -447,7 +395,7 @@ TEST(SystemTimeTime64, FailedBreakdownMarksFields)
 {
     CSystemTime t = Make(2020, 6, 15, 12, 0, 0, 250);
     t.SetFromTime64(std::numeric_limits<int64_t>::max());
-    EXPECT_EQ(Show(Make(0, 0, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0, 0xFFFF)), Show(t));
+    EXPECT_EQ(ShowTime(Make(0, 0, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0, 0xFFFF)), ShowTime(t));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -479,11 +427,20 @@ TEST(SystemTimeFormat, WithAndWithoutFormat)
 // ---------------------------------------------------------------------------------------------
 // Clock
 
+// Whole seconds of the real-time clock that the current time is read from. std::time() may
+// read the coarse clock, which lags up to a tick behind, so it cannot bracket a reading.
+int64_t RealTimeSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<int64_t>(ts.tv_sec);
+}
+
 TEST(SystemTimeClock, CurrentUtc)
 {
-    const int64_t before = static_cast<int64_t>(std::time(nullptr));
+    const int64_t before = RealTimeSeconds();
     const CSystemTime now = GetCurrentUtcTime();
-    const int64_t after = static_cast<int64_t>(std::time(nullptr));
+    const int64_t after = RealTimeSeconds();
     const int64_t seconds
         = RefUtcSeconds(now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond);
     EXPECT_GE(seconds, before);

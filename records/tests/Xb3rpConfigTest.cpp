@@ -57,11 +57,11 @@ const ParseCase kParseCases[] = {
          s.m_Plan[0].m_MIAVG = 600;
          s.m_Plan[0].m_AVG = true;
      }},
-    {"plan 1 all keys", "GETPLAN1,SA=35.5,BURST=1,MIBURST=3600,SV=1500.25,FN=deploy01.ad2cp,SO=1,FREQ=1000",
+    {"plan 1 all keys", "GETPLAN1,SA=35.5,BURST=1,MIBURST=3600,SV=1500.25,FN=deploy01.xb3rp,SO=1,FREQ=1000",
      [](S& s) {
          auto& p = s.m_Plan[1];
          p.m_SA = 35.5, p.m_BURST = true, p.m_MIBURST = 3600, p.m_SV = 1500.25;
-         p.m_FN = "deploy01.ad2cp", p.m_SO = true, p.m_FREQ = 1000000;
+         p.m_FN = "deploy01.xb3rp", p.m_SO = true, p.m_FREQ = 1000000;
      }},
     {"board sensors", "BOARDSENSGET,AV=21,NB=5,HF=1000",
      [](S& s) {
@@ -70,9 +70,9 @@ const ParseCase kParseCases[] = {
          s.m_HF = 1000000;
      }},
     {"head frequency saturates", "BOARDSENSGET,HF=9999999", [](S& s) { s.m_HF = INT32_MAX; }},
-    {"identification", "ID,STR=Signature,SN=100123",
+    {"identification", "ID,STR=Harrowline,SN=100123",
      [](S& s) {
-         s.m_STR = "Signature";
+         s.m_STR = "Harrowline";
          s.m_SN = 100123;
      }},
     {"name longer than 63 keeps 63", nullptr, [](S& s) { s.m_STR = std::string(63, 'N'); }},
@@ -185,7 +185,7 @@ TEST(Xb3rpConfigParse, LinesToMembers)
 TEST(Xb3rpConfigParse, LineEndsParseTheSame)
 {
     const std::vector<std::string> lines = {
-        "ID,STR=Signature,SN=7", "GETAVG,NC=20,CS=0.5", "GETAVG1,NC=10", "BEAMCFGLIST,BEAM=2",
+        "ID,STR=Harrowline,SN=7", "GETAVG,NC=20,CS=0.5", "GETAVG1,NC=10", "BEAMCFGLIST,BEAM=2",
         "BEAMCFGLIST,THETA=25,PHI=45",
     };
     const char* ends[] = {"\r", "\n", "\r\n", "\n\r"};

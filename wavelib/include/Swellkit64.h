@@ -38,9 +38,13 @@ extern "C" {
 #define WAVE_SPECTRUM_OPTIMIZED 2
 #define WAVE_SPECTRUM_AST 3
 
+/* Coordinate systems. Guarded, so that a program that defines the same three codes the same way
+ * may include this header before or after its own. */
+#ifndef COORD_ENU
 #define COORD_ENU 0
 #define COORD_XYZ 1
 #define COORD_BEAM 2
+#endif
 
 #define WAVE_KIND_FOUR_BEAM 16
 

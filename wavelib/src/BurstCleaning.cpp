@@ -1,5 +1,6 @@
 #include "BurstCleaning.h"
 
+#include "StateCounts.h"
 #include "WaveMath.h"
 
 #include <algorithm>
@@ -18,8 +19,6 @@ constexpr float kMinAstDistance = 0.01f;  // m; anything closer is no detection
 constexpr float kSpikeThreshold = 1.0f;   // m
 constexpr float kSecondSpikeSigmas = 4.0f;
 constexpr float kMaxAstPressureGap = 10.0f; // m between mean surface distance and mean pressure
-
-int UsableLength(const WaveState& s) { return ClampInt(s.burstLength, 0, kMaxSamples); }
 
 // Collects flagged indices, at most kMaxFlagged of them, while counting all.
 struct FlagList {

@@ -1,6 +1,7 @@
 #include "ChannelGeometry.h"
 
 #include "SpectralCore.h"
+#include "StateCounts.h"
 #include "WaveMath.h"
 
 #include <Swellkit64.h>
@@ -27,8 +28,6 @@ void Apply(const double m[3][3], const double u[3], double out[3])
     for (int r = 0; r < 3; ++r)
         out[r] = m[r][0] * u[0] + m[r][1] * u[1] + m[r][2] * u[2];
 }
-
-int UsableLength(const WaveState& s) { return ClampInt(s.burstLength, 0, kMaxSamples); }
 
 // u <- m u for every sample of vel1..vel3, in double precision.
 void ConvertVelocities(WaveState& s, const double m[3][3])

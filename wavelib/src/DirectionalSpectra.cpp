@@ -1,5 +1,6 @@
 #include "DirectionalSpectra.h"
 
+#include "StateCounts.h"
 #include "WaveMath.h"
 
 #include <algorithm>
@@ -9,11 +10,8 @@ namespace swellkit {
 
 namespace {
 
-constexpr float kMissing = WAVE_MISSING;
-constexpr double kRadToDeg = 180.0 / kPi;
 constexpr double kMissingTolerance = 1e-4;
 
-int FreqCount(const WaveState& s) { return ClampInt(s.nFreq, 0, kMaxFreq); }
 int DirCount(const WaveState& s) { return ClampInt(s.nDir, 0, kMaxDir); }
 
 double Wrap360(double deg)
@@ -22,8 +20,6 @@ double Wrap360(double deg)
         deg += 360.0;
     return std::fmod(deg, 360.0);
 }
-
-bool IsMissing(float v) { return v == kMissing; }
 
 // Turns the coefficients from the channel frame into compass terms by the heading and stores them
 // with their direction and spread.

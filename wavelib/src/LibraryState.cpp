@@ -1,6 +1,7 @@
 #include "LibraryState.h"
 
 #include "RunEntry.h"
+#include "StateCounts.h"
 #include "WaveMath.h"
 
 #include <algorithm>
@@ -12,7 +13,6 @@ namespace swellkit {
 
 namespace {
 
-constexpr float kMissing = WAVE_MISSING;
 constexpr int kLowAmplitude = 17; // counts; this or less sets WAVE_ERR_LOW_AMP
 constexpr double kCellDistanceUnit = 0.02288818359375;
 constexpr float kLevelOffsetHead = 400000.0f;
@@ -405,7 +405,7 @@ int GetWaveSpectrum(const WaveState& s, WaveSpectrum& rec)
     for (int i = 0; i < nAst; ++i)
         rec.astEnergy[i] = voided ? kMissing : s.astSpec[i];
 
-    const int n = ClampInt(s.nFreq, 0, kMaxFreq);
+    const int n = FreqCount(s);
     auto copyDirectional = [&](int i) {
         rec.direction[i] = s.dirMean[i];
         rec.spread[i] = s.dirSpread[i];

@@ -1,5 +1,6 @@
 #include "LinearWaveTheory.h"
 
+#include "StateCounts.h"
 #include "WaveMath.h"
 
 #include <algorithm>
@@ -39,8 +40,6 @@ double CoshOverCosh(double a, double b)
     return (std::exp(std::fabs(a) - bb) + std::exp(-std::fabs(a) - bb)) / (1.0 + std::exp(-2.0 * bb));
 }
 
-int UsableFreqCount(const WaveState& s) { return ClampInt(s.nFreq, 0, kMaxFreq); }
-
 // Newton's method on the dispersion relation with a current, from the larger of the deep- and
 // shallow-water wave numbers.
 double NewtonWaveNumber(double k0, double omega, double u, double h)
@@ -70,7 +69,7 @@ double NewtonWaveNumber(double k0, double omega, double u, double h)
 
 void SolveDispersion(WaveState& s)
 {
-    const int n = UsableFreqCount(s);
+    const int n = FreqCount(s);
     const double h = s.depth;
     if (!(h > 0.0) || !std::isfinite(h)) {
         for (int i = 0; i < n; ++i)
@@ -101,7 +100,7 @@ void SolveDispersion(WaveState& s)
 
 void ComputeSensorTransfer(WaveState& s, int n)
 {
-    if (n < 0 || n >= UsableFreqCount(s))
+    if (n < 0 || n >= FreqCount(s))
         return;
     const int nChan = ClampInt(s.nChan, 0, kMaxChan);
     const float k = s.waveNumber[n];
@@ -135,7 +134,7 @@ void ComputeSensorTransfer(WaveState& s, int n)
 
 void ComputeDirectionalTransfer(WaveState& s, int n)
 {
-    if (n < 0 || n >= UsableFreqCount(s))
+    if (n < 0 || n >= FreqCount(s))
         return;
     ComputeSensorTransfer(s, n);
 

@@ -7,6 +7,7 @@
 #include "ResultChecks.h"
 #include "RunEntry.h"
 #include "SpectralCore.h"
+#include "StateCounts.h"
 #include "WaveMath.h"
 #include "WaveParameters.h"
 #include "ZeroCrossing.h"
@@ -20,7 +21,6 @@ namespace swellkit {
 
 namespace {
 
-constexpr float kMissing = WAVE_MISSING;
 constexpr float kDeepPressure = 20.0f; // dbar; deeper sensors prefer the velocity spectrum
 constexpr float kH10FromHm0 = 1.27f;
 constexpr float kHmaxFromHm0 = 1.67f;
@@ -31,10 +31,8 @@ constexpr double kAstOffset = 0.1875;
 constexpr double kPressureOffsetKindZero = 0.32;
 constexpr double kPressureOffsetByRate[] = {0.587, 0.42, 0.17}; // rate codes 0, 1, 2
 
-bool IsMissing(float v) { return v == kMissing; }
 bool IsMlm(int method) { return method == WAVE_METHOD_MLM || method == WAVE_METHOD_MLM_AST; }
 bool UsesAst(int method) { return method == WAVE_METHOD_SUV || method == WAVE_METHOD_MLM_AST; }
-int FreqCount(const WaveState& s) { return ClampInt(s.nFreq, 0, kMaxFreq); }
 
 double Wrap2Pi(double a)
 {
@@ -98,7 +96,7 @@ bool RunAstBranch(WaveState& s)
     // The surface-track slot of the channel list takes the bins the velocity channels have.
     const int slot = s.nArrayChan - 1;
     if (slot >= 0 && slot < kMaxChan && s.chanType[slot] == WAVE_CHANNEL_AST) {
-        const int bins = std::min(ClampInt(s.burstLength, 0, kMaxSamples) / 2, half);
+        const int bins = std::min(UsableLength(s) / 2, half);
         std::copy(s.astPairs, s.astPairs + bins, s.specRe[slot]);
         std::copy(s.astPairs + half, s.astPairs + half + bins, s.specIm[slot]);
     }
@@ -238,8 +236,8 @@ void CorrectTimeOffsets(WaveState& s)
     if (s.kind == WAVE_KIND_FOUR_BEAM)
         return;
     const int nChan = ClampInt(s.nChan, 0, kMaxChan);
-    const int half = ClampInt(s.burstLength, 0, kMaxSamples) / 2;
-    const double binWidth = DivOr(s.sampleRate, ClampInt(s.burstLength, 0, kMaxSamples), 0.0);
+    const int half = UsableLength(s) / 2;
+    const double binWidth = DivOr(s.sampleRate, UsableLength(s), 0.0);
     bool havePrevious = false;
     double tau = 0.0;
     for (int c = 0; c < nChan; ++c) {

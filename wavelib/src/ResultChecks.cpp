@@ -1,5 +1,6 @@
 #include "ResultChecks.h"
 
+#include "StateCounts.h"
 #include "WaveMath.h"
 
 #include <Swellkit64.h>
@@ -10,9 +11,6 @@
 namespace swellkit {
 
 namespace {
-
-constexpr float kMissing = WAVE_MISSING;
-constexpr double kRadToDeg = 180.0 / kPi;
 
 bool IsMlmOrSuv(int method)
 {
@@ -122,7 +120,7 @@ void CheckNoPressure(WaveState& s)
 
 void CheckLowPressure(WaveState& s, const float* x)
 {
-    const int n = ClampInt(s.burstLength, 0, kMaxSamples);
+    const int n = UsableLength(s);
     double sum = 0.0;
     for (int i = 0; i < n; ++i)
         sum += std::fabs(static_cast<double>(x[i]));
@@ -133,7 +131,7 @@ void CheckLowPressure(WaveState& s, const float* x)
 
 void CheckPressurePeak(WaveState& s)
 {
-    const int n = ClampInt(s.nFreq, 0, kMaxFreq);
+    const int n = FreqCount(s);
     for (int i = 2; i < n; ++i)
         if (s.pressEnergy[i] < s.pressEnergy[i - 1])
             return;
@@ -152,7 +150,7 @@ void CheckTilt(WaveState& s)
 
 void CheckWhiteNoise(WaveState& s)
 {
-    const int n = ClampInt(s.nFreq, 0, kMaxFreq);
+    const int n = FreqCount(s);
     if (n < 3)
         return; // no point to fit
     double c[kMaxFreq];
@@ -198,7 +196,7 @@ void ComputeAliasingCutoff(WaveState& s, int mode)
     if (nArray > 1)
         spacing(0, nArray - 1);
 
-    const int n = ClampInt(s.nFreq, 0, kMaxFreq);
+    const int n = FreqCount(s);
     auto halfWavelength = [&](int i) { return DivOr(0.5 * kTwoPi, s.waveNumber[i], kNoSpacing * 2.0); };
     if (mode == 1) {
         s.dirCutIdx = kMaxFreq;
@@ -233,7 +231,7 @@ void VoidNonFiniteResults(WaveState& s)
         any |= VoidNonFinite(*v);
     for (float& v : s.meanCurrent)
         any |= VoidNonFinite(v);
-    const int n = ClampInt(s.nFreq, 0, kMaxFreq);
+    const int n = FreqCount(s);
     for (int i = 0; i < n; ++i) {
         for (float* v : {&s.pressEnergy[i], &s.velEnergy[i], &s.dirMean[i], &s.dirSpread[i], &s.fourierA1[i],
                          &s.fourierB1[i], &s.fourierA2[i], &s.fourierB2[i]})

@@ -2,6 +2,7 @@
 
 #include "ChannelGeometry.h"
 #include "Pipeline.h"
+#include "StateCounts.h"
 #include "WaveMath.h"
 
 #include <Swellkit64.h>
@@ -13,7 +14,6 @@ namespace swellkit {
 
 namespace {
 
-constexpr float kMissing = WAVE_MISSING;
 constexpr double kVelNoiseScale = 562.5;
 constexpr float kRateCodeZeroRate = 0.75f; // Hz, rate code 0 with a 400 kHz head
 constexpr float kFourHundredKHz = 400000.0f;

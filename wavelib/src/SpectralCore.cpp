@@ -1,5 +1,6 @@
 #include "SpectralCore.h"
 
+#include "StateCounts.h"
 #include "WaveMath.h"
 
 #include <algorithm>
@@ -98,8 +99,6 @@ float BandEstimate(const BandPlan& plan, Product prod)
 }
 
 int UsableChannels(const WaveState& s) { return ClampInt(s.nChan, 0, kMaxChan); }
-
-int UsableBurstLength(const WaveState& s) { return ClampInt(s.burstLength, 0, kMaxSamples); }
 
 // The radix-2 transform with the twiddles of a stage kept in twr and twi (kMaxFftLength / 2 each).
 bool TransformWithTable(float* data, int n, int sign, double* twr, double* twi)
@@ -276,7 +275,7 @@ void ComputeCrossSpectra(WaveState& s, int i)
     if (i < 0 || i >= std::min(s.nFreq, kMaxFreq))
         return;
 
-    const int length = UsableBurstLength(s);
+    const int length = UsableLength(s);
     const BandPlan plan = PlanBand(s.freq[i], s.sampleRate, length, s.smoothCross, UpperLimit::Fold);
     if (!plan.usable)
         return;
@@ -303,7 +302,7 @@ void ComputeCrossSpectra(WaveState& s, int i)
 
 void ComputePressureSpectrum(WaveState& s)
 {
-    const int n = ClampInt(s.nFreq, 0, kMaxFreq);
+    const int n = FreqCount(s);
     const int nChan = UsableChannels(s);
     for (int i = 0; i < n; ++i)
         s.pressSpec[i] = 0.0f;
@@ -312,7 +311,7 @@ void ComputePressureSpectrum(WaveState& s)
 
     const float* re = s.specRe[nChan - 1];
     const float* im = s.specIm[nChan - 1];
-    const int length = UsableBurstLength(s);
+    const int length = UsableLength(s);
     for (int i = 0; i < n; ++i) {
         const BandPlan plan = PlanBand(s.freq[i], s.sampleRate, length, s.smoothAuto, UpperLimit::Clamp);
         if (!plan.usable)

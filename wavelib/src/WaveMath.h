@@ -12,6 +12,7 @@ namespace swellkit {
 inline constexpr double kPi = 3.141592653589793;
 inline constexpr double kTwoPi = 6.283185307179586;
 inline constexpr double kDegToRad = 1.0 / 57.29577951308232;
+inline constexpr double kRadToDeg = 180.0 / kPi;
 inline constexpr double kGravity = 9.81;
 
 // Truncates toward zero like a C cast; NaN gives the fallback and out-of-range values saturate.

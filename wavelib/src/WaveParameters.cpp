@@ -2,6 +2,7 @@
 
 #include "DirectionalSpectra.h"
 #include "ResultChecks.h"
+#include "StateCounts.h"
 #include "WaveMath.h"
 
 #include <algorithm>
@@ -13,8 +14,6 @@ namespace swellkit {
 
 namespace {
 
-constexpr float kMissing = WAVE_MISSING;
-constexpr double kRadToDeg = 180.0 / kPi;
 constexpr float kEnergyFloor = 1e-5f; // replaces a negative velocity-based energy
 constexpr double kTailExponent = -4.5;
 constexpr double kLowRampExponent = 10.0;
@@ -27,10 +26,6 @@ constexpr float kPressTransferLimit = 0.25f;
 constexpr float kHeaveTransferLimit = 0.1f;
 constexpr double kDepthCutFactor = 1.56;
 constexpr double kTiny = 1e-20;
-
-int FreqCount(const WaveState& s) { return ClampInt(s.nFreq, 0, kMaxFreq); }
-
-bool IsMissing(float v) { return v == kMissing; }
 
 bool AstSpectrumInUse(const WaveState& s)
 {

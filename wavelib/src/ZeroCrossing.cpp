@@ -1,6 +1,7 @@
 #include "ZeroCrossing.h"
 
 #include "BurstCleaning.h"
+#include "StateCounts.h"
 #include "WaveMath.h"
 
 #include <Swellkit64.h>
@@ -11,8 +12,6 @@
 namespace swellkit {
 
 namespace {
-
-constexpr float kMissing = WAVE_MISSING;
 
 float MeanOf(const float* v, int n)
 {

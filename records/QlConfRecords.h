@@ -1,6 +1,6 @@
-// Layouts of the three configuration records an instrument writes at the start of every
-// data file: hardware (id 0x05 or 0xFD, 48 bytes), head (id 0x04, 224 bytes) and user
-// (id 0x00, 512 bytes). Offsets are byte offsets from the sync byte; multi-byte fields are
+// Layouts of the three configuration records CQlConf holds, which an instrument writes at the
+// start of every data file: hardware (id 0x05 or 0xFD, 48 bytes), head (id 0x04, 224 bytes)
+// and user (id 0x00, 512 bytes). Offsets are byte offsets from the sync byte; multi-byte fields are
 // little-endian. Bit constants are bit numbers (0 = least significant). The firmware option
 // codes compared with hardware words 30 and 36 are kept here too.
 #pragma once

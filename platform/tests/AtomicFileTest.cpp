@@ -1,0 +1,338 @@
+#include "AtomicFile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const fs::path& path, const std::string& contents, mode_t mode = 0644)
+{
+    std::ofstream(path, std::ios::binary) << contents;
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+}
+
+mode_t ModeOf(const fs::path& path)
+{
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
+// Bytes that show a shifted or dropped buffer: a position-dependent pattern.
+std::string Pattern(size_t n, unsigned seed = 1)
+{
+    std::string s(n, '\0');
+    for (size_t i = 0; i < n; ++i)
+        s[i] = static_cast<char>((i * 131 + seed * 7 + i / 251) & 0xFF);
+    return s;
+}
+
+// Saves contents through the writer; false, with the error in *error, on failure.
+bool Save(const fs::path& target, const std::string& contents, std::string* error = nullptr)
+{
+    AtomicFile f;
+    const bool ok = f.Open(target) && f.Write(contents) && f.Commit();
+    if (error)
+        *error = f.Error();
+    return ok;
+}
+
+class AtomicFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = fs::temp_directory_path() / ("atomic-file-test-" + std::to_string(::getpid()) + "-" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::permissions(m_dir, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(m_dir, ec);
+    }
+
+    // Names in a folder (the test folder by default), links included.
+    std::set<std::string> Names(const fs::path& folder = {}) const
+    {
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(folder.empty() ? m_dir : folder))
+            names.insert(e.path().filename().string());
+        return names;
+    }
+
+    fs::path m_dir;
+};
+
+TEST_F(AtomicFileTest, WritesThroughTheBufferAndReplacesOnCommit)
+{
+    const fs::path target = m_dir / "out.txt";
+    WriteFile(target, "the old contents, longer than the new ones");
+
+    // Small writes, a write that overflows the buffer and one larger than it.
+    const std::string small = Pattern(1000, 1);
+    const std::string medium = Pattern(65000, 2);
+    const std::string large = Pattern(300000, 3);
+    AtomicFile f;
+    ASSERT_TRUE(f.Open(target)) << f.Error();
+    EXPECT_TRUE(f.IsOpen());
+    EXPECT_EQ(f.Target(), target);
+    EXPECT_TRUE(f.Write(small));
+    EXPECT_TRUE(f.Write(medium.data(), medium.size()));
+    EXPECT_TRUE(f.Write(large));
+    EXPECT_TRUE(f.Write("", 0));
+    EXPECT_EQ(f.BytesWritten(), 366000u);
+    // Until Commit the target is as it was.
+    EXPECT_EQ(ReadAll(target), "the old contents, longer than the new ones");
+    ASSERT_TRUE(f.Commit()) << f.Error();
+    EXPECT_FALSE(f.IsOpen());
+    EXPECT_TRUE(f.Error().empty());
+    EXPECT_EQ(f.ErrorCode(), 0);
+    EXPECT_EQ(ReadAll(target), small + medium + large);
+    EXPECT_EQ(Names(), std::set<std::string>{"out.txt"});
+
+    // An empty file, and a relative target taken from the working folder.
+    const fs::path cwd = fs::current_path();
+    fs::current_path(m_dir);
+    AtomicFile rel;
+    EXPECT_TRUE(rel.Open("empty.txt") && rel.Commit()) << rel.Error();
+    EXPECT_EQ(rel.Target(), m_dir / "empty.txt");
+    fs::current_path(cwd);
+    EXPECT_EQ(fs::file_size(m_dir / "empty.txt"), 0u);
+}
+
+TEST_F(AtomicFileTest, LongestFileNameSaves)
+{
+    const std::string name255 = std::string(251, 'n') + ".txt";
+    ASSERT_EQ(name255.size(), 255u);
+    std::string error;
+    ASSERT_TRUE(Save(m_dir / name255, "first", &error)) << error;
+    ASSERT_TRUE(Save(m_dir / name255, "second", &error)) << error;
+    EXPECT_EQ(ReadAll(m_dir / name255), "second");
+    EXPECT_EQ(Names(), std::set<std::string>{name255});
+
+    // One byte more is a name the system refuses: a clear error and nothing left behind.
+    const fs::path tooLong = m_dir / (std::string(252, 'n') + ".txt");
+    EXPECT_FALSE(Save(tooLong, "x", &error));
+    EXPECT_NE(error.find(tooLong.string()), std::string::npos) << error;
+    EXPECT_NE(error.find(std::strerror(ENAMETOOLONG)), std::string::npos) << error;
+    EXPECT_EQ(Names(), std::set<std::string>{name255});
+}
+
+TEST_F(AtomicFileTest, ReplacedFileKeepsItsPermissionBits)
+{
+    for (mode_t mode : {0600, 0640, 0755, 0444}) {
+        SCOPED_TRACE(testing::Message() << std::oct << mode);
+        const fs::path target = m_dir / "kept.txt";
+        fs::remove(target);
+        WriteFile(target, "old", mode);
+        std::string error;
+        ASSERT_TRUE(Save(target, "new", &error)) << error;
+        EXPECT_EQ(ModeOf(target), mode);
+        EXPECT_EQ(ReadAll(target), "new");
+    }
+}
+
+TEST_F(AtomicFileTest, NewFileGetsTheDefaultLessTheUmask)
+{
+    const struct {
+        mode_t umask;
+        mode_t mode;
+    } cases[] = {{022, 0644}, {077, 0600}, {027, 0640}, {0, 0666}, {0777, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "umask " << std::oct << c.umask);
+        const fs::path target = m_dir / "new.txt";
+        fs::remove(target);
+        const mode_t saved = ::umask(c.umask);
+        const bool ok = Save(target, "fresh");
+        ::umask(saved);
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(ModeOf(target), c.mode);
+    }
+}
+
+TEST_F(AtomicFileTest, SymbolicLinkStaysALink)
+{
+    fs::create_directory(m_dir / "real");
+    WriteFile(m_dir / "real" / "data.txt", "old", 0640);
+    const fs::path link = m_dir / "link.txt";
+    const fs::path chain = m_dir / "chain.txt";
+    fs::create_symlink("real/data.txt", link); // relative to the link's folder
+    fs::create_symlink(link, chain);           // absolute, onto the first link
+    const fs::path dangling = m_dir / "dangling.txt";
+    fs::create_symlink("real/later.txt", dangling);
+
+    const struct {
+        const char* name;
+        fs::path write;
+        fs::path lands;
+        fs::path linkTarget;
+    } cases[] = {
+        {"a link", link, m_dir / "real" / "data.txt", "real/data.txt"},
+        {"a link to a link", chain, m_dir / "real" / "data.txt", link},
+        {"a link to a file not yet there", dangling, m_dir / "real" / "later.txt", "real/later.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string contents = std::string("through ") + c.name;
+        AtomicFile f;
+        ASSERT_TRUE(f.Open(c.write)) << f.Error();
+        EXPECT_EQ(f.Target(), c.write); // the link's own path
+        ASSERT_TRUE(f.Write(contents) && f.Commit()) << f.Error();
+        EXPECT_TRUE(fs::is_symlink(c.write));
+        EXPECT_EQ(fs::read_symlink(c.write), c.linkTarget);
+        EXPECT_EQ(ReadAll(c.lands), contents);
+    }
+    EXPECT_EQ(ModeOf(m_dir / "real" / "data.txt"), 0640u);
+    // No temporary file in either folder.
+    EXPECT_EQ(Names(), (std::set<std::string>{"real", "link.txt", "chain.txt", "dangling.txt"}));
+    EXPECT_EQ(Names(m_dir / "real"), (std::set<std::string>{"data.txt", "later.txt"}));
+}
+
+TEST_F(AtomicFileTest, FullDiskLeavesTheOldFile)
+{
+    // A file size limit, with SIGXFSZ ignored, makes a write fail as on a full disk
+    // (EFBIG). It is set in a child process so that the test process keeps its limits.
+    const std::string old = Pattern(3000, 9);
+    const struct {
+        const char* name;
+        size_t bytes; // written in one call: within the buffer it fails at Commit
+    } cases[] = {{"failing at commit", 20000}, {"failing while writing", 200000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path target = m_dir / "full.dat";
+        WriteFile(target, old, 0640);
+        const size_t bytes = c.bytes;
+        auto saveOverLimit = [&target, bytes] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{10000, 10000};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                _exit(2);
+            AtomicFile f;
+            if (!f.Open(target))
+                _exit(3);
+            const std::string data(bytes, 'z');
+            const bool wrote = f.Write(data);
+            const bool again = f.Write("more");
+            const bool committed = f.Commit();
+            std::fprintf(stderr, "%s\n", f.Error().c_str());
+            const bool named = f.Error().find(target.string()) != std::string::npos &&
+                               f.Error().find(std::strerror(EFBIG)) != std::string::npos;
+            const bool failedWhere = bytes < 65536 ? wrote && again : !wrote && !again;
+            _exit(!committed && failedWhere && f.ErrorCode() == EFBIG && named && !f.IsOpen() ? 0 : 1);
+        };
+        EXPECT_EXIT(saveOverLimit(), ::testing::ExitedWithCode(0), "File too large");
+        EXPECT_EQ(ReadAll(target), old);
+        EXPECT_EQ(ModeOf(target), 0640u);
+        EXPECT_EQ(Names(), std::set<std::string>{"full.dat"});
+    }
+}
+
+TEST_F(AtomicFileTest, FolderWithoutWritePermissionLeavesTheOldFile)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "folder permissions do not bind the superuser";
+    const fs::path target = m_dir / "locked.txt";
+    WriteFile(target, "old");
+    ASSERT_EQ(::chmod(m_dir.c_str(), 0555), 0);
+    AtomicFile f;
+    EXPECT_FALSE(f.Open(target));
+    EXPECT_FALSE(f.Write("new"));
+    EXPECT_FALSE(f.Commit());
+    EXPECT_EQ(f.ErrorCode(), EACCES);
+    EXPECT_NE(f.Error().find(target.string()), std::string::npos) << f.Error();
+    EXPECT_NE(f.Error().find(std::strerror(EACCES)), std::string::npos) << f.Error();
+    ASSERT_EQ(::chmod(m_dir.c_str(), 0755), 0);
+    EXPECT_EQ(ReadAll(target), "old");
+    EXPECT_EQ(Names(), std::set<std::string>{"locked.txt"});
+}
+
+TEST_F(AtomicFileTest, DroppedBeforeCommitLeavesTheTarget)
+{
+    const fs::path target = m_dir / "kept.txt";
+    WriteFile(target, "old");
+    {
+        AtomicFile f;
+        ASSERT_TRUE(f.Open(target));
+        ASSERT_TRUE(f.Write(Pattern(100000)));
+        EXPECT_EQ(Names().size(), 2u); // the temporary file beside the target
+    }
+    EXPECT_EQ(Names(), std::set<std::string>{"kept.txt"});
+    {
+        AtomicFile f;
+        ASSERT_TRUE(f.Open(target));
+        ASSERT_TRUE(f.Write("abandoned"));
+        f.Discard();
+        EXPECT_FALSE(f.IsOpen());
+        EXPECT_FALSE(f.Commit());
+        f.Discard(); // harmless twice
+        // Opened again, the first temporary file is gone and the second one commits.
+        ASSERT_TRUE(f.Open(target));
+        ASSERT_TRUE(f.Write("first try"));
+        ASSERT_TRUE(f.Open(target));
+        EXPECT_EQ(f.BytesWritten(), 0u);
+        ASSERT_TRUE(f.Write("second try") && f.Commit()) << f.Error();
+    }
+    EXPECT_EQ(ReadAll(target), "second try");
+    EXPECT_EQ(Names(), std::set<std::string>{"kept.txt"});
+}
+
+TEST_F(AtomicFileTest, ErrorsCarryThePathAndTheSystemText)
+{
+    WriteFile(m_dir / "plain.txt", "x");
+    fs::create_directory(m_dir / "sub");
+    const struct {
+        const char* name;
+        fs::path target;
+        int error;
+    } cases[] = {
+        {"missing folder", m_dir / "no" / "such" / "out.txt", ENOENT},
+        {"a folder", m_dir / "sub", EISDIR},
+        {"a folder with a slash", m_dir / "sub" / "", EISDIR},
+        {"a file as folder", m_dir / "plain.txt" / "out.txt", ENOTDIR},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AtomicFile f;
+        EXPECT_FALSE(f.Open(c.target));
+        EXPECT_FALSE(f.IsOpen());
+        EXPECT_EQ(f.ErrorCode(), c.error);
+        EXPECT_NE(f.Error().find(c.target.string()), std::string::npos) << f.Error();
+        EXPECT_NE(f.Error().find(std::strerror(c.error)), std::string::npos) << f.Error();
+        EXPECT_FALSE(f.Write("x"));
+        EXPECT_FALSE(f.Commit());
+        EXPECT_EQ(f.ErrorCode(), c.error); // the first failure stays
+    }
+    AtomicFile unopened;
+    EXPECT_FALSE(unopened.Write("x"));
+    EXPECT_FALSE(unopened.Commit());
+    EXPECT_FALSE(unopened.Error().empty());
+    EXPECT_EQ(Names(), (std::set<std::string>{"plain.txt", "sub"}));
+    EXPECT_TRUE(fs::is_empty(m_dir / "sub"));
+}
+
+} // namespace

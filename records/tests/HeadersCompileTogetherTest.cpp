@@ -1,0 +1,51 @@
+// The wave library's C header first, then every records header: the names both define and any
+// other name either defines must not collide in one translation unit.
+// The order of these includes is the test.
+// clang-format off
+#include "Swellkit64.h"
+
+#include "Clock.h"
+#include "Config.h"
+#include "ConfigMessages.h"
+#include "FileInfo.h"
+#include "InstrumentType.h"
+#include "MemMapFile.h"
+#include "MemoryBuf.h"
+#include "Notices.h"
+#include "QlConf.h"
+#include "QlConfRecords.h"
+#include "QlDataBuffer.h"
+#include "RecordFrame.h"
+#include "RecordHelpers.h"
+#include "SplitPath.h"
+#include "StringTable.h"
+#include "SystemTime.h"
+#include "TickCount.h"
+#include "Xb3rpConfig.h"
+// clang-format on
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+namespace {
+
+// The coordinate code the settings parser reads goes into the wave library's record unchanged.
+TEST(HeadersCompileTogether, WaveHeaderFirst)
+{
+    const struct {
+        const char* text;
+        int32_t code;
+    } cases[] = {{"GETAVG,CY=ENU", 0}, {"GETAVG,CY=XYZ", 1}, {"GETAVG,CY=BEAM", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        CXb3rpConfig config;
+        ASSERT_TRUE(config.Parse(c.text));
+        WaveInstrumentConfig wave{};
+        wave.coordSystem = config.m_Avg[0].m_CY;
+        EXPECT_EQ(wave.coordSystem, c.code);
+    }
+    static_assert(COORD_ENU == 0 && COORD_XYZ == 1 && COORD_BEAM == 2);
+}
+
+} // namespace

@@ -1,0 +1,37 @@
+#include "SettingsFixtures.h"
+
+#include "RecordHelpers.h"
+#include "TestTime.h"
+
+namespace testsupport {
+
+const FixedClock& TestClock()
+{
+    static const FixedClock clock(CSystemTime(MakeTime(2024, 5, 14, 10, 30, 0)));
+    return clock;
+}
+
+BeamAngleGuard::BeamAngleGuard() : m_saved(g_beamAngle) {}
+
+BeamAngleGuard::~BeamAngleGuard() { g_beamAngle = m_saved; }
+
+CConfig BareModel(int kind, double frequencyHz, bool highResolution)
+{
+    CConfig c;
+    c.m_Kind = kind;
+    c.m_HeadFrequency = frequencyHz;
+    c.m_HighResolution = highResolution ? 1 : 0;
+    return c;
+}
+
+CConfig KindDefaults(int kind, double frequencyHz, int beams, bool highResolution)
+{
+    g_beamAngle = 25.0;
+    CConfig c;
+    c.SetClock(&TestClock());
+    c.m_HighResolution = highResolution ? 1 : 0;
+    c.SetDefaults(beams, kind, frequencyHz);
+    return c;
+}
+
+} // namespace testsupport
