@@ -13,23 +13,23 @@ TEST(QualityParams, DefaultsReachTheRecord)
     CurrentQualityParams q;
     std::memset(&q, 0xAB, sizeof q);
     CProfProcParam().GetQualityParams(q);
-    EXPECT_FLOAT_EQ(3.0f, q.lowSnrThreshold);
-    EXPECT_EQ(0, q.surfaceBottom);
-    EXPECT_FLOAT_EQ(0.9f, q.sideLobeFactor1);
-    EXPECT_FLOAT_EQ(0.9f, q.sideLobeFactor2);
-    EXPECT_FLOAT_EQ(70.0f, q.echoSpikeThreshold);
-    EXPECT_FLOAT_EQ(5.0f, q.velocityVariationFactor);
-    EXPECT_EQ(50, q.correlationThreshold);
-    EXPECT_FLOAT_EQ(0.0f, q.compassOffset);
-    EXPECT_EQ(1, q.removeTilt);
-    EXPECT_EQ(0, q.beamSelection);
-    EXPECT_EQ(5, q.beamMask);
-    EXPECT_EQ(0, q.compassOffsetInUse);
-    EXPECT_EQ(1, q.sideLobeOn);
-    EXPECT_EQ(1, q.lowSnrOn);
-    EXPECT_EQ(1, q.echoSpikeOn);
-    EXPECT_EQ(1, q.velocityVariationOn);
-    EXPECT_EQ(0, q.correlationCheckOn);
+    EXPECT_FLOAT_EQ(3.0f, +q.lowSnrThreshold);
+    EXPECT_EQ(0, +q.surfaceBottom);
+    EXPECT_FLOAT_EQ(0.9f, +q.sideLobeFactor1);
+    EXPECT_FLOAT_EQ(0.9f, +q.sideLobeFactor2);
+    EXPECT_FLOAT_EQ(70.0f, +q.echoSpikeThreshold);
+    EXPECT_FLOAT_EQ(5.0f, +q.velocityVariationFactor);
+    EXPECT_EQ(50, +q.correlationThreshold);
+    EXPECT_FLOAT_EQ(0.0f, +q.compassOffset);
+    EXPECT_EQ(1, +q.removeTilt);
+    EXPECT_EQ(0, +q.beamSelection);
+    EXPECT_EQ(5, +q.beamMask);
+    EXPECT_EQ(0, +q.compassOffsetInUse);
+    EXPECT_EQ(1, +q.sideLobeOn);
+    EXPECT_EQ(1, +q.lowSnrOn);
+    EXPECT_EQ(1, +q.echoSpikeOn);
+    EXPECT_EQ(1, +q.velocityVariationOn);
+    EXPECT_EQ(0, +q.correlationCheckOn);
 }
 
 TEST(QualityParams, EveryFieldFollowsItsSetting)
@@ -52,21 +52,21 @@ TEST(QualityParams, EveryFieldFollowsItsSetting)
     p.m_CorrelationCheck = true;
     CurrentQualityParams q{};
     p.GetQualityParams(q);
-    EXPECT_FLOAT_EQ(4.5f, q.lowSnrThreshold);
-    EXPECT_EQ(1, q.surfaceBottom);
-    EXPECT_FLOAT_EQ(0.75f, q.sideLobeFactor1);
-    EXPECT_FLOAT_EQ(0.5f, q.sideLobeFactor2);
-    EXPECT_FLOAT_EQ(12.5f, q.echoSpikeThreshold);
-    EXPECT_FLOAT_EQ(2.5f, q.velocityVariationFactor);
-    EXPECT_EQ(100, q.correlationThreshold);
-    EXPECT_EQ(0, q.removeTilt);
-    EXPECT_EQ(1, q.beamSelection);
-    EXPECT_EQ(6, q.beamMask);
-    EXPECT_EQ(0, q.sideLobeOn);
-    EXPECT_EQ(0, q.lowSnrOn);
-    EXPECT_EQ(0, q.echoSpikeOn);
-    EXPECT_EQ(0, q.velocityVariationOn);
-    EXPECT_EQ(1, q.correlationCheckOn);
+    EXPECT_FLOAT_EQ(4.5f, +q.lowSnrThreshold);
+    EXPECT_EQ(1, +q.surfaceBottom);
+    EXPECT_FLOAT_EQ(0.75f, +q.sideLobeFactor1);
+    EXPECT_FLOAT_EQ(0.5f, +q.sideLobeFactor2);
+    EXPECT_FLOAT_EQ(12.5f, +q.echoSpikeThreshold);
+    EXPECT_FLOAT_EQ(2.5f, +q.velocityVariationFactor);
+    EXPECT_EQ(100, +q.correlationThreshold);
+    EXPECT_EQ(0, +q.removeTilt);
+    EXPECT_EQ(1, +q.beamSelection);
+    EXPECT_EQ(6, +q.beamMask);
+    EXPECT_EQ(0, +q.sideLobeOn);
+    EXPECT_EQ(0, +q.lowSnrOn);
+    EXPECT_EQ(0, +q.echoSpikeOn);
+    EXPECT_EQ(0, +q.velocityVariationOn);
+    EXPECT_EQ(1, +q.correlationCheckOn);
 }
 
 TEST(QualityParams, CompassOffsetInUseAboveOneTenThousandthOfADegree)
@@ -81,8 +81,8 @@ TEST(QualityParams, CompassOffsetInUseAboveOneTenThousandthOfADegree)
         p.m_CompassOffset = c.offset;
         CurrentQualityParams q{};
         p.GetQualityParams(q);
-        EXPECT_EQ(c.inUse, q.compassOffsetInUse);
-        EXPECT_FLOAT_EQ(static_cast<float>(c.offset), q.compassOffset);
+        EXPECT_EQ(c.inUse, +q.compassOffsetInUse);
+        EXPECT_FLOAT_EQ(static_cast<float>(c.offset), +q.compassOffset);
     }
 }
 
@@ -93,8 +93,8 @@ TEST(QualityParams, ValuesBeyondTheFloatRangeAreHeld)
     p.m_LowSnrThreshold = -1e300;
     CurrentQualityParams q{};
     p.GetQualityParams(q);
-    EXPECT_EQ(std::numeric_limits<float>::max(), q.echoSpikeThreshold);
-    EXPECT_EQ(-std::numeric_limits<float>::max(), q.lowSnrThreshold);
+    EXPECT_EQ(std::numeric_limits<float>::max(), +q.echoSpikeThreshold);
+    EXPECT_EQ(-std::numeric_limits<float>::max(), +q.lowSnrThreshold);
 }
 
 } // namespace

@@ -17,7 +17,6 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
-#include <system_error>
 
 namespace {
 
@@ -78,11 +77,11 @@ double LinearDays(DATE d)
     return d;
 }
 
-std::string SystemErrorText(int err)
+// Why a raw file could not be mapped: the system's text, or the mapping's own refusal of an
+// empty file or one that is not a regular file (no system error then).
+std::string MappingErrorText(int err)
 {
-    if (err == 0)
-        return "the file is empty or not a regular file";
-    return std::system_category().message(err);
+    return err == 0 ? "the file is empty or not a regular file" : SystemErrorText(err);
 }
 
 // Both paths name one file: the same file on disk (links resolved) or the same path.
@@ -276,7 +275,7 @@ BOOL CPelmiraGUIDoc::ProcessDataFile()
     if (!map.Open(m_strRawFilePath)) {
         const int err = errno;
         ReportFailure(StrPrintf("Processing stopped: cannot read %s: %s", m_strRawFilePath.c_str(),
-                                SystemErrorText(err).c_str()),
+                                MappingErrorText(err).c_str()),
                       err);
         return FALSE;
     }

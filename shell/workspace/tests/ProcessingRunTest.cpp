@@ -5,7 +5,7 @@
 #include "RunFiles.h"
 
 #include "ByteAccess.h"
-#include "ConfigRecords.h"
+#include "QlConfRecords.h"
 #include "RecordFrame.h"
 
 #include <gtest/gtest.h>
@@ -213,7 +213,7 @@ TEST(ProcessingRun, WaveProfilerWritesEachProcessedBurstWhereTheNextHeaderIsMet)
 {
     const Preparer prep(WaveProfilerSetup());
     ASSERT_EQ(1, prep.doc->m_rawFileInfo.m_Config.m_AstOption);
-    ASSERT_EQ(WAVE_METHOD_MLM_AST, prep.doc->m_waveDataEx.m_ProcPar.method);
+    ASSERT_EQ(WAVE_METHOD_MLM_AST, +prep.doc->m_waveDataEx.m_ProcPar.method);
 
     DataFileBuilder b(WaveProfilerSetup());
     prep.AddBurst(b, At(-5)); // its header lies before the span: its samples are dropped

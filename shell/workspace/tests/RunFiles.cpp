@@ -1,6 +1,6 @@
 #include "RunFiles.h"
 
-#include "ConfigRecords.h"
+#include "QlConfRecords.h"
 #include "RecordFrame.h"
 #include "SyntheticBurst.h"
 #include "WaveRecordBuilder.h"
