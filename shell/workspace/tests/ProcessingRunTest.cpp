@@ -325,6 +325,36 @@ TEST(ProcessingRun, CurrentMeterBurstVelocitiesAreReadFromTheirOwnOffset)
     EXPECT_EQ(987, bytes::I16(qc.data(), 18));
 }
 
+// ---- XB3RP platform --------------------------------------------------------------------------
+
+TEST(ProcessingRun, Xb3rpConfigurationTextIsCopiedAsItsLengthPlusElevenBytes)
+{
+    // "ID,SN=4321" is 10 characters: the copy is 21 bytes, without the record's checksum word.
+    DataFileBuilder b(ProfilerSetup(Kind::Xb3rpProfiler, 4, 3));
+    b.AddStringRecord("ID,SN=4321");
+    const Bytes text = BuildStringRecord("ID,SN=4321");
+    Xb3rpProfileFields f;
+    f.clock = At(0);
+    f.beams = 4;
+    f.cells = 3;
+    f.velocity.assign(12, 50);
+    f.amplitude.assign(12, 100);
+    f.correlation.assign(12, 90);
+    const Bytes profile = BuildXb3rpProfile(f);
+    b.Add(profile);
+    TempFolder folder;
+    auto doc = DocumentFor(b.Data(), folder, At(0), At(5));
+    ASSERT_EQ(21u, doc->m_rawFileInfo.GetConfigText().size());
+    ASSERT_TRUE(doc->ProcessDataFile());
+    const Bytes out = ReadFileBytes(folder / "deploy.skb");
+    ASSERT_GE(out.size(), 784u + 21u + profile.size());
+    EXPECT_TRUE(std::equal(text.begin(), text.begin() + 21, out.begin() + 784));
+    EXPECT_TRUE(std::equal(profile.begin(), profile.end(), out.begin() + 784 + 21));
+    // 4 x 3 cells: 0x6A of 3 x 36 + 16 bytes.
+    EXPECT_EQ(Concat({kHeader, {{REC_XB3RP_PROFILE, static_cast<int>(profile.size())}, {0x6A, 124}}}),
+              ScanRecords(out));
+}
+
 // ---- Edge cases of the current records -------------------------------------------------------
 
 TEST(ProcessingRun, RecordTooShortForTheSettingsIsCopiedWithEveryCellRejected)
