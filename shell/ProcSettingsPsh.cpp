@@ -4,6 +4,7 @@
 #include "PelmiraGUIDoc.h"
 
 #include <algorithm>
+#include <cmath>
 
 CProcSettingsPsh::CProcSettingsPsh(int pageMask, WorkspaceSource workspace)
     : m_nPageMask(pageMask), m_workspace(std::move(workspace))
@@ -86,7 +87,11 @@ void CProcSettingsPsh::SetDocument(ISettingsDocument* document, int pageMask)
         m_pWavePage = std::make_unique<CProcWavePpg>(this, &m_waveProcParam);
         if (workspace) {
             CFileInfo& raw = workspace->m_rawFileInfo;
-            m_pWavePage->m_frequencyLimit = raw.m_Config.GetNyquistFrequency() - 0.01;
+            // A configuration without a usable sampling rate (a rate code of 0, say) would
+            // give a limit below the lowest start frequency: the default limit stays then.
+            const double limit = raw.m_Config.GetNyquistFrequency() - 0.01;
+            if (std::isfinite(limit) && limit >= 0.02)
+                m_pWavePage->m_frequencyLimit = limit;
             m_pWavePage->m_instrumentKind = raw.m_Conf.GetInstrumentType();
             m_pWavePage->m_hasAstOption = raw.m_Conf.HasAstOption();
         }
