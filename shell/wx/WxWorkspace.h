@@ -27,7 +27,7 @@ public:
 class CBriselDocManager : public wxDocManager {
 public:
     // Call Initialize() after construction: it makes the recent-file list through the override.
-    CBriselDocManager() : wxDocManager(wxDEFAULT_DOCMAN_FLAGS, false) {}
+    CBriselDocManager() : wxDocManager(0, false) {}
     wxFileHistory* OnCreateFileHistory() override;
 };
 
