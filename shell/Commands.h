@@ -85,6 +85,15 @@ enum CommandId : int {
     ID_INDICATOR_PROGRESS = 59143,
 };
 
+// The window toolkit takes menu and window ids below 32767 only, so the commands reach it
+// shifted by one fixed offset: the range 32771..59394 becomes 6000..32623, above the toolkit's
+// own stock ids.
+constexpr int kWxCommandIdOffset = 26771;
+constexpr int kFirstCommandId = 32771;
+constexpr int kLastCommandId = 59394;
+constexpr int ToWxId(int id) { return id - kWxCommandIdOffset; }
+constexpr int FromWxId(int wxId) { return wxId + kWxCommandIdOffset; }
+
 enum MenuItemKind {
     ITEM_NORMAL,
     ITEM_CHECK,

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr int kFirstCommandId = 32700;
-constexpr int kLastCommandId = 60000;
 constexpr int kRecentFileCount = CPelmiraGUIApp::kRecentFileCount;
 
 struct ToolArt {
@@ -74,13 +72,13 @@ wxMenu* BuildMenu(std::span<const MenuItemDef> items, size_t& at, wxMenu** recen
         const MenuItemDef& item = items[at++];
         switch (item.kind) {
         case ITEM_NORMAL:
-            menu->Append(item.id, wxString::FromUTF8(item.text));
+            menu->Append(ToWxId(item.id), wxString::FromUTF8(item.text));
             break;
         case ITEM_CHECK:
-            menu->AppendCheckItem(item.id, wxString::FromUTF8(item.text));
+            menu->AppendCheckItem(ToWxId(item.id), wxString::FromUTF8(item.text));
             break;
         case ITEM_RADIO:
-            menu->AppendRadioItem(item.id, wxString::FromUTF8(item.text));
+            menu->AppendRadioItem(ToWxId(item.id), wxString::FromUTF8(item.text));
             break;
         case ITEM_SEPARATOR:
             menu->AppendSeparator();
@@ -151,7 +149,7 @@ CMainFrameWnd::~CMainFrameWnd()
 bool CMainFrameWnd::CreateContent()
 {
     // Status bar: the message, CAP and NUM, then the logo in front.
-    if (!CreateStatusBar(1, wxSTB_DEFAULT_STYLE, kStatusBarId))
+    if (!CreateStatusBar(1, wxSTB_DEFAULT_STYLE))
         return false;
     GetStatusBar()->Bind(wxEVT_SIZE, &CMainFrameWnd::OnStatusBarSize, this);
 
@@ -167,8 +165,8 @@ bool CMainFrameWnd::CreateContent()
     // "Data" docks right of "Standard" in the same row.
     m_mgr.AddPane(m_standardBar, wxAuiPaneInfo().Name("Standard").Caption("Standard").ToolbarPane().Top().Row(0).Position(0));
     m_mgr.AddPane(m_dataBar, wxAuiPaneInfo().Name("Data").Caption("Data").ToolbarPane().Top().Row(0).Position(1));
-    m_standardBar->DeleteTool(ID_FILE_LOAD_MEASUREMENT_PLAN);
-    m_dataBar->DeleteTool(ID_DATA_SHOW_RAW_PINGS);
+    m_standardBar->DeleteTool(ToWxId(ID_FILE_LOAD_MEASUREMENT_PLAN));
+    m_dataBar->DeleteTool(ToWxId(ID_DATA_SHOW_RAW_PINGS));
     m_standardBar->Realize();
     m_dataBar->Realize();
     // The toolbars as the last close left them.
@@ -181,15 +179,15 @@ bool CMainFrameWnd::CreateContent()
     }
 
     // The Properties pane on the left.
-    m_properties = new wxPanel(this, kPropertiesPaneId, wxDefaultPosition, wxSize(250, 150));
+    m_properties = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxSize(250, 150));
     m_properties->SetName("Properties");
     m_mgr.AddPane(m_properties, wxAuiPaneInfo().Name("Properties").Caption("Properties").Left().BestSize(250, 150)
                                     .MinSize(100, 100).CloseButton(true));
 
     GetNotebook()->SetWindowStyleFlag(wxAUI_NB_DEFAULT_STYLE | wxAUI_NB_WINDOWLIST_BUTTON);
 
-    Bind(wxEVT_MENU, &CMainFrameWnd::OnCommand, this, kFirstCommandId, kLastCommandId);
-    Bind(wxEVT_UPDATE_UI, &CMainFrameWnd::OnUpdateCommand, this, kFirstCommandId, kLastCommandId);
+    Bind(wxEVT_MENU, &CMainFrameWnd::OnCommand, this, ToWxId(kFirstCommandId), ToWxId(kLastCommandId));
+    Bind(wxEVT_UPDATE_UI, &CMainFrameWnd::OnUpdateCommand, this, ToWxId(kFirstCommandId), ToWxId(kLastCommandId));
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrameWnd::OnClose, this);
     Bind(wxEVT_IDLE, &CMainFrameWnd::OnIdle, this);
     GetNotebook()->Bind(wxEVT_AUINOTEBOOK_TAB_RIGHT_DOWN, &CMainFrameWnd::OnTabRightDown, this);
@@ -224,7 +222,7 @@ wxAuiToolBar* CMainFrameWnd::BuildToolBar(const char* name, std::span<const int>
         bool check = id == ID_MODE_IMPORT || id == ID_MODE_PROCESSING || id == ID_MODE_HISTORY || id == ID_DATA_PLAY
                      || id == ID_DATA_PAUSE || id == ID_DATA_STOP || id == ID_DATA_SELECT_PROFILE
                      || id == ID_DATA_SELECT_TIMESERIES || id == ID_DATA_SHOW_RAW_PINGS;
-        bar->AddTool(id, label, ToolBitmap(id), label, check ? wxITEM_CHECK : wxITEM_NORMAL);
+        bar->AddTool(ToWxId(id), label, ToolBitmap(id), label, check ? wxITEM_CHECK : wxITEM_NORMAL);
     }
     bar->Realize();
     return bar;
@@ -350,7 +348,7 @@ bool CMainFrameWnd::HasActiveChild() const
 
 void CMainFrameWnd::OnCommand(wxCommandEvent& event)
 {
-    const int id = event.GetId();
+    const int id = FromWxId(event.GetId());
     if (id >= ID_FILE_MRU_FILE1 && id < ID_FILE_MRU_FILE1 + kRecentFileCount) {
         OnRecentFile(event);
         return;
@@ -393,7 +391,7 @@ void CMainFrameWnd::OnCommand(wxCommandEvent& event)
 
 void CMainFrameWnd::OnUpdateCommand(wxUpdateUIEvent& event)
 {
-    const int id = event.GetId();
+    const int id = FromWxId(event.GetId());
     if (id >= ID_FILE_MRU_FILE1 && id < ID_FILE_MRU_FILE1 + kRecentFileCount) {
         event.Enable(true);
         return;
@@ -474,7 +472,7 @@ void CMainFrameWnd::OnTabRightDown(wxAuiNotebookEvent& event)
 void CMainFrameWnd::OnRecentFile(wxCommandEvent& event)
 {
     wxFileHistory* history = GetDocumentManager() ? GetDocumentManager()->GetFileHistory() : nullptr;
-    size_t index = static_cast<size_t>(event.GetId() - ID_FILE_MRU_FILE1);
+    size_t index = static_cast<size_t>(FromWxId(event.GetId()) - ID_FILE_MRU_FILE1);
     if (!history || index >= history->GetCount())
         return;
     std::string path = history->GetHistoryFile(index).utf8_string();

@@ -21,9 +21,6 @@ using CMainFrameBase = wxDocParentFrameAny<wxAuiMDIParentFrame>;
 
 class CMainFrameWnd : public CMainFrameBase, public IMainFrameWindow {
 public:
-    static constexpr int kStatusBarId = 59393;
-    static constexpr int kPropertiesPaneId = ID_VIEW_PROPERTIES;
-
     CMainFrameWnd(wxDocManager* manager, CPelmiraGUIApp& app, WxConfigSettings& settings);
     ~CMainFrameWnd() override;
 

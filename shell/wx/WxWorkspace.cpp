@@ -20,7 +20,7 @@ bool CWorkspaceWxDoc::OnNewDocument()
 
 wxFileHistory* CBriselDocManager::OnCreateFileHistory()
 {
-    return new wxFileHistory(CPelmiraGUIApp::kRecentFileCount, ID_FILE_MRU_FILE1);
+    return new wxFileHistory(CPelmiraGUIApp::kRecentFileCount, ToWxId(ID_FILE_MRU_FILE1));
 }
 
 WxWorkspaceHost::WxWorkspaceHost(wxDocManager& manager, CPelmiraGUIApp& app)
