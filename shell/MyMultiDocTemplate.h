@@ -3,6 +3,10 @@
 // view mode shows maximised or minimised.
 #pragma once
 
+#include "ClassRegistry.h"
+#include "WorkspaceFile.h"
+
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,7 +17,7 @@ public:
     virtual void ShowWindow(int showCommand) = 0;
 };
 
-class CMyMultiDocTemplate {
+class CMyMultiDocTemplate : public IDocumentListArchiver, public IClassCreator {
 public:
     // Document string 129: window title, document name, new-file name, filter name, filter
     // extension, file type id, file type name.
@@ -38,9 +42,28 @@ public:
     // Shows every child frame of the template's documents with the show command.
     void ShowChildFrames(int showCommand);
 
+    // ---- The template's documents in the workspace file (MyMultiDocTemplateSerialize.cpp) ----
+    // The documents (not owned), in the template's order; the documents add and remove
+    // themselves.
+    void AddDocument(CObject* document);
+    void RemoveDocument(CObject* document);
+    std::vector<CObject*> GetDocumentList() const { return m_documents; }
+    // How the toolkit side opens a new document of the template with its frame and views,
+    // visible, and closes one. Without them no document of the template can be read.
+    void SetDocumentFactory(std::function<CObject*()> open, std::function<void(CObject*)> close);
+    // A new document as a workspace read needs it; null without a factory.
+    CObject* CreateObject() override;
+    void DiscardObject(CObject* document) override;
+    // Storing: the count and the documents of the template. Loading: one list of the file
+    // (each entry's class name chooses its template through the registry).
+    void Serialize(CArchive& ar, const CClassRegistry& registry, CCreatedDocuments& created) override;
+
 private:
     std::string m_strClassName;
     std::string m_strDocString;
     int m_nUntitledCount = 0;
     std::vector<IChildFrameWindow*> m_frames;
+    std::vector<CObject*> m_documents;
+    std::function<CObject*()> m_open;
+    std::function<void(CObject*)> m_close;
 };

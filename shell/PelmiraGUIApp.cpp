@@ -44,14 +44,30 @@ void CPelmiraGUIApp::CreateTemplates()
     m_pContTSProcTemplate = m_templates[3].get();
     m_pBurstTSProcTemplate = m_templates[4].get();
     m_pHtmlPageTemplate = m_templates[5].get();
+    m_classRegistry.Clear();
+    for (int i = 1; i < 6; ++i)
+        m_classRegistry.Register(m_templates[i]->GetDocClassName(), m_templates[i].get());
+}
+
+void CPelmiraGUIApp::ConnectWorkspace(CPelmiraGUIDoc& doc)
+{
+    doc.SetClassRegistry(&m_classRegistry);
+    doc.SetLoadingWorkspaceFlag(&m_bLoadingWorkspace);
+    doc.SetDocumentList(CPelmiraGUIDoc::LIST_HTML_PAGE, m_pHtmlPageTemplate);
+    doc.SetDocumentList(CPelmiraGUIDoc::LIST_RAW_PROFILE, m_pContTSTemplate);
+    doc.SetDocumentList(CPelmiraGUIDoc::LIST_RAW_WAVE, m_pBurstTSTemplate);
+    doc.SetDocumentList(CPelmiraGUIDoc::LIST_PROCESSED_PROFILE, m_pContTSProcTemplate);
+    doc.SetDocumentList(CPelmiraGUIDoc::LIST_PROCESSED_WAVE, m_pBurstTSProcTemplate);
 }
 
 CPelmiraGUIDoc* CPelmiraGUIApp::OpenDocumentFile(const std::string* path)
 {
     if (!m_pHost || !m_pWorkspaceTemplate)
         return nullptr;
-    // The answer to the save prompt does not stop the operation.
-    m_pHost->SaveAndCloseAll();
+    // Cancel at the save prompt (or a save that failed) stops here, leaving the workspace
+    // as it was.
+    if (!m_pHost->SaveAndCloseAll())
+        return nullptr;
     m_pWorkspaceDoc = nullptr;
     CPelmiraGUIDoc* doc = m_pHost->CreateWorkspaceDocument();
     if (!doc) {
@@ -60,6 +76,7 @@ CPelmiraGUIDoc* CPelmiraGUIApp::OpenDocumentFile(const std::string* path)
     }
     m_pWorkspaceDoc = doc;
     SetRunValues(*doc);
+    ConnectWorkspace(*doc);
     if (!path) {
         m_pHost->SetDocumentTitle(*doc, m_pWorkspaceTemplate->GetDefaultTitle());
         if (!m_pHost->NewDocument(*doc))
@@ -122,6 +139,9 @@ CommandUpdate CPelmiraGUIApp::GetCommandUpdate(int id, bool dataWindowActive) co
     CommandUpdate update;
     switch (id) {
     case ID_FILE_NEW:
+    case ID_FILE_OPEN:
+    case ID_FILE_SAVE_WORKSPACE:
+    case ID_FILE_SAVE_WORKSPACE_AS:
     case ID_APP_EXIT:
         update.enabled = true;
         break;
@@ -139,4 +159,24 @@ CommandUpdate CPelmiraGUIApp::GetCommandUpdate(int id, bool dataWindowActive) co
         break; // the commands of the dialogs, the data files and the help still to come
     }
     return update;
+}
+
+CPelmiraGUIDoc* CPelmiraGUIApp::OnFileOpen()
+{
+    if (!m_pHost)
+        return nullptr;
+    const std::string path = m_pHost->AskOpenWorkspacePath();
+    if (path.empty())
+        return nullptr;
+    return OpenDocumentFile(&path);
+}
+
+bool CPelmiraGUIApp::OnFileSaveWorkspace(bool saveAs)
+{
+    if (!m_pHost || !m_pWorkspaceDoc)
+        return false;
+    const bool saved = m_pHost->SaveWorkspace(*m_pWorkspaceDoc, saveAs);
+    if (m_pMainFrame)
+        m_pMainFrame->UpdateWorkspaceTitle();
+    return saved;
 }

@@ -23,7 +23,8 @@ class IWorkspaceHost {
 public:
     virtual ~IWorkspaceHost() = default;
     // Asks to save every modified document, then closes all of them without asking again.
-    virtual void SaveAndCloseAll() = 0;
+    // False when the user cancelled a save prompt or a save failed: nothing is closed then.
+    virtual bool SaveAndCloseAll() = 0;
     // A new document of the workspace template; null when none can be created.
     virtual CPelmiraGUIDoc* CreateWorkspaceDocument() = 0;
     virtual void SetDocumentTitle(CPelmiraGUIDoc& doc, const std::string& title) = 0;
@@ -38,6 +39,11 @@ public:
     virtual void SetModified(CPelmiraGUIDoc& doc, bool modified) = 0;
     // Entries of the recent-file list, first the newest; empty past the end.
     virtual std::string GetRecentFile(size_t index) const = 0;
+    // The framework's Save (asking a name when the workspace has none) or Save As of doc;
+    // false when the user cancelled or the write failed (reported).
+    virtual bool SaveWorkspace(CPelmiraGUIDoc& doc, bool saveAs) = 0;
+    // The workspace file the user chooses to open; empty when cancelled.
+    virtual std::string AskOpenWorkspacePath() = 0;
 };
 
 class CPelmiraGUIApp {
@@ -64,6 +70,10 @@ public:
     // The single entry of New and Open Workspace: without a path an untitled workspace, with
     // one the workspace file. Null when the document cannot be made or the open fails.
     CPelmiraGUIDoc* OpenDocumentFile(const std::string* path);
+    // The four workspace commands beside New: Open asks a file and opens it; Save and Save
+    // As save the workspace document and update the window title.
+    CPelmiraGUIDoc* OnFileOpen();
+    bool OnFileSaveWorkspace(bool saveAs);
     // The application's values a processing run of doc reads: the name and the four times.
     void SetRunValues(CPelmiraGUIDoc& doc) const;
 
@@ -82,6 +92,12 @@ public:
     INoticeSink& Notices() { return *m_pNotices; }
     void SetSettings(ISettingsStore* settings) { m_pSettings = settings; }
     ISettingsStore* Settings() const { return m_pSettings; }
+
+    // The class names of the workspace file's documents, each mapped to its template; made
+    // with the templates.
+    CClassRegistry m_classRegistry;
+    // Gives a workspace document the five templates' lists, the registry and the loading flag.
+    void ConnectWorkspace(CPelmiraGUIDoc& doc);
 
     CMyMultiDocTemplate* m_pWorkspaceTemplate = nullptr;
     CMyMultiDocTemplate* m_pHtmlPageTemplate = nullptr;

@@ -207,12 +207,13 @@ TEST_F(MainFrameTest, UpdateRulesOfTheFrameAndTheApplication)
         {ID_TAB_ALIGN_LEFT, false, false},
         {ID_TAB_ALIGN_RIGHT, false, false},
         {ID_FILE_NEW, true, false},
+        {ID_FILE_OPEN, true, false},
+        {ID_FILE_SAVE_WORKSPACE, true, false},
+        {ID_FILE_SAVE_WORKSPACE_AS, true, false},
         {ID_APP_EXIT, true, false},
         {ID_THEME_2, true, false},
         {ID_HELP_STARTUP_DIALOG, false, true}, // "StartUp" missing: the dialog would show
         // Commands of the data files, the dialogs and the help still to come:
-        {ID_FILE_OPEN, false, false},
-        {ID_FILE_SAVE_WORKSPACE, false, false},
         {ID_FILE_OPEN_DATA_FILE, false, false},
         {ID_FILE_LOAD_MEASUREMENT_PLAN, false, false},
         {ID_FILE_EXPORT_RAW, false, false},

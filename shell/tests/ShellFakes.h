@@ -50,11 +50,14 @@ public:
 
 class FakeWorkspaceHost : public IWorkspaceHost {
 public:
-    void SaveAndCloseAll() override
+    bool SaveAndCloseAll() override
     {
         ++closeAlls;
+        if (cancelSave)
+            return false;
         docs.clear();
         titles.clear();
+        return true;
     }
     CPelmiraGUIDoc* CreateWorkspaceDocument() override
     {
@@ -78,6 +81,14 @@ public:
     bool LoadDataFile(const std::string&) override { return true; }
     void SetModified(CPelmiraGUIDoc&, bool m) override { modified = m; }
     std::string GetRecentFile(size_t index) const override { return index < recent.size() ? recent[index] : std::string(); }
+    bool SaveWorkspace(CPelmiraGUIDoc& doc, bool saveAs) override
+    {
+        saves.push_back(saveAs);
+        if (!saveName.empty())
+            titles[&doc] = saveName;
+        return !saveName.empty();
+    }
+    std::string AskOpenWorkspacePath() override { return openAnswer; }
 
     std::vector<std::unique_ptr<CPelmiraGUIDoc>> docs;
     std::map<const CPelmiraGUIDoc*, std::string> titles;
@@ -87,6 +98,10 @@ public:
     bool canOpen = false;
     bool modified = false;
     int closeAlls = 0;
+    bool cancelSave = false;     // the user cancels the save prompt
+    std::string saveName;        // the name a save gives; empty: the save is cancelled
+    std::vector<bool> saves;     // saveAs of every save
+    std::string openAnswer;      // the file the open dialog gives
 };
 
 class RecordingNotices : public INoticeSink {

@@ -357,6 +357,13 @@ void CMainFrameWnd::OnCommand(wxCommandEvent& event)
     case ID_FILE_NEW:
         m_app.OpenDocumentFile(nullptr);
         return;
+    case ID_FILE_OPEN:
+        m_app.OnFileOpen();
+        return;
+    case ID_FILE_SAVE_WORKSPACE:
+    case ID_FILE_SAVE_WORKSPACE_AS:
+        m_app.OnFileSaveWorkspace(id == ID_FILE_SAVE_WORKSPACE_AS);
+        return;
     case ID_APP_EXIT:
         Close();
         return;

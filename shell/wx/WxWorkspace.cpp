@@ -2,7 +2,10 @@
 
 #include "MainFrame.h"
 
+#include <wx/app.h>
+#include <wx/filedlg.h>
 #include <wx/filehistory.h>
+#include <wx/utils.h>
 
 wxIMPLEMENT_DYNAMIC_CLASS(CWorkspaceWxDoc, wxDocument);
 
@@ -18,6 +21,16 @@ bool CWorkspaceWxDoc::OnNewDocument()
     return true;
 }
 
+bool CWorkspaceWxDoc::DoOpenDocument(const wxString& file)
+{
+    return m_doc && m_doc->LoadWorkspaceFile(file.utf8_string());
+}
+
+bool CWorkspaceWxDoc::DoSaveDocument(const wxString& file)
+{
+    return m_doc && m_doc->SaveWorkspaceFile(file.utf8_string());
+}
+
 wxFileHistory* CBriselDocManager::OnCreateFileHistory()
 {
     return new wxFileHistory(CPelmiraGUIApp::kRecentFileCount, ToWxId(ID_FILE_MRU_FILE1));
@@ -25,20 +38,23 @@ wxFileHistory* CBriselDocManager::OnCreateFileHistory()
 
 WxWorkspaceHost::WxWorkspaceHost(wxDocManager& manager, CPelmiraGUIApp& app)
     : m_manager(manager), m_app(app),
-      m_template(new wxDocTemplate(&manager, "Workspaces (*.qpw)", "*.qpw", "", "qpw", "Brisel.Document",
+      m_template(new wxDocTemplate(&manager, "Workspaces (*.qpw)", kWorkspaceFilter, "", "qpw", "Brisel.Document",
                                    "Workspace Document", wxCLASSINFO(CWorkspaceWxDoc), nullptr))
 {
 }
 
-void WxWorkspaceHost::SaveAndCloseAll()
+bool WxWorkspaceHost::SaveAndCloseAll()
 {
-    // Each modified document is offered for saving; the answer does not stop the closing.
+    // Each modified document is offered for saving: Yes saves, No discards, Cancel (or a
+    // save that failed) stops with every document as it was.
     for (wxDocument* doc : m_manager.GetDocumentsVector()) {
-        if (doc->IsModified())
-            doc->OnSaveModified();
-        doc->Modify(false);
+        if (doc->IsModified() && !doc->OnSaveModified())
+            return false;
     }
+    for (wxDocument* doc : m_manager.GetDocumentsVector())
+        doc->Modify(false);
     m_manager.CloseDocuments(true);
+    return true;
 }
 
 CPelmiraGUIDoc* WxWorkspaceHost::CreateWorkspaceDocument()
@@ -79,17 +95,54 @@ bool WxWorkspaceHost::NewDocument(CPelmiraGUIDoc& doc)
     return w && w->OnNewDocument();
 }
 
-bool WxWorkspaceHost::OpenWorkspaceFile(CPelmiraGUIDoc&, const std::string&)
+bool WxWorkspaceHost::OpenWorkspaceFile(CPelmiraGUIDoc& doc, const std::string& path)
 {
-    // Reading workspace files comes with the workspace file itself; until then every open
-    // fails with the framework's message.
-    m_app.Notices().Notice("Failed to open document.", NOTICE_ERROR);
-    return false;
+    CWorkspaceWxDoc* w = Find(doc);
+    if (!w)
+        return false;
+    wxBusyCursor wait;
+    // The toolkit's open: the document's reader, then its path name and title ("ws.qpw").
+    if (!w->OnOpenDocument(wxString::FromUTF8(path)))
+        return false;
+    w->SetDocumentSaved(true);
+    m_manager.AddFileToHistory(wxString::FromUTF8(path));
+    return true;
 }
 
-bool WxWorkspaceHost::LoadDataFile(const std::string&)
+bool WxWorkspaceHost::LoadDataFile(const std::string& dataPath)
 {
-    return false;
+    CPelmiraGUIDoc* doc = m_app.m_pWorkspaceDoc;
+    if (!doc)
+        return false;
+    // A workspace saved before any data file was opened has no file set to look for.
+    if (dataPath.empty())
+        return true;
+    if (!doc->FindDataFiles(dataPath)) {
+        m_app.Notices().Notice(CPelmiraGUIDoc::MissingDataFileText(dataPath), NOTICE_WARNING);
+        return false;
+    }
+    // Loading the data documents comes with them.
+    return true;
+}
+
+bool WxWorkspaceHost::SaveWorkspace(CPelmiraGUIDoc& doc, bool saveAs)
+{
+    CWorkspaceWxDoc* w = Find(doc);
+    if (!w)
+        return false;
+    // Save asks for a name (the toolkit's Save As dialog with the workspace filter and
+    // default extension) while the workspace has none.
+    return saveAs ? w->SaveAs() : w->Save();
+}
+
+std::string WxWorkspaceHost::AskOpenWorkspacePath()
+{
+    wxFileDialog dialog(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, "Open", wxString(), wxString(),
+                        wxString("Workspaces (*.qpw)|") + kWorkspaceFilter,
+                        wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    if (dialog.ShowModal() != wxID_OK)
+        return {};
+    return dialog.GetPath().utf8_string();
 }
 
 void WxWorkspaceHost::SetModified(CPelmiraGUIDoc& doc, bool modified)

@@ -17,6 +17,10 @@ public:
     bool OnCreate(const wxString& path, long flags) override;
     // A new workspace keeps the title its template gave it.
     bool OnNewDocument() override;
+    // The workspace file through the workspace document's own reader and writer, which
+    // report their failures.
+    bool DoOpenDocument(const wxString& file) override;
+    bool DoSaveDocument(const wxString& file) override;
 
     std::unique_ptr<CPelmiraGUIDoc> m_doc;
 
@@ -37,7 +41,10 @@ public:
     // The toolkit's template of the workspace documents.
     wxDocTemplate* Template() const { return m_template; }
 
-    void SaveAndCloseAll() override;
+    // The file filter of workspaces: GTK matches case, so both spellings.
+    static constexpr const char* kWorkspaceFilter = "*.qpw;*.QPW";
+
+    bool SaveAndCloseAll() override;
     CPelmiraGUIDoc* CreateWorkspaceDocument() override;
     void SetDocumentTitle(CPelmiraGUIDoc& doc, const std::string& title) override;
     std::string GetDocumentTitle(const CPelmiraGUIDoc& doc) const override;
@@ -46,6 +53,8 @@ public:
     bool LoadDataFile(const std::string& dataPath) override;
     void SetModified(CPelmiraGUIDoc& doc, bool modified) override;
     std::string GetRecentFile(size_t index) const override;
+    bool SaveWorkspace(CPelmiraGUIDoc& doc, bool saveAs) override;
+    std::string AskOpenWorkspacePath() override;
 
 private:
     CWorkspaceWxDoc* Find(const CPelmiraGUIDoc& doc) const;
