@@ -2,6 +2,7 @@
 
 #include "MainFrame.h"
 #include "PelmiraGUIDoc.h"
+#include "ProcSettingsPsh.h"
 #include "SettingsStore.h"
 #include "StrFormat.h"
 
@@ -82,6 +83,8 @@ CPelmiraGUIDoc* CPelmiraGUIApp::OpenDocumentFile(const std::string* path)
         if (!m_pHost->NewDocument(*doc))
             return nullptr;
         m_pWorkspaceTemplate->IncrementUntitledCount();
+        if (m_pProcSettingsSheet)
+            m_pProcSettingsSheet->ReloadWorkspaceSettings();
         if (m_pMainFrame)
             m_pMainFrame->UpdateWorkspaceTitle();
         return doc;
@@ -91,6 +94,8 @@ CPelmiraGUIDoc* CPelmiraGUIApp::OpenDocumentFile(const std::string* path)
     if (!m_pHost->LoadDataFile(doc->m_strDataFilePath))
         return nullptr;
     m_pHost->SetModified(*doc, true);
+    if (m_pProcSettingsSheet)
+        m_pProcSettingsSheet->ReloadWorkspaceSettings();
     if (m_pMainFrame)
         m_pMainFrame->UpdateWorkspaceTitle();
     return doc;

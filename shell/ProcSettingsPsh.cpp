@@ -85,16 +85,8 @@ void CProcSettingsPsh::SetDocument(ISettingsDocument* document, int pageMask)
         if (workspace)
             m_waveProcParam = workspace->m_waveProcParam;
         m_pWavePage = std::make_unique<CProcWavePpg>(this, &m_waveProcParam);
-        if (workspace) {
-            CFileInfo& raw = workspace->m_rawFileInfo;
-            // A configuration without a usable sampling rate (a rate code of 0, say) would
-            // give a limit below the lowest start frequency: the default limit stays then.
-            const double limit = raw.m_Config.GetNyquistFrequency() - 0.01;
-            if (std::isfinite(limit) && limit >= 0.02)
-                m_pWavePage->m_frequencyLimit = limit;
-            m_pWavePage->m_instrumentKind = raw.m_Conf.GetInstrumentType();
-            m_pWavePage->m_hasAstOption = raw.m_Conf.HasAstOption();
-        }
+        if (workspace)
+            SetWaveInstrument(*workspace);
         m_pages.push_back(m_pWavePage.get());
         m_strApplyText = kProcessText;
     }
@@ -135,6 +127,36 @@ void CProcSettingsPsh::SetDocument(ISettingsDocument* document, int pageMask)
     // The processing sheet shows the wave page for a wave document.
     if (kind == ISettingsDocument::kWaveDocument && m_pWavePage)
         m_pActive = m_pWavePage.get();
+    Changed();
+}
+
+void CProcSettingsPsh::SetWaveInstrument(CPelmiraGUIDoc& workspace)
+{
+    CFileInfo& raw = workspace.m_rawFileInfo;
+    // A configuration without a usable sampling rate (a rate code of 0, say) would give a
+    // limit below the lowest start frequency: the default limit stays then.
+    const double limit = raw.m_Config.GetNyquistFrequency() - 0.01;
+    m_pWavePage->m_frequencyLimit = (std::isfinite(limit) && limit >= 0.02) ? limit : CProcWavePpg::kDefaultFrequencyLimit;
+    m_pWavePage->m_instrumentKind = raw.m_Conf.GetInstrumentType();
+    m_pWavePage->m_hasAstOption = raw.m_Conf.HasAstOption();
+}
+
+void CProcSettingsPsh::ReloadWorkspaceSettings()
+{
+    CPelmiraGUIDoc* workspace = Workspace();
+    if (!workspace)
+        return;
+    if (m_pCurrentPage) {
+        m_profProcParam = workspace->m_profProcParam;
+        m_pCurrentPage->LoadSettings();
+    }
+    if (m_pWavePage) {
+        m_waveProcParam = workspace->m_waveProcParam;
+        SetWaveInstrument(*workspace);
+        m_pWavePage->LoadSettings();
+        m_pWavePage->UpdateControls();
+    }
+    Changed();
 }
 
 void CProcSettingsPsh::DocumentClosed(ISettingsDocument* document)

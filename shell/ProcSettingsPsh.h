@@ -46,6 +46,12 @@ public:
     void SyncOffsets();
     void RemoveAllPages();
 
+    // A new or opened workspace: its processing settings into the sheet's copies and the
+    // processing pages, which show them (the view settings wait for a document).
+    void ReloadWorkspaceSettings();
+    // Called after the pages or their values changed outside the sheet's own window.
+    void SetChangeListener(std::function<void()> listener) { m_changed = std::move(listener); }
+
     // The hook that starts processing; filled by the application's commands.
     void SetProcessHook(std::function<void()> hook) { m_processHook = std::move(hook); }
 
@@ -74,11 +80,19 @@ public:
 private:
     void AddPages(int pageMask);
     CPelmiraGUIDoc* Workspace() const;
+    // The wave page's frequency limit, instrument kind and AST option from the raw file.
+    void SetWaveInstrument(CPelmiraGUIDoc& workspace);
+    void Changed() const
+    {
+        if (m_changed)
+            m_changed();
+    }
 
     int m_nPageMask;
     ISettingsDocument* m_pDocument = nullptr;
     WorkspaceSource m_workspace;
     std::function<void()> m_processHook;
+    std::function<void()> m_changed;
     std::vector<CSettingsPage*> m_pages;
     CSettingsPage* m_pActive = nullptr;
     std::string m_strTitle = kCaption;

@@ -4,6 +4,7 @@
 #include "SettingsStore.h"
 #include "WxMainFrame.h"
 #include "WxSettings.h"
+#include "WxProcSettingsPsh.h"
 #include "WxWorkspace.h"
 
 #include <wx/app.h>
@@ -19,8 +20,24 @@ void WxNoticeSink::Notice(const std::string& text, int kind)
 
 CBriselShell::CBriselShell(CPelmiraGUIApp& app) : m_app(app) {}
 
+void CBriselShell::DestroySheets()
+{
+    for (wxWeakRef<CProcSettingsPshWx>* sheet : {&m_procSheetWnd, &m_viewSheetWnd}) {
+        if (CProcSettingsPshWx* w = sheet->get()) {
+            w->DetachModel();
+            w->Destroy();
+        }
+        *sheet = nullptr;
+    }
+}
+
 CBriselShell::~CBriselShell()
 {
+    DestroySheets();
+    if (m_app.m_pProcSettingsSheet == m_procSheet.get())
+        m_app.m_pProcSettingsSheet = nullptr;
+    if (m_app.m_pViewSettingsSheet == m_viewSheet.get())
+        m_app.m_pViewSettingsSheet = nullptr;
     m_app.SetHost(nullptr);
     m_app.SetSettings(nullptr);
     m_app.SetNoticeSink(SilentNotices());
@@ -63,6 +80,15 @@ bool CBriselShell::InitInstance(const std::string& programPath, const std::optio
     }
     if (wxTheApp)
         wxTheApp->SetTopWindow(m_frame);
+
+    // The processing-settings and the view-settings sheets, hidden until asked for.
+    m_procSheet = std::make_unique<CProcSettingsPsh>(CProcSettingsPsh::kProcessingSheetMask);
+    m_viewSheet = std::make_unique<CProcSettingsPsh>(CProcSettingsPsh::kViewSheetMask);
+    m_app.m_pProcSettingsSheet = m_procSheet.get();
+    m_app.m_pViewSettingsSheet = m_viewSheet.get();
+    m_procSheetWnd = new CProcSettingsPshWx(m_frame, *m_procSheet, m_app.Notices());
+    m_viewSheetWnd = new CProcSettingsPshWx(m_frame, *m_viewSheet, m_app.Notices());
+
     if (m_frame->RecentFilesMenu()) {
         m_docManager->FileHistoryUseMenu(m_frame->RecentFilesMenu());
         m_docManager->FileHistoryAddFilesToMenu(m_frame->RecentFilesMenu());
@@ -71,6 +97,7 @@ bool CBriselShell::InitInstance(const std::string& programPath, const std::optio
     // The command line: an untitled workspace, or the workspace it names.
     const std::string* path = workspace ? &*workspace : nullptr;
     if (!m_app.OpenDocumentFile(path)) {
+        DestroySheets();
         m_frame->Destroy();
         m_frame = nullptr;
         return false;

@@ -5,11 +5,17 @@
 
 #include "Notices.h"
 
+#include "WxProcSettingsPsh.h"
+
+#include <wx/weakref.h>
+
 #include <memory>
 #include <optional>
 #include <string>
 
 class CBriselDocManager;
+class CProcSettingsPsh;
+class CProcSettingsPshWx;
 class CMainFrameWnd;
 class CPelmiraGUIApp;
 class WxConfigSettings;
@@ -40,6 +46,9 @@ public:
     WxConfigSettings& Settings() { return *m_settings; }
     wxFileConfig& Config() { return *m_config; }
     CBriselDocManager& DocManager() { return *m_docManager; }
+    // The two settings sheets, hidden from start-up on.
+    CProcSettingsPshWx* ProcessingSheet() const { return m_procSheetWnd.get(); }
+    CProcSettingsPshWx* ViewSheet() const { return m_viewSheetWnd.get(); }
 
 private:
     CPelmiraGUIApp& m_app;
@@ -49,4 +58,11 @@ private:
     std::unique_ptr<CBriselDocManager> m_docManager;
     std::unique_ptr<WxWorkspaceHost> m_host;
     CMainFrameWnd* m_frame = nullptr;
+    std::unique_ptr<CProcSettingsPsh> m_procSheet;
+    std::unique_ptr<CProcSettingsPsh> m_viewSheet;
+    // Children of the main frame; empty once the toolkit destroyed them.
+    wxWeakRef<CProcSettingsPshWx> m_procSheetWnd;
+    wxWeakRef<CProcSettingsPshWx> m_viewSheetWnd;
+    // Detaches and destroys the sheet windows that are still there, before their models go.
+    void DestroySheets();
 };

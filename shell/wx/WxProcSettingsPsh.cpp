@@ -1,0 +1,613 @@
+#include "WxProcSettingsPsh.h"
+
+#include <wx/bookctrl.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/radiobut.h>
+#include <wx/sizer.h>
+#include <wx/slider.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/utils.h>
+
+#include <array>
+
+namespace {
+
+// Builds a page's controls group by group, one control or labelled field per row.
+class PageBuilder {
+public:
+    explicit PageBuilder(wxWindow* page) : m_page(page), m_top(new wxBoxSizer(wxVERTICAL)) {}
+    void Group(const char* label)
+    {
+        m_group = new wxStaticBoxSizer(wxVERTICAL, m_page, wxString::FromUTF8(label));
+        m_top->Add(m_group, 0, wxEXPAND | wxALL, 4);
+        m_firstRadio = true;
+    }
+    void EndGroup()
+    {
+        m_group = nullptr;
+        m_firstRadio = true;
+    }
+    void Check(int id, const char* label, int editId = 0)
+    {
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        row->Add(new wxCheckBox(Parent(), id, wxString::FromUTF8(label)), 1, wxALIGN_CENTER_VERTICAL);
+        if (editId)
+            row->Add(new wxTextCtrl(Parent(), editId), 0, wxLEFT, 4);
+        Add(row);
+    }
+    void Edit(int id, const char* label)
+    {
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        row->Add(new wxStaticText(Parent(), wxID_ANY, wxString::FromUTF8(label)), 1, wxALIGN_CENTER_VERTICAL);
+        row->Add(new wxTextCtrl(Parent(), id), 0, wxLEFT, 4);
+        Add(row);
+    }
+    void Radio(int id, const char* label)
+    {
+        Add(new wxRadioButton(Parent(), id, wxString::FromUTF8(label), wxDefaultPosition, wxDefaultSize,
+                              m_firstRadio ? wxRB_GROUP : 0));
+        m_firstRadio = false;
+    }
+    void RadioGroupEnd() { m_firstRadio = true; }
+    void Slider(int id)
+    {
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        row->Add(new wxStaticText(Parent(), wxID_ANY, "Low"), 0, wxALIGN_CENTER_VERTICAL);
+        row->Add(new wxSlider(Parent(), id, 4, 1, 4, wxDefaultPosition, wxDefaultSize, wxSL_HORIZONTAL | wxSL_AUTOTICKS),
+                 1, wxLEFT | wxRIGHT, 4);
+        row->Add(new wxStaticText(Parent(), wxID_ANY, "High"), 0, wxALIGN_CENTER_VERTICAL);
+        Add(row);
+        Add(new wxStaticText(Parent(), wxID_ANY, "16      32      64      128"));
+    }
+    void Finish() { m_page->SetSizer(m_top); }
+
+private:
+    wxWindow* Parent() { return m_group ? m_group->GetStaticBox() : m_page; }
+    void Add(wxSizer* s) { (m_group ? static_cast<wxSizer*>(m_group) : m_top)->Add(s, 0, wxEXPAND | wxALL, 2); }
+    void Add(wxWindow* w) { (m_group ? static_cast<wxSizer*>(m_group) : m_top)->Add(w, 0, wxALL, 2); }
+
+    wxWindow* m_page;
+    wxBoxSizer* m_top;
+    wxStaticBoxSizer* m_group = nullptr;
+    bool m_firstRadio = true;
+};
+
+// Control access of one page by control id.
+class Controls {
+public:
+    Controls(wxWindow* page, INoticeSink& notices) : m_page(page), m_notices(notices) {}
+    template <class T>
+    T* Get(int id) const { return wxDynamicCast(m_page->FindWindow(id), T); }
+
+    void SetCheck(int id, bool on) const
+    {
+        if (auto* c = Get<wxCheckBox>(id))
+            c->SetValue(on);
+    }
+    BOOL GetCheck(int id) const
+    {
+        auto* c = Get<wxCheckBox>(id);
+        return c && c->GetValue() ? TRUE : FALSE;
+    }
+    template <size_t N>
+    void SetRadio(const std::array<int, N>& ids, int index) const
+    {
+        for (size_t i = 0; i < N; ++i)
+            if (auto* r = Get<wxRadioButton>(ids[i]))
+                r->SetValue(static_cast<int>(i) == index);
+    }
+    template <size_t N>
+    int GetRadio(const std::array<int, N>& ids, int fallback) const
+    {
+        for (size_t i = 0; i < N; ++i)
+            if (auto* r = Get<wxRadioButton>(ids[i]); r && r->GetValue())
+                return static_cast<int>(i);
+        return fallback;
+    }
+    void SetNumber(int id, double v) const
+    {
+        if (auto* t = Get<wxTextCtrl>(id))
+            t->ChangeValue(wxString::FromUTF8(FormatDoubleField(v)));
+    }
+    void SetInt(int id, int v) const
+    {
+        if (auto* t = Get<wxTextCtrl>(id))
+            t->ChangeValue(wxString::Format("%d", v));
+    }
+    bool GetNumber(int id, double& v) const
+    {
+        auto* t = Get<wxTextCtrl>(id);
+        if (!t)
+            return true;
+        if (ParseDoubleField(t->GetValue().utf8_string(), v))
+            return true;
+        return Refuse(t, kEnterNumberText);
+    }
+    bool GetInt(int id, int& v) const
+    {
+        auto* t = Get<wxTextCtrl>(id);
+        if (!t)
+            return true;
+        if (ParseIntField(t->GetValue().utf8_string(), v))
+            return true;
+        return Refuse(t, kEnterIntegerText);
+    }
+    bool Refuse(wxTextCtrl* t, const std::string& message) const
+    {
+        m_notices.Notice(message, NOTICE_WARNING);
+        t->SetFocus();
+        t->SelectAll();
+        return false;
+    }
+    void Enable(int id, bool on) const
+    {
+        if (wxWindow* w = m_page->FindWindow(id))
+            w->Enable(on);
+    }
+    void Show(int id, bool on) const
+    {
+        if (wxWindow* w = m_page->FindWindow(id))
+            w->Show(on);
+    }
+
+private:
+    wxWindow* m_page;
+    INoticeSink& m_notices;
+};
+
+constexpr std::array<int, 2> kSurfaceBottomIds = {CProcCurrentPpg::IDC_SURFACE, CProcCurrentPpg::IDC_BOTTOM};
+constexpr std::array<int, 5> kBeamRadioIds = {CProcCurrentPpg::IDC_ALL_BEAMS, CProcCurrentPpg::IDC_BEAMS_12,
+                                              CProcCurrentPpg::IDC_BEAMS_13, CProcCurrentPpg::IDC_BEAMS_23,
+                                              CProcCurrentPpg::IDC_REJECT_BEAM4};
+constexpr std::array<int, 2> kAstDetectionIds = {CProcWavePpg::IDC_MAX_PEAK, CProcWavePpg::IDC_LEADING_EDGE};
+
+} // namespace
+
+// ---- CSettingsPageWx ----
+
+CSettingsPageWx::CSettingsPageWx(wxWindow* parent, CSettingsPage& page, CProcSettingsPsh& sheet, INoticeSink& notices)
+    : wxPanel(parent), m_page(page), m_sheet(sheet), m_notices(notices)
+{
+    Build();
+    ToWindow();
+    Bind(wxEVT_CHECKBOX, &CSettingsPageWx::OnClick, this);
+    Bind(wxEVT_RADIOBUTTON, &CSettingsPageWx::OnClick, this);
+}
+
+void CSettingsPageWx::Build()
+{
+    PageBuilder b(this);
+    switch (m_page.GetPageMask()) {
+    case PSH_PAGE_CURRENT: {
+        using P = CProcCurrentPpg;
+        b.Group("Profiling range limits");
+        b.Check(P::IDC_LOW_SNR_CHECK, "Low SNR &threshold (dB)", P::IDC_LOW_SNR);
+        b.Check(P::IDC_SIDELOBE_CHECK, "Side&lobe rejection (%)", P::IDC_SIDELOBE);
+        b.Radio(P::IDC_SURFACE, "&Surface");
+        b.Radio(P::IDC_BOTTOM, "&Bottom");
+        b.Check(P::IDC_CORRELATION_CHECK, "Lo&w correlation threshold (%)", P::IDC_CORRELATION);
+        b.Group("Coordinate system");
+        b.Edit(P::IDC_COMPASS_OFFSET, "&Compass offset (deg)");
+        b.Edit(P::IDC_PRESSURE_OFFSET, "&Pressure offset (m)");
+        b.Check(P::IDC_REMOVE_TILT, "&Remove tilt effects");
+        b.Group("Fish rejection");
+        b.Check(P::IDC_VELOCITY_CHECK, "&Velocity variations (#Stdev)", P::IDC_VELOCITY);
+        b.Check(P::IDC_ECHO_CHECK, "&Echo spikes (dB)", P::IDC_ECHO);
+        b.Group("Beam rejection");
+        b.Radio(P::IDC_ALL_BEAMS, "Use &all beams");
+        b.Radio(P::IDC_BEAMS_12, "Use beams &1 && 2");
+        b.Radio(P::IDC_BEAMS_13, "Use beams 1 && &3");
+        b.Radio(P::IDC_BEAMS_23, "Use beams &2 && 3");
+        b.Radio(P::IDC_REJECT_BEAM4, "Reject beam &4");
+        b.EndGroup();
+        b.Finish();
+        Controls c(this, m_notices);
+        for (int id : {int(P::IDC_CORRELATION_CHECK), int(P::IDC_CORRELATION), int(P::IDC_REJECT_BEAM4)})
+            c.Show(id, false);
+        break;
+    }
+    case PSH_PAGE_WAVE: {
+        using P = CProcWavePpg;
+        b.Group("Method");
+        b.Radio(P::IDC_PUV, "P&UV (Marivel/Dorvex)");
+        b.Radio(P::IDC_SUV, "SU&V (SKAV/AST)");
+        b.Radio(P::IDC_MLM, "&MLM (SKAV)");
+        b.Radio(P::IDC_MLMST, "M&LMST (SKAV/AST)");
+        b.Group("Spectrum");
+        b.Radio(P::IDC_PRESSURE_SPECTRUM, "&Pressure based");
+        b.Radio(P::IDC_VELOCITY_SPECTRUM, "Vel&ocity based");
+        b.Radio(P::IDC_AST_SPECTRUM, "&AST based");
+        b.Radio(P::IDC_OPTIMIZED_SPECTRUM, "Optimi&zed");
+        b.Group("Direction");
+        const char* beams[] = {"Beam&1", "Beam&2", "Beam&3", "Beam&4", "Beam&5"};
+        for (size_t i = 0; i < P::kBeamIds.size(); ++i)
+            b.Check(P::kBeamIds[i], beams[i]);
+        b.Group("&Smoothing");
+        b.Slider(P::IDC_SMOOTHING);
+        b.Group("AST detection");
+        b.Radio(P::IDC_MAX_PEAK, "Ma&x peak");
+        b.Radio(P::IDC_LEADING_EDGE, "Lead&ing edge");
+        b.Edit(P::IDC_MIN_DEPTH, "&Wave cell min depth (%)");
+        b.Group("Frequency range");
+        b.Edit(P::IDC_START_FREQ, "S&tart frequency (Hz)");
+        b.Edit(P::IDC_FREQ_STEP, "&Frequency step (Hz)");
+        b.Edit(P::IDC_END_FREQ, "&End frequency (Hz)");
+        b.Group("Offsets");
+        b.Edit(P::IDC_COMPASS_OFFSET, "&Compass offset (deg)");
+        b.Edit(P::IDC_PRESSURE_OFFSET, "P&ressure offset (m)");
+        b.Edit(P::IDC_MOUNTING_HEIGHT, "Mou&nting Height (m)");
+        b.EndGroup();
+        b.Finish();
+        break;
+    }
+    case PSH_PAGE_AVERAGING: {
+        using P = CProcAvgPpg;
+        b.Radio(P::IDC_AVERAGE_SAMPLES, "&Average over");
+        b.Edit(P::IDC_SAMPLES, "sample(s)");
+        b.Radio(P::IDC_HOURLY, "&Hourly mean values");
+        b.Radio(P::IDC_DAILY, "&Daily mean values");
+        b.Radio(P::IDC_AVERAGE_SPAN, "A&verage over");
+        b.Edit(P::IDC_HOURS, "hours");
+        b.Edit(P::IDC_MINUTES, "minutes");
+        b.Edit(P::IDC_SECONDS, "seconds");
+        b.Check(P::IDC_SHOW_GAPS, "&Show data gaps");
+        b.Finish();
+        break;
+    }
+    case PSH_PAGE_ANALOG_IN:
+        b.Group("Scaling");
+        b.Edit(CProcAnalogInPpg::IDC_ANALOG1, "Analog input &1");
+        b.Edit(CProcAnalogInPpg::IDC_ANALOG2, "Analog input &2");
+        b.EndGroup();
+        b.Finish();
+        break;
+    case PSH_PAGE_PLAYBACK:
+        b.Edit(CProcPlaybackPpg::IDC_RATE, "&Rate (ms)");
+        b.Edit(CProcPlaybackPpg::IDC_INTERVAL, "&Interval");
+        b.Finish();
+        break;
+    case PSH_PAGE_MOUNTING:
+        b.Group("Profile axis");
+        b.Check(CProcMountingPpg::IDC_DOWNLOOKING, "Do&wnlooking");
+        b.Check(CProcMountingPpg::IDC_DEPTH_AXIS, "&Depth axis");
+        b.Edit(CProcMountingPpg::IDC_MOUNTING_DEPTH, "&Mounting depth (m)");
+        b.EndGroup();
+        b.Finish();
+        break;
+    default:
+        b.Finish();
+        break;
+    }
+}
+
+void CSettingsPageWx::ToWindow()
+{
+    Controls c(this, m_notices);
+    switch (m_page.GetPageMask()) {
+    case PSH_PAGE_CURRENT: {
+        auto& p = static_cast<CProcCurrentPpg&>(m_page);
+        using P = CProcCurrentPpg;
+        c.SetCheck(P::IDC_LOW_SNR_CHECK, p.m_lowSnrOn);
+        c.SetNumber(P::IDC_LOW_SNR, p.m_lowSnr);
+        c.SetCheck(P::IDC_SIDELOBE_CHECK, p.m_sidelobeOn);
+        c.SetNumber(P::IDC_SIDELOBE, p.m_sidelobePercent);
+        c.SetRadio(kSurfaceBottomIds, p.m_surfaceBottom);
+        c.SetCheck(P::IDC_CORRELATION_CHECK, p.m_correlationOn);
+        c.SetInt(P::IDC_CORRELATION, p.m_correlation);
+        c.SetNumber(P::IDC_COMPASS_OFFSET, p.m_compassOffset);
+        c.SetNumber(P::IDC_PRESSURE_OFFSET, p.m_pressureOffset);
+        c.SetCheck(P::IDC_REMOVE_TILT, p.m_removeTilt);
+        c.SetCheck(P::IDC_VELOCITY_CHECK, p.m_velocityOn);
+        c.SetInt(P::IDC_VELOCITY, p.m_velocity);
+        c.SetCheck(P::IDC_ECHO_CHECK, p.m_echoOn);
+        c.SetNumber(P::IDC_ECHO, p.m_echo);
+        c.SetRadio(kBeamRadioIds, p.m_beams);
+        break;
+    }
+    case PSH_PAGE_WAVE: {
+        auto& p = static_cast<CProcWavePpg&>(m_page);
+        using P = CProcWavePpg;
+        c.SetRadio(P::kMethodIds, p.m_method);
+        c.SetRadio(P::kSpectrumIds, p.m_spectrum);
+        for (size_t i = 0; i < P::kBeamIds.size(); ++i) {
+            c.SetCheck(P::kBeamIds[i], p.m_beam[i]);
+            c.Enable(P::kBeamIds[i], p.m_beamEnabled[i]);
+        }
+        for (size_t i = 0; i < P::kMethodIds.size(); ++i)
+            c.Enable(P::kMethodIds[i], p.m_methodEnabled[i]);
+        for (size_t i = 0; i < P::kSpectrumIds.size(); ++i)
+            c.Enable(P::kSpectrumIds[i], p.m_spectrumEnabled[i]);
+        if (auto* s = c.Get<wxSlider>(P::IDC_SMOOTHING))
+            s->SetValue(p.m_smoothing);
+        c.SetRadio(kAstDetectionIds, p.m_astDetection);
+        c.SetNumber(P::IDC_MIN_DEPTH, p.m_minDepth);
+        c.SetNumber(P::IDC_START_FREQ, p.m_startFreq);
+        c.SetNumber(P::IDC_FREQ_STEP, p.m_freqStep);
+        c.SetNumber(P::IDC_END_FREQ, p.m_endFreq);
+        c.SetNumber(P::IDC_COMPASS_OFFSET, p.m_compassOffset);
+        c.SetNumber(P::IDC_PRESSURE_OFFSET, p.m_pressureOffset);
+        c.SetNumber(P::IDC_MOUNTING_HEIGHT, p.m_mountingHeight);
+        c.Show(P::IDC_BEAM5, p.m_beam5Shown);
+        for (int id : kAstDetectionIds)
+            c.Show(id, p.m_astDetectionShown);
+        c.Show(P::IDC_MIN_DEPTH, p.m_minDepthShown);
+        break;
+    }
+    case PSH_PAGE_AVERAGING: {
+        auto& p = static_cast<CProcAvgPpg&>(m_page);
+        using P = CProcAvgPpg;
+        c.SetRadio(P::kModeIds, p.m_mode);
+        c.SetInt(P::IDC_SAMPLES, p.m_samples);
+        c.SetInt(P::IDC_HOURS, p.m_hours);
+        c.SetInt(P::IDC_MINUTES, p.m_minutes);
+        c.SetInt(P::IDC_SECONDS, p.m_seconds);
+        c.SetCheck(P::IDC_SHOW_GAPS, p.m_showGaps);
+        break;
+    }
+    case PSH_PAGE_ANALOG_IN: {
+        auto& p = static_cast<CProcAnalogInPpg&>(m_page);
+        c.SetNumber(CProcAnalogInPpg::IDC_ANALOG1, p.m_scale1);
+        c.SetNumber(CProcAnalogInPpg::IDC_ANALOG2, p.m_scale2);
+        break;
+    }
+    case PSH_PAGE_PLAYBACK: {
+        auto& p = static_cast<CProcPlaybackPpg&>(m_page);
+        c.SetInt(CProcPlaybackPpg::IDC_RATE, p.m_rate);
+        c.SetInt(CProcPlaybackPpg::IDC_INTERVAL, p.m_interval);
+        break;
+    }
+    case PSH_PAGE_MOUNTING: {
+        auto& p = static_cast<CProcMountingPpg&>(m_page);
+        c.SetCheck(CProcMountingPpg::IDC_DOWNLOOKING, p.m_downlooking);
+        c.SetCheck(CProcMountingPpg::IDC_DEPTH_AXIS, p.m_depthAxis);
+        c.SetNumber(CProcMountingPpg::IDC_MOUNTING_DEPTH, p.m_mountingDepth);
+        break;
+    }
+    default:
+        break;
+    }
+    Layout();
+}
+
+bool CSettingsPageWx::FromWindow()
+{
+    Controls c(this, m_notices);
+    switch (m_page.GetPageMask()) {
+    case PSH_PAGE_CURRENT: {
+        // Read into a copy: a refused field leaves the page as it was.
+        auto& page = static_cast<CProcCurrentPpg&>(m_page);
+        CProcCurrentPpg p = page;
+        using P = CProcCurrentPpg;
+        if (!c.GetNumber(P::IDC_LOW_SNR, p.m_lowSnr) || !c.GetNumber(P::IDC_SIDELOBE, p.m_sidelobePercent) ||
+            !c.GetInt(P::IDC_CORRELATION, p.m_correlation) || !c.GetNumber(P::IDC_COMPASS_OFFSET, p.m_compassOffset) ||
+            !c.GetNumber(P::IDC_PRESSURE_OFFSET, p.m_pressureOffset) || !c.GetInt(P::IDC_VELOCITY, p.m_velocity) ||
+            !c.GetNumber(P::IDC_ECHO, p.m_echo))
+            return false;
+        p.m_lowSnrOn = c.GetCheck(P::IDC_LOW_SNR_CHECK);
+        p.m_sidelobeOn = c.GetCheck(P::IDC_SIDELOBE_CHECK);
+        p.m_surfaceBottom = c.GetRadio(kSurfaceBottomIds, 0);
+        p.m_correlationOn = c.GetCheck(P::IDC_CORRELATION_CHECK);
+        p.m_removeTilt = c.GetCheck(P::IDC_REMOVE_TILT);
+        p.m_velocityOn = c.GetCheck(P::IDC_VELOCITY_CHECK);
+        p.m_echoOn = c.GetCheck(P::IDC_ECHO_CHECK);
+        p.m_beams = c.GetRadio(kBeamRadioIds, 0);
+        page = p;
+        return true;
+    }
+    case PSH_PAGE_WAVE: {
+        auto& page = static_cast<CProcWavePpg&>(m_page);
+        CProcWavePpg p = page;
+        using P = CProcWavePpg;
+        if (!c.GetNumber(P::IDC_MIN_DEPTH, p.m_minDepth) || !c.GetNumber(P::IDC_START_FREQ, p.m_startFreq) ||
+            !c.GetNumber(P::IDC_FREQ_STEP, p.m_freqStep) || !c.GetNumber(P::IDC_END_FREQ, p.m_endFreq) ||
+            !c.GetNumber(P::IDC_COMPASS_OFFSET, p.m_compassOffset) ||
+            !c.GetNumber(P::IDC_PRESSURE_OFFSET, p.m_pressureOffset) ||
+            !c.GetNumber(P::IDC_MOUNTING_HEIGHT, p.m_mountingHeight))
+            return false;
+        p.m_method = c.GetRadio(P::kMethodIds, p.m_method);
+        p.m_spectrum = c.GetRadio(P::kSpectrumIds, p.m_spectrum);
+        for (size_t i = 0; i < P::kBeamIds.size(); ++i)
+            p.m_beam[i] = c.GetCheck(P::kBeamIds[i]);
+        if (auto* s = c.Get<wxSlider>(P::IDC_SMOOTHING))
+            p.m_smoothing = s->GetValue();
+        p.m_astDetection = c.GetRadio(kAstDetectionIds, 0);
+        page = p;
+        return true;
+    }
+    case PSH_PAGE_AVERAGING: {
+        auto& page = static_cast<CProcAvgPpg&>(m_page);
+        CProcAvgPpg p = page;
+        using P = CProcAvgPpg;
+        if (!c.GetInt(P::IDC_SAMPLES, p.m_samples) || !c.GetInt(P::IDC_HOURS, p.m_hours) ||
+            !c.GetInt(P::IDC_MINUTES, p.m_minutes) || !c.GetInt(P::IDC_SECONDS, p.m_seconds))
+            return false;
+        p.m_mode = c.GetRadio(P::kModeIds, 0);
+        p.m_showGaps = c.GetCheck(P::IDC_SHOW_GAPS);
+        page = p;
+        return true;
+    }
+    case PSH_PAGE_ANALOG_IN: {
+        auto& page = static_cast<CProcAnalogInPpg&>(m_page);
+        CProcAnalogInPpg p = page;
+        if (!c.GetNumber(CProcAnalogInPpg::IDC_ANALOG1, p.m_scale1) || !c.GetNumber(CProcAnalogInPpg::IDC_ANALOG2, p.m_scale2))
+            return false;
+        page = p;
+        return true;
+    }
+    case PSH_PAGE_PLAYBACK: {
+        auto& page = static_cast<CProcPlaybackPpg&>(m_page);
+        CProcPlaybackPpg p = page;
+        if (!c.GetInt(CProcPlaybackPpg::IDC_RATE, p.m_rate) || !c.GetInt(CProcPlaybackPpg::IDC_INTERVAL, p.m_interval))
+            return false;
+        std::string message;
+        if (!p.Validate(message)) {
+            m_notices.Notice(message, NOTICE_WARNING);
+            return false;
+        }
+        page = p;
+        return true;
+    }
+    case PSH_PAGE_MOUNTING: {
+        auto& page = static_cast<CProcMountingPpg&>(m_page);
+        CProcMountingPpg p = page;
+        if (!c.GetNumber(CProcMountingPpg::IDC_MOUNTING_DEPTH, p.m_mountingDepth))
+            return false;
+        p.m_downlooking = c.GetCheck(CProcMountingPpg::IDC_DOWNLOOKING);
+        p.m_depthAxis = c.GetCheck(CProcMountingPpg::IDC_DEPTH_AXIS);
+        page = p;
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
+void CSettingsPageWx::OnClick(wxCommandEvent& event)
+{
+    m_page.SetModified();
+    if (m_page.GetPageMask() != PSH_PAGE_WAVE)
+        return;
+    auto& wave = static_cast<CProcWavePpg&>(m_page);
+    if (!FromWindow())
+        return;
+    const int id = event.GetId();
+    int beam = -1;
+    for (size_t i = 0; i < CProcWavePpg::kBeamIds.size(); ++i)
+        if (CProcWavePpg::kBeamIds[i] == id)
+            beam = static_cast<int>(i);
+    if (beam >= 0)
+        wave.OnBeamClicked(beam);
+    else
+        wave.OnRadioClicked();
+    ToWindow();
+}
+
+// ---- CProcSettingsPshWx ----
+
+CProcSettingsPshWx::CProcSettingsPshWx(wxWindow* parent, CProcSettingsPsh& model, INoticeSink& notices)
+    : wxPropertySheetDialog(parent, wxID_ANY, CProcSettingsPsh::kCaption, wxDefaultPosition, wxDefaultSize,
+                            wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
+      m_model(model), m_notices(notices)
+{
+    CreateButtons(wxOK | wxCANCEL | wxAPPLY);
+    if (wxWindow* apply = FindWindow(wxID_APPLY))
+        apply->SetId(CProcSettingsPsh::ID_APPLY_NOW); // the sheet's apply button id
+    RebuildPages();
+    LayoutDialog();
+    GetBookCtrl()->Bind(wxEVT_BOOKCTRL_PAGE_CHANGING, &CProcSettingsPshWx::OnPageChanging, this);
+    GetBookCtrl()->Bind(wxEVT_BOOKCTRL_PAGE_CHANGED, &CProcSettingsPshWx::OnPageChanged, this);
+    Bind(wxEVT_BUTTON, &CProcSettingsPshWx::OnOK, this, wxID_OK);
+    Bind(wxEVT_BUTTON, &CProcSettingsPshWx::OnCancel, this, wxID_CANCEL);
+    Bind(wxEVT_BUTTON, &CProcSettingsPshWx::OnApply, this, CProcSettingsPsh::ID_APPLY_NOW);
+    Bind(wxEVT_CLOSE_WINDOW, &CProcSettingsPshWx::OnClose, this);
+    // Pages or values the model changed for a document or a workspace.
+    // The model may have replaced its pages: the wx pages are made anew.
+    m_model.SetChangeListener([this] { RebuildPages(); });
+}
+
+CProcSettingsPshWx::~CProcSettingsPshWx()
+{
+    if (!m_detached)
+        m_model.SetChangeListener(nullptr);
+}
+
+void CProcSettingsPshWx::DetachModel()
+{
+    m_model.SetChangeListener(nullptr);
+    m_detached = true;
+}
+
+void CProcSettingsPshWx::RebuildPages()
+{
+    m_rebuilding = true;
+    wxBookCtrlBase* book = GetBookCtrl();
+    book->DeleteAllPages();
+    m_pages.clear();
+    for (CSettingsPage* page : m_model.GetPages()) {
+        const char* caption = "";
+        for (const SheetPageInfo& info : kSheetPages)
+            if (info.mask == page->GetPageMask())
+                caption = info.caption;
+        auto* w = new CSettingsPageWx(book, *page, m_model, m_notices);
+        book->AddPage(w, wxString::FromUTF8(caption));
+        m_pages.push_back(w);
+    }
+    const int active = m_model.GetPageIndex(m_model.GetActivePage());
+    if (active >= 0)
+        book->SetSelection(static_cast<size_t>(active));
+    SetTitle(wxString::FromUTF8(m_model.GetTitle()));
+    if (wxWindow* apply = FindWindow(CProcSettingsPsh::ID_APPLY_NOW))
+        apply->SetLabel(m_model.GetApplyText().empty() ? wxString("&Apply") : wxString::FromUTF8(m_model.GetApplyText()));
+    m_rebuilding = false;
+}
+
+CSettingsPageWx* CProcSettingsPshWx::GetPageWindow(size_t index) const
+{
+    return index < m_pages.size() ? m_pages[index] : nullptr;
+}
+
+CSettingsPageWx* CProcSettingsPshWx::ActiveWindow() const
+{
+    const int sel = GetBookCtrl()->GetSelection();
+    return sel >= 0 ? GetPageWindow(static_cast<size_t>(sel)) : nullptr;
+}
+
+void CProcSettingsPshWx::OnPageChanging(wxBookCtrlEvent& event)
+{
+    if (m_rebuilding)
+        return;
+    // A page whose controls do not read keeps the focus.
+    if (CSettingsPageWx* w = ActiveWindow(); w && !w->FromWindow())
+        event.Veto();
+}
+
+void CProcSettingsPshWx::OnPageChanged(wxBookCtrlEvent& event)
+{
+    if (m_rebuilding)
+        return;
+    const int sel = event.GetSelection();
+    CSettingsPageWx* w = sel >= 0 ? GetPageWindow(static_cast<size_t>(sel)) : nullptr;
+    if (!w)
+        return;
+    m_model.SetActivePage(&w->Page());
+    for (CSettingsPageWx* p : m_pages)
+        p->ToWindow();
+}
+
+void CProcSettingsPshWx::OnOK(wxCommandEvent&)
+{
+    if (CSettingsPageWx* w = ActiveWindow(); w && !w->FromWindow())
+        return;
+    wxBusyCursor wait;
+    m_model.OnOK();
+    Hide();
+}
+
+void CProcSettingsPshWx::OnCancel(wxCommandEvent&)
+{
+    Hide();
+}
+
+void CProcSettingsPshWx::OnApply(wxCommandEvent&)
+{
+    if (CSettingsPageWx* w = ActiveWindow(); w && !w->FromWindow())
+        return;
+    wxBusyCursor wait;
+    m_model.OnApplyNow();
+    for (CSettingsPageWx* p : m_pages)
+        p->ToWindow();
+}
+
+void CProcSettingsPshWx::OnClose(wxCloseEvent& event)
+{
+    // The sheets live as long as the program: closing only hides them.
+    if (event.CanVeto()) {
+        event.Veto();
+        Hide();
+        return;
+    }
+    event.Skip();
+}

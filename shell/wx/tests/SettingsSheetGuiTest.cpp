@@ -1,0 +1,116 @@
+// The two settings sheets in the running shell: hidden after start-up, and a reopened
+// workspace's processing settings in the processing sheet's controls.
+#include "ShellGuiFixture.h"
+
+#include "PelmiraGUIDoc.h"
+#include "ProcSettingsPsh.h"
+#include "WxProcSettingsPsh.h"
+#include "WxWorkspace.h"
+
+#include <wx/bookctrl.h>
+#include <wx/checkbox.h>
+#include <wx/radiobut.h>
+#include <wx/textctrl.h>
+
+#include <filesystem>
+
+namespace {
+
+class FakeProfileDocument final : public ISettingsDocument {
+public:
+    Kind GetSettingsKind() const override { return kProfileDocument; }
+    std::string GetSettingsTitle() const override { return "run.skq"; }
+    CViewSettings& GetViewSettings() override { return view; }
+    void RebuildSeries(int) override { ++rebuilds; }
+    void UpdateAllViews() override {}
+    CViewSettings view;
+    int rebuilds = 0;
+};
+
+std::string TextOf(wxWindow* page, int id)
+{
+    auto* t = wxDynamicCast(page->FindWindow(id), wxTextCtrl);
+    return t ? t->GetValue().utf8_string() : std::string("<none>");
+}
+
+TEST_F(ShellGuiTest, BothSheetsExistHiddenAndShowAReopenedWorkspacesSettings)
+{
+    ASSERT_TRUE(Start());
+    CProcSettingsPshWx* proc = m_shell->ProcessingSheet();
+    CProcSettingsPshWx* view = m_shell->ViewSheet();
+    ASSERT_NE(proc, nullptr);
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(proc->IsShown());
+    EXPECT_FALSE(view->IsShown());
+    EXPECT_EQ(theApp.m_pProcSettingsSheet, &proc->Model());
+    EXPECT_EQ(theApp.m_pViewSettingsSheet, &view->Model());
+    ASSERT_EQ(proc->GetPageWindowCount(), 2u);
+    EXPECT_EQ(proc->GetBookCtrl()->GetPageText(0).utf8_string(), "Current Data Quality Control");
+    EXPECT_EQ(proc->GetBookCtrl()->GetPageText(1).utf8_string(), "Wave Parameters");
+    ASSERT_EQ(view->GetPageWindowCount(), 1u);
+    EXPECT_EQ(view->GetBookCtrl()->GetPageText(0).utf8_string(), "Averaging");
+
+    // A workspace with its own settings, saved and reopened.
+    const std::filesystem::path dir = testsupport::UniqueTempPath("-sheet");
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "ws.qpw").string();
+    CPelmiraGUIDoc* doc = theApp.m_pWorkspaceDoc;
+    doc->m_profProcParam.m_LowSnrThreshold = 13.5;
+    doc->m_profProcParam.m_CompassOffset = -7.25;
+    doc->m_profProcParam.m_BeamSelection = true;
+    doc->m_profProcParam.m_BeamMask = 5;
+    doc->m_waveProcParam.m_StartFreq = 0.05;
+    doc->m_waveProcParam.m_EndFreq = 0.3;
+    ASSERT_TRUE(doc->SaveWorkspaceFile(path));
+    EXPECT_NE(theApp.OpenDocumentFile(nullptr), nullptr);
+    EXPECT_EQ(TextOf(proc->GetPageWindow(0), CProcCurrentPpg::IDC_LOW_SNR), "3") << "defaults of the new workspace";
+    auto docs = m_shell->DocManager().GetDocumentsVector();
+    ASSERT_EQ(docs.size(), 1u);
+    ASSERT_NE(theApp.OpenDocumentFile(&path), nullptr);
+    EXPECT_TRUE(m_notices.texts.empty());
+
+    wxWindow* current = proc->GetPageWindow(0);
+    wxWindow* wave = proc->GetPageWindow(1);
+    EXPECT_EQ(TextOf(current, CProcCurrentPpg::IDC_LOW_SNR), "13.5");
+    EXPECT_EQ(TextOf(current, CProcCurrentPpg::IDC_COMPASS_OFFSET), "-7.25");
+    auto* beams13 = wxDynamicCast(current->FindWindow(CProcCurrentPpg::IDC_BEAMS_13), wxRadioButton);
+    ASSERT_NE(beams13, nullptr);
+    EXPECT_TRUE(beams13->GetValue());
+    EXPECT_EQ(TextOf(wave, CProcWavePpg::IDC_START_FREQ), "0.05");
+    EXPECT_EQ(TextOf(wave, CProcWavePpg::IDC_END_FREQ), "0.3");
+    EXPECT_FALSE(wave->FindWindow(CProcWavePpg::IDC_BEAM5)->IsShown());
+
+    // A document's view settings through the view sheet, with its caption; Apply writes them.
+    FakeProfileDocument profile;
+    profile.view.m_Samples = 6;
+    view->Model().SetDocument(&profile, CProcSettingsPsh::kViewSheetMask);
+    EXPECT_EQ(view->GetTitle().utf8_string(), "View settings - [run.skq]");
+    EXPECT_EQ(TextOf(view->GetPageWindow(0), CProcAvgPpg::IDC_SAMPLES), "6");
+    wxDynamicCast(view->GetPageWindow(0)->FindWindow(CProcAvgPpg::IDC_SAMPLES), wxTextCtrl)->SetValue("9");
+    wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+    view->ProcessWindowEvent(ok);
+    EXPECT_EQ(profile.view.m_Samples, 9);
+    EXPECT_EQ(profile.rebuilds, 1);
+    view->Model().DocumentClosed(&profile);
+
+    // A field that does not read keeps the sheet open and writes nothing.
+    proc->Show();
+    auto* lowSnr = wxDynamicCast(current->FindWindow(CProcCurrentPpg::IDC_LOW_SNR), wxTextCtrl);
+    lowSnr->SetValue("abc");
+    proc->ProcessWindowEvent(ok);
+    EXPECT_TRUE(proc->IsShown());
+    ASSERT_EQ(m_notices.texts.size(), 1u);
+    EXPECT_EQ(m_notices.texts[0], "Please enter a number.");
+    EXPECT_DOUBLE_EQ(theApp.m_pWorkspaceDoc->m_profProcParam.m_LowSnrThreshold, 13.5);
+    lowSnr->SetValue("11");
+    proc->ProcessWindowEvent(ok);
+    EXPECT_FALSE(proc->IsShown());
+    EXPECT_DOUBLE_EQ(theApp.m_pWorkspaceDoc->m_profProcParam.m_LowSnrThreshold, 11.0);
+
+    for (wxDocument* d : m_shell->DocManager().GetDocumentsVector())
+        d->Modify(false);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
+} // namespace
