@@ -427,7 +427,7 @@ struct Painter {
         for (size_t i = 0; i + 1 < pts.size(); i += kPiece) {
             const size_t end = std::min(pts.size(), i + kPiece + 1);
             c.Polyline(std::vector<CanvasPoint>(pts.begin() + static_cast<long>(i), pts.begin() + static_cast<long>(end)),
-                       colour, 1.0 * s, {});
+                       colour, 2.0 * s, {});
         }
     }
 
@@ -546,7 +546,7 @@ struct Painter {
             const LineType& lt = AnnotationLineType(static_cast<int>(m.GetNum(kHType, i, 0)));
             std::vector<double> d = lt.dashes;
             for (double& v : d) v *= s;
-            c.Polyline({{a.rect.x, y}, {a.rect.x + a.rect.w, y}}, colour, lt.width * s, d);
+            c.Polyline({{a.rect.x, y}, {a.rect.x + a.rect.w, y}}, colour, 2.0 * lt.width * s, d);
             AnnotationLabel(m.GetTextElement(kHText, i), a.rect.x, y, a.rect.x + a.rect.w, y, colour, true);
         }
         const std::vector<double>& vp = m.GetNums(kVPos);
@@ -558,7 +558,7 @@ struct Painter {
             const LineType& lt = AnnotationLineType(static_cast<int>(m.GetNum(kVType, i, 0)));
             std::vector<double> d = lt.dashes;
             for (double& v : d) v *= s;
-            c.Polyline({{x, L.plot.y}, {x, L.plot.y + L.plot.h}}, colour, lt.width * s, d);
+            c.Polyline({{x, L.plot.y}, {x, L.plot.y + L.plot.h}}, colour, 2.0 * lt.width * s, d);
             AnnotationLabel(m.GetTextElement(kVText, i), x, L.plot.y, x, L.plot.y + L.plot.h, colour, false);
         }
     }
