@@ -15,6 +15,13 @@ using namespace chartprop;
 
 namespace {
 
+// Frees the font caches when the tests end.
+class FontCacheEnvironment final : public ::testing::Environment {
+public:
+    void TearDown() override { ReleaseFontCaches(); }
+};
+const auto* const kFontCaches = ::testing::AddGlobalTestEnvironment(new FontCacheEnvironment);
+
 class Listener final : public IChartListener {
 public:
     void OnChartCommand(HCHART, int id, int code) override
