@@ -24,7 +24,6 @@ double Channel(uint32_t colour, int shift) { return ((colour >> shift) & 0xFFu) 
 void ReleaseFontCaches()
 {
     pango_cairo_font_map_set_default(nullptr);
-    cairo_debug_reset_static_data();
     FcFini();
 }
 
