@@ -3,7 +3,6 @@
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <cairo.h>
-#include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 
 #include <cmath>
@@ -20,12 +19,6 @@ cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned in
 double Channel(uint32_t colour, int shift) { return ((colour >> shift) & 0xFFu) / 255.0; }
 
 }  // namespace
-
-void ReleaseFontCaches()
-{
-    pango_cairo_font_map_set_default(nullptr);
-    FcFini();
-}
 
 std::unique_ptr<CairoCanvas> CairoCanvas::CreateImage(int width, int height)
 {

@@ -15,10 +15,6 @@ typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
 typedef struct _PangoLayout PangoLayout;
 
-// Frees the process-wide font caches of pango, cairo and fontconfig (at exit, so that leak
-// checkers see only the program's own memory). No canvas may be alive.
-void ReleaseFontCaches();
-
 class CairoCanvas final : public Canvas {
 public:
     enum class Kind { Image, Svg, Pdf, External };
