@@ -50,6 +50,7 @@ public:
     void Image(const CanvasRect& r, int width, int height, const std::vector<uint8_t>& rgba) override;
 
     cairo_t* Context() const { return m_cr; }
+    cairo_surface_t* Surface() const { return m_surface; }
     // Ends a vector surface (its bytes are complete afterwards).
     void Finish();
     // The bytes of an SVG or PDF surface after Finish, or a PNG of an image surface.
