@@ -11,11 +11,12 @@
 
 #include <cstdlib>
 
-// fontconfig and GTK keep caches for the life of the process; the leak checker is told so.
+// The toolkit's libraries keep caches and connections for the life of the process; the leak
+// checker is told so.
 extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libfontconfig.so\nleak:libgtk-3.so\nleak:libgdk-3.so\nleak:libglib-2.0.so\nleak:libgobject-2.0.so\n"
-           "leak:libpango\nleak:libX11.so\nleak:libwx_\n";
+           "leak:libgio-2.0.so\nleak:libdbus-1.so\nleak:libatk\nleak:libpango\nleak:libX11.so\nleak:libwx_\n";
 }
 
 using namespace chartprop;
