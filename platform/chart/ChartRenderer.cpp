@@ -137,6 +137,15 @@ bool IsMissing(const ChartModel& m, double v)
 int SubsetCount(const ChartModel& m) { return std::clamp(m.GetInt(kSubsets), 0, 1 << 20); }
 int PointCount(const ChartModel& m) { return std::clamp(m.GetInt(kPoints), 0, 1 << 26); }
 
+DataView::DataView(const ChartModel& m)
+    : m_xs(m.GetNums(m.GetInt(kUseDates) != 0 ? kXDates : kXData)),
+      m_ys(m.GetNums(kYData)),
+      m_subsets(SubsetCount(m)),
+      m_points(PointCount(m)),
+      m_missing{m.GetDouble(kMissing1), m.GetDouble(kMissing2), m.GetDouble(kMissing3)}
+{
+}
+
 bool PointXY(const ChartModel& m, int subset, int point, double& x, double& y)
 {
     const int points = PointCount(m);
@@ -256,13 +265,15 @@ ChartLayout ComputeLayout(const ChartModel& m, Canvas& canvas, double scale)
     const int points = PointCount(m);
 
     // X range over every drawn point.
+    const DataView data(m);
+    const bool xLog = m.GetInt(kXMode) == 2;
     Extent xe;
     Extent ze;
     for (int sub = 0; sub < subsets; ++sub)
         for (int p = 0; p < points; ++p) {
             double x, y;
-            if (!PointXY(m, sub, p, x, y)) continue;
-            if (m.GetInt(kXMode) != 2 || x > 0) xe.Add(x);
+            if (!data.Get(sub, p, x, y)) continue;
+            if (!xLog || x > 0) xe.Add(x);
         }
     for (double z : m.GetNums(kZData))
         if (!IsMissing(m, z)) ze.Add(z);
@@ -297,7 +308,7 @@ ChartLayout ComputeLayout(const ChartModel& m, Canvas& canvas, double scale)
             const bool right = k >= ax.subsetCount - ax.rightCount;
             for (int p = 0; p < points; ++p) {
                 double x, y;
-                if (!PointXY(m, ax.firstSubset + k, p, x, y)) continue;
+                if (!data.Get(ax.firstSubset + k, p, x, y)) continue;
                 if ((right ? rightLog : leftLog) && y <= 0) continue;
                 (right ? re : le).Add(y);
             }
@@ -308,7 +319,7 @@ ChartLayout ComputeLayout(const ChartModel& m, Canvas& canvas, double scale)
             for (int k = 0; k < ax.subsetCount; ++k)
                 for (int p = 0; p < points; ++p) {
                     double x, y;
-                    if (PointXY(m, ax.firstSubset + k, p, x, y)) le.Add(y);
+                    if (data.Get(ax.firstSubset + k, p, x, y)) le.Add(y);
                 }
         }
         ax.left = ResolveScale(m.GetIntAt(kYMode, axis), m.GetIntAt(kYType, axis), m.GetDoubleAt(kYMin, axis),
@@ -389,75 +400,91 @@ struct Painter {
         return ScaleToPixel(r, y, a.rect.y, a.rect.h, !a.inverted);
     }
 
-    // Strokes a run of points in short pieces; a run wider than the plot is reduced to
-    // first/min/max/last per pixel column.
-    void StrokeRun(const std::vector<CanvasPoint>& run, uint32_t colour)
-    {
-        if (run.size() < 2) {
-            if (run.size() == 1) c.Marker(run[0].x, run[0].y, 1.5 * s, colour);
-            return;
-        }
+    // Adds a point to the run; with more points than pixel columns only the first, lowest,
+    // highest and last point of each column are kept.
+    struct Run {
+        bool decimate = false;
         std::vector<CanvasPoint> pts;
-        if (run.size() > static_cast<size_t>(L.plot.w) * 2) {
-            size_t i = 0;
-            while (i < run.size()) {
-                const double col = std::floor(run[i].x);
-                size_t j = i;
-                size_t lo = i, hi = i;
-                while (j < run.size() && std::floor(run[j].x) == col) {
-                    if (run[j].y < run[lo].y) lo = j;
-                    if (run[j].y > run[hi].y) hi = j;
-                    ++j;
-                }
-                pts.push_back(run[i]);
-                if (lo < hi) {
-                    pts.push_back(run[lo]);
-                    pts.push_back(run[hi]);
+        double column = 0;
+        bool open = false;
+        CanvasPoint first, lo, hi, last;
+        size_t loAt = 0, hiAt = 0, count = 0;
+
+        void Flush()
+        {
+            if (!open) return;
+            pts.push_back(first);
+            if (count > 2) {
+                if (loAt < hiAt) {
+                    pts.push_back(lo);
+                    pts.push_back(hi);
                 } else {
-                    pts.push_back(run[hi]);
-                    pts.push_back(run[lo]);
+                    pts.push_back(hi);
+                    pts.push_back(lo);
                 }
-                pts.push_back(run[j - 1]);
-                i = j;
             }
-        } else {
-            pts = run;
+            if (count > 1) pts.push_back(last);
+            open = false;
         }
+        void Add(const CanvasPoint& p)
+        {
+            if (!decimate) {
+                pts.push_back(p);
+                return;
+            }
+            const double col = std::floor(p.x);
+            if (!open || col != column) {
+                Flush();
+                open = true;
+                column = col;
+                first = lo = hi = last = p;
+                loAt = hiAt = count = 0;
+            }
+            if (p.y < lo.y) lo = p, loAt = count;
+            if (p.y > hi.y) hi = p, hiAt = count;
+            last = p;
+            ++count;
+        }
+    };
+
+    void StrokeRun(Run& run, uint32_t colour)
+    {
+        run.Flush();
+        const std::vector<CanvasPoint>& pts = run.pts;
+        if (pts.size() == 1) c.Marker(pts[0].x, pts[0].y, 1.5 * s, colour);
         constexpr size_t kPiece = 512;
         for (size_t i = 0; i + 1 < pts.size(); i += kPiece) {
             const size_t end = std::min(pts.size(), i + kPiece + 1);
             c.Polyline(std::vector<CanvasPoint>(pts.begin() + static_cast<long>(i), pts.begin() + static_cast<long>(end)),
                        colour, 2.0 * s, {});
         }
+        run.pts.clear();
     }
 
-    void Series(const AxisLayout& a, int subset, bool right)
+    void Series(const DataView& data, const AxisLayout& a, int subset, bool right)
     {
         const int style = right ? a.rightStyle : a.leftStyle;
         const ScaleRange& r = right ? a.right : a.left;
         const uint32_t colour = SubsetColour(m, subset);
         const double breakStep = m.GetDouble(kXBreakStep);
-        const int points = PointCount(m);
-        std::vector<CanvasPoint> run;
+        const int points = data.Points();
+        Run run;
+        run.decimate = points > 2 * std::max(1.0, L.plot.w);
         double lastX = 0;
         bool haveLast = false;
         for (int p = 0; p < points; ++p) {
             double x, y;
-            if (!PointXY(m, subset, p, x, y) || (r.log && y <= 0) || (L.x.log && x <= 0)) {
+            if (!data.Get(subset, p, x, y) || (r.log && y <= 0) || (L.x.log && x <= 0)) {
                 if (style != 2) StrokeRun(run, colour);
-                run.clear();
                 haveLast = false;
                 continue;
             }
-            if (haveLast && breakStep > 0 && x - lastX > breakStep) {
-                if (style != 2) StrokeRun(run, colour);
-                run.clear();
-            }
+            if (haveLast && breakStep > 0 && x - lastX > breakStep && style != 2) StrokeRun(run, colour);
             lastX = x;
             haveLast = true;
             const CanvasPoint pt{Px(x), Py(a, r, y)};
             if (style == 1 || style == 2) c.Marker(pt.x, pt.y, 3 * s, colour);
-            if (style != 2) run.push_back(pt);
+            if (style != 2) run.Add(pt);
         }
         if (style != 2) StrokeRun(run, colour);
     }
@@ -649,10 +676,11 @@ void RenderChart(const ChartModel& m, const ChartLayout& L, Canvas& c, const std
         if (a.leftStyle == 24) {
             P.Contour(a);
         } else {
+            const DataView data(m);
             for (int k = 0; k < a.subsetCount; ++k) {
                 const int sub = a.firstSubset + k;
                 if (!DrawnSubset(m, sub)) continue;
-                P.Series(a, sub, k >= a.subsetCount - a.rightCount);
+                P.Series(data, a, sub, k >= a.subsetCount - a.rightCount);
             }
         }
         c.PopClip();

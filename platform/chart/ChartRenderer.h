@@ -65,6 +65,32 @@ inline uint32_t ChartColour(int v) { return static_cast<uint32_t>(v); }
 bool IsMissing(const ChartModel& m, double v);
 int SubsetCount(const ChartModel& m);
 int PointCount(const ChartModel& m);
+// The data arrays of a model, looked up once for loops over many points.
+class DataView {
+public:
+    explicit DataView(const ChartModel& m);
+    // X and Y of a point; false when it is not set or missing.
+    bool Get(int subset, int point, double& x, double& y) const
+    {
+        if (subset < 0 || point < 0 || subset >= m_subsets || point >= m_points) return false;
+        const size_t i = static_cast<size_t>(subset) * static_cast<size_t>(m_points) + static_cast<size_t>(point);
+        if (i >= m_ys.size()) return false;
+        y = m_ys[i];
+        x = i < m_xs.size() ? m_xs[i] : static_cast<double>(point + 1);
+        return !Missing(x) && !Missing(y);
+    }
+    bool Missing(double v) const { return !(v - v == 0.0) || v == m_missing[0] || v == m_missing[1] || v == m_missing[2]; }
+    int Subsets() const { return m_subsets; }
+    int Points() const { return m_points; }
+
+private:
+    const std::vector<double>& m_xs;
+    const std::vector<double>& m_ys;
+    int m_subsets;
+    int m_points;
+    double m_missing[3];
+};
+
 // X and Y of a point; false when it is not set or missing.
 bool PointXY(const ChartModel& m, int subset, int point, double& x, double& y);
 
