@@ -145,6 +145,14 @@ void CairoCanvas::FillRect(const CanvasRect& r, uint32_t colour)
     cairo_fill(m_cr);
 }
 
+void CairoCanvas::FillRects(const std::vector<CanvasRect>& rects, uint32_t colour)
+{
+    if ((colour >> 24) == 0 || rects.empty()) return;
+    SetColour(colour);
+    for (const CanvasRect& r : rects) cairo_rectangle(m_cr, r.x, r.y, r.w, r.h);
+    cairo_fill(m_cr);
+}
+
 void CairoCanvas::FillGradient(const CanvasRect& r, uint32_t top, uint32_t bottom)
 {
     cairo_pattern_t* p = cairo_pattern_create_linear(0, r.y, 0, r.y + r.h);

@@ -35,6 +35,7 @@ public:
     double Width() const override { return m_w; }
     double Height() const override { return m_h; }
     void FillRect(const CanvasRect& r, uint32_t colour) override;
+    void FillRects(const std::vector<CanvasRect>& rects, uint32_t colour) override;
     void FillGradient(const CanvasRect& r, uint32_t top, uint32_t bottom) override;
     void StrokeRect(const CanvasRect& r, uint32_t colour, double width) override;
     void Polyline(const std::vector<CanvasPoint>& pts, uint32_t colour, double width,

@@ -42,6 +42,11 @@ public:
     virtual double Height() const = 0;
 
     virtual void FillRect(const CanvasRect& r, uint32_t colour) = 0;
+    // Many rectangles of one colour in one fill (the pixel columns of a dense series).
+    virtual void FillRects(const std::vector<CanvasRect>& rects, uint32_t colour)
+    {
+        for (const CanvasRect& r : rects) FillRect(r, colour);
+    }
     // A vertical gradient from the top colour to the bottom colour.
     virtual void FillGradient(const CanvasRect& r, uint32_t top, uint32_t bottom) = 0;
     virtual void StrokeRect(const CanvasRect& r, uint32_t colour, double width) = 0;
@@ -64,7 +69,7 @@ public:
 // A canvas that keeps every call; text is measured at 0.6 × size per character.
 class RecordingCanvas final : public Canvas {
 public:
-    enum class Op : uint8_t { FillRect, Gradient, StrokeRect, Polyline, Polygon, Marker, PushClip, PopClip, Text, Image };
+    enum class Op : uint8_t { FillRect, FillRects, Gradient, StrokeRect, Polyline, Polygon, Marker, PushClip, PopClip, Text, Image };
     struct Call {
         Op op;
         uint32_t colour = 0;
@@ -81,6 +86,8 @@ public:
     double Width() const override { return m_w; }
     double Height() const override { return m_h; }
     void FillRect(const CanvasRect& r, uint32_t colour) override;
+    // Recorded as one call whose points are the rectangles' top-left and bottom-right corners.
+    void FillRects(const std::vector<CanvasRect>& rects, uint32_t colour) override;
     void FillGradient(const CanvasRect& r, uint32_t top, uint32_t bottom) override;
     void StrokeRect(const CanvasRect& r, uint32_t colour, double width) override;
     void Polyline(const std::vector<CanvasPoint>& pts, uint32_t colour, double width,

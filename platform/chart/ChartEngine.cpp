@@ -27,6 +27,7 @@ struct ChartObject {
     std::vector<ChartLayerEntry> layers;
     std::unique_ptr<CairoCanvas> image;
     int renders = 0;
+    uint64_t layoutGeneration = 0;  // the model's generation the layout was made from
     bool dragging = false;
     ChartPoint dragStart;
 };
@@ -305,6 +306,7 @@ void Layout(ChartObject* c)
         std::memcpy(av.bytes.data(), &r, 16);
     }
     m.SetInt(kWorkingAxis, working);
+    c->layoutGeneration = m.Generation();
     for (ChartLayerEntry& e : c->layers)
         if (e.layer) e.layer->Prepare(c->layout);
 }
@@ -1065,7 +1067,9 @@ int ChartRenderTo(HCHART h, Canvas& canvas, double scale)
 {
     ChartObject* c = Get(h);
     if (!c || !(scale > 0) || !std::isfinite(scale)) return 0;
-    ChartLayout L = ComputeLayout(c->model, canvas, scale);
+    // Unchanged data since the last rebuild: its ranges are reused.
+    const bool same = c->layout.valid && c->layoutGeneration == c->model.Generation();
+    ChartLayout L = ComputeLayout(c->model, canvas, scale, same ? &c->layout.ranges : nullptr);
     for (ChartLayerEntry& e : c->layers)
         if (e.layer) e.layer->Prepare(L);
     RenderChart(c->model, L, canvas, c->layers);

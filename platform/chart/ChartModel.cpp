@@ -167,6 +167,7 @@ PropValue& ChartModel::Slot(int number, PropType type)
 {
     PropType known;
     if (TypeOf(number, known)) type = known;
+    ++m_generation;
     PropValue& v = m_props[KeyOf(number)];
     v.type = type;
     return v;
@@ -243,4 +244,8 @@ std::string ChartModel::GetTextElement(int number, size_t i) const
 void ChartModel::SetInt(int number, int v) { Slot(number, PropType::Int).i = v; }
 void ChartModel::SetDouble(int number, double v) { Slot(number, PropType::Double).d = v; }
 void ChartModel::SetText(int number, std::string v) { Slot(number, PropType::Text).text = std::move(v); }
-void ChartModel::Erase(int number) { m_props.erase(KeyOf(number)); }
+void ChartModel::Erase(int number)
+{
+    ++m_generation;
+    m_props.erase(KeyOf(number));
+}

@@ -64,10 +64,17 @@ public:
     int WorkingAxis() const;
 
     const std::map<Key, PropValue>& All() const { return m_props; }
-    std::map<Key, PropValue>& AllMutable() { return m_props; }
+    std::map<Key, PropValue>& AllMutable()
+    {
+        ++m_generation;
+        return m_props;
+    }
+    // Changes with every write (layouts cache what they read from the data by it).
+    uint64_t Generation() const { return m_generation; }
 
 private:
     std::map<Key, PropValue> m_props;
+    uint64_t m_generation = 0;
 };
 
 // The default of an int property that is not set.

@@ -247,7 +247,7 @@ std::vector<Tick> TimeTicks(double minDays, double maxDays, int maxTicks)
     return ticks;
 }
 
-ChartLayout ComputeLayout(const ChartModel& m, Canvas& canvas, double scale)
+ChartLayout ComputeLayout(const ChartModel& m, Canvas& canvas, double scale, const DataRanges* reuse)
 {
     ChartLayout L;
     L.width = canvas.Width();
@@ -269,14 +269,29 @@ ChartLayout ComputeLayout(const ChartModel& m, Canvas& canvas, double scale)
     const bool xLog = m.GetInt(kXMode) == 2;
     Extent xe;
     Extent ze;
-    for (int sub = 0; sub < subsets; ++sub)
-        for (int p = 0; p < points; ++p) {
-            double x, y;
-            if (!data.Get(sub, p, x, y)) continue;
-            if (!xLog || x > 0) xe.Add(x);
+    const bool reusing = reuse && reuse->valid && reuse->values.size() >= 4;
+    size_t next = 0;  // the next value of reuse
+    auto take = [&](Extent& e) {
+        if (next + 2 <= reuse->values.size()) {
+            e.min = reuse->values[next];
+            e.max = reuse->values[next + 1];
         }
-    for (double z : m.GetNums(kZData))
-        if (!IsMissing(m, z)) ze.Add(z);
+        next += 2;
+    };
+    if (reusing) {
+        take(xe);
+        take(ze);
+    } else {
+        for (int sub = 0; sub < subsets; ++sub)
+            for (int p = 0; p < points; ++p) {
+                double x, y;
+                if (!data.Get(sub, p, x, y)) continue;
+                if (!xLog || x > 0) xe.Add(x);
+            }
+        for (double z : m.GetNums(kZData))
+            if (!data.Missing(z)) ze.Add(z);
+    }
+    L.ranges.values = {xe.min, xe.max, ze.min, ze.max};
     L.x = ResolveScale(m.GetInt(kXMode), m.GetInt(kXType), m.GetDouble(kXMin), m.GetDouble(kXMax), xe.min, xe.max,
                        xe.Any());
     L.z = ResolveScale(0, m.GetInt(kZType), m.GetDouble(kZMin), m.GetDouble(kZMax), ze.min, ze.max, ze.Any());
@@ -304,7 +319,11 @@ ChartLayout ComputeLayout(const ChartModel& m, Canvas& canvas, double scale)
         ax.inverted = m.GetIntAt(kInvertY, axis) != 0;
         Extent le, re;
         const bool leftLog = m.GetIntAt(kYMode, axis) == 2, rightLog = m.GetIntAt(kRMode, axis) == 2;
-        for (int k = 0; k < ax.subsetCount; ++k) {
+        if (reusing) {
+            take(le);
+            take(re);
+        }
+        for (int k = 0; k < ax.subsetCount && !reusing; ++k) {
             const bool right = k >= ax.subsetCount - ax.rightCount;
             for (int p = 0; p < points; ++p) {
                 double x, y;
@@ -313,7 +332,7 @@ ChartLayout ComputeLayout(const ChartModel& m, Canvas& canvas, double scale)
                 (right ? re : le).Add(y);
             }
         }
-        if (ax.leftStyle == 24) {
+        if (ax.leftStyle == 24 && !reusing) {
             // A contour axis spans the Y of its grid points.
             le = Extent();
             for (int k = 0; k < ax.subsetCount; ++k)
@@ -322,6 +341,7 @@ ChartLayout ComputeLayout(const ChartModel& m, Canvas& canvas, double scale)
                     if (data.Get(ax.firstSubset + k, p, x, y)) le.Add(y);
                 }
         }
+        L.ranges.values.insert(L.ranges.values.end(), {le.min, le.max, re.min, re.max});
         ax.left = ResolveScale(m.GetIntAt(kYMode, axis), m.GetIntAt(kYType, axis), m.GetDoubleAt(kYMin, axis),
                                m.GetDoubleAt(kYMax, axis), le.min, le.max, le.Any());
         ax.right = ResolveScale(m.GetIntAt(kRMode, axis), m.GetIntAt(kRType, axis), m.GetDoubleAt(kRMin, axis),
@@ -381,6 +401,7 @@ ChartLayout ComputeLayout(const ChartModel& m, Canvas& canvas, double scale)
         L.axes[a].rect = {L.plot.x, y, L.plot.w, ah};
         y += ah + gap;
     }
+    L.ranges.valid = true;
     L.valid = true;
     return L;
 }
@@ -400,30 +421,29 @@ struct Painter {
         return ScaleToPixel(r, y, a.rect.y, a.rect.h, !a.inverted);
     }
 
-    // Adds a point to the run; with more points than pixel columns only the first, lowest,
-    // highest and last point of each column are kept.
+    // A run of points. Sparse runs are stroked in short pieces; a run with more points than
+    // pixel columns is drawn per column as one span from its lowest to its highest point,
+    // joined to the column before (what first/min/max/last strokes would cover).
     struct Run {
         bool decimate = false;
+        double width = 1.0;
         std::vector<CanvasPoint> pts;
-        double column = 0;
+        std::vector<CanvasRect> spans;
         bool open = false;
-        CanvasPoint first, lo, hi, last;
-        size_t loAt = 0, hiAt = 0, count = 0;
+        double column = 0, lo = 0, hi = 0, last = 0;
+        bool havePrev = false;
+        double prevLast = 0;
 
         void Flush()
         {
             if (!open) return;
-            pts.push_back(first);
-            if (count > 2) {
-                if (loAt < hiAt) {
-                    pts.push_back(lo);
-                    pts.push_back(hi);
-                } else {
-                    pts.push_back(hi);
-                    pts.push_back(lo);
-                }
-            }
-            if (count > 1) pts.push_back(last);
+            double top = lo, bottom = hi;
+            if (havePrev) top = std::min(top, prevLast), bottom = std::max(bottom, prevLast);
+            // Whole pixels, so that the fill needs no antialiasing.
+            const double y0 = std::floor(top - width / 2), y1 = std::ceil(bottom + width / 2);
+            spans.push_back({column, y0, 1.0, y1 - y0});
+            havePrev = true;
+            prevLast = last;
             open = false;
         }
         void Add(const CanvasPoint& p)
@@ -437,19 +457,22 @@ struct Painter {
                 Flush();
                 open = true;
                 column = col;
-                first = lo = hi = last = p;
-                loAt = hiAt = count = 0;
+                lo = hi = p.y;
             }
-            if (p.y < lo.y) lo = p, loAt = count;
-            if (p.y > hi.y) hi = p, hiAt = count;
-            last = p;
-            ++count;
+            lo = std::min(lo, p.y);
+            hi = std::max(hi, p.y);
+            last = p.y;
         }
     };
 
     void StrokeRun(Run& run, uint32_t colour)
     {
         run.Flush();
+        run.havePrev = false;
+        if (!run.spans.empty()) {
+            c.FillRects(run.spans, colour);
+            run.spans.clear();
+        }
         const std::vector<CanvasPoint>& pts = run.pts;
         if (pts.size() == 1) c.Marker(pts[0].x, pts[0].y, 1.5 * s, colour);
         constexpr size_t kPiece = 512;
@@ -468,8 +491,14 @@ struct Painter {
         const uint32_t colour = SubsetColour(m, subset);
         const double breakStep = m.GetDouble(kXBreakStep);
         const int points = data.Points();
+        // Linear scales map by one multiply and add.
+        const double xk = GuardedDiv(L.plot.w, L.x.max - L.x.min), x0 = L.plot.x - xk * L.x.min;
+        const double ySign = a.inverted ? 1.0 : -1.0;
+        const double yk = ySign * GuardedDiv(a.rect.h, r.max - r.min);
+        const double y0 = (a.inverted ? a.rect.y : a.rect.y + a.rect.h) - yk * r.min;
         Run run;
         run.decimate = points > 2 * std::max(1.0, L.plot.w);
+        run.width = 2.0 * s;
         double lastX = 0;
         bool haveLast = false;
         for (int p = 0; p < points; ++p) {
@@ -482,7 +511,7 @@ struct Painter {
             if (haveLast && breakStep > 0 && x - lastX > breakStep && style != 2) StrokeRun(run, colour);
             lastX = x;
             haveLast = true;
-            const CanvasPoint pt{Px(x), Py(a, r, y)};
+            const CanvasPoint pt{L.x.log ? Px(x) : xk * x + x0, r.log ? Py(a, r, y) : yk * y + y0};
             if (style == 1 || style == 2) c.Marker(pt.x, pt.y, 3 * s, colour);
             if (style != 2) run.Add(pt);
         }
@@ -525,18 +554,21 @@ struct Painter {
         }
     }
 
+    // Grid lines as whole-pixel boxes in a light grey (one fill per axis).
     void Grid(const AxisLayout& a, const std::vector<Tick>& xt)
     {
         if (m.GetInt(kGridOn) == 0) return;
-        const std::vector<double> dots = {1 * s, 2 * s};
+        std::vector<CanvasRect> lines;
+        const double w = std::max(1.0, std::round(s));
         for (const Tick& t : NumericTicks(a.left, 5)) {
-            const double y = Py(a, a.left, t.value);
-            c.Polyline({{a.rect.x, y}, {a.rect.x + a.rect.w, y}}, 0xFFC0C0C0, 1.0 * s, dots);
+            const double y = std::floor(Py(a, a.left, t.value));
+            lines.push_back({a.rect.x, y, a.rect.w, w});
         }
         for (const Tick& t : xt) {
-            const double x = Px(t.value);
-            c.Polyline({{x, a.rect.y}, {x, a.rect.y + a.rect.h}}, 0xFFC0C0C0, 1.0 * s, dots);
+            const double x = std::floor(Px(t.value));
+            lines.push_back({x, a.rect.y, w, a.rect.h});
         }
+        c.FillRects(lines, 0xFFE0E0E0);
     }
 
     void AnnotationLabel(const std::string& raw, double x0, double y0, double x1, double y1, uint32_t colour,

@@ -31,8 +31,16 @@ struct Tick {
     std::string label;
 };
 
+// What a layout read from the data: the X and Z ranges and, per axis, the left and right Y
+// ranges (min, max, any).
+struct DataRanges {
+    bool valid = false;
+    std::vector<double> values;
+};
+
 struct ChartLayout {
     bool valid = false;
+    DataRanges ranges;
     double width = 0.0;
     double height = 0.0;
     double scale = 1.0;
@@ -94,7 +102,8 @@ private:
 // X and Y of a point; false when it is not set or missing.
 bool PointXY(const ChartModel& m, int subset, int point, double& x, double& y);
 
-ChartLayout ComputeLayout(const ChartModel& m, Canvas& canvas, double scale);
+// reuse: the ranges of an earlier layout of the same data, or nullptr to read the data.
+ChartLayout ComputeLayout(const ChartModel& m, Canvas& canvas, double scale, const DataRanges* reuse = nullptr);
 void RenderChart(const ChartModel& m, const ChartLayout& layout, Canvas& canvas,
                  const std::vector<ChartLayerEntry>& layers);
 

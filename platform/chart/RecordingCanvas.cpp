@@ -5,6 +5,16 @@ void RecordingCanvas::FillRect(const CanvasRect& r, uint32_t colour)
     m_calls.push_back({Op::FillRect, colour, r, {}, {}, {}, {}, {}, {}});
 }
 
+void RecordingCanvas::FillRects(const std::vector<CanvasRect>& rects, uint32_t colour)
+{
+    Call c{Op::FillRects, colour, {}, {}, {}, {}, {}, {}, {}};
+    for (const CanvasRect& r : rects) {
+        c.points.push_back({r.x, r.y});
+        c.points.push_back({r.x + r.w, r.y + r.h});
+    }
+    m_calls.push_back(c);
+}
+
 void RecordingCanvas::FillGradient(const CanvasRect& r, uint32_t top, uint32_t bottom)
 {
     Call c{Op::Gradient, top, r, {}, {}, {}, {}, {}, {}};

@@ -376,11 +376,12 @@ TEST(ChartEngine, ManyPointsCoverEveryColumnOfTheLine)
     size_t drawn = 0;
     double minX = 1e9, maxX = -1e9;
     for (const auto& call : rec.Calls())
-        if (call.op == RecordingCanvas::Op::Polyline && call.colour == 0xFF0000FFu) {
+        if ((call.op == RecordingCanvas::Op::Polyline || call.op == RecordingCanvas::Op::FillRects) &&
+            call.colour == 0xFF0000FFu) {
             drawn += call.points.size();
             for (auto& p : call.points) minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
         }
-    EXPECT_LT(drawn, 4u * 700u);  // reduced to at most 4 points per column
+    EXPECT_LT(drawn, 4u * 700u);  // reduced per pixel column
     const ChartLayout recLayout = ComputeLayout(*ChartGetModel(c.h_), rec, 1.0);
     EXPECT_NEAR(minX, recLayout.plot.x, 1.0);
     EXPECT_NEAR(maxX, recLayout.plot.x + recLayout.plot.w, 1.0);
