@@ -710,15 +710,22 @@ std::string ChartExportTextString(HCHART h)
     std::string out = m.GetText(kXLabel).empty() ? "X" : m.GetText(kXLabel);
     for (size_t k = 0; k < subsets.size(); ++k) {
         const std::string label = m.GetTextElement(kSubsetLabels, static_cast<size_t>(subsets[k]));
-        if (ownX[k]) out += "\tX " + label;
-        out += "\t" + label;
+        if (ownX[k]) {
+            out += "\tX ";
+            out += label;
+        }
+        out += '\t';
+        out += label;
     }
     out += "\r\n";
     for (int p = 0; p < points; ++p) {
         double x;
         out += subsets.empty() || !xAt(subsets[0], p, x) ? std::string() : FormatX(m, x);
         for (size_t k = 0; k < subsets.size(); ++k) {
-            if (ownX[k]) out += "\t" + (xAt(subsets[k], p, x) ? FormatX(m, x) : std::string());
+            if (ownX[k]) {
+                out += '\t';
+                if (xAt(subsets[k], p, x)) out += FormatX(m, x);
+            }
             const size_t i = static_cast<size_t>(subsets[k]) * static_cast<size_t>(points) + static_cast<size_t>(p);
             out += "\t";
             if (i < ys.size() && !IsMissing(m, ys[i])) out += StrPrintf("%.7g", ys[i]);

@@ -776,6 +776,13 @@ TEST(ChartEngine, TextExportHasHeaderXAndColumnsWithCrLf)
     std::ifstream f(path, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), host.text);
     std::filesystem::remove(path);
+    // A subset whose X differ gets its own X column; plain X print as numbers.
+    ChartSetInt(c.h_, kUseDates, 0);
+    const float xf[4] = {1, 2, 1, 3};
+    ChartSetArray(c.h_, kXData, xf, 4);
+    ChartSetHost(c.h_, &host);
+    ChartExportText(c.h_, 0, nullptr);
+    EXPECT_EQ(host.text, "Time\tA\tX B\tB\r\n1\t1.5\t1\t2\r\n2\t\t3\t3\r\n");
     // Without a host nothing goes to the clipboard or the printer.
     ChartSetHost(c.h_, nullptr);
     EXPECT_EQ(ChartExportText(c.h_, 0, nullptr), 0);
