@@ -4,6 +4,7 @@
 // initialisers, which static libraries drop; tests register fakes.
 #pragma once
 
+#include "Archive.h"
 #include "Object.h"
 
 #include <map>

@@ -8,6 +8,7 @@ packages=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   locales
+  libcairo2-dev libpango1.0-dev libwxgtk3.2-dev libxml2-dev fonts-dejavu-core xvfb xauth
 )
 # A locale whose decimal separator is a comma.
 test_locale=de_DE.UTF-8
