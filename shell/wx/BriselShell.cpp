@@ -33,6 +33,7 @@ void CBriselShell::DestroySheets()
 
 CBriselShell::~CBriselShell()
 {
+    *m_alive = false;
     DestroySheets();
     if (m_app.m_pProcSettingsSheet == m_procSheet.get())
         m_app.m_pProcSettingsSheet = nullptr;
@@ -88,6 +89,13 @@ bool CBriselShell::InitInstance(const std::string& programPath, const std::optio
     m_app.m_pViewSettingsSheet = m_viewSheet.get();
     m_procSheetWnd = new CProcSettingsPshWx(m_frame, *m_procSheet, m_app.Notices());
     m_viewSheetWnd = new CProcSettingsPshWx(m_frame, *m_viewSheet, m_app.Notices());
+    // Hidden sheets are top-level windows: they go with the main frame, or the program
+    // would not end when the frame closes.
+    m_frame->Bind(wxEVT_DESTROY, [this, alive = m_alive, frame = m_frame](wxWindowDestroyEvent& e) {
+        if (*alive && e.GetEventObject() == frame)
+            DestroySheets();
+        e.Skip();
+    });
 
     if (m_frame->RecentFilesMenu()) {
         m_docManager->FileHistoryUseMenu(m_frame->RecentFilesMenu());

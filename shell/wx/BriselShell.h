@@ -65,4 +65,6 @@ private:
     wxWeakRef<CProcSettingsPshWx> m_viewSheetWnd;
     // Detaches and destroys the sheet windows that are still there, before their models go.
     void DestroySheets();
+    // False once the shell is gone: the main frame's deferred destruction may come later.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -6,10 +6,12 @@
 #include "WxWorkspace.h"
 
 #include <wx/aui/auibar.h>
+#include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/menu.h>
 #include <wx/settings.h>
 #include <wx/statusbr.h>
+#include <wx/utils.h>
 
 namespace {
 
@@ -151,9 +153,9 @@ TEST_F(ShellGuiTest, ProgressRunAddsTheBarFieldAndEndRemovesIt)
     ProgressCallback(10); // no bar: nothing happens
 }
 
-// The control painted at 45 of 0..100: the bar in the highlight colour with window-coloured
-// text, the rest in the button face with window-text text, and neither text colour on the
-// other side.
+// The control at 45 of 0..100 as the screen shows it (its client DC blitted to a memory DC):
+// the bar in the highlight colour with window-coloured text, the rest in the button face with
+// window-text text, and neither text colour on the other side.
 TEST_F(ShellGuiTest, ProgressPixelsSplitTheTextColoursAtTheBarsEdge)
 {
     ASSERT_TRUE(Start());
@@ -162,39 +164,47 @@ TEST_F(ShellGuiTest, ProgressPixelsSplitTheTextColoursAtTheBarsEdge)
     ASSERT_NE(wnd, nullptr);
     wnd->SetSize(300, 20);
     wnd->SetFont(wxFontInfo(11).Family(wxFONTFAMILY_SWISS).Bold());
-    ProgressCallback(45);
     PumpEvents();
+    ProgressCallback(45); // repaints at once
+    ASSERT_EQ(wnd->GetClientSize(), wxSize(300, 20));
 
-    wxBitmap bitmap(300, 20, 24);
-    {
-        wxMemoryDC dc(bitmap);
-        dc.SetBackground(*wxRED_BRUSH);
-        dc.Clear();
-        wnd->PaintTo(dc);
-    }
-    wxImage image = bitmap.ConvertToImage();
     auto colourOf = [](wxSystemColour c) { return wxSystemSettings::GetColour(c); };
     const wxColour highlight = colourOf(wxSYS_COLOUR_HIGHLIGHT);
     const wxColour face = colourOf(wxSYS_COLOUR_BTNFACE);
     const wxColour window = colourOf(wxSYS_COLOUR_WINDOW);
     const wxColour windowText = colourOf(wxSYS_COLOUR_WINDOWTEXT);
-    auto is = [&](int x, int y, const wxColour& c) {
-        return image.GetRed(x, y) == c.Red() && image.GetGreen(x, y) == c.Green() && image.GetBlue(x, y) == c.Blue();
+    auto is = [&](const wxImage& im, int x, int y, const wxColour& c) {
+        return im.GetRed(x, y) == c.Red() && im.GetGreen(x, y) == c.Green() && im.GetBlue(x, y) == c.Blue();
     };
-    // Bar x 1..134, rest 135..298; the one-pixel margin is not painted.
-    EXPECT_TRUE(is(1, 1, highlight));
-    EXPECT_TRUE(is(134, 18, highlight));
-    EXPECT_TRUE(is(135, 1, face));
-    EXPECT_TRUE(is(298, 18, face));
-    EXPECT_TRUE(is(0, 0, *wxRED));
-    EXPECT_TRUE(is(299, 19, *wxRED));
+    auto grab = [&] {
+        wxBitmap bitmap(300, 20, 24);
+        {
+            wxMemoryDC dc(bitmap);
+            wxClientDC client(wnd);
+            dc.Blit(0, 0, 300, 20, &client, 0, 0);
+        }
+        return bitmap.ConvertToImage();
+    };
+    // The X server maps a new window in its own time; until then nothing shows on screen.
+    wxImage image = grab();
+    for (int attempt = 0; attempt < 200 && !(is(image, 1, 1, highlight) && is(image, 298, 18, face)); ++attempt) {
+        wxMilliSleep(10);
+        PumpEvents();
+        wnd->Repaint();
+        image = grab();
+    }
+    // Bar x 1..134, rest 135..298.
+    EXPECT_TRUE(is(image, 1, 1, highlight));
+    EXPECT_TRUE(is(image, 134, 18, highlight));
+    EXPECT_TRUE(is(image, 135, 1, face));
+    EXPECT_TRUE(is(image, 298, 18, face));
     int windowInBar = 0, windowInRest = 0, textInBar = 0, textInRest = 0;
     for (int y = 1; y < 19; ++y) {
         for (int x = 1; x < 299; ++x) {
             bool inBar = x < 135;
-            if (is(x, y, window))
+            if (is(image, x, y, window))
                 ++(inBar ? windowInBar : windowInRest);
-            if (is(x, y, windowText))
+            if (is(image, x, y, windowText))
                 ++(inBar ? textInBar : textInRest);
         }
     }
@@ -202,6 +212,19 @@ TEST_F(ShellGuiTest, ProgressPixelsSplitTheTextColoursAtTheBarsEdge)
     EXPECT_EQ(windowInRest, 0);
     EXPECT_GT(textInRest, 0);
     EXPECT_EQ(textInBar, 0);
+
+    // The one-pixel margin is never painted.
+    wxBitmap drawn(300, 20, 24);
+    {
+        wxMemoryDC dc(drawn);
+        dc.SetBackground(*wxRED_BRUSH);
+        dc.Clear();
+        wnd->PaintTo(dc);
+    }
+    wxImage painted = drawn.ConvertToImage();
+    EXPECT_TRUE(is(painted, 0, 0, *wxRED));
+    EXPECT_TRUE(is(painted, 299, 19, *wxRED));
+    EXPECT_TRUE(is(painted, 1, 1, highlight));
     theApp.m_pMainFrame->EndProgress();
 }
 
