@@ -559,15 +559,28 @@ void CProcSettingsPshWx::OnPageChanging(wxBookCtrlEvent& event)
 {
     if (m_rebuilding)
         return;
-    // A page whose controls do not read keeps the focus.
-    if (CSettingsPageWx* w = ActiveWindow(); w && !w->FromWindow())
+    // A page whose controls do not read keeps the focus. GTK may change the page all the
+    // same; the changed handler then goes back.
+    m_vetoedFrom = -1;
+    if (CSettingsPageWx* w = ActiveWindow(); w && !w->FromWindow()) {
+        m_vetoedFrom = GetBookCtrl()->GetSelection();
         event.Veto();
+    }
 }
 
 void CProcSettingsPshWx::OnPageChanged(wxBookCtrlEvent& event)
 {
     if (m_rebuilding)
         return;
+    if (m_vetoedFrom >= 0) {
+        const int back = m_vetoedFrom;
+        m_vetoedFrom = -1;
+        CallAfter([this, back] {
+            if (back < static_cast<int>(GetBookCtrl()->GetPageCount()))
+                GetBookCtrl()->ChangeSelection(static_cast<size_t>(back));
+        });
+        return;
+    }
     const int sel = event.GetSelection();
     CSettingsPageWx* w = sel >= 0 ? GetPageWindow(static_cast<size_t>(sel)) : nullptr;
     if (!w)

@@ -63,4 +63,5 @@ private:
     std::vector<CSettingsPageWx*> m_pages;
     bool m_rebuilding = false;
     bool m_detached = false;
+    int m_vetoedFrom = -1; // the page a refused change left, to go back to
 };
