@@ -168,8 +168,8 @@ constexpr std::array<int, 2> kAstDetectionIds = {CProcWavePpg::IDC_MAX_PEAK, CPr
 
 // ---- CSettingsPageWx ----
 
-CSettingsPageWx::CSettingsPageWx(wxWindow* parent, CSettingsPage& page, CProcSettingsPsh& sheet, INoticeSink& notices)
-    : wxPanel(parent), m_page(page), m_sheet(sheet), m_notices(notices)
+CSettingsPageWx::CSettingsPageWx(wxWindow* parent, CSettingsPage& page, INoticeSink& notices)
+    : wxPanel(parent), m_page(page), m_notices(notices)
 {
     Build();
     ToWindow();
@@ -531,7 +531,7 @@ void CProcSettingsPshWx::RebuildPages()
         for (const SheetPageInfo& info : kSheetPages)
             if (info.mask == page->GetPageMask())
                 caption = info.caption;
-        auto* w = new CSettingsPageWx(book, *page, m_model, m_notices);
+        auto* w = new CSettingsPageWx(book, *page, m_notices);
         book->AddPage(w, wxString::FromUTF8(caption));
         m_pages.push_back(w);
     }

@@ -18,7 +18,7 @@ class wxBookCtrlEvent;
 
 class CSettingsPageWx : public wxPanel {
 public:
-    CSettingsPageWx(wxWindow* parent, CSettingsPage& page, CProcSettingsPsh& sheet, INoticeSink& notices);
+    CSettingsPageWx(wxWindow* parent, CSettingsPage& page, INoticeSink& notices);
     CSettingsPage& Page() { return m_page; }
     // The page model's members into the controls, with the wave page's control states.
     void ToWindow();
@@ -31,7 +31,6 @@ private:
     void OnClick(wxCommandEvent& event);
 
     CSettingsPage& m_page;
-    CProcSettingsPsh& m_sheet;
     INoticeSink& m_notices;
 };
 
