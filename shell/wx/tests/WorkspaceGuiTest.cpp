@@ -111,6 +111,17 @@ TEST_F(WorkspaceGuiTest, SaveAsksANameAndTheRecentListAndTheCommandLineReopenIt)
     EXPECT_TRUE(WorkspaceWxDoc()->IsModified()); // an opened workspace asks to be saved
     EXPECT_TRUE(m_notices.texts.empty());
 
+    // Open Workspace through its file dialog: cancelled, nothing changes; chosen, it opens.
+    WorkspaceWxDoc()->Modify(false);
+    Command(ID_FILE_NEW);
+    CWorkspaceWxDoc::s_askOpenPath = [](const std::string&) { return std::string(); };
+    Command(ID_FILE_OPEN);
+    EXPECT_EQ(Title(), "Brisel - [Untitled4] - v1.17.11");
+    CWorkspaceWxDoc::s_askOpenPath = [path](const std::string&) { return path; };
+    Command(ID_FILE_OPEN);
+    EXPECT_EQ(Title(), "Brisel - [ws.qpw] - v1.17.11");
+    EXPECT_EQ(theApp.m_pWorkspaceDoc->m_viewSettings.m_PlaybackRate, 321);
+
     // The command line.
     WorkspaceWxDoc()->Modify(false);
     Stop();
