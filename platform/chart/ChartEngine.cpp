@@ -881,6 +881,11 @@ int ChartAddLayer(HCHART h, IChartLayer* layer, LayerPosition position)
     ChartObject* c = Get(h);
     if (!c || !layer) return 0;
     c->layers.push_back({layer, position});
+    // A window shows the change at once.
+    if (c->image) {
+        Layout(c);
+        ChartRenderImage(h);
+    }
     return 1;
 }
 
@@ -889,6 +894,7 @@ int ChartRemoveLayer(HCHART h, IChartLayer* layer)
     ChartObject* c = Get(h);
     if (!c) return 0;
     std::erase_if(c->layers, [layer](const ChartLayerEntry& e) { return e.layer == layer; });
+    if (c->image) ChartRenderImage(h);
     return 1;
 }
 

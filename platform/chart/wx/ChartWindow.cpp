@@ -60,6 +60,7 @@ ChartWindow::ChartWindow(wxWindow* parent, wxWindowID id, HCHART chart)
 
 ChartWindow::~ChartWindow() { ChartSetHost(m_chart, nullptr); }
 
+// The first paint may come before any size event.
 void ChartWindow::EnsureRendered()
 {
     const wxSize size = GetClientSize();
@@ -106,6 +107,16 @@ void ChartWindow::OnPaint(wxPaintEvent&)
 
 void ChartWindow::OnSize(wxSizeEvent& e)
 {
+    // Layout, layer preparation and rendering happen here, outside the paint handler.
+    const wxSize size = GetClientSize();
+    if (ChartIsChart(m_chart) && size.x > 0 && size.y > 0) {
+        const ChartRect r = ChartGetWindowRect(m_chart);
+        if (r.right - r.left != size.x || r.bottom - r.top != size.y) {
+            ChartMove(m_chart, r.left, r.top, size.x, size.y);
+            ChartRebuild(m_chart);
+            ChartRenderImage(m_chart);
+        }
+    }
     Refresh(false);
     e.Skip();
 }

@@ -8,6 +8,7 @@
 #include <wx/clipbrd.h>
 #include <wx/frame.h>
 #include <wx/init.h>
+#include <wx/utils.h>
 
 #include <cstdlib>
 
@@ -69,14 +70,21 @@ struct Fixture {
     ~Fixture()
     {
         frame->Destroy();
-        Pump();
+        for (int i = 0; i < 5; ++i) wxTheApp->Yield(true);
         ChartDestroy(chart);
     }
+    // Runs the event loop until the window has painted again (the X server maps and exposes
+    // windows in its own time), for at most a few hundred rounds.
     void Pump()
     {
+        const int before = window->PaintCount();
         window->Refresh();
         window->Update();
-        for (int i = 0; i < 20; ++i) wxTheApp->Yield(true);
+        for (int i = 0; i < 400 && window->PaintCount() == before; ++i) {
+            wxTheApp->Yield(true);
+            if (window->PaintCount() == before) wxMilliSleep(5);
+        }
+        for (int i = 0; i < 5; ++i) wxTheApp->Yield(true);
     }
     void Mouse(wxEventType type, int x, int y)
     {
@@ -114,6 +122,28 @@ TEST(ChartWindow, PaintsTheChartsRenderingThroughCairo)
     ChartRebuild(f.chart);
     ChartRenderImage(f.chart);
     EXPECT_EQ(ChartRenderCount(f.chart), renders + 1);
+    // A layer change renders again and is painted with the layer given the plot rectangle.
+    struct Layer final : IChartLayer {
+        void Paint(Canvas& c, const ChartLayout& l) override
+        {
+            plot = l.plot;
+            c.FillRect(l.plot, 0xFF00FF00);
+        }
+        CanvasRect plot;
+    } layer;
+    const int paints = f.window->PaintCount();
+    ChartAddLayer(f.chart, &layer, LayerPosition::InPlot);
+    f.Pump();
+    EXPECT_EQ(ChartRenderCount(f.chart), renders + 2);
+    EXPECT_GT(f.window->PaintCount(), paints);
+    EXPECT_GT(layer.plot.w, 0.0);
+    // A size change lays the chart out again at the new size.
+    f.window->SetSize(0, 0, 300, 200);
+    f.Pump();
+    const ChartRect moved = ChartGetWindowRect(f.chart);
+    EXPECT_EQ(moved.right - moved.left, 300);
+    EXPECT_EQ(moved.bottom - moved.top, 200);
+    ChartRemoveLayer(f.chart, &layer);
 }
 
 TEST(ChartWindow, MouseEventsReachTheEngine)
