@@ -501,3 +501,42 @@ TEST(OpenDataFile, OneRecordFileEstimatesTheWholeFile)
     EXPECT_EQ(file.GetFirstTime(), file.GetLastTime());
     EXPECT_EQ(file.EstimateFilePosition(file.GetFirstTime(), file.GetLastTime()), data.size());
 }
+
+TEST(Convert, XbPingsGiveOneEnsembleWhenTheNextEnsembleStarts)
+{
+    ScopedDir dir;
+    ConfigSetup setup = SetupForKind(Kind::Xb3rpProfiler);
+    setup.userWords[usercfg::BEAMS] = 4;
+    setup.userWords[usercfg::CELLS] = 2;
+    DataFileBuilder b(setup);
+    const SYSTEMTIME t0 = MakeTime(2024, 1, 2, 10, 0, 0);
+    const int counters[] = {1, 2, 3, 1};
+    for (int k = 0; k < 4; ++k) {
+        Xb3rpProfileFields f;
+        f.clock = AddSeconds(t0, k);
+        f.beams = 4;
+        f.cells = 2;
+        f.counter = counters[k];
+        b.Add(BuildXb3rpProfile(f));
+    }
+    for (int rawPings : {0, 1}) {
+        ConvRun run;
+        const fs::path raw = dir.path / "XB.zmp";
+        std::ofstream(raw, std::ios::binary)
+            .write(reinterpret_cast<const char*>(b.Data().data()), static_cast<std::streamsize>(b.Size()));
+        ASSERT_TRUE(run.file.OpenDataFile(raw.string()));
+        COleDateTime start, end;
+        start.SetStatus(COleDateTime::invalid);
+        end.SetStatus(COleDateTime::invalid);
+        ASSERT_TRUE(run.file.Convert((dir.path / "XB.zmp").string(), &start, &end, EXPORT_NMEA, 0, 0, rawPings, 0, ";"));
+        const std::vector<std::string> lines = Lines(ReadText(dir.path / "XB.nmea"));
+        const int ensembles = rawPings ? 4 : 1;
+        EXPECT_EQ(run.file.GetMeasurementCount(), ensembles) << rawPings;
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& s) { return s.rfind("$PQVMI", 0) == 0; }),
+                  ensembles);
+        for (const std::string& s : lines)
+            EXPECT_EQ(s.substr(s.size() - 2), OwnChecksum(s)) << s;
+        EXPECT_TRUE(run.file.m_written[WRITTEN_NMEA]);
+        EXPECT_FALSE(run.file.m_written[WRITTEN_CSV]);
+    }
+}
