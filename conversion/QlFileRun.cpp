@@ -89,6 +89,7 @@ BOOL CQlFile::Convert(const std::string& path, COleDateTime* start, COleDateTime
 
     bool ok = true;
     std::string message;
+    int lastPercent = 0;
     try {
         std::string error;
         if ((options & EXPORT_SYSTEM_STATE) && !OpenSystemStateLog(m_run.base))
@@ -126,7 +127,6 @@ BOOL CQlFile::Convert(const std::string& path, COleDateTime* start, COleDateTime
 
             const double spanEnd = IsValid(end) ? static_cast<double>(*end) : m_lastTime;
             const double total = static_cast<double>(EstimateFilePosition(m_firstTime, spanEnd));
-            int lastPercent = 0;
             int sinceFailure = 0;
             bool inGap = false;
             uint64_t pos = 0;
@@ -165,7 +165,9 @@ BOOL CQlFile::Convert(const std::string& path, COleDateTime* start, COleDateTime
                     continue;
                 }
                 size = std::min(size, static_cast<int>(kBufferBytes));
-                if (id == REC_USER_CONFIG || id == REC_HEAD_CONFIG || id == REC_HARDWARE_CONFIG) {
+                // The configuration records were read at open (the XB3RP platform's one too).
+                if (id == REC_USER_CONFIG || id == REC_HEAD_CONFIG || id == REC_HARDWARE_CONFIG ||
+                    id == REC_XB3RP_CONFIG) {
                     pos += static_cast<uint64_t>(size);
                     inGap = false;
                     continue;
@@ -281,7 +283,7 @@ BOOL CQlFile::Convert(const std::string& path, COleDateTime* start, COleDateTime
         m_notices->Notice(message, NOTICE_ERROR);
         return FALSE;
     }
-    if (progress != nullptr)
+    if (progress != nullptr && lastPercent < 100)
         progress->Progress(100);
     return TRUE;
 }
@@ -323,6 +325,7 @@ BOOL CQlFile::ValidateRecordSize(const uint8_t* header, int& size, int& beams, i
     case REC_SENSOR: return size == 16 || size == 32;
     case REC_HEAD_CONFIG: return size == 224;
     case REC_HARDWARE_CONFIG: return size == 48;
+    case REC_XB3RP_CONFIG: return size == 66;
     case REC_DIAG_HEADER: return size == 36;
     case REC_PROBE_CHECK:
     case REC_TEXT: return TRUE;

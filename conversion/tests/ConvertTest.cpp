@@ -416,6 +416,8 @@ TEST(Convert, XbPingsGiveOneEnsembleWhenTheNextEnsembleStarts)
                   ensembles);
         for (const std::string& s : lines)
             EXPECT_EQ(s.substr(s.size() - 2), OwnChecksum(s)) << s;
+        EXPECT_EQ(lines[0].rfind("$PQVMI,4,", 0), 0u) << lines[0];
+        EXPECT_EQ(run.file.GetDataGapCount(), 0);
         EXPECT_TRUE(run.file.m_written[WRITTEN_NMEA]);
         EXPECT_FALSE(run.file.m_written[WRITTEN_CSV]);
     }
