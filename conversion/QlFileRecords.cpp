@@ -354,7 +354,9 @@ int CQlFile::HandleRecord(uint8_t* record, int size, bool valid)
             default: Put(m_fourierFile, FormatFourierLine(record)); break;
             }
         }
-        if ((opt & EXPORT_NMEA) && m_nmeaFile.IsOpen()) {
+        // Each sentence reads a fixed head: the record must hold it before its checksum.
+        static constexpr int kNmeaHead[4] = {52, 34, 44, 22};
+        if ((opt & EXPORT_NMEA) && m_nmeaFile.IsOpen() && size >= kNmeaHead[id - REC_WAVE_PARAMS]) {
             switch (id) {
             case REC_WAVE_PARAMS: Put(m_nmeaFile, FormatNmeaWaveParameters(record)); break;
             case REC_WAVE_BANDS: Put(m_nmeaFile, FormatNmeaWaveBands(record)); break;
@@ -631,6 +633,8 @@ int CQlFile::HandleWave(uint8_t* record, int size, bool valid)
         return HANDLE_NEXT;
     }
 
+    if (size < 20)
+        return HANDLE_NEXT;
     Open(id);
     double v[4];
     for (int i = 0; i < 4; ++i)

@@ -156,7 +156,7 @@ BOOL CQlFile::Convert(const std::string& path, COleDateTime* start, COleDateTime
                 } else if (id >= REC_DIST_SERIES_A && id <= REC_ID_68) {
                     m_spectrumBins = m_waveData.m_Setup.m_SamplesPerBurst;
                 }
-                int size = 0, beams = 0, cells = 0;
+                int size = 0, beams = -1, cells = -1;
                 if (!ValidateRecordSize(header, size, beams, cells)) {
                     if (!inGap)
                         ++m_dataGapCount;
@@ -222,18 +222,16 @@ BOOL CQlFile::Convert(const std::string& path, COleDateTime* start, COleDateTime
                     ++sinceFailure;
                     // Counts derived from the size are taken only from a record whose
                     // checksum holds, and only within what the outputs can hold.
-                    if (beams != 0 || cells != 0) {
-                        if ((beams != 0 && (beams < 1 || beams > kMaxBeams)) ||
-                            (cells != 0 && (cells < 1 || cells > kMaxCells))) {
-                            ++m_dataGapCount;
-                            pos = next;
-                            continue;
-                        }
-                        if (beams != 0)
-                            m_beams = beams;
-                        if (cells != 0)
-                            m_cells = cells;
+                    if ((beams >= 0 && (beams < 1 || beams > kMaxBeams)) ||
+                        (cells >= 0 && (cells < 1 || cells > kMaxCells))) {
+                        ++m_dataGapCount;
+                        pos = next;
+                        continue;
                     }
+                    if (beams >= 0)
+                        m_beams = beams;
+                    if (cells >= 0)
+                        m_cells = cells;
                     LogSystemState(buf, start);
                 }
 
@@ -291,7 +289,7 @@ BOOL CQlFile::Convert(const std::string& path, COleDateTime* start, COleDateTime
 BOOL CQlFile::ValidateRecordSize(const uint8_t* header, int& size, int& beams, int& cells) const
 {
     const uint8_t id = header[1];
-    beams = cells = 0;
+    beams = cells = -1; // not derived
     switch (id) {
     case REC_PV_VELOCITY_1BEAM:
     case REC_PV_VELOCITY_2BEAM:
@@ -321,7 +319,7 @@ BOOL CQlFile::ValidateRecordSize(const uint8_t* header, int& size, int& beams, i
         if (user)
             return size == expected(m_beams, m_cells);
         beams = GetBeamsFromSize(id, size);
-        return size >= 12;
+        return size >= 32;
     case REC_SENSOR: return size == 16 || size == 32;
     case REC_HEAD_CONFIG: return size == 224;
     case REC_HARDWARE_CONFIG: return size == 48;

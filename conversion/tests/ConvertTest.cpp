@@ -422,3 +422,24 @@ TEST(Convert, XbPingsGiveOneEnsembleWhenTheNextEnsembleStarts)
         EXPECT_FALSE(run.file.m_written[WRITTEN_CSV]);
     }
 }
+
+TEST(Convert, OutputBaseDropsOnlyTheLastExtensionOfTheFileName)
+{
+    ScopedDir dir;
+    fs::create_directories(dir.path / "out.d");
+    const Bytes data = DataFileBuilder(SetupForKind(Kind::WaveProfiler)).Add(WorkedProfile(MakeTime(2024, 1, 2, 10))).Data();
+    const fs::path raw = dir.path / "SITE.EAST.skq";
+    std::ofstream(raw, std::ios::binary)
+        .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    CQlFile file;
+    ASSERT_TRUE(file.OpenDataFile(raw.string()));
+    COleDateTime start, end;
+    start.SetStatus(COleDateTime::invalid);
+    end.SetStatus(COleDateTime::invalid);
+    ASSERT_TRUE(file.Convert((dir.path / "out.d" / "SITE.EAST.skq").string(), &start, &end, EXPORT_HEADER | EXPORT_SENSORS,
+                             0, 0, 0, 0, ";"));
+    EXPECT_TRUE(fs::exists(dir.path / "out.d" / "SITE.EAST.hdr"));
+    EXPECT_TRUE(fs::exists(dir.path / "out.d" / "SITE.EAST.sen"));
+    ASSERT_TRUE(file.Convert((dir.path / "out.d" / "NOEXT").string(), &start, &end, EXPORT_HEADER, 0, 0, 0, 0, ";"));
+    EXPECT_TRUE(fs::exists(dir.path / "out.d" / "NOEXT.hdr"));
+}

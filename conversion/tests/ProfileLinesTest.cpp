@@ -225,3 +225,39 @@ TEST(ProfileLines, AnalogScalingNeedsBothScalings)
         EXPECT_EQ(sen.substr(sen.size() - 11), both ? "100.0   0.0" : "  100     0") << both;
     }
 }
+
+TEST(ProfileLines, HighResolutionSampleStepIsTheMillisecondsOverTheRateOverAThousand)
+{
+    // 4 Hz, records 10 s apart: (10000 / 4) / 1000 = 2 samples on.
+    struct Case {
+        int burstMode, burstSamples, rateCode, stepSeconds;
+        std::vector<std::string> counters;
+    } cases[] = {
+        {0, 10, 2, 10, {"    1     1", "    1     3"}},
+        {1, 2, 0, 1, {"    1     1", "    1     2", "    2     1"}},
+    };
+    for (const Case& c : cases) {
+        ScopedDir dir;
+        DataFileBuilder b(KindSetup(Kind::Profiler));
+        for (size_t k = 0; k < c.counters.size(); ++k) {
+            Bytes r = Hr();
+            BcdClock clock;
+            SystemTimeToBcdClock(clock, AddSeconds(kT0, c.stepSeconds * static_cast<int>(k)));
+            WriteBcdClock(r.data() + 4, clock);
+            bytes::PutU16(r.data(), 10, 0);
+            RefreshChecksum(r);
+            b.Add(r);
+        }
+        ConvRun run;
+        Convert(run, dir, b.Data(), EXPORT_SENSORS, ";", 0, nullptr, "H.zmp", [&](CQlFile& f) {
+            f.m_config.m_BurstMode = c.burstMode;
+            f.m_config.m_BurstSamples = static_cast<uint16_t>(c.burstSamples);
+            f.m_config.m_SamplingRateCode = c.rateCode;
+        });
+        ASSERT_TRUE(run.result);
+        const std::vector<std::string> lines = Lines(ReadText(run.base.string() + ".sen"));
+        ASSERT_EQ(lines.size(), c.counters.size());
+        for (size_t k = 0; k < lines.size(); ++k)
+            EXPECT_EQ(lines[k].substr(24, 11), c.counters[k]) << lines[k];
+    }
+}

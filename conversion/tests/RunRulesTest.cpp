@@ -114,18 +114,18 @@ TEST(RunRules, SizeRuleOfEachId)
         int bytes;
         bool user;
         bool accepted;
-        int beams, cells; // derived
+        int beams, cells; // derived, -1 for none
     } cases[] = {
-        {0x11, 28, true, true, 0, 0},   {0x11, 30, true, false, 0, 0},  {0x12, 42, true, true, 0, 0},
-        {0x02, 16, true, true, 0, 0},   {0x02, 32, true, true, 0, 0},   {0x02, 24, true, false, 0, 0},
-        {0x71, 72, true, true, 0, 0},   {0x71, 60, true, false, 0, 0},  {0x31, 60, true, true, 0, 0},
-        {0x30, 24, true, true, 0, 0},   {0x0F, 8, true, true, 0, 0},    {0x05, 48, true, true, 0, 0},
+        {0x11, 28, true, true, -1, -1},   {0x11, 30, true, false, -1, -1},  {0x12, 42, true, true, -1, -1},
+        {0x02, 16, true, true, -1, -1},   {0x02, 32, true, true, -1, -1},   {0x02, 24, true, false, -1, -1},
+        {0x71, 72, true, true, -1, -1},   {0x71, 60, true, false, -1, -1},  {0x31, 60, true, true, -1, -1},
+        {0x30, 24, true, true, -1, -1},   {0x0F, 8, true, true, -1, -1},    {0x05, 48, true, true, -1, -1},
         // 0x21 of 3 beams and 2 cells: 32 + 3 x 2 x 3 = 50 bytes.
-        {0x21, 50, true, true, 0, 0},   {0x21, 52, true, false, 0, 0},  {0x21, 50, false, true, 3, 2},
+        {0x21, 50, true, true, -1, -1},   {0x21, 52, true, false, -1, -1},  {0x21, 50, false, true, 3, 2},
         // 0x2A of 3 beams and 2 cells: 56 + 4 x 6 = 80 bytes.
-        {0x2A, 80, true, true, 0, 0},   {0x2A, 80, false, true, 3, 2},
+        {0x2A, 80, true, true, -1, -1},   {0x2A, 80, false, true, 3, 2},
         {0x20, 138, false, true, 3, 2}, // 120 + 3 x 3 x 2 = 138 bytes
-        {0xEE, 40, true, false, 0, 0},  {0x21, 0, true, false, 0, 0},
+        {0xEE, 40, true, false, -1, -1},  {0x21, 0, true, false, -1, -1},
     };
     for (const Case& c : cases) {
         CQlFile file;
