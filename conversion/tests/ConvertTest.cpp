@@ -1,10 +1,12 @@
 // Conversion runs over synthetic raw files: the first lines of the profile, CSV and NMEA
 // files worked by hand, damaged input, time checks, interpolation and failing outputs.
 #include "ConvertFixtures.h"
+#include "StrFormat.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <clocale>
 
 using namespace convtest;
@@ -312,7 +314,7 @@ TEST(Convert, DirectoryInPlaceOfAnOutputFailsWithItsPathAndLeavesNoTemporary)
     EXPECT_FALSE(run.result);
     ASSERT_EQ(run.notices.notices.size(), 1u);
     const std::string& message = run.notices.notices[0];
-    EXPECT_NE(message.find((dir.path / "out" / "SITE.csv").string() + "\rUnable to open file.\r"), std::string::npos)
+    EXPECT_EQ(message, (dir.path / "out" / "SITE.csv").string() + "\rUnable to open file.\r" + SystemErrorText(EISDIR))
         << message;
     std::vector<fs::path> left;
     for (const auto& e : fs::directory_iterator(dir.path / "out"))
