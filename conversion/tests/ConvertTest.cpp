@@ -386,42 +386,47 @@ TEST(OpenDataFile, OneRecordFileEstimatesTheWholeFile)
 
 TEST(Convert, XbPingsGiveOneEnsembleWhenTheNextEnsembleStarts)
 {
-    ScopedDir dir;
-    ConfigSetup setup = SetupForKind(Kind::Xb3rpProfiler);
-    setup.userWords[usercfg::BEAMS] = 4;
-    setup.userWords[usercfg::CELLS] = 2;
-    DataFileBuilder b(setup);
-    const SYSTEMTIME t0 = MakeTime(2024, 1, 2, 10, 0, 0);
-    const int counters[] = {1, 2, 3, 1};
-    for (int k = 0; k < 4; ++k) {
-        Xb3rpProfileFields f;
-        f.clock = AddSeconds(t0, k);
-        f.beams = 4;
-        f.cells = 2;
-        f.counter = counters[k];
-        b.Add(BuildXb3rpProfile(f));
-    }
-    for (int rawPings : {0, 1}) {
-        ConvRun run;
-        const fs::path raw = dir.path / "XB.zmp";
-        std::ofstream(raw, std::ios::binary)
-            .write(reinterpret_cast<const char*>(b.Data().data()), static_cast<std::streamsize>(b.Size()));
-        ASSERT_TRUE(run.file.OpenDataFile(raw.string()));
-        COleDateTime start, end;
-        start.SetStatus(COleDateTime::invalid);
-        end.SetStatus(COleDateTime::invalid);
-        ASSERT_TRUE(run.file.Convert((dir.path / "XB.zmp").string(), &start, &end, EXPORT_NMEA, 0, 0, rawPings, 0, ";"));
-        const std::vector<std::string> lines = Lines(ReadText(dir.path / "XB.nmea"));
-        const int ensembles = rawPings ? 4 : 1;
-        EXPECT_EQ(run.file.GetMeasurementCount(), ensembles) << rawPings;
-        EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& s) { return s.rfind("$PQVMI", 0) == 0; }),
-                  ensembles);
-        for (const std::string& s : lines)
-            EXPECT_EQ(s.substr(s.size() - 2), OwnChecksum(s)) << s;
-        EXPECT_EQ(lines[0].rfind("$PQVMI,4,", 0), 0u) << lines[0];
-        EXPECT_EQ(run.file.GetDataGapCount(), 0);
-        EXPECT_TRUE(run.file.m_written[WRITTEN_NMEA]);
-        EXPECT_FALSE(run.file.m_written[WRITTEN_CSV]);
+    for (const char* serial : {"XB3RP108", "XB3RP1A8"}) {
+        // A hardware serial whose seventh character is 'A' has no averaging: every ping is one.
+        const bool single = serial[6] == 'A';
+        ScopedDir dir;
+        ConfigSetup setup = SetupForKind(Kind::Xb3rpProfiler);
+        setup.hardwareSerial = serial;
+        setup.userWords[usercfg::BEAMS] = 4;
+        setup.userWords[usercfg::CELLS] = 2;
+        DataFileBuilder b(setup);
+        const SYSTEMTIME t0 = MakeTime(2024, 1, 2, 10, 0, 0);
+        const int counters[] = {1, 2, 3, 1};
+        for (int k = 0; k < 4; ++k) {
+            Xb3rpProfileFields f;
+            f.clock = AddSeconds(t0, k);
+            f.beams = 4;
+            f.cells = 2;
+            f.counter = counters[k];
+            b.Add(BuildXb3rpProfile(f));
+        }
+        for (int rawPings : {0, 1}) {
+            ConvRun run;
+            const fs::path raw = dir.path / "XB.zmp";
+            std::ofstream(raw, std::ios::binary)
+                .write(reinterpret_cast<const char*>(b.Data().data()), static_cast<std::streamsize>(b.Size()));
+            ASSERT_TRUE(run.file.OpenDataFile(raw.string()));
+            COleDateTime start, end;
+            start.SetStatus(COleDateTime::invalid);
+            end.SetStatus(COleDateTime::invalid);
+            ASSERT_TRUE(run.file.Convert((dir.path / "XB.zmp").string(), &start, &end, EXPORT_NMEA, 0, 0, rawPings, 0, ";"));
+            const std::vector<std::string> lines = Lines(ReadText(dir.path / "XB.nmea"));
+            const int ensembles = rawPings || single ? 4 : 1;
+            EXPECT_EQ(run.file.GetMeasurementCount(), ensembles) << rawPings;
+            EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& s) { return s.rfind("$PQVMI", 0) == 0; }),
+                      ensembles);
+            for (const std::string& s : lines)
+                EXPECT_EQ(s.substr(s.size() - 2), OwnChecksum(s)) << s;
+            EXPECT_EQ(lines[0].rfind("$PQVMI,4,", 0), 0u) << lines[0];
+            EXPECT_EQ(run.file.GetDataGapCount(), 0);
+            EXPECT_TRUE(run.file.m_written[WRITTEN_NMEA]);
+            EXPECT_FALSE(run.file.m_written[WRITTEN_CSV]);
+        }
     }
 }
 
