@@ -597,8 +597,11 @@ int CQlFile::HandleWave(uint8_t* record, int size, bool valid)
         BcdClockToSystemTime(clock, ReadBcdClock(record + 4), 0);
         run.lastClock = clock;
         const int r = TimeCheck(clock);
-        if (r != 0)
+        if (r != 0) {
+            // The samples of a skipped header must not join the burst before it.
+            run.waveHeaderSeen = false;
             return r > 0 ? HANDLE_STOP : HANDLE_NEXT;
+        }
         m_waveData.Decode(&clock, span, TRUE);
         ++run.burst;
         run.sample = 0;

@@ -450,3 +450,18 @@ TEST(Convert, OutputBaseDropsOnlyTheLastExtensionOfTheFileName)
     ASSERT_TRUE(file.Convert((dir.path / "out.d" / "NOEXT").string(), &start, &end, EXPORT_HEADER, 0, 0, 0, 0, ";"));
     EXPECT_TRUE(fs::exists(dir.path / "out.d" / "NOEXT.hdr"));
 }
+
+TEST(Convert, CountsAreDerivedOnlyFromRecordsWhoseChecksumHolds)
+{
+    ScopedDir dir;
+    // No configuration: beams and cells follow the record sizes.
+    Bytes data = WorkedProfile(MakeTime(2024, 1, 2, 10, 0, 0), 3, 2);
+    Bytes bad = WorkedProfile(MakeTime(2024, 1, 2, 10, 10, 0), 3, 4);
+    bad[bad.size() - 1] ^= 0x10;
+    Append(data, bad);
+    ConvRun run;
+    Convert(run, dir, data, EXPORT_SENSORS);
+    ASSERT_TRUE(run.result);
+    EXPECT_EQ(run.file.GetMeasurementCount(), 1);
+    EXPECT_EQ(run.file.m_cells, 2);
+}

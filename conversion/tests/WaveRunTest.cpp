@@ -61,9 +61,32 @@ TEST(WaveRun, LevelFileHoldsTenPressuresPerLineAndWaveResultsGoToNmea)
     ASSERT_EQ(wave.size(), 5u);
     EXPECT_EQ(wave[0],
               "$PQVMW,030524,123000,0,0,1.23,-9.00,0.00,0.00,0.00,10.50,0.00,0.00,0.00,0.00,0.00,0.00,0,0,0.00,0.00,0000");
-    const char* names[] = {"A1", "B1", "A2", "B2"};
-    for (int k = 0; k < 4; ++k) {
-        EXPECT_EQ(wave[1 + k].rfind(std::string("$PQVMF,") + names[k] + ",030524,123000,", 0), 0u) << wave[1 + k];
-        EXPECT_EQ(wave[1 + k].substr(wave[1 + k].size() - 2), ",0") << "no coefficients";
+    // A1 carries byte 11 (2 here), the three others byte 10; no coefficients follow n = 0.
+    EXPECT_EQ(wave[1], "$PQVMF,A1,030524,123000,2,0.02,0.01,0");
+    EXPECT_EQ(wave[2], "$PQVMF,B1,030524,123000,0,0.02,0.01,0");
+    EXPECT_EQ(wave[3], "$PQVMF,A2,030524,123000,0,0.02,0.01,0");
+    EXPECT_EQ(wave[4], "$PQVMF,B2,030524,123000,0,0.02,0.01,0");
+}
+
+TEST(WaveRun, SamplesOfASkippedHeaderDoNotJoinTheBurstBefore)
+{
+    ScopedDir dir;
+    ConfigSetup setup = SetupForKind(Kind::WaveProfiler);
+    setup.userWords[usercfg::BEAMS] = 3;
+    setup.userWords[usercfg::CELLS] = 1;
+    DataFileBuilder b(setup);
+    WaveHeaderFields h;
+    h.time = MakeTime(2024, 1, 2, 10, 0, 0);
+    WaveSampleFields s;
+    s.pressure = 1000;
+    // The second header repeats the first one's second: a discrepancy, skipped.
+    for (int burst = 0; burst < 2; ++burst) {
+        b.Add(BuildWaveHeaderRecord(h));
+        for (int k = 0; k < 3; ++k)
+            b.Add(BuildWaveSampleRecord(s));
     }
+    ConvRun run;
+    Convert(run, dir, b.Data(), EXPORT_WAVE_LEVEL | EXPORT_WAVE, ";", 0, nullptr, "V.skq");
+    ASSERT_TRUE(run.result);
+    EXPECT_EQ(ReadText(run.base.string() + ".lev"), "   1.00   1.00   1.00");
 }
