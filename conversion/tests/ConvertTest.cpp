@@ -414,7 +414,12 @@ TEST(Convert, XbPingsGiveOneEnsembleWhenTheNextEnsembleStarts)
             COleDateTime start, end;
             start.SetStatus(COleDateTime::invalid);
             end.SetStatus(COleDateTime::invalid);
-            ASSERT_TRUE(run.file.Convert((dir.path / "XB.zmp").string(), &start, &end, EXPORT_NMEA, 0, 0, rawPings, 0, ";"));
+            ASSERT_TRUE(run.file.Convert((dir.path / "XB.zmp").string(), &start, &end, EXPORT_NMEA | EXPORT_PROFILE, 0, 0,
+                                         rawPings, 0, ";"));
+            // The ensemble's block head ends with its beams and cells.
+            const std::vector<std::string> dat = Lines(ReadText(dir.path / "XB.dat"));
+            ASSERT_FALSE(dat.empty());
+            EXPECT_EQ(dat[0].substr(dat[0].size() - 6), " 4   2") << dat[0];
             const std::vector<std::string> lines = Lines(ReadText(dir.path / "XB.nmea"));
             const int ensembles = rawPings || single ? 4 : 1;
             EXPECT_EQ(run.file.GetMeasurementCount(), ensembles) << rawPings;
@@ -426,6 +431,7 @@ TEST(Convert, XbPingsGiveOneEnsembleWhenTheNextEnsembleStarts)
             EXPECT_EQ(run.file.GetDataGapCount(), 0);
             EXPECT_TRUE(run.file.m_written[WRITTEN_NMEA]);
             EXPECT_FALSE(run.file.m_written[WRITTEN_CSV]);
+            EXPECT_TRUE(run.file.m_written[WRITTEN_DAT]);
         }
     }
 }
