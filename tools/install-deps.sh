@@ -8,6 +8,7 @@ packages=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   locales
+  python3 python3-nmea2
 )
 # A locale whose decimal separator is a comma.
 test_locale=de_DE.UTF-8
