@@ -533,7 +533,7 @@ std::string CPropertiesGrid::PathName(const std::vector<size_t>& path)
     std::string name;
     for (size_t i = 0; i < path.size(); ++i) {
         if (i != 0)
-            name += '.';
+            name += '_';
         name += std::to_string(path[i]);
     }
     return name;
@@ -545,7 +545,7 @@ PropertyItem* CPropertiesGrid::FindByName(const std::string& name)
     PropertyItem* item = nullptr;
     size_t pos = 0;
     while (pos <= name.size()) {
-        const size_t dot = std::min(name.find('.', pos), name.size());
+        const size_t dot = std::min(name.find('_', pos), name.size());
         const std::string part = name.substr(pos, dot - pos);
         if (part.empty() || part.size() > 9 || part.find_first_not_of("0123456789") != std::string::npos)
             return nullptr;

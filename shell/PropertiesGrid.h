@@ -57,7 +57,8 @@ public:
     const PropertyItem* FindItem(const std::string& caption) const;
 
     // Items are addressed by their path: the index of the category, then of each row below it.
-    // A unique internal name is made of the path ("0", "0.4", "0.4.1").
+    // A unique internal name is made of the path ("0", "0_4", "0_4_1"); no dots, which the
+    // wx grid keeps for its own names of rows under rows.
     static std::string PathName(const std::vector<size_t>& path);
     // The item of a name made by PathName; null when the name names none.
     PropertyItem* FindByName(const std::string& name);

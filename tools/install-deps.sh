@@ -8,6 +8,7 @@ packages=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   locales
+  libwxgtk3.2-dev xvfb xauth
 )
 # A locale whose decimal separator is a comma.
 test_locale=de_DE.UTF-8

@@ -375,8 +375,8 @@ TEST_F(PropertiesTest, StreamRowsNeverStayExpanded)
     CPropertiesGrid grid;
     grid.ShowFileInfo(info);
     ASSERT_TRUE(grid.SetExpanded("0", true));
-    ASSERT_TRUE(grid.SetExpanded("0.4", true));
-    ASSERT_TRUE(grid.SetExpanded("0.5", true));
+    ASSERT_TRUE(grid.SetExpanded("0_4", true));
+    ASSERT_TRUE(grid.SetExpanded("0_5", true));
     EXPECT_TRUE(grid.GetItems()[0].children[4].expanded);
     grid.ShowFileInfo(info);
     EXPECT_TRUE(grid.GetItems()[0].expanded);
@@ -388,11 +388,11 @@ TEST_F(PropertiesTest, NamesAddressItems)
 {
     CPropertiesGrid grid;
     grid.ShowFileInfo(FileInfoOf(SetupForKind(Kind::Profiler)));
-    ASSERT_NE(grid.FindByName("0.4.2"), nullptr);
-    EXPECT_EQ(grid.FindByName("0.4.2")->caption, "# Sync errors");
+    ASSERT_NE(grid.FindByName("0_4_2"), nullptr);
+    EXPECT_EQ(grid.FindByName("0_4_2")->caption, "# Sync errors");
     EXPECT_EQ(grid.FindByName("3")->caption, "Head Configuration");
-    EXPECT_EQ(CPropertiesGrid::PathName({3, 0}), "3.0");
-    for (const char* bad : {"", ".", "0.", ".0", "4", "0.40", "x", "0.4.2.0", "-1", "0..1", "99999999999999999999"})
+    EXPECT_EQ(CPropertiesGrid::PathName({3, 0}), "3_0");
+    for (const char* bad : {"", "_", "0_", "_0", "4", "0_40", "x", "0_4_2_0", "-1", "0__1", "0.4", "99999999999999999999"})
         EXPECT_EQ(grid.FindByName(bad), nullptr) << bad;
     EXPECT_FALSE(grid.SetExpanded("9", true));
 }
