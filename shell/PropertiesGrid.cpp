@@ -493,8 +493,9 @@ void CPropertiesGrid::ShowFileInfo(const CFileInfo& info)
     m_nInstrumentType = info.m_Config.m_Kind;
 
     PropertyItem& stats = AddCategory("Data File Statistics");
-    AddRow(stats, "Name", FromRecord(info.GetFileName()));
-    AddRow(stats, "Path", FromRecord(info.GetFileDir()));
+    // Paths are UTF-8 already (the archive converts those written on Windows).
+    AddRow(stats, "Name", info.GetFileName());
+    AddRow(stats, "Path", info.GetFileDir());
     AddRow(stats, "Start", info.m_CurrentInfo.m_WindowStart.Format());
     AddRow(stats, "Stop", info.m_CurrentInfo.m_WindowStop.Format());
     stats.expanded = m_bStatisticsExpanded;

@@ -253,6 +253,24 @@ TEST_F(PropertiesTest, StatisticsRows)
     }
 }
 
+// Paths are UTF-8; a Windows path keeps its drive and backslashes.
+TEST_F(PropertiesTest, NameAndPathTexts)
+{
+    const std::pair<const char*, std::pair<const char*, const char*>> cases[] = {
+        {"/data/Fj\xC3\xB6rd/str\xC3\xB6m.dat", {"str\xC3\xB6m.dat", "/data/Fj\xC3\xB6rd/"}},
+        {"C:\\Field\\2024\\site.prf", {"site.prf", "C:\\Field\\2024\\"}},
+        {"plain.dat", {"plain.dat", ""}},
+    };
+    CFileInfo info = FileInfoOf(SetupForKind(Kind::CurrentMeter));
+    for (const auto& [path, expected] : cases) {
+        info.m_Path = path;
+        CPropertiesGrid grid;
+        grid.ShowFileInfo(info);
+        EXPECT_EQ(ValueOf(grid.GetItems()[0], "Name"), expected.first) << path;
+        EXPECT_EQ(ValueOf(grid.GetItems()[0], "Path"), expected.second) << path;
+    }
+}
+
 TEST_F(PropertiesTest, StreamCaptionsByRecordId)
 {
     const std::pair<int, const char*> first[] = {

@@ -214,6 +214,20 @@ TEST_F(PropertiesWindow, OneWindowAcrossAttachments)
     EXPECT_FALSE(wnd->IsShown());
 }
 
+TEST_F(PropertiesWindow, DividerAtHalfTheWidth)
+{
+    CPropertiesGrid model;
+    ASSERT_TRUE(AttachToPane(model, m_frame));
+    CPropertiesGridWnd* wnd = GetPropertiesWindow(model);
+    wnd->SetSize(300, 200);
+    SyntheticFile file("/data/half.dat");
+    model.ShowFileInfo(file.info);
+    wnd->SetSize(360, 200);
+    wxTheApp->ProcessPendingEvents();
+    const int width = wnd->GetClientSize().x;
+    EXPECT_NEAR(wnd->GetSplitterPosition(), width / 2, 2) << width;
+}
+
 TEST_F(PropertiesWindow, NoWindowWithoutAParent)
 {
     CPropertiesGrid model;
