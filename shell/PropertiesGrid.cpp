@@ -615,9 +615,9 @@ void CPropertiesGrid::AddHardwareConfig(const CQlConf& conf)
     if (firmware < 2.0)
         add("Internal code version", StrPrintf("%u", unsigned{conf.GetInternalCodeVersion()}));
     // 'A' plus the revision as one character; a revision past the letters shows the byte it
-    // makes, read as Windows-1252.
-    const std::string letter(1, static_cast<char>(static_cast<unsigned char>('A' + revision)));
-    add("Hardware revision", FromRecord(letter));
+    // makes, read as Windows-1252, and a zero byte shows nothing.
+    const auto letter = static_cast<unsigned char>('A' + revision);
+    add("Hardware revision", letter == 0 ? std::string() : FromRecord(std::string(1, static_cast<char>(letter))));
     add("Recorder size", StrPrintf("%llu MB", static_cast<unsigned long long>(conf.GetRecorderSize() >> 20)));
     add("Firmware version", FromRecord(conf.GetFirmwareVersionText()) + FirmwareSuffix(conf, type));
     add("Revision number", StrPrintf("%u", revision));

@@ -224,6 +224,17 @@ TEST_F(PropertiesTest, HardwareRevisionLetterAndSerialText)
                               "1001");
     EXPECT_EQ(rows[1].second, "Z");
     EXPECT_EQ(rows[4].second, "25");
+
+    // Past the letters: the byte 'A' + revision makes, as Windows-1252; a zero byte is empty.
+    const std::pair<uint16_t, const char*> cases[] = {{0x00A8, "\xC3\xA9"}, {0xFFBF, ""}, {0x003F, "\xE2\x82\xAC"}};
+    for (const auto& [revision, text] : cases) {
+        const Rows r = HardwareRows(INSTRUMENT_TYPE_CURRENT_METER, SetupOf(INSTRUMENT_TYPE_CURRENT_METER), [&](uint8_t* hw) {
+            FullHardware(hw);
+            bytes::PutU16(hw, hwcfg::HARDWARE_REVISION, revision);
+        });
+        EXPECT_EQ(r[1].second, text) << revision;
+        EXPECT_EQ(r[4].second, std::to_string(revision)) << revision;
+    }
 }
 
 TEST_F(PropertiesTest, HeadConfiguration)

@@ -153,6 +153,25 @@ TEST_F(PropertiesTest, ValuesStoredInTheRecords)
     EXPECT_EQ(ValueOf(head, "# Beams"), "3");
 }
 
+TEST_F(PropertiesTest, VelocimeterAndWaveValuesFromFiles)
+{
+    ConfigSetup velocimeter = SetupForKind(Kind::Velocimeter, 1800);
+    velocimeter.userWords[usercfg::BURST_SAMPLES] = 256;
+    CPropertiesGrid grid;
+    grid.ShowFileInfo(FileInfoOf(velocimeter));
+    const PropertyItem& user = CategoryOf(grid, "User Settings");
+    EXPECT_EQ(ValueOf(user, "Burst interval"), "1800 sec");
+    EXPECT_EQ(ValueOf(user, "Samples per burst"), "256");
+
+    ConfigSetup wave = SetupForKind(Kind::WaveProfiler, 1200, 10800);
+    wave.userWords[usercfg::WAVE_SAMPLES] = 2400;
+    grid.ShowFileInfo(FileInfoOf(wave));
+    const PropertyItem& waves = CategoryOf(grid, "User Settings");
+    EXPECT_EQ(ValueOf(waves, "Profile interval"), "1200 sec");
+    EXPECT_EQ(ValueOf(waves, "Wave - Interval"), "10800 sec");
+    EXPECT_EQ(ValueOf(waves, "Wave - #Samples"), "2400");
+}
+
 TEST_F(PropertiesTest, HighResolutionFilesInTwoOrientations)
 {
     // The profiler's extended flag bit 2 set: looking down; clear: looking up in shallow
