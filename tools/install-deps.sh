@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, and generates the comma-decimal
-# locale that the locale-independence tests select; does nothing when all are present.
+# Installs the Debian packages the build and the tests need (the GUI tests run under Xvfb and
+# look at the windows with xwininfo), and generates the comma-decimal locale that the
+# locale-independence tests select; does nothing when all are present.
 set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libwxgtk3.2-dev
   locales
-  libwxgtk3.2-dev xvfb xauth
+  fonts-dejavu-core x11-utils xauth xvfb
 )
 # A locale whose decimal separator is a comma.
 test_locale=de_DE.UTF-8

@@ -11,12 +11,23 @@ jobs=$(nproc)
 
 echo "== normal build"
 "$root/tools/build.sh" "$out/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRISEL_BENCH=ON
-ctest --test-dir "$out/release" --output-on-failure -j "$jobs"
 
 echo "== address and undefined-behaviour sanitizer build"
 "$root/tools/build.sh" "$out/sanitize" -DCMAKE_BUILD_TYPE=Debug -DBRISEL_SANITIZE=ON
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir "$out/sanitize" --output-on-failure -j "$jobs"
+
+# Both test runs share one X server, so the GUI tests have a display; the sanitizer run
+# suppresses only the leaks the system libraries below the window toolkit report.
+echo "== tests of both builds under Xvfb"
+export BRISEL_OUT=$out BRISEL_JOBS=$jobs BRISEL_LSAN_SUPP=$root/tools/lsan.supp
+xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+  set -euo pipefail
+  echo "== tests: normal build"
+  ctest --test-dir "$BRISEL_OUT/release" --output-on-failure -j "$BRISEL_JOBS"
+  echo "== tests: sanitizer build"
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  LSAN_OPTIONS=suppressions=$BRISEL_LSAN_SUPP \
+    ctest --test-dir "$BRISEL_OUT/sanitize" --output-on-failure -j "$BRISEL_JOBS"
+'
 
 echo "== fuzz targets (${fuzz_seconds} s each)"
 CC=clang CXX=clang++ "$root/tools/build.sh" "$out/fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRISEL_FUZZ=ON -DBRISEL_TESTS=OFF

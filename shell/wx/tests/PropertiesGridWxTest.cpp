@@ -7,6 +7,7 @@
 #include "QlDataBuffer.h"
 #include "RecordFrame.h"
 #include "RecordHelpers.h"
+#include "TempFile.h"
 #include "TimeZone.h"
 
 #include <gtest/gtest.h>
@@ -23,8 +24,6 @@ using namespace testsupport;
 
 namespace {
 
-bool g_haveDisplay = false;
-
 // Runs the idle processing that frees the windows Destroy has scheduled.
 void FreeDestroyed()
 {
@@ -32,12 +31,14 @@ void FreeDestroyed()
     wxTheApp->ProcessIdle();
 }
 
+// Each test in a HOME of its own, so that nothing the toolkit writes lands in the user's.
 class PropertiesWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!g_haveDisplay)
-            GTEST_SKIP() << "no display";
+        if (wxTheApp == nullptr)
+            GTEST_SKIP() << "the window toolkit is not running";
+        std::filesystem::create_directories(m_home);
         m_frame = new wxFrame(nullptr, wxID_ANY, "Properties", wxDefaultPosition, wxSize(400, 600));
         m_frame->Show();
     }
@@ -47,8 +48,12 @@ protected:
             m_frame->Destroy();
             FreeDestroyed();
         }
+        std::error_code ec;
+        std::filesystem::remove_all(m_home, ec);
     }
 
+    std::filesystem::path m_home = UniqueTempPath("-props-home");
+    ScopedEnv m_homeEnv{"HOME", m_home.c_str()};
     wxFrame* m_frame = nullptr;
     ScopedEnv m_locale{"LC_ALL", "C"};
 };
@@ -267,47 +272,4 @@ TEST_F(PropertiesWindow, ThreeThemes)
     wnd->SetTheme(7);
     EXPECT_EQ(wnd->GetTheme(), 0);
     EXPECT_EQ(wnd->GetCaptionBackgroundColour(), captions[0]);
-}
-
-namespace {
-
-// The toolkit's application object; the tests drive it from main.
-class TestApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
-
-} // namespace
-
-wxIMPLEMENT_APP_NO_MAIN(TestApp);
-
-int main(int argc, char** argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    // A HOME of its own, so that nothing the toolkit writes lands in the user's.
-    char home[] = "/tmp/brisel-wx-test-XXXXXX";
-    const bool haveHome = mkdtemp(home) != nullptr;
-    if (haveHome)
-        setenv("HOME", home, 1);
-    const char* display = std::getenv("DISPLAY");
-    int result = 0;
-    if (display != nullptr && *display != '\0' && wxEntryStart(argc, argv)) {
-        // A failed toolkit check fails the test instead of waiting on a dialog.
-        wxSetAssertHandler([](const wxString& file, int line, const wxString&, const wxString& cond, const wxString& msg) {
-            ADD_FAILURE() << "wx assertion " << cond.utf8_string() << " at " << file.utf8_string() << ":" << line << ": "
-                          << msg.utf8_string();
-        });
-        g_haveDisplay = wxTheApp->CallOnInit();
-        result = RUN_ALL_TESTS();
-        if (g_haveDisplay)
-            wxTheApp->OnExit();
-        wxEntryCleanup();
-    } else {
-        result = RUN_ALL_TESTS();
-    }
-    if (haveHome) {
-        std::error_code ec;
-        std::filesystem::remove_all(home, ec);
-    }
-    return result;
 }
