@@ -11,6 +11,7 @@
 #include <wx/menu.h>
 #include <wx/settings.h>
 #include <wx/statusbr.h>
+#include <wx/utils.h>
 
 namespace {
 
@@ -167,13 +168,6 @@ TEST_F(ShellGuiTest, ProgressPixelsSplitTheTextColoursAtTheBarsEdge)
     ProgressCallback(45); // repaints at once
     ASSERT_EQ(wnd->GetClientSize(), wxSize(300, 20));
 
-    wxBitmap bitmap(300, 20, 24);
-    {
-        wxMemoryDC dc(bitmap);
-        wxClientDC client(wnd);
-        ASSERT_TRUE(dc.Blit(0, 0, 300, 20, &client, 0, 0));
-    }
-    wxImage image = bitmap.ConvertToImage();
     auto colourOf = [](wxSystemColour c) { return wxSystemSettings::GetColour(c); };
     const wxColour highlight = colourOf(wxSYS_COLOUR_HIGHLIGHT);
     const wxColour face = colourOf(wxSYS_COLOUR_BTNFACE);
@@ -182,6 +176,23 @@ TEST_F(ShellGuiTest, ProgressPixelsSplitTheTextColoursAtTheBarsEdge)
     auto is = [&](const wxImage& im, int x, int y, const wxColour& c) {
         return im.GetRed(x, y) == c.Red() && im.GetGreen(x, y) == c.Green() && im.GetBlue(x, y) == c.Blue();
     };
+    auto grab = [&] {
+        wxBitmap bitmap(300, 20, 24);
+        {
+            wxMemoryDC dc(bitmap);
+            wxClientDC client(wnd);
+            dc.Blit(0, 0, 300, 20, &client, 0, 0);
+        }
+        return bitmap.ConvertToImage();
+    };
+    // The X server maps a new window in its own time; until then nothing shows on screen.
+    wxImage image = grab();
+    for (int attempt = 0; attempt < 200 && !(is(image, 1, 1, highlight) && is(image, 298, 18, face)); ++attempt) {
+        wxMilliSleep(10);
+        PumpEvents();
+        wnd->Repaint();
+        image = grab();
+    }
     // Bar x 1..134, rest 135..298.
     EXPECT_TRUE(is(image, 1, 1, highlight));
     EXPECT_TRUE(is(image, 134, 18, highlight));
