@@ -1,6 +1,7 @@
 #include "PropertiesGridWx.h"
 
 #include <wx/propgrid/props.h>
+#include <wx/sizer.h>
 
 namespace {
 
@@ -130,14 +131,27 @@ BOOL AttachToPane(CPropertiesGrid& model, wxWindow* parent)
 {
     CPropertiesGridWnd* wnd = GetPropertiesWindow(model);
     if (wnd != nullptr) {
-        if (parent == nullptr)
+        if (parent == nullptr) {
             wnd->Hide();
-        else if (wnd->GetParent() != parent)
+            return TRUE;
+        }
+        if (wnd->GetParent() != parent) {
+            if (wxSizer* old = wnd->GetContainingSizer())
+                old->Detach(wnd);
             wnd->Reparent(parent);
+        }
+        wnd->Show();
     } else {
         if (parent == nullptr)
             return FALSE;
         wnd = new CPropertiesGridWnd(parent, model);
+    }
+    // The grid fills its pane.
+    if (wnd->GetContainingSizer() == nullptr) {
+        if (parent->GetSizer() == nullptr)
+            parent->SetSizer(new wxBoxSizer(wxVERTICAL));
+        parent->GetSizer()->Add(wnd, 1, wxEXPAND);
+        parent->Layout();
     }
     // The divider at half the width, kept there as the pane is resized. A wxPropertyGrid has
     // no help area below it, so there is none to hide.

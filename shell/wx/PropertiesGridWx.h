@@ -47,7 +47,8 @@ private:
 // The model's window, or null when it has none (or another kind of view).
 CPropertiesGridWnd* GetPropertiesWindow(CPropertiesGrid& model);
 
-// Puts the model's window into the parent: creates it there the first time, re-parents it
-// afterwards (a null parent hides it where it is, as a child window cannot live without
-// one); the divider then sits at half the width. FALSE when the window cannot be created.
+// Puts the model's window into the parent, filling it: creates it there the first time,
+// re-parents it afterwards (a null parent hides it where it is, as a child window cannot live
+// without one); the divider then sits at half the width. FALSE when the window cannot be
+// created.
 BOOL AttachToPane(CPropertiesGrid& model, wxWindow* parent);

@@ -3,6 +3,9 @@
 // window across attachments and lets go of the model when it is destroyed.
 #include "PropertiesGridWx.h"
 
+#include "Commands.h"
+#include "ShellGuiFixture.h"
+
 #include "DataFileBuilder.h"
 #include "QlDataBuffer.h"
 #include "RecordFrame.h"
@@ -213,10 +216,44 @@ TEST_F(PropertiesWindow, OneWindowAcrossAttachments)
     EXPECT_EQ(WindowsIn(m_frame), 0);
     EXPECT_EQ(WindowsIn(panel), 1);
 
-    // No parent: the window stays where it is, hidden.
+    // It fills the panel, in the panel's sizer only.
+    ASSERT_NE(panel->GetSizer(), nullptr);
+    EXPECT_EQ(wnd->GetContainingSizer(), panel->GetSizer());
+    EXPECT_EQ(panel->GetSizer()->GetItemCount(), 1u);
+
+    // No parent: the window stays where it is, hidden; the next attachment shows it again.
     ASSERT_TRUE(AttachToPane(model, nullptr));
     EXPECT_EQ(GetPropertiesWindow(model), wnd);
     EXPECT_FALSE(wnd->IsShown());
+    ASSERT_TRUE(AttachToPane(model, panel));
+    EXPECT_TRUE(wnd->IsShown());
+    EXPECT_EQ(panel->GetSizer()->GetItemCount(), 1u);
+}
+
+// The program's main frame: the grid fills its Properties pane, takes the theme commands'
+// grid themes, and is freed with the frame while the grid model lives on.
+TEST_F(ShellGuiTest, MainFrameHoldsThePropertiesGrid)
+{
+    ASSERT_TRUE(Start());
+    CPropertiesGrid& model = CPropertiesGrid::GetInstance();
+    CPropertiesGridWnd* wnd = GetPropertiesWindow(model);
+    ASSERT_NE(wnd, nullptr);
+    EXPECT_EQ(wnd->GetParent(), Frame()->PropertiesPane());
+
+    const std::pair<int, int> themes[] = {{ID_THEME_1, 0}, {ID_THEME_2, 2}, {ID_THEME_3, 1}};
+    for (const auto& [command, gridTheme] : themes) {
+        wxCommandEvent event(wxEVT_MENU, ToWxId(command));
+        Frame()->GetEventHandler()->ProcessEvent(event);
+        EXPECT_EQ(wnd->GetTheme(), gridTheme) << command;
+    }
+
+    // Showing the pane again keeps the one window.
+    wxCommandEvent show(wxEVT_MENU, ToWxId(ID_VIEW_PROPERTIES));
+    Frame()->GetEventHandler()->ProcessEvent(show);
+    EXPECT_EQ(GetPropertiesWindow(model), wnd);
+
+    Stop();
+    EXPECT_EQ(model.GetView(), nullptr);
 }
 
 TEST_F(PropertiesWindow, DividerAtHalfTheWidth)
