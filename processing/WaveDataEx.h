@@ -8,6 +8,7 @@
 
 #include "Swellkit64.h"
 
+#include <algorithm>
 #include <span>
 #include <string>
 
@@ -85,6 +86,11 @@ public:
     int32_t m_Processed = 0;               // the last burst or decoded record gave results
 
 private:
+    // The two frequency counts as the rows use them, held to the spectra's arrays whatever
+    // the public members hold.
+    int RowFreqCount() const { return m_FreqCount < 0 ? 0 : std::min<int>(m_FreqCount, kMaxWaveFreq); }
+    int RowAstFreqCount() const { return m_AstFreqCount < 0 ? 0 : std::min<int>(m_AstFreqCount, kMaxWaveFreqAst); }
+
     void PassSamples();
     void DecodeWaveParams(const uint8_t* r);
     void DecodeBands(const uint8_t* r);

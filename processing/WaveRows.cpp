@@ -130,7 +130,7 @@ std::string CWaveDataEx::FormatFrequencyAxis(const char* format, BOOL astBandAll
     const bool ast = astBandAllowed &&
                      (p.spectrumType == WAVE_SPECTRUM_OPTIMIZED || p.spectrumType == WAVE_SPECTRUM_AST) &&
                      HasAstMethod(p.method);
-    const int count = ast ? m_AstFreqCount : m_FreqCount;
+    const int count = ast ? RowAstFreqCount() : RowFreqCount();
     const float start = ast ? p.astStartFreq : p.startFreq;
     const float end = ast ? p.astEndFreq : p.endFreq;
     // The last value is the band's end frequency itself.
@@ -147,8 +147,8 @@ std::string CWaveDataEx::FormatEnergySpectrumLine() const
     const bool pressure = sp.validMask & WAVE_SPEC_PRESSURE_VALID;
     const bool velocity = sp.validMask & WAVE_SPEC_VELOCITY_VALID;
     const bool ast = sp.validMask & WAVE_SPEC_AST_VALID;
-    const int n = m_FreqCount;
-    const int na = m_AstFreqCount;
+    const int n = RowFreqCount();
+    const int na = RowAstFreqCount();
 
     // Which spectrum fills the row, by method and spectrum type; other pairs print zeros.
     enum Source { None, Pressure, Velocity, Ast };
@@ -190,13 +190,13 @@ std::string CWaveDataEx::FormatEnergySpectrumLine() const
 
 std::string CWaveDataEx::FormatMeanDirectionLine() const
 {
-    return ValueRow("%7.1f", Floats(m_Spectrum.direction, m_FreqCount).v, m_FreqCount);
+    return ValueRow("%7.1f", Floats(m_Spectrum.direction, RowFreqCount()).v, RowFreqCount());
 }
 
 std::string CWaveDataEx::FormatDirectionalSpectrumRows() const
 {
     std::string rows;
-    for (int f = 0; f < m_FreqCount; ++f)
+    for (int f = 0; f < RowFreqCount(); ++f)
         rows += ValueRow("%8.6f", Floats(m_DirSpectrum.values[f], kWaveDirections).v, kWaveDirections);
     return rows;
 }
@@ -204,7 +204,7 @@ std::string CWaveDataEx::FormatDirectionalSpectrumRows() const
 std::string CWaveDataEx::FormatFourierCoefficientRows() const
 {
     const WaveSpectrum& sp = m_Spectrum;
-    const int n = m_FreqCount;
+    const int n = RowFreqCount();
     return ValueRow("%7.4f", Floats(sp.C1, n).v, n) + ValueRow("%7.4f", Floats(sp.C2, n).v, n) +
            ValueRow("%7.4f", Floats(sp.C3, n).v, n) + ValueRow("%7.4f", Floats(sp.C4, n).v, n);
 }

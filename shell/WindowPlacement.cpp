@@ -37,3 +37,20 @@ PlacementFields UnpackPlacement(const std::string& packed)
     }
     return fields;
 }
+
+PlacementFields SanitizePlacement(PlacementFields fields)
+{
+    constexpr int kLimit = 32767;
+    struct Range {
+        const char* name;
+        int lo;
+        int hi;
+    };
+    static constexpr Range kRanges[] = {{"w", 1, kLimit}, {"h", 1, kLimit}, {"x", -kLimit, kLimit}, {"y", -kLimit, kLimit}};
+    for (const Range& r : kRanges) {
+        auto it = fields.find(r.name);
+        if (it != fields.end() && (it->second < r.lo || it->second > r.hi))
+            fields.erase(it);
+    }
+    return fields;
+}

@@ -11,3 +11,8 @@ std::string PackPlacement(const PlacementFields& fields);
 // The pairs of a stored value; a pair that is not a name and a whole int is skipped, so a
 // damaged value restores what it still holds.
 PlacementFields UnpackPlacement(const std::string& packed);
+
+// The fields a frame can be placed by: a size ("w", "h") of 1 to 32767 pixels and a position
+// ("x", "y") within ±32767; other values of those names are dropped, so a damaged or hostile
+// value never asks the window system for an impossible window.
+PlacementFields SanitizePlacement(PlacementFields fields);

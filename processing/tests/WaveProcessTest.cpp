@@ -4,6 +4,7 @@
 #include "WaveDataEx.h"
 
 #include "ElfReader.h"
+#include "ProcessedRecords.h"
 #include "ProcParam.h"
 #include "SyntheticBurst.h"
 #include "WaveRecordBuilder.h"
@@ -240,6 +241,102 @@ TEST(WaveProcessing, SyntheticSeaThroughRecordsEqualsTheLibraryCalledDirectly)
     }
 }
 
+TEST(WaveProcessing, ProcessedRecordsReadBackWhatTheRunWrote)
+{
+    // A processed burst written as the processing run writes it and decoded again: every value
+    // comes back to within its field's resolution.
+    wt::BurstSpec spec;
+    spec.method = WAVE_METHOD_MLM_AST;
+    spec.spectrumType = WAVE_SPECTRUM_AST;
+    spec.coordSys = COORD_BEAM;
+    spec.beamMask = 15;
+    spec.waves = wt::JonswapSea(2.0, 10.0, 3.3, 30.0, wt::SpreadOffsets(4, 8), 2.0 / 2048);
+    const wt::SyntheticBurst burst = wt::MakeBurst(spec);
+    const RecordedBurst rec = Record(burst, true);
+    auto w = std::make_unique<CWaveDataEx>();
+    w->SetSetup(SetupFor(burst.config));
+    w->SetProcessingParameters(burst.par);
+    for (const Bytes& r : rec.records)
+        ASSERT_TRUE(w->Decode(nullptr, r));
+    w->ProcessBurst(FALSE);
+    ASSERT_TRUE(w->IsBurstProcessed());
+    ASSERT_EQ(0x7, w->m_Spectrum.validMask & 0x7);
+
+    BcdClock clock{};
+    SystemTimeToBcdClock(clock, MakeTime(2024, 6, 1, 10, 20, 30));
+    const skb::StoredBands bands{20, 500, 10, 20, 1000};
+    const uint8_t method = WAVE_METHOD_MLM_AST;
+    std::vector<Bytes> written = {
+        skb::WaveParametersRecord(clock, method, w->m_WavePar, w->m_MeanCurrent),
+        skb::BandEstimateRecord(clock, method, w->m_BandEstimate[0]),
+        skb::BandEstimateRecord(clock, method, w->m_BandEstimate[1]),
+    };
+    for (int kind : {0, 1, 3})
+        written.push_back(skb::EnergySpectrumRecord(clock, kind, w->m_Spectrum, w->m_ScaledSpectra, bands));
+    written.push_back(skb::DistanceSeriesRecord(clock, w->m_PreProcess[0], 0.0f, w->m_BurstSize));
+    written.push_back(skb::FourierSpectrumRecord(clock, method, w->m_Spectrum, bands));
+
+    auto r = std::make_unique<CWaveDataEx>();
+    for (const Bytes& b : written)
+        ASSERT_TRUE(r->Decode(nullptr, b)) << int(b[1]);
+    EXPECT_TRUE(r->IsBurstProcessed());
+    EXPECT_EQ(2024, r->m_TimeOverride.wYear);
+    EXPECT_EQ(30, r->m_TimeOverride.wSecond);
+    EXPECT_EQ(method, r->m_ProcPar.method);
+
+    const WavePar& a = w->m_WavePar;
+    const WavePar& b = r->m_WavePar;
+    const struct {
+        float written, read, resolution;
+    } values[] = {
+        {a.Hm0, b.Hm0, 0.001f},   {a.H3, b.H3, 0.001f},     {a.H10, b.H10, 0.001f}, {a.Hmax, b.Hmax, 0.001f},
+        {a.Hmean, b.Hmean, 0.001f}, {a.Tm02, b.Tm02, 0.01f}, {a.Tp, b.Tp, 0.01f},     {a.Tz, b.Tz, 0.01f},
+        {a.T3, b.T3, 0.01f},      {a.T10, b.T10, 0.01f},    {a.Tmax, b.Tmax, 0.01f}, {a.DirTp, b.DirTp, 0.01f},
+        {a.SprTp, b.SprTp, 0.01f}, {a.Mdir, b.Mdir, 0.01f}, {a.UI, b.UI, 1.0f / 65535},
+        {a.meanPressure, b.meanPressure, 0.001f}, {a.meanAstDistance, b.meanAstDistance, 0.001f},
+        {a.dirCutoffFrequency, b.dirCutoffFrequency, 0.001f},
+        {w->m_MeanCurrent.value1, r->m_MeanCurrent.value1, 0.001f},
+        {w->m_MeanCurrent.value2, r->m_MeanCurrent.value2, 0.01f},
+    };
+    for (size_t i = 0; i < std::size(values); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(values[i].written, values[i].read, values[i].resolution * 1.001 + 1e-6);
+    }
+    EXPECT_EQ(+a.errorFlags, +b.errorFlags);
+    EXPECT_EQ(+a.noDetects, +b.noDetects);
+    EXPECT_EQ(+a.zeroCrossings, +b.zeroCrossings);
+    EXPECT_EQ(+a.spectrumType, +b.spectrumType);
+
+    // Both band records decode into both estimates: the second one stays.
+    EXPECT_NEAR(w->m_BandEstimate[1].Hm0, r->m_BandEstimate[0].Hm0, 0.001 * 1.001);
+    EXPECT_NEAR(w->m_BandEstimate[1].bandLow, r->m_BandEstimate[1].bandLow, 0.001 * 1.001);
+
+    const WaveSpectrum& sa = w->m_Spectrum;
+    const WaveSpectrum& sb = r->m_Spectrum;
+    EXPECT_EQ(0x7, +sb.validMask);
+    ASSERT_EQ(+sa.nFreq, +sb.nFreq);
+    ASSERT_EQ(+sa.nFreqAst, +sb.nFreqAst);
+    float peak = 0.0f;
+    for (int i = 0; i < sa.nFreq; ++i)
+        peak = std::max(peak, +sa.pressureEnergy[i]);
+    for (int i = 0; i < sa.nFreq; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(sa.pressureEnergy[i], sb.pressureEnergy[i], 2e-4 * peak);
+        if (sa.C1[i] != WAVE_MISSING) {
+            EXPECT_NEAR(sa.C1[i], sb.C1[i], 1.001 / 32767);
+            EXPECT_NEAR(sa.C4[i], sb.C4[i], 1.001 / 32767);
+        } else {
+            EXPECT_EQ(WAVE_MISSING, +sb.C1[i]);
+        }
+    }
+
+    ASSERT_EQ(2048, r->m_BurstSize);
+    for (int k = 0; k < 4096; k += 7)
+        EXPECT_NEAR(w->m_PreProcess[0].astSeries[k], r->m_PreProcess[0].astSeries[k], 0.001 * 1.001 + 1e-5);
+    for (int k = 0; k < 2048; k += 5)
+        EXPECT_NEAR(w->m_PreProcess[0].pressure[k], r->m_PreProcess[0].pressure[k], 0.001 * 1.001 + 1e-5);
+}
+
 TEST(WaveProcessing, IncompleteOrInvalidBurstLeavesTheResults)
 {
     wt::BurstSpec spec;
@@ -271,6 +368,30 @@ TEST(WaveProcessing, IncompleteOrInvalidBurstLeavesTheResults)
     w->m_Valid = 0;
     w->ProcessBurst(FALSE);
     EXPECT_EQ(-1, w->m_SamplesPassed);
+}
+
+TEST(WaveProcessing, DegenerateBurstsAreRejectedByTheLibrary)
+{
+    // A header announcing no samples completes with its first sample; the library gets an
+    // empty burst and does not accept it. Nor does it accept a burst of one sample.
+    wt::BurstSpec spec;
+    const wt::SyntheticBurst burst = wt::MakeBurst(spec);
+    for (uint16_t announced : {uint16_t{0}, uint16_t{1}}) {
+        SCOPED_TRACE(announced);
+        auto w = std::make_unique<CWaveDataEx>();
+        w->SetSetup(SetupFor(burst.config));
+        w->SetProcessingParameters(burst.par);
+        WaveHeaderFields h;
+        h.samples = announced;
+        ASSERT_TRUE(w->Decode(nullptr, BuildWaveHeaderRecord(h)));
+        WaveSampleFields s;
+        s.pressure = 8000;
+        ASSERT_TRUE(w->Decode(nullptr, BuildWaveSampleRecord(s)));
+        ASSERT_TRUE(w->IsBurstComplete());
+        w->ProcessBurst(TRUE);
+        EXPECT_EQ(announced, w->m_SamplesPassed);
+        EXPECT_FALSE(w->IsBurstProcessed());
+    }
 }
 
 TEST(WaveProcessing, DirectionalSpectraOfDecodedSpectra)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -402,6 +403,43 @@ TEST(WaveRows, AstSeriesRowsOfADecodedBurst)
     EXPECT_EQ("03 02   0.001   5.000", lines[1]);
     EXPECT_EQ("03 03   0.002   5.001", lines[2]);
     EXPECT_EQ("03 2048   2.047   6.023", lines[2047]);
+}
+
+} // namespace
+
+namespace {
+
+size_t Count(const std::string& s, char c) { return static_cast<size_t>(std::count(s.begin(), s.end(), c)); }
+
+size_t Values(const std::string& s)
+{
+    std::istringstream in(s);
+    size_t n = 0;
+    for (std::string v; in >> v;)
+        ++n;
+    return n;
+}
+
+TEST(WaveRows, CountsBeyondTheArraysAreHeldToThem)
+{
+    auto w = NewRecord();
+    w->m_ProcPar.method = WAVE_METHOD_MLM_AST;
+    w->m_ProcPar.spectrumType = WAVE_SPECTRUM_AST;
+    w->m_FreqCount = 1000;
+    w->m_AstFreqCount = 5000;
+    w->m_BurstSize = 9999;
+    EXPECT_EQ(200u, Values(w->FormatMeanDirectionLine()));
+    EXPECT_EQ(400u, Values(w->FormatFrequencyAxis("%.2f", TRUE)));
+    EXPECT_EQ(200u, Values(w->FormatFrequencyAxis("%.2f", FALSE)));
+    EXPECT_EQ(400u, Values(w->FormatEnergySpectrumLine()));
+    EXPECT_EQ(800u, Values(w->FormatFourierCoefficientRows()));
+    EXPECT_EQ(200u, Count(w->FormatDirectionalSpectrumRows(), '\n'));
+    EXPECT_EQ(4u, Count(w->FormatFourierCoefficientRows(), '\n'));
+    EXPECT_EQ(4096u, Count(w->FormatAstSeriesRows(1), '\n'));
+    w->m_FreqCount = -5;
+    w->m_AstFreqCount = -5;
+    EXPECT_EQ("\n", w->FormatEnergySpectrumLine());
+    EXPECT_EQ("\n", w->FormatMeanDirectionLine());
 }
 
 } // namespace

@@ -168,4 +168,12 @@ TEST(WindowPlacementTest, PackedFieldsComeBackAndDamagedPairsAreSkipped)
     EXPECT_TRUE(UnpackPlacement("").empty());
 }
 
+TEST(WindowPlacementTest, ImpossibleSizesAndPositionsAreDropped)
+{
+    PlacementFields stored = {{"x", -40000}, {"y", 30}, {"w", 0}, {"h", 2000000000}, {"Maximized", 1}};
+    EXPECT_EQ(SanitizePlacement(stored), (PlacementFields{{"y", 30}, {"Maximized", 1}}));
+    PlacementFields fine = {{"x", -32767}, {"y", 32767}, {"w", 1}, {"h", 32767}};
+    EXPECT_EQ(SanitizePlacement(fine), fine);
+}
+
 } // namespace

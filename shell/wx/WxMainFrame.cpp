@@ -488,7 +488,7 @@ void RestoreWindowPlacement(wxTopLevelWindow* frame, ISettingsStore& settings)
 {
     std::string stored;
     if (settings.ReadString(settings::kSettings, settings::kWindowPosition, stored) && !stored.empty()) {
-        PlacementSerializer serializer(UnpackPlacement(stored));
+        PlacementSerializer serializer(SanitizePlacement(UnpackPlacement(stored)));
         frame->RestoreToGeometry(serializer);
     }
     frame->Show(true);

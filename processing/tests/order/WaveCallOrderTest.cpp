@@ -138,6 +138,30 @@ TEST_F(WaveCallOrder, SetProcessingParameters)
     EXPECT_EQ(98, w->m_AstFreqCount);
 }
 
+TEST_F(WaveCallOrder, FrequencyCountRoundsHalvesAwayFromZero)
+{
+    // The stand-in leaves the end frequency at 0.29 Hz. In single precision 0.29 / 0.02 is
+    // 14.5 exactly: 15 steps, 16 frequencies.
+    WaveProcPar par = TestParameters(WAVE_METHOD_PUV);
+    par.startFreq = 0.0f;
+    par.freqStep = 0.02f;
+    w->SetProcessingParameters(par);
+    EXPECT_EQ(16, w->m_FreqCount);
+    EXPECT_FLOAT_EQ(0.3f, w->m_FreqAxis[15]);
+    EXPECT_EQ(0.0f, w->m_FreqAxis[16]);
+    // (0.29 - 0.24) / 0.1 is just below 0.5: no step, one frequency.
+    par.startFreq = 0.24f;
+    par.freqStep = 0.1f;
+    w->SetProcessingParameters(par);
+    EXPECT_EQ(1, w->m_FreqCount);
+    EXPECT_FLOAT_EQ(0.24f, w->m_FreqAxis[0]);
+    EXPECT_EQ(0.0f, w->m_FreqAxis[1]);
+    // An end below the start gives no frequencies rather than a negative count.
+    par.startFreq = 0.8f;
+    w->SetProcessingParameters(par);
+    EXPECT_EQ(0, w->m_FreqCount);
+}
+
 TEST_F(WaveCallOrder, ProcessBurst)
 {
     for (BOOL directional : {FALSE, TRUE}) {
