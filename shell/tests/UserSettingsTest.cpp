@@ -314,7 +314,7 @@ CConfig ProfilerSettings(int type)
     c.m_AltProfileFlag = 1;
     c.m_WaveEnabled = 1;
     c.m_WaveDataKind = 1;
-    c.m_WaveCellSize = 0.755; // 75.5 cm rounded to 76: 0.76 m
+    c.m_WaveCellSize = 0.757; // 75.7 cm rounded to 76: 0.76 m
     c.m_WaveCellMode = 0;
     c.m_WaveCellPosition = 212.5; // cm, rounded to 213
     c.m_AstOption = 0;
