@@ -12,6 +12,7 @@ packages=(
   locales
   python3 python3-nmea2
   fonts-dejavu-core x11-utils xauth xvfb
+  libcairo2-dev libpango1.0-dev libxml2-dev
 )
 # A locale whose decimal separator is a comma.
 test_locale=de_DE.UTF-8

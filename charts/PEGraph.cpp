@@ -1,0 +1,590 @@
+#include "PEGraph.h"
+
+#include "Archive.h"
+#include "Checked.h"
+#include "OleDateTime.h"
+#include "PEView.h"
+#include "SystemTime.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace chartprop;
+
+namespace {
+
+void SetDouble(HCHART h, int prop, double v) { ChartSetArray(h, prop, &v, 1); }
+
+double GetDouble(HCHART h, int prop)
+{
+    double v = 0.0;
+    ChartGetArray(h, prop, &v, 1);
+    return v;
+}
+
+// The engine's menu entries and their values in the full and the reduced menu, in the
+// order they are set.
+struct MenuEntry {
+    int prop;
+    int full;
+    int reduced;
+};
+constexpr MenuEntry kMenuEntries[] = {
+    {2640, 1, 0}, {2702, 1, 0}, {2671, 1, 0}, {2659, 1, 0}, {2641, 1, 0}, {2664, 1, 0},
+    {2661, 1, 1}, {2660, 1, 1},
+    {2642, 1, 0}, {3165, 1, 0}, {2643, 1, 0}, {3164, 1, 0}, {3166, 1, 0}, {2674, 1, 0}, {2673, 1, 0},
+    {2663, 1, 1},
+    {3696, 2, 2},
+    {3168, 1, 1},
+    {2662, 1, 0}, {3169, 1, 0},
+    {3170, 1, 1}, {2655, 1, 1},
+    {2656, 1, 0},
+    {2657, 0, 0}, {2658, 0, 0},
+    {2654, 1, 1},
+};
+
+const char* const kMenuItemTexts[] = {"Refresh Window", "|", "Fixed scaling", "Scaling...", "|",
+                                      "Customization...", "Export Data...", "Print..."};
+constexpr int kFixedScalingItem = 2;
+
+void SetMenuEntries(HCHART h, bool full)
+{
+    for (const MenuEntry& e : kMenuEntries) ChartSetInt(h, e.prop, full ? e.full : e.reduced);
+}
+
+}  // namespace
+
+const IChartLook& DefaultChartLook()
+{
+    static const IChartLook look;
+    return look;
+}
+
+CPEGraph::CPEGraph()
+    : m_dataIds(50), m_parameters(50), m_pNotices(&SilentNotices()), m_pLook(&DefaultChartLook())
+{
+}
+
+CPEGraph::~CPEGraph() = default;
+
+// ---- Creation and window ----
+
+BOOL CPEGraph::Create(CPEView* parent, int controlId)
+{
+    if (!parent) return FALSE;
+    const ChartRect rect = parent->GetClientRect();
+    HCHART h = ChartCreate(kChartKindGraph, 1, &rect, parent, controlId);
+    if (!h) return FALSE;
+    m_nControlId = controlId;
+    m_hChart = h;
+    m_cellMarks.Attach(h, 1);
+    m_timeMarks.Attach(h, 0);
+    return TRUE;
+}
+
+void CPEGraph::AttachChart(HCHART chart)
+{
+    m_hChart = chart;
+    for (CPEAxis& a : m_axes) a.SetChart(chart);
+    m_cellMarks.Attach(chart, 1);
+    m_timeMarks.Attach(chart, 0);
+}
+
+void CPEGraph::DestroyChart()
+{
+    if (m_hChart) ChartDestroy(m_hChart);
+    m_hChart = nullptr;
+}
+
+void CPEGraph::Move(int x, int y, int width, int height)
+{
+    if (m_hChart) ChartMove(m_hChart, x, y, width, height);
+}
+
+void CPEGraph::Rebuild()
+{
+    ChartRebuild(m_hChart);
+    ChartRenderImage(m_hChart, 0, 0);
+}
+
+void CPEGraph::Redraw()
+{
+    ChartResetView(m_hChart);
+    ChartRenderImage(m_hChart, 0, 0);
+}
+
+void CPEGraph::Print()
+{
+    int scratch[4] = {};
+    ChartPrint(m_hChart, 1, scratch);
+}
+
+// ---- Default properties and menu ----
+
+void CPEGraph::InitChart()
+{
+    HCHART h = m_hChart;
+    auto I = [h](int prop, int v) { ChartSetInt(h, prop, v); };
+    I(2632, 0);
+    ChartSetText(h, 2923, "Graphs.hlp");
+    I(2921, 1); I(2155, 1); I(2574, 1); I(2165, 0);
+    for (int p = 2930; p <= 2937; ++p) I(p, 1);
+    I(2921, 1); I(2180, 1); I(2623, 1); I(2922, 1); I(2175, 1); I(2170, 1); I(2928, 1); I(2185, 1);
+    I(3200, 0); I(3282, 3); I(3408, 1); I(2148, 600); I(2149, 600); I(2112, 0); I(2108, 3); I(2109, 0);
+    ChartSetText(h, 2113, "1280");
+    ChartSetText(h, 2114, "768");
+    I(2022, 300); I(2978, 1); I(2240, 0); I(3066, 1); I(3269, 0); I(2943, 0); I(2425, 2); I(3082, 0);
+    I(2975, 2); I(2973, 0); I(3642, 0);
+
+    ChartSetText(h, kTitle, "");
+    ChartSetText(h, kSubtitle, "");
+    ChartSetText(h, kXLabel, "Time");
+
+    I(3108, 1); I(3106, 1); I(3134, 2); I(3135, 2); I(3136, 2); I(3137, 0); I(3133, 0); I(3290, 1);
+    I(3210, 0); I(2605, 1); I(2600, 0); I(3400, 1);
+
+    I(kDeskColour, static_cast<int>(0xFFFFFFFFu));
+    I(kTextColour, static_cast<int>(0xFF000000u));
+    I(kPlotColour, m_pLook->WindowColour());
+    I(2335, static_cast<int>(0xFF000000u));
+
+    BuildMenu();
+
+    I(3149, 0);
+    I(2621, 0);
+    for (int p : {kMissing1, kMissing2, kMissing3}) SetDouble(h, p, -99999.0);
+
+    const std::string face = m_pLook->FontFace();
+    I(2938, 1);
+    const float size = 0.9f;
+    ChartSetArray(h, 2635, &size, 0);
+    ChartSetText(h, kFaceMain, face.c_str());
+    I(2450, 1);
+    ChartSetText(h, kFaceSub, face.c_str());
+    ChartSetText(h, kFaceLabel, face.c_str());
+    I(3154, 1);
+    I(2629, 0);
+}
+
+void CPEGraph::BuildMenu()
+{
+    HCHART h = m_hChart;
+    for (int i = 0; i < 8; ++i) ChartSetElement(h, kMenuItems, i, kMenuItemTexts[i]);
+    bool automatic;
+    if (CPEAxis* axis = GetAxis(GetAxisAtCursor())) automatic = axis->HasAutoScale();
+    else automatic = HasAutoScale();
+    const int check = automatic ? 0 : 1;
+    ChartSetCell(h, kMenuChecks, kFixedScalingItem, 0, &check);
+    const int types[8] = {0, 0, 0, 0, 0, 3, 3, 3};
+    ChartSetArray(h, kMenuTypes, types, 8);
+    SetMenuEntries(h, true);
+    ChartRebuild(h);
+    ChartRenderImage(h, 0, 0);
+}
+
+void CPEGraph::BuildReducedMenu()
+{
+    SetMenuEntries(m_hChart, false);
+    ChartRebuild(m_hChart);
+    ChartRenderImage(m_hChart, 0, 0);
+}
+
+// ---- Scales ----
+
+void CPEGraph::GetXScale(int& mode, int& type, double& min, double& max) const
+{
+    mode = ChartGetInt(m_hChart, kXMode);
+    type = ChartGetInt(m_hChart, kXType);
+    min = GetDouble(m_hChart, kXMin);
+    max = GetDouble(m_hChart, kXMax);
+}
+
+void CPEGraph::SetXScale(int mode, int type, double min, double max)
+{
+    m_nXMode = mode;
+    m_nXType = type;
+    m_dXMin = std::max(min, m_dXLow);
+    m_dXMax = std::min(max, m_dXHigh);
+    ChartSetInt(m_hChart, kXMode, mode);
+    ChartSetInt(m_hChart, kXType, type);
+    SetDouble(m_hChart, kXMax, m_dXMax);
+    SetDouble(m_hChart, kXMin, m_dXMin);
+}
+
+void CPEGraph::SetYScale(int mode, int type, double min, double max)
+{
+    m_nYMode = mode;
+    m_nYType = type;
+    m_dYMin = std::max(min, m_dYLow);
+    m_dYMax = std::min(max, m_dYHigh);
+    ChartSetInt(m_hChart, kYMode, mode);
+    ChartSetInt(m_hChart, kYType, type);
+    SetDouble(m_hChart, kYMax, m_dYMax);
+    SetDouble(m_hChart, kYMin, m_dYMin);
+}
+
+void CPEGraph::SetRightYScale(int mode, int type, double min, double max)
+{
+    m_nRightMode = mode;
+    m_nRightType = type;
+    m_dRightMin = min;
+    m_dRightMax = max;
+    ChartSetInt(m_hChart, kRMode, mode);
+    ChartSetInt(m_hChart, kRType, type);
+    SetDouble(m_hChart, kRMax, max);
+    SetDouble(m_hChart, kRMin, min);
+}
+
+void CPEGraph::SetZScale(int type, double min, double max)
+{
+    m_nZType = type;
+    m_dZMin = std::max(min, m_dZLow);
+    m_dZMax = std::min(max, m_dZHigh);
+    ChartSetInt(m_hChart, kZType, type);
+    SetDouble(m_hChart, kZMax, m_dZMax);
+    SetDouble(m_hChart, kZMin, m_dZMin);
+}
+
+void CPEGraph::SetXLimits(double low, double high)
+{
+    m_dXLow = low;
+    m_dXHigh = high;
+}
+
+void CPEGraph::SetYLimits(double low, double high)
+{
+    m_dYLow = low;
+    m_dYHigh = high;
+}
+
+void CPEGraph::EnableFixedScaling()
+{
+    m_dXMax = GetDouble(m_hChart, kXMax);
+    m_dXMin = GetDouble(m_hChart, kXMin);
+    m_nXType = 3;
+    ChartSetInt(m_hChart, kXType, 3);
+    m_dYMax = GetDouble(m_hChart, kYMax);
+    m_dYMin = GetDouble(m_hChart, kYMin);
+    m_nYType = 3;
+    ChartSetInt(m_hChart, kYType, 3);
+    // The engine reports kind 304 for every chart, so the Z branch is never taken.
+    if (GetChartKind() == 312) {
+        m_dZMax = GetDouble(m_hChart, kZMax);
+        m_dZMin = GetDouble(m_hChart, kZMin);
+        m_nZType = 3;
+        ChartSetInt(m_hChart, kZType, 3);
+    } else {
+        m_dRightMax = GetDouble(m_hChart, kRMax);
+        m_dRightMin = GetDouble(m_hChart, kRMin);
+        m_nRightType = 3;
+        ChartSetInt(m_hChart, kRType, 3);
+    }
+}
+
+void CPEGraph::DisableFixedScaling()
+{
+    m_nXType = 0;
+    ChartSetInt(m_hChart, kXType, 0);
+    m_nYType = 0;
+    ChartSetInt(m_hChart, kYType, 0);
+    if (GetChartKind() == 312) {
+        m_nZType = 0;
+        ChartSetInt(m_hChart, kZType, 0);
+    } else {
+        m_nRightType = 0;
+        ChartSetInt(m_hChart, kRType, 0);
+    }
+}
+
+void CPEGraph::Zoom(int code, double xMin, double xMax, double yMin, double yMax)
+{
+    if (code == 3 || code == 5) {
+        SetDouble(m_hChart, kZoomXMin, xMin);
+        SetDouble(m_hChart, kZoomXMax, xMax);
+    }
+    if ((code == 4 || code == 5) && m_axes.size() == 1) {
+        SetDouble(m_hChart, kZoomYMin, yMin);
+        SetDouble(m_hChart, kZoomYMax, yMax);
+    }
+    ChartSetInt(m_hChart, kZoomed, 1);
+}
+
+void CPEGraph::UndoZoom()
+{
+    if (ChartGetInt(m_hChart, kZoomed) != 0) ChartCommand(m_hChart, kChartUndoZoomCommand);
+}
+
+BOOL CPEGraph::GetVisibleRange(double& xMin, double& xMax, double& yMin, double& yMax) const
+{
+    const bool zoomed = ChartGetInt(m_hChart, kZoomed) != 0;
+    xMin = GetDouble(m_hChart, zoomed ? kZoomXMin : kXMin);
+    xMax = GetDouble(m_hChart, zoomed ? kZoomXMax : kXMax);
+    yMin = GetDouble(m_hChart, zoomed ? kZoomYMin : kYMin);
+    yMax = GetDouble(m_hChart, zoomed ? kZoomYMax : kYMax);
+    return TRUE;
+}
+
+// ---- Axes and subsets ----
+
+CPEAxis* CPEGraph::ToggleAxis(int quantity, int parameter)
+{
+    const int key = FindAxis(quantity, parameter);
+    if (key >= 0) {
+        RemoveAxis(key);
+        return nullptr;
+    }
+    if (GetAxisCount() >= kMaxAxes) {
+        m_pNotices->Notice(kTooManyAxes, NOTICE_INFORMATION);
+        return nullptr;
+    }
+    UndoZoom();
+    CPEAxis axis;
+    axis.Init(m_hChart, quantity, GetAxisCount(), GetSubsetCount());
+    m_axes.push_back(axis);
+    ChartGetInt(m_hChart, kLeftStyle);
+    return &m_axes.back();
+}
+
+void CPEGraph::RemoveAxis(int key)
+{
+    if (m_axes.size() == 1) return;
+    UndoZoom();
+    auto it = std::find_if(m_axes.begin(), m_axes.end(), [key](const CPEAxis& a) { return a.m_nKey == key; });
+    if (it != m_axes.end()) {
+        m_axes.erase(it);
+        ApplyAxes();
+    }
+    ChartGetInt(m_hChart, kLeftStyle);
+}
+
+int CPEGraph::FindAxis(int quantity, int parameter) const
+{
+    for (const CPEAxis& a : m_axes) {
+        if (a.m_nQuantity != quantity) continue;
+        if (parameter == -1) return a.m_nKey;
+        for (const CPESubset& s : a.m_subsets)
+            if (s.m_nParameter == parameter) return a.m_nKey;
+    }
+    return -1;
+}
+
+CPEAxis* CPEGraph::GetAxis(int key)
+{
+    for (CPEAxis& a : m_axes)
+        if (a.m_nKey == key) return &a;
+    return nullptr;
+}
+
+CPESubset* CPEGraph::FindSubset(int dataId)
+{
+    for (CPEAxis& a : m_axes)
+        for (CPESubset& s : a.m_subsets)
+            if (s.m_nDataId == dataId) return &s;
+    return nullptr;
+}
+
+int CPEGraph::GetSubsetCount() const
+{
+    int n = 0;
+    for (const CPEAxis& a : m_axes) n += a.GetSubsetCount();
+    return n;
+}
+
+int CPEGraph::GetSubsetKeys(std::vector<unsigned>& dataIds, std::vector<unsigned>& parameters) const
+{
+    int n = 0;
+    for (const CPEAxis& a : m_axes)
+        for (const CPESubset& s : a.m_subsets) {
+            dataIds.push_back(static_cast<unsigned>(s.m_nDataId));
+            parameters.push_back(static_cast<unsigned>(s.m_nParameter));
+            ++n;
+        }
+    return n;
+}
+
+void CPEGraph::CollectSubsetFlags(std::vector<int>& a, std::vector<int>& b) const
+{
+    for (const CPEAxis& axis : m_axes)
+        for (const CPESubset& s : axis.m_subsets) {
+            if (s.m_bListA) a.push_back(s.m_nChartIndex);
+            if (s.m_bListB) b.push_back(s.m_nChartIndex);
+        }
+}
+
+void CPEGraph::ApplyAxes()
+{
+    HCHART h = m_hChart;
+    ChartSetArray(h, kHPos, nullptr, 0);
+    ChartSetArray(h, kVPos, nullptr, 0);
+    std::vector<int> counts;
+    for (const CPEAxis& a : m_axes) counts.push_back(a.GetSubsetCount());
+    if (counts.size() > kMaxAxes) counts.resize(kMaxAxes);
+    ChartSetArray(h, kSubsetsPerAxis, counts.data(), static_cast<int>(counts.size()));
+    ChartSetInt(h, kSubsets, GetSubsetCount());
+    std::vector<float> heights(m_axes.size(), m_axes.empty() ? 0.0f : 1.0f / static_cast<float>(m_axes.size()));
+    ChartSetArray(h, kAxisHeights, heights.data(), static_cast<int>(heights.size()));
+    int key = 0, first = 0;
+    for (CPEAxis& a : m_axes) {
+        a.Apply(key++, first);
+        first += a.GetSubsetCount();
+    }
+    std::vector<int> listA, listB;
+    CollectSubsetFlags(listA, listB);
+    if (listA.empty()) ChartSetArray(h, kDrawnSubsets, nullptr, 0);
+    else ChartSetArray(h, kDrawnSubsets, listA.data(), static_cast<int>(listA.size()));
+    if (listB.empty()) {
+        const int none = -1;
+        ChartSetArray(h, kLegendSubsets, &none, 1);
+    } else {
+        ChartSetArray(h, kLegendSubsets, listB.data(), static_cast<int>(listB.size()));
+    }
+}
+
+// ---- Cursor, marks and data ----
+
+void CPEGraph::GetCursorPoint(ChartPoint& pt) const
+{
+    pt = {};
+    ChartGetArray(m_hChart, kMousePoint, &pt);
+}
+
+int CPEGraph::GetAxisAtCursor()
+{
+    ChartPoint pt;
+    GetCursorPoint(pt);
+    const int n = GetAxisCount();
+    int i = 0;
+    for (; i < n; ++i) {
+        if (ChartSetInt(m_hChart, kWorkingAxis, i)) {
+            ChartRect r;
+            ChartGetArray(m_hChart, kAxisRect, &r);
+            if ((!r.IsEmpty() && pt.y < r.bottom) || i == n - 1) break;
+        } else if (i == n - 1) {
+            break;
+        }
+    }
+    return i;
+}
+
+BOOL CPEGraph::GetCursorValue(double& x, double& y) const
+{
+    ChartPoint pt;
+    GetCursorPoint(pt);
+    ChartRect plot;
+    ChartGetArray(m_hChart, kPlotRect, &plot);
+    if (!plot.IsEmpty() &&
+        (pt.x < plot.left || pt.x > plot.right || pt.y < plot.top || pt.y > plot.bottom))
+        return FALSE;
+    int axis = 0;
+    ChartConvertPoint(m_hChart, &axis, &pt.x, &pt.y, &x, &y, 0, 0, 0);
+    return TRUE;
+}
+
+int CPEGraph::GetPointIndex(double x) const
+{
+    double x0 = 0.0, x1 = 0.0;
+    ChartGetCell(m_hChart, kXDates, 0, 0, &x0);
+    ChartGetCell(m_hChart, kXDates, 0, 1, &x1);
+    int index = 0;
+    if (x1 - x0 > 0) {
+        const double f = (x - x0) / (x1 - x0);
+        // Truncate, then round the dropped half away from zero; a NaN or out-of-range f
+        // falls back to 0 or saturates through the clamp below.
+        const double t = std::trunc(f);
+        double r = t;
+        if (std::fabs(f - t) >= 0.5) r += f > 0 ? 1 : -1;
+        index = std::isnan(r) ? 0 : CheckedFloatToInt<int>(std::clamp(r, -2.0e9, 2.0e9));
+    }
+    const int points = ChartGetInt(m_hChart, kPoints);
+    return std::clamp(index, 0, std::max(0, points - 1));
+}
+
+int CPEGraph::MarkPoint(int index)
+{
+    HCHART h = m_hChart;
+    ChartSetArray(h, kVPos, nullptr, 0);
+    if (index < 0) index = ChartGetInt(h, kCursorPoint);
+    double x = 0.0;
+    ChartGetCell(h, kXDates, 0, index, &x);
+    const int zero = 0, black = static_cast<int>(0xFF000000u);
+    ChartSetElement(h, kVPos, 0, &x);
+    ChartSetElement(h, kVType, 0, &zero);
+    ChartSetElement(h, kVColour, 0, &black);
+    const std::string text = "|b" + COleDateTime(x).Format(" %H:%M:%S");
+    ChartSetElement(h, kVText, 0, text.c_str());
+    ChartSetInt(h, 3244, 100);
+    ChartSetInt(h, 3208, 1);
+    return index;
+}
+
+void CPEGraph::ClearData()
+{
+    ChartSetArray(m_hChart, kYData, nullptr, 0);
+    ChartSetArray(m_hChart, ChartGetInt(m_hChart, kUseDates) != 0 ? kXDates : kXData, nullptr, 0);
+    Rebuild();
+}
+
+void CPEGraph::SetSubtitleTime(const CSystemTime& time)
+{
+    ChartSetInt(m_hChart, kShowSubtitle, 1);
+    ChartSetText(m_hChart, kSubtitle, time.Format(nullptr).c_str());
+}
+
+// ---- Workspace section ----
+
+void CPEGraph::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar << int32_t{m_nControlId} << int32_t{m_nGridRow} << int32_t{m_nGridColumn} << int32_t{m_nXMode}
+           << int32_t{m_nXType} << m_dXMin << m_dXMax;
+        ar.WriteCount(m_axes.size());
+        for (CPEAxis& a : m_axes) a.Serialize(ar);
+        ar.WriteCount(m_cellMarks.m_marks.size());
+        for (CPEAnnotation& m : m_cellMarks.m_marks) m.Serialize(ar);
+        ar.WriteCount(m_timeMarks.m_marks.size());
+        for (CPEAnnotation& m : m_timeMarks.m_marks) m.Serialize(ar);
+        ChartSetInt(m_hChart, kCursorMode, 0);
+        std::vector<uint8_t> block;
+        uint32_t size = 0;
+        if (!ChartSaveState(m_hChart, &block, &size)) block.clear();
+        ar << static_cast<uint32_t>(block.size());
+        if (!block.empty()) ar.Write(block.data(), block.size());
+        return;
+    }
+    ar >> m_nControlId >> m_nGridRow >> m_nGridColumn >> m_nXMode >> m_nXType >> m_dXMin >> m_dXMax;
+    // An axis takes at least 10 ints, 4 doubles, two string lengths and a count.
+    const uint64_t axes = ar.ReadCount(75);
+    if (axes > kMaxAxes)
+        throw CArchiveException(CArchiveException::badLength, "chart axes: more than 16", ar.GetPosition());
+    std::list<CPEAxis> loadedAxes;
+    for (uint64_t i = 0; i < axes; ++i) {
+        CPEAxis a;
+        a.Serialize(ar);
+        loadedAxes.push_back(a);
+    }
+    std::list<CPEAnnotation> marks[2];
+    for (auto& list : marks) {
+        const uint64_t n = ar.ReadCount(29);
+        if (n > CAnnotations::kMaxMarks)
+            throw CArchiveException(CArchiveException::badLength, "chart marks: more than 16", ar.GetPosition());
+        for (uint64_t i = 0; i < n; ++i) {
+            CPEAnnotation m;
+            m.Serialize(ar);
+            list.push_back(m);
+        }
+    }
+    m_axes = std::move(loadedAxes);
+    m_cellMarks.m_marks = std::move(marks[0]);
+    m_timeMarks.m_marks = std::move(marks[1]);
+    AttachChart(m_hChart);
+    uint32_t n = 0;
+    ar >> n;
+    if (n > ar.BytesLeft())
+        throw CArchiveException(CArchiveException::badLength, "chart state", ar.GetPosition());
+    std::vector<uint8_t> block(n);
+    if (n) ar.Read(block.data(), n);
+    // A block the engine refuses (the Windows program's, a damaged one) rebuilds the chart.
+    if (!ChartLoadState(m_hChart, &block)) InitChart();
+    m_cellMarks.Apply();
+    m_timeMarks.Apply();
+}

@@ -1,0 +1,128 @@
+// CPEGraph: one chart of the program. It owns a chart of the engine, keeps the chart's X, Y,
+// right-Y and Z scale state, the stacked Y axes and two mark lists, builds the right-click
+// menu and stores all of it, with the engine's own state, in the workspace file.
+#pragma once
+
+#include "ChartEngine.h"
+#include "Notices.h"
+#include "Object.h"
+#include "PEAnnotation.h"
+#include "PEAxis.h"
+
+#include <cfloat>
+#include <list>
+#include <string>
+#include <vector>
+
+class CArchive;
+class CPEView;
+class CSystemTime;
+
+// What the shell's toolkit gives a chart: its standard font face and colour 31 (the window
+// colour); in tests DejaVu Sans and white.
+class IChartLook {
+public:
+    virtual ~IChartLook() = default;
+    virtual std::string FontFace() const { return "DejaVu Sans"; }
+    virtual int WindowColour() const { return static_cast<int>(0xFFFFFFFFu); }
+};
+const IChartLook& DefaultChartLook();
+
+class CPEGraph : public CObject {
+public:
+    static constexpr int kMaxAxes = 16;
+    static constexpr const char* kTooManyAxes =
+        "The maximum number of stacked axes is 16.\rPlease remove one or more axis\ror open a new window.";
+
+    CPEGraph();
+    ~CPEGraph() override;
+    CPEGraph(const CPEGraph&) = delete;
+    CPEGraph& operator=(const CPEGraph&) = delete;
+
+    const char* GetRuntimeClassName() const override { return "CPEGraph"; }
+    void Serialize(CArchive& ar) override;
+    virtual void InitChart();
+    virtual void BuildMenu();
+    virtual void BuildReducedMenu();
+    virtual void EnableFixedScaling();
+    virtual void DisableFixedScaling();
+
+    // Creation and window.
+    BOOL Create(CPEView* parent, int controlId);
+    void AttachChart(HCHART chart);
+    void DestroyChart();
+    void Move(int x, int y, int width, int height);
+    BOOL IsChartWindow() const { return ChartIsChart(m_hChart); }
+    void ResetGridPosition() { m_nGridRow = m_nGridColumn = 0; }
+    void Rebuild();
+    void Redraw();
+    int GetChartKind() const { return ChartGetInt(m_hChart, chartprop::kKind); }
+    void ShowExportDialog() { ChartExportDialog(m_hChart); }
+    void Print();
+    HCHART GetChart() const { return m_hChart; }
+
+    // Scales.
+    void GetXScale(int& mode, int& type, double& min, double& max) const;
+    void SetXScale(int mode, int type, double min, double max);
+    void SetYScale(int mode, int type, double min, double max);
+    void SetRightYScale(int mode, int type, double min, double max);
+    void SetZScale(int type, double min, double max);
+    void SetXLimits(double low, double high);
+    void SetYLimits(double low, double high);
+    bool HasAutoScale() const { return m_nXType == 0 || m_nYType == 0 || m_nZType == 0; }
+    void Zoom(int code, double xMin, double xMax, double yMin, double yMax);
+    void UndoZoom();
+    BOOL GetVisibleRange(double& xMin, double& xMax, double& yMin, double& yMax) const;
+
+    // Axes and subsets.
+    CPEAxis* ToggleAxis(int quantity, int parameter);
+    void RemoveAxis(int key);
+    int FindAxis(int quantity, int parameter) const;
+    CPEAxis* GetAxis(int key);
+    CPESubset* FindSubset(int dataId);
+    int GetSubsetCount() const;
+    int GetSubsetKeys(std::vector<unsigned>& dataIds, std::vector<unsigned>& parameters) const;
+    void ApplyAxes();
+    int GetAxisCount() const { return static_cast<int>(m_axes.size()); }
+
+    // Cursor, marks and data.
+    void GetCursorPoint(ChartPoint& pt) const;
+    int GetAxisAtCursor();
+    BOOL GetCursorValue(double& x, double& y) const;
+    int GetPointIndex(double x) const;
+    int MarkPoint(int index);
+    void ClearData();
+    void SetSubtitleTime(const CSystemTime& time);
+
+    // Where the message boxes go and what the toolkit gives (the view sets them).
+    void SetNotices(INoticeSink* sink) { m_pNotices = sink ? sink : &SilentNotices(); }
+    void SetLook(const IChartLook* look) { m_pLook = look ? look : &DefaultChartLook(); }
+
+    int m_nControlId = 0;
+    HCHART m_hChart = nullptr;
+    int m_nGridRow = 0, m_nGridColumn = 0;
+    int m_nXMode = 0, m_nXType = 0;
+    double m_dXMin = 0.0, m_dXMax = 100.0;
+    double m_dXLow = -DBL_MAX, m_dXHigh = DBL_MAX;
+    int m_nYMode = 0, m_nYType = 0;
+    double m_dYMin = 0.0, m_dYMax = 100.0;
+    double m_dYLow = -DBL_MAX, m_dYHigh = DBL_MAX;
+    int m_nRightMode = 0, m_nRightType = 0;
+    double m_dRightMin = 0.0, m_dRightMax = 100.0;
+    int m_nZType = 0;
+    double m_dZMin = 0.0, m_dZMax = 100.0;
+    double m_dZLow = -DBL_MAX, m_dZHigh = DBL_MAX;
+    std::list<CPEAxis> m_axes;
+    std::vector<unsigned> m_dataIds;
+    std::vector<unsigned> m_parameters;
+    int m_nQuantity = 1;
+    CAnnotations m_cellMarks;
+    CAnnotations m_timeMarks;
+
+protected:
+    INoticeSink* m_pNotices;
+    const IChartLook* m_pLook;
+
+private:
+    void CollectSubsetFlags(std::vector<int>& a, std::vector<int>& b) const;
+};

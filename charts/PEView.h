@@ -1,0 +1,105 @@
+// CPEView: the base of every chart view. It owns its graphs, lays their charts out in a grid
+// over its client area, turns the charts' notifications into its own operations and handles
+// the chart commands common to all chart views.
+#pragma once
+
+#include "ChartEngine.h"
+#include "Notices.h"
+#include "PEGraph.h"
+
+#include <functional>
+#include <list>
+#include <memory>
+
+// The modeless scaling dialog as the view sees it. The toolkit owns it; it calls
+// CPEView::OnScalingDialogClosed when it closes.
+class IScalingDialog {
+public:
+    virtual ~IScalingDialog() = default;
+    virtual void Activate() = 0;
+    virtual void Close() = 0;
+};
+
+class CPEView : public IChartListener {
+public:
+    enum SelectMode { SELECT_NONE = 0, SELECT_TIMESERIES = 1, SELECT_PROFILE = 2 };
+
+    // Command ids.
+    static constexpr int ID_FILE_EXPORT_GRAPH_DATA = 32840;
+    static constexpr int ID_VIEW_ZOOM_OUT = 32950;
+    static constexpr int ID_WINDOW_REFRESH = 32852;
+    static constexpr int ID_FILE_PRINT = 57607;
+    static constexpr int ID_FILE_PRINT_DIRECT = 57608;
+    static constexpr int ID_FILE_PRINT_PREVIEW = 57609;
+
+    using GraphFactory = std::function<std::unique_ptr<CPEGraph>()>;
+    using ScalingDialogFactory =
+        std::function<IScalingDialog*(CPEView&, CPEGraph*, CPEAxis*, ChartPoint)>;
+
+    explicit CPEView(INoticeSink* notices = nullptr, const IChartLook* look = nullptr);
+    ~CPEView() override;
+    CPEView(const CPEView&) = delete;
+    CPEView& operator=(const CPEView&) = delete;
+
+    // The view's client rectangle (what a new chart covers).
+    ChartRect GetClientRect() const { return m_client; }
+
+    CPEGraph* AddGraph(const GraphFactory& runtimeClass);
+    CPEGraph* GetGraph();
+    CPEGraph* FindGraph(HCHART chart);
+    void SetSelectMode(int mode);
+    void SetScalingDialogFactory(ScalingDialogFactory f) { m_scalingFactory = std::move(f); }
+
+    // Commands; OnCommandId routes a command id, false when the view has no handler.
+    bool OnCommandId(int id);
+    void OnExportGraphData();
+    void OnZoomOut();
+    void OnFilePrint();
+    bool IsZoomOutEnabled() const { return m_bZoomed; }
+
+    // Window messages.
+    int OnCreate() { return 0; }
+    void OnSize(int cx, int cy);
+    bool OnEraseBkgnd();
+    void OnDestroy();
+    // The notification dispatch (the WM_COMMAND override): wParam = code << 16 | control id.
+    bool OnCommand(uint32_t wParam, HCHART from);
+    void OnChartCommand(HCHART chart, int controlId, int code) override;
+
+    // The document's update (CView::OnUpdate); hint 0 does nothing in every view.
+    virtual void OnUpdate(CPEView* sender, int hint, void* object);
+
+    virtual void ShowScalingDialog(CPEGraph* graph, int axisKey, ChartPoint point);
+    virtual void OnScalingDialogClosed();
+    virtual void ToggleFixedScaling(CPEGraph* graph, int axisKey);
+    virtual void OnChartHotSpot(CPEGraph* graph);
+    virtual void OnChartMenu(CPEGraph* graph);
+    virtual void OnChartAxisMenu(CPEGraph* graph);
+    virtual void OnChartCursorReset(CPEGraph* graph);
+    virtual int OnChartQuery(CPEGraph* graph, int controlId);
+    virtual void OnChartMenuReduced(CPEGraph* graph);
+    virtual void OnChartZoomIn(CPEGraph* graph);
+    virtual void OnChartZoomOut(CPEGraph* graph);
+    virtual void OnChartMouseMove(CPEGraph*) {}
+    virtual void OnChartClick(CPEGraph*) {}
+    virtual void OnChartZoomX(CPEGraph*) {}
+    virtual void OnChartZoomY(CPEGraph*) {}
+    virtual void OnChartMenuQuery(CPEGraph* graph);
+    virtual void OnChartCustomMenu(CPEGraph* graph);
+    virtual BOOL LoadGraphData(CPEGraph*) { return FALSE; }
+
+    std::list<CPEGraph*> m_graphs;
+    double m_dSyncXMin = 0.0, m_dSyncXMax = 0.0, m_dSyncYMin = 0.0, m_dSyncYMax = 0.0;
+    int m_nRows = 0, m_nColumns = 0;
+    IScalingDialog* m_pScalingDialog = nullptr;
+    bool m_bZoomed = false;
+    bool m_bHotSpotLock = false;
+    int m_nSelectMode = SELECT_NONE;
+    int m_nAxisUnderCursor = 0;
+
+protected:
+    INoticeSink* m_pNotices;
+    const IChartLook* m_pLook;
+    ChartRect m_client{0, 0, 640, 400};
+    ScalingDialogFactory m_scalingFactory;
+};

@@ -1,0 +1,251 @@
+#include "ChartModel.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+using P = PropType;
+using namespace chartprop;
+
+// Every property the engine reads or the chart wrappers write with a type other than int.
+constexpr std::array kProps = {
+    PropInfo{kSubsetLabels, P::TextArray, false, 0},
+    PropInfo{kXData, P::FloatArray, false, 0},
+    PropInfo{kYData, P::FloatArray, false, 0},
+    PropInfo{kZData, P::FloatArray, false, 0},
+    PropInfo{kXDates, P::DoubleArray, false, 0},
+    PropInfo{kSubsetColour, P::IntArray, false, 0},
+    PropInfo{kSubsetColour2, P::IntArray, false, 0},
+    PropInfo{3270, P::IntArray, false, 0},
+    PropInfo{3271, P::IntArray, false, 0},
+    PropInfo{kMissing1, P::Double, false, 0},
+    PropInfo{kMissing2, P::Double, false, 0},
+    PropInfo{kMissing3, P::Double, false, 0},
+    PropInfo{kXBreakStep, P::Double, false, 0},
+    PropInfo{kSubsetsPerAxis, P::IntArray, false, 0},
+    PropInfo{kAxisHeights, P::FloatArray, false, 0},
+    PropInfo{kRightSubsets, P::Int, true, 0},
+    PropInfo{kLeftStyle, P::Int, true, 0},
+    PropInfo{kRightStyle, P::Int, true, 0},
+    PropInfo{kDrawnSubsets, P::IntArray, false, 0},
+    PropInfo{kLegendSubsets, P::IntArray, false, 0},
+    PropInfo{kXMin, P::Double, false, 0},
+    PropInfo{kXMax, P::Double, false, 0},
+    PropInfo{kYMode, P::Int, true, 0},
+    PropInfo{kYType, P::Int, true, 0},
+    PropInfo{kYMin, P::Double, true, 0},
+    PropInfo{kYMax, P::Double, true, 0},
+    PropInfo{kRMode, P::Int, true, 0},
+    PropInfo{kRType, P::Int, true, 0},
+    PropInfo{kRMin, P::Double, true, 0},
+    PropInfo{kRMax, P::Double, true, 0},
+    PropInfo{kZMin, P::Double, false, 0},
+    PropInfo{kZMax, P::Double, false, 0},
+    PropInfo{kContourStep, P::Double, false, 0},
+    PropInfo{kInvertY, P::Int, true, 0},
+    PropInfo{kTitle, P::Text, false, 0},
+    PropInfo{kSubtitle, P::Text, false, 0},
+    PropInfo{kSubtitle2, P::Text, false, 0},
+    PropInfo{kXLabel, P::Text, false, 0},
+    PropInfo{kYLabel, P::Text, true, 0},
+    PropInfo{kRLabel, P::Text, true, 0},
+    PropInfo{kTableCells, P::TextArray, false, 0},
+    PropInfo{kTableWidths, P::IntArray, false, 0},
+    PropInfo{kFaceMain, P::Text, false, 0},
+    PropInfo{kFaceSub, P::Text, false, 0},
+    PropInfo{kFaceLabel, P::Text, false, 0},
+    PropInfo{2113, P::Text, false, 0},
+    PropInfo{2114, P::Text, false, 0},
+    PropInfo{2923, P::Text, false, 0},
+    PropInfo{2635, P::FloatArray, false, 0},
+    PropInfo{kHPos, P::DoubleArray, false, 0},
+    PropInfo{kHText, P::TextArray, false, 0},
+    PropInfo{kHType, P::IntArray, false, 0},
+    PropInfo{kHColour, P::IntArray, false, 0},
+    PropInfo{kHShow, P::IntArray, false, 0},
+    PropInfo{kHAxis, P::IntArray, false, 0},
+    PropInfo{kVPos, P::DoubleArray, false, 0},
+    PropInfo{kVText, P::TextArray, false, 0},
+    PropInfo{kVType, P::IntArray, false, 0},
+    PropInfo{kVColour, P::IntArray, false, 0},
+    PropInfo{kVShow, P::IntArray, false, 0},
+    PropInfo{kPlotRect, P::Record, false, 16},
+    PropInfo{kAxisRect, P::Record, true, 16},
+    PropInfo{kMousePoint, P::Record, false, 8},
+    PropInfo{kHotSpot, P::Record, false, 28},
+    PropInfo{kZoomXMin, P::Double, false, 0},
+    PropInfo{kZoomXMax, P::Double, false, 0},
+    PropInfo{kZoomYMin, P::Double, false, 0},
+    PropInfo{kZoomYMax, P::Double, false, 0},
+    PropInfo{kZoomRMin, P::Double, false, 0},
+    PropInfo{kZoomRMax, P::Double, false, 0},
+    PropInfo{kMenuChecks, P::IntCells, false, 0},
+    PropInfo{kMenuTypes, P::IntArray, false, 0},
+    PropInfo{kMenuItems, P::TextArray, false, 0},
+};
+
+// Int properties whose unset value is not 0.
+struct IntDefault {
+    int number;
+    int value;
+};
+constexpr IntDefault kIntDefaults[] = {
+    {kKind, kChartKindGraph}, {kAllowZoom, 8}, {kDeskColour, static_cast<int>(0xFFFFFFFFu)},
+    {kTextColour, static_cast<int>(0xFF000000u)}, {kPlotColour, static_cast<int>(0xFFFFFFFFu)},
+    {kGridOn, 1},
+};
+
+const std::vector<double> kNoNums;
+const std::vector<std::string> kNoTexts;
+
+}  // namespace
+
+const PropInfo* FindPropInfo(int number)
+{
+    for (const PropInfo& p : kProps)
+        if (p.number == number) return &p;
+    return nullptr;
+}
+
+int DefaultInt(int number)
+{
+    for (const IntDefault& d : kIntDefaults)
+        if (d.number == number) return d.value;
+    return 0;
+}
+
+double DefaultDouble(int number)
+{
+    switch (number) {
+    case kMissing1: case kMissing2: case kMissing3: return -99999.0;
+    case kXMax: case kYMax: case kRMax: case kZMax: return 100.0;
+    default: return 0.0;
+    }
+}
+
+int ChartModel::WorkingAxis() const
+{
+    auto it = m_props.find({kWorkingAxis, 0});
+    return it == m_props.end() ? 0 : it->second.i;
+}
+
+ChartModel::Key ChartModel::KeyOf(int number) const
+{
+    const PropInfo* info = FindPropInfo(number);
+    return {number, info && info->perAxis ? WorkingAxis() : 0};
+}
+
+bool ChartModel::TypeOf(int number, PropType& type) const
+{
+    if (const PropInfo* info = FindPropInfo(number)) {
+        type = info->type;
+        return true;
+    }
+    auto it = m_props.lower_bound({number, INT32_MIN});
+    if (it != m_props.end() && it->first.first == number) {
+        type = it->second.type;
+        return true;
+    }
+    return false;
+}
+
+const PropValue* ChartModel::Find(int number) const
+{
+    auto it = m_props.find(KeyOf(number));
+    return it == m_props.end() ? nullptr : &it->second;
+}
+
+const PropValue* ChartModel::FindAt(int number, int axis) const
+{
+    const PropInfo* info = FindPropInfo(number);
+    auto it = m_props.find({number, info && info->perAxis ? axis : 0});
+    return it == m_props.end() ? nullptr : &it->second;
+}
+
+PropValue& ChartModel::Slot(int number, PropType type)
+{
+    PropType known;
+    if (TypeOf(number, known)) type = known;
+    ++m_generation;
+    PropValue& v = m_props[KeyOf(number)];
+    v.type = type;
+    return v;
+}
+
+int ChartModel::GetInt(int number) const
+{
+    const PropValue* v = Find(number);
+    return v && v->type == PropType::Int ? v->i : DefaultInt(number);
+}
+
+int ChartModel::GetIntAt(int number, int axis) const
+{
+    const PropValue* v = FindAt(number, axis);
+    return v && v->type == PropType::Int ? v->i : DefaultInt(number);
+}
+
+double ChartModel::GetDouble(int number) const
+{
+    const PropValue* v = Find(number);
+    return v && v->type == PropType::Double ? v->d : DefaultDouble(number);
+}
+
+double ChartModel::GetDoubleAt(int number, int axis) const
+{
+    const PropValue* v = FindAt(number, axis);
+    return v && v->type == PropType::Double ? v->d : DefaultDouble(number);
+}
+
+std::string ChartModel::GetText(int number) const
+{
+    const PropValue* v = Find(number);
+    return v && v->type == PropType::Text ? v->text : std::string();
+}
+
+std::string ChartModel::GetTextAt(int number, int axis) const
+{
+    const PropValue* v = FindAt(number, axis);
+    return v && v->type == PropType::Text ? v->text : std::string();
+}
+
+const std::vector<double>& ChartModel::GetNums(int number) const
+{
+    const PropValue* v = Find(number);
+    return v ? v->nums : kNoNums;
+}
+
+const std::vector<std::string>& ChartModel::GetTexts(int number) const
+{
+    const PropValue* v = Find(number);
+    return v ? v->texts : kNoTexts;
+}
+
+int ChartModel::GetCell(int number, int row, int col, int fallback) const
+{
+    const PropValue* v = Find(number);
+    if (!v) return fallback;
+    auto it = v->cells.find({row, col});
+    return it == v->cells.end() ? fallback : it->second;
+}
+
+double ChartModel::GetNum(int number, size_t i, double fallback) const
+{
+    const std::vector<double>& n = GetNums(number);
+    return i < n.size() ? n[i] : fallback;
+}
+
+std::string ChartModel::GetTextElement(int number, size_t i) const
+{
+    const std::vector<std::string>& t = GetTexts(number);
+    return i < t.size() ? t[i] : std::string();
+}
+
+void ChartModel::SetInt(int number, int v) { Slot(number, PropType::Int).i = v; }
+void ChartModel::SetDouble(int number, double v) { Slot(number, PropType::Double).d = v; }
+void ChartModel::SetText(int number, std::string v) { Slot(number, PropType::Text).text = std::move(v); }
+void ChartModel::Erase(int number)
+{
+    ++m_generation;
+    m_props.erase(KeyOf(number));
+}

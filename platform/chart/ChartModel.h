@@ -1,0 +1,82 @@
+// ChartModel: the typed property store of one chart. Properties are keyed by number (and, for
+// the per-axis ones, by the working axis); an unset property reads as its default; numbers the
+// engine does not know are kept as given.
+#pragma once
+
+#include "ChartProps.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct PropValue {
+    PropType type = PropType::Int;
+    int i = 0;
+    double d = 0.0;
+    std::string text;
+    std::vector<double> nums;                    // IntArray, FloatArray, DoubleArray
+    std::vector<std::string> texts;              // TextArray
+    std::map<std::pair<int, int>, int> cells;    // IntCells
+    std::vector<uint8_t> bytes;                  // Record
+
+    bool operator==(const PropValue&) const = default;
+};
+
+class ChartModel {
+public:
+    using Key = std::pair<int, int>;  // number, axis (0 for properties not kept per axis)
+
+    // The type a property has or would have: the table's, else the stored one's.
+    // Returns false for an unknown number that was never set.
+    bool TypeOf(int number, PropType& type) const;
+    // The key of a property under the current working axis.
+    Key KeyOf(int number) const;
+
+    // The stored value or nullptr.
+    const PropValue* Find(int number) const;
+    const PropValue* FindAt(int number, int axis) const;
+    // The value to write into; created with the table's type (or `type` for unknown numbers).
+    PropValue& Slot(int number, PropType type);
+
+    // Reads with defaults.
+    int GetInt(int number) const;
+    int GetIntAt(int number, int axis) const;
+    double GetDouble(int number) const;
+    double GetDoubleAt(int number, int axis) const;
+    std::string GetText(int number) const;
+    std::string GetTextAt(int number, int axis) const;
+    const std::vector<double>& GetNums(int number) const;
+    const std::vector<std::string>& GetTexts(int number) const;
+    int GetCell(int number, int row, int col, int fallback = 0) const;
+    // Element i of a numeric array, or fallback when it was never set.
+    double GetNum(int number, size_t i, double fallback) const;
+    std::string GetTextElement(int number, size_t i) const;
+
+    // Writes (the caller has checked the type).
+    void SetInt(int number, int v);
+    void SetDouble(int number, double v);
+    void SetText(int number, std::string v);
+    void Erase(int number);
+
+    int WorkingAxis() const;
+
+    const std::map<Key, PropValue>& All() const { return m_props; }
+    std::map<Key, PropValue>& AllMutable()
+    {
+        ++m_generation;
+        return m_props;
+    }
+    // Changes with every write (layouts cache what they read from the data by it).
+    uint64_t Generation() const { return m_generation; }
+
+private:
+    std::map<Key, PropValue> m_props;
+    uint64_t m_generation = 0;
+};
+
+// The default of an int property that is not set.
+int DefaultInt(int number);
+double DefaultDouble(int number);

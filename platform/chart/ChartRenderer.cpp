@@ -1,0 +1,780 @@
+#include "ChartRenderer.h"
+
+#include "Checked.h"
+#include "OleDateTime.h"
+#include "StrFormat.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+using namespace chartprop;
+
+namespace {
+
+constexpr double kSecondsPerDay = 86400.0;
+
+// Annotation line types: solid, dash, dot, dash-dot, dash-dot-dot, then the same heavier.
+const std::array<LineType, 9> kLineTypes = {{
+    {{}, 1.0},
+    {{6, 3}, 1.0},
+    {{1, 2}, 1.0},
+    {{6, 2, 1, 2}, 1.0},
+    {{6, 2, 1, 2, 1, 2}, 1.0},
+    {{}, 2.0},
+    {{}, 3.0},
+    {{6, 3}, 2.0},
+    {{2, 2}, 1.0},
+}};
+
+bool Finite(double v) { return std::isfinite(v); }
+
+// A range that is never empty: min ≥ max widens around the value.
+void Widen(ScaleRange& s)
+{
+    if (!Finite(s.min) || !Finite(s.max)) {
+        s.min = 0.0;
+        s.max = 1.0;
+    }
+    if (s.min < s.max) return;
+    const double v = s.min;
+    const double d = v != 0.0 ? std::fabs(v) * 0.05 : 1.0;
+    s.min = v - d;
+    s.max = v + d;
+    if (s.log && s.min <= 0.0) s.min = v > 0 ? v / 2 : 1.0, s.max = v > 0 ? v * 2 : 10.0;
+}
+
+// Applies a scale type to the data range: an automatic end follows the data.
+ScaleRange ResolveScale(int mode, int type, double fixedMin, double fixedMax, double dataMin, double dataMax,
+                        bool haveData)
+{
+    ScaleRange s;
+    s.log = mode == 2;
+    s.min = haveData ? dataMin : fixedMin;
+    s.max = haveData ? dataMax : fixedMax;
+    if (type == 1 || type == 3) s.min = fixedMin;
+    if (type == 2 || type == 3) s.max = fixedMax;
+    if (s.log && s.min <= 0.0) s.min = s.max > 0 ? std::min(s.max / 10.0, haveData ? dataMin : 1.0) : 1.0;
+    if (s.log && s.min <= 0.0) s.min = 1.0;
+    Widen(s);
+    return s;
+}
+
+double Transform(const ScaleRange& s, double v) { return s.log ? std::log10(v) : v; }
+
+struct Extent {
+    double min = std::numeric_limits<double>::infinity();
+    double max = -std::numeric_limits<double>::infinity();
+    bool Any() const { return min <= max; }
+    void Add(double v)
+    {
+        min = std::min(min, v);
+        max = std::max(max, v);
+    }
+};
+
+FontSpec Font(const ChartModel& m, int faceProp, double size, double scale, bool bold = false)
+{
+    FontSpec f;
+    std::string face = m.GetText(faceProp);
+    if (!face.empty()) f.face = face;
+    f.size = size * scale;
+    f.bold = bold;
+    return f;
+}
+
+std::string FormatNumber(double v, double step)
+{
+    int decimals = 0;
+    if (step > 0 && step < 1) decimals = std::clamp(CheckedFloatToInt<int>(std::ceil(-std::log10(step) - 1e-9)), 0, 12);
+    if (std::fabs(v) < step * 1e-6) v = 0.0;
+    return StrPrintf("%.*f", decimals, v);
+}
+
+bool DrawnSubset(const ChartModel& m, int s)
+{
+    const std::vector<double>& drawn = m.GetNums(kDrawnSubsets);
+    if (drawn.empty()) return true;
+    return std::find(drawn.begin(), drawn.end(), static_cast<double>(s)) != drawn.end();
+}
+
+std::vector<int> LegendSubsets(const ChartModel& m)
+{
+    const std::vector<double>& l = m.GetNums(kLegendSubsets);
+    std::vector<int> out;
+    if (l.size() == 1 && l[0] == -1) return out;
+    if (l.empty()) {
+        for (int s = 0; s < SubsetCount(m); ++s) out.push_back(s);
+        return out;
+    }
+    for (double v : l)
+        if (v >= 0 && v < SubsetCount(m)) out.push_back(static_cast<int>(v));
+    return out;
+}
+
+uint32_t SubsetColour(const ChartModel& m, int s)
+{
+    static constexpr uint32_t kDefaults[] = {0xFF0000FF, 0xFF00A000, 0xFFFF0000, 0xFF00A0A0, 0xFFA000A0, 0xFFA0A000};
+    const double c = m.GetNum(kSubsetColour, static_cast<size_t>(s), -1.0);
+    if (c == -1.0) return kDefaults[static_cast<size_t>(s) % 6];
+    return static_cast<uint32_t>(static_cast<int64_t>(c));
+}
+
+}  // namespace
+
+const LineType& AnnotationLineType(int type)
+{
+    return kLineTypes[static_cast<size_t>(std::clamp(type, 0, 8))];
+}
+
+bool IsMissing(const ChartModel& m, double v)
+{
+    if (!Finite(v)) return true;
+    return v == m.GetDouble(kMissing1) || v == m.GetDouble(kMissing2) || v == m.GetDouble(kMissing3);
+}
+
+int SubsetCount(const ChartModel& m) { return std::clamp(m.GetInt(kSubsets), 0, 1 << 20); }
+int PointCount(const ChartModel& m) { return std::clamp(m.GetInt(kPoints), 0, 1 << 26); }
+
+DataView::DataView(const ChartModel& m)
+    : m_xs(m.GetNums(m.GetInt(kUseDates) != 0 ? kXDates : kXData)),
+      m_ys(m.GetNums(kYData)),
+      m_subsets(SubsetCount(m)),
+      m_points(PointCount(m)),
+      m_missing{m.GetDouble(kMissing1), m.GetDouble(kMissing2), m.GetDouble(kMissing3)}
+{
+}
+
+bool PointXY(const ChartModel& m, int subset, int point, double& x, double& y)
+{
+    const int points = PointCount(m);
+    if (subset < 0 || point < 0 || subset >= SubsetCount(m) || point >= points) return false;
+    const size_t i = static_cast<size_t>(subset) * static_cast<size_t>(points) + static_cast<size_t>(point);
+    const std::vector<double>& xs = m.GetNums(m.GetInt(kUseDates) != 0 ? kXDates : kXData);
+    const std::vector<double>& ys = m.GetNums(kYData);
+    if (i >= ys.size()) return false;
+    y = ys[i];
+    x = i < xs.size() ? xs[i] : static_cast<double>(point + 1);
+    return !IsMissing(m, x) && !IsMissing(m, y);
+}
+
+double ScaleToPixel(const ScaleRange& s, double v, double p0, double len, bool flip)
+{
+    const double a = Transform(s, s.min), b = Transform(s, s.max);
+    const double t = s.log && v <= 0 ? -1e6 : GuardedDiv(Transform(s, v) - a, b - a);
+    return flip ? p0 + len - t * len : p0 + t * len;
+}
+
+double PixelToScale(const ScaleRange& s, double p, double p0, double len, bool flip)
+{
+    const double a = Transform(s, s.min), b = Transform(s, s.max);
+    double t = GuardedDiv(p - p0, len);
+    if (flip) t = 1.0 - t;
+    const double v = a + t * (b - a);
+    return s.log ? std::pow(10.0, v) : v;
+}
+
+std::vector<Tick> NumericTicks(const ScaleRange& s, int maxTicks)
+{
+    std::vector<Tick> ticks;
+    maxTicks = std::max(2, maxTicks);
+    if (s.log) {
+        const int lo = CheckedFloatToInt<int>(std::floor(std::log10(s.min))),
+                  hi = CheckedFloatToInt<int>(std::ceil(std::log10(s.max)));
+        const int every = std::max(1, (hi - lo) / maxTicks + 1);
+        for (int k = lo; k <= hi && ticks.size() < 400; k += every) {
+            const double v = std::pow(10.0, k);
+            if (v >= s.min * (1 - 1e-9) && v <= s.max * (1 + 1e-9)) ticks.push_back({v, StrPrintf("%g", v)});
+        }
+        return ticks;
+    }
+    const double span = s.max - s.min;
+    const double raw = span / maxTicks;
+    const double mag = std::pow(10.0, std::floor(std::log10(raw)));
+    double step = mag;
+    for (double f : {1.0, 2.0, 5.0, 10.0}) {
+        step = f * mag;
+        if (step >= raw) break;
+    }
+    const double first = std::ceil(s.min / step - 1e-9) * step;
+    for (int i = 0; i < 1000; ++i) {
+        const double v = first + i * step;
+        if (v > s.max + step * 1e-9) break;
+        ticks.push_back({v, FormatNumber(v, step)});
+    }
+    return ticks;
+}
+
+std::vector<Tick> TimeTicks(double minDays, double maxDays, int maxTicks)
+{
+    std::vector<Tick> ticks;
+    maxTicks = std::max(2, maxTicks);
+    const double spanSec = (maxDays - minDays) * kSecondsPerDay;
+    if (!(spanSec > 0)) return ticks;
+    static constexpr double kSecondSteps[] = {1, 2, 5, 10, 15, 30, 60, 120, 300, 600, 900, 1800, 3600, 7200,
+                                              10800, 21600, 43200, 86400, 172800, 432000, 604800, 1209600};
+    for (double step : kSecondSteps) {
+        if (spanSec / step > maxTicks) continue;
+        const char* fmt = step < 60 ? "%H:%M:%S" : step < 86400 ? "%H:%M" : "%Y-%m-%d";
+        const double startSec = std::ceil(minDays * kSecondsPerDay / step - 1e-6) * step;
+        for (int i = 0; i < 1000; ++i) {
+            const double sec = startSec + i * step;
+            const double d = sec / kSecondsPerDay;
+            if (d > maxDays + 1e-9) break;
+            ticks.push_back({d, COleDateTime(d).Format(fmt)});
+        }
+        return ticks;
+    }
+    // Months and years: ticks on the first of a month.
+    static constexpr int kMonthSteps[] = {1, 2, 3, 6, 12, 24, 60, 120, 240, 600, 1200};
+    COleDateTime lo(minDays);
+    int y = lo.GetYear(), mo = lo.GetMonth();
+    if (y < 0) return ticks;
+    for (int stepMonths : kMonthSteps) {
+        if (spanSec / (stepMonths * 30.44 * kSecondsPerDay) > maxTicks && stepMonths != 1200) continue;
+        int idx = y * 12 + (mo - 1);
+        idx = (idx + stepMonths - 1) / stepMonths * stepMonths;
+        for (int i = 0; i < 1000; ++i, idx += stepMonths) {
+            COleDateTime t(idx / 12, idx % 12 + 1, 1, 0, 0, 0);
+            if (t.GetStatus() != COleDateTime::valid) break;
+            const double d = t.m_dt;
+            if (d > maxDays + 1e-9) break;
+            if (d >= minDays - 1e-9) ticks.push_back({d, t.Format(stepMonths < 12 ? "%Y-%m" : "%Y")});
+        }
+        return ticks;
+    }
+    return ticks;
+}
+
+ChartLayout ComputeLayout(const ChartModel& m, Canvas& canvas, double scale, const DataRanges* reuse)
+{
+    ChartLayout L;
+    L.width = canvas.Width();
+    L.height = canvas.Height();
+    L.scale = scale > 0 && Finite(scale) ? scale : 1.0;
+    L.dates = m.GetInt(kUseDates) != 0;
+    const double s = L.scale;
+    const FontSpec labelFont = Font(m, kFaceLabel, 11, s);
+    const FontSpec titleFont = Font(m, kFaceMain, 14, s, true);
+    const FontSpec subFont = Font(m, kFaceSub, 11, s);
+    L.charWidth = canvas.AverageCharWidth(labelFont);
+    const double lh = canvas.MeasureText("Xg", labelFont).height;
+
+    const int subsets = SubsetCount(m);
+    const int points = PointCount(m);
+
+    // X range over every drawn point.
+    const DataView data(m);
+    const bool xLog = m.GetInt(kXMode) == 2;
+    Extent xe;
+    Extent ze;
+    const bool reusing = reuse && reuse->valid && reuse->values.size() >= 4;
+    size_t next = 0;  // the next value of reuse
+    auto take = [&](Extent& e) {
+        if (next + 2 <= reuse->values.size()) {
+            e.min = reuse->values[next];
+            e.max = reuse->values[next + 1];
+        }
+        next += 2;
+    };
+    if (reusing) {
+        take(xe);
+        take(ze);
+    } else {
+        for (int sub = 0; sub < subsets; ++sub)
+            for (int p = 0; p < points; ++p) {
+                double x, y;
+                if (!data.Get(sub, p, x, y)) continue;
+                if (!xLog || x > 0) xe.Add(x);
+            }
+        for (double z : m.GetNums(kZData))
+            if (!data.Missing(z)) ze.Add(z);
+    }
+    L.ranges.values = {xe.min, xe.max, ze.min, ze.max};
+    L.x = ResolveScale(m.GetInt(kXMode), m.GetInt(kXType), m.GetDouble(kXMin), m.GetDouble(kXMax), xe.min, xe.max,
+                       xe.Any());
+    L.z = ResolveScale(0, m.GetInt(kZType), m.GetDouble(kZMin), m.GetDouble(kZMax), ze.min, ze.max, ze.Any());
+    if (m.GetInt(kZoomed) != 0) {
+        ScaleRange zx{m.GetDouble(kZoomXMin), m.GetDouble(kZoomXMax), L.x.log};
+        Widen(zx);
+        L.x = zx;
+    }
+
+    // Axes: the counts of 3001, else one axis with every subset.
+    std::vector<int> counts;
+    for (double c : m.GetNums(kSubsetsPerAxis)) counts.push_back(std::clamp(static_cast<int>(std::clamp(c, 0.0, 1e6)), 0, subsets));
+    if (counts.size() > 16) counts.resize(16);
+    if (counts.empty()) counts.push_back(subsets);
+    int first = 0;
+    for (size_t a = 0; a < counts.size(); ++a) {
+        AxisLayout ax;
+        const int axis = static_cast<int>(a);
+        ax.firstSubset = std::min(first, subsets);
+        ax.subsetCount = std::min(counts[a], subsets - ax.firstSubset);
+        first += counts[a];
+        ax.rightCount = std::clamp(m.GetIntAt(kRightSubsets, axis), 0, ax.subsetCount);
+        ax.leftStyle = m.GetIntAt(kLeftStyle, axis);
+        ax.rightStyle = m.GetIntAt(kRightStyle, axis);
+        ax.inverted = m.GetIntAt(kInvertY, axis) != 0;
+        Extent le, re;
+        const bool leftLog = m.GetIntAt(kYMode, axis) == 2, rightLog = m.GetIntAt(kRMode, axis) == 2;
+        if (reusing) {
+            take(le);
+            take(re);
+        }
+        for (int k = 0; k < ax.subsetCount && !reusing; ++k) {
+            const bool right = k >= ax.subsetCount - ax.rightCount;
+            for (int p = 0; p < points; ++p) {
+                double x, y;
+                if (!data.Get(ax.firstSubset + k, p, x, y)) continue;
+                if ((right ? rightLog : leftLog) && y <= 0) continue;
+                (right ? re : le).Add(y);
+            }
+        }
+        if (ax.leftStyle == 24 && !reusing) {
+            // A contour axis spans the Y of its grid points.
+            le = Extent();
+            for (int k = 0; k < ax.subsetCount; ++k)
+                for (int p = 0; p < points; ++p) {
+                    double x, y;
+                    if (data.Get(ax.firstSubset + k, p, x, y)) le.Add(y);
+                }
+        }
+        L.ranges.values.insert(L.ranges.values.end(), {le.min, le.max, re.min, re.max});
+        ax.left = ResolveScale(m.GetIntAt(kYMode, axis), m.GetIntAt(kYType, axis), m.GetDoubleAt(kYMin, axis),
+                               m.GetDoubleAt(kYMax, axis), le.min, le.max, le.Any());
+        ax.right = ResolveScale(m.GetIntAt(kRMode, axis), m.GetIntAt(kRType, axis), m.GetDoubleAt(kRMin, axis),
+                                m.GetDoubleAt(kRMax, axis), re.min, re.max, re.Any());
+        L.axes.push_back(ax);
+    }
+    if (m.GetInt(kZoomed) != 0 && L.axes.size() == 1) {
+        ScaleRange zy{m.GetDouble(kZoomYMin), m.GetDouble(kZoomYMax), L.axes[0].left.log};
+        Widen(zy);
+        L.axes[0].left = zy;
+        if (L.axes[0].rightCount > 0 && m.Find(kZoomRMin) && m.Find(kZoomRMax)) {
+            ScaleRange zr{m.GetDouble(kZoomRMin), m.GetDouble(kZoomRMax), L.axes[0].right.log};
+            Widen(zr);
+            L.axes[0].right = zr;
+        }
+    }
+
+    // Margins.
+    double top = 6 * s;
+    if (!m.GetText(kTitle).empty()) top += canvas.MeasureText(m.GetText(kTitle), titleFont).height + 2 * s;
+    if (m.GetInt(kShowSubtitle) == 1 && (!m.GetText(kSubtitle).empty() || !m.GetText(kSubtitle2).empty()))
+        top += canvas.MeasureText("Xg", subFont).height + 2 * s;
+    if (m.GetInt(kTableShown) != 0 && !m.GetTexts(kTableCells).empty()) top += lh + 4 * s;
+    top += lh / 2;
+    double tickW = 0, rtickW = 0;
+    bool anyRight = false, anyLeftLabel = false, anyRightLabel = false;
+    for (size_t a = 0; a < L.axes.size(); ++a) {
+        for (const Tick& t : NumericTicks(L.axes[a].left, 5)) tickW = std::max(tickW, canvas.MeasureText(t.label, labelFont).width);
+        if (!m.GetTextAt(kYLabel, static_cast<int>(a)).empty()) anyLeftLabel = true;
+        if (L.axes[a].rightCount > 0) {
+            anyRight = true;
+            for (const Tick& t : NumericTicks(L.axes[a].right, 5))
+                rtickW = std::max(rtickW, canvas.MeasureText(t.label, labelFont).width);
+            if (!m.GetTextAt(kRLabel, static_cast<int>(a)).empty()) anyRightLabel = true;
+        }
+    }
+    const double left = 6 * s + tickW + 6 * s + (anyLeftLabel ? lh + 4 * s : 0);
+    const double right = anyRight ? 6 * s + rtickW + 6 * s + (anyRightLabel ? lh + 4 * s : 0) : 16 * s;
+    double bottom = 6 * s + lh + 4 * s + (m.GetText(kXLabel).empty() ? 0 : lh + 2 * s);
+    const std::vector<int> legend = LegendSubsets(m);
+    if (!legend.empty()) bottom += lh + 6 * s;
+    L.plot = {left, top, std::max(1.0, L.width - left - right), std::max(1.0, L.height - top - bottom)};
+
+    // Axis rectangles in the proportions of 3007 with a small gap between them.
+    const std::vector<double>& heights = m.GetNums(kAxisHeights);
+    double total = 0;
+    std::vector<double> h(L.axes.size(), 1.0);
+    for (size_t a = 0; a < h.size(); ++a) {
+        if (a < heights.size() && heights[a] > 0 && Finite(heights[a])) h[a] = heights[a];
+        total += h[a];
+    }
+    const double gap = L.axes.size() > 1 ? 4 * s : 0;
+    const double usable = std::max(1.0, L.plot.h - gap * static_cast<double>(L.axes.size() - 1));
+    double y = L.plot.y;
+    for (size_t a = 0; a < L.axes.size(); ++a) {
+        const double ah = usable * h[a] / total;
+        L.axes[a].rect = {L.plot.x, y, L.plot.w, ah};
+        y += ah + gap;
+    }
+    L.ranges.valid = true;
+    L.valid = true;
+    return L;
+}
+
+namespace {
+
+struct Painter {
+    const ChartModel& m;
+    const ChartLayout& L;
+    Canvas& c;
+    double s;
+    FontSpec labelFont;
+
+    double Px(double x) const { return ScaleToPixel(L.x, x, L.plot.x, L.plot.w, false); }
+    double Py(const AxisLayout& a, const ScaleRange& r, double y) const
+    {
+        return ScaleToPixel(r, y, a.rect.y, a.rect.h, !a.inverted);
+    }
+
+    // A run of points. Sparse runs are stroked in short pieces; a run with more points than
+    // pixel columns is drawn per column as one span from its lowest to its highest point,
+    // joined to the column before (what first/min/max/last strokes would cover).
+    struct Run {
+        bool decimate = false;
+        double width = 1.0;
+        std::vector<CanvasPoint> pts;
+        std::vector<CanvasRect> spans;
+        bool open = false;
+        double column = 0, lo = 0, hi = 0, last = 0;
+        bool havePrev = false;
+        double prevLast = 0;
+
+        void Flush()
+        {
+            if (!open) return;
+            double top = lo, bottom = hi;
+            if (havePrev) top = std::min(top, prevLast), bottom = std::max(bottom, prevLast);
+            // Whole pixels, so that the fill needs no antialiasing.
+            const double y0 = std::floor(top - width / 2), y1 = std::ceil(bottom + width / 2);
+            spans.push_back({column, y0, 1.0, y1 - y0});
+            havePrev = true;
+            prevLast = last;
+            open = false;
+        }
+        void Add(const CanvasPoint& p)
+        {
+            if (!decimate) {
+                pts.push_back(p);
+                return;
+            }
+            const double col = std::floor(p.x);
+            if (!open || col != column) {
+                Flush();
+                open = true;
+                column = col;
+                lo = hi = p.y;
+            }
+            lo = std::min(lo, p.y);
+            hi = std::max(hi, p.y);
+            last = p.y;
+        }
+    };
+
+    void StrokeRun(Run& run, uint32_t colour)
+    {
+        run.Flush();
+        run.havePrev = false;
+        if (!run.spans.empty()) {
+            c.FillRects(run.spans, colour);
+            run.spans.clear();
+        }
+        const std::vector<CanvasPoint>& pts = run.pts;
+        if (pts.size() == 1) c.Marker(pts[0].x, pts[0].y, 1.5 * s, colour);
+        constexpr size_t kPiece = 512;
+        for (size_t i = 0; i + 1 < pts.size(); i += kPiece) {
+            const size_t end = std::min(pts.size(), i + kPiece + 1);
+            c.Polyline(std::vector<CanvasPoint>(pts.begin() + static_cast<long>(i), pts.begin() + static_cast<long>(end)),
+                       colour, 2.0 * s, {});
+        }
+        run.pts.clear();
+    }
+
+    void Series(const DataView& data, const AxisLayout& a, int subset, bool right)
+    {
+        const int style = right ? a.rightStyle : a.leftStyle;
+        const ScaleRange& r = right ? a.right : a.left;
+        const uint32_t colour = SubsetColour(m, subset);
+        const double breakStep = m.GetDouble(kXBreakStep);
+        const int points = data.Points();
+        // Linear scales map by one multiply and add.
+        const double xk = GuardedDiv(L.plot.w, L.x.max - L.x.min), x0 = L.plot.x - xk * L.x.min;
+        const double ySign = a.inverted ? 1.0 : -1.0;
+        const double yk = ySign * GuardedDiv(a.rect.h, r.max - r.min);
+        const double y0 = (a.inverted ? a.rect.y : a.rect.y + a.rect.h) - yk * r.min;
+        Run run;
+        run.decimate = points > 2 * std::max(1.0, L.plot.w);
+        run.width = 2.0 * s;
+        double lastX = 0;
+        bool haveLast = false;
+        for (int p = 0; p < points; ++p) {
+            double x, y;
+            if (!data.Get(subset, p, x, y) || (r.log && y <= 0) || (L.x.log && x <= 0)) {
+                if (style != 2) StrokeRun(run, colour);
+                haveLast = false;
+                continue;
+            }
+            if (haveLast && breakStep > 0 && x - lastX > breakStep && style != 2) StrokeRun(run, colour);
+            lastX = x;
+            haveLast = true;
+            const CanvasPoint pt{L.x.log ? Px(x) : xk * x + x0, r.log ? Py(a, r, y) : yk * y + y0};
+            if (style == 1 || style == 2) c.Marker(pt.x, pt.y, 3 * s, colour);
+            if (style != 2) run.Add(pt);
+        }
+        if (style != 2) StrokeRun(run, colour);
+    }
+
+    // Filled contour: the cell between rows k, k+1 and points p, p+1 in the band of its mean Z.
+    void Contour(const AxisLayout& a)
+    {
+        const int points = PointCount(m);
+        const int total = SubsetCount(m);
+        double step = m.GetDouble(kContourStep);
+        if (!(step > 0) || !Finite(step)) step = GuardedDiv(L.z.max - L.z.min, static_cast<double>(std::max(1, total)), 1.0);
+        if (!(step > 0)) step = 1.0;
+        const std::vector<double>& zs = m.GetNums(kZData);
+        auto zAt = [&](int sub, int p, double& z) {
+            const size_t i = static_cast<size_t>(sub) * static_cast<size_t>(points) + static_cast<size_t>(p);
+            if (i >= zs.size() || IsMissing(m, zs[i])) return false;
+            z = zs[i];
+            return true;
+        };
+        for (int k = 0; k + 1 < a.subsetCount; ++k) {
+            const int s0 = a.firstSubset + k, s1 = s0 + 1;
+            for (int p = 0; p + 1 < points; ++p) {
+                double x[4], y[4], z[4];
+                const int ss[4] = {s0, s0, s1, s1}, pp[4] = {p, p + 1, p + 1, p};
+                bool ok = true;
+                double zsum = 0;
+                for (int q = 0; q < 4 && ok; ++q) {
+                    ok = PointXY(m, ss[q], pp[q], x[q], y[q]) && zAt(ss[q], pp[q], z[q]);
+                    zsum += ok ? z[q] : 0;
+                }
+                if (!ok) continue;
+                const double band = std::floor((zsum / 4 - L.z.min) / step);
+                const int b = std::clamp(CheckedFloatToInt<int>(band), 0, std::max(0, total - 1));
+                std::vector<CanvasPoint> poly;
+                for (int q = 0; q < 4; ++q) poly.push_back({Px(x[q]), Py(a, a.left, y[q])});
+                c.Polygon(poly, SubsetColour(m, b));
+            }
+        }
+    }
+
+    // Grid lines as whole-pixel boxes in a light grey (one fill per axis).
+    void Grid(const AxisLayout& a, const std::vector<Tick>& xt)
+    {
+        if (m.GetInt(kGridOn) == 0) return;
+        std::vector<CanvasRect> lines;
+        const double w = std::max(1.0, std::round(s));
+        for (const Tick& t : NumericTicks(a.left, 5)) {
+            const double y = std::floor(Py(a, a.left, t.value));
+            lines.push_back({a.rect.x, y, a.rect.w, w});
+        }
+        for (const Tick& t : xt) {
+            const double x = std::floor(Px(t.value));
+            lines.push_back({x, a.rect.y, w, a.rect.h});
+        }
+        c.FillRects(lines, 0xFFE0E0E0);
+    }
+
+    void AnnotationLabel(const std::string& raw, double x0, double y0, double x1, double y1, uint32_t colour,
+                         bool horizontal)
+    {
+        std::string text = raw;
+        char where = horizontal ? 'R' : 'T';
+        if (text.size() >= 2 && text[0] == '|' && std::string("lbTR").find(text[1]) != std::string::npos) {
+            where = text[1];
+            text = text.substr(2);
+        }
+        if (text.empty()) return;
+        const double pad = 2 * s;
+        switch (where) {
+        case 'l': c.Text(x0 + pad, y0 - pad, text, labelFont, colour, HAlign::Left, VAlign::Bottom); break;
+        case 'R': c.Text(x1 - pad, y0 - pad, text, labelFont, colour, HAlign::Right, VAlign::Bottom); break;
+        case 'b': c.Text(x1 + pad, y1 - pad, text, labelFont, colour, HAlign::Left, VAlign::Bottom); break;
+        default: c.Text(x0 + pad, y0 + pad, text, labelFont, colour, HAlign::Left, VAlign::Top); break;
+        }
+    }
+
+    void Annotations()
+    {
+        const std::vector<double>& hp = m.GetNums(kHPos);
+        for (size_t i = 0; i < hp.size(); ++i) {
+            if (m.GetNum(kHShow, i, 1) == 0) continue;
+            const int axis = static_cast<int>(std::clamp(m.GetNum(kHAxis, i, 0), 0.0, 15.0));
+            if (static_cast<size_t>(axis) >= L.axes.size()) continue;
+            const AxisLayout& a = L.axes[static_cast<size_t>(axis)];
+            if (!Finite(hp[i]) || (a.left.log && hp[i] <= 0)) continue;
+            const double y = Py(a, a.left, hp[i]);
+            if (y < a.rect.y - 0.5 || y > a.rect.y + a.rect.h + 0.5) continue;
+            const uint32_t colour = static_cast<uint32_t>(static_cast<int64_t>(m.GetNum(kHColour, i, -16777216.0)));
+            const LineType& lt = AnnotationLineType(static_cast<int>(m.GetNum(kHType, i, 0)));
+            std::vector<double> d = lt.dashes;
+            for (double& v : d) v *= s;
+            c.Polyline({{a.rect.x, y}, {a.rect.x + a.rect.w, y}}, colour, 2.0 * lt.width * s, d);
+            AnnotationLabel(m.GetTextElement(kHText, i), a.rect.x, y, a.rect.x + a.rect.w, y, colour, true);
+        }
+        const std::vector<double>& vp = m.GetNums(kVPos);
+        for (size_t i = 0; i < vp.size(); ++i) {
+            if (m.GetNum(kVShow, i, 1) == 0 || !Finite(vp[i])) continue;
+            const double x = Px(vp[i]);
+            if (x < L.plot.x - 0.5 || x > L.plot.x + L.plot.w + 0.5) continue;
+            const uint32_t colour = static_cast<uint32_t>(static_cast<int64_t>(m.GetNum(kVColour, i, -16777216.0)));
+            const LineType& lt = AnnotationLineType(static_cast<int>(m.GetNum(kVType, i, 0)));
+            std::vector<double> d = lt.dashes;
+            for (double& v : d) v *= s;
+            c.Polyline({{x, L.plot.y}, {x, L.plot.y + L.plot.h}}, colour, 2.0 * lt.width * s, d);
+            AnnotationLabel(m.GetTextElement(kVText, i), x, L.plot.y, x, L.plot.y + L.plot.h, colour, false);
+        }
+    }
+
+    void Cursor()
+    {
+        const int mode = m.GetInt(kCursorMode);
+        if (mode == 0) return;
+        double x, y;
+        const int sub = m.GetInt(kCursorSubset), pt = m.GetInt(kCursorPoint);
+        if (!PointXY(m, sub, pt, x, y)) return;
+        const uint32_t colour = ChartColour(m.GetInt(kTextColour));
+        if (mode == 4) {
+            const double px = Px(x);
+            c.Polyline({{px, L.plot.y}, {px, L.plot.y + L.plot.h}}, colour, 1.0 * s, {});
+        } else if (mode == 1 || mode == 2) {
+            for (const AxisLayout& a : L.axes) {
+                if (sub < a.firstSubset || sub >= a.firstSubset + a.subsetCount) continue;
+                const bool right = sub >= a.firstSubset + a.subsetCount - a.rightCount;
+                c.Marker(Px(x), Py(a, right ? a.right : a.left, y), 7 * s, colour);
+            }
+        }
+        if (m.GetInt(kCursorReadout) != 0) {
+            const std::string xs = L.dates ? COleDateTime(x).Format("%Y-%m-%d %H:%M:%S") : StrPrintf("%g", x);
+            c.Text(L.plot.x + L.plot.w - 2 * s, L.plot.y + 2 * s, xs + "  " + StrPrintf("%g", y), labelFont,
+                   colour, HAlign::Right, VAlign::Top);
+        }
+    }
+};
+
+}  // namespace
+
+void RenderChart(const ChartModel& m, const ChartLayout& L, Canvas& c, const std::vector<ChartLayerEntry>& layers)
+{
+    const double s = L.scale;
+    Painter P{m, L, c, s, Font(m, kFaceLabel, 11, s)};
+    const uint32_t text = ChartColour(m.GetInt(kTextColour));
+    c.FillRect({0, 0, L.width, L.height}, ChartColour(m.GetInt(kDeskColour)));
+
+    // Titles and the text table.
+    double y = 6 * s;
+    const FontSpec titleFont = Font(m, kFaceMain, 14, s, true);
+    const FontSpec subFont = Font(m, kFaceSub, 11, s);
+    if (!m.GetText(kTitle).empty()) {
+        c.Text(L.width / 2, y, m.GetText(kTitle), titleFont, text, HAlign::Centre, VAlign::Top);
+        y += c.MeasureText(m.GetText(kTitle), titleFont).height + 2 * s;
+    }
+    if (m.GetInt(kShowSubtitle) == 1) {
+        if (!m.GetText(kSubtitle).empty())
+            c.Text(L.width / 2, y, m.GetText(kSubtitle), subFont, text, HAlign::Centre, VAlign::Top);
+        // "left|centre|right"
+        const std::string parts = m.GetText(kSubtitle2);
+        if (!parts.empty()) {
+            std::vector<std::string> p(1);
+            for (char ch : parts) {
+                if (ch == '|') p.emplace_back();
+                else p.back().push_back(ch);
+            }
+            if (p.size() > 0 && !p[0].empty()) c.Text(6 * s, y, p[0], subFont, text, HAlign::Left, VAlign::Top);
+            if (p.size() > 1 && !p[1].empty()) c.Text(L.width / 2, y, p[1], subFont, text, HAlign::Centre, VAlign::Top);
+            if (p.size() > 2 && !p[2].empty()) c.Text(L.width - 6 * s, y, p[2], subFont, text, HAlign::Right, VAlign::Top);
+        }
+        if (!m.GetText(kSubtitle).empty() || !parts.empty()) y += c.MeasureText("Xg", subFont).height + 2 * s;
+    }
+    if (m.GetInt(kTableShown) != 0) {
+        const std::vector<std::string>& cells = m.GetTexts(kTableCells);
+        double x = L.plot.x;
+        for (size_t i = 0; i < cells.size(); ++i) {
+            c.Text(x, y, cells[i], P.labelFont, text, HAlign::Left, VAlign::Top);
+            const double w = m.GetNum(kTableWidths, i, 0);
+            x += w > 0 ? w * L.charWidth : c.MeasureText(cells[i], P.labelFont).width + 2 * L.charWidth;
+        }
+    }
+
+    // Plot background.
+    for (const AxisLayout& a : L.axes) {
+        if (m.GetInt(kGradientOn) == 1)
+            c.FillGradient(a.rect, ChartColour(m.GetInt(kGradientFrom)), ChartColour(m.GetInt(kGradientTo)));
+        else
+            c.FillRect(a.rect, ChartColour(m.GetInt(kPlotColour)));
+    }
+
+    const std::vector<Tick> xt = L.dates ? TimeTicks(L.x.min, L.x.max, std::max(2, static_cast<int>(L.plot.w / (12 * L.charWidth))))
+                                         : NumericTicks(L.x, std::max(2, static_cast<int>(L.plot.w / (8 * L.charWidth))));
+    for (const AxisLayout& a : L.axes) {
+        c.PushClip(a.rect);
+        P.Grid(a, xt);
+        if (a.leftStyle == 24) {
+            P.Contour(a);
+        } else {
+            const DataView data(m);
+            for (int k = 0; k < a.subsetCount; ++k) {
+                const int sub = a.firstSubset + k;
+                if (!DrawnSubset(m, sub)) continue;
+                P.Series(data, a, sub, k >= a.subsetCount - a.rightCount);
+            }
+        }
+        c.PopClip();
+    }
+    c.PushClip(L.plot);
+    for (const ChartLayerEntry& e : layers)
+        if (e.layer && e.position == LayerPosition::InPlot) e.layer->Paint(c, L);
+    P.Annotations();
+    P.Cursor();
+    c.PopClip();
+
+    // Frames, ticks and labels.
+    const double lh = c.MeasureText("Xg", P.labelFont).height;
+    for (size_t ai = 0; ai < L.axes.size(); ++ai) {
+        const AxisLayout& a = L.axes[ai];
+        c.StrokeRect(a.rect, text, 1.0 * s);
+        for (const Tick& t : NumericTicks(a.left, std::max(2, static_cast<int>(a.rect.h / (2.5 * lh))))) {
+            const double ty = P.Py(a, a.left, t.value);
+            c.Polyline({{a.rect.x - 4 * s, ty}, {a.rect.x, ty}}, text, 1.0 * s, {});
+            c.Text(a.rect.x - 6 * s, ty, t.label, P.labelFont, text, HAlign::Right, VAlign::Middle);
+        }
+        const std::string yl = m.GetTextAt(kYLabel, static_cast<int>(ai));
+        if (!yl.empty()) {
+            FontSpec rot = P.labelFont;
+            rot.angle = 90;
+            c.Text(4 * s, a.rect.y + a.rect.h / 2, yl, rot, text, HAlign::Centre, VAlign::Top);
+        }
+        if (a.rightCount > 0) {
+            const double rx = a.rect.x + a.rect.w;
+            for (const Tick& t : NumericTicks(a.right, std::max(2, static_cast<int>(a.rect.h / (2.5 * lh))))) {
+                const double ty = P.Py(a, a.right, t.value);
+                c.Polyline({{rx, ty}, {rx + 4 * s, ty}}, text, 1.0 * s, {});
+                c.Text(rx + 6 * s, ty, t.label, P.labelFont, text, HAlign::Left, VAlign::Middle);
+            }
+            const std::string rl = m.GetTextAt(kRLabel, static_cast<int>(ai));
+            if (!rl.empty()) {
+                FontSpec rot = P.labelFont;
+                rot.angle = 90;
+                c.Text(L.width - 4 * s - lh, a.rect.y + a.rect.h / 2, rl, rot, text, HAlign::Centre, VAlign::Top);
+            }
+        }
+    }
+    const double by = L.plot.y + L.plot.h;
+    for (const Tick& t : xt) {
+        const double tx = P.Px(t.value);
+        c.Polyline({{tx, by}, {tx, by + 4 * s}}, text, 1.0 * s, {});
+        c.Text(tx, by + 6 * s, t.label, P.labelFont, text, HAlign::Centre, VAlign::Top);
+    }
+    double ly = by + 6 * s + lh + 2 * s;
+    if (!m.GetText(kXLabel).empty()) {
+        c.Text(L.plot.x + L.plot.w / 2, ly, m.GetText(kXLabel), P.labelFont, text, HAlign::Centre, VAlign::Top);
+        ly += lh + 2 * s;
+    }
+    const std::vector<int> legend = LegendSubsets(m);
+    double lx = L.plot.x;
+    for (int sub : legend) {
+        const std::string label = m.GetTextElement(kSubsetLabels, static_cast<size_t>(sub));
+        c.FillRect({lx, ly + lh / 2 - 1.5 * s, 14 * s, 3 * s}, SubsetColour(m, sub));
+        c.Text(lx + 18 * s, ly + 2 * s, label, P.labelFont, text, HAlign::Left, VAlign::Top);
+        lx += 18 * s + c.MeasureText(label, P.labelFont).width + 12 * s;
+    }
+
+    for (const ChartLayerEntry& e : layers)
+        if (e.layer && e.position == LayerPosition::OnTop) e.layer->Paint(c, L);
+}

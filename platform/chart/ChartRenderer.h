@@ -1,0 +1,122 @@
+// The chart renderer: lays a model out on a canvas (plot, stacked axes, effective scales, ticks)
+// and draws it. The same layout serves hit tests and point conversion.
+#pragma once
+
+#include "Canvas.h"
+#include "ChartModel.h"
+
+#include <string>
+#include <vector>
+
+struct ScaleRange {
+    double min = 0.0;
+    double max = 1.0;
+    bool log = false;
+};
+
+struct AxisLayout {
+    CanvasRect rect;
+    ScaleRange left;
+    ScaleRange right;
+    bool inverted = false;
+    int firstSubset = 0;
+    int subsetCount = 0;
+    int rightCount = 0;
+    int leftStyle = 0;
+    int rightStyle = 0;
+};
+
+struct Tick {
+    double value = 0.0;
+    std::string label;
+};
+
+// What a layout read from the data: the X and Z ranges and, per axis, the left and right Y
+// ranges (min, max, any).
+struct DataRanges {
+    bool valid = false;
+    std::vector<double> values;
+};
+
+struct ChartLayout {
+    bool valid = false;
+    DataRanges ranges;
+    double width = 0.0;
+    double height = 0.0;
+    double scale = 1.0;
+    CanvasRect plot;
+    ScaleRange x;
+    bool dates = false;
+    ScaleRange z;
+    std::vector<AxisLayout> axes;
+    double charWidth = 0.0;
+};
+
+// A paint hook: Prepare runs after layout and before drawing; Paint draws on the surface in hand.
+class IChartLayer {
+public:
+    virtual ~IChartLayer() = default;
+    virtual void Prepare(const ChartLayout&) {}
+    virtual void Paint(Canvas& canvas, const ChartLayout& layout) = 0;
+};
+
+enum class LayerPosition { InPlot, OnTop };
+
+struct ChartLayerEntry {
+    IChartLayer* layer;
+    LayerPosition position;
+};
+
+// Colour 0xAABBGGRR of an int property value.
+inline uint32_t ChartColour(int v) { return static_cast<uint32_t>(v); }
+
+bool IsMissing(const ChartModel& m, double v);
+int SubsetCount(const ChartModel& m);
+int PointCount(const ChartModel& m);
+// The data arrays of a model, looked up once for loops over many points.
+class DataView {
+public:
+    explicit DataView(const ChartModel& m);
+    // X and Y of a point; false when it is not set or missing.
+    bool Get(int subset, int point, double& x, double& y) const
+    {
+        if (subset < 0 || point < 0 || subset >= m_subsets || point >= m_points) return false;
+        const size_t i = static_cast<size_t>(subset) * static_cast<size_t>(m_points) + static_cast<size_t>(point);
+        if (i >= m_ys.size()) return false;
+        y = m_ys[i];
+        x = i < m_xs.size() ? m_xs[i] : static_cast<double>(point + 1);
+        return !Missing(x) && !Missing(y);
+    }
+    bool Missing(double v) const { return !(v - v == 0.0) || v == m_missing[0] || v == m_missing[1] || v == m_missing[2]; }
+    int Subsets() const { return m_subsets; }
+    int Points() const { return m_points; }
+
+private:
+    const std::vector<double>& m_xs;
+    const std::vector<double>& m_ys;
+    int m_subsets;
+    int m_points;
+    double m_missing[3];
+};
+
+// X and Y of a point; false when it is not set or missing.
+bool PointXY(const ChartModel& m, int subset, int point, double& x, double& y);
+
+// reuse: the ranges of an earlier layout of the same data, or nullptr to read the data.
+ChartLayout ComputeLayout(const ChartModel& m, Canvas& canvas, double scale, const DataRanges* reuse = nullptr);
+void RenderChart(const ChartModel& m, const ChartLayout& layout, Canvas& canvas,
+                 const std::vector<ChartLayerEntry>& layers);
+
+// Value → pixel and back on a scale spread over [p0, p0 + len] (reversed when flip).
+double ScaleToPixel(const ScaleRange& s, double v, double p0, double len, bool flip);
+double PixelToScale(const ScaleRange& s, double p, double p0, double len, bool flip);
+
+std::vector<Tick> NumericTicks(const ScaleRange& s, int maxTicks);
+std::vector<Tick> TimeTicks(double minDays, double maxDays, int maxTicks);
+
+// The dash pattern (in pixels at scale 1) and width factor of annotation line type 0..8.
+struct LineType {
+    std::vector<double> dashes;
+    double width;
+};
+const LineType& AnnotationLineType(int type);

@@ -1,0 +1,790 @@
+#include "CairoCanvas.h"
+#include "ChartEngine.h"
+#include "TempFile.h"
+
+#include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+using namespace chartprop;
+
+// fontconfig keeps its caches for the life of the process; the leak checker is told so.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+namespace {
+
+class Listener final : public IChartListener {
+public:
+    void OnChartCommand(HCHART, int id, int code) override
+    {
+        lastId = id;
+        codes.push_back(code);
+    }
+    bool Saw(int code) const { return std::find(codes.begin(), codes.end(), code) != codes.end(); }
+    int lastId = 0;
+    std::vector<int> codes;
+};
+
+class Host final : public IChartHost {
+public:
+    void SetClipboardText(const std::string& t) override { text = t; }
+    void Print(HCHART) override { ++prints; }
+    std::string text;
+    int prints = 0;
+};
+
+struct Chart {
+    explicit Chart(Listener* l = nullptr, int w = 640, int h = 400)
+    {
+        ChartRect r{0, 0, w, h};
+        h_ = ChartCreate(kChartKindGraph, 0, &r, l, 3000);
+    }
+    ~Chart() { ChartDestroy(h_); }
+    HCHART h_;
+};
+
+// One subset of n points: X = i, Y given.
+void SetSeries(HCHART h, const std::vector<float>& x, const std::vector<float>& y, int subsets = 1)
+{
+    ChartSetInt(h, kSubsets, subsets);
+    ChartSetInt(h, kPoints, static_cast<int>(y.size()) / subsets);
+    ChartSetArray(h, kXData, x.data(), static_cast<int>(x.size()));
+    ChartSetArray(h, kYData, y.data(), static_cast<int>(y.size()));
+}
+
+uint32_t Pixel(CairoCanvas& c, int x, int y) { return c.PixelAt(x, y); }
+
+bool Near(uint32_t a, uint32_t b, int tol);
+// A line of the colour passes through the pixel or one of its vertical neighbours.
+bool LineAt(CairoCanvas& c, int x, int y, uint32_t colour)
+{
+    return Near(c.PixelAt(x, y - 1), colour, 40) || Near(c.PixelAt(x, y), colour, 40) || Near(c.PixelAt(x, y + 1), colour, 40);
+}
+
+// Red, green and blue of an 0xAABBGGRR colour are near each other.
+bool Near(uint32_t a, uint32_t b, int tol)
+{
+    for (int s = 0; s < 24; s += 8)
+        if (std::abs(static_cast<int>((a >> s) & 0xFF) - static_cast<int>((b >> s) & 0xFF)) > tol) return false;
+    return true;
+}
+
+std::unique_ptr<CairoCanvas> Render(HCHART h, int w = 640, int hgt = 400)
+{
+    ChartRebuild(h);
+    auto c = CairoCanvas::CreateImage(w, hgt);
+    ChartRenderTo(h, *c, 1.0);
+    return c;
+}
+
+void ToPixel(HCHART h, int axis, double gx, double gy, int& px, int& py)
+{
+    ChartConvertPoint(h, &axis, &px, &py, &gx, &gy, 0, 0, 1);
+}
+
+}  // namespace
+
+TEST(ChartEngine, BadHandleIndexCountAndTypeReturnZeroAndChangeNothing)
+{
+    Chart c;
+    HCHART bogus = reinterpret_cast<HCHART>(&c);
+    EXPECT_EQ(ChartSetInt(bogus, 2115, 1), 0);
+    EXPECT_EQ(ChartGetInt(nullptr, 2115), 0);
+    EXPECT_EQ(ChartRebuild(bogus), 0);
+    const double d = 5.0;
+    const float f = 1.0f;
+    const int i = 3;
+    // Type: a text property refuses ints and arrays; a float array refuses doubles.
+    ChartSetText(c.h_, kTitle, "T");
+    EXPECT_EQ(ChartSetInt(c.h_, kTitle, 4), 0);
+    EXPECT_EQ(ChartSetArray(c.h_, kYData, &d, 1), 0);
+    EXPECT_EQ(ChartSetArray(c.h_, kXMin, &i, 1), 0);
+    // Count and index.
+    EXPECT_EQ(ChartSetArray(c.h_, kYData, &f, -1), 0);
+    EXPECT_EQ(ChartSetElement(c.h_, kHPos, -1, &d), 0);
+    EXPECT_EQ(ChartSetInt(c.h_, kWorkingAxis, 16), 0);
+    // Data cells past subsets × points.
+    ChartSetInt(c.h_, kSubsets, 2);
+    ChartSetInt(c.h_, kPoints, 3);
+    EXPECT_EQ(ChartSetCell(c.h_, kYData, 2, 0, &f), 0);
+    EXPECT_EQ(ChartSetCell(c.h_, kYData, 0, 3, &f), 0);
+    EXPECT_EQ(ChartSetRange(c.h_, kYData, 4, 3, &f), 0);
+    EXPECT_EQ(ChartSetCell(c.h_, kYData, 1, 2, &f), 1);
+    float back = 0;
+    EXPECT_EQ(ChartGetCell(c.h_, kYData, 1, 2, &back), 1);
+    EXPECT_EQ(back, 1.0f);
+    char buf[8];
+    ASSERT_EQ(ChartGetText(c.h_, kTitle, buf, sizeof buf), 1);
+    EXPECT_STREQ(buf, "T");
+    EXPECT_EQ(ChartGetInt(c.h_, kKind), 304);
+    EXPECT_EQ(ChartCreate(312, 0, nullptr, nullptr, 1), nullptr);
+}
+
+TEST(ChartEngine, UnknownPropertiesAreKeptAndDefaultsRead)
+{
+    Chart c;
+    EXPECT_EQ(ChartGetInt(c.h_, 2106), 8);
+    EXPECT_EQ(ChartSetInt(c.h_, 9999, 42), 1);
+    EXPECT_EQ(ChartGetInt(c.h_, 9999), 42);
+    const double v[3] = {1, 2, 3};
+    EXPECT_EQ(ChartSetArray(c.h_, 9998, v, 3), 1);
+    double out[4] = {};
+    EXPECT_EQ(ChartGetArray(c.h_, 9998, out, 4), 3);
+    EXPECT_EQ(out[2], 3.0);
+    double miss = 0;
+    EXPECT_EQ(ChartGetArray(c.h_, kMissing1, &miss, 1), 1);
+    EXPECT_EQ(miss, -99999.0);
+}
+
+TEST(ChartEngine, PngShowsDeskPlotAndALineWhereConvertPointPutsIt)
+{
+    struct Case {
+        const char* name;
+        int yMode;
+        int invert;
+        bool dates;
+        bool right;
+    };
+    const Case cases[] = {
+        {"linear", 1, 0, false, false}, {"log", 2, 0, false, false}, {"inverted", 1, 1, false, false},
+        {"time", 1, 0, true, false},    {"right", 1, 0, false, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Chart c;
+        ChartSetInt(c.h_, kDeskColour, static_cast<int>(0xFF00FFFFu));   // yellow
+        ChartSetInt(c.h_, kPlotColour, static_cast<int>(0xFFFFFF00u));   // aqua
+        ChartSetInt(c.h_, kGridOn, 0);
+        // A horizontal line at Y 10 with a few points around it to make a range.
+        std::vector<float> x = {1, 2, 3, 4, 5}, y = {1, 10, 10, 10, 100};
+        ChartSetInt(c.h_, kSubsets, 1);
+        ChartSetInt(c.h_, kPoints, 5);
+        if (k.dates) {
+            std::vector<double> xd = {45000.0, 45000.25, 45000.5, 45000.75, 45001.0};
+            ChartSetInt(c.h_, kUseDates, 1);
+            ChartSetArray(c.h_, kXDates, xd.data(), 5);
+        } else {
+            ChartSetArray(c.h_, kXData, x.data(), 5);
+        }
+        ChartSetArray(c.h_, kYData, y.data(), 5);
+        ChartSetInt(c.h_, kYMode, k.yMode);
+        ChartSetInt(c.h_, kInvertY, k.invert);
+        const int red = static_cast<int>(0xFF0000FFu);
+        ChartSetArray(c.h_, kSubsetColour, &red, 1);
+        if (k.right) {
+            ChartSetInt(c.h_, kRightSubsets, 1);
+            ChartSetInt(c.h_, kRMode, 1);
+        }
+        auto img = Render(c.h_);
+        EXPECT_TRUE(Near(Pixel(*img, 2, 2), 0xFF00FFFF, 40));
+        ChartRect plot;
+        ChartGetArray(c.h_, kPlotRect, &plot);
+        ASSERT_FALSE(plot.IsEmpty());
+        const int mx = (plot.left + plot.right) / 2;
+        // The line of Y = 10 (on the left scale unless right).
+        double ymin = 0, ymax = 0;
+        ChartGetArray(c.h_, k.right ? kRMin : kYMin, &ymin, 1);
+        ChartGetArray(c.h_, k.right ? kRMax : kYMax, &ymax, 1);
+        EXPECT_DOUBLE_EQ(ymin, 1.0);
+        EXPECT_DOUBLE_EQ(ymax, 100.0);
+        const double gx0 = k.dates ? 45000.5 : 3.0;
+        int px = 0, py = 0;
+        if (!k.right) {
+            ToPixel(c.h_, 0, gx0, 10.0, px, py);
+        } else {
+            const double frac = (10.0 - 1.0) / 99.0;  // the right scale is linear 1..100
+            px = mx;
+            py = static_cast<int>(std::lround(plot.bottom - frac * (plot.bottom - plot.top)));
+        }
+        const double t = k.yMode == 2 ? 0.5 : 9.0 / 99.0;  // log: 10 is half way between 1 and 100
+        const double expectY = k.invert ? plot.top + t * (plot.bottom - plot.top) : plot.bottom - t * (plot.bottom - plot.top);
+        EXPECT_NEAR(py, expectY, 1.5);
+        EXPECT_TRUE(LineAt(*img, px, py, 0xFF0000FF)) << std::hex << Pixel(*img, px, py);
+        EXPECT_TRUE(Near(Pixel(*img, px, (plot.top + plot.bottom) / 2 + 37), 0xFFFFFF00, 40));
+    }
+}
+
+TEST(ChartEngine, GradientPlotBackground)
+{
+    Chart c;
+    SetSeries(c.h_, {1, 2}, {1, 2});
+    ChartSetInt(c.h_, kGradientOn, 1);
+    ChartSetInt(c.h_, kGradientFrom, static_cast<int>(0xFF0000FFu));
+    ChartSetInt(c.h_, kGradientTo, static_cast<int>(0xFFFF0000u));
+    ChartSetInt(c.h_, kGridOn, 0);
+    auto img = Render(c.h_);
+    ChartRect plot;
+    ChartGetArray(c.h_, kPlotRect, &plot);
+    EXPECT_TRUE(Near(Pixel(*img, plot.left + 5, plot.top + 2), 0xFF0000FF, 40));
+    EXPECT_TRUE(Near(Pixel(*img, plot.right - 5, plot.bottom - 2), 0xFFFF0000, 40));
+    // Half way: a mix of both.
+    EXPECT_TRUE(Near(Pixel(*img, plot.right - 5, (plot.top + plot.bottom) / 2), 0xFF7F007F, 8));
+}
+
+TEST(ChartEngine, GapsAtMissingValuesAndLargeXStepsAndPointsOnlyStyle)
+{
+    struct Case {
+        const char* name;
+        std::vector<float> x, y;
+        double breakStep;
+        int style;
+    };
+    // Points at X 0..4 on a flat line Y = 5; the gap lies between X 1 and 3.
+    const Case cases[] = {
+        {"missing", {0, 1, 2, 3, 4}, {5, 5, -99999, 5, 5}, 0, 0},
+        {"x step", {0, 1, 3, 4, 4.5f}, {5, 5, 5, 5, 5}, 1.5, 0},
+        {"points only", {0, 1, 2, 3, 4}, {5, 5, 5, 5, 5}, 0, 2},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Chart c;
+        SetSeries(c.h_, k.x, k.y);
+        ChartSetInt(c.h_, kGridOn, 0);
+        ChartSetInt(c.h_, kYType, 3);
+        const double lo = 0, hi = 10;
+        ChartSetArray(c.h_, kYMin, &lo, 1);
+        ChartSetArray(c.h_, kYMax, &hi, 1);
+        if (k.breakStep > 0) ChartSetArray(c.h_, kXBreakStep, &k.breakStep, 1);
+        ChartSetInt(c.h_, kLeftStyle, k.style);
+        const int red = static_cast<int>(0xFF0000FFu);
+        ChartSetArray(c.h_, kSubsetColour, &red, 1);
+        auto img = Render(c.h_);
+        int px, py, qx, qy;
+        ToPixel(c.h_, 0, 0.5, 5, px, py);
+        ToPixel(c.h_, 0, 2.0, 5, qx, qy);
+        if (k.style == 2) {
+            EXPECT_FALSE(Near(Pixel(*img, px, py), 0xFF0000FF, 40));
+            int ax, ay;
+            ToPixel(c.h_, 0, 1, 5, ax, ay);
+            EXPECT_TRUE(Near(Pixel(*img, ax, ay), 0xFF0000FF, 40));
+        } else {
+            EXPECT_TRUE(Near(Pixel(*img, px, py), 0xFF0000FF, 40));
+        }
+        EXPECT_FALSE(Near(Pixel(*img, qx + (k.name[0] == 'x' ? 0 : 10), qy), 0xFF0000FF, 40));
+    }
+}
+
+TEST(ChartEngine, StackedAxesFollowHeightsAndAnnotationsSitOnTheirAxis)
+{
+    Chart c;
+    SetSeries(c.h_, {0, 1, 0, 1}, {0, 1, 0, 1}, 2);
+    const int perAxis[2] = {1, 1};
+    const float heights[2] = {0.25f, 0.75f};
+    ChartSetArray(c.h_, kSubsetsPerAxis, perAxis, 2);
+    ChartSetArray(c.h_, kAxisHeights, heights, 2);
+    ChartSetInt(c.h_, kGridOn, 0);
+    // A green mark at Y 0.5 on axis 1, and a hidden one on axis 0.
+    const double pos[2] = {0.5, 0.5};
+    const int axes[2] = {1, 0}, shows[2] = {1, 0};
+    const int colours[2] = {static_cast<int>(0xFF00FF00u), static_cast<int>(0xFFFF0000u)};
+    ChartSetArray(c.h_, kHPos, pos, 2);
+    ChartSetArray(c.h_, kHAxis, axes, 2);
+    ChartSetArray(c.h_, kHShow, shows, 2);
+    ChartSetArray(c.h_, kHColour, colours, 2);
+    auto img = Render(c.h_);
+    ChartRect r0, r1;
+    ChartSetInt(c.h_, kWorkingAxis, 0);
+    ChartGetArray(c.h_, kAxisRect, &r0);
+    ChartSetInt(c.h_, kWorkingAxis, 1);
+    ChartGetArray(c.h_, kAxisRect, &r1);
+    EXPECT_NEAR(static_cast<double>(r1.bottom - r1.top) / (r0.bottom - r0.top), 3.0, 0.1);
+    EXPECT_LT(r0.bottom, r1.top);
+    const int mid1 = (r1.top + r1.bottom) / 2, mid0 = (r0.top + r0.bottom) / 2;
+    const int x = r1.left + 40;
+    EXPECT_TRUE(LineAt(*img, x, mid1, 0xFF00FF00)) << std::hex << Pixel(*img, x, mid1);
+    EXPECT_FALSE(LineAt(*img, x, mid0, 0xFFFF0000));
+}
+
+TEST(ChartEngine, ContourBandsTakeSubsetColoursInSteps)
+{
+    // 37 rows × 48 columns; Z = row, step 4: band = row / 4 (mean Z of a cell row is k + 0.5).
+    constexpr int rows = 37, cols = 48;
+    Chart c;
+    ChartSetInt(c.h_, kSubsets, rows);
+    ChartSetInt(c.h_, kPoints, cols);
+    std::vector<float> x, y, z;
+    for (int r = 0; r < rows; ++r)
+        for (int p = 0; p < cols; ++p) {
+            x.push_back(static_cast<float>(p));
+            y.push_back(static_cast<float>(r));
+            z.push_back(static_cast<float>(r));
+        }
+    ChartSetArray(c.h_, kXData, x.data(), rows * cols);
+    ChartSetArray(c.h_, kYData, y.data(), rows * cols);
+    ChartSetArray(c.h_, kZData, z.data(), rows * cols);
+    std::vector<int> colours(rows);
+    for (int k = 0; k < rows; ++k) colours[k] = static_cast<int>(0xFF000000u | (k * 20 % 256) | ((255 - k * 7) << 8));
+    ChartSetArray(c.h_, kSubsetColour, colours.data(), rows);
+    const double step = 4.0;
+    ChartSetArray(c.h_, kContourStep, &step, 1);
+    ChartSetInt(c.h_, kLeftStyle, 24);
+    ChartSetInt(c.h_, kGridOn, 0);
+    auto img = Render(c.h_);
+    for (double row : {0.5, 5.5, 17.5, 35.5}) {
+        int px, py;
+        ToPixel(c.h_, 0, 20.5, row, px, py);
+        const int band = static_cast<int>(std::floor(row / 4.0));
+        EXPECT_TRUE(Near(Pixel(*img, px, py), static_cast<uint32_t>(colours[band]), 8))
+            << row << " " << std::hex << Pixel(*img, px, py);
+    }
+}
+
+TEST(ChartEngine, LayersPaintInsideThePlotWithItsRectangle)
+{
+    struct Layer final : IChartLayer {
+        void Prepare(const ChartLayout&) override { ++prepared; }
+        void Paint(Canvas& c, const ChartLayout& l) override
+        {
+            plot = l.plot;
+            c.FillRect({l.plot.x - 20, l.plot.y - 20, l.plot.w + 40, l.plot.h + 40}, 0xFFFF00FF);
+        }
+        int prepared = 0;
+        CanvasRect plot;
+    } layer;
+    Chart c;
+    SetSeries(c.h_, {1, 2}, {1, 2});
+    ChartAddLayer(c.h_, &layer, LayerPosition::InPlot);
+    auto img = Render(c.h_);
+    EXPECT_GE(layer.prepared, 1);
+    ChartRect plot;
+    ChartGetArray(c.h_, kPlotRect, &plot);
+    EXPECT_TRUE(Near(Pixel(*img, plot.left + 3, plot.top + 3), 0xFFFF00FF, 40));
+    EXPECT_FALSE(Near(Pixel(*img, plot.left - 10, plot.top + 3), 0xFFFF00FF, 40));
+}
+
+TEST(ChartEngine, ManyPointsCoverEveryColumnOfTheLine)
+{
+    constexpr int n = 100000;
+    Chart c;
+    std::vector<float> x(n), y(n);
+    for (int i = 0; i < n; ++i) {
+        x[i] = static_cast<float>(i);
+        y[i] = static_cast<float>(std::sin(i * 0.001) * (i % 2 ? 1.0 : 0.8));
+    }
+    SetSeries(c.h_, x, y);
+    ChartSetInt(c.h_, kGridOn, 0);
+    const int red = static_cast<int>(0xFF0000FFu);
+    ChartSetArray(c.h_, kSubsetColour, &red, 1);
+    RecordingCanvas rec(640, 400);
+    ChartRebuild(c.h_);
+    ChartRenderTo(c.h_, rec, 1.0);
+    size_t drawn = 0;
+    double minX = 1e9, maxX = -1e9;
+    for (const auto& call : rec.Calls())
+        if ((call.op == RecordingCanvas::Op::Polyline || call.op == RecordingCanvas::Op::FillRects) &&
+            call.colour == 0xFF0000FFu) {
+            drawn += call.points.size();
+            for (auto& p : call.points) minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+        }
+    EXPECT_LT(drawn, 4u * 700u);  // reduced per pixel column
+    const ChartLayout recLayout = ComputeLayout(*ChartGetModel(c.h_), rec, 1.0);
+    EXPECT_NEAR(minX, recLayout.plot.x, 1.0);
+    EXPECT_NEAR(maxX, recLayout.plot.x + recLayout.plot.w, 1.0);
+    auto img = Render(c.h_);
+    ChartRect plot;
+    ChartGetArray(c.h_, kPlotRect, &plot);
+    int covered = 0;
+    for (int px = plot.left + 1; px < plot.right - 1; ++px) {
+        bool any = false;
+        for (int py = plot.top; py <= plot.bottom && !any; ++py) any = Near(Pixel(*img, px, py), 0xFF0000FF, 60);
+        covered += any;
+    }
+    EXPECT_EQ(covered, plot.right - plot.left - 2);
+}
+
+TEST(ChartEngine, TickLabelsForTimeNumericAndLogRanges)
+{
+    struct Case {
+        const char* name;
+        double span;  // days
+        const char* expect;
+    };
+    const double start = 45292.0;  // 2024-01-01
+    const Case cases[] = {
+        {"10 s", 10.0 / 86400, "00:00:06"}, {"1 h", 1.0 / 24, "00:30"},   {"1 day", 1.0, "12:00"},
+        {"1 month", 31.0, "2024-01-09"},    {"2 years", 731.0, "2024-07"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::vector<std::string> labels;
+        for (const Tick& t : TimeTicks(start, start + k.span, 8)) labels.push_back(t.label);
+        EXPECT_NE(std::find(labels.begin(), labels.end(), k.expect), labels.end()) << ::testing::PrintToString(labels);
+    }
+    std::vector<std::string> num;
+    for (const Tick& t : NumericTicks({0, 1, false}, 5)) num.push_back(t.label);
+    EXPECT_EQ(num, (std::vector<std::string>{"0.0", "0.2", "0.4", "0.6", "0.8", "1.0"}));
+    std::vector<std::string> lg;
+    for (const Tick& t : NumericTicks({1, 1000, true}, 5)) lg.push_back(t.label);
+    EXPECT_EQ(lg, (std::vector<std::string>{"1", "10", "100", "1000"}));
+}
+
+TEST(ChartEngine, RecordingCanvasHasTitlesLegendTableAndAnnotationLabels)
+{
+    Chart c;
+    SetSeries(c.h_, {0, 1, 0, 1}, {0, 1, 1, 2}, 2);
+    ChartSetText(c.h_, kTitle, "Main");
+    ChartSetText(c.h_, kSubtitle, "Sub");
+    ChartSetInt(c.h_, kShowSubtitle, 1);
+    ChartSetText(c.h_, kSubtitle2, "L|C|R");
+    ChartSetElement(c.h_, kSubsetLabels, 0, "Speed");
+    ChartSetElement(c.h_, kSubsetLabels, 1, "Dir");
+    ChartSetInt(c.h_, kTableShown, 1);
+    ChartSetElement(c.h_, kTableCells, 0, "Cell A");
+    const double pos = 1.0;
+    ChartSetArray(c.h_, kHPos, &pos, 1);
+    ChartSetElement(c.h_, kHText, 0, "|lMark");
+    const double vpos = 0.5;
+    ChartSetArray(c.h_, kVPos, &vpos, 1);
+    ChartSetElement(c.h_, kVText, 0, "|bTime");
+    RecordingCanvas rec(640, 400);
+    ChartRebuild(c.h_);
+    ChartRenderTo(c.h_, rec, 1.0);
+    for (const char* t : {"Main", "Sub", "L", "C", "R", "Speed", "Dir", "Cell A", "Mark", "Time"})
+        EXPECT_NE(rec.FindText(t), nullptr) << t;
+    const ChartLayout* L = ChartGetLayout(c.h_);
+    // The title above the plot, the legend below, "|l" at the left edge, "|b" at the bottom.
+    EXPECT_LT(rec.FindText("Main")->rect.y, L->plot.y);
+    EXPECT_GT(rec.FindText("Speed")->rect.y, L->plot.y + L->plot.h);
+    EXPECT_NEAR(rec.FindText("Mark")->rect.x, L->plot.x, 8);
+    EXPECT_NEAR(rec.FindText("Time")->rect.y, L->plot.y + L->plot.h, 8);
+    // No legend with 2624 = -1.
+    const int none = -1;
+    ChartSetArray(c.h_, kLegendSubsets, &none, 1);
+    RecordingCanvas rec2(640, 400);
+    ChartRenderTo(c.h_, rec2, 1.0);
+    EXPECT_EQ(rec2.FindText("Speed"), nullptr);
+}
+
+TEST(ChartEngine, SvgAndPdfOutputs)
+{
+    Chart c;
+    SetSeries(c.h_, {0, 1, 2}, {0, 2, 1});
+    const int colour = static_cast<int>(0xFF3412ABu);  // #ab1234
+    ChartSetArray(c.h_, kSubsetColour, &colour, 1);
+    ChartRebuild(c.h_);
+    const std::vector<uint8_t> svg = ChartRenderBytes(c.h_, ChartFormat::Svg, 500, 300, 1.0);
+    ASSERT_FALSE(svg.empty());
+    xmlDocPtr doc = xmlReadMemory(reinterpret_cast<const char*>(svg.data()), static_cast<int>(svg.size()), "c.svg",
+                                  nullptr, XML_PARSE_NONET);
+    ASSERT_NE(doc, nullptr);
+    xmlNodePtr root = xmlDocGetRootElement(doc);
+    auto attr = [&](const char* n) {
+        xmlChar* v = xmlGetProp(root, reinterpret_cast<const xmlChar*>(n));
+        std::string s = v ? reinterpret_cast<const char*>(v) : "";
+        xmlFree(v);
+        return s;
+    };
+    EXPECT_EQ(attr("width"), "500px");
+    EXPECT_EQ(attr("height"), "300px");
+    EXPECT_EQ(attr("viewBox"), "0 0 500 300");
+    xmlFreeDoc(doc);
+    const std::string text(svg.begin(), svg.end());
+    EXPECT_NE(text.find("rgb(67.058824%,7.058824%,20.392157%)"), std::string::npos);
+
+    const std::vector<uint8_t> pdf = ChartRenderBytes(c.h_, ChartFormat::Pdf, 500, 300, 1.0);
+    ASSERT_GT(pdf.size(), 8u);
+    const std::string p(pdf.begin(), pdf.end());
+    EXPECT_EQ(p.substr(0, 5), "%PDF-");
+    EXPECT_NE(p.find("/MediaBox [ 0 0 500 300 ]"), std::string::npos);
+    const std::string page = [&] {
+        auto b = ChartRenderPrintPdf(c.h_);
+        return std::string(b.begin(), b.end());
+    }();
+    EXPECT_NE(page.find("/MediaBox [ 0 0 595 842 ]"), std::string::npos);
+    // Print placement keeps the 640 × 400 aspect inside the margins.
+    const CanvasRect r = ChartPrintPlacement(595, 842, 36, 640, 400);
+    EXPECT_NEAR(r.w / r.h, 1.6, 1e-9);
+    EXPECT_NEAR(r.x, 36, 1e-9);
+    EXPECT_NEAR(r.w, 595 - 72, 1e-9);
+    EXPECT_GE(r.y, 36);
+    // PNG file through the atomic writer.
+    const auto path = testsupport::UniqueTempPath(".png");
+    ASSERT_EQ(ChartRenderFile(c.h_, ChartFormat::Png, path, 320, 200, 1.0), 1);
+    std::ifstream f(path, std::ios::binary);
+    std::string head(8, '\0');
+    f.read(head.data(), 8);
+    EXPECT_EQ(head, std::string("\x89PNG\r\n\x1a\n", 8));
+    std::filesystem::remove(path);
+}
+
+TEST(ChartEngine, PixelToGraphAndBackWithinHalfAPixel)
+{
+    struct Case {
+        const char* name;
+        int mode;
+        int invert;
+        int dates;
+    };
+    for (const Case& k : {Case{"linear", 1, 0, 0}, Case{"log", 2, 0, 0}, Case{"inverted", 1, 1, 0}, Case{"time", 1, 0, 1}}) {
+        SCOPED_TRACE(k.name);
+        Chart c;
+        ChartSetInt(c.h_, kSubsets, 1);
+        ChartSetInt(c.h_, kPoints, 3);
+        const double xd[3] = {45000, 45001, 45002};
+        const float xf[3] = {1, 2, 3}, y[3] = {1, 50, 1000};
+        ChartSetInt(c.h_, kUseDates, k.dates);
+        if (k.dates) ChartSetArray(c.h_, kXDates, xd, 3);
+        else ChartSetArray(c.h_, kXData, xf, 3);
+        ChartSetArray(c.h_, kYData, y, 3);
+        ChartSetInt(c.h_, kYMode, k.mode);
+        ChartSetInt(c.h_, kInvertY, k.invert);
+        ChartRebuild(c.h_);
+        for (int px : {100, 333, 500})
+            for (int py : {50, 200, 300}) {
+                int axis = 0, x = px, yy = py;
+                double gx, gy;
+                ASSERT_EQ(ChartConvertPoint(c.h_, &axis, &x, &yy, &gx, &gy, 0, 0, 0), 1);
+                ASSERT_EQ(ChartConvertPoint(c.h_, &axis, &x, &yy, &gx, &gy, 0, 0, 1), 1);
+                EXPECT_LE(std::abs(x - px), 0);
+                EXPECT_LE(std::abs(yy - py), 0);
+            }
+        int axis = 1, x = 0, yy = 0;
+        double gx = 0, gy = 0;
+        EXPECT_EQ(ChartConvertPoint(c.h_, &axis, &x, &yy, &gx, &gy, 0, 0, 0), 0);
+    }
+}
+
+TEST(ChartEngine, HotSpotsForAPointAndBothLineKinds)
+{
+    Listener l;
+    Chart c(&l);
+    SetSeries(c.h_, {0, 10}, {0, 10});
+    const double hpos = 7.0, vpos = 3.0;
+    ChartSetArray(c.h_, kHPos, &hpos, 1);
+    ChartSetArray(c.h_, kVPos, &vpos, 1);
+    ChartRebuild(c.h_);
+    struct Case {
+        double gx, gy;
+        int kind, subset;
+    };
+    for (const Case& k : {Case{10, 10, 3, 0}, Case{6, 7, 9, 0}, Case{3, 1, 10, 0}, Case{8, 2, 0, 0}}) {
+        int px, py;
+        ToPixel(c.h_, 0, k.gx, k.gy, px, py);
+        l.codes.clear();
+        ChartMouseDown(c.h_, px, py, 1);
+        ChartMouseUp(c.h_, px - 1, py + 1, 1);
+        ChartHotSpot hs;
+        ChartGetArray(c.h_, kHotSpot, &hs);
+        if (k.kind == 0) {
+            EXPECT_FALSE(l.Saw(chartcode::kHotSpot));
+        } else {
+            EXPECT_TRUE(l.Saw(chartcode::kHotSpot));
+            EXPECT_EQ(hs.kind, k.kind);
+            EXPECT_EQ(hs.subset, k.subset);
+            if (k.kind == 3) {
+                EXPECT_EQ(hs.point, 1);
+            }
+        }
+        EXPECT_EQ(l.codes.back(), chartcode::kClick);
+        EXPECT_EQ(l.lastId, 3000);
+    }
+}
+
+TEST(ChartEngine, DragZoomAndUndo)
+{
+    for (int axes : {1, 2}) {
+        SCOPED_TRACE(axes);
+        Listener l;
+        Chart c(&l);
+        SetSeries(c.h_, {0, 100, 0, 100}, {0, 100, 0, 100}, 2);
+        const int per[2] = {1, 1}, one[1] = {2};
+        ChartSetArray(c.h_, kSubsetsPerAxis, axes == 2 ? per : one, axes);
+        ChartRebuild(c.h_);
+        const ChartRect r = [&] {
+            ChartRect rr;
+            ChartSetInt(c.h_, kWorkingAxis, 0);
+            ChartGetArray(c.h_, kAxisRect, &rr);
+            return rr;
+        }();
+        const int x0 = r.left + 50, y0 = r.top + 20, x1 = r.left + 150, y1 = r.top + 60;
+        int ax = 0, px = x0, py = y1;
+        double gx0, gy0, gx1, gy1;
+        ChartConvertPoint(c.h_, &ax, &px, &py, &gx0, &gy0, 0, 0, 0);
+        px = x1, py = y0;
+        ChartConvertPoint(c.h_, &ax, &px, &py, &gx1, &gy1, 0, 0, 0);
+        double beforeYMin = 0;
+        ChartGetArray(c.h_, kZoomYMin, &beforeYMin, 1);
+        ChartMouseDown(c.h_, x0, y0, 1);
+        ChartMouseUp(c.h_, x1, y1, 1);
+        EXPECT_TRUE(l.Saw(chartcode::kZoomIn));
+        EXPECT_EQ(ChartGetInt(c.h_, kZoomed), 1);
+        double v;
+        ChartGetArray(c.h_, kZoomXMin, &v, 1);
+        EXPECT_NEAR(v, gx0, 1e-9);
+        ChartGetArray(c.h_, kZoomXMax, &v, 1);
+        EXPECT_NEAR(v, gx1, 1e-9);
+        ChartGetArray(c.h_, kZoomYMin, &v, 1);
+        if (axes == 1) {
+            EXPECT_NEAR(v, gy0, 1e-9);
+        } else {
+            EXPECT_EQ(v, beforeYMin);
+        }
+        ChartGetArray(c.h_, kXMin, &v, 1);
+        EXPECT_NEAR(v, gx0, 1e-9);
+        // A drag under 4 pixels is a click.
+        l.codes.clear();
+        ChartMouseDown(c.h_, x0, y0, 1);
+        ChartMouseUp(c.h_, x0 + 3, y0 + 3, 1);
+        EXPECT_FALSE(l.Saw(chartcode::kZoomIn));
+        EXPECT_TRUE(l.Saw(chartcode::kClick));
+        // Undo through the chart's command.
+        EXPECT_EQ(ChartCommand(c.h_, kChartUndoZoomCommand), 1);
+        EXPECT_EQ(ChartGetInt(c.h_, kZoomed), 0);
+        EXPECT_TRUE(l.Saw(chartcode::kZoomOut));
+        ChartGetArray(c.h_, kXMin, &v, 1);
+        EXPECT_EQ(v, 0.0);
+    }
+}
+
+TEST(ChartEngine, RightClickSendsAxisMenuThenMenuOrReduced)
+{
+    Listener l;
+    Chart c(&l);
+    SetSeries(c.h_, {0, 1}, {0, 1});
+    ChartRebuild(c.h_);
+    const ChartLayout* L = ChartGetLayout(c.h_);
+    l.codes.clear();
+    ChartMouseDown(c.h_, static_cast<int>(L->plot.x + 10), static_cast<int>(L->plot.y + 10), 3);
+    EXPECT_EQ(l.codes, (std::vector<int>{chartcode::kAxisMenu, chartcode::kMenu}));
+    l.codes.clear();
+    ChartMouseDown(c.h_, 2, 2, 3);
+    EXPECT_EQ(l.codes, (std::vector<int>{chartcode::kAxisMenu, chartcode::kMenuReduced}));
+}
+
+TEST(ChartEngine, MenuHasOwnItemsAndBuiltInsByTheirProperties)
+{
+    Listener l;
+    Chart c(&l);
+    ChartSetElement(c.h_, kMenuItems, 0, "Refresh Window");
+    ChartSetElement(c.h_, kMenuItems, 1, "|");
+    ChartSetElement(c.h_, kMenuItems, 2, "Fixed scaling");
+    const int one = 1;
+    ChartSetCell(c.h_, kMenuChecks, 2, 0, &one);
+    ChartSetInt(c.h_, 2654, 1);
+    ChartSetInt(c.h_, 2640, 1);
+    auto menu = ChartGetMenu(c.h_);
+    ASSERT_EQ(menu.size(), 6u);
+    EXPECT_TRUE(menu[2].checked);
+    EXPECT_EQ(menu[4].text, "Undo Zoom");
+    EXPECT_EQ(menu[5].text, "Grid");
+    ChartSetInt(c.h_, 2640, 0);
+    EXPECT_EQ(ChartGetMenu(c.h_).size(), 5u);
+    ChartChooseMenu(c.h_, menu[2]);
+    EXPECT_EQ(ChartGetInt(c.h_, kMenuChosen), 2);
+    EXPECT_EQ(l.codes.back(), chartcode::kCustomMenu);
+}
+
+TEST(ChartEngine, FixedRangeWithMinAboveMaxNeverDividesByZero)
+{
+    Chart c;
+    SetSeries(c.h_, {0, 1}, {3, 3});
+    ChartSetInt(c.h_, kYType, 3);
+    const double v = 7.0;
+    ChartSetArray(c.h_, kYMin, &v, 1);
+    ChartSetArray(c.h_, kYMax, &v, 1);
+    ChartRebuild(c.h_);
+    double lo, hi;
+    ChartGetArray(c.h_, kYMin, &lo, 1);
+    ChartGetArray(c.h_, kYMax, &hi, 1);
+    EXPECT_LT(lo, 7.0);
+    EXPECT_GT(hi, 7.0);
+    // Automatic with one flat value.
+    ChartSetInt(c.h_, kYType, 0);
+    ChartRebuild(c.h_);
+    ChartGetArray(c.h_, kYMin, &lo, 1);
+    ChartGetArray(c.h_, kYMax, &hi, 1);
+    EXPECT_LT(lo, 3.0);
+    EXPECT_GT(hi, 3.0);
+}
+
+TEST(ChartEngine, StateBlobRoundTripsAndBadBlobsChangeNothing)
+{
+    Chart a;
+    ChartSetInt(a.h_, 2115, 2);
+    ChartSetText(a.h_, kTitle, "Title");
+    const double d = 4.5;
+    ChartSetArray(a.h_, kXMin, &d, 1);
+    ChartSetInt(a.h_, kWorkingAxis, 1);
+    ChartSetText(a.h_, kYLabel, "Axis 1");
+    ChartSetInt(a.h_, kWorkingAxis, 0);
+    ChartSetElement(a.h_, kMenuItems, 1, "Item");
+    const int one = 1;
+    ChartSetCell(a.h_, kMenuChecks, 2, 0, &one);
+    const int ints[2] = {3, 4};
+    ChartSetArray(a.h_, kSubsetsPerAxis, ints, 2);
+    const ChartRect rect{1, 2, 3, 4};
+    ChartSetArray(a.h_, kPlotRect, &rect);
+    const float y[2] = {1, 2};
+    ChartSetArray(a.h_, kYData, y, 2);
+    std::vector<uint8_t> blob;
+    uint32_t size = 0;
+    ASSERT_EQ(ChartSaveState(a.h_, &blob, &size), 1);
+    ASSERT_EQ(size, blob.size());
+
+    Chart b;
+    ASSERT_EQ(ChartLoadState(b.h_, &blob), 1);
+    for (const auto& [key, v] : ChartGetModel(a.h_)->All()) {
+        if (key.first == kYData) continue;
+        const PropValue* got = ChartGetModel(b.h_)->FindAt(key.first, key.second);
+        ASSERT_NE(got, nullptr) << key.first;
+        EXPECT_EQ(*got, v) << key.first;
+    }
+    EXPECT_EQ(ChartGetModel(b.h_)->Find(kYData), nullptr);
+
+    Chart target;
+    ChartSetText(target.h_, kTitle, "Keep");
+    const auto before = ChartGetModel(target.h_)->All();
+    for (size_t n = 0; n < blob.size(); ++n) {
+        std::vector<uint8_t> cut(blob.begin(), blob.begin() + static_cast<long>(n));
+        EXPECT_EQ(ChartLoadState(target.h_, &cut), 0) << n;
+    }
+    std::vector<uint8_t> foreign = blob;
+    foreign[0] = 'X';
+    std::vector<uint8_t> newer = blob;
+    newer[4] = 2;
+    std::vector<uint8_t> badLength = blob;
+    badLength[8] ^= 1;
+    for (auto* bad : {&foreign, &newer, &badLength}) EXPECT_EQ(ChartLoadState(target.h_, bad), 0);
+    EXPECT_EQ(ChartGetModel(target.h_)->All(), before);
+}
+
+TEST(ChartEngine, TextExportHasHeaderXAndColumnsWithCrLf)
+{
+    Host host;
+    Chart c;
+    ChartSetHost(c.h_, &host);
+    ChartSetInt(c.h_, kSubsets, 2);
+    ChartSetInt(c.h_, kPoints, 2);
+    ChartSetInt(c.h_, kUseDates, 1);
+    // 2024-01-01 00:00:00 and 00:00:01.5 for both subsets.
+    const double x[4] = {45292.0, 45292.0 + 1.5 / 86400, 45292.0, 45292.0 + 1.5 / 86400};
+    const float y[4] = {1.5f, -99999.0f, 2.0f, 3.0f};
+    ChartSetArray(c.h_, kXDates, x, 4);
+    ChartSetArray(c.h_, kYData, y, 4);
+    ChartSetText(c.h_, kXLabel, "Time");
+    ChartSetElement(c.h_, kSubsetLabels, 0, "A");
+    ChartSetElement(c.h_, kSubsetLabels, 1, "B");
+    ASSERT_EQ(ChartExportText(c.h_, 0, nullptr), 1);
+    EXPECT_EQ(host.text, "Time\tA\tB\r\n2024-01-01 00:00:00\t1.5\t2\r\n2024-01-01 00:00:01.500\t\t3\r\n");
+    const auto path = testsupport::UniqueTempPath(".txt");
+    ASSERT_EQ(ChartExportText(c.h_, 1, path.c_str()), 1);
+    std::ifstream f(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), host.text);
+    std::filesystem::remove(path);
+    // A subset whose X differ gets its own X column; plain X print as numbers.
+    ChartSetInt(c.h_, kUseDates, 0);
+    const float xf[4] = {1, 2, 1, 3};
+    ChartSetArray(c.h_, kXData, xf, 4);
+    ChartSetHost(c.h_, &host);
+    ChartExportText(c.h_, 0, nullptr);
+    EXPECT_EQ(host.text, "Time\tA\tX B\tB\r\n1\t1.5\t1\t2\r\n2\t\t3\t3\r\n");
+    // Without a host nothing goes to the clipboard or the printer.
+    ChartSetHost(c.h_, nullptr);
+    EXPECT_EQ(ChartExportText(c.h_, 0, nullptr), 0);
+    EXPECT_EQ(ChartPrint(c.h_, 1, nullptr), 0);
+}

@@ -1,0 +1,72 @@
+// ChartWindow: the wx window of a chart of the engine. It paints the chart's last rendering
+// through the native cairo context of wx's cairo renderer, draws the rubber band over it,
+// feeds the mouse and Escape to the engine, shows the chart's menu, copies image and text to
+// the clipboard, prints, and has small customise and export dialogs.
+#pragma once
+
+#include "ChartEngine.h"
+
+#include <wx/menu.h>
+#include <wx/print.h>
+#include <wx/window.h>
+
+#include <memory>
+
+class ChartWindow : public wxWindow, public IChartHost {
+public:
+    // Shows an existing chart (not owned; the chart's owner destroys it after the window).
+    ChartWindow(wxWindow* parent, wxWindowID id, HCHART chart);
+    ~ChartWindow() override;
+
+    HCHART GetChart() const { return m_chart; }
+    // Paints so far (each takes the chart's last rendering).
+    int PaintCount() const { return m_paints; }
+    // The chart's right-click menu as wx items (ids from wxID_HIGHEST + 1 on).
+    std::unique_ptr<wxMenu> CreateMenu();
+    // Acts on an item of CreateMenu's menu.
+    void ChooseMenuItem(int id);
+
+    // IChartHost.
+    void CustomizeDialog(HCHART) override;
+    void ExportDialog(HCHART) override;
+    void Print(HCHART) override;
+    void SetClipboardText(const std::string& text) override;
+    void SetClipboardImage(const std::vector<uint8_t>& png) override;
+    void ShowMenu(HCHART, int x, int y) override;
+    void Invalidate(HCHART) override;
+
+    // Makes the wx image handlers the clipboard and export need available (PNG).
+    static void RegisterImageHandlers();
+
+private:
+    void OnPaint(wxPaintEvent& e);
+    void OnSize(wxSizeEvent& e);
+    void OnLeftDown(wxMouseEvent& e);
+    void OnLeftUp(wxMouseEvent& e);
+    void OnRightDown(wxMouseEvent& e);
+    void OnMotion(wxMouseEvent& e);
+    void OnKeyDown(wxKeyEvent& e);
+    void OnMenu(wxCommandEvent& e);
+    void EnsureRendered();
+
+    HCHART m_chart;
+    int m_paints = 0;
+    bool m_dragging = false;
+    wxPoint m_dragStart, m_dragNow;
+    std::vector<ChartMenuItem> m_menuItems;
+};
+
+// Prints a chart on one page with the chart's aspect kept inside the margins.
+class ChartPrintout : public wxPrintout {
+public:
+    explicit ChartPrintout(HCHART chart) : wxPrintout("Chart"), m_chart(chart) {}
+    bool OnPrintPage(int page) override;
+    bool HasPage(int page) override { return page == 1; }
+    void GetPageInfo(int* minPage, int* maxPage, int* from, int* to) override
+    {
+        *minPage = *maxPage = *from = *to = 1;
+    }
+
+private:
+    HCHART m_chart;
+};
