@@ -1,4 +1,5 @@
 #include "StrFormat.h"
+#include "StrFormatFast.h"
 
 #include <clocale>
 #include <cstdio>
@@ -17,7 +18,7 @@ locale_t CLocale()
 
 } // namespace
 
-std::string StrVPrintf(const char* fmt, va_list ap)
+std::string strformat::LibraryVPrintf(const char* fmt, va_list ap)
 {
     locale_t previous = uselocale(CLocale());
     char small[256];
@@ -35,6 +36,14 @@ std::string StrVPrintf(const char* fmt, va_list ap)
     }
     uselocale(previous);
     return out;
+}
+
+std::string StrVPrintf(const char* fmt, va_list ap)
+{
+    std::string out;
+    if (strformat::TryFastVFormat(out, fmt, ap))
+        return out;
+    return strformat::LibraryVPrintf(fmt, ap);
 }
 
 std::string StrPrintf(const char* fmt, ...)

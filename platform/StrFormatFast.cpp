@@ -1,0 +1,571 @@
+#include "StrFormatFast.h"
+
+#include <atomic>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <system_error>
+#include <type_traits>
+#include <vector>
+
+namespace strformat {
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Parsed formats
+
+enum class Conv : uint8_t {
+    End,          // no conversion: the literal text that ends the format
+    Percent,      // %%
+    Signed,       // %d %i
+    Unsigned,     // %u
+    Octal,        // %o
+    Hex,          // %x
+    HexUpper,     // %X
+    Char,         // %c
+    String,       // %s
+    Fixed,        // %f
+    FixedUpper,   // %F
+    Exp,          // %e
+    ExpUpper,     // %E
+    General,      // %g
+    GeneralUpper, // %G
+};
+
+// The argument an integer conversion reads, after the default promotions.
+enum class IntSize : uint8_t { Int, Char, Short, Long, LongLong, Size, IntMax, PtrDiff };
+
+// One conversion and the literal text before it.
+struct Spec {
+    uint32_t textStart = 0; // in ParsedFormat::text
+    uint32_t textLength = 0;
+    Conv conv = Conv::End;
+    IntSize size = IntSize::Int;
+    bool left = false; // '-'
+    bool zero = false; // '0', cleared where printf ignores it
+    char sign = 0;     // '+' or ' ' in front of a non-negative signed number, else 0
+    int width = 0;
+    int precision = -1; // -1: none given
+};
+
+struct ParsedFormat {
+    const char* key = nullptr; // the pointer it was parsed from
+    std::string text;          // its content, to tell a reused pointer from the same format
+    std::vector<Spec> specs;   // ends with Conv::End
+    bool fast = false;         // false: vsnprintf formats it
+};
+
+// Widths and precisions above this are left to the C library.
+constexpr int kMaxField = 4096;
+
+bool ReadField(const char*& p, int& value)
+{
+    value = 0;
+    while (*p >= '0' && *p <= '9') {
+        value = value * 10 + (*p - '0');
+        if (value > kMaxField)
+            return false;
+        ++p;
+    }
+    return true;
+}
+
+bool IsInteger(Conv c) { return c >= Conv::Signed && c <= Conv::HexUpper; }
+bool IsFloating(Conv c) { return c >= Conv::Fixed; }
+
+Conv ConvOf(char c)
+{
+    switch (c) {
+    case 'd':
+    case 'i': return Conv::Signed;
+    case 'u': return Conv::Unsigned;
+    case 'o': return Conv::Octal;
+    case 'x': return Conv::Hex;
+    case 'X': return Conv::HexUpper;
+    case 'c': return Conv::Char;
+    case 's': return Conv::String;
+    case 'f': return Conv::Fixed;
+    case 'F': return Conv::FixedUpper;
+    case 'e': return Conv::Exp;
+    case 'E': return Conv::ExpUpper;
+    case 'g': return Conv::General;
+    case 'G': return Conv::GeneralUpper;
+    case '%': return Conv::Percent;
+    default: return Conv::End; // not taken
+    }
+}
+
+// Parses one conversion; p starts after its '%' and ends after it. False: not taken.
+bool ParseSpec(const char*& p, Spec& spec)
+{
+    bool plus = false;
+    bool space = false;
+    bool flags = false;
+    for (;; ++p) {
+        if (*p == '-')
+            spec.left = true;
+        else if (*p == '+')
+            plus = true;
+        else if (*p == ' ')
+            space = true;
+        else if (*p == '0')
+            spec.zero = true;
+        else
+            break;
+        flags = true;
+    }
+    if (!ReadField(p, spec.width))
+        return false;
+    if (*p == '.') {
+        ++p;
+        if (!ReadField(p, spec.precision))
+            return false;
+    }
+    char length = 0; // 'H' for hh, 'q' for ll
+    switch (*p) {
+    case 'h':
+        ++p;
+        length = 'h';
+        spec.size = IntSize::Short;
+        if (*p == 'h') {
+            ++p;
+            length = 'H';
+            spec.size = IntSize::Char;
+        }
+        break;
+    case 'l':
+        ++p;
+        length = 'l';
+        spec.size = IntSize::Long;
+        if (*p == 'l') {
+            ++p;
+            length = 'q';
+            spec.size = IntSize::LongLong;
+        }
+        break;
+    case 'j': ++p; length = 'j'; spec.size = IntSize::IntMax; break;
+    case 'z': ++p; length = 'z'; spec.size = IntSize::Size; break;
+    case 't': ++p; length = 't'; spec.size = IntSize::PtrDiff; break;
+    default: break;
+    }
+    if (*p == '\0')
+        return false;
+    spec.conv = ConvOf(*p++);
+
+    const bool precision = spec.precision >= 0;
+    switch (spec.conv) {
+    case Conv::End: return false;
+    case Conv::Percent: return !flags && spec.width == 0 && !precision && length == 0;
+    case Conv::Char:
+    case Conv::String:
+        if (length != 0 || plus || space || spec.zero)
+            return false;
+        return spec.conv == Conv::String || !precision;
+    default: break;
+    }
+    if (IsFloating(spec.conv) && length != 0 && length != 'l')
+        return false;
+    if (spec.conv != Conv::Signed && IsInteger(spec.conv) && (plus || space))
+        return false;
+    spec.sign = plus ? '+' : space ? ' ' : 0;
+    if (spec.left || (IsInteger(spec.conv) && precision))
+        spec.zero = false;
+    return true;
+}
+
+std::unique_ptr<ParsedFormat> Parse(const char* fmt)
+{
+    auto parsed = std::make_unique<ParsedFormat>();
+    parsed->key = fmt;
+    parsed->text = fmt;
+    if (parsed->text.size() > UINT32_MAX)
+        return parsed;
+    const char* base = parsed->text.c_str();
+    const char* p = base;
+    for (;;) {
+        Spec spec;
+        spec.textStart = static_cast<uint32_t>(p - base);
+        const char* percent = std::strchr(p, '%');
+        if (!percent) {
+            spec.textLength = static_cast<uint32_t>(std::strlen(p));
+            parsed->specs.push_back(spec);
+            parsed->fast = true;
+            return parsed;
+        }
+        spec.textLength = static_cast<uint32_t>(percent - p);
+        p = percent + 1;
+        if (!ParseSpec(p, spec)) {
+            parsed->specs.clear();
+            return parsed;
+        }
+        parsed->specs.push_back(spec);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The cache: open addressing over a fixed table keyed by the format's address. Entries are
+// immutable once published and live as long as the program; a format found nowhere in its probe
+// window (a full table) is parsed for the one call.
+
+constexpr size_t kSlotBits = 10;
+constexpr size_t kSlots = size_t{1} << kSlotBits;
+constexpr size_t kProbes = 8;
+
+std::atomic<const ParsedFormat*> g_cache[kSlots];
+
+size_t SlotOf(const char* fmt)
+{
+    const auto address = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(fmt));
+    return static_cast<size_t>((address * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits));
+}
+
+bool Matches(const ParsedFormat* entry, const char* fmt)
+{
+    return entry->key == fmt && std::strcmp(entry->text.c_str(), fmt) == 0;
+}
+
+const ParsedFormat* Lookup(const char* fmt, std::unique_ptr<ParsedFormat>& uncached)
+{
+    const size_t first = SlotOf(fmt);
+    std::unique_ptr<ParsedFormat> fresh;
+    for (size_t i = 0; i < kProbes; ++i) {
+        std::atomic<const ParsedFormat*>& slot = g_cache[(first + i) % kSlots];
+        const ParsedFormat* entry = slot.load(std::memory_order_acquire);
+        if (!entry) {
+            if (!fresh)
+                fresh = Parse(fmt);
+            if (slot.compare_exchange_strong(entry, fresh.get(), std::memory_order_acq_rel,
+                                             std::memory_order_acquire))
+                return fresh.release();
+            // Another thread took the slot first; entry is what it stored.
+        }
+        if (Matches(entry, fmt))
+            return entry;
+    }
+    uncached = fresh ? std::move(fresh) : Parse(fmt);
+    return uncached.get();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Output
+
+// Gathers output on the stack and hands it to the string in few, large appends.
+class Sink {
+public:
+    explicit Sink(std::string& out) : m_out(out) {}
+
+    void Put(const char* s, size_t n)
+    {
+        if (n > kSize - m_used) {
+            Flush();
+            if (n > kSize) {
+                m_out.append(s, n);
+                return;
+            }
+        }
+        std::memcpy(m_buf + m_used, s, n);
+        m_used += n;
+    }
+
+    void Put(char c)
+    {
+        if (m_used == kSize)
+            Flush();
+        m_buf[m_used++] = c;
+    }
+
+    void Fill(char c, size_t n)
+    {
+        if (n > kSize - m_used) {
+            Flush();
+            if (n > kSize) {
+                m_out.append(n, c);
+                return;
+            }
+        }
+        std::memset(m_buf + m_used, c, n);
+        m_used += n;
+    }
+
+    void Flush()
+    {
+        m_out.append(m_buf, m_used);
+        m_used = 0;
+    }
+
+private:
+    static constexpr size_t kSize = 512;
+    std::string& m_out;
+    size_t m_used = 0;
+    char m_buf[kSize];
+};
+
+// Writes sign and body within the spec's width: spaces before (or after, for '-'), or zeros
+// between sign and body when zero padding applies.
+void PutPadded(Sink& sink, const Spec& spec, char sign, size_t leadingZeros, const char* body,
+               size_t length, bool zeroPad)
+{
+    const size_t used = (sign ? 1 : 0) + leadingZeros + length;
+    const size_t width = static_cast<size_t>(spec.width);
+    size_t pad = width > used ? width - used : 0;
+    if (zeroPad) {
+        leadingZeros += pad;
+        pad = 0;
+    }
+    if (!spec.left)
+        sink.Fill(' ', pad);
+    if (sign)
+        sink.Put(sign);
+    sink.Fill('0', leadingZeros);
+    sink.Put(body, length);
+    if (spec.left)
+        sink.Fill(' ', pad);
+}
+
+// The pointer is to a va_list so that its reads carry over between calls.
+using Args = va_list*;
+
+long long ReadSigned(IntSize size, Args ap)
+{
+    switch (size) {
+    case IntSize::Int: return va_arg(*ap, int);
+    case IntSize::Char: return static_cast<signed char>(va_arg(*ap, int));
+    case IntSize::Short: return static_cast<short>(va_arg(*ap, int));
+    case IntSize::Long: return va_arg(*ap, long);
+    case IntSize::LongLong: return va_arg(*ap, long long);
+    case IntSize::Size: return va_arg(*ap, std::make_signed_t<size_t>);
+    case IntSize::IntMax: return va_arg(*ap, intmax_t);
+    case IntSize::PtrDiff: return va_arg(*ap, ptrdiff_t);
+    }
+    return 0;
+}
+
+unsigned long long ReadUnsigned(IntSize size, Args ap)
+{
+    switch (size) {
+    case IntSize::Int: return va_arg(*ap, unsigned);
+    case IntSize::Char: return static_cast<unsigned char>(va_arg(*ap, unsigned));
+    case IntSize::Short: return static_cast<unsigned short>(va_arg(*ap, unsigned));
+    case IntSize::Long: return va_arg(*ap, unsigned long);
+    case IntSize::LongLong: return va_arg(*ap, unsigned long long);
+    case IntSize::Size: return va_arg(*ap, size_t);
+    case IntSize::IntMax: return va_arg(*ap, uintmax_t);
+    case IntSize::PtrDiff: return va_arg(*ap, std::make_unsigned_t<ptrdiff_t>);
+    }
+    return 0;
+}
+
+void PutInteger(Sink& sink, const Spec& spec, unsigned long long magnitude, bool negative)
+{
+    char digits[32];
+    size_t length = 0;
+    if (magnitude != 0 || spec.precision != 0) { // precision 0 writes no digits for 0
+        const int base = spec.conv == Conv::Octal ? 8
+                         : (spec.conv == Conv::Hex || spec.conv == Conv::HexUpper) ? 16
+                                                                                    : 10;
+        length = static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, magnitude, base).ptr -
+                                     digits);
+        if (spec.conv == Conv::HexUpper)
+            for (size_t i = 0; i < length; ++i)
+                if (digits[i] >= 'a')
+                    digits[i] = static_cast<char>(digits[i] - 'a' + 'A');
+    }
+    const size_t precision = spec.precision > 0 ? static_cast<size_t>(spec.precision) : 0;
+    const size_t zeros = precision > length ? precision - length : 0;
+    PutPadded(sink, spec, negative ? '-' : spec.sign, zeros, digits, length, spec.zero);
+}
+
+constexpr uint64_t kPow10[] = {1ull,
+                               10ull,
+                               100ull,
+                               1000ull,
+                               10000ull,
+                               100000ull,
+                               1000000ull,
+                               10000000ull,
+                               100000000ull,
+                               1000000000ull,
+                               10000000000ull,
+                               100000000000ull,
+                               1000000000000ull,
+                               10000000000000ull,
+                               100000000000000ull,
+                               1000000000000000ull,
+                               10000000000000000ull,
+                               100000000000000000ull,
+                               1000000000000000000ull,
+                               10000000000000000000ull};
+constexpr int kMaxExactPrecision = 19;
+
+// a × 10^precision rounded to the nearest integer, ties to even, computed exactly from a's binary
+// value as printf rounds it. False when the result does not fit 64 bits.
+bool ScaledRound(double a, int precision, uint64_t& result)
+{
+    const uint64_t bits = std::bit_cast<uint64_t>(a);
+    const int biased = static_cast<int>(bits >> 52);
+    uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
+    int exponent = -1074;
+    if (biased != 0) {
+        mantissa |= uint64_t{1} << 52;
+        exponent = biased - 1075;
+    }
+    using U128 = unsigned __int128;
+    if (exponent >= 0) { // an integer: no rounding
+        if (exponent > 11)
+            return false;
+        const U128 n = static_cast<U128>(mantissa << exponent) * kPow10[precision];
+        if (n >> 64)
+            return false;
+        result = static_cast<uint64_t>(n);
+        return true;
+    }
+    // a × 10^p = n / 2^shift with n < 2^53 × 10^19 < 2^117.
+    const int shift = -exponent;
+    const U128 n = static_cast<U128>(mantissa) * kPow10[precision];
+    if (shift >= 118) { // below one half
+        result = 0;
+        return true;
+    }
+    U128 q = n >> shift;
+    const U128 rest = n - (q << shift);
+    const U128 half = U128{1} << (shift - 1);
+    if (rest > half || (rest == half && (q & 1)))
+        ++q;
+    if (q >> 64)
+        return false;
+    result = static_cast<uint64_t>(q);
+    return true;
+}
+
+// Writes finite, non-negative a as %.<precision>f does; returns the length, 0 if buf is too small.
+size_t WriteFixed(char* buf, size_t size, double a, int precision)
+{
+    uint64_t scaled = 0;
+    if (precision <= kMaxExactPrecision && ScaledRound(a, precision, scaled)) {
+        char digits[24];
+        const size_t n = static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, scaled).ptr - digits);
+        const size_t p = static_cast<size_t>(precision);
+        char* out = buf;
+        if (p == 0) {
+            std::memcpy(out, digits, n);
+            out += n;
+        } else if (n > p) {
+            std::memcpy(out, digits, n - p);
+            out += n - p;
+            *out++ = '.';
+            std::memcpy(out, digits + n - p, p);
+            out += p;
+        } else {
+            *out++ = '0';
+            *out++ = '.';
+            std::memset(out, '0', p - n);
+            out += p - n;
+            std::memcpy(out, digits, n);
+            out += n;
+        }
+        return static_cast<size_t>(out - buf);
+    }
+    const std::to_chars_result r = std::to_chars(buf, buf + size, a, std::chars_format::fixed, precision);
+    return r.ec == std::errc{} ? static_cast<size_t>(r.ptr - buf) : 0;
+}
+
+// False: the number does not fit the buffer and the C library should format it.
+bool PutFloating(Sink& sink, const Spec& spec, double value)
+{
+    const bool upper =
+        spec.conv == Conv::FixedUpper || spec.conv == Conv::ExpUpper || spec.conv == Conv::GeneralUpper;
+    const char sign = std::signbit(value) ? '-' : spec.sign;
+    if (!std::isfinite(value)) { // padded with spaces even under '0'
+        const char* word = std::isnan(value) ? (upper ? "NAN" : "nan") : (upper ? "INF" : "inf");
+        PutPadded(sink, spec, sign, 0, word, 3, false);
+        return true;
+    }
+    const double a = std::fabs(value);
+    const int precision = spec.precision < 0 ? 6 : spec.precision;
+    char buf[512];
+    size_t length = 0;
+    if (spec.conv == Conv::Fixed || spec.conv == Conv::FixedUpper) {
+        length = WriteFixed(buf, sizeof buf, a, precision);
+    } else {
+        const auto format = (spec.conv == Conv::Exp || spec.conv == Conv::ExpUpper) ? std::chars_format::scientific
+                                                                                   : std::chars_format::general;
+        const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, a, format, precision);
+        if (r.ec == std::errc{})
+            length = static_cast<size_t>(r.ptr - buf);
+        if (upper)
+            for (size_t i = 0; i < length; ++i)
+                if (buf[i] == 'e')
+                    buf[i] = 'E';
+    }
+    if (length == 0)
+        return false;
+    PutPadded(sink, spec, sign, 0, buf, length, spec.zero);
+    return true;
+}
+
+bool Write(const ParsedFormat& format, Sink& sink, Args ap)
+{
+    const char* text = format.text.c_str();
+    for (const Spec& spec : format.specs) {
+        sink.Put(text + spec.textStart, spec.textLength);
+        switch (spec.conv) {
+        case Conv::End: break;
+        case Conv::Percent: sink.Put('%'); break;
+        case Conv::Signed: {
+            const long long v = ReadSigned(spec.size, ap);
+            const auto magnitude = static_cast<unsigned long long>(v);
+            PutInteger(sink, spec, v < 0 ? 0 - magnitude : magnitude, v < 0);
+            break;
+        }
+        case Conv::Unsigned:
+        case Conv::Octal:
+        case Conv::Hex:
+        case Conv::HexUpper: PutInteger(sink, spec, ReadUnsigned(spec.size, ap), false); break;
+        case Conv::Char: {
+            const char c = static_cast<char>(static_cast<unsigned char>(va_arg(*ap, int)));
+            PutPadded(sink, spec, 0, 0, &c, 1, false);
+            break;
+        }
+        case Conv::String: {
+            const char* s = va_arg(*ap, const char*);
+            if (!s) // the C library's own text for it
+                return false;
+            const size_t length =
+                spec.precision >= 0 ? strnlen(s, static_cast<size_t>(spec.precision)) : std::strlen(s);
+            PutPadded(sink, spec, 0, 0, s, length, false);
+            break;
+        }
+        default:
+            if (!PutFloating(sink, spec, va_arg(*ap, double)))
+                return false;
+            break;
+        }
+    }
+    sink.Flush();
+    return true;
+}
+
+} // namespace
+
+bool TryFastVFormat(std::string& out, const char* fmt, va_list ap)
+{
+    std::unique_ptr<ParsedFormat> uncached;
+    const ParsedFormat* format = Lookup(fmt, uncached);
+    if (!format->fast)
+        return false;
+    const size_t start = out.size();
+    Sink sink(out);
+    va_list args;
+    va_copy(args, ap);
+    const bool done = Write(*format, sink, &args);
+    va_end(args);
+    if (!done)
+        out.resize(start);
+    return done;
+}
+
+} // namespace strformat
