@@ -14,5 +14,10 @@
 std::string StrPrintf(const char* fmt, ...) BRISEL_PRINTF(1, 2);
 std::string StrVPrintf(const char* fmt, va_list ap);
 
+// The same text appended to out: for lines built from many fields, no string per field and, with
+// out's capacity reserved, no reallocation.
+void StrAppendPrintf(std::string& out, const char* fmt, ...) BRISEL_PRINTF(2, 3);
+void StrAppendVPrintf(std::string& out, const char* fmt, va_list ap);
+
 // The system's error text for an errno value ("No such file or directory").
 std::string SystemErrorText(int err);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <system_error>
 #include <type_traits>
 #include <vector>
@@ -52,12 +53,39 @@ struct Spec {
     int precision = -1; // -1: none given
 };
 
+// A parsed format in one block: this header, then its specs (ending with Conv::End), then a
+// copy of its text, so that a lookup and the formatting touch one or two cache lines.
 struct ParsedFormat {
     const char* key = nullptr; // the pointer it was parsed from
-    std::string text;          // its content, to tell a reused pointer from the same format
-    std::vector<Spec> specs;   // ends with Conv::End
+    uint32_t length = 0;       // of the text
+    uint32_t specCount = 0;
     bool fast = false;         // false: vsnprintf formats it
+
+    const Spec* Specs() const { return std::launder(reinterpret_cast<const Spec*>(this + 1)); }
+    // The format's content, to tell a reused pointer from the same format.
+    const char* Text() const { return reinterpret_cast<const char*>(Specs() + specCount); }
 };
+
+struct FreeParsed {
+    void operator()(ParsedFormat* p) const { ::operator delete(p); }
+};
+using ParsedPtr = std::unique_ptr<ParsedFormat, FreeParsed>;
+
+static_assert(sizeof(ParsedFormat) % alignof(Spec) == 0);
+static_assert(std::is_trivially_destructible_v<Spec>);
+
+ParsedPtr Pack(const char* fmt, size_t length, const std::vector<Spec>& specs, bool fast)
+{
+    void* block = ::operator new(sizeof(ParsedFormat) + specs.size() * sizeof(Spec) + length + 1);
+    auto* parsed = new (block) ParsedFormat;
+    parsed->key = fmt;
+    parsed->length = static_cast<uint32_t>(length);
+    parsed->specCount = static_cast<uint32_t>(specs.size());
+    parsed->fast = fast;
+    std::uninitialized_copy(specs.begin(), specs.end(), reinterpret_cast<Spec*>(parsed + 1));
+    std::memcpy(const_cast<char*>(parsed->Text()), fmt, length + 1);
+    return ParsedPtr(parsed);
+}
 
 // Widths and precisions above this are left to the C library.
 constexpr int kMaxField = 4096;
@@ -177,32 +205,27 @@ bool ParseSpec(const char*& p, Spec& spec)
     return true;
 }
 
-std::unique_ptr<ParsedFormat> Parse(const char* fmt)
+ParsedPtr Parse(const char* fmt)
 {
-    auto parsed = std::make_unique<ParsedFormat>();
-    parsed->key = fmt;
-    parsed->text = fmt;
-    if (parsed->text.size() > UINT32_MAX)
-        return parsed;
-    const char* base = parsed->text.c_str();
-    const char* p = base;
+    const size_t length = std::strlen(fmt);
+    std::vector<Spec> specs;
+    if (length > UINT32_MAX)
+        return Pack(fmt, 0, specs, false);
+    const char* p = fmt;
     for (;;) {
         Spec spec;
-        spec.textStart = static_cast<uint32_t>(p - base);
+        spec.textStart = static_cast<uint32_t>(p - fmt);
         const char* percent = std::strchr(p, '%');
         if (!percent) {
-            spec.textLength = static_cast<uint32_t>(std::strlen(p));
-            parsed->specs.push_back(spec);
-            parsed->fast = true;
-            return parsed;
+            spec.textLength = static_cast<uint32_t>(fmt + length - p);
+            specs.push_back(spec);
+            return Pack(fmt, length, specs, true);
         }
         spec.textLength = static_cast<uint32_t>(percent - p);
         p = percent + 1;
-        if (!ParseSpec(p, spec)) {
-            parsed->specs.clear();
-            return parsed;
-        }
-        parsed->specs.push_back(spec);
+        if (!ParseSpec(p, spec))
+            return Pack(fmt, length, {}, false);
+        specs.push_back(spec);
     }
 }
 
@@ -225,13 +248,38 @@ size_t SlotOf(const char* fmt)
 
 bool Matches(const ParsedFormat* entry, const char* fmt)
 {
-    return entry->key == fmt && std::strcmp(entry->text.c_str(), fmt) == 0;
+    if (entry->key != fmt)
+        return false;
+    const char* text = entry->Text();
+    if (entry->length > 16)
+        return std::strcmp(text, fmt) == 0;
+    for (size_t i = 0;; ++i) { // short: cheaper than the call
+        if (text[i] != fmt[i])
+            return false;
+        if (text[i] == '\0')
+            return true;
+    }
 }
 
-const ParsedFormat* Lookup(const char* fmt, std::unique_ptr<ParsedFormat>& uncached)
+// The cached parse of fmt, or null when the table does not hold it.
+inline const ParsedFormat* FindCached(const char* fmt)
 {
     const size_t first = SlotOf(fmt);
-    std::unique_ptr<ParsedFormat> fresh;
+    for (size_t i = 0; i < kProbes; ++i) {
+        const ParsedFormat* entry = g_cache[(first + i) % kSlots].load(std::memory_order_acquire);
+        if (!entry) // slots are never emptied: fmt is not further on
+            return nullptr;
+        if (Matches(entry, fmt))
+            return entry;
+    }
+    return nullptr;
+}
+
+// Parses fmt and caches it where a slot is free; in uncached when none is.
+[[gnu::noinline]] const ParsedFormat* Install(const char* fmt, ParsedPtr& uncached)
+{
+    const size_t first = SlotOf(fmt);
+    ParsedPtr fresh;
     for (size_t i = 0; i < kProbes; ++i) {
         std::atomic<const ParsedFormat*>& slot = g_cache[(first + i) % kSlots];
         const ParsedFormat* entry = slot.load(std::memory_order_acquire);
@@ -253,10 +301,39 @@ const ParsedFormat* Lookup(const char* fmt, std::unique_ptr<ParsedFormat>& uncac
 // ---------------------------------------------------------------------------------------------
 // Output
 
+// Copies a few bytes inline; longer runs go to memcpy.
+inline void CopyBytes(char* to, const char* from, size_t n)
+{
+    if (n <= 16) {
+        for (size_t i = 0; i < n; ++i)
+            to[i] = from[i];
+    } else {
+        std::memcpy(to, from, n);
+    }
+}
+
+inline void FillBytes(char* to, char c, size_t n)
+{
+    if (n <= 16) {
+        for (size_t i = 0; i < n; ++i)
+            to[i] = c;
+    } else {
+        std::memset(to, c, n);
+    }
+}
+
 // Gathers output on the stack and hands it to the string in few, large appends.
 class Sink {
 public:
     explicit Sink(std::string& out) : m_out(out) {}
+
+    // True when p lies in the string's storage, which a flush may move.
+    bool InTarget(const char* p) const
+    {
+        const auto at = reinterpret_cast<uintptr_t>(p);
+        const auto begin = reinterpret_cast<uintptr_t>(m_out.data());
+        return at >= begin && at <= begin + m_out.capacity();
+    }
 
     void Put(const char* s, size_t n)
     {
@@ -267,7 +344,7 @@ public:
                 return;
             }
         }
-        std::memcpy(m_buf + m_used, s, n);
+        CopyBytes(m_buf + m_used, s, n);
         m_used += n;
     }
 
@@ -287,8 +364,21 @@ public:
                 return;
             }
         }
-        std::memset(m_buf + m_used, c, n);
+        FillBytes(m_buf + m_used, c, n);
         m_used += n;
+    }
+
+    // Room for n bytes written by the caller, or null when n is more than the buffer holds.
+    char* Reserve(size_t n)
+    {
+        if (n > kSize - m_used) {
+            Flush();
+            if (n > kSize)
+                return nullptr;
+        }
+        char* at = m_buf + m_used;
+        m_used += n;
+        return at;
     }
 
     void Flush()
@@ -312,18 +402,33 @@ void PutPadded(Sink& sink, const Spec& spec, char sign, size_t leadingZeros, con
     const size_t used = (sign ? 1 : 0) + leadingZeros + length;
     const size_t width = static_cast<size_t>(spec.width);
     size_t pad = width > used ? width - used : 0;
+    char* p = sink.Reserve(used + pad);
     if (zeroPad) {
         leadingZeros += pad;
         pad = 0;
     }
-    if (!spec.left)
-        sink.Fill(' ', pad);
+    if (!p) { // longer than the buffer
+        if (!spec.left)
+            sink.Fill(' ', pad);
+        if (sign)
+            sink.Put(sign);
+        sink.Fill('0', leadingZeros);
+        sink.Put(body, length);
+        if (spec.left)
+            sink.Fill(' ', pad);
+        return;
+    }
+    if (!spec.left) {
+        FillBytes(p, ' ', pad);
+        p += pad;
+    }
     if (sign)
-        sink.Put(sign);
-    sink.Fill('0', leadingZeros);
-    sink.Put(body, length);
+        *p++ = sign;
+    FillBytes(p, '0', leadingZeros);
+    p += leadingZeros;
+    CopyBytes(p, body, length);
     if (spec.left)
-        sink.Fill(' ', pad);
+        FillBytes(p + length, ' ', pad);
 }
 
 // The pointer is to a va_list so that its reads carry over between calls.
@@ -359,16 +464,42 @@ unsigned long long ReadUnsigned(IntSize size, Args ap)
     return 0;
 }
 
+// Writes v in decimal ending at end; returns where the digits start.
+char* WriteDecimal(char* end, uint64_t v)
+{
+    static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                     "8081828384858687888990919293949596979899";
+    while (v >= 100) {
+        const size_t pair = static_cast<size_t>(v % 100) * 2;
+        v /= 100;
+        *--end = kPairs[pair + 1];
+        *--end = kPairs[pair];
+    }
+    if (v >= 10) {
+        *--end = kPairs[v * 2 + 1];
+        *--end = kPairs[v * 2];
+    } else {
+        *--end = static_cast<char>('0' + v);
+    }
+    return end;
+}
+
 void PutInteger(Sink& sink, const Spec& spec, unsigned long long magnitude, bool negative)
 {
-    char digits[32];
+    char buf[32];
+    char* digits = buf;
     size_t length = 0;
-    if (magnitude != 0 || spec.precision != 0) { // precision 0 writes no digits for 0
+    if (spec.conv == Conv::Signed || spec.conv == Conv::Unsigned) {
+        if (magnitude != 0 || spec.precision != 0) { // precision 0 writes no digits for 0
+            digits = WriteDecimal(buf + sizeof buf, magnitude);
+            length = static_cast<size_t>(buf + sizeof buf - digits);
+        }
+    } else if (magnitude != 0 || spec.precision != 0) {
         const int base = spec.conv == Conv::Octal ? 8
                          : (spec.conv == Conv::Hex || spec.conv == Conv::HexUpper) ? 16
                                                                                     : 10;
-        length = static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, magnitude, base).ptr -
-                                     digits);
+        length = static_cast<size_t>(std::to_chars(buf, buf + sizeof buf, magnitude, base).ptr - buf);
         if (spec.conv == Conv::HexUpper)
             for (size_t i = 0; i < length; ++i)
                 if (digits[i] >= 'a')
@@ -426,6 +557,15 @@ bool ScaledRound(double a, int precision, uint64_t& result)
     // a × 10^p = n / 2^shift with n < 2^53 × 10^19 < 2^117.
     const int shift = -exponent;
     const U128 n = static_cast<U128>(mantissa) * kPow10[precision];
+    if (shift < 64 && (n >> 64) == 0) { // the common case, in 64 bits
+        const uint64_t low = static_cast<uint64_t>(n);
+        const uint64_t q = low >> shift;
+        const uint64_t rest = low - (q << shift);
+        const uint64_t half = uint64_t{1} << (shift - 1);
+        result = q + ((rest > half) | ((rest == half) & q & 1)); // branch-free: the direction varies per value
+
+        return true;
+    }
     if (shift >= 118) { // below one half
         result = 0;
         return true;
@@ -446,25 +586,26 @@ size_t WriteFixed(char* buf, size_t size, double a, int precision)
 {
     uint64_t scaled = 0;
     if (precision <= kMaxExactPrecision && ScaledRound(a, precision, scaled)) {
-        char digits[24];
-        const size_t n = static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, scaled).ptr - digits);
+        char digitBuf[24];
+        const char* digits = WriteDecimal(digitBuf + sizeof digitBuf, scaled);
+        const size_t n = static_cast<size_t>(digitBuf + sizeof digitBuf - digits);
         const size_t p = static_cast<size_t>(precision);
         char* out = buf;
         if (p == 0) {
-            std::memcpy(out, digits, n);
+            CopyBytes(out, digits, n);
             out += n;
         } else if (n > p) {
-            std::memcpy(out, digits, n - p);
+            CopyBytes(out, digits, n - p);
             out += n - p;
             *out++ = '.';
-            std::memcpy(out, digits + n - p, p);
+            CopyBytes(out, digits + n - p, p);
             out += p;
         } else {
             *out++ = '0';
             *out++ = '.';
-            std::memset(out, '0', p - n);
+            FillBytes(out, '0', p - n);
             out += p - n;
-            std::memcpy(out, digits, n);
+            CopyBytes(out, digits, n);
             out += n;
         }
         return static_cast<size_t>(out - buf);
@@ -509,9 +650,12 @@ bool PutFloating(Sink& sink, const Spec& spec, double value)
 
 bool Write(const ParsedFormat& format, Sink& sink, Args ap)
 {
-    const char* text = format.text.c_str();
-    for (const Spec& spec : format.specs) {
-        sink.Put(text + spec.textStart, spec.textLength);
+    const char* text = format.Text();
+    const Spec* specs = format.Specs();
+    for (uint32_t i = 0; i < format.specCount; ++i) {
+        const Spec& spec = specs[i];
+        if (spec.textLength != 0)
+            sink.Put(text + spec.textStart, spec.textLength);
         switch (spec.conv) {
         case Conv::End: break;
         case Conv::Percent: sink.Put('%'); break;
@@ -532,7 +676,7 @@ bool Write(const ParsedFormat& format, Sink& sink, Args ap)
         }
         case Conv::String: {
             const char* s = va_arg(*ap, const char*);
-            if (!s) // the C library's own text for it
+            if (!s || sink.InTarget(s)) // the C library's text for null; a copy for text from out
                 return false;
             const size_t length =
                 spec.precision >= 0 ? strnlen(s, static_cast<size_t>(spec.precision)) : std::strlen(s);
@@ -551,21 +695,32 @@ bool Write(const ParsedFormat& format, Sink& sink, Args ap)
 
 } // namespace
 
-bool TryFastVFormat(std::string& out, const char* fmt, va_list ap)
+namespace {
+
+bool FormatParsed(const ParsedFormat& format, std::string& out, va_list* ap)
 {
-    std::unique_ptr<ParsedFormat> uncached;
-    const ParsedFormat* format = Lookup(fmt, uncached);
-    if (!format->fast)
+    if (!format.fast)
         return false;
     const size_t start = out.size();
     Sink sink(out);
-    va_list args;
-    va_copy(args, ap);
-    const bool done = Write(*format, sink, &args);
-    va_end(args);
+    const bool done = Write(format, sink, ap);
     if (!done)
         out.resize(start);
     return done;
+}
+
+[[gnu::noinline]] bool FormatNew(std::string& out, const char* fmt, va_list* ap)
+{
+    ParsedPtr uncached;
+    return FormatParsed(*Install(fmt, uncached), out, ap);
+}
+
+} // namespace
+
+bool TryFastVFormat(std::string& out, const char* fmt, va_list* ap)
+{
+    const ParsedFormat* format = FindCached(fmt);
+    return format ? FormatParsed(*format, out, ap) : FormatNew(out, fmt, ap);
 }
 
 } // namespace strformat

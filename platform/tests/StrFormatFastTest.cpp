@@ -49,7 +49,7 @@ bool Fast(std::string& out, const char* fmt, ...)
 {
     va_list ap;
     va_start(ap, fmt);
-    const bool taken = strformat::TryFastVFormat(out, fmt, ap);
+    const bool taken = strformat::TryFastVFormat(out, fmt, &ap);
     va_end(ap);
     return taken;
 }
@@ -484,6 +484,48 @@ TEST(StrFormatFast, ManyFormatsFromManyThreads)
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(wrong.load(), 0);
+}
+
+std::string ViaVPrintf(const char* fmt, ...)
+{
+    va_list ap;
+    va_start(ap, fmt);
+    std::string s = StrVPrintf(fmt, ap);
+    va_end(ap);
+    return s;
+}
+
+void AppendViaVPrintf(std::string& out, const char* fmt, ...)
+{
+    va_list ap;
+    va_start(ap, fmt);
+    StrAppendVPrintf(out, fmt, ap);
+    va_end(ap);
+}
+
+// Every entry point gives the same text on the fast path and on the C library's; the appending ones
+// keep what was there.
+TEST(StrFormatFast, EntryPointsAgree)
+{
+    const char* hex = "%a|%d"; // the C library's
+    EXPECT_EQ(ViaVPrintf("%7.3f|%d", 1.5, 2), "  1.500|2");
+    EXPECT_EQ(ViaVPrintf(hex, 1.5, 2), "0x1.8p+0|2");
+    std::string line = "head;";
+    StrAppendPrintf(line, "%7.3f;", 1.5);
+    StrAppendPrintf(line, hex, 1.5, 2);
+    AppendViaVPrintf(line, ";%5d;", -3);
+    AppendViaVPrintf(line, hex, 0.5, 4);
+    EXPECT_EQ(line, "head;  1.500;0x1.8p+0|2;   -3;0x1p-1|4");
+}
+
+// Text taken from the string being appended to is read before the string grows.
+TEST(StrFormatFast, AppendsTextFromItself)
+{
+    std::string line(400, 'a');
+    line += 'b';
+    const std::string before = line;
+    StrAppendPrintf(line, "|%s|%s|", line.c_str(), line.c_str() + 399); // past one stack buffer
+    EXPECT_EQ(line, before + "|" + before + "|ab|");
 }
 
 // The fast path writes '.' under a locale whose decimal point is a comma.
