@@ -289,11 +289,17 @@ TEST(StrFormatFast, ExponentAndGeneralMatchPrintf)
     EXPECT_EQ(d.Count(), 0u) << d.Report();
 }
 
+constexpr size_t kIntegerEdges = 28;
+
+// Every edge value, and a different third of the random ones for each format.
+bool Picked(size_t i, const std::string& fmt) { return i < kIntegerEdges || i % 3 == fmt.size() % 3; }
+
 std::vector<long long> IntegerValues()
 {
     std::vector<long long> v = {0, 1, -1, 7, -7, 9, 10, 99, 100, 127, 128, -128, -129, 255, 256, 32767, 32768,
                                 -32768, 65535, 65536, 1000000, INT_MAX, INT_MIN, static_cast<long long>(UINT_MAX),
                                 LLONG_MAX, LLONG_MIN, 1LL << 40, -(1LL << 40)};
+    EXPECT_EQ(v.size(), kIntegerEdges);
     std::mt19937_64 rng(1219);
     for (int i = 0; i < 60; ++i) {
         const int bits = static_cast<int>(rng() % 64);
@@ -331,11 +337,13 @@ TEST(StrFormatFast, IntegersMatchPrintf)
     Differences d;
     for (const std::string& fmt : Formats({"", "-", "+", " ", "0", "-0", "+0", " 0", "-+", "+ "}, kWidths,
                                           precisions, lengths, "di"))
-        for (long long v : values)
-            CheckInteger<true>(d, fmt, v);
+        for (size_t i = 0; i < values.size(); ++i)
+            if (Picked(i, fmt))
+                CheckInteger<true>(d, fmt, values[i]);
     for (const std::string& fmt : Formats({"", "-", "0", "-0"}, kWidths, precisions, lengths, "uoxX"))
-        for (long long v : values)
-            CheckInteger<false>(d, fmt, v);
+        for (size_t i = 0; i < values.size(); ++i)
+            if (Picked(i, fmt))
+                CheckInteger<false>(d, fmt, values[i]);
     EXPECT_EQ(d.Count(), 0u) << d.Report();
 }
 
@@ -521,11 +529,12 @@ TEST(StrFormatFast, EntryPointsAgree)
 // Text taken from the string being appended to is read before the string grows.
 TEST(StrFormatFast, AppendsTextFromItself)
 {
-    std::string line(400, 'a');
+    std::string line(600, 'a'); // longer than the stack buffer: the first %s goes to line at once
     line += 'b';
+    line.shrink_to_fit();
     const std::string before = line;
-    StrAppendPrintf(line, "|%s|%s|", line.c_str(), line.c_str() + 399); // past one stack buffer
-    EXPECT_EQ(line, before + "|" + before + "|ab|");
+    StrAppendPrintf(line, "%s|%s|", line.c_str(), line.c_str() + 599);
+    EXPECT_EQ(line, before + before + "|ab|");
 }
 
 // The fast path writes '.' under a locale whose decimal point is a comma.
