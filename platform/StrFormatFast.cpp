@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <system_error>
@@ -42,7 +43,7 @@ enum class IntSize : uint8_t { Int, Char, Short, Long, LongLong, Size, IntMax, P
 
 // One conversion and the literal text before it.
 struct Spec {
-    uint32_t textStart = 0; // in ParsedFormat::text
+    uint32_t textStart = 0; // in the format's text
     uint32_t textLength = 0;
     Conv conv = Conv::End;
     IntSize size = IntSize::Int;
@@ -82,8 +83,10 @@ ParsedPtr Pack(const char* fmt, size_t length, const std::vector<Spec>& specs, b
     parsed->length = static_cast<uint32_t>(length);
     parsed->specCount = static_cast<uint32_t>(specs.size());
     parsed->fast = fast;
-    std::uninitialized_copy(specs.begin(), specs.end(), reinterpret_cast<Spec*>(parsed + 1));
-    std::memcpy(const_cast<char*>(parsed->Text()), fmt, length + 1);
+    Spec* copied = std::uninitialized_copy(specs.begin(), specs.end(), reinterpret_cast<Spec*>(parsed + 1));
+    char* text = reinterpret_cast<char*>(copied);
+    std::memcpy(text, fmt, length);
+    text[length] = '\0';
     return ParsedPtr(parsed);
 }
 
@@ -396,8 +399,8 @@ private:
 
 // Writes sign and body within the spec's width: spaces before (or after, for '-'), or zeros
 // between sign and body when zero padding applies.
-void PutPadded(Sink& sink, const Spec& spec, char sign, size_t leadingZeros, const char* body,
-               size_t length, bool zeroPad)
+inline void PutPadded(Sink& sink, const Spec& spec, char sign, size_t leadingZeros, const char* body,
+                      size_t length, bool zeroPad)
 {
     const size_t used = (sign ? 1 : 0) + leadingZeros + length;
     const size_t width = static_cast<size_t>(spec.width);
@@ -465,7 +468,7 @@ unsigned long long ReadUnsigned(IntSize size, Args ap)
 }
 
 // Writes v in decimal ending at end; returns where the digits start.
-char* WriteDecimal(char* end, uint64_t v)
+inline char* WriteDecimal(char* end, uint64_t v)
 {
     static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
                                      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
@@ -496,9 +499,7 @@ void PutInteger(Sink& sink, const Spec& spec, unsigned long long magnitude, bool
             length = static_cast<size_t>(buf + sizeof buf - digits);
         }
     } else if (magnitude != 0 || spec.precision != 0) {
-        const int base = spec.conv == Conv::Octal ? 8
-                         : (spec.conv == Conv::Hex || spec.conv == Conv::HexUpper) ? 16
-                                                                                    : 10;
+        const int base = spec.conv == Conv::Octal ? 8 : 16;
         length = static_cast<size_t>(std::to_chars(buf, buf + sizeof buf, magnitude, base).ptr - buf);
         if (spec.conv == Conv::HexUpper)
             for (size_t i = 0; i < length; ++i)
@@ -531,6 +532,7 @@ constexpr uint64_t kPow10[] = {1ull,
                                1000000000000000000ull,
                                10000000000000000000ull};
 constexpr int kMaxExactPrecision = 19;
+static_assert(std::size(kPow10) == kMaxExactPrecision + 1);
 
 // a × 10^precision rounded to the nearest integer, ties to even, computed exactly from a's binary
 // value as printf rounds it. False when the result does not fit 64 bits.
@@ -562,8 +564,7 @@ bool ScaledRound(double a, int precision, uint64_t& result)
         const uint64_t q = low >> shift;
         const uint64_t rest = low - (q << shift);
         const uint64_t half = uint64_t{1} << (shift - 1);
-        result = q + ((rest > half) | ((rest == half) & q & 1)); // branch-free: the direction varies per value
-
+        result = q + ((rest > half) | ((rest == half) & q & 1)); // no branch: it goes either way
         return true;
     }
     if (shift >= 118) { // below one half
@@ -692,10 +693,6 @@ bool Write(const ParsedFormat& format, Sink& sink, Args ap)
     sink.Flush();
     return true;
 }
-
-} // namespace
-
-namespace {
 
 bool FormatParsed(const ParsedFormat& format, std::string& out, va_list* ap)
 {

@@ -278,9 +278,9 @@ TEST(StrFormatFast, FixedMatchesPrintf)
 
 TEST(StrFormatFast, ExponentAndGeneralMatchPrintf)
 {
-    const std::vector<std::string> formats = Formats(
-        {"", "-", "+", " ", "0", "-+", "+0", " 0"}, kWidths, {"", ".0", ".1", ".2", ".3", ".5", ".6", ".10", ".17", ".30"},
-        {"", "l"}, "eEgG");
+    const std::vector<std::string> formats =
+        Formats({"", "-", "+", " ", "0", "-+", "+0", " 0"}, kWidths,
+                {"", ".0", ".1", ".2", ".3", ".5", ".6", ".10", ".17", ".30"}, {"", "l"}, "eEgG");
     const std::vector<double> values = FloatingValues();
     Differences d;
     for (const std::string& fmt : formats)
@@ -542,7 +542,8 @@ TEST(StrFormatFast, PointUnderACommaLocale)
 {
     constexpr const char* kCommaLocale = "de_DE.UTF-8";
     locale_t comma = newlocale(LC_ALL_MASK, kCommaLocale, static_cast<locale_t>(nullptr));
-    ASSERT_NE(comma, static_cast<locale_t>(nullptr)) << kCommaLocale << " is not available: tools/install-deps.sh generates it";
+    ASSERT_NE(comma, static_cast<locale_t>(nullptr))
+        << kCommaLocale << " is not available: tools/install-deps.sh generates it";
     const locale_t before = uselocale(comma);
     char plain[32];
     std::snprintf(plain, sizeof plain, "%7.3f", 1.5);
