@@ -582,37 +582,55 @@ bool ScaledRound(double a, int precision, uint64_t& result)
     return true;
 }
 
-// Writes finite, non-negative a as %.<precision>f does; returns the length, 0 if buf is too small.
-size_t WriteFixed(char* buf, size_t size, double a, int precision)
+// Writes scaled / 10^precision with its decimals, as %.<precision>f writes it; returns the length.
+// buf holds at least 2 + kMaxExactPrecision + 20 bytes.
+size_t WriteScaled(char* buf, uint64_t scaled, int precision)
 {
-    uint64_t scaled = 0;
-    if (precision <= kMaxExactPrecision && ScaledRound(a, precision, scaled)) {
-        char digitBuf[24];
-        const char* digits = WriteDecimal(digitBuf + sizeof digitBuf, scaled);
-        const size_t n = static_cast<size_t>(digitBuf + sizeof digitBuf - digits);
-        const size_t p = static_cast<size_t>(precision);
-        char* out = buf;
-        if (p == 0) {
-            CopyBytes(out, digits, n);
-            out += n;
-        } else if (n > p) {
-            CopyBytes(out, digits, n - p);
-            out += n - p;
-            *out++ = '.';
-            CopyBytes(out, digits + n - p, p);
-            out += p;
-        } else {
-            *out++ = '0';
-            *out++ = '.';
-            FillBytes(out, '0', p - n);
-            out += p - n;
-            CopyBytes(out, digits, n);
-            out += n;
-        }
-        return static_cast<size_t>(out - buf);
+    char digitBuf[24];
+    const char* digits = WriteDecimal(digitBuf + sizeof digitBuf, scaled);
+    const size_t n = static_cast<size_t>(digitBuf + sizeof digitBuf - digits);
+    const size_t p = static_cast<size_t>(precision);
+    char* out = buf;
+    if (p == 0) {
+        CopyBytes(out, digits, n);
+        out += n;
+    } else if (n > p) {
+        CopyBytes(out, digits, n - p);
+        out += n - p;
+        *out++ = '.';
+        CopyBytes(out, digits + n - p, p);
+        out += p;
+    } else {
+        *out++ = '0';
+        *out++ = '.';
+        FillBytes(out, '0', p - n);
+        out += p - n;
+        CopyBytes(out, digits, n);
+        out += n;
     }
-    const std::to_chars_result r = std::to_chars(buf, buf + size, a, std::chars_format::fixed, precision);
-    return r.ec == std::errc{} ? static_cast<size_t>(r.ptr - buf) : 0;
+    return static_cast<size_t>(out - buf);
+}
+
+// Finite, non-negative a by std::to_chars: %e, %g and the %f that do not fit 64 bits scaled.
+// False: the number does not fit the buffer and the C library should format it.
+[[gnu::noinline]] bool PutByToChars(Sink& sink, const Spec& spec, char sign, double a, int precision, bool upper)
+{
+    std::chars_format format = std::chars_format::general;
+    if (spec.conv == Conv::Fixed || spec.conv == Conv::FixedUpper)
+        format = std::chars_format::fixed;
+    else if (spec.conv == Conv::Exp || spec.conv == Conv::ExpUpper)
+        format = std::chars_format::scientific;
+    char buf[512];
+    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, a, format, precision);
+    if (r.ec != std::errc{})
+        return false;
+    const size_t length = static_cast<size_t>(r.ptr - buf);
+    if (upper)
+        for (size_t i = 0; i < length; ++i)
+            if (buf[i] == 'e')
+                buf[i] = 'E';
+    PutPadded(sink, spec, sign, 0, buf, length, spec.zero);
+    return true;
 }
 
 // False: the number does not fit the buffer and the C library should format it.
@@ -628,25 +646,14 @@ bool PutFloating(Sink& sink, const Spec& spec, double value)
     }
     const double a = std::fabs(value);
     const int precision = spec.precision < 0 ? 6 : spec.precision;
-    char buf[512];
-    size_t length = 0;
-    if (spec.conv == Conv::Fixed || spec.conv == Conv::FixedUpper) {
-        length = WriteFixed(buf, sizeof buf, a, precision);
-    } else {
-        const auto format = (spec.conv == Conv::Exp || spec.conv == Conv::ExpUpper) ? std::chars_format::scientific
-                                                                                   : std::chars_format::general;
-        const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, a, format, precision);
-        if (r.ec == std::errc{})
-            length = static_cast<size_t>(r.ptr - buf);
-        if (upper)
-            for (size_t i = 0; i < length; ++i)
-                if (buf[i] == 'e')
-                    buf[i] = 'E';
+    uint64_t scaled = 0;
+    if ((spec.conv == Conv::Fixed || spec.conv == Conv::FixedUpper) && precision <= kMaxExactPrecision &&
+        ScaledRound(a, precision, scaled)) {
+        char buf[48];
+        PutPadded(sink, spec, sign, 0, buf, WriteScaled(buf, scaled, precision), spec.zero);
+        return true;
     }
-    if (length == 0)
-        return false;
-    PutPadded(sink, spec, sign, 0, buf, length, spec.zero);
-    return true;
+    return PutByToChars(sink, spec, sign, a, precision, upper);
 }
 
 bool Write(const ParsedFormat& format, Sink& sink, Args ap)
