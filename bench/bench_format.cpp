@@ -1,8 +1,8 @@
 // Text formatting of a profile CSV line: 40 "%7.3f"/"%7.2f" cell fields, the "%5.1f" and "%6.2f"
 // sensor fields and a few "%5d" counts, each followed by ";". The same fields go through
 // StrPrintf (its fast path), through the C library as StrPrintf did before (uselocale,
-// vsnprintf, a string per field), and through bare snprintf into one buffer. Run it under
-// LC_ALL=C.UTF-8.
+// vsnprintf, a string per field), through StrAppendPrintf into the line, and through bare
+// snprintf into one buffer; and single "%7.3f" fields both ways. Run it under LC_ALL=C.UTF-8.
 
 #include "StrFormat.h"
 #include "StrFormatFast.h"
@@ -140,6 +140,28 @@ void BM_CsvLine_BareSnprintf(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * lines.size() * used));
 }
 
+// One "%7.3f" field per call, over values of a profile's range.
+template <std::string (*Format)(const char*, ...)>
+void FormatSpeeds(benchmark::State& state)
+{
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> speed(-3.0, 3.0);
+    std::vector<double> values(1024);
+    for (double& v : values)
+        v = speed(rng);
+    for (auto _ : state)
+        for (double v : values) {
+            std::string s = Format("%7.3f", v);
+            benchmark::DoNotOptimize(s.data());
+        }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * values.size()));
+}
+
+void BM_Field_StrPrintf(benchmark::State& state) { FormatSpeeds<StrPrintf>(state); }
+void BM_Field_Vsnprintf(benchmark::State& state) { FormatSpeeds<LibraryPrintf>(state); }
+
+BENCHMARK(BM_Field_StrPrintf);
+BENCHMARK(BM_Field_Vsnprintf);
 BENCHMARK(BM_CsvLine_StrPrintf);
 BENCHMARK(BM_CsvLine_StrAppendPrintf);
 BENCHMARK(BM_CsvLine_Vsnprintf);

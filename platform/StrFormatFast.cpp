@@ -1,5 +1,6 @@
 #include "StrFormatFast.h"
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <charconv>
@@ -304,24 +305,50 @@ inline const ParsedFormat* FindCached(const char* fmt)
 // ---------------------------------------------------------------------------------------------
 // Output
 
-// Copies a few bytes inline; longer runs go to memcpy.
+// Copies n bytes. Up to 32 by two fixed-size moves that may overlap (a loop would be turned into a
+// library call); longer runs by memcpy.
 inline void CopyBytes(char* to, const char* from, size_t n)
 {
-    if (n <= 16) {
-        for (size_t i = 0; i < n; ++i)
-            to[i] = from[i];
-    } else {
-        std::memcpy(to, from, n);
+    if (n >= 8) {
+        if (n > 32) {
+            std::memcpy(to, from, n);
+        } else if (n >= 16) {
+            std::memcpy(to, from, 16);
+            std::memcpy(to + n - 16, from + n - 16, 16);
+        } else {
+            std::memcpy(to, from, 8);
+            std::memcpy(to + n - 8, from + n - 8, 8);
+        }
+    } else if (n >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + n - 4, from + n - 4, 4);
+    } else if (n != 0) {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
     }
 }
 
+// Sets n bytes to c, the same way.
 inline void FillBytes(char* to, char c, size_t n)
 {
-    if (n <= 16) {
-        for (size_t i = 0; i < n; ++i)
-            to[i] = c;
-    } else {
-        std::memset(to, c, n);
+    if (n >= 8) {
+        if (n > 32) {
+            std::memset(to, c, n);
+        } else if (n >= 16) {
+            std::memset(to, c, 16);
+            std::memset(to + n - 16, c, 16);
+        } else {
+            std::memset(to, c, 8);
+            std::memset(to + n - 8, c, 8);
+        }
+    } else if (n >= 4) {
+        std::memset(to, c, 4);
+        std::memset(to + n - 4, c, 4);
+    } else if (n != 0) {
+        to[0] = c;
+        to[n / 2] = c;
+        to[n - 1] = c;
     }
 }
 
@@ -467,21 +494,22 @@ unsigned long long ReadUnsigned(IntSize size, Args ap)
     return 0;
 }
 
+constexpr char kDigitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                               "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                               "8081828384858687888990919293949596979899";
+
 // Writes v in decimal ending at end; returns where the digits start.
 inline char* WriteDecimal(char* end, uint64_t v)
 {
-    static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-                                     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-                                     "8081828384858687888990919293949596979899";
     while (v >= 100) {
         const size_t pair = static_cast<size_t>(v % 100) * 2;
         v /= 100;
-        *--end = kPairs[pair + 1];
-        *--end = kPairs[pair];
+        *--end = kDigitPairs[pair + 1];
+        *--end = kDigitPairs[pair];
     }
     if (v >= 10) {
-        *--end = kPairs[v * 2 + 1];
-        *--end = kPairs[v * 2];
+        *--end = kDigitPairs[v * 2 + 1];
+        *--end = kDigitPairs[v * 2];
     } else {
         *--end = static_cast<char>('0' + v);
     }
@@ -582,14 +610,46 @@ bool ScaledRound(double a, int precision, uint64_t& result)
     return true;
 }
 
+// Writes v below 10^8 as exactly 8 digits, with leading zeros, and without branches.
+inline void WriteEightDigits(char* to, uint64_t v)
+{
+    const uint64_t high = v / 10000;
+    const uint64_t low = v % 10000;
+    const uint64_t pairs[4] = {high / 100, high % 100, low / 100, low % 100};
+    for (int i = 0; i < 4; ++i) {
+        to[2 * i] = kDigitPairs[2 * pairs[i]];
+        to[2 * i + 1] = kDigitPairs[2 * pairs[i] + 1];
+    }
+}
+
+// Digits of v below 10^8 (1 for 0).
+inline size_t DigitCount(uint64_t v)
+{
+    return 1 + size_t{v >= 10} + size_t{v >= 100} + size_t{v >= 1000} + size_t{v >= 10000} + size_t{v >= 100000} +
+           size_t{v >= 1000000} + size_t{v >= 10000000};
+}
+
 // Writes scaled / 10^precision with its decimals, as %.<precision>f writes it; returns the length.
-// buf holds at least 2 + kMaxExactPrecision + 20 bytes.
+// buf holds at least 48 bytes.
 size_t WriteScaled(char* buf, uint64_t scaled, int precision)
 {
+    const size_t p = static_cast<size_t>(precision);
+    if (scaled < 100000000 && p < 8) { // the usual field: all digits from one 8-digit block
+        char block[16] = {}; // the digits, then room for the fixed-size copies below
+        WriteEightDigits(block, scaled);
+        const size_t digits = DigitCount(scaled);
+        const size_t whole = digits > p ? digits - p : 1; // digits before the point, at least one
+        // Copies of 8 bytes, more than needed, are single moves; the length returned cuts them.
+        std::memcpy(buf, block + 8 - p - whole, 8);
+        if (p == 0)
+            return whole;
+        buf[whole] = '.';
+        std::memcpy(buf + whole + 1, block + 8 - p, 8);
+        return whole + 1 + p;
+    }
     char digitBuf[24];
     const char* digits = WriteDecimal(digitBuf + sizeof digitBuf, scaled);
     const size_t n = static_cast<size_t>(digitBuf + sizeof digitBuf - digits);
-    const size_t p = static_cast<size_t>(precision);
     char* out = buf;
     if (p == 0) {
         CopyBytes(out, digits, n);
@@ -603,8 +663,9 @@ size_t WriteScaled(char* buf, uint64_t scaled, int precision)
     } else {
         *out++ = '0';
         *out++ = '.';
-        FillBytes(out, '0', p - n);
-        out += p - n;
+        const size_t zeros = p > n ? p - n : 0;
+        FillBytes(out, '0', zeros);
+        out += zeros;
         CopyBytes(out, digits, n);
         out += n;
     }
