@@ -255,14 +255,13 @@ bool Matches(const ParsedFormat* entry, const char* fmt)
     if (entry->key != fmt)
         return false;
     const char* text = entry->Text();
-    if (entry->length > 16)
+    const size_t length = entry->length;
+    if (length > 16)
         return std::strcmp(text, fmt) == 0;
-    for (size_t i = 0;; ++i) { // short: cheaper than the call
+    for (size_t i = 0; i < length; ++i) // short: cheaper than the call; stops at fmt's end, a mismatch
         if (text[i] != fmt[i])
             return false;
-        if (text[i] == '\0')
-            return true;
-    }
+    return fmt[length] == '\0';
 }
 
 // The cached parse of fmt, or null when the table does not hold it.
@@ -426,7 +425,7 @@ private:
 
 // Writes sign and body within the spec's width: spaces before (or after, for '-'), or zeros
 // between sign and body when zero padding applies.
-inline void PutPadded(Sink& sink, const Spec& spec, char sign, size_t leadingZeros, const char* body,
+[[gnu::always_inline]] inline void PutPadded(Sink& sink, const Spec& spec, char sign, size_t leadingZeros, const char* body,
                       size_t length, bool zeroPad)
 {
     const size_t used = (sign ? 1 : 0) + leadingZeros + length;
@@ -622,11 +621,12 @@ inline void WriteEightDigits(char* to, uint64_t v)
     }
 }
 
-// Digits of v below 10^8 (1 for 0).
+// Decimal digits of v (1 for 0): log10 estimated from the bit width, then corrected.
 inline size_t DigitCount(uint64_t v)
 {
-    return 1 + size_t{v >= 10} + size_t{v >= 100} + size_t{v >= 1000} + size_t{v >= 10000} + size_t{v >= 100000} +
-           size_t{v >= 1000000} + size_t{v >= 10000000};
+    v |= 1; // same count, and 0 has one digit
+    const size_t estimate = (static_cast<size_t>(std::bit_width(v)) * 1233) >> 12; // 1233/4096 ~ log10(2)
+    return estimate + 1 - size_t{v < kPow10[estimate]};
 }
 
 // Writes scaled / 10^precision with its decimals, as %.<precision>f writes it; returns the length.
