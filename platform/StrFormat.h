@@ -1,4 +1,6 @@
-// printf-style formatting into a std::string; numbers always use '.' as the decimal point.
+// printf-style formatting into a std::string; numbers always use '.' as the decimal point. The
+// conversions the program uses go through a cached fast path (StrFormatFast.h) that writes the same
+// bytes as the C library in the C locale; the rest through vsnprintf.
 // And the system's text for an error number, for messages that name a failed file.
 #pragma once
 
