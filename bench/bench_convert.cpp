@@ -1,7 +1,9 @@
 // Converting a wave/current-profiler raw file of more than 1 GiB (per hour six 3-beam
 // 20-cell profiles, one wave header, 2048 wave samples and some garbage) with the default raw
 // export bits (header and CSV), against scanning the same file with the record scanner. An
-// argument "--mib=N" makes the file N MiB instead. The files are deleted at the end.
+// argument "--mib=N" makes the file N MiB instead. A second file of profiles alone (256 MiB,
+// "--profile-mib=N") measures the formatting-bound case in MB/s of input. The files are
+// deleted at the end.
 
 #include "MemMapFile.h"
 #include "QlDataBuffer.h"
@@ -31,9 +33,12 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
 uint64_t g_targetBytes = uint64_t{1} << 30;
+uint64_t g_profileTargetBytes = uint64_t{256} << 20;
 fs::path g_dir;
 fs::path g_raw;
+fs::path g_profilesRaw;
 uint64_t g_size = 0;
+uint64_t g_profilesSize = 0;
 std::map<std::string, double> g_bytesPerSecond;
 
 void Record(Bytes& out, uint8_t id, size_t total, const SYSTEMTIME* clock, std::mt19937& rng)
@@ -83,6 +88,47 @@ bool WriteRawFile()
     }
     out.close();
     return static_cast<bool>(out);
+}
+
+// Profiles alone, one every ten minutes.
+bool WriteProfilesFile()
+{
+    g_profilesRaw = g_dir / "PROFILES.skq";
+    std::ofstream out(g_profilesRaw, std::ios::binary | std::ios::trunc);
+    std::mt19937 rng(11);
+    const double start = static_cast<double>(COleDateTime(2024, 1, 1, 0, 0, 0));
+    Bytes chunk;
+    for (uint64_t k = 0; g_profilesSize < g_profileTargetBytes; ++k) {
+        chunk.clear();
+        SYSTEMTIME t;
+        COleDateTime(start + static_cast<double>(k) * 600.0 / 86400.0).GetAsSystemTime(t);
+        Record(chunk, REC_PROFILE, 212, &t, rng); // 3 beams x 20 cells
+        out.write(reinterpret_cast<const char*>(chunk.data()), static_cast<std::streamsize>(chunk.size()));
+        g_profilesSize += chunk.size();
+    }
+    out.close();
+    return static_cast<bool>(out);
+}
+
+void BM_ConvertProfiles(benchmark::State& state)
+{
+    for (auto _ : state) {
+        CQlFile file;
+        if (!file.OpenDataFile(g_profilesRaw.string())) {
+            state.SkipWithError("open failed");
+            return;
+        }
+        COleDateTime start, end;
+        start.SetStatus(COleDateTime::invalid);
+        end.SetStatus(COleDateTime::invalid);
+        if (!file.Convert((g_dir / "out" / "PROFILES.skq").string(), &start, &end, EXPORT_DEFAULT_RAW, 0, 0, 0, 0,
+                          ";")) {
+            state.SkipWithError("conversion failed");
+            return;
+        }
+        state.counters["profiles"] = file.GetMeasurementCount();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(g_profilesSize));
 }
 
 void BM_Convert(benchmark::State& state)
@@ -151,11 +197,14 @@ int main(int argc, char** argv)
         if (std::strncmp(argv[i], "--mib=", 6) == 0) {
             g_targetBytes = std::strtoull(argv[i] + 6, nullptr, 10) << 20;
             argv[i] = argv[0]; // not for the benchmark library
+        } else if (std::strncmp(argv[i], "--profile-mib=", 14) == 0) {
+            g_profileTargetBytes = std::strtoull(argv[i] + 14, nullptr, 10) << 20;
+            argv[i] = argv[0];
         }
     }
     benchmark::Initialize(&argc, argv);
-    if (!WriteRawFile()) {
-        std::fprintf(stderr, "cannot write %s\n", g_raw.c_str());
+    if (!WriteRawFile() || !WriteProfilesFile()) {
+        std::fprintf(stderr, "cannot write the files in %s\n", g_dir.c_str());
         return 1;
     }
     fs::create_directories(g_dir / "out");
@@ -163,6 +212,10 @@ int main(int argc, char** argv)
 
     benchmark::RegisterBenchmark("BM_Scan", BM_Scan)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
     benchmark::RegisterBenchmark("BM_Convert", BM_Convert)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+    benchmark::RegisterBenchmark("BM_ConvertProfiles", BM_ConvertProfiles)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(1);
     RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
@@ -172,6 +225,9 @@ int main(int argc, char** argv)
     if (convert != g_bytesPerSecond.end() && scan != g_bytesPerSecond.end() && scan->second > 0)
         std::printf("convert / scan speed: %.2f (%.0f MB/s vs %.0f MB/s)\n", convert->second / scan->second,
                     convert->second / 1e6, scan->second / 1e6);
+    const auto profiles = g_bytesPerSecond.find("BM_ConvertProfiles");
+    if (profiles != g_bytesPerSecond.end())
+        std::printf("profiles alone: %.1f MB/s of input (target: at least 20)\n", profiles->second / 1e6);
     std::error_code ec;
     fs::remove_all(g_dir, ec);
     return 0;
