@@ -1,0 +1,309 @@
+// The header report of raw conversions: statistics, the sections of the configuration
+// records, cell positions and the data file format of exactly the files written.
+#include "ConvertFixtures.h"
+
+#include "StrFormat.h"
+#include "TimeZone.h"
+
+namespace {
+
+using namespace convtest;
+
+const std::string kRule(69, '-');
+
+std::string Pad(const std::string& label, size_t width = 38) { return label + std::string(width - label.size(), ' '); }
+
+std::string Header(const ConvRun& run) { return ReadText(run.base.string() + ".hdr"); }
+
+// The text between the line that starts a section and the next blank line.
+std::vector<std::string> SectionLines(const std::string& text, const std::string& title)
+{
+    const std::vector<std::string> lines = Lines(text + "\r\n");
+    std::vector<std::string> out;
+    bool in = false;
+    for (const std::string& l : lines) {
+        if (!in && l == title) {
+            in = true;
+            continue;
+        }
+        if (in) {
+            if (l.empty())
+                break;
+            out.push_back(l);
+        }
+    }
+    return out;
+}
+
+// A converter with its report file open, for the report's parts alone.
+struct ReportFixture {
+    ScopedDir dir;
+    CQlFile file;
+    fs::path path = dir.path / "R.hdr";
+    ReportFixture() { EXPECT_TRUE(file.m_headerFile.Open(path)); }
+    std::string Close()
+    {
+        EXPECT_TRUE(file.CloseOutputFiles(TRUE, true));
+        return ReadText(path);
+    }
+    void LoadConfig(const ConfigSetup& setup)
+    {
+        const ConfigRecords records = BuildConfigRecords(setup);
+        ASSERT_TRUE(file.m_conf.SetHardwareConfig(records.hardware));
+        ASSERT_TRUE(file.m_conf.SetHeadConfig(records.head));
+        ASSERT_TRUE(file.m_conf.SetUserConfig(records.user));
+    }
+};
+
+std::string Crlf(const std::string& text)
+{
+    std::string out;
+    for (char ch : text) {
+        if (ch == '\n')
+            out += '\r';
+        out += ch;
+    }
+    return out;
+}
+
+const std::string kBlock = "\n" + kRule + "\n[B";
+
+std::string PerBeam(const std::string& ext, const std::string& quantity, const std::string& beam, const std::string& unit,
+                    const char* firstCell, const char* secondCell)
+{
+    auto label = [&](const char* cell) { return Pad(quantity + " Cell " + cell + " (" + beam + ")", 33) + unit; };
+    return kBlock + ext + "]\n 1   " + label(firstCell) + "\n 2   " + label(secondCell) + "\n     .\n     .\n n   " +
+           label("n");
+}
+
+TEST(DataFileFormat, ARunThatWroteNothingEndsWithTheTitle)
+{
+    ReportFixture f;
+    f.file.m_kind = INSTRUMENT_TYPE_PROFILER;
+    f.file.WriteDataFileFormat(f.file.m_headerFile, "B", 0);
+    EXPECT_EQ(f.Close(), "\r\nData file format");
+}
+
+TEST(DataFileFormat, TwoBeamProfileListsTwoFilesOfEachQuantity)
+{
+    ReportFixture f;
+    f.file.m_kind = INSTRUMENT_TYPE_PROFILER;
+    f.file.m_config.m_Beams = 2;
+    f.file.m_written[WRITTEN_V] = f.file.m_written[WRITTEN_A] = f.file.m_written[WRITTEN_C] = true;
+    f.file.WriteDataFileFormat(f.file.m_headerFile, "B", 0);
+    const std::string expected = "\nData file format" + PerBeam(".v1", "Velocity", "Beam1|X|East", "(m/s)", "1", "2") +
+                                 PerBeam(".v2", "Velocity", "Beam2|Y|North", "(m/s)", "1", "2") +
+                                 PerBeam(".a1", "Amplitude", "Beam1", "(counts)", "1", "2") +
+                                 PerBeam(".a2", "Amplitude", "Beam2", "(counts)", "1", "2") +
+                                 PerBeam(".c1", "Correlation", "Beam1", "(%)", "1", "2") +
+                                 PerBeam(".c2", "Correlation", "Beam2", "(%)", "1", "2");
+    EXPECT_EQ(f.Close(), Crlf(expected));
+}
+
+TEST(DataFileFormat, ZCellListsStartAtCellZeroExceptCorrelationAndTheFourthCorrelationEndsItsLine)
+{
+    ReportFixture f;
+    ConfigSetup setup = SetupForKind(Kind::WaveProfiler);
+    setup.userBits[68] = 0x8000; // Z-cell
+    f.LoadConfig(setup);
+    f.file.m_kind = INSTRUMENT_TYPE_WAVE_PROFILER;
+    f.file.m_config.m_Beams = 4;
+    f.file.m_written[WRITTEN_V] = f.file.m_written[WRITTEN_C] = true;
+    f.file.WriteDataFileFormat(f.file.m_headerFile, "B", 0);
+    const std::string expected = "\nData file format" + PerBeam(".v1", "Velocity", "Beam1|X|East", "(m/s)", "0", "1") +
+                                 PerBeam(".v2", "Velocity", "Beam2|Y|North", "(m/s)", "0", "1") +
+                                 PerBeam(".v3", "Velocity", "Beam3|Z|Up", "(m/s)", "0", "1") +
+                                 PerBeam(".v4", "Velocity", "Beam4|Z2|Up2", "(m/s)", "0", "1") +
+                                 PerBeam(".c1", "Correlation", "Beam1", "(%)", "1", "2") +
+                                 PerBeam(".c2", "Correlation", "Beam2", "(%)", "1", "2") +
+                                 PerBeam(".c3", "Correlation", "Beam3", "(%)", "1", "2") +
+                                 PerBeam(".c4", "Correlation", "Beam4", "(%)", "1", "2") + "\n";
+    EXPECT_EQ(f.Close(), Crlf(expected));
+}
+
+const std::string kTime = " 1   " + Pad("Month", 33) + "(1-12)\n 2   " + Pad("Day", 33) + "(1-31)\n 3   Year\n 4   " +
+                          Pad("Hour", 33) + "(0-23)\n 5   " + Pad("Minute", 33) + "(0-59)\n 6   " + Pad("Second", 33) +
+                          "(0-59)\n";
+
+std::string Col(int n, const std::string& label, const std::string& unit = "")
+{
+    return StrPrintf("%2d   ", n) + (unit.empty() ? label : Pad(label, 33) + unit) + "\n";
+}
+
+TEST(DataFileFormat, WaveHeaderListsOfTheFullDetailAndTheNewerPlatform)
+{
+    // 0x8000: the 26-line list, each line ending.
+    std::string full = kTime + Col(7, "Burst counter") + Col(8, "No of wave data records") +
+                       Col(9, "Cell position", "(m)") + Col(10, "Battery voltage", "(V)") +
+                       Col(11, "Soundspeed", "(m/s)") + Col(12, "Heading", "(degrees)") +
+                       Col(13, "Pitch", "(degrees)") + Col(14, "Roll", "(degrees)") +
+                       Col(15, "Minimum pressure", "(dbar)") + Col(16, "Maximum pressure", "(dbar)") +
+                       Col(17, "Temperature", "(degrees C)") + Col(18, "CellSize", "(m)");
+    for (int b = 1; b <= 4; ++b)
+        full += Col(18 + b, StrPrintf("Noise amplitude beam %d", b), "(counts)");
+    full += Col(23, "AST window start", "(m)") + Col(24, "AST window size", "(m)") +
+            Col(25, "AST window offset", "(m)");
+    const std::string without26 = full;
+    full += Col(26, "AST window clipped", "(m)");
+    // The newer platform numbers its last two lines 13, and the last line does not end.
+    std::string newer = kTime + Col(7, "Burst counter") + Col(8, "No of wave data records") +
+                        Col(9, "Battery voltage", "(V)") + Col(10, "Soundspeed", "(m/s)") +
+                        Col(11, "Heading", "(degrees)") + Col(12, "Pitch", "(degrees)") + Col(13, "Roll", "(degrees)") +
+                        Col(13, "Temperature", "(degrees C)");
+    newer.pop_back();
+
+    struct Case {
+        uint32_t options;
+        int xb3rp;
+        std::string list;
+    } cases[] = {{EXPORT_FULL_DETAIL, 0, full}, {EXPORT_FULL_DETAIL, 1, full}, {0, 1, newer}, {0, 0, without26}};
+    for (const Case& c : cases) {
+        ReportFixture f;
+        f.file.m_kind = INSTRUMENT_TYPE_WAVE_PROFILER;
+        f.file.m_config.m_IsXb3rp = c.xb3rp;
+        f.file.m_written[WRITTEN_WHD] = true;
+        f.file.WriteDataFileFormat(f.file.m_headerFile, "B", c.options);
+        EXPECT_EQ(f.Close(), Crlf("\nData file format" + kBlock + ".whd]\n" + c.list))
+            << c.options << " " << c.xb3rp;
+    }
+}
+
+TEST(DataFileFormat, PointVelocimeterSectionEndsWithAnExtraLineEnd)
+{
+    ReportFixture f;
+    f.file.m_kind = INSTRUMENT_TYPE_VELOCIMETER;
+    f.file.m_written[WRITTEN_PCK] = true;
+    f.file.WriteDataFileFormat(f.file.m_headerFile, "B", 0);
+    const std::string expected = "\nData file format" + kBlock + ".pck]\n 1   " + Pad("Sample", 33) + "\n" +
+                                 Col(2, "Distance", "(mm)") + Col(3, "Amplitude Beam 1", "(counts)") +
+                                 Col(4, "Amplitude Beam 2", "(counts)") + Col(5, "Amplitude Beam 3", "(counts)");
+    EXPECT_EQ(f.Close(), Crlf(expected));
+}
+
+TEST(DataFileFormat, LabVelocimeterDatKeepsTheOptionalColumns)
+{
+    ReportFixture f;
+    f.file.m_kind = INSTRUMENT_TYPE_LAB_VELOCIMETER;
+    f.file.m_written[WRITTEN_DAT] = true;
+    f.file.WriteDataFileFormat(f.file.m_headerFile, "B", 0);
+    std::string list = Col(1, "File mark (opt.)", "(1-16777216)") + Col(2, "Time (opt.)", "(s)") +
+                       Col(3, "Ensemble counter", "(1-16777216)") + Col(4, "Status") +
+                       Col(5, "Velocity (Beam1|X)", "(m/s)") + Col(6, "Velocity (Beam2|Y)", "(m/s)") +
+                       Col(7, "Velocity (Beam3|Z)", "(m/s)") + Col(8, "Velocity (Beam4|Z2)", "(m/s)");
+    for (int b = 1; b <= 4; ++b)
+        list += Col(8 + b, StrPrintf("Amplitude (Beam%d)", b), "(counts)");
+    for (int b = 1; b <= 4; ++b)
+        list += Col(12 + b, StrPrintf("SNR (Beam%d)", b), "(dB)");
+    for (int b = 1; b <= 4; ++b)
+        list += Col(16 + b, StrPrintf("Correlation (Beam%d)", b), "(%)");
+    EXPECT_EQ(f.Close(), Crlf("\nData file format" + kBlock + ".dat]\n" + list));
+}
+
+TEST(DataFileFormat, TwoBeamRangeBlockAndTheWaveResultFilesOfAnyKind)
+{
+    ReportFixture f;
+    f.file.m_kind = INSTRUMENT_TYPE_TWO_BEAM_METER;
+    f.file.m_written[WRITTEN_RA] = true;
+    ASSERT_TRUE(f.file.m_waveSpectrumFile.Open(f.dir.path / "B.was"));
+    f.file.WriteDataFileFormat(f.file.m_headerFile, "B", 0);
+    std::string ra = kTime + " 7   " + Pad("Number of beams", 33) + "\n" + Col(8, "Blanking", "(m)");
+    for (int b = 1; b <= 4; ++b)
+        ra += Col(8 + b, StrPrintf("Noise amplitude beam %d", b), "(counts)");
+    ra += Col(13, "Amplitude Cell 1", "(counts)") + Col(14, "Amplitude Cell 2", "(counts)") + "     .\n     .\n     " +
+          Pad("Amplitude Cell n", 33) + "(counts)\n";
+    const std::string was = "     " + Pad("Frequency Vector", 33) + "(Hz)\n" + Col(1, "Power Spectrum", "(m^2/Hz)") +
+                            Col(2, "Power Spectrum", "(m^2/Hz)") + "     .\n     .\n n   " + Pad("Power Spectrum", 33) +
+                            "(m^2/Hz)";
+    EXPECT_EQ(f.Close(), Crlf("\nData file format" + kBlock + ".ra[n]]\n" + ra + kBlock + ".was]\n" + was));
+}
+
+// Cell tables at a 25 degree beam angle, blanking 50 cm and 1 m cells: cos 25 = 0.906308, so
+// the vertical blanking is 0.45 (0.453 on the 0.05 grid) and the vertical cell 0.91; with
+// three decimals 0.453 and 0.906.
+TEST(CellPositions, NormalAndHighResolutionTablesWithAndWithoutZCell)
+{
+    BeamAngleGuard angle;
+    g_beamAngle = 25.0;
+    struct Case {
+        bool zCell;
+        std::string normal, beamVertical;
+    } cases[] = {
+        {false, "  1    1.36\n  2    2.27\n  3    3.18\n",
+         "  1    1.500    1.359\n  2    2.500    2.265\n  3    3.500    3.171\n"},
+        {true, "  0    0.00\n  1    1.36\n  2    2.27\n", "  0    0.000    0.453\n  1    1.500    1.359\n  2    2.500    2.265\n"},
+    };
+    for (const Case& c : cases) {
+        CQlFile file;
+        ConfigSetup setup = SetupForKind(Kind::Profiler);
+        if (c.zCell)
+            setup.userBits[68] = 0x8000;
+        const ConfigRecords records = BuildConfigRecords(setup);
+        ASSERT_TRUE(file.m_conf.SetUserConfig(records.user));
+        file.m_config.m_Blanking = 50.0;
+        file.m_config.m_CellSize = 1.0;
+        file.m_config.m_Cells = 3;
+        EXPECT_EQ(file.FormatCellPositions(),
+                  "\n\nCurrent profile cell center distance from head (m)\n" + kRule + "\n" + c.normal);
+        EXPECT_EQ(file.FormatCellPositionsBeamVertical(),
+                  "\n\nCurrent profile cell center distances from transducer head.\n"
+                  "Distances are in meters at nominal speed of sound (1500 m/s).\n"
+                  "       Beam    Vertical\n" +
+                      kRule + "\n" + c.beamVertical);
+    }
+}
+
+TEST(WaveProcessingSettings, NamesOutsideTheTablesPrintAsNumbers)
+{
+    CQlFile file;
+    ConfigSetup setup = SetupForKind(Kind::WaveProfiler);
+    setup.userWords[384] = 7;    // method outside the table
+    setup.userWords[404] = 2;    // "Optimized"
+    setup.userWords[412] = 1;    // "From"
+    setup.userWords[406] = 0xB;  // beams 1, 2 and 4
+    setup.userWords[402] = 64;
+    setup.userWords[386] = 20;   // 0.02 Hz
+    setup.userWords[388] = 490;
+    setup.userWords[390] = 100;
+    setup.userWords[392] = 1000;
+    setup.userWords[394] = 10;
+    setup.userWords[396] = 5;    // 0.5 m
+    setup.userWords[398] = static_cast<uint16_t>(-15); // -1.5 deg
+    setup.userWords[410] = 250;  // 0.25 dbar
+    const ConfigRecords records = BuildConfigRecords(setup);
+    ASSERT_TRUE(file.m_conf.SetUserConfig(records.user));
+    const std::string text = file.FormatWaveProcessingSettings();
+    const std::string tail = Pad("Processing method") + "7\n" + Pad("Wave Coordinate System") + "Beam\n" +
+                             Pad("Spectrum Selected") + "Optimized\n" + Pad("Wave Direction") + "From\n" +
+                             Pad("Beams Included", 37) + " 1 2 4\n" + Pad("Number of Bins for Smoothing") + "64\n" +
+                             Pad("Start Frequency") + "0.02 Hz\n" + Pad("End Frequency") + "0.49 Hz\n" +
+                             Pad("Start Frequency AST") + "0.10 Hz\n" + Pad("End Frequency AST") + "1.00 Hz\n" +
+                             Pad("Frequency Step") + "0.01 Hz\n" + Pad("Mounting Height") + "0.50 m\n" +
+                             Pad("Directional Offset") + "-1.50 deg\n" + Pad("Pressure Offset") + "0.25 dbar\n";
+    ASSERT_EQ(text.rfind("\n\nProcessing configuration\n" + kRule + "\n" + Pad("Swellkit Version"), 0), 0u);
+    ASSERT_GE(text.size(), tail.size());
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+
+    CQlFile other;
+    setup.userWords[384] = 4;
+    setup.userWords[404] = 9;
+    setup.userWords[406] = 0;
+    ASSERT_TRUE(other.m_conf.SetUserConfig(BuildConfigRecords(setup).user));
+    const std::string second = other.FormatWaveProcessingSettings();
+    EXPECT_NE(second.find(Pad("Processing method") + "MLM-AST\n"), std::string::npos);
+    EXPECT_NE(second.find(Pad("Spectrum Selected") + "9\n"), std::string::npos);
+    EXPECT_NE(second.find(Pad("Beams Included", 37) + "\n"), std::string::npos);
+}
+
+TEST(HeaderReportDump, Profiler)
+{
+    ScopedEnv lc("LC_ALL", "C");
+    ScopedDir dir;
+    const Bytes data =
+        DataFileBuilder(ProfilerSetup(3, 2)).Add(WorkedProfile(MakeTime(2024, 1, 2, 10, 0, 0), 3, 2, {1, 2, 3, 4, 5, 6})).Data();
+    ConvRun run;
+    Convert(run, dir, data, EXPORT_HEADER | EXPORT_SENSORS | EXPORT_VELOCITY);
+    ASSERT_TRUE(run.result);
+    std::printf("%s\n", Header(run).c_str());
+}
+
+} // namespace
