@@ -5,6 +5,9 @@
 #include "StrFormat.h"
 #include "TimeZone.h"
 
+#include <algorithm>
+#include <map>
+
 namespace {
 
 using namespace convtest;
@@ -14,26 +17,6 @@ const std::string kRule(69, '-');
 std::string Pad(const std::string& label, size_t width = 38) { return label + std::string(width - label.size(), ' '); }
 
 std::string Header(const ConvRun& run) { return ReadText(run.base.string() + ".hdr"); }
-
-// The text between the line that starts a section and the next blank line.
-std::vector<std::string> SectionLines(const std::string& text, const std::string& title)
-{
-    const std::vector<std::string> lines = Lines(text + "\r\n");
-    std::vector<std::string> out;
-    bool in = false;
-    for (const std::string& l : lines) {
-        if (!in && l == title) {
-            in = true;
-            continue;
-        }
-        if (in) {
-            if (l.empty())
-                break;
-            out.push_back(l);
-        }
-    }
-    return out;
-}
 
 // A converter with its report file open, for the report's parts alone.
 struct ReportFixture {
@@ -294,16 +277,190 @@ TEST(WaveProcessingSettings, NamesOutsideTheTablesPrintAsNumbers)
     EXPECT_NE(second.find(Pad("Beams Included", 37) + "\n"), std::string::npos);
 }
 
-TEST(HeaderReportDump, Profiler)
+TEST(HeaderReport, ProfilerRunStartsWithPathAndStatisticsAndEndsWithTheFilesWritten)
 {
     ScopedEnv lc("LC_ALL", "C");
     ScopedDir dir;
-    const Bytes data =
-        DataFileBuilder(ProfilerSetup(3, 2)).Add(WorkedProfile(MakeTime(2024, 1, 2, 10, 0, 0), 3, 2, {1, 2, 3, 4, 5, 6})).Data();
+    const Bytes data = DataFileBuilder(ProfilerSetup(3, 2))
+                           .Add(WorkedProfile(MakeTime(2024, 1, 2, 10, 0, 0), 3, 2, {1, 2, 3, 4, 5, 6}))
+                           .Add(WorkedProfile(MakeTime(2024, 1, 2, 10, 10, 0), 3, 2, {1, 2, 3, 4, 5, 6}))
+                           .Data();
     ConvRun run;
-    Convert(run, dir, data, EXPORT_HEADER | EXPORT_SENSORS | EXPORT_VELOCITY);
+    Convert(run, dir, data, EXPORT_HEADER | EXPORT_SENSORS);
     ASSERT_TRUE(run.result);
-    std::printf("%s\n", Header(run).c_str());
+    const std::string hdr = Header(run);
+    const std::string head = "[" + (dir.path / "SITE.zmp").string() + "]\r\n" + kRule + "\r\n" +
+                             Pad("Number of measurements") + "2\r\n" + Pad("Number of checksum errors") + "0\r\n" +
+                             Pad("Time of first measurement") + "01/02/24 10:00:00\r\n" +
+                             Pad("Time of last measurement") + "01/02/24 10:10:00\r\n\r\nUser setup\r\n" + kRule +
+                             "\r\n";
+    EXPECT_EQ(hdr.substr(0, head.size()), head);
+    EXPECT_NE(hdr.find("\r\n\r\nCurrent profile cell center distance from head (m)\r\n"), std::string::npos);
+    // Only ".sen" was written; its lines each end.
+    const std::string tail = "\r\nData file format\r\n" + kRule + "\r\n[" + run.base.string() + ".sen]\r\n";
+    const size_t at = hdr.find(tail);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(hdr.substr(hdr.size() - 16), "Analog input 2\r\n");
+    EXPECT_EQ(hdr.find(".v1]"), std::string::npos);
+}
+
+TEST(HeaderReport, HeaderOnlyRunsGiveNotAvailableStatisticsAndNoLaterSections)
+{
+    ScopedEnv lc("LC_ALL", "C");
+    for (uint32_t options : {EXPORT_HEADER, EXPORT_HEADER | EXPORT_FULL_DETAIL}) {
+        ScopedDir dir;
+        const Bytes data = DataFileBuilder(ProfilerSetup(3, 1))
+                               .Add(WorkedProfile(MakeTime(2024, 1, 2, 10, 0, 0)))
+                               .Add(WorkedProfile(MakeTime(2024, 1, 2, 11, 0, 0)))
+                               .Data();
+        ConvRun run;
+        Convert(run, dir, data, options);
+        ASSERT_TRUE(run.result);
+        const std::string hdr = Header(run);
+        const std::string stats = kRule + "\r\n" + Pad("Number of measurements") + "N/A\r\n" +
+                                  Pad("Number of checksum errors") + "N/A\r\n" + Pad("Time of first measurement") +
+                                  "01/02/24 10:00:00\r\n" + Pad("Time of last measurement") + "01/02/24 11:00:00\r\n";
+        EXPECT_NE(hdr.find(stats), std::string::npos) << options;
+        EXPECT_EQ(hdr.find("Data file format"), std::string::npos);
+        EXPECT_EQ(hdr.find("Current profile cell"), std::string::npos);
+        EXPECT_NE(hdr.find("\r\nHead configuration\r\n"), std::string::npos);
+    }
+}
+
+TEST(HeaderReport, PointVelocimeterStatisticsOfAHeaderOnlyRun)
+{
+    ScopedEnv lc("LC_ALL", "C");
+    ScopedDir dir;
+    const Bytes data = DataFileBuilder(SetupForKind(Kind::Velocimeter)).Data();
+    ConvRun run;
+    Convert(run, dir, data, EXPORT_HEADER, ";", 0, nullptr, "SITE.dvx");
+    ASSERT_TRUE(run.result);
+    const std::string hdr = Header(run);
+    EXPECT_NE(hdr.find(Pad("Number of measurements") + "N/A\r\n" + Pad("Number of checksum errors") + "N/A\r\n" +
+                       Pad("Time of first measurement") + "N/A\r\n" + Pad("Time of last measurement") + "N/A\r\n"),
+              std::string::npos);
+    EXPECT_EQ(hdr.find("velocity checksum"), std::string::npos);
+}
+
+TEST(HeaderReport, PointVelocimeterConversionCountsItsThreeErrorKinds)
+{
+    ScopedEnv lc("LC_ALL", "C");
+    ScopedDir dir;
+    const Bytes data = DataFileBuilder(SetupForKind(Kind::Velocimeter)).Data();
+    ConvRun run;
+    Convert(run, dir, data, EXPORT_HEADER | EXPORT_VELOCITY, ";", 0, nullptr, "SITE.dvx");
+    ASSERT_TRUE(run.result);
+    const std::string hdr = Header(run);
+    EXPECT_NE(hdr.find(Pad("Number of measurements") + "0\r\n" + Pad("Number of velocity checksum errors") + "0\r\n" +
+                       Pad("Number of sensor checksum errors") + "0\r\n" + Pad("Number of data gaps") + "0\r\n"),
+              std::string::npos);
+    // Nothing written: the section of the point velocimeter still ends with its extra line end.
+    EXPECT_EQ(hdr.substr(hdr.size() - 20), "\r\nData file format\r\n");
+}
+
+TEST(HeaderReport, LabVelocimeterWithoutHeaderRecordAndWithTheStateLogBit)
+{
+    ScopedEnv lc("LC_ALL", "C");
+    ScopedDir dir;
+    const Bytes data = DataFileBuilder(SetupForKind(Kind::LabVelocimeter)).Data();
+    ConvRun run;
+    Convert(run, dir, data, EXPORT_HEADER | EXPORT_VELOCITY | EXPORT_SYSTEM_STATE, ";", 0, nullptr, "SITE.lbr");
+    ASSERT_TRUE(run.result) << (run.notices.notices.empty() ? "" : run.notices.notices.back());
+    EXPECT_FALSE(fs::exists(run.base.string() + ".ssl"));
+    const std::string hdr = Header(run);
+    EXPECT_NE(hdr.find("\r\nVelocity header\r\n" + kRule + "\r\n*** not found ***\r\n"), std::string::npos);
+    EXPECT_EQ(hdr.find("Recorder size"), std::string::npos);
+    EXPECT_EQ(hdr.find("Deployment name"), std::string::npos);
+    EXPECT_EQ(hdr.find("Pressure sensor"), std::string::npos);
+    // The 4 x 4 transformation matrix: the label and three continuation rows of four values.
+    const size_t at = hdr.find(Pad("Transformation matrix"));
+    ASSERT_NE(at, std::string::npos);
+    const std::vector<std::string> rows = Lines(hdr.substr(at));
+    ASSERT_GE(rows.size(), 5u);
+    EXPECT_EQ(rows[1].substr(0, 38), std::string(38, ' '));
+    EXPECT_EQ(std::count(rows[3].begin(), rows[3].end(), '.'), 4);
+    EXPECT_EQ(rows[4].substr(0, 15), "Number of beams");
+}
+
+struct UserCase {
+    const char* name;
+    std::map<size_t, uint16_t> words;
+    std::vector<std::string> lines; // consecutive lines of the report
+};
+
+// Comment bytes from offset 256, the rest of the 80 zero.
+std::map<size_t, uint16_t> CommentWords(const std::string& text)
+{
+    std::map<size_t, uint16_t> words;
+    std::string bytes = text;
+    bytes.resize(80, '\0');
+    for (size_t i = 0; i < 80; i += 2)
+        words[256 + i] = static_cast<uint16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8));
+    return words;
+}
+
+TEST(HeaderReport, UserSetupValueTables)
+{
+    ScopedEnv lc("LC_ALL", "C");
+    const std::string blank(38, ' ');
+    const UserCase cases[] = {
+        {"comment in two pieces", CommentWords("A\r\nB"), {Pad("Comments") + "A", blank + "B", "System1"}},
+        {"empty comment", CommentWords(""), {"Comments", "System1"}},
+        {"comment starting with CR LF is one piece", CommentWords("\r\nX"), {Pad("Comments") + "\r\nX", "System1"}},
+        {"software version", {{72, 34512}}, {Pad("Software version") + "3.45.12", Pad("Deployment name")}},
+        {"no software version", {{72, 0}}, {Pad("Software version") + "N/A", Pad("Deployment name")}},
+        {"start command none", {{464, 20}, {466, 0x3}}, {Pad("Start command") + "None", Pad("CRC download") + "ON"}},
+        {"start command as number", {{464, 11}, {466, 0x2}}, {Pad("Start command") + "11", Pad("CRC download") + "OFF"}},
+        {"start command recorder", {{464, 3}, {466, 0x1}},
+         {Pad("Start command") + "Recorder deployment", Pad("CRC download") + "Unknown"}},
+    };
+    for (const UserCase& c : cases) {
+        ScopedDir dir;
+        ConfigSetup setup = ProfilerSetup(3, 1);
+        for (const auto& [at, v] : c.words)
+            setup.userWords[at] = v;
+        const Bytes data = DataFileBuilder(setup).Data();
+        ConvRun run;
+        Convert(run, dir, data, EXPORT_HEADER);
+        ASSERT_TRUE(run.result) << c.name;
+        const std::string hdr = Header(run);
+        std::string joined;
+        for (const std::string& l : c.lines)
+            joined += l + (l == c.lines.back() ? "" : "\r\n");
+        // A value line ends with CR LF, except a label whose value starts a new line (compared as is).
+        EXPECT_NE(hdr.find(joined), std::string::npos) << c.name << "\n" << hdr.substr(hdr.find("Software version"), 400);
+    }
+}
+
+TEST(HeaderReport, SoftwareVersionZeroAlsoMakesTheSalinityNotAvailable)
+{
+    ScopedEnv lc("LC_ALL", "C");
+    ScopedDir dir;
+    ConfigSetup setup = ProfilerSetup(3, 1);
+    setup.userWords[72] = 0;
+    ConvRun run;
+    Convert(run, dir, DataFileBuilder(setup).Data(), EXPORT_HEADER);
+    ASSERT_TRUE(run.result);
+    EXPECT_NE(Header(run).find(Pad("Salinity") + "N/A\r\n"), std::string::npos);
+}
+
+TEST(HeaderReport, StateLogThroughAConversion)
+{
+    ScopedEnv lc("LC_ALL", "C");
+    ScopedDir dir;
+    const Bytes data = DataFileBuilder(ProfilerSetup(3, 1)).Add(WorkedProfile(MakeTime(2024, 1, 2, 10, 0, 0))).Data();
+    ConvRun run;
+    Convert(run, dir, data, EXPORT_HEADER | EXPORT_SYSTEM_STATE, ";", 0, nullptr, "SITE.zmp",
+            [](CQlFile& f) { f.SetClock(TestClock()); });
+    ASSERT_TRUE(run.result);
+    // The worked record: error 0, status 1 (wakeup state 0: bad power), battery 123.
+    EXPECT_EQ(ReadText(run.base.string() + ".ssl"),
+              "Date and Time            Ecode Scode Level      Description\r\n"
+              "01/02/24 10:00:00.000    00    01    Info       First measurement\r\n"
+              "01/02/24 10:00:00.000    00    01    Error      Wakeup state: Bad Power\r\n"
+              "01/02/24 10:00:00.000    00    01    Info       Last measurement\r\n");
+    ASSERT_FALSE(run.notices.notices.empty());
+    EXPECT_EQ(run.notices.notices.back(), "Errors or suspicious events found.\rPlease check the system state (.ssl) file.");
 }
 
 } // namespace
