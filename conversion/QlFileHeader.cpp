@@ -116,6 +116,15 @@ std::string CommentLines(const std::string& comments)
     return text;
 }
 
+// "Analog output" and, when enabled, its range.
+std::string AnalogOutputLines(const CConfig& c)
+{
+    if (c.m_AnalogOutputEnabled != 1)
+        return Item("Analog output", "DISABLED");
+    return Item("Analog output", "ENABLED") +
+           Item("Analog output range", StrPrintf("%.1lf m/s", AnalogOutputRangeFromCode(c.m_AnalogOutputRangeCode)));
+}
+
 // The kind's block and the common lines of the user setup.
 std::string UserSetupText(CQlFile& f)
 {
@@ -148,6 +157,11 @@ std::string UserSetupText(CQlFile& f)
         t += Item("Burst interval", conf.GetBurstSamples() ? sec(c.m_MeasurementInterval) : "CONTINUOUS");
         t += Item("Samples per burst", conf.GetBurstSamples() ? StrPrintf("%d", c.m_BurstSamples) : report::kMissing);
         t += Item("Measurement load", StrPrintf("%d %%", c.m_MeasurementLoad));
+        t += AnalogOutputLines(c);
+        auto input = [](int mode) { return mode == 2 ? "FAST" : mode == 1 ? "SLOW" : "NONE"; };
+        t += Item("Analog input 1", input(c.m_AnalogInput1));
+        t += Item("Analog input 2", input(c.m_AnalogInput2));
+        t += Item("Output format", conf.IsAdvOutputFormat() ? "ADV" : "DORVEX");
         t += Item("Velocity scaling", conf.IsFineVelocityScaling() ? "0.1 mm" : "1 mm");
         t += Item("IMU mode", report::OnOffText(conf.IsModeFlag6()));
         static const char* const kImu[] = {"AHRSCC", "AHRSD2", "AHRSD3", "AHRSC3"};
@@ -179,8 +193,23 @@ std::string UserSetupText(CQlFile& f)
             t += Item("Blanking distance", StrPrintf("%.3lf m", BeamToVertical3(c.m_Blanking * 0.01)));
             t += Item("Average interval", sec(c.m_AverageInterval));
             t += Item("Measurement load", StrPrintf("%d %%", c.m_MeasurementLoad));
+            const WORD ext = conf.GetExtendedFlags();
+            const bool burst = highResolution ? c.m_BurstMode != 0 : (ext & 0x28) != 0;
+            t += Item("Burst sampling", burst ? "ON" : "OFF");
+            t += Item("Samples per burst", burst ? StrPrintf("%d", c.m_BurstSamples) : report::kMissing);
+            t += Item("Sampling rate",
+                      burst ? StrPrintf("%d Hz", SamplingRateFromCode(c.m_SamplingRateCode)) : report::kMissing);
         }
         t += Item("Compass update rate", sec(c.m_CompassUpdateRate));
+        if (kind == INSTRUMENT_TYPE_LARGE_PROFILER) {
+            const COleDateTime from(c.m_CalendarStart), to(c.m_CalendarEnd);
+            const bool dated = from.GetStatus() == COleDateTime::valid && to.GetStatus() == COleDateTime::valid;
+            t += Item("Seasonal sampling",
+                      c.m_CalendarEnabled && dated
+                          ? StrPrintf("%2.2d/%2.2d:%d - %2.2d/%2.2d:%d sec", from.GetDay(), from.GetMonth(),
+                                      c.m_CalendarInterval1, to.GetDay(), to.GetMonth(), c.m_CalendarInterval2)
+                          : "DISABLED");
+        }
         if (kind != INSTRUMENT_TYPE_LARGE_PROFILER && !highResolution) {
             if (kind == INSTRUMENT_TYPE_PROFILER)
                 t += Item("Distance measurements", report::EnabledText(c.m_CurrentFlag7 != 0));
@@ -188,6 +217,33 @@ std::string UserSetupText(CQlFile& f)
             t += Item("Wave - Powerlevel", PowerLevelText(c.m_WavePowerLevel));
             t += Item("Wave - Interval", StrPrintf("%u sec", static_cast<unsigned>(conf.GetDiagnosticsInterval())));
             t += Item("Wave - Number of samples", StrPrintf("%d", conf.GetWaveSamples()));
+            std::string rate;
+            if (c.m_IsXb3rp)
+                rate = StrPrintf("%d Hz", c.m_WaveSamplingCode);
+            else if (c.m_WaveSamplingCode == 1)
+                rate = "2 Hz";
+            else if (kind == INSTRUMENT_TYPE_WAVE_PROFILER && c.m_HeadFrequency < kBand410k)
+                rate = "0.75 Hz";
+            else
+                rate = "1 Hz";
+            t += Item("Wave - Sampling rate", rate);
+            if (kind == INSTRUMENT_TYPE_WAVE_PROFILER) {
+                const bool ast = conf.HasAstOption() != 0;
+                if (c.m_WaveCellMode == 0) {
+                    t += Item("Wave - Cell size", StrPrintf("%.2lf m", c.m_WaveCellSize));
+                    if (ast) {
+                        t += Item("Wave - AST window start", StrPrintf("%.2lf m", c.m_AstWindowStart));
+                        t += Item("Wave - AST window size", StrPrintf("%.2lf m", c.m_AstWindowSize));
+                        t += Item("Wave - AST threshold", StrPrintf("%d", c.m_AstQualityThreshold));
+                    } else {
+                        t += Item("Wave - Cell position", StrPrintf("%.2lf m", c.m_WaveCellPosition * 0.01));
+                    }
+                    if (ast) {
+                        t += Item("Wave - SUV data collection", report::EnabledText(c.m_SuvMode != 0));
+                        t += Item("Wave - Ice data collection", report::EnabledText(c.m_IceMode != 0));
+                    }
+                }
+            }
             if (kind == INSTRUMENT_TYPE_PROFILER)
                 t += Item("Wave - Cell size", StrPrintf("%.2lf m", c.m_WaveCellSize));
         }
@@ -212,6 +268,7 @@ std::string UserSetupText(CQlFile& f)
         t += Item("Sampling rate",
                   StrPrintf("%d Hz", word == 0 ? 0 : static_cast<int>(RoundHalfAway(50000.0 / word))));
         t += Item("Nominal velocity range", StrPrintf("%.2lf m/s", c.GetNominalVelocityRange(c.m_VelocityRangeCode)));
+        t += AnalogOutputLines(c);
         t += Item("Velocity scaling", conf.IsFineVelocityScaling() ? "0.1 mm" : "1 mm");
         break;
     }
@@ -220,6 +277,15 @@ std::string UserSetupText(CQlFile& f)
     }
 
     // Common lines.
+    if (kind != INSTRUMENT_TYPE_VELOCIMETER && kind != INSTRUMENT_TYPE_LAB_VELOCIMETER) {
+        auto input = [](int mode) { return mode == 1 ? "STANDARD" : mode == 2 ? "WAVE" : "NONE"; };
+        t += Item("Analog input 1", input(c.m_AnalogInput1));
+        if (kind == INSTRUMENT_TYPE_CURRENT_METER)
+            t += Item("External input 2", c.m_AnalogInput2 == 1 ? (c.m_ModeFlag9 == 1 ? "SERIAL CT" : "STANDARD")
+                                                                : input(c.m_AnalogInput2));
+        else
+            t += Item("Analog input 2", input(c.m_AnalogInput2));
+    }
     if (kind == INSTRUMENT_TYPE_LAB_VELOCIMETER) {
         const bool high = c.m_LabFlags[CConfig::kLabFlagWord58Bit14] != 0;
         const int p = c.m_PowerLevel;
