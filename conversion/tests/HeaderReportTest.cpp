@@ -463,4 +463,82 @@ TEST(HeaderReport, StateLogThroughAConversion)
     EXPECT_EQ(run.notices.notices.back(), "Errors or suspicious events found.\rPlease check the system state (.ssl) file.");
 }
 
+// Per kind: the file name that selects it, labels its report must hold and labels it must not.
+struct KindCase {
+    Kind kind;
+    const char* name;
+    std::vector<std::string> present, absent;
+};
+
+TEST(HeaderReport, SectionsAndLinesOfEachKind)
+{
+    ScopedEnv lc("LC_ALL", "C");
+    const KindCase cases[] = {
+        {Kind::CurrentMeter, "S.mrv",
+         {"Measurement interval", "Sampling rate", "Compass update rate", "Diagnostics - Cell number",
+          "External input 2", "Recorder size", "Magnetometer calibration matrix"},
+         {"Profile interval", "Current profile cell", "Number of velocity checksum errors"}},
+        {Kind::Velocimeter, "S.dvx",
+         {"Nominal velocity range", "Burst interval", "Output format", "IMU data type", "IMU Sensor",
+          "Number of velocity checksum errors"},
+         {"Number of pings per burst", "Velocity range", "Sync signal data out delay", "Current profile cell"}},
+        {Kind::Profiler, "S.zmp",
+         {"Profile interval", "Distance measurements", "Wave - Cell size", "Current profile cell center distance"},
+         {"Z-cell - Cell size", "Seasonal sampling", "Wave - Cell position"}},
+        {Kind::WaveProfiler, "S.skq",
+         {"Profile interval", "Wave measurements", "Wave - Sampling rate"},
+         {"Distance measurements", "Seasonal sampling"}},
+        {Kind::TwoBeamMeter, "S.jqv",
+         {"Measurement interval", "Stage measurements", "Diagnostics - Number of beams"},
+         {"Compass update rate", "Current profile cell"}},
+        {Kind::LargeProfiler, "S.ktp",
+         {"Profile interval", "Seasonal sampling", "Current profile cell center distance"},
+         {"Wave measurements"}},
+        {Kind::LabVelocimeter, "S.lbr",
+         {"Velocity header", "*** not found ***", "System46", "System53"},
+         {"Recorder size", "Deployment name", "Comments", "Pressure sensor", "Current profile cell"}},
+    };
+    for (const KindCase& c : cases) {
+        ScopedDir dir;
+        ConvRun run;
+        Convert(run, dir, DataFileBuilder(SetupForKind(c.kind)).Data(), EXPORT_HEADER | EXPORT_VELOCITY, ";", 0,
+                nullptr, c.name);
+        ASSERT_TRUE(run.result) << c.name;
+        const std::string hdr = Header(run);
+        EXPECT_EQ(hdr.rfind("[" + (dir.path / c.name).string() + "]\r\n" + kRule + "\r\n" +
+                                Pad("Number of measurements") + "0\r\n",
+                            0),
+                  0u)
+            << c.name;
+        // The sections in their order.
+        const size_t user = hdr.find("\r\n\r\nUser setup\r\n" + kRule + "\r\n");
+        const size_t hardware = hdr.find("\r\n\r\nHardware configuration\r\n" + kRule + "\r\n");
+        const size_t head = hdr.find("\r\n\r\nHead configuration\r\n" + kRule + "\r\n");
+        const size_t format = hdr.find("\r\nData file format");
+        EXPECT_TRUE(user < hardware && hardware < head && head < format && format != std::string::npos) << c.name;
+        for (const std::string& label : c.present)
+            EXPECT_NE(hdr.find(label), std::string::npos) << c.name << ": " << label;
+        for (const std::string& label : c.absent)
+            EXPECT_EQ(hdr.find(label), std::string::npos) << c.name << ": " << label;
+    }
+}
+
+TEST(HeaderReport, AFileWithoutConfigurationRecordsGetsPathAndStatistics)
+{
+    ScopedEnv lc("LC_ALL", "C");
+    ScopedDir dir;
+    const Bytes data = DataFileBuilder().Add(WorkedProfile(MakeTime(2024, 1, 2, 10, 0, 0))).Data();
+    ConvRun run;
+    Convert(run, dir, data, EXPORT_HEADER | EXPORT_SENSORS);
+    ASSERT_TRUE(run.result);
+    const std::string hdr = Header(run);
+    EXPECT_EQ(hdr.rfind("[" + (dir.path / "SITE.zmp").string() + "]\r\n" + kRule + "\r\n" +
+                            Pad("Number of measurements"),
+                        0),
+              0u);
+    EXPECT_EQ(hdr.find("User setup"), std::string::npos);
+    EXPECT_EQ(hdr.find("Hardware configuration"), std::string::npos);
+    EXPECT_EQ(hdr.find("Head configuration"), std::string::npos);
+}
+
 } // namespace
