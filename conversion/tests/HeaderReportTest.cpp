@@ -468,6 +468,7 @@ struct KindCase {
     Kind kind;
     const char* name;
     std::vector<std::string> present, absent;
+    std::function<void(ConfigSetup&)> tweak = {};
 };
 
 TEST(HeaderReport, SectionsAndLinesOfEachKind)
@@ -497,12 +498,27 @@ TEST(HeaderReport, SectionsAndLinesOfEachKind)
         {Kind::LabVelocimeter, "S.lbr",
          {"Velocity header", "*** not found ***", "System46", "System53"},
          {"Recorder size", "Deployment name", "Comments", "Pressure sensor", "Current profile cell"}},
+        {Kind::Profiler, "H.zmp",
+         {"Measurement/Burst interval", "Powerlevel first ping", "Powerlevel ping 2", "System42 (T3Lag2)",
+          "\r\nSystem42  ", "Burst sampling", "Current profile cell center distances from transducer head."},
+         {"Distance between pings", "Profile interval", "Wave measurements", "cell center distance from head"},
+         [](ConfigSetup& s) { s.optionWord = 0x5A34; }},
+        {Kind::Profiler, "Z.zmp",
+         {"Z-cell - Cell size", "Z-cell - Blanking distance", "Z-cell - Powerlevel", "System46", "System48",
+          "Z-cell transformation matrix", "cell center distance from head (m)\r\n" + kRule + "\r\n  0    0.00\r\n"},
+         {"System49"},
+         [](ConfigSetup& s) { s.userBits[68] = 0x8000; }},
+        {Kind::Xb3rpProfiler, "X.zmp",
+         {"Measurement/Burst interval", "Burst sampling", "Wave - Sampling rate"},
+         {"Profile interval", "Powerlevel first ping"}},
     };
     for (const KindCase& c : cases) {
         ScopedDir dir;
         ConvRun run;
-        Convert(run, dir, DataFileBuilder(SetupForKind(c.kind)).Data(), EXPORT_HEADER | EXPORT_VELOCITY, ";", 0,
-                nullptr, c.name);
+        ConfigSetup setup = SetupForKind(c.kind);
+        if (c.tweak)
+            c.tweak(setup);
+        Convert(run, dir, DataFileBuilder(setup).Data(), EXPORT_HEADER | EXPORT_VELOCITY, ";", 0, nullptr, c.name);
         ASSERT_TRUE(run.result) << c.name;
         const std::string hdr = Header(run);
         EXPECT_EQ(hdr.rfind("[" + (dir.path / c.name).string() + "]\r\n" + kRule + "\r\n" +
@@ -520,6 +536,21 @@ TEST(HeaderReport, SectionsAndLinesOfEachKind)
             EXPECT_NE(hdr.find(label), std::string::npos) << c.name << ": " << label;
         for (const std::string& label : c.absent)
             EXPECT_EQ(hdr.find(label), std::string::npos) << c.name << ": " << label;
+    }
+}
+
+TEST(HeaderReport, PowerLevelCodes)
+{
+    ScopedEnv lc("LC_ALL", "C");
+    const std::pair<uint16_t, const char*> cases[] = {{0, "HIGH"}, {1, "HIGH-"}, {2, "LOW+"}, {3, "LOW"}};
+    for (const auto& [code, text] : cases) {
+        ScopedDir dir;
+        ConfigSetup setup = ProfilerSetup(3, 1);
+        setup.userWords[20] = static_cast<uint16_t>(code << 5);
+        ConvRun run;
+        Convert(run, dir, DataFileBuilder(setup).Data(), EXPORT_HEADER);
+        ASSERT_TRUE(run.result);
+        EXPECT_NE(Header(run).find("\r\n" + Pad("Powerlevel") + text + "\r\n"), std::string::npos) << code;
     }
 }
 
