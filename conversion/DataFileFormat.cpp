@@ -499,7 +499,8 @@ void CQlFile::WriteDataFileFormat(CStdioFileExt& report, const std::string& base
         break;
     case INSTRUMENT_TYPE_VELOCIMETER: {
         const bool imuMode = m_config.m_VelocimeterFlags[CConfig::kVelocimeterFlagWord58Bit6] != 0;
-        if (m_written[WRITTEN_VHD] || m_run.velocityHeaderWritten)
+        // Only a velocity header line actually written to ".vhd" counts.
+        if (m_written[WRITTEN_VHD])
             block(".vhd", VelocimeterVhd());
         if (m_written[WRITTEN_DAT])
             block(".dat", VelocimeterDat(imuMode, m_conf.GetModeCode(), m_imuOn != 0));

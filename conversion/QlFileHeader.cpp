@@ -580,7 +580,7 @@ void CQlFile::WriteHeaderFile(uint32_t options, const std::string& base)
     if (!headerOnly) {
         if (kind == INSTRUMENT_TYPE_LAB_VELOCIMETER) {
             t += report::Section("Velocity header");
-            t += (m_written[WRITTEN_VHD] || m_run.velocityHeaderWritten) ? m_labHeaderText : "*** not found ***\n";
+            t += m_run.velocityHeaderWritten ? m_labHeaderText : "*** not found ***\n";
         }
         if (m_waveParamFile.IsOpen())
             t += FormatWaveProcessingSettings();

@@ -200,6 +200,38 @@ TEST(DataFileFormat, TwoBeamRangeBlockAndTheWaveResultFilesOfAnyKind)
     EXPECT_EQ(f.Close(), Crlf("\nData file format" + kBlock + ".ra[n]]\n" + ra + kBlock + ".was]\n" + was));
 }
 
+// The current meter's ".dat" list by its variants: the line count and the last line.
+TEST(DataFileFormat, CurrentMeterDatVariants)
+{
+    struct Case {
+        uint16_t word58, word68;
+        size_t lines;
+        std::string last;
+    } cases[] = {
+        {0x0000, 0x0000, 25, "25   " + Pad("Direction", 33) + "(degrees)"},
+        {0x0008, 0x0000, 30, "30   " + Pad("Magnetometer Z", 33) + "(counts)"},            // burst
+        {0x0008, 0x1000, 34, "34   " + Pad("Conductivity (MS5)", 33) + "(mS)"},            // burst and MS5
+        {0x0208, 0x1000, 31, "31   " + Pad("Magnetometer Z", 33) + "(counts)"},            // mode bit 9 drops MS5
+        {0x0000, 0x1000, 29, "29   " + Pad("Conductivity (MS5)", 33) + "(mS)"},
+    };
+    for (const Case& c : cases) {
+        ReportFixture f;
+        ConfigSetup setup = SetupForKind(Kind::CurrentMeter);
+        setup.userBits[58] = c.word58;
+        setup.userBits[68] = c.word68;
+        f.LoadConfig(setup);
+        f.file.m_kind = INSTRUMENT_TYPE_CURRENT_METER;
+        f.file.m_written[WRITTEN_DAT] = true;
+        f.file.WriteDataFileFormat(f.file.m_headerFile, "B", 0);
+        const std::string text = f.Close();
+        const std::vector<std::string> lines = Lines(text + "\r\n");
+        // "", "Data file format", rule, "[B.dat]", then the list.
+        ASSERT_EQ(lines.size(), 4 + c.lines) << c.word58 << " " << c.word68;
+        EXPECT_EQ(lines[3], "[B.dat]");
+        EXPECT_EQ(lines.back(), c.last) << c.word58 << " " << c.word68;
+    }
+}
+
 // Cell tables at a 25 degree beam angle, blanking 50 cm and 1 m cells: cos 25 = 0.906308, so
 // the vertical blanking is 0.45 (0.453 on the 0.05 grid) and the vertical cell 0.91; with
 // three decimals 0.453 and 0.906.
