@@ -176,3 +176,30 @@ TEST(StateLog, AFolderThatCannotTakeTheLogIsRefused)
 }
 
 } // namespace
+
+namespace {
+
+using namespace convtest;
+
+TEST(StateLog, ALogThatCannotBeCreatedEndsTheRunWithItsPath)
+{
+    ScopedDir dir;
+    const Bytes data = DataFileBuilder(ProfilerSetup(3, 1)).Add(WorkedProfile(MakeTime(2024, 1, 2, 10, 0, 0))).Data();
+    const fs::path raw = dir.path / "SITE.zmp";
+    {
+        std::ofstream out(raw, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    }
+    RecordingNoticeSink sink;
+    CQlFile file(sink);
+    ASSERT_TRUE(file.OpenDataFile(raw.string()));
+    const fs::path target = dir.path / "missing" / "SITE.zmp";
+    EXPECT_FALSE(file.Convert(target.string(), nullptr, nullptr, EXPORT_HEADER | EXPORT_SENSORS | EXPORT_SYSTEM_STATE, 0,
+                              0, 0, 0, ";"));
+    ASSERT_EQ(sink.notices.size(), 1u);
+    const std::string expected = (dir.path / "missing" / "SITE.ssl").string() + "\rUnable to open file.\r";
+    EXPECT_EQ(sink.notices[0].substr(0, expected.size()), expected);
+    EXPECT_FALSE(fs::exists(dir.path / "missing"));
+}
+
+} // namespace
