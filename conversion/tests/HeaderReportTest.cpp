@@ -232,6 +232,37 @@ TEST(DataFileFormat, CurrentMeterDatVariants)
     }
 }
 
+TEST(DataFileFormat, ProfilerDatCsvAndNmeaBlocks)
+{
+    ReportFixture f;
+    f.file.m_kind = INSTRUMENT_TYPE_PROFILER;
+    f.file.m_written[WRITTEN_DAT] = f.file.m_written[WRITTEN_CSV] = f.file.m_written[WRITTEN_NMEA] = true;
+    f.file.WriteDataFileFormat(f.file.m_headerFile, "B", 0);
+    auto cell = [](const char* number, const std::string& label, const std::string& unit = "") {
+        return std::string(" ") + number + (unit.empty() ? label : Pad(label, 33) + unit) + "\n";
+    };
+    const std::string dat = "Header...\n" + kTime + Col(7, "Error code") + Col(8, "Status code") +
+                            Col(9, "Battery voltage", "(V)") + Col(10, "Soundspeed", "(m/s)") +
+                            Col(11, "Heading", "(degrees)") + Col(12, "Pitch", "(degrees)") +
+                            Col(13, "Roll", "(degrees)") + Col(14, "Pressure", "(dbar)") +
+                            Col(15, "Temperature", "(degrees C)") + Col(16, "Analog input 1") +
+                            Col(17, "Analog input 2") + Col(18, "Number of beams") + Col(19, "Number of cells") +
+                            "\nVelocity profile...\n" + cell("1   ", "Cell number") +
+                            cell("2   ", "Cell position", "(m)") + cell("3   ", "Velocity (Beam1|X|East)", "(m/s)") +
+                            cell("4   ", "Velocity (Beam2|Y|North)", "(m/s)") +
+                            cell("5   ", "Velocity (Beam3|Z|Up)", "(m/s)") + cell("6   ", "Amplitude (Beam1)", "(counts)") +
+                            cell("7   ", "Amplitude (Beam2)", "(counts)") + cell("8   ", "Amplitude (Beam3)", "(counts)") +
+                            cell("9   ", "Speed", "(m/s)") + cell("10  ", "Direction", "(degrees)") +
+                            " ...repeated for all cells in profile.";
+    const std::string csv = " 1   " + Pad("DateTime", 33) + "\n" + Col(2, "Battery voltage", "(V)") +
+                            Col(3, "Heading", "(degrees)") + Col(4, "Pitch", "(degrees)") + Col(5, "Roll", "(degrees)") +
+                            Col(6, "Pressure", "(dbar)") + Col(7, "Temperature", "(degrees C)") +
+                            Col(8, "Analog input 1") + Col(9, "Analog input 2") + Col(10, "Speed cell 1", "(m/s)") +
+                            Col(11, "Direction cell 1", "(degrees)") + "10-11 repeated for all cells in profile.";
+    EXPECT_EQ(f.Close(), Crlf("\nData file format" + kBlock + ".dat]\n" + dat + kBlock + ".csv]\n" + csv + kBlock +
+                              ".nmea]\n Refer to Interface Guide for format description."));
+}
+
 // Cell tables at a 25 degree beam angle, blanking 50 cm and 1 m cells: cos 25 = 0.906308, so
 // the vertical blanking is 0.45 (0.453 on the 0.05 grid) and the vertical cell 0.91; with
 // three decimals 0.453 and 0.906.
