@@ -617,6 +617,32 @@ TEST(HeaderReport, PowerLevelCodes)
     }
 }
 
+TEST(HeaderReport, VelocimeterSamplingRateFromTheAverageIntervalWord)
+{
+    ScopedEnv lc("LC_ALL", "C");
+    struct Case {
+        Kind kind;
+        const char* name;
+        uint16_t word;
+        const char* rate;
+    } cases[] = {
+        {Kind::Velocimeter, "S.dvx", 16, "32 Hz"},      // 512 / 16
+        {Kind::Velocimeter, "S.dvx", 0, "0 Hz"},        // no rate for a zero word
+        {Kind::LabVelocimeter, "S.lbr", 3, "16667 Hz"}, // 50000 / 3 = 16666.67
+        {Kind::LabVelocimeter, "S.lbr", 0, "0 Hz"},
+    };
+    for (const Case& c : cases) {
+        ScopedDir dir;
+        ConfigSetup setup = SetupForKind(c.kind);
+        setup.userWords[16] = c.word;
+        ConvRun run;
+        Convert(run, dir, DataFileBuilder(setup).Data(), EXPORT_HEADER, ";", 0, nullptr, c.name);
+        ASSERT_TRUE(run.result);
+        EXPECT_NE(Header(run).find("\r\n" + Pad("Sampling rate") + c.rate + "\r\n"), std::string::npos)
+            << c.name << " " << c.word;
+    }
+}
+
 TEST(HeaderReport, AFileWithoutConfigurationRecordsGetsPathAndStatistics)
 {
     ScopedEnv lc("LC_ALL", "C");
