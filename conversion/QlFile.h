@@ -131,9 +131,15 @@ public:
 
     // ---- Reports (bodies with the header report and the state log) ----
     BOOL OpenSystemStateLog(const std::string& base);
-    void LogSystemState(const uint8_t* record, const COleDateTime* start);
+    BOOL LogSystemState(const uint8_t* record, const COleDateTime* start);
     void CloseSystemStateLog();
     void WriteHeaderFile(uint32_t options, const std::string& base);
+    void WriteDataFileFormat(CStdioFileExt& report, const std::string& base, uint32_t options);
+    std::string FormatCellPositions() const;
+    std::string FormatCellPositionsBeamVertical() const;
+    std::string FormatWaveProcessingSettings() const;
+    // The clock whose reading sizes the state log's heading.
+    void SetClock(const IClock& clock) { m_clock = &clock; }
 
     // ---- Probe distances ----
     void SetSoundSpeed(double speed) { m_probe.soundSpeed = speed; }
@@ -195,6 +201,18 @@ public:
     int m_imuCounter = 0;
     bool m_written[WRITTEN_COUNT] = {};
     bool m_binaryHeaderWritten = false;
+    int m_messageBox = 1;
+
+    // System state log of one run.
+    struct StateLog {
+        bool events = false;
+        bool firstSeen = false;
+        uint8_t previousWakeup = 0;
+        uint16_t previousError = 0;
+        uint8_t previousStatus = 0;
+        CSystemTime lastTime;
+    } m_stateLog;
+    const IClock* m_clock = &DefaultClock();
 
     // Output files.
     CStdioFileExt m_headerFile, m_stateLogFile, m_dataFile, m_enuFile, m_csvFile, m_nmeaFile, m_diagFile,

@@ -198,16 +198,3 @@ void CQlFile::Open(uint8_t id, int beams)
     if (!OpenOutputFile(id, m_options, beams < 0 ? m_beams : beams, m_run.base, error))
         Fail(error);
 }
-
-BOOL CQlFile::OpenSystemStateLog(const std::string& base)
-{
-    if (m_stateLogFile.IsOpen())
-        return TRUE;
-    return m_stateLogFile.Open(base + ".ssl") ? TRUE : FALSE;
-}
-
-void CQlFile::LogSystemState(const uint8_t*, const COleDateTime*) {}
-
-void CQlFile::CloseSystemStateLog() {}
-
-void CQlFile::WriteHeaderFile(uint32_t, const std::string&) {}

@@ -92,7 +92,9 @@ BOOL CQlFile::Convert(const std::string& path, COleDateTime* start, COleDateTime
     int lastPercent = 0;
     try {
         std::string error;
-        if ((options & EXPORT_SYSTEM_STATE) && !OpenSystemStateLog(m_run.base))
+        // A lab velocimeter keeps no state log; its conversion goes on without one.
+        if ((options & EXPORT_SYSTEM_STATE) && m_kind != INSTRUMENT_TYPE_LAB_VELOCIMETER &&
+            !OpenSystemStateLog(m_run.base))
             Fail(m_stateLogFile.GetFilePath().string() + "\rUnable to open file.\r" + m_stateLogFile.SystemError());
         if (!OpenOutputFile(REC_HEAD_CONFIG, options, m_beams, m_run.base, error))
             Fail(error);

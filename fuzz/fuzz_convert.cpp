@@ -30,7 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         COleDateTime start, end;
         start.SetStatus(COleDateTime::invalid);
         end.SetStatus(COleDateTime::invalid);
-        const uint32_t options = 0x1FFFF & ~EXPORT_SYSTEM_STATE;
+        // Every bit, the header report and the state log included; the third byte may ask
+        // for a header-only run.
+        const uint32_t options = size > 2 && (data[2] & 1) ? (EXPORT_HEADER | (data[2] & 2 ? EXPORT_FULL_DETAIL : 0))
+                                                           : 0x1FFFF;
         file.Convert((dir / "out.x").string(), &start, &end, options, size > 1 ? data[1] & 1 : 0,
                      size > 1 ? (data[1] >> 1) & 1 : 0, size > 1 ? (data[1] >> 2) & 1 : 0, 1, ";");
     }
