@@ -118,6 +118,7 @@ BOOL CQlFile::Convert(const std::string& path, COleDateTime* start, COleDateTime
             m_convLastMs.Clear();
             m_prevTimeMs.Clear();
             m_fastSampling = m_conf.IsFastSampling() ? 1 : 0;
+            m_fastMs = -1;
             if (IsXb3rpInstrument(m_conf) && !m_conf.IsSerialFlagA()) {
                 m_currentData.ClearAccumulators();
                 m_sensorData.ClearAccumulators();
@@ -247,6 +248,7 @@ BOOL CQlFile::Convert(const std::string& path, COleDateTime* start, COleDateTime
         }
 
         // End steps.
+        EndOpenVelocimeterLine();
         if (m_kind == INSTRUMENT_TYPE_VELOCIMETER && m_run.velocityHeaderWritten && m_velocityHeaderFile.IsOpen())
             Put(m_velocityHeaderFile, FormatProbeDistances());
         if (m_kind == INSTRUMENT_TYPE_LAB_VELOCIMETER) {
