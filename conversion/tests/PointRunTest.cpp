@@ -1,0 +1,288 @@
+// Whole conversions of single-point, two-beam and wave files through CQlFile::Convert, with
+// the first lines of each output worked by hand.
+#include "ConvertFixtures.h"
+#include "WaveRecordBuilder.h"
+
+#include <gtest/gtest.h>
+
+using namespace convtest;
+
+namespace {
+
+const SYSTEMTIME kT0 = MakeTime(2024, 1, 2, 10, 0, 0);
+
+Bytes Timed(uint8_t id, size_t size, const SYSTEMTIME& t)
+{
+    Bytes r = BuildRecordOfSize(id, size);
+    const auto clock = EncodeBcdClock(t);
+    std::copy(clock.begin(), clock.end(), r.begin() + 4);
+    return r;
+}
+
+Bytes Sealed(Bytes r)
+{
+    RefreshChecksum(r);
+    return r;
+}
+
+Bytes VelocityHeader(const SYSTEMTIME& t)
+{
+    Bytes r = Timed(REC_PV_VELOCITY_HEADER, 42, t);
+    bytes::PutU16(r.data(), 10, 4);
+    r[12] = r[13] = r[14] = 40;
+    return Sealed(r);
+}
+
+Bytes System(const SYSTEMTIME& t)
+{
+    Bytes r = Timed(REC_PV_SYSTEM, 28, t);
+    bytes::PutU16(r.data(), 12, 15000);
+    bytes::PutI16(r.data(), 20, 1000);
+    return Sealed(r);
+}
+
+// Sample with counter byte c, velocity word 1000 on beam 1, amplitudes 100, correlations 90.
+Bytes Sample(uint8_t c)
+{
+    Bytes r(24, 0);
+    r[0] = 0xA5;
+    r[1] = REC_PV_VELOCITY;
+    r[3] = c;
+    bytes::PutI16(r.data(), 10, 1000);
+    r[16] = r[17] = r[18] = 100;
+    r[19] = r[20] = r[21] = 90;
+    return Sealed(r);
+}
+
+std::string Col(const std::string& line, int from, int n) { return line.substr(static_cast<size_t>(from), static_cast<size_t>(n)); }
+
+} // namespace
+
+TEST(PointRun, VelocimeterCountersRepairAndHeaderLines)
+{
+    ScopedDir dir;
+    ConfigSetup setup = SetupForKind(Kind::Velocimeter);
+    setup.userWords[usercfg::BEAMS] = 3;
+    DataFileBuilder b(setup);
+    b.Add(VelocityHeader(kT0));
+    b.Add(System(kT0));
+    b.Add(Sample(254));
+    b.Add(Sample(255));
+    Bytes bad = Sample(0);
+    bad[23] ^= 0x40; // checksum fails: a copy of the previous sample, counter + 1
+    b.Add(bad);
+    b.Add(Sample(1));
+    b.Add(VelocityHeader(AddSeconds(kT0, 60)));
+    b.Add(Sample(0));
+    ConvRun run;
+    Convert(run, dir, b.Data(), EXPORT_VELOCITY | EXPORT_SENSORS, ";", 0, nullptr, "P.dvx");
+    ASSERT_TRUE(run.result);
+    const std::vector<std::string> dat = Lines(ReadText(run.base.string() + ".dat"));
+    ASSERT_EQ(dat.size(), 5u);
+    const char* counters[] = {"    1   255", "    1   256", "    1   257", "    1   258", "    2     1"};
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(dat[i].substr(0, 11), counters[i]) << i;
+    // 1000 x 0.001 m/s; SNR (100 - 40) x 0.43; checksum column 1 for the repaired sample only.
+    EXPECT_EQ(dat[0], "    1   255   1.0000   0.0000   0.0000   100   100   100   25.8   25.8   25.8    90    90    90"
+                      "   0.000     0     0  0");
+    EXPECT_EQ(dat[2].substr(dat[2].size() - 2), " 1");
+    EXPECT_EQ(run.file.GetChecksumErrorCount(), 1);
+
+    // Each ".vhd" line is completed by the next header and by the end of the run.
+    const std::vector<std::string> vhd = Lines(ReadText(run.base.string() + ".vhd"));
+    ASSERT_EQ(vhd.size(), 2u);
+    const std::string zeros = "     0.0     0.0     0.0     0.0     0.0     0.0     0.0     0.0     0.0     0.0";
+    EXPECT_EQ(vhd[0], "01 02 2024 10 00 00     1     4    40    40    40     0     0     0 " + zeros);
+    EXPECT_EQ(vhd[1], "01 02 2024 10 01 00     2     4    40    40    40     0     0     0 " + zeros);
+    const std::vector<std::string> sen = Lines(ReadText(run.base.string() + ".sen"));
+    ASSERT_EQ(sen.size(), 1u);
+    EXPECT_EQ(sen[0], "01 02 2024 10 00 00 00000000 00000000   0.0 1500.0   0.0   0.0   0.0  10.00     0  0");
+}
+
+TEST(PointRun, ImuRecordsOnTheirOwnLineWhenTheSensorGivesNoOrientation)
+{
+    ScopedDir dir;
+    ConfigSetup setup = SetupForKind(Kind::Velocimeter);
+    setup.userWords[usercfg::BEAMS] = 3;
+    DataFileBuilder b(setup);
+    b.Add(VelocityHeader(kT0));
+    b.Add(System(kT0));
+    b.Add(Sample(0));
+    Bytes imu = BuildRecordOfSize(REC_INS_DATA, 50);
+    imu[4] = 3;
+    imu[5] = 0xD2;
+    bytes::PutU32(imu.data(), 42, 62500);
+    b.Add(Sealed(imu));
+    b.Add(Sample(1));
+    ConvRun run;
+    Convert(run, dir, b.Data(), EXPORT_VELOCITY, ";", 0, nullptr, "P.dvx");
+    ASSERT_TRUE(run.result);
+    const std::vector<std::string> dat = Lines(ReadText(run.base.string() + ".dat"));
+    ASSERT_EQ(dat.size(), 3u);
+    EXPECT_EQ(dat[1], "    4      1.000   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000   0.0000");
+    EXPECT_EQ(dat[2].substr(0, 11), "    1     2");
+}
+
+TEST(PointRun, LabVelocimeterTextAndBinaryFiles)
+{
+    ScopedDir dir;
+    DataFileBuilder b(SetupForKind(Kind::LabVelocimeter));
+    Bytes header = BuildRecordOfSize(REC_LV_HEADER, 42);
+    bytes::PutU16(header.data(), 4, 1234);
+    bytes::PutI16(header.data(), 20, 2345);
+    bytes::PutU16(header.data(), 22, 14876);
+    b.Add(Sealed(header));
+    for (uint8_t c = 0; c < 3; ++c) {
+        Bytes v(18, 0);
+        v[0] = 0xA5;
+        v[1] = REC_LV_VELOCITY;
+        v[2] = 0x02;
+        v[3] = c;
+        bytes::PutI16(v.data(), 4, 1000);
+        v[10] = v[11] = v[12] = 10;
+        b.Add(Sealed(v));
+    }
+    Bytes distance = BuildRecordOfSize(REC_SENSOR, 16);
+    bytes::PutI16(distance.data(), 4, 2345);
+    bytes::PutU16(distance.data(), 6, 14876);
+    bytes::PutU16(distance.data(), 8, 1234);
+    b.Add(Sealed(distance));
+    Bytes probe = BuildRecordOfSize(REC_PROBE_CHECK, 14 + 4 * 30 + 2);
+    bytes::PutU16(probe.data(), 4, 30);
+    b.Add(Sealed(probe));
+    ConvRun run;
+    Convert(run, dir, b.Data(), EXPORT_VELOCITY | EXPORT_SENSORS | EXPORT_BINARY_VELOCITY, ";", 0, nullptr, "L.lbr");
+    ASSERT_TRUE(run.result);
+    const std::vector<std::string> dat = Lines(ReadText(run.base.string() + ".dat"));
+    ASSERT_EQ(dat.size(), 3u);
+    EXPECT_EQ(dat[0].substr(0, 26), "       1 00000010   1.0000");
+    EXPECT_EQ(Lines(ReadText(run.base.string() + ".sen")), std::vector<std::string>{" 23.45 1487.6    0.1234     0"});
+    // Samples 25 to 30 of four beams lie at a positive distance at 1500 m/s.
+    const std::vector<std::string> pck = Lines(ReadText(run.base.string() + ".pck"));
+    ASSERT_EQ(pck.size(), 5u);
+    EXPECT_EQ(pck[0], "   26     3.05     0     0     0     0");
+    EXPECT_EQ(fs::file_size(run.base.string() + ".adv"), 554u + 3 * 20u);
+    EXPECT_NE(run.file.m_labHeaderText.find("0.1234 m"), std::string::npos);
+}
+
+TEST(PointRun, CurrentMeterDataAndDiagnostics)
+{
+    ScopedDir dir;
+    ConfigSetup setup = SetupForKind(Kind::CurrentMeter);
+    setup.userWords[usercfg::BEAMS] = 3;
+    DataFileBuilder b(setup);
+    for (uint8_t id : {REC_VELOCITY, REC_DIAG_DATA}) {
+        // One second apart: a repeated second would be a time discrepancy.
+        Bytes r = Timed(id, 42, AddSeconds(kT0, id == REC_DIAG_DATA ? 1 : 0));
+        bytes::PutU16(r.data(), 16, 15000);
+        bytes::PutI16(r.data(), 30, 300);
+        bytes::PutI16(r.data(), 32, 400);
+        b.Add(Sealed(r));
+    }
+    ConvRun run;
+    Convert(run, dir, b.Data(), EXPORT_VELOCITY | EXPORT_DIAGNOSTICS, ";", 0, nullptr, "C.mrv");
+    ASSERT_TRUE(run.result);
+    const std::string expected = " 00000000 00000000    0.300    0.400    0.000     0     0     0   0.0 "
+                                 "1500.0   0.0   0.0   0.0   0.000   0.00     0     0    0.500    36.87";
+    EXPECT_EQ(Lines(ReadText(run.base.string() + ".dat")), std::vector<std::string>{"01 02 2024 10 00 00" + expected});
+    EXPECT_EQ(Lines(ReadText(run.base.string() + ".dia")), std::vector<std::string>{"01 02 2024 10 00 01" + expected});
+}
+
+TEST(PointRun, TwoBeamMeterStageAndRangeFiles)
+{
+    ScopedDir dir;
+    ConfigSetup setup = SetupForKind(Kind::TwoBeamMeter);
+    setup.userWords[usercfg::BEAMS] = 2;
+    setup.userWords[usercfg::CELLS] = 1;
+    DataFileBuilder b(setup);
+    Bytes shortStage = BuildRecordOfSize(REC_STAGE, 34);
+    bytes::PutU16(shortStage.data(), 4, 500);
+    b.Add(Sealed(shortStage)); // before any ".dat" line: nothing
+    Bytes profile = Timed(REC_TWO_BEAM_PROFILE, 48, kT0); // two beams of three cells
+    bytes::PutU16(profile.data(), 16, 15000);
+    bytes::PutI16(profile.data(), 28, 100);
+    b.Add(Sealed(profile));
+    b.Add(Sealed(shortStage));
+    Bytes longStage = BuildRecordOfSize(REC_STAGE, 36);
+    bytes::PutU16(longStage.data(), 4, 500);
+    longStage[32] = 7;
+    b.Add(Sealed(longStage));
+    Bytes range = Timed(REC_RAW_AMPLITUDE, 32 + 2 * 2 + 2, AddSeconds(kT0, 1));
+    bytes::PutU16(range.data(), 10, 2);
+    range[32] = 11;
+    range[33] = 12;
+    range[34] = 21;
+    range[35] = 22;
+    b.Add(Sealed(range));
+    ConvRun run;
+    Convert(run, dir, b.Data(), EXPORT_VELOCITY | EXPORT_SENSORS | EXPORT_RANGE, ";", 0, nullptr, "T.jqv");
+    ASSERT_TRUE(run.result) << (run.notices.notices.empty() ? "" : run.notices.notices.back());
+    const std::vector<std::string> dat = Lines(ReadText(run.base.string() + ".dat"));
+    ASSERT_EQ(dat.size(), 1u) << run.file.GetDataGapCount() << " " << run.file.m_beams << " " << run.file.m_cells;
+    EXPECT_EQ(dat[0], "01 02 2024 10 00 00 00000000 00000000   0.0 1500.0   0.00     0     0     0.100    0.000     0     0"
+                      "    0.000    0.000     0     0    0.000    0.000     0     0");
+    const std::vector<std::string> sen = Lines(ReadText(run.base.string() + ".sen"));
+    ASSERT_EQ(sen.size(), 1u);
+    EXPECT_EQ(sen[0], "01 02 2024 10 00 00   0.500   0.0   0.0   0.000   0.000     0   0.000     0    0.0     0     0     0"
+                      "     0     0");
+    const std::vector<std::string> stg = Lines(ReadText(run.base.string() + ".stg"));
+    ASSERT_EQ(stg.size(), 1u);
+    EXPECT_EQ(Col(stg[0], 0, 7), "  0.500");
+    EXPECT_EQ(stg[0].substr(stg[0].size() - 12), "     7     0");
+    EXPECT_EQ(Lines(ReadText(run.base.string() + ".ra1")),
+              std::vector<std::string>{"01 02 2024 10 00 01   0.000     0     0     0     0    11    12"});
+    EXPECT_EQ(Lines(ReadText(run.base.string() + ".ra2")),
+              std::vector<std::string>{"01 02 2024 10 00 01   0.000     0     0     0     0    21    22"});
+}
+
+TEST(PointRun, WaveProfilerResultFiles)
+{
+    ScopedDir dir;
+    ConfigSetup setup = SetupForKind(Kind::WaveProfiler);
+    setup.userWords[usercfg::BEAMS] = 3;
+    setup.userWords[usercfg::CELLS] = 1;
+    DataFileBuilder b(setup);
+    WaveHeaderFields h;
+    h.time = kT0;
+    h.samples = 2048;
+    b.Add(BuildWaveHeaderRecord(h));
+    for (int k = 0; k < 25; ++k) {
+        WaveSampleFields s;
+        s.pressure = 12340;
+        s.velocity[0] = 100;
+        b.Add(BuildWaveSampleRecord(s));
+    }
+    WaveParamsFields p;
+    p.time = kT0;
+    p.hm0 = 1234;
+    b.Add(BuildWaveParamsRecord(p));
+    WaveBandFields band;
+    band.time = kT0;
+    b.Add(BuildWaveBandRecord(band));
+    const uint16_t energy[2] = {0, 0xFFFF};
+    b.Add(BuildEnergySpectrumRecord(kT0, 0, 10000, energy, {}, 20, 30, 10));
+    b.Add(BuildEnergySpectrumRecord(kT0, 0, 10000, energy, {}, 20, 30, 10));
+    const int16_t a[1] = {32767};
+    b.Add(BuildFourierRecord(kT0, 0, a, a, a, a));
+    ConvRun run;
+    Convert(run, dir, b.Data(), EXPORT_WAVE | EXPORT_WAVE_LEVEL, ";", 0, nullptr, "W.skq");
+    ASSERT_TRUE(run.result) << (run.notices.notices.empty() ? "" : run.notices.notices.back());
+    const std::vector<std::string> whd = Lines(ReadText(run.base.string() + ".whd"));
+    ASSERT_EQ(whd.size(), 1u);
+    EXPECT_EQ(whd[0].substr(0, 31), "01 02 2024 10 00 00     1  2048");
+    const std::vector<std::string> wad = Lines(ReadText(run.base.string() + ".wad"));
+    ASSERT_EQ(wad.size(), 25u);
+    EXPECT_EQ(wad[0], "    1     1  12.340   0.000     0    0.100    0.000    0.000    0.000     0     0     0     0");
+    EXPECT_EQ(wad[24].substr(0, 11), "    1    25");
+    const std::vector<std::string> lev = Lines(ReadText(run.base.string() + ".lev"));
+    ASSERT_EQ(lev.size(), 3u);
+    EXPECT_EQ(lev[0], "     0    2024/01/02.10:00 SKAV pressure data     2048");
+    EXPECT_EQ(lev[1].size(), 70u);
+    EXPECT_EQ(ReadText(run.base.string() + ".lev").substr(lev[0].size() + 2 + 2 * 72), "  12.34  12.34  12.34  12.34  12.34");
+    EXPECT_EQ(Lines(ReadText(run.base.string() + ".wap"))[0].substr(0, 28), "01 02 2024 10 00 00  0  1.23");
+    EXPECT_EQ(Lines(ReadText(run.base.string() + ".wbd")).size(), 1u);
+    EXPECT_EQ(Lines(ReadText(run.base.string() + ".was")),
+              (std::vector<std::string>{"  0.020   0.030", "0.0000000 -9.0000000", "0.0000000 -9.0000000"}));
+    EXPECT_EQ(Lines(ReadText(run.base.string() + ".wcf")),
+              (std::vector<std::string>{"  0.490", " 1.0000", " 1.0000", " 1.0000", " 1.0000"}));
+}
