@@ -313,6 +313,7 @@ private:
     bool DiscrepancyApplies() const;
     void ClampBeamsCells();
     void EndOpenVelocimeterLine();
+    void CutOpenVelocimeterLine();
     std::string AnalogText(uint16_t counts, double temperature) const;
     std::string CsvDate(const uint8_t* record) const;
 

@@ -73,6 +73,15 @@ void CQlFile::EndOpenVelocimeterLine()
     m_run.velocimeterLineOpen = false;
 }
 
+void CQlFile::CutOpenVelocimeterLine()
+{
+    if (m_run.velocimeterLineOpen && m_dataFile.IsOpen() && !m_dataFile.Truncate(m_run.datLengthBeforeLine))
+        Fail(m_dataFile.GetFilePath().string() + "\r" + m_dataFile.SystemError());
+    if (m_enuFile.IsOpen() && !m_enuFile.Truncate(m_run.enuLength))
+        Fail(m_enuFile.GetFilePath().string() + "\r" + m_enuFile.SystemError());
+    m_run.velocimeterLineOpen = false;
+}
+
 int CQlFile::HandleRecord(uint8_t* record, int size, bool valid)
 {
     const uint8_t id = record[1];

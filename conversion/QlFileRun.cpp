@@ -173,8 +173,12 @@ BOOL CQlFile::Convert(const std::string& path, COleDateTime* start, COleDateTime
                     inGap = false;
                     continue;
                 }
-                if (m_raw.ReadAt(pos, buf, static_cast<size_t>(size)) < static_cast<size_t>(size))
+                if (m_raw.ReadAt(pos, buf, static_cast<size_t>(size)) < static_cast<size_t>(size)) {
+                    // A cut last inertial record: neither velocity file ends in half a line.
+                    if (id == REC_INS_DATA && (options & EXPORT_VELOCITY))
+                        CutOpenVelocimeterLine();
                     break; // a cut last record ends the file quietly
+                }
                 inGap = false;
                 m_run.recordStart = pos;
                 uint64_t next = pos + static_cast<uint64_t>(size);
