@@ -1,6 +1,7 @@
 // Whole conversions of single-point, two-beam and wave files through CQlFile::Convert, with
 // the first lines of each output worked by hand.
 #include "ConvertFixtures.h"
+#include "InsRecordBuilder.h"
 #include "WaveRecordBuilder.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +53,15 @@ Bytes Sample(uint8_t c)
     r[16] = r[17] = r[18] = 100;
     r[19] = r[20] = r[21] = 90;
     return Sealed(r);
+}
+
+std::vector<std::string> Columns(const std::string& line)
+{
+    std::vector<std::string> cols;
+    std::istringstream in(line);
+    for (std::string c; in >> c;)
+        cols.push_back(c);
+    return cols;
 }
 
 std::string Col(const std::string& line, int from, int n) { return line.substr(static_cast<size_t>(from), static_cast<size_t>(n)); }
@@ -285,4 +295,70 @@ TEST(PointRun, WaveProfilerResultFiles)
               (std::vector<std::string>{"  0.020   0.030", "0.0000000 -9.0000000", "0.0000000 -9.0000000"}));
     EXPECT_EQ(Lines(ReadText(run.base.string() + ".wcf")),
               (std::vector<std::string>{"  0.490", " 1.0000", " 1.0000", " 1.0000", " 1.0000"}));
+}
+
+TEST(PointRun, OrientationImuCompletesDatAndEnuLinesAndACutRecordLeavesNoHalfLine)
+{
+    ScopedDir dir;
+    ConfigSetup setup = SetupForKind(Kind::Velocimeter);
+    setup.userWords[usercfg::BEAMS] = 3;
+    setup.userWords[usercfg::SYSTEM11] = 0x00C3; // data type 3: orientation
+    setup.userBits[usercfg::MODE_WORD] = 1u << usercfg::MODE_FLAG6;
+    DataFileBuilder b(setup);
+    b.Add(VelocityHeader(kT0));
+    b.Add(System(kT0));
+    InsFields c3;
+    c3.subType = 0xC3;
+    c3.orientation = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    for (uint8_t c = 0; c < 2; ++c) {
+        b.Add(Sample(c));
+        c3.counter = c;
+        b.Add(BuildInsRecord(c3));
+    }
+    b.Add(Sample(2));
+    Bytes cut = BuildInsRecord(c3);
+    cut.resize(cut.size() - 10); // the file ends inside the inertial record
+    b.Add(cut);
+    ConvRun run;
+    Convert(run, dir, b.Data(), EXPORT_VELOCITY, ";", 0, nullptr, "P.dvx");
+    ASSERT_TRUE(run.result) << (run.notices.notices.empty() ? "" : run.notices.notices.back());
+    ASSERT_EQ(run.file.m_imuOn, 1);
+    const std::string dat = ReadText(run.base.string() + ".dat");
+    const std::string enu = ReadText(run.base.string() + "_ENU.dat");
+    const std::vector<std::string> datLines = Lines(dat), enuLines = Lines(enu);
+    ASSERT_EQ(datLines.size(), 2u);
+    ASSERT_EQ(enuLines.size(), 2u);
+    // Nothing after the last complete line in either file.
+    EXPECT_EQ(dat.substr(dat.size() - 2), "\r\n");
+    EXPECT_EQ(enu.substr(enu.size() - 2), "\r\n");
+    // Sample, inertial columns (counter, timer, 15 values) and three angles on one line.
+    const std::string& line = datLines[1];
+    EXPECT_EQ(line.substr(0, 11), "    1     2");
+    EXPECT_EQ(line.substr(119, 16), "    2      0.000");
+    EXPECT_EQ(Columns(line).size(), 18u + 17u + 3u);
+    EXPECT_EQ(Columns(enuLines[1]).size(), 18u + 17u + 3u);
+    EXPECT_EQ(enuLines[1].substr(0, 11), "    1     2");
+    EXPECT_EQ(enuLines[1].substr(119), line.substr(119));
+}
+
+TEST(PointRun, VelocimeterLineWithoutItsInertialRecordEndsBeforeTheNextAndAtTheEnd)
+{
+    ScopedDir dir;
+    ConfigSetup setup = SetupForKind(Kind::Velocimeter);
+    setup.userWords[usercfg::BEAMS] = 3;
+    setup.userWords[usercfg::SYSTEM11] = 0x00C3;
+    setup.userBits[usercfg::MODE_WORD] = 1u << usercfg::MODE_FLAG6;
+    DataFileBuilder b(setup);
+    b.Add(VelocityHeader(kT0));
+    b.Add(System(kT0));
+    b.Add(Sample(0));
+    b.Add(Sample(1));
+    ConvRun run;
+    Convert(run, dir, b.Data(), EXPORT_VELOCITY, ";", 0, nullptr, "P.dvx");
+    ASSERT_TRUE(run.result);
+    const std::vector<std::string> dat = Lines(ReadText(run.base.string() + ".dat"));
+    ASSERT_EQ(dat.size(), 2u);
+    EXPECT_EQ(dat[0].substr(0, 11), "    1     1");
+    EXPECT_EQ(dat[1].substr(0, 11), "    1     2");
+    EXPECT_EQ(dat[1].substr(dat[1].size() - 3), " 0 ");
 }
