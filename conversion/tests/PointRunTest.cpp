@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 using namespace convtest;
 
 namespace {
@@ -361,4 +363,69 @@ TEST(PointRun, VelocimeterLineWithoutItsInertialRecordEndsBeforeTheNextAndAtTheE
     EXPECT_EQ(dat[0].substr(0, 11), "    1     1");
     EXPECT_EQ(dat[1].substr(0, 11), "    1     2");
     EXPECT_EQ(dat[1].substr(dat[1].size() - 3), " 0 ");
+}
+
+TEST(PointRun, MultiBeamWaveSamplesAddNoLevelValuesAndBadProbeChecksAreGaps)
+{
+    ScopedDir dir;
+    ConfigSetup setup = SetupForKind(Kind::WaveProfiler);
+    setup.userWords[usercfg::BEAMS] = 3;
+    setup.userWords[usercfg::CELLS] = 1;
+    DataFileBuilder b(setup);
+    WaveHeaderFields h;
+    h.time = kT0;
+    b.Add(BuildWaveHeaderRecord(h));
+    WaveSampleFields s;
+    s.pressure = 12340;
+    b.Add(BuildWaveSampleRecord(s));
+    Bytes cells = BuildRecordOfSize(REC_WAVE_DATA_CELLS, 4 * 3 + 40); // 3 beams of 1 cell
+    const auto clock = EncodeBcdClock(kT0);
+    std::copy(clock.begin(), clock.end(), cells.begin() + 24); // the sample's own clock
+    bytes::PutF32(cells.data(), 4, 99.0f); // a float where 0x30 has its pressure
+    bytes::PutU16(cells.data(), 30, 250);
+    b.Add(Sealed(cells));
+    ConvRun run;
+    Convert(run, dir, b.Data(), EXPORT_WAVE | EXPORT_WAVE_LEVEL, ";", 0, nullptr, "W.skq");
+    ASSERT_TRUE(run.result) << (run.notices.notices.empty() ? "" : run.notices.notices.back());
+    EXPECT_EQ(Lines(ReadText(run.base.string() + ".lev") + "\r\n"),
+              (std::vector<std::string>{"     0    2024/01/02.10:00 SKAV pressure data     0000", "  12.34"}));
+    const std::vector<std::string> wad = Lines(ReadText(run.base.string() + ".wad"));
+    ASSERT_EQ(wad.size(), 3u); // the 0x30 line, then the head line and one cell line of 0x39
+    EXPECT_EQ(wad[1].substr(0, 35), "01 02 2024 10 00 00.250     1     2");
+
+    // A probe check whose sample blocks reach past the record is a gap and writes nothing.
+    ScopedDir pdir;
+    DataFileBuilder p(SetupForKind(Kind::Velocimeter));
+    p.Add(VelocityHeader(kT0));
+    Bytes probe = BuildRecordOfSize(REC_PROBE_CHECK, 8 + 3 * 30 + 2);
+    bytes::PutU16(probe.data(), 4, 31);
+    p.Add(Sealed(probe));
+    ConvRun prun;
+    Convert(prun, pdir, p.Data(), EXPORT_VELOCITY, ";", 0, nullptr, "P.dvx");
+    ASSERT_TRUE(prun.result);
+    EXPECT_EQ(prun.file.GetDataGapCount(), 1);
+    EXPECT_EQ(ReadText(prun.base.string() + ".pck"), "");
+}
+
+TEST(PointRun, LinesKeepTheirPointUnderAGermanNumericLocale)
+{
+    ScopedDir a, b;
+    ConfigSetup setup = SetupForKind(Kind::Velocimeter);
+    setup.userWords[usercfg::BEAMS] = 3;
+    const Bytes data = DataFileBuilder(setup).Add(VelocityHeader(kT0)).Add(System(kT0)).Add(Sample(3)).Data();
+    const uint32_t options = EXPORT_VELOCITY | EXPORT_SENSORS;
+    ConvRun first;
+    Convert(first, a, data, options, ";", 0, nullptr, "P.dvx");
+    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr)
+        GTEST_SKIP() << "de_DE.UTF-8 is not generated here";
+    ConvRun second;
+    Convert(second, b, data, options, ";", 0, nullptr, "P.dvx");
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    for (const char* ext : {".sen", ".dat", ".vhd"}) {
+        const std::string one = ReadText(first.base.string() + ext);
+        EXPECT_FALSE(one.empty()) << ext;
+        EXPECT_EQ(one, ReadText(second.base.string() + ext)) << ext;
+        EXPECT_EQ(one.find(','), std::string::npos) << ext;
+    }
 }
