@@ -486,3 +486,26 @@ TEST(VelocityLines, SensorAndTwoBeamProfileLines)
               kDate + " 00000011 00000101  12.3 1500.1  10.23   100   200     0.100   -0.300    11    21    0.200    "
                       "0.400    12    22\n");
 }
+
+TEST(VelocityLines, AnalogScalingNeedsBothScalingsWhereTwoInputsPrint)
+{
+    CAnalogInput one;
+    one.SetScaling(CAnalogInput::kNone, 0.0, 5.0, 0.0, 100.0, 0.0);
+    Bytes conductivity = CurrentRecord();
+    bytes::PutU16(conductivity.data(), 10, 0x0103);
+    struct Case {
+        const char* name;
+        int conductivityFlag;
+        bool scaled; // AI1 printed as "%5.1lf" of the scaling
+    } cases[] = {{"form D prints both inputs raw", 0, false}, {"form C scales AI1 alone", 1, true}};
+    for (const Case& c : cases) {
+        Writer w(CurrentMeter());
+        w.f.m_config.m_ModeFlag9 = c.conductivityFlag;
+        w.f.m_analogScaling = 1;
+        w.f.SetAnalogScaling(&one, nullptr);
+        const std::vector<std::string> cols = Columns(w.f.FormatVelocityDataLine(kT0, conductivity));
+        const std::string ai1 = cols[21];
+        EXPECT_EQ(ai1 == "1234", !c.scaled) << c.name << " " << ai1;
+        EXPECT_EQ(ai1.find('.') != std::string::npos, c.scaled) << c.name << " " << ai1;
+    }
+}
