@@ -234,40 +234,52 @@ public:
         float lastDistance = 0.0f, lastCorrected = 0.0f;
     } m_probe;
 
-    // Formatters of the point-velocity, wave and stage lines; they return no text until their
-    // writers are added, and the records are then counted but write nothing.
-    std::string FormatVelocityDataLine(const SYSTEMTIME&, const uint8_t*) const { return {}; }
-    std::string FormatBurstVelocityLine(const SYSTEMTIME&, const uint8_t*, int, int) const { return {}; }
-    std::string FormatSystemDataLine(const SYSTEMTIME&, const uint8_t*, int) const { return {}; }
-    std::string FormatProbeDistances() const { return {}; }
-    std::string FormatVelocityHeaderLine(const SYSTEMTIME&, const uint8_t*, int) const { return {}; }
-    std::string FormatVelocimeterLine(const uint8_t*, int, int, int, double, bool) const { return {}; }
-    std::string FormatImuLine(const uint8_t*, bool) const { return {}; }
-    std::string FormatImuAttitude(double, double, double) const { return {}; }
-    std::string FormatSensorRecordLine(const uint8_t*) const { return {}; }
-    std::string FormatDistanceLine(const uint8_t*) const { return {}; }
-    std::string FormatLabHeader(const uint8_t*) const { return {}; }
-    std::string FormatLabVelocityLine(const uint8_t*, int, int) const { return {}; }
-    void WriteBinaryHeader(const uint8_t*) {}
-    void WriteBinaryVelocity(const uint8_t*) {}
-    std::string FormatWaveHeaderLine(const SYSTEMTIME&, const uint8_t*, int, uint32_t) const { return {}; }
-    std::string FormatWaveHeaderLineMs(const SYSTEMTIME&, const uint8_t*, int) const { return {}; }
-    std::string FormatLevelBlockLine(const SYSTEMTIME&, const uint8_t*) const { return {}; }
-    std::string FormatWaveSampleLine(const SYSTEMTIME&, const uint8_t*, const double*) const { return {}; }
-    std::string FormatWaveSampleCountLine(const uint8_t*, const double*, int, int) const { return {}; }
-    std::string FormatWaveSampleExtLine(const SYSTEMTIME&, const uint8_t*, const double*) const { return {}; }
-    std::string FormatWaveSampleExtCountLine(const uint8_t*, const double*, int, int) const { return {}; }
-    std::string FormatWaveBeamSampleLine(const uint8_t*, int, int) const { return {}; }
-    std::string FormatWaveParametersLine(const uint8_t*) const { return {}; }
-    std::string FormatWaveBandLine(const uint8_t*) const { return {}; }
-    std::string FormatEnergySpectrumLine(const uint8_t*) { return {}; }
-    std::string FormatFourierLine(const uint8_t*) { return {}; }
-    std::string FormatTwoBeamProfileLine(const SYSTEMTIME&, const uint8_t*) const { return {}; }
-    std::string FormatStageLine(const uint8_t*) const { return {}; }
-    std::string FormatStageLineCounted(const uint8_t*, int, int) const { return {}; }
-    std::string FormatStageSensorLine(const SYSTEMTIME&, const uint8_t*) const { return {}; }
-    std::string FormatProbeCheckLine(const uint8_t*) const { return {}; }
-    std::string FormatRangeLine(const SYSTEMTIME&, const uint8_t*, int, int) const { return {}; }
+    // ---- Point-velocity, sensor, wave and stage writers ----
+    // Each turns one record into the text of one output file and writes nothing; a field
+    // that lies beyond the record reads as 0.
+    using Record = std::span<const uint8_t>;
+    std::string FormatVelocityDataLine(const SYSTEMTIME& time, Record record);
+    std::string FormatBurstVelocityLine(const SYSTEMTIME& time, Record record, int burst, int ensemble);
+    std::string FormatSensorRecordLine(Record record) const;
+    std::string FormatDistanceLine(Record record) const;
+    std::string FormatSystemDataLine(const SYSTEMTIME& time, Record record, int checksumGood) const;
+    std::string FormatVelocityHeaderLine(const SYSTEMTIME& time, Record record, int burst) const;
+    std::string FormatProbeDistances() const;
+    std::string FormatVelocimeterLine(Record record, int burst, int ensemble, int checksumGood, double temperature,
+                                      bool lineEnd) const;
+    std::string FormatImuLine(Record record, bool lineEnd);
+    std::string FormatImuAngles(double heading, double pitch, double roll) const;
+    std::string FormatLabHeader(Record record) const;
+    std::string FormatLabVelocityLine(Record record, int ensemble, int fileMark) const;
+    std::string FormatTwoBeamProfileLine(const SYSTEMTIME& time, Record record) const;
+    // TRUE when the probe check's sample blocks lie inside the record.
+    bool ProbeCheckFits(Record record) const;
+    std::string FormatProbeCheckLine(Record record) const;
+    void WriteBinaryHeader(Record record);
+    void WriteBinaryVelocity(Record record);
+    std::string FormatWaveHeaderLine(const SYSTEMTIME& time, Record record, int burst, uint32_t options) const;
+    std::string FormatXb3rpWaveHeaderLine(const SYSTEMTIME& time, Record record, int burst) const;
+    std::string FormatLevelBlockLine(const SYSTEMTIME& time, Record record) const;
+    std::string FormatWaveSampleLine(const SYSTEMTIME& time, Record record, const double* v) const;
+    std::string FormatWaveSampleCountLine(Record record, int burst, int ensemble, const double* v) const;
+    std::string FormatWaveSampleExtLine(const SYSTEMTIME& time, Record record, const double* v) const;
+    std::string FormatWaveSampleExtCountLine(Record record, int burst, int ensemble, const double* v) const;
+    std::string FormatWaveBeamSampleLine(Record record, int burst, int ensemble) const;
+    std::string FormatWaveParametersLine(Record record) const;
+    std::string FormatWaveBandLine(Record record) const;
+    // Empty when the record's frequency count is 0 or its values do not fit inside it.
+    std::string FormatSpectrumRow(Record record) const;
+    std::string FormatEnergySpectrumLine(Record record);
+    std::string FormatFourierLine(Record record);
+    std::string FormatStageLine(Record record) const;
+    std::string FormatWaveStageLine(Record record, int burst, int ensemble) const;
+    std::string FormatStageSensorLine(const SYSTEMTIME& time, Record record) const;
+    std::string FormatRangeLine(const SYSTEMTIME& time, Record record, int cells, int beam) const;
+
+    // Fast-sampling clock of the current-meter lines: the second it belongs to and its
+    // millisecond value.
+    SYSTEMTIME m_fastSecond{};
+    int m_fastMs = -1;
 
 private:
     // Results of a record handler.
@@ -299,6 +311,8 @@ private:
         CSystemTime sampleClock;
         bool velocityHeaderWritten = false;
         bool datLineWritten = false;
+        bool velocimeterLineOpen = false; // a velocimeter line waits for its inertial record
+        uint64_t datLengthBeforeLine = 0, enuLength = 0;
         uint64_t recordStart = 0;
         uint64_t repeatedAt = UINT64_MAX;
         CCoordTrans trans;
@@ -316,6 +330,8 @@ private:
     int TimeCheck(const SYSTEMTIME& clock, COleDateTime* recordTime = nullptr);
     bool DiscrepancyApplies() const;
     void ClampBeamsCells();
+    void EndOpenVelocimeterLine();
+    void CutOpenVelocimeterLine();
     std::string AnalogText(uint16_t counts, double temperature) const;
     std::string CsvDate(const uint8_t* record) const;
 

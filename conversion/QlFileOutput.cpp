@@ -78,14 +78,14 @@ BOOL CQlFile::OpenOutputFile(uint8_t id, uint32_t options, int beams, const std:
     case REC_PV_VELOCITY_2BEAM:
     case REC_PV_VELOCITY:
     case REC_LV_VELOCITY:
-        if (open(m_dataFile, EXPORT_VELOCITY, base + ".dat") && m_imuOn)
+        // Only the lab velocimeter's samples go to the binary file.
+        if (open(m_dataFile, EXPORT_VELOCITY, base + ".dat") && m_imuOn && id != REC_LV_VELOCITY)
             open(m_enuFile, EXPORT_VELOCITY, base + "_ENU.dat");
-        if (ok)
+        if (ok && id == REC_LV_VELOCITY)
             open(m_binaryFile, EXPORT_BINARY_VELOCITY, base + ".adv", false);
         break;
     case REC_PV_VELOCITY_HEADER:
-        if (open(m_velocityHeaderFile, EXPORT_VELOCITY, base + ".vhd"))
-            open(m_binaryFile, EXPORT_BINARY_VELOCITY, base + ".adv", false);
+        open(m_velocityHeaderFile, EXPORT_VELOCITY, base + ".vhd");
         break;
     case REC_LV_HEADER:
         open(m_binaryFile, EXPORT_BINARY_VELOCITY, base + ".adv", false);
@@ -186,7 +186,8 @@ BOOL CQlFile::CloseOutputFiles(BOOL closeHeader, bool commit, std::string* error
 
 void CQlFile::Put(CStdioFileExt& file, std::string_view text)
 {
-    if (text.empty())
+    // A record's text goes only to a file that its options opened.
+    if (text.empty() || !file.IsOpen())
         return;
     if (!file.WriteString(text))
         Fail(file.GetFilePath().string() + "\r" + file.SystemError());

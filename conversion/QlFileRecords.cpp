@@ -66,6 +66,22 @@ void CQlFile::UpdateProbeDistances()
     }
 }
 
+void CQlFile::EndOpenVelocimeterLine()
+{
+    if (m_run.velocimeterLineOpen && m_dataFile.IsOpen())
+        Put(m_dataFile, "\n");
+    m_run.velocimeterLineOpen = false;
+}
+
+void CQlFile::CutOpenVelocimeterLine()
+{
+    if (m_run.velocimeterLineOpen && m_dataFile.IsOpen() && !m_dataFile.Truncate(m_run.datLengthBeforeLine))
+        Fail(m_dataFile.GetFilePath().string() + "\r" + m_dataFile.SystemError());
+    if (m_enuFile.IsOpen() && !m_enuFile.Truncate(m_run.enuLength))
+        Fail(m_enuFile.GetFilePath().string() + "\r" + m_enuFile.SystemError());
+    m_run.velocimeterLineOpen = false;
+}
+
 int CQlFile::HandleRecord(uint8_t* record, int size, bool valid)
 {
     const uint8_t id = record[1];
@@ -96,8 +112,8 @@ int CQlFile::HandleRecord(uint8_t* record, int size, bool valid)
         ++m_measurementCount;
         run.downward = record[25] & 1;
         const std::string line = id == REC_BURST_VELOCITY
-                                     ? FormatBurstVelocityLine(clock, record, run.burst, run.sample)
-                                     : FormatVelocityDataLine(clock, record);
+                                     ? FormatBurstVelocityLine(clock, span, run.burst, run.sample)
+                                     : FormatVelocityDataLine(clock, span);
         Put(m_dataFile, line);
         if (!line.empty()) {
             Mark(WRITTEN_DAT);
@@ -115,7 +131,7 @@ int CQlFile::HandleRecord(uint8_t* record, int size, bool valid)
         const int r = check(clock);
         if (r != 0)
             return r > 0 ? HANDLE_STOP : HANDLE_NEXT;
-        const std::string line = FormatVelocityDataLine(clock, record);
+        const std::string line = FormatVelocityDataLine(clock, span);
         Put(m_diagFile, line);
         if (!line.empty())
             Mark(WRITTEN_DIA);
@@ -140,7 +156,7 @@ int CQlFile::HandleRecord(uint8_t* record, int size, bool valid)
         const int r = check(clock);
         if (r != 0)
             return r > 0 ? HANDLE_STOP : HANDLE_NEXT;
-        const std::string line = FormatSystemDataLine(clock, record, valid ? 1 : 0);
+        const std::string line = FormatSystemDataLine(clock, span, valid ? 1 : 0);
         Put(m_sensorFile, line);
         if (!line.empty())
             Mark(WRITTEN_SEN);
@@ -168,7 +184,7 @@ int CQlFile::HandleRecord(uint8_t* record, int size, bool valid)
             return r > 0 ? HANDLE_STOP : HANDLE_NEXT;
         if (run.velocityHeaderWritten)
             Put(m_velocityHeaderFile, FormatProbeDistances());
-        const std::string line = FormatVelocityHeaderLine(clock, record, run.burst);
+        const std::string line = FormatVelocityHeaderLine(clock, span, run.burst);
         Put(m_velocityHeaderFile, line);
         run.velocityHeaderWritten = true;
         if (!line.empty())
@@ -199,9 +215,13 @@ int CQlFile::HandleRecord(uint8_t* record, int size, bool valid)
         }
         ++m_measurementCount;
         const double temperature = bytes::I16(run.lastSystem.data(), 20) * 0.01;
+        EndOpenVelocimeterLine();
         const std::string line =
-            FormatVelocimeterLine(record, run.burst, run.sample, valid ? 1 : 0, temperature, !m_imuOn);
+            FormatVelocimeterLine(span, run.burst, run.sample, valid ? 1 : 0, temperature, !m_imuOn);
+        run.datLengthBeforeLine = m_dataFile.GetLength();
         Put(m_dataFile, line);
+        // With the inertial sensor on the line waits for its 0x71 record.
+        run.velocimeterLineOpen = m_imuOn && !line.empty();
         if (!line.empty()) {
             Mark(WRITTEN_DAT);
             run.datLineWritten = true;
@@ -228,6 +248,7 @@ int CQlFile::HandleRecord(uint8_t* record, int size, bool valid)
                 std::copy(out, out + 3, v);
             }
             double enu[3], heading = 0, pitch = 0, roll = 0;
+            std::string imuText;
             m_insData.RotateToEnu(std::span<const double, 3>(v, 3), std::span<double, 3>(enu, 3), heading, pitch, roll);
             if (opt & EXPORT_VELOCITY) {
                 if (run.pvClock.wYear != 0) {
@@ -235,7 +256,10 @@ int CQlFile::HandleRecord(uint8_t* record, int size, bool valid)
                     if (r != 0)
                         return r > 0 ? HANDLE_STOP : HANDLE_NEXT;
                 }
-                Put(m_dataFile, FormatImuLine(record, false) + FormatImuAttitude(heading, pitch, roll));
+                const std::string imu = FormatImuLine(span, false);
+                imuText = imu + FormatImuAngles(heading, pitch, roll);
+                Put(m_dataFile, imuText);
+                run.velocimeterLineOpen = false;
             }
             if (m_enuFile.IsOpen()) {
                 std::array<uint8_t, 24> copy = run.lastSample;
@@ -243,9 +267,12 @@ int CQlFile::HandleRecord(uint8_t* record, int size, bool valid)
                     bytes::PutI16(copy.data(), 10 + 2 * i,
                                   static_cast<int16_t>(CheckedFloatToInt<int32_t>(GuardedDiv(enu[i], m_velocityScale))));
                 const double temperature = bytes::I16(run.lastSystem.data(), 20) * 0.01;
-                Put(m_enuFile, FormatVelocimeterLine(copy.data(), run.burst, run.sample, valid ? 1 : 0, temperature,
-                                                     false) +
-                                   FormatImuLine(record, false) + FormatImuAttitude(heading, pitch, roll));
+                if (imuText.empty())
+                    imuText = FormatImuLine(span, false) + FormatImuAngles(heading, pitch, roll);
+                Put(m_enuFile, FormatVelocimeterLine(std::span<const uint8_t>(copy), run.burst, run.sample,
+                                                     valid ? 1 : 0, temperature, false) +
+                                   imuText);
+                run.enuLength = m_enuFile.GetLength();
             }
         } else if (opt & EXPORT_VELOCITY) {
             if (run.pvClock.wYear != 0) {
@@ -253,7 +280,7 @@ int CQlFile::HandleRecord(uint8_t* record, int size, bool valid)
                 if (r != 0)
                     return r > 0 ? HANDLE_STOP : HANDLE_NEXT;
             }
-            Put(m_dataFile, FormatImuLine(record, true));
+            Put(m_dataFile, FormatImuLine(span, true));
         }
         return HANDLE_NEXT;
     }
@@ -278,10 +305,10 @@ int CQlFile::HandleRecord(uint8_t* record, int size, bool valid)
         Open(id);
         std::string line;
         if (size == 32) {
-            line = FormatSensorRecordLine(record);
+            line = FormatSensorRecordLine(span);
         } else {
             m_kind = INSTRUMENT_TYPE_LAB_VELOCIMETER;
-            line = FormatDistanceLine(record);
+            line = FormatDistanceLine(span);
         }
         Put(m_sensorFile, line);
         if (!line.empty())
@@ -293,11 +320,11 @@ int CQlFile::HandleRecord(uint8_t* record, int size, bool valid)
         run.sample = run.wraps = 0;
         for (int b = 0; b < 4; ++b)
             m_noise[b] = record[12 + b];
-        if (opt & EXPORT_VELOCITY)
-            m_labHeaderText = FormatLabHeader(record);
+        // The report's header text follows every lab header, whatever files are written.
+        m_labHeaderText = FormatLabHeader(span);
         if (opt & EXPORT_BINARY_VELOCITY) {
             Open(id);
-            WriteBinaryHeader(record);
+            WriteBinaryHeader(span);
         }
         run.velocityHeaderWritten = true;
         return HANDLE_NEXT;
@@ -311,7 +338,7 @@ int CQlFile::HandleRecord(uint8_t* record, int size, bool valid)
             run.wraps = 0;
         run.sample = run.wraps * 256 + c;
         if (opt & EXPORT_VELOCITY) {
-            const std::string line = FormatLabVelocityLine(record, run.sample, run.fileMark);
+            const std::string line = FormatLabVelocityLine(span, run.sample, run.fileMark);
             Put(m_dataFile, line);
             if (!line.empty()) {
                 Mark(WRITTEN_DAT);
@@ -319,7 +346,7 @@ int CQlFile::HandleRecord(uint8_t* record, int size, bool valid)
             }
         }
         if (opt & EXPORT_BINARY_VELOCITY)
-            WriteBinaryVelocity(record);
+            WriteBinaryVelocity(span);
         return HANDLE_NEXT;
     }
     case REC_PROFILE_EXT:
@@ -348,10 +375,10 @@ int CQlFile::HandleRecord(uint8_t* record, int size, bool valid)
         if (opt & EXPORT_WAVE) {
             Open(id);
             switch (id) {
-            case REC_WAVE_PARAMS: Put(m_waveParamFile, FormatWaveParametersLine(record)); break;
-            case REC_WAVE_BANDS: Put(m_waveBandFile, FormatWaveBandLine(record)); break;
-            case REC_ENERGY_SPECTRUM: Put(m_waveSpectrumFile, FormatEnergySpectrumLine(record)); break;
-            default: Put(m_fourierFile, FormatFourierLine(record)); break;
+            case REC_WAVE_PARAMS: Put(m_waveParamFile, FormatWaveParametersLine(span)); break;
+            case REC_WAVE_BANDS: Put(m_waveBandFile, FormatWaveBandLine(span)); break;
+            case REC_ENERGY_SPECTRUM: Put(m_waveSpectrumFile, FormatEnergySpectrumLine(span)); break;
+            default: Put(m_fourierFile, FormatFourierLine(span)); break;
             }
         }
         // Each sentence reads a fixed head: the record must hold it before its checksum.
@@ -379,7 +406,7 @@ int CQlFile::HandleRecord(uint8_t* record, int size, bool valid)
             return r > 0 ? HANDLE_STOP : HANDLE_NEXT;
         run.downward = size > 19 ? record[19] & 1 : 0;
         ++m_measurementCount;
-        const std::string line = FormatTwoBeamProfileLine(clock, record);
+        const std::string line = FormatTwoBeamProfileLine(clock, span);
         Put(m_dataFile, line);
         if (!line.empty()) {
             Mark(WRITTEN_DAT);
@@ -396,25 +423,30 @@ int CQlFile::HandleRecord(uint8_t* record, int size, bool valid)
                 m_kind = INSTRUMENT_TYPE_TWO_BEAM_METER;
             ++m_measurementCount;
             const std::string line = m_kind == INSTRUMENT_TYPE_WAVE_PROFILER
-                                         ? FormatStageLineCounted(record, run.burst, run.sample)
-                                         : FormatStageLine(record);
+                                         ? FormatWaveStageLine(span, run.burst, run.sample)
+                                         : FormatStageLine(span);
             Put(m_stageFile, line);
             if (!line.empty())
                 Mark(WRITTEN_STG);
         } else {
             Open(REC_SENSOR);
             if (run.datLineWritten && m_sensorFile.IsOpen())
-                Put(m_sensorFile, FormatStageSensorLine(run.lastClock, record));
+                Put(m_sensorFile, FormatStageSensorLine(run.lastClock, span));
         }
         return HANDLE_NEXT;
     }
     case REC_PROBE_CHECK: {
         if (m_kind != INSTRUMENT_TYPE_VELOCIMETER && m_kind != INSTRUMENT_TYPE_LAB_VELOCIMETER)
             return HANDLE_NEXT;
+        // Sample blocks that do not fit inside the record are damage: no boundary, no lines.
+        if (!ProbeCheckFits(span)) {
+            ++m_dataGapCount;
+            return HANDLE_NEXT;
+        }
         LocateProbeBoundary(record, span.size());
         Open(id);
         if (m_probeCheckFile.IsOpen()) {
-            const std::string line = FormatProbeCheckLine(record);
+            const std::string line = FormatProbeCheckLine(span);
             Put(m_probeCheckFile, line);
             if (!line.empty())
                 Mark(WRITTEN_PCK);
@@ -442,7 +474,7 @@ int CQlFile::HandleRecord(uint8_t* record, int size, bool valid)
         for (int b = 0; b < n; ++b) {
             if (!m_rangeFiles[b].IsOpen())
                 continue;
-            const std::string line = FormatRangeLine(clock, record, cells, b);
+            const std::string line = FormatRangeLine(clock, span, cells, b);
             Put(m_rangeFiles[b], line);
             if (!line.empty())
                 Mark(WRITTEN_RA);
@@ -621,14 +653,14 @@ int CQlFile::HandleWave(uint8_t* record, int size, bool valid)
                 Fail(run.trans.GetErrorText());
         }
         if (m_options & EXPORT_WAVE) {
-            const std::string line = m_config.m_IsXb3rp ? FormatWaveHeaderLineMs(clock, record, run.burst)
-                                                        : FormatWaveHeaderLine(clock, record, run.burst, m_options);
+            const std::string line = m_config.m_IsXb3rp ? FormatXb3rpWaveHeaderLine(clock, span, run.burst)
+                                                        : FormatWaveHeaderLine(clock, span, run.burst, m_options);
             Put(m_waveHeaderFile, line);
         }
         if (m_levelFile.IsOpen()) {
             if (m_measurementCount > 1)
                 Put(m_levelFile, "\n");
-            Put(m_levelFile, FormatLevelBlockLine(clock, record));
+            Put(m_levelFile, FormatLevelBlockLine(clock, span));
             m_levelCount = 0;
         }
         run.waveHeaderSeen = true;
@@ -663,29 +695,30 @@ int CQlFile::HandleWave(uint8_t* record, int size, bool valid)
         if (wave) {
             if (id == REC_WAVE_DATA_CELLS) {
                 nextSample();
-                line = FormatWaveBeamSampleLine(record, run.burst, run.sample);
+                line = FormatWaveBeamSampleLine(span, run.burst, run.sample);
             } else if (id == REC_WAVE_DATA_EXT) {
-                line = FormatWaveSampleExtLine(run.sampleClock, record, v);
+                line = FormatWaveSampleExtLine(run.sampleClock, span, v);
             } else {
-                line = FormatWaveSampleLine(run.sampleClock, record, v);
+                line = FormatWaveSampleLine(run.sampleClock, span, v);
             }
         }
     } else {
         nextSample();
         if (wave) {
             if (id == REC_WAVE_DATA_CELLS)
-                line = FormatWaveBeamSampleLine(record, run.burst, run.sample);
+                line = FormatWaveBeamSampleLine(span, run.burst, run.sample);
             else if (id == REC_WAVE_DATA)
-                line = FormatWaveSampleCountLine(record, v, run.burst, run.sample);
+                line = FormatWaveSampleCountLine(span, run.burst, run.sample, v);
             else
-                line = FormatWaveSampleExtCountLine(record, v, run.burst, run.sample);
+                line = FormatWaveSampleExtCountLine(span, run.burst, run.sample, v);
         }
     }
     Put(m_waveDataFile, line);
     if (!line.empty())
         Mark(WRITTEN_WAD);
     m_waveData.Decode(&run.sampleClock, span, valid ? TRUE : FALSE);
-    if (m_levelFile.IsOpen()) {
+    // A multi-beam sample holds a float at offset 4, not a pressure word: no level value.
+    if (m_levelFile.IsOpen() && id != REC_WAVE_DATA_CELLS) {
         Put(m_levelFile, StrPrintf("%7.2f", bytes::U16(record, 4) * 0.001));
         if (++m_levelCount == 10) {
             Put(m_levelFile, "\n");

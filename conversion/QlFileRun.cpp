@@ -120,6 +120,7 @@ BOOL CQlFile::Convert(const std::string& path, COleDateTime* start, COleDateTime
             m_convLastMs.Clear();
             m_prevTimeMs.Clear();
             m_fastSampling = m_conf.IsFastSampling() ? 1 : 0;
+            m_fastMs = -1;
             if (IsXb3rpInstrument(m_conf) && !m_conf.IsSerialFlagA()) {
                 m_currentData.ClearAccumulators();
                 m_sensorData.ClearAccumulators();
@@ -174,8 +175,12 @@ BOOL CQlFile::Convert(const std::string& path, COleDateTime* start, COleDateTime
                     inGap = false;
                     continue;
                 }
-                if (m_raw.ReadAt(pos, buf, static_cast<size_t>(size)) < static_cast<size_t>(size))
+                if (m_raw.ReadAt(pos, buf, static_cast<size_t>(size)) < static_cast<size_t>(size)) {
+                    // A cut last inertial record: neither velocity file ends in half a line.
+                    if (id == REC_INS_DATA && (options & EXPORT_VELOCITY))
+                        CutOpenVelocimeterLine();
                     break; // a cut last record ends the file quietly
+                }
                 inGap = false;
                 m_run.recordStart = pos;
                 uint64_t next = pos + static_cast<uint64_t>(size);
@@ -249,6 +254,7 @@ BOOL CQlFile::Convert(const std::string& path, COleDateTime* start, COleDateTime
         }
 
         // End steps.
+        EndOpenVelocimeterLine();
         if (m_kind == INSTRUMENT_TYPE_VELOCIMETER && m_run.velocityHeaderWritten && m_velocityHeaderFile.IsOpen())
             Put(m_velocityHeaderFile, FormatProbeDistances());
         if (m_kind == INSTRUMENT_TYPE_LAB_VELOCIMETER) {

@@ -47,6 +47,14 @@ bool CStdioFileExt::Write(const void* data, size_t n)
     return true;
 }
 
+bool CStdioFileExt::Truncate(uint64_t size)
+{
+    if (!m_file.Truncate(size))
+        return Fail();
+    m_lastWasCr = false;
+    return true;
+}
+
 bool CStdioFileExt::Close()
 {
     if (!m_file.IsOpen())

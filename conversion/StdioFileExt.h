@@ -26,6 +26,9 @@ public:
     // Appends bytes as they are.
     bool Write(const void* data, size_t n);
 
+    // Cuts the file back to its first size bytes (a line boundary); FALSE on a failure.
+    bool Truncate(uint64_t size);
+
     // Bytes of the file so far; the position is always its end.
     uint64_t GetPosition() const { return m_file.BytesWritten(); }
     uint64_t GetLength() const { return m_file.BytesWritten(); }

@@ -58,7 +58,7 @@ TEST(OutputFiles, IdAndBitsChooseTheFilesOpened)
         {0x04, EXPORT_HEADER, 3, ".hdr "},
         {0x01, EXPORT_VELOCITY, 3, ".dat "},
         {0x10, EXPORT_VELOCITY, 3, ".dat "},
-        {0x10, EXPORT_BINARY_VELOCITY, 3, ".adv "},
+        {0x10, EXPORT_BINARY_VELOCITY, 3, ""}, // only the lab velocimeter writes ".adv"
         {0x51, EXPORT_VELOCITY | EXPORT_BINARY_VELOCITY, 3, ".dat .adv "},
         {0x50, EXPORT_BINARY_VELOCITY, 3, ".adv "},
         {0x50, EXPORT_VELOCITY, 3, ""},

@@ -49,7 +49,9 @@ TEST(WaveRun, LevelFileHoldsTenPressuresPerLineAndWaveResultsGoToNmea)
     std::string ten;
     for (int k = 0; k < 10; ++k)
         ten += "  12.34";
-    EXPECT_EQ(ReadText(run.base.string() + ".lev"), "\r\n" + ten + "\r\n" + ten + "\r\n" + ten.substr(0, 35) + "\r\n");
+    EXPECT_EQ(ReadText(run.base.string() + ".lev"),
+              "\r\n     2    2024/01/02.10:15 SKAV pressure data     0000\r\n" + ten + "\r\n" + ten + "\r\n" +
+                  ten.substr(0, 35) + "\r\n     2    2024/01/02.10:45 SKAV pressure data     0000\r\n");
 
     const std::vector<std::string> nmea = Lines(ReadText(run.base.string() + ".nmea"));
     std::vector<std::string> wave;
@@ -88,5 +90,5 @@ TEST(WaveRun, SamplesOfASkippedHeaderDoNotJoinTheBurstBefore)
     ConvRun run;
     Convert(run, dir, b.Data(), EXPORT_WAVE_LEVEL | EXPORT_WAVE, ";", 0, nullptr, "V.skq");
     ASSERT_TRUE(run.result);
-    EXPECT_EQ(ReadText(run.base.string() + ".lev"), "   1.00   1.00   1.00");
+    EXPECT_EQ(ReadText(run.base.string() + ".lev"), "     0    2024/01/02.10:00 SKAV pressure data     0000\r\n   1.00   1.00   1.00");
 }
