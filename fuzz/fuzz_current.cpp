@@ -6,6 +6,7 @@
 
 #include "CurrentData.h"
 #include "ProfileData.h"
+#include "FuzzFrame.h"
 #include "RecordFrame.h"
 
 #include "ByteAccess.h"
@@ -19,36 +20,7 @@
 
 namespace {
 
-bool HasSizeWord(uint8_t id)
-{
-    switch (id) {
-    case REC_PV_VELOCITY_1BEAM:
-    case REC_PV_VELOCITY_2BEAM:
-    case REC_PV_VELOCITY:
-    case REC_WAVE_DATA_EXT:
-    case REC_LV_VELOCITY:
-        return false;
-    default:
-        return true;
-    }
-}
-
-// Gives the record a frame that passes the check: sync, size word (where the id has one)
-// and the checksum where its size puts it.
-void Frame(std::vector<uint8_t>& r)
-{
-    if (r.size() & 1)
-        r.pop_back();
-    if (r.size() < 8)
-        return;
-    r[0] = RECORD_SYNC;
-    if (HasSizeWord(r[1]))
-        bytes::PutU16(r.data(), 2, static_cast<uint16_t>(std::min<size_t>(r.size() / 2, 0xFFFF)));
-    const int size = GetRecordSize(r.data());
-    if (size < 8 || static_cast<size_t>(size) > r.size())
-        return;
-    bytes::PutU16(r.data(), static_cast<size_t>(size) - 2, RecordChecksum(r.data(), size / 2 - 1));
-}
+using fuzzframe::Frame;
 
 void Format(const CCurrentData& d, int first, int second)
 {

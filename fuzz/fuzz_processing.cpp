@@ -8,6 +8,7 @@
 
 #include "ByteAccess.h"
 #include "Clock.h"
+#include "FuzzFrame.h"
 #include "RecordFrame.h"
 
 #include <algorithm>
@@ -23,6 +24,8 @@
 
 namespace {
 
+using fuzzframe::Frame;
+
 struct KindPreset {
     int type;
     const char* hardware;
@@ -37,36 +40,6 @@ constexpr KindPreset kKinds[] = {
     {INSTRUMENT_TYPE_LARGE_PROFILER, "KTZ 1006", "CLP 2006"},
     {INSTRUMENT_TYPE_PROFILER, "XB3RP108", "XHP 2008"},
 };
-
-bool HasSizeWord(uint8_t id)
-{
-    switch (id) {
-    case REC_PV_VELOCITY_1BEAM:
-    case REC_PV_VELOCITY_2BEAM:
-    case REC_PV_VELOCITY:
-    case REC_WAVE_DATA_EXT:
-    case REC_LV_VELOCITY:
-        return false;
-    default:
-        return true;
-    }
-}
-
-// Sync, size word (where the id has one) and the checksum where the size puts it.
-void Frame(std::vector<uint8_t>& r)
-{
-    if (r.size() & 1)
-        r.pop_back();
-    if (r.size() < 8)
-        return;
-    r[0] = RECORD_SYNC;
-    if (HasSizeWord(r[1]))
-        bytes::PutU16(r.data(), 2, static_cast<uint16_t>(std::min<size_t>(r.size() / 2, 0xFFFF)));
-    const int size = GetRecordSize(r.data());
-    if (size < 8 || static_cast<size_t>(size) > r.size())
-        return;
-    bytes::PutU16(r.data(), static_cast<size_t>(size) - 2, RecordChecksum(r.data(), size / 2 - 1));
-}
 
 // A folder of this process in a memory-backed place where there is one, removed at exit.
 struct WorkFolderHolder {

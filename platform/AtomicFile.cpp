@@ -1,5 +1,7 @@
 #include "AtomicFile.h"
 
+#include <limits>
+
 #include "StrFormat.h"
 
 #include <cerrno>
@@ -165,6 +167,34 @@ bool AtomicFile::Write(const void* data, size_t n)
     }
     m_buffer.insert(m_buffer.end(), bytes, bytes + n);
     m_written += n;
+    return true;
+}
+
+bool AtomicFile::Truncate(unsigned long long size)
+{
+    if (m_fd < 0)
+        return Fail("write", EBADF);
+    if (!m_error.empty())
+        return false;
+    if (size > m_written)
+        return Fail("truncate", EINVAL);
+    // A cut inside the bytes still buffered needs no system call.
+    const unsigned long long flushed = m_written - m_buffer.size();
+    if (size >= flushed) {
+        m_buffer.resize(static_cast<size_t>(size - flushed));
+        m_written = size;
+        return true;
+    }
+    if (!Flush())
+        return false;
+    if (size > static_cast<unsigned long long>(std::numeric_limits<off_t>::max()))
+        return Fail("truncate", EINVAL);
+    const off_t at = static_cast<off_t>(size);
+    if (::ftruncate(m_fd, at) != 0)
+        return Fail("truncate", errno);
+    if (::lseek(m_fd, at, SEEK_SET) != at)
+        return Fail("truncate", errno);
+    m_written = size;
     return true;
 }
 

@@ -28,6 +28,10 @@ public:
     bool Write(const void* data, size_t n);
     bool Write(std::string_view text) { return Write(text.data(), text.size()); }
 
+    // Cuts the file back to its first size bytes (at most BytesWritten()); later writes follow
+    // them. False, with the first failure kept, when the file is not open or the cut fails.
+    bool Truncate(unsigned long long size);
+
     // Flushes, syncs, gives the file the target's permission bits (a new file: 0666 less
     // the umask), renames it over the target (through a symbolic link the file it points to
     // is replaced, the link stays) and syncs the folder. Returns false, with the target

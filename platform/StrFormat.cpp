@@ -1,4 +1,5 @@
 #include "StrFormat.h"
+#include "StrFormatFast.h"
 
 #include <clocale>
 #include <cstdio>
@@ -17,7 +18,7 @@ locale_t CLocale()
 
 } // namespace
 
-std::string StrVPrintf(const char* fmt, va_list ap)
+std::string strformat::LibraryVPrintf(const char* fmt, va_list ap)
 {
     locale_t previous = uselocale(CLocale());
     char small[256];
@@ -37,13 +38,55 @@ std::string StrVPrintf(const char* fmt, va_list ap)
     return out;
 }
 
+// The variadic functions start their list again for the C library; a list passed in is copied
+// first, as the fast path reads from what it is given.
+
+std::string StrVPrintf(const char* fmt, va_list ap)
+{
+    std::string out;
+    va_list copy;
+    va_copy(copy, ap);
+    const bool done = strformat::TryFastVFormat(out, fmt, &copy);
+    va_end(copy);
+    return done ? out : strformat::LibraryVPrintf(fmt, ap);
+}
+
 std::string StrPrintf(const char* fmt, ...)
+{
+    std::string out;
+    va_list ap;
+    va_start(ap, fmt);
+    const bool done = strformat::TryFastVFormat(out, fmt, &ap);
+    va_end(ap);
+    if (!done) {
+        va_start(ap, fmt);
+        out = strformat::LibraryVPrintf(fmt, ap);
+        va_end(ap);
+    }
+    return out;
+}
+
+void StrAppendVPrintf(std::string& out, const char* fmt, va_list ap)
+{
+    va_list copy;
+    va_copy(copy, ap);
+    const bool done = strformat::TryFastVFormat(out, fmt, &copy);
+    va_end(copy);
+    if (!done)
+        out += strformat::LibraryVPrintf(fmt, ap);
+}
+
+void StrAppendPrintf(std::string& out, const char* fmt, ...)
 {
     va_list ap;
     va_start(ap, fmt);
-    std::string s = StrVPrintf(fmt, ap);
+    const bool done = strformat::TryFastVFormat(out, fmt, &ap);
     va_end(ap);
-    return s;
+    if (!done) {
+        va_start(ap, fmt);
+        out += strformat::LibraryVPrintf(fmt, ap);
+        va_end(ap);
+    }
 }
 
 std::string SystemErrorText(int err)

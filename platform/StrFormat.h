@@ -1,4 +1,6 @@
-// printf-style formatting into a std::string; numbers always use '.' as the decimal point.
+// printf-style formatting into a std::string; numbers always use '.' as the decimal point. The
+// conversions the program uses go through a cached fast path (StrFormatFast.h) that writes the same
+// bytes as the C library in the C locale; the rest through vsnprintf.
 // And the system's text for an error number, for messages that name a failed file.
 #pragma once
 
@@ -13,6 +15,11 @@
 
 std::string StrPrintf(const char* fmt, ...) BRISEL_PRINTF(1, 2);
 std::string StrVPrintf(const char* fmt, va_list ap);
+
+// The same text appended to out: for lines built from many fields, no string per field and, with
+// out's capacity reserved, no reallocation.
+void StrAppendPrintf(std::string& out, const char* fmt, ...) BRISEL_PRINTF(2, 3);
+void StrAppendVPrintf(std::string& out, const char* fmt, va_list ap);
 
 // The system's error text for an errno value ("No such file or directory").
 std::string SystemErrorText(int err);

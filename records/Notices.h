@@ -30,3 +30,18 @@ public:
 
 // The process-wide silent sink.
 INoticeSink& SilentNotices();
+
+// A question the user answers with Yes or No (a box with those two buttons). The shell
+// asks with its toolkit; tests answer from a script.
+class IYesNoPrompt {
+public:
+    virtual ~IYesNoPrompt() = default;
+    // TRUE for Yes.
+    virtual bool AskYesNo(const std::string& text) = 0;
+};
+
+// Answers No to every question without showing it.
+class NoPrompt final : public IYesNoPrompt {
+public:
+    bool AskYesNo(const std::string&) override { return false; }
+};

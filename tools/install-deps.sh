@@ -10,7 +10,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libwxgtk3.2-dev
   locales
-  libcairo2-dev libpango1.0-dev libxml2-dev fonts-dejavu-core x11-utils xauth xvfb
+  python3 python3-nmea2
+  fonts-dejavu-core x11-utils xauth xvfb
+  libcairo2-dev libpango1.0-dev libxml2-dev
 )
 # A locale whose decimal separator is a comma.
 test_locale=de_DE.UTF-8

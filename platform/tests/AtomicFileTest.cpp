@@ -125,6 +125,38 @@ TEST_F(AtomicFileTest, WritesThroughTheBufferAndReplacesOnCommit)
     EXPECT_EQ(fs::file_size(m_dir / "empty.txt"), 0u);
 }
 
+TEST_F(AtomicFileTest, TruncateCutsBackInsideAndBeyondTheBuffer)
+{
+    const fs::path target = m_dir / "cut.txt";
+    const std::string head = Pattern(100, 1);
+    const std::string large = Pattern(200000, 2); // written past the buffer
+    AtomicFile f;
+    ASSERT_TRUE(f.Open(target)) << f.Error();
+    EXPECT_TRUE(f.Write(head));
+    EXPECT_TRUE(f.Write("partial line"));
+    EXPECT_TRUE(f.Truncate(100)); // still in the buffer
+    EXPECT_EQ(f.BytesWritten(), 100u);
+    EXPECT_TRUE(f.Write(large));
+    EXPECT_TRUE(f.Truncate(150)); // already on disk
+    EXPECT_EQ(f.BytesWritten(), 150u);
+    EXPECT_TRUE(f.Write("end"));
+    EXPECT_FALSE(f.Truncate(1000)); // beyond what was written
+    EXPECT_EQ(f.ErrorCode(), EINVAL);
+    EXPECT_FALSE(f.Commit());
+    EXPECT_FALSE(fs::exists(target));
+
+    AtomicFile g;
+    ASSERT_TRUE(g.Open(target)) << g.Error();
+    EXPECT_TRUE(g.Write(head));
+    EXPECT_TRUE(g.Write(large));
+    EXPECT_TRUE(g.Truncate(150));
+    EXPECT_TRUE(g.Write("end"));
+    ASSERT_TRUE(g.Commit()) << g.Error();
+    EXPECT_EQ(ReadAll(target), head + large.substr(0, 50) + "end");
+    AtomicFile closed;
+    EXPECT_FALSE(closed.Truncate(0));
+}
+
 TEST_F(AtomicFileTest, LongestFileNameSaves)
 {
     const std::string name255 = std::string(251, 'n') + ".txt";

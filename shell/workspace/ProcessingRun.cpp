@@ -288,8 +288,19 @@ BOOL CPelmiraGUIDoc::ProcessDataFile()
         return FALSE;
     }
     const BOOL scanned = RunOnView(view, size, out);
+    // A raw file cut short by another program while it was mapped reads as zeros past the cut:
+    // the result would be incomplete, so the run fails and the earlier processed file stays.
+    const bool damaged = map.IsDamaged();
     map.Unlock();
     map.Close();
+    if (damaged) {
+        out.Discard();
+        ReportFailure(StrPrintf("Processing stopped: the raw data file %s changed or could not be read while it "
+                                "was processed.",
+                                m_strRawFilePath.c_str()),
+                      EIO);
+        return FALSE;
+    }
     if (!scanned || !out.Commit()) {
         ReportFailure("Processing stopped: " + out.Error(), out.ErrorCode());
         out.Discard();

@@ -9,12 +9,19 @@
 #include <wx/stdpaths.h>
 
 #include <csignal>
+#include <pthread.h>
 #include <memory>
 
 class CBriselApp : public wxApp {
 public:
     bool OnInit() override
     {
+        // The main window shows before the main loop runs; a SIGTERM in between is held
+        // until the handler is in place instead of ending the program unsaved.
+        sigset_t term;
+        sigemptyset(&term);
+        sigaddset(&term, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &term, nullptr);
         std::optional<std::string> workspace;
         if (argc > 1)
             workspace = argv[1].utf8_string();
@@ -30,6 +37,10 @@ public:
         if (!m_signalInstalled && loop && loop->IsMain()) {
             SetSignalHandler(SIGTERM, &CBriselApp::OnTerminate);
             m_signalInstalled = true;
+            sigset_t term;
+            sigemptyset(&term);
+            sigaddset(&term, SIGTERM);
+            pthread_sigmask(SIG_UNBLOCK, &term, nullptr);
         }
     }
 

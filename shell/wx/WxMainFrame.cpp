@@ -1,6 +1,7 @@
 #include "WxMainFrame.h"
 
 #include "PelmiraGUIApp.h"
+#include "PropertiesGridWx.h"
 #include "SettingsStore.h"
 #include "WindowPlacement.h"
 #include "WxSettings.h"
@@ -183,6 +184,7 @@ bool CMainFrameWnd::CreateContent()
     m_properties->SetName("Properties");
     m_mgr.AddPane(m_properties, wxAuiPaneInfo().Name("Properties").Caption("Properties").Left().BestSize(250, 150)
                                     .MinSize(100, 100).CloseButton(true));
+    AttachToPane(CPropertiesGrid::GetInstance(), m_properties);
 
     GetNotebook()->SetWindowStyleFlag(wxAUI_NB_DEFAULT_STYLE | wxAUI_NB_WINDOWLIST_BUTTON);
 
@@ -332,6 +334,8 @@ void CMainFrameWnd::ApplyTheme(const ThemeSettings& theme)
         else
             nb->SetArtProvider(new wxAuiGenericTabArt);
     }
+    if (CPropertiesGridWnd* grid = GetPropertiesWindow(CPropertiesGrid::GetInstance()))
+        grid->SetTheme(theme.propertyGrid);
     m_mgr.Update();
 }
 
@@ -381,6 +385,7 @@ void CMainFrameWnd::OnCommand(wxCommandEvent& event)
         }
         return;
     case ID_VIEW_PROPERTIES: {
+        AttachToPane(CPropertiesGrid::GetInstance(), m_properties);
         wxAuiPaneInfo& pane = m_mgr.GetPane("Properties");
         pane.Show(true);
         m_mgr.Update();

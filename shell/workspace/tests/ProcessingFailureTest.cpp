@@ -81,6 +81,42 @@ TEST(ProcessingFailure, RawFileThatCannotBeMappedLeavesTheEarlierFile)
     EXPECT_TRUE(progress.values.empty());
 }
 
+// Cuts the raw file to half at the first progress report, as another program rewriting it
+// while it is processed would.
+class CuttingProgress final : public IProgressSink {
+public:
+    explicit CuttingProgress(std::filesystem::path raw) : m_raw(std::move(raw)) {}
+    void Progress(int percentage) override
+    {
+        if (percentage > 0 && !cut) {
+            std::filesystem::resize_file(m_raw, std::filesystem::file_size(m_raw) / 2);
+            cut = true;
+        }
+    }
+    bool cut = false;
+
+private:
+    std::filesystem::path m_raw;
+};
+
+TEST(ProcessingFailure, RawFileCutWhileProcessedLeavesTheEarlierFile)
+{
+    TempFolder folder;
+    RecordingNotices notices;
+    CuttingProgress progress(folder / "deploy.skq");
+    auto doc = DocumentFor(LargeRawFile(), folder, At(0), At(300), notices, progress);
+    WriteFileBytes(folder / "deploy.skb", kEarlier);
+    doc->m_bProcessedFile = false;
+    EXPECT_FALSE(doc->ProcessDataFile());
+    EXPECT_TRUE(progress.cut);
+    ASSERT_EQ(1u, notices.texts.size());
+    EXPECT_TRUE(Mentions(notices.texts[0], doc->m_strRawFilePath)) << notices.texts[0];
+    EXPECT_TRUE(Mentions(notices.texts[0], "changed or could not be read")) << notices.texts[0];
+    EXPECT_FALSE(doc->m_bProcessedFile);
+    EXPECT_EQ(kEarlier, ReadFileBytes(folder / "deploy.skb"));
+    EXPECT_EQ((std::vector<std::string>{"deploy.skb", "deploy.skq"}), folder.Entries());
+}
+
 // Holds the process's file size limit low and ignores the signal that exceeding it raises, so
 // that writes past the limit fail with EFBIG; both are restored at the end of the scope.
 class FileSizeLimit {

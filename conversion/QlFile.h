@@ -1,0 +1,344 @@
+// CQlFile: a raw instrument data file as the source of a conversion. Opening recognises the
+// instrument kind, reads the configuration records at the head of the file and finds the time
+// span of the data; Convert walks the file record by record, skips and counts damaged records
+// and writes each record to the text files the export option bits choose. The output files
+// appear whole when the run ends; a failed run leaves none of them half-written.
+#pragma once
+
+#include "AnalogInput.h"
+#include "Config.h"
+#include "CoordTrans.h"
+#include "CurrentData.h"
+#include "ExportOptions.h"
+#include "INSData.h"
+#include "Notices.h"
+#include "OleDateTime.h"
+#include "ProgressSink.h"
+#include "QlConf.h"
+#include "RawFileReader.h"
+#include "SensorData.h"
+#include "StdioFileExt.h"
+#include "SystemTime.h"
+#include "WaveData.h"
+#include "WinTime.h"
+
+#include <array>
+#include <clocale>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+// What ends a conversion run early: the message the run shows.
+class CConversionError {
+public:
+    explicit CConversionError(std::string message) : m_message(std::move(message)) {}
+    const std::string& Message() const { return m_message; }
+
+private:
+    std::string m_message;
+};
+
+// The kinds of output that the header report describes when a line was written to them.
+enum WrittenMark {
+    WRITTEN_DAT,
+    WRITTEN_CSV,
+    WRITTEN_NMEA,
+    WRITTEN_DIA,
+    WRITTEN_SEN,
+    WRITTEN_V,
+    WRITTEN_A,
+    WRITTEN_C,
+    WRITTEN_VHD,
+    WRITTEN_WHD, // a wave header was seen
+    WRITTEN_WAD,
+    WRITTEN_STG,
+    WRITTEN_RA,
+    WRITTEN_PCK,
+    WRITTEN_COUNT
+};
+
+class CQlFile {
+public:
+    static constexpr size_t kBufferBytes = 51200;
+    static constexpr int kMaxBeams = 4;
+    static constexpr int kMaxCells = 128;
+
+    explicit CQlFile(INoticeSink& notices = SilentNotices());
+    ~CQlFile();
+    CQlFile(const CQlFile&) = delete;
+    CQlFile& operator=(const CQlFile&) = delete;
+
+    void SetNoticeSink(INoticeSink& notices) { m_notices = &notices; }
+    // The truncation offer asks here; without a prompt it is not made.
+    void SetPrompt(IYesNoPrompt* prompt) { m_prompt = prompt; }
+
+    // ---- Open and scan ----
+    BOOL OpenDataFile(const std::string& path);
+    void Close();
+    bool IsOpen() const { return m_raw.IsOpen(); }
+    double GetFirstTime() const { return m_firstTime; }
+    double GetLastTime() const { return m_lastTime; }
+    int GetFileKind() const { return m_kind; }
+    int GetMeasurementCount() const { return m_measurementCount; }
+    int GetChecksumErrorCount() const { return m_checksumErrorCount; }
+    int GetSensorChecksumErrorCount() const { return m_sensorChecksumErrorCount; }
+    int GetDataGapCount() const { return m_dataGapCount; }
+    const std::string& GetFilePath() const { return m_path; }
+    void SetAnalogScaling(CAnalogInput* input1, CAnalogInput* input2);
+    BOOL ScanConfiguration();
+    BOOL ScanTimeSpan();
+    uint64_t EstimateFilePosition(double t0, double t1) const;
+
+    // ---- The run ----
+    BOOL Convert(const std::string& path, COleDateTime* start, COleDateTime* end, uint32_t options, int velocityTime,
+                 int interpolation, int rawPings, int analogScaling, const char* separator,
+                 IProgressSink* progress = nullptr);
+    // Refuses a size that the id's rule does not accept; beams and cells derived from the
+    // size are given in the out values (taken by the caller once the checksum passes).
+    BOOL ValidateRecordSize(const uint8_t* header, int& size, int& beams, int& cells) const;
+    int CheckTimeDiscrepancy(const SYSTEMTIME& clock, const COleDateTime* start, const COleDateTime* end,
+                             COleDateTime& recordTime);
+    int CheckTimeWindow(const CSystemTime& time, const CSystemTime& start, const CSystemTime& end);
+    void OfferTruncation();
+
+    // ---- Output files ----
+    BOOL OpenOutputFile(uint8_t id, uint32_t options, int beams, const std::string& base, std::string& error);
+    void ResetOutputFiles();
+    // Closes (commit TRUE: puts in place, else drops) every open file; FALSE with error when a
+    // file could not be put in place.
+    BOOL CloseOutputFiles(BOOL closeHeader, bool commit, std::string* error = nullptr);
+
+    // ---- Profile writers ----
+    void WriteProfileRecord(const uint8_t* record, uint32_t options, int burst, int ensemble);
+    std::string FormatProfileSensorLine(const SYSTEMTIME& time, const uint8_t* record, int burst, int ensemble) const;
+    std::string FormatProfileDataLine(const uint8_t* record, int burst, int ensemble) const;
+    std::string FormatHighResolutionLine(const SYSTEMTIME& time, const uint8_t* record) const;
+    std::string FormatProfileCsvLine(const uint8_t* record);
+    std::string FormatNmeaCurrentSentences(const uint8_t* record) const;
+    std::string FormatNmeaInfoSentence() const;
+    std::string FormatNmeaWaveParameters(const uint8_t* record) const;
+    std::string FormatNmeaWaveBands(const uint8_t* record) const;
+    std::string FormatNmeaEnergySpectrum(const uint8_t* record, size_t size) const;
+    std::string FormatNmeaFourierCoefficients(const uint8_t* record, size_t size) const;
+    void WriteProcessedEnsemble(uint32_t options, int burst, int ensemble);
+
+    // ---- Gap interpolation and set-up ----
+    void InterpolateProfile(uint8_t* previous, const uint8_t* current, int beams, int cells) const;
+    void SetupProcessors();
+
+    // ---- Reports (bodies with the header report and the state log) ----
+    BOOL OpenSystemStateLog(const std::string& base);
+    BOOL LogSystemState(const uint8_t* record, const COleDateTime* start);
+    void CloseSystemStateLog();
+    void WriteHeaderFile(uint32_t options, const std::string& base);
+    void WriteDataFileFormat(CStdioFileExt& report, const std::string& base, uint32_t options);
+    std::string FormatCellPositions() const;
+    std::string FormatCellPositionsBeamVertical() const;
+    std::string FormatWaveProcessingSettings() const;
+    // The clock whose reading sizes the state log's heading.
+    void SetClock(const IClock& clock) { m_clock = &clock; }
+
+    // ---- Probe distances ----
+    void SetSoundSpeed(double speed) { m_probe.soundSpeed = speed; }
+    void ResetProbeDistances();
+    float LocateProbeBoundary(const uint8_t* record, size_t size);
+    void UpdateProbeDistances();
+
+    // Vertical blanking and cell size of a profile record id (the 0.05 m rounding of the
+    // blanking for all but the high-resolution record), and a cell's number and distance.
+    void CellGeometry(uint8_t id, double& blanking, double& cellSize) const;
+    int CellNumber(int index) const;
+    double CellDistance(int index, double blanking, double cellSize) const;
+
+    // ---- State (public as the report writers read it) ----
+    std::string m_separator = ";";
+    int m_velocityTime = 0;
+    int64_t m_discrepancyPos = 0;
+    int m_kind = 0;
+    int m_beams = 3;
+    int m_cells = 1;
+    int m_spectrumBins = 99;
+    double m_velocityScale = 0.001;
+    double m_verticalBlanking = 0.0;
+    double m_verticalCellSize = 0.0;
+    double m_sampleInterval = 0.0;
+    uint8_t m_fastSampling = 0;
+    int16_t m_noise[4] = {45, 45, 45, 45};
+    double m_firstTime = 0.0;
+    double m_lastTime = 0.0;
+    int m_analogScaling = 0;
+    CAnalogInput* m_analogInput1 = nullptr;
+    CAnalogInput* m_analogInput2 = nullptr;
+    SYSTEMTIME m_burstTime{};
+    int m_levelCount = 0;
+    uint8_t m_spectrumHeadingDue = 1;
+    uint8_t m_fourierHeadingDue = 1;
+    int m_measurementCount = 0;
+    int m_checksumErrorCount = 0;
+    int m_sensorChecksumErrorCount = 0;
+    int m_dataGapCount = 0;
+    char m_fieldSep[10] = " ";
+    COleDateTime m_convFirst, m_convLast, m_prevTime;
+    CSystemTime m_convFirstMs, m_convLastMs, m_prevTimeMs;
+    int m_rawDumpNote = 0;
+    int m_hardwareFound = 0;
+    int m_headFound = 0;
+    int m_userFound = 0;
+    int m_dataStart = 0;
+    uint32_t m_options = 0;
+    CQlConf m_conf;
+    CConfig m_config;
+    CCurrentData m_currentData;
+    CSensorData m_sensorData;
+    CINSData m_insData;
+    CWaveData m_waveData;
+    std::string m_labHeaderText;
+    uint8_t m_imuOn = 0;
+    int m_imuCounterWraps = 0;
+    int m_imuCounter = 0;
+    bool m_written[WRITTEN_COUNT] = {};
+    bool m_binaryHeaderWritten = false;
+    int m_messageBox = 1;
+
+    // System state log of one run.
+    struct StateLog {
+        bool events = false;
+        bool firstSeen = false;
+        uint8_t previousWakeup = 0;
+        uint16_t previousError = 0;
+        uint8_t previousStatus = 0;
+        CSystemTime lastTime;
+    } m_stateLog;
+    const IClock* m_clock = &DefaultClock();
+
+    // Output files.
+    CStdioFileExt m_headerFile, m_stateLogFile, m_dataFile, m_enuFile, m_csvFile, m_nmeaFile, m_diagFile,
+        m_sensorFile, m_velocityHeaderFile;
+    CStdioFileExt m_velocityFiles[4], m_amplitudeFiles[4], m_correlationFiles[4];
+    CStdioFileExt m_hrFile, m_waveHeaderFile, m_waveDataFile, m_waveParamFile, m_waveBandFile, m_waveSpectrumFile,
+        m_fourierFile, m_levelFile, m_stageFile, m_probeCheckFile;
+    CStdioFileExt m_rangeFiles[4];
+    CStdioFileExt m_binaryFile;
+
+    // Probe-distance state of the point velocimeter.
+    struct ProbeState {
+        uint8_t firstOfBurst = 1;
+        double soundSpeed = 1500.0;
+        float boundary = 0.0f;
+        float beamValues[4] = {};
+        float firstBeamValues[4] = {}, lastBeamValues[4] = {};
+        float firstDistance = 0.0f, firstCorrected = 0.0f;
+        float lastDistance = 0.0f, lastCorrected = 0.0f;
+    } m_probe;
+
+    // ---- Point-velocity, sensor, wave and stage writers ----
+    // Each turns one record into the text of one output file and writes nothing; a field
+    // that lies beyond the record reads as 0.
+    using Record = std::span<const uint8_t>;
+    std::string FormatVelocityDataLine(const SYSTEMTIME& time, Record record);
+    std::string FormatBurstVelocityLine(const SYSTEMTIME& time, Record record, int burst, int ensemble);
+    std::string FormatSensorRecordLine(Record record) const;
+    std::string FormatDistanceLine(Record record) const;
+    std::string FormatSystemDataLine(const SYSTEMTIME& time, Record record, int checksumGood) const;
+    std::string FormatVelocityHeaderLine(const SYSTEMTIME& time, Record record, int burst) const;
+    std::string FormatProbeDistances() const;
+    std::string FormatVelocimeterLine(Record record, int burst, int ensemble, int checksumGood, double temperature,
+                                      bool lineEnd) const;
+    std::string FormatImuLine(Record record, bool lineEnd);
+    std::string FormatImuAngles(double heading, double pitch, double roll) const;
+    std::string FormatLabHeader(Record record) const;
+    std::string FormatLabVelocityLine(Record record, int ensemble, int fileMark) const;
+    std::string FormatTwoBeamProfileLine(const SYSTEMTIME& time, Record record) const;
+    // TRUE when the probe check's sample blocks lie inside the record.
+    bool ProbeCheckFits(Record record) const;
+    std::string FormatProbeCheckLine(Record record) const;
+    void WriteBinaryHeader(Record record);
+    void WriteBinaryVelocity(Record record);
+    std::string FormatWaveHeaderLine(const SYSTEMTIME& time, Record record, int burst, uint32_t options) const;
+    std::string FormatXb3rpWaveHeaderLine(const SYSTEMTIME& time, Record record, int burst) const;
+    std::string FormatLevelBlockLine(const SYSTEMTIME& time, Record record) const;
+    std::string FormatWaveSampleLine(const SYSTEMTIME& time, Record record, const double* v) const;
+    std::string FormatWaveSampleCountLine(Record record, int burst, int ensemble, const double* v) const;
+    std::string FormatWaveSampleExtLine(const SYSTEMTIME& time, Record record, const double* v) const;
+    std::string FormatWaveSampleExtCountLine(Record record, int burst, int ensemble, const double* v) const;
+    std::string FormatWaveBeamSampleLine(Record record, int burst, int ensemble) const;
+    std::string FormatWaveParametersLine(Record record) const;
+    std::string FormatWaveBandLine(Record record) const;
+    // Empty when the record's frequency count is 0 or its values do not fit inside it.
+    std::string FormatSpectrumRow(Record record) const;
+    std::string FormatEnergySpectrumLine(Record record);
+    std::string FormatFourierLine(Record record);
+    std::string FormatStageLine(Record record) const;
+    std::string FormatWaveStageLine(Record record, int burst, int ensemble) const;
+    std::string FormatStageSensorLine(const SYSTEMTIME& time, Record record) const;
+    std::string FormatRangeLine(const SYSTEMTIME& time, Record record, int cells, int beam) const;
+
+    // Fast-sampling clock of the current-meter lines: the second it belongs to and its
+    // millisecond value.
+    SYSTEMTIME m_fastSecond{};
+    int m_fastMs = -1;
+
+private:
+    // Results of a record handler.
+    enum HandleResult { HANDLE_NEXT = 0, HANDLE_STOP = 1, HANDLE_REPEAT = 2 };
+
+    // Run-local state of the record handling.
+    struct RunState {
+        std::string base;
+        const COleDateTime* start = nullptr;
+        const COleDateTime* end = nullptr;
+        int interpolation = 0;
+        int rawPings = 0;
+        int burst = 0, sample = 0, wraps = 0;
+        SYSTEMTIME lastClock{}, pvClock{};
+        std::array<uint8_t, 24> lastSample{};
+        std::array<uint8_t, 28> lastSystem{};
+        bool haveLastSample = false, haveLastSystem = false;
+        double temperature = 0.0;
+        int fileMark = 0;
+        int downward = 0;
+        std::vector<uint8_t> previousProfile;
+        COleDateTime previousTime;
+        bool previousValid = false;
+        COleDateTime burstStart;
+        bool hrBurstStarted = false;
+        int previousMs = 0;
+        bool waveHeaderSeen = false;
+        int sampleIndex = 0;
+        CSystemTime sampleClock;
+        bool velocityHeaderWritten = false;
+        bool datLineWritten = false;
+        bool velocimeterLineOpen = false; // a velocimeter line waits for its inertial record
+        uint64_t datLengthBeforeLine = 0, enuLength = 0;
+        uint64_t recordStart = 0;
+        uint64_t repeatedAt = UINT64_MAX;
+        CCoordTrans trans;
+        locale_t dateLocale = static_cast<locale_t>(nullptr);
+    };
+
+    [[noreturn]] void Fail(const std::string& message);
+    void Put(CStdioFileExt& file, std::string_view text);
+    void Mark(WrittenMark mark) { m_written[mark] = true; }
+    void Open(uint8_t id, int beams = -1);
+    int HandleRecord(uint8_t* record, int size, bool valid);
+    int HandleProfile(uint8_t* record, int size);
+    int HandleXb3rpProfile(uint8_t* record, int size);
+    int HandleWave(uint8_t* record, int size, bool valid);
+    int TimeCheck(const SYSTEMTIME& clock, COleDateTime* recordTime = nullptr);
+    bool DiscrepancyApplies() const;
+    void ClampBeamsCells();
+    void EndOpenVelocimeterLine();
+    void CutOpenVelocimeterLine();
+    std::string AnalogText(uint16_t counts, double temperature) const;
+    std::string CsvDate(const uint8_t* record) const;
+
+    INoticeSink* m_notices;
+    IYesNoPrompt* m_prompt = nullptr;
+    CRawFileReader m_raw;
+    std::string m_path;
+    std::vector<uint8_t> m_buffer;
+    RunState m_run;
+};

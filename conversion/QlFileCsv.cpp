@@ -1,0 +1,128 @@
+// CQlFile CSV lines of the profile records: the column header before the first line of a run,
+// then per record its time, sensor values and the speed and direction of every cell.
+#include "QlFile.h"
+
+#include "ByteAccess.h"
+#include "RecordFrame.h"
+#include "RecordHelpers.h"
+#include "StrFormat.h"
+
+#include <cmath>
+#include <ctime>
+
+namespace {
+
+size_t CsvCellStart(uint8_t id)
+{
+    switch (id) {
+    case REC_PROFILE:
+    case REC_PROFILE_ALT: return 30;
+    case REC_HR_PROFILE: return 54;
+    default: return 118;
+    }
+}
+
+// Drops the trailing delimiter; an empty delimiter left nothing to drop.
+void DropDelimiter(std::string& text, const std::string& d)
+{
+    if (!d.empty() && !text.empty())
+        text.pop_back();
+}
+
+} // namespace
+
+std::string CQlFile::CsvDate(const uint8_t* r) const
+{
+    SYSTEMTIME st;
+    BcdClockToSystemTime(st, ReadBcdClock(r + 4), 0);
+    const COleDateTime t(st);
+    if (t.GetStatus() != COleDateTime::valid)
+        return {};
+    std::tm tm{};
+    tm.tm_year = st.wYear - 1900;
+    tm.tm_mon = st.wMonth - 1;
+    tm.tm_mday = st.wDay;
+    tm.tm_hour = st.wHour;
+    tm.tm_min = st.wMinute;
+    tm.tm_sec = st.wSecond;
+    char date[128] = {};
+    size_t n = 0;
+    if (m_run.dateLocale != static_cast<locale_t>(nullptr))
+        n = strftime_l(date, sizeof date, "%x", &tm, m_run.dateLocale);
+    std::string text = n > 0 ? std::string(date, n) : t.FormatLocaleDate();
+    text += t.Format(" %X");
+    return text;
+}
+
+std::string CQlFile::FormatProfileCsvLine(const uint8_t* r)
+{
+    const uint8_t id = r[1];
+    const bool hr = id == REC_HR_PROFILE;
+    const std::string& d = m_separator;
+    const int B = m_beams, N = m_cells;
+    double blanking, cellSize;
+    CellGeometry(id, blanking, cellSize);
+    std::string text;
+
+    if (!m_written[WRITTEN_CSV]) {
+        for (const char* name : {"DateTime", "Battery", "Heading", "Pitch", "Roll", "Pressure", "Temperature",
+                                 "AnalogIn1", "AnalogIn2"})
+            text += name + d;
+        for (int c = 0; c < N; ++c) {
+            const double distance = CellDistance(c, blanking, cellSize);
+            text += StrPrintf(hr ? "Speed#%d(%.3fm)" : "Speed#%d(%.2fm)", c + 1, distance) + d;
+            text += StrPrintf(hr ? "Dir#%d(%.3fm)" : "Dir#%d(%.2fm)", c + 1, distance) + d;
+        }
+        DropDelimiter(text, d);
+        text += "\n";
+    }
+
+    std::string line = CsvDate(r) + d;
+    const double t = bytes::I16(r, 28) * 0.01;
+    line += StrPrintf("%5.1f", bytes::U16(r, 14) * 0.1) + d;
+    line += StrPrintf("%5.1f", (hr ? bytes::U16(r, 18) : bytes::I16(r, 18)) * 0.1) + d;
+    line += StrPrintf("%5.1f", bytes::I16(r, 20) * 0.1) + d;
+    line += StrPrintf("%5.1f", bytes::I16(r, 22) * 0.1) + d;
+    const bool alt = !hr && m_conf.IsModeTestFlag8();
+    const uint32_t p = alt ? bytes::U16(r, 26) : r[24] * 65536u + bytes::U16(r, 26);
+    line += StrPrintf("%7.3f", p * 0.001) + d;
+    line += StrPrintf("%6.2f", t) + d;
+    uint16_t a1, a2;
+    if (hr) {
+        a1 = bytes::U16(r, 30);
+        a2 = bytes::U16(r, 32);
+    } else {
+        a1 = bytes::U16(r, 12);
+        a2 = m_conf.IsAnalogInputUsed() ? bytes::U16(r, 16) : 0;
+    }
+    const bool scaled = m_analogScaling && m_analogInput1 != nullptr && m_analogInput2 != nullptr;
+    const double salinity = m_conf.GetSalinity();
+    line += (scaled ? StrPrintf("%5.1lf", m_analogInput1->Convert(a1, t, salinity)) : AnalogText(a1, t)) + d;
+    line += (scaled ? StrPrintf("%5.1lf", m_analogInput2->Convert(a2, t, salinity)) : AnalogText(a2, t)) + d;
+
+    const char* g = hr && m_conf.IsFineVelocityScaling() ? "%7.4f" : "%7.3f";
+    const size_t start = CsvCellStart(id);
+    const bool vel = id != REC_PROFILE_COMPACT;
+    const int cs = m_config.m_CoordinateSystem;
+    for (int c = 0; c < N; ++c) {
+        double x = 0.0, y = 0.0;
+        if (vel) {
+            x = bytes::I16(r, start + 2 * static_cast<size_t>(c)) * m_velocityScale;
+            if (B > 1)
+                y = bytes::I16(r, start + 2 * (static_cast<size_t>(N) + c)) * m_velocityScale;
+        }
+        double speed = 0.0, direction = 0.0;
+        if (cs == 0 || cs == 1) {
+            speed = std::sqrt(x * x + y * y);
+            if (x != 0.0 || y != 0.0) {
+                direction = std::atan2(x, y) * kDegreesPerRadian;
+                if (direction < 0.0)
+                    direction += 360.0;
+            }
+        }
+        line += StrPrintf(g, speed) + d;
+        line += StrPrintf("%7.2f", direction) + d;
+    }
+    DropDelimiter(line, d);
+    return text + line + "\n";
+}

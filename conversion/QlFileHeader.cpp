@@ -1,0 +1,594 @@
+// CQlFile header report (".hdr"): the run's statistics, the user setup, the hardware and head
+// configuration, the lab velocimeter's velocity header, the onboard wave-processing
+// settings, the cell positions and the data file format of every file written.
+#include "QlFile.h"
+
+#include "ByteAccess.h"
+#include "Checked.h"
+#include "RecordHelpers.h"
+#include "ReportLayout.h"
+#include "StrFormat.h"
+
+#include <cmath>
+
+using report::Item;
+
+namespace {
+
+std::string DateTimeText(const COleDateTime& t) { return t.FormatLocaleDate() + t.Format(" %H:%M:%S"); }
+
+// Power-level rule: 3 "LOW", 2 "LOW+", 1 "HIGH-", any other "HIGH".
+const char* PowerLevelText(int code)
+{
+    switch (code) {
+    case 3: return "LOW";
+    case 2: return "LOW+";
+    case 1: return "HIGH-";
+    default: return "HIGH";
+    }
+}
+
+// A name from a table, or the number when the value lies outside it.
+std::string TableText(const char* const* names, size_t count, unsigned value)
+{
+    return value < count ? std::string(names[value]) : StrPrintf("%u", value);
+}
+
+const char* StartCommandText(unsigned code, std::string& scratch)
+{
+    static const char* const kNames[] = {"Sensors only", "Serial output only", "Serial output with recorder",
+                                         "Recorder deployment", "Append", "Test", "Probe check", "Range check",
+                                         "Stage check", "SDI-12", "Single wave burst"};
+    if (code < std::size(kNames))
+        return kNames[code];
+    if (code == 20)
+        return "None";
+    scratch = StrPrintf("%u", code);
+    return scratch.c_str();
+}
+
+// Lines of n signed words from the record at offset, "%d" each, grouped in rows.
+std::string WordRows(const uint8_t* rec, size_t offset, int rows, int perRow, bool isSigned)
+{
+    std::string text;
+    for (int r = 0; r < rows; ++r) {
+        std::string line;
+        for (int c = 0; c < perRow; ++c) {
+            const size_t at = offset + static_cast<size_t>(2 * (r * perRow + c));
+            const int v = isSigned ? bytes::I16(rec, at) : bytes::U16(rec, at);
+            line += (c > 0 ? " " : "") + StrPrintf("%d", v);
+        }
+        text += line + "\n";
+    }
+    return text;
+}
+
+// An item of several rows: the label on the first, an empty label field on the others.
+std::string RowsItem(const char* label, const std::string& rows)
+{
+    std::string text;
+    size_t from = 0;
+    bool first = true;
+    while (from < rows.size()) {
+        const size_t nl = rows.find('\n', from);
+        const std::string row = rows.substr(from, nl - from);
+        text += first ? Item(label, row) : report::Continuation(row);
+        first = false;
+        from = nl == std::string::npos ? rows.size() : nl + 1;
+    }
+    return text;
+}
+
+// A matrix of signed words divided by the scale, "%.4lf" each.
+std::string MatrixRows(const uint8_t* rec, size_t offset, int rows, int perRow, double scale)
+{
+    std::string text;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < perRow; ++c) {
+            const size_t at = offset + static_cast<size_t>(2 * (r * perRow + c));
+            text += (c > 0 ? " " : "") + StrPrintf("%.4lf", bytes::I16(rec, at) / scale);
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+// The comment text cut at each CR LF: the first piece after the label, the others under an
+// empty label field. A comment that begins with CR LF is one piece.
+std::string CommentLines(const std::string& comments)
+{
+    if (comments.empty())
+        return "Comments\n";
+    if (comments.rfind("\r\n", 0) == 0)
+        return Item("Comments", comments);
+    std::string text;
+    size_t from = 0;
+    bool first = true;
+    while (from < comments.size()) {
+        const size_t at = comments.find("\r\n", from);
+        const std::string piece = comments.substr(from, at == std::string::npos ? std::string::npos : at - from);
+        text += first ? Item("Comments", piece) : report::Continuation(piece);
+        first = false;
+        if (at == std::string::npos)
+            break;
+        from = at + 2;
+    }
+    return text;
+}
+
+// "Analog output" and, when enabled, its range.
+std::string AnalogOutputLines(const CConfig& c)
+{
+    if (c.m_AnalogOutputEnabled != 1)
+        return Item("Analog output", "DISABLED");
+    return Item("Analog output", "ENABLED") +
+           Item("Analog output range", StrPrintf("%.1lf m/s", AnalogOutputRangeFromCode(c.m_AnalogOutputRangeCode)));
+}
+
+// The kind's block and the common lines of the user setup.
+std::string UserSetupText(CQlFile& f)
+{
+    const CConfig& c = f.m_config;
+    CQlConf& conf = f.m_conf;
+    const int kind = f.m_kind;
+    const bool highResolution = c.m_HighResolution != 0;
+    std::string t;
+    auto sec = [](int v) { return StrPrintf("%d sec", v); };
+    switch (kind) {
+    case INSTRUMENT_TYPE_CURRENT_METER:
+        t += Item("Measurement interval", sec(c.m_MeasurementInterval));
+        t += Item("Sampling rate", conf.IsFastSampling() ? "4 Hz" : "NORMAL");
+        t += Item("Average interval", sec(c.m_AverageInterval));
+        t += Item("Measurement load", StrPrintf("%d %%", c.m_MeasurementLoad));
+        t += Item("Transmit pulse length", StrPrintf("%.2lf m", RoundHalfAway(c.m_PulseLength) * 0.01));
+        t += Item("Blanking distance", StrPrintf("%.2lf m", c.m_Blanking * 0.01));
+        t += Item("Compass update rate", sec(c.m_CompassUpdateRate));
+        t += Item("Diagnostics measurements", report::EnabledText(c.m_DiagnosticsEnabled != 0));
+        t += Item("Diagnostics - Interval", StrPrintf("%u sec", static_cast<unsigned>(conf.GetDiagnosticsInterval())));
+        t += Item("Diagnostics - Number of samples", StrPrintf("%d", c.m_DiagnosticsSamples));
+        t += Item("Diagnostics - Cell number", StrPrintf("%d", static_cast<int16_t>(c.m_DiagnosticsBeams)));
+        t += Item("Diagnostics - Number of pings", StrPrintf("%d", static_cast<int16_t>(c.m_DiagnosticsPings)));
+        break;
+    case INSTRUMENT_TYPE_VELOCIMETER: {
+        const unsigned word = conf.GetAverageInterval();
+        // A zero interval word gives no rate.
+        t += Item("Sampling rate", StrPrintf("%u Hz", word == 0 ? 0u : 512u / word));
+        t += Item("Nominal velocity range", StrPrintf("%.2lf m/s", c.GetNominalVelocityRange(c.m_VelocityRangeCode)));
+        t += Item("Burst interval", conf.GetBurstSamples() ? sec(c.m_MeasurementInterval) : "CONTINUOUS");
+        t += Item("Samples per burst", conf.GetBurstSamples() ? StrPrintf("%d", c.m_BurstSamples) : report::kMissing);
+        t += Item("Measurement load", StrPrintf("%d %%", c.m_MeasurementLoad));
+        t += AnalogOutputLines(c);
+        auto input = [](int mode) { return mode == 2 ? "FAST" : mode == 1 ? "SLOW" : "NONE"; };
+        t += Item("Analog input 1", input(c.m_AnalogInput1));
+        t += Item("Analog input 2", input(c.m_AnalogInput2));
+        t += Item("Output format", conf.IsAdvOutputFormat() ? "ADV" : "DORVEX");
+        t += Item("Velocity scaling", conf.IsFineVelocityScaling() ? "0.1 mm" : "1 mm");
+        t += Item("IMU mode", report::OnOffText(conf.IsModeFlag6()));
+        static const char* const kImu[] = {"AHRSCC", "AHRSD2", "AHRSD3", "AHRSC3"};
+        t += Item("IMU data type", TableText(kImu, std::size(kImu), static_cast<unsigned>(conf.GetModeCode())));
+        break;
+    }
+    case INSTRUMENT_TYPE_PROFILER:
+    case INSTRUMENT_TYPE_WAVE_PROFILER:
+    case INSTRUMENT_TYPE_LARGE_PROFILER:
+        if (!highResolution && !c.m_IsXb3rp) {
+            t += Item("Profile interval", sec(c.m_MeasurementInterval));
+            t += Item("Number of cells", StrPrintf("%d", c.m_Cells));
+            t += Item("Cell size", StrPrintf("%d cm", static_cast<int>(std::trunc(BeamToVertical2(c.m_CellSize) * 100.0))));
+            t += Item("Average interval", sec(c.m_AverageInterval));
+            t += Item("Measurement load", StrPrintf("%d %%", c.m_MeasurementLoad));
+            auto grid = [](double cm) { return RoundHalfAway(BeamToVertical2(cm * 0.01) * 20.0) * 0.05; };
+            t += Item("Transmit pulse length", StrPrintf("%.2lf m", grid(c.m_PulseLength)));
+            t += Item("Blanking distance", StrPrintf("%.2lf m", grid(c.m_Blanking)));
+            if (conf.IsZCellEnabled()) {
+                t += Item("Z-cell - Cell size", StrPrintf("%d cm", static_cast<int>(std::trunc(c.m_ZCellSize * 100.0))));
+                t += Item("Z-cell - Blanking distance", StrPrintf("%.2lf m", RoundHalfAway(c.m_ZCellBlanking) * 0.01));
+                t += Item("Z-cell - Powerlevel", PowerLevelText(c.m_ZCellPowerLevel));
+            }
+        } else {
+            t += Item("Measurement/Burst interval", sec(c.m_MeasurementInterval));
+            t += Item("Number of cells", StrPrintf("%d", c.m_Cells));
+            t += Item("Cell size",
+                      StrPrintf("%d mm", static_cast<int>(std::trunc(BeamToVertical3(c.m_CellSize) * 1000.0))));
+            t += Item("Blanking distance", StrPrintf("%.3lf m", BeamToVertical3(c.m_Blanking * 0.01)));
+            t += Item("Average interval", sec(c.m_AverageInterval));
+            t += Item("Measurement load", StrPrintf("%d %%", c.m_MeasurementLoad));
+            const WORD ext = conf.GetExtendedFlags();
+            const bool burst = highResolution ? c.m_BurstMode != 0 : (ext & 0x28) != 0;
+            t += Item("Burst sampling", burst ? "ON" : "OFF");
+            t += Item("Samples per burst", burst ? StrPrintf("%d", c.m_BurstSamples) : report::kMissing);
+            t += Item("Sampling rate",
+                      burst ? StrPrintf("%d Hz", SamplingRateFromCode(c.m_SamplingRateCode)) : report::kMissing);
+        }
+        t += Item("Compass update rate", sec(c.m_CompassUpdateRate));
+        if (kind == INSTRUMENT_TYPE_LARGE_PROFILER) {
+            const COleDateTime from(c.m_CalendarStart), to(c.m_CalendarEnd);
+            const bool dated = from.GetStatus() == COleDateTime::valid && to.GetStatus() == COleDateTime::valid;
+            t += Item("Seasonal sampling",
+                      c.m_CalendarEnabled && dated
+                          ? StrPrintf("%2.2d/%2.2d:%d - %2.2d/%2.2d:%d sec", from.GetDay(), from.GetMonth(),
+                                      c.m_CalendarInterval1, to.GetDay(), to.GetMonth(), c.m_CalendarInterval2)
+                          : "DISABLED");
+        }
+        if (kind != INSTRUMENT_TYPE_LARGE_PROFILER && !highResolution) {
+            if (kind == INSTRUMENT_TYPE_PROFILER)
+                t += Item("Distance measurements", report::EnabledText(c.m_CurrentFlag7 != 0));
+            t += Item("Wave measurements", report::EnabledText(c.m_WaveEnabled != 0));
+            t += Item("Wave - Powerlevel", PowerLevelText(c.m_WavePowerLevel));
+            t += Item("Wave - Interval", StrPrintf("%u sec", static_cast<unsigned>(conf.GetDiagnosticsInterval())));
+            t += Item("Wave - Number of samples", StrPrintf("%d", conf.GetWaveSamples()));
+            std::string rate;
+            if (c.m_IsXb3rp)
+                rate = StrPrintf("%d Hz", c.m_WaveSamplingCode);
+            else if (c.m_WaveSamplingCode == 1)
+                rate = "2 Hz";
+            else if (kind == INSTRUMENT_TYPE_WAVE_PROFILER && c.m_HeadFrequency < kBand410k)
+                rate = "0.75 Hz";
+            else
+                rate = "1 Hz";
+            t += Item("Wave - Sampling rate", rate);
+            if (kind == INSTRUMENT_TYPE_WAVE_PROFILER) {
+                const bool ast = conf.HasAstOption() != 0;
+                if (c.m_WaveCellMode == 0) {
+                    t += Item("Wave - Cell size", StrPrintf("%.2lf m", c.m_WaveCellSize));
+                    if (ast) {
+                        t += Item("Wave - AST window start", StrPrintf("%.2lf m", c.m_AstWindowStart));
+                        t += Item("Wave - AST window size", StrPrintf("%.2lf m", c.m_AstWindowSize));
+                        t += Item("Wave - AST threshold", StrPrintf("%d", c.m_AstQualityThreshold));
+                    } else {
+                        t += Item("Wave - Cell position", StrPrintf("%.2lf m", c.m_WaveCellPosition * 0.01));
+                    }
+                    if (ast) {
+                        t += Item("Wave - SUV data collection", report::EnabledText(c.m_SuvMode != 0));
+                        t += Item("Wave - Ice data collection", report::EnabledText(c.m_IceMode != 0));
+                    }
+                }
+            }
+            if (kind == INSTRUMENT_TYPE_PROFILER)
+                t += Item("Wave - Cell size", StrPrintf("%.2lf m", c.m_WaveCellSize));
+        }
+        break;
+    case INSTRUMENT_TYPE_TWO_BEAM_METER:
+        t += Item("Measurement interval", sec(c.m_MeasurementInterval));
+        t += Item("Average interval", sec(c.m_AverageInterval));
+        t += Item("Cell size", StrPrintf("%d cm", static_cast<int>(std::trunc(BeamToVertical2(c.m_CellSize) * 100.0))));
+        t += Item("Blanking distance",
+                  StrPrintf("%.2lf m", RoundHalfAway(BeamToVertical2(c.m_Blanking * 0.01) * 20.0) * 0.05));
+        t += Item("Measurement load", StrPrintf("%d %%", c.m_MeasurementLoad));
+        t += Item("Diagnostics measurements", report::EnabledText(c.m_DiagnosticsEnabled != 0));
+        t += Item("Diagnostics - Interval", StrPrintf("%u sec", static_cast<unsigned>(conf.GetDiagnosticsInterval())));
+        t += Item("Diagnostics - Average interval", sec(c.m_DiagnosticsSamples));
+        t += Item("Diagnostics - Number of beams", StrPrintf("%d", static_cast<int16_t>(c.m_DiagnosticsBeams)));
+        t += Item("Diagnostics - Number of pings", StrPrintf("%d", static_cast<int16_t>(c.m_DiagnosticsPings)));
+        t += Item("Stage measurements", report::EnabledText(c.m_WaveEnabled != 0));
+        t += Item("Stage - Powerlevel", PowerLevelText(c.m_StagePowerLevel));
+        break;
+    case INSTRUMENT_TYPE_LAB_VELOCIMETER: {
+        const unsigned word = conf.GetAverageInterval();
+        t += Item("Sampling rate",
+                  StrPrintf("%d Hz", word == 0 ? 0 : static_cast<int>(RoundHalfAway(50000.0 / word))));
+        t += Item("Nominal velocity range", StrPrintf("%.2lf m/s", c.GetNominalVelocityRange(c.m_VelocityRangeCode)));
+        t += AnalogOutputLines(c);
+        t += Item("Velocity scaling", conf.IsFineVelocityScaling() ? "0.1 mm" : "1 mm");
+        break;
+    }
+    default:
+        break;
+    }
+
+    // Common lines.
+    if (kind != INSTRUMENT_TYPE_VELOCIMETER && kind != INSTRUMENT_TYPE_LAB_VELOCIMETER) {
+        auto input = [](int mode) { return mode == 1 ? "STANDARD" : mode == 2 ? "WAVE" : "NONE"; };
+        t += Item("Analog input 1", input(c.m_AnalogInput1));
+        if (kind == INSTRUMENT_TYPE_CURRENT_METER)
+            t += Item("External input 2", c.m_AnalogInput2 == 1 ? (c.m_ModeFlag9 == 1 ? "SERIAL CT" : "STANDARD")
+                                                                : input(c.m_AnalogInput2));
+        else
+            t += Item("Analog input 2", input(c.m_AnalogInput2));
+    }
+    if (kind == INSTRUMENT_TYPE_LAB_VELOCIMETER) {
+        const bool high = c.m_LabFlags[CConfig::kLabFlagWord58Bit14] != 0;
+        const int p = c.m_PowerLevel;
+        const char* level = "HIGH";
+        if ((p == 2 || p == 3) && !high)
+            level = "LOW";
+        else if ((p == 0 || p == 1) && !high)
+            level = "LOW+";
+        else if ((p == 2 || p == 3) && high)
+            level = "HIGH-";
+        t += Item("Powerlevel", level);
+    } else if (highResolution) {
+        t += Item("Powerlevel first ping", PowerLevelText(c.m_PowerLevel));
+        t += Item("Powerlevel ping 2", PowerLevelText(c.m_ZCellPowerLevel));
+    } else {
+        t += Item("Powerlevel", PowerLevelText(c.m_PowerLevel));
+    }
+    t += Item("Coordinate system", c.m_CoordinateSystem == 0 ? "ENU" : c.m_CoordinateSystem == 1 ? "XYZ" : "BEAM");
+    t += Item("Sound speed", "MEASURED");
+    t += Item("Salinity", conf.GetSoftwareVersion() != 0 ? StrPrintf("%.1lf ppt", c.m_Salinity) : report::kMissing);
+    t += Item("Number of beams", StrPrintf("%d", c.m_Beams));
+    if (kind != INSTRUMENT_TYPE_VELOCIMETER && kind != INSTRUMENT_TYPE_LAB_VELOCIMETER)
+        t += Item("Number of pings per burst", StrPrintf("%d", conf.GetPings()));
+    const unsigned v = conf.GetSoftwareVersion();
+    t += Item("Software version", v == 0 ? std::string(report::kMissing)
+                                         : StrPrintf("%u.%2.2u.%2.2u", v / 10000, (v % 10000) / 100, v % 100));
+    if (kind != INSTRUMENT_TYPE_LAB_VELOCIMETER) {
+        t += Item("Deployment name", conf.GetDeploymentName());
+        t += Item("Wrap mode", c.m_WrapMode == 1 ? "ON" : "OFF");
+        if ((kind == INSTRUMENT_TYPE_CURRENT_METER || kind == INSTRUMENT_TYPE_PROFILER) && conf.HasFirmwareFeature()) {
+            t += Item("Inductive modem (IMM)", report::EnabledText(conf.IsModemEnabled()));
+            t += Item("IMM Device ID", StrPrintf("%d", conf.GetModemDeviceId()));
+            t += Item("IMM Transmit power level", conf.IsModemLowPower() ? "LOW" : "HIGH");
+            t += Item("IMM Data format", conf.IsModemAsciiFormat() ? "ASCII" : "BINARY");
+        }
+        const COleDateTime deployed(conf.GetDeploymentTime());
+        t += Item("Deployment time", deployed.GetStatus() == COleDateTime::valid ? DateTimeText(deployed) : "");
+        t += CommentLines(conf.GetComments());
+    }
+    return t;
+}
+
+} // namespace
+
+std::string CQlFile::FormatCellPositions() const
+{
+    std::string text = "\n\nCurrent profile cell center distance from head (m)\n" + report::Rule();
+    const double b = RoundHalfAway(BeamToVertical2(m_config.m_Blanking * 0.01) * 20.0) * 0.05;
+    const double s = BeamToVertical2(m_config.m_CellSize);
+    const bool zCell = m_conf.IsZCellEnabled() != 0;
+    for (int j = 0; j < m_config.m_Cells; ++j) {
+        const int n = zCell ? j : j + 1;
+        text += StrPrintf("%3d  %6.2f\n", n, zCell && n == 0 ? 0.0 : n * s + b);
+    }
+    return text;
+}
+
+std::string CQlFile::FormatCellPositionsBeamVertical() const
+{
+    std::string text = "\n\nCurrent profile cell center distances from transducer head.\n"
+                       "Distances are in meters at nominal speed of sound (1500 m/s).\n"
+                       "       Beam    Vertical\n" +
+                       report::Rule();
+    const double B = m_config.m_Blanking * 0.01, C = m_config.m_CellSize;
+    const double Bv = BeamToVertical3(B), Cv = BeamToVertical3(C);
+    const bool zCell = m_conf.IsZCellEnabled() != 0;
+    for (int j = 0; j < m_config.m_Cells; ++j) {
+        const int n = zCell ? j : j + 1;
+        if (zCell && n == 0)
+            text += StrPrintf("%3d  %7.3f  %7.3f\n", n, 0.0, Bv);
+        else
+            text += StrPrintf("%3d  %7.3f  %7.3f\n", n, n * C + B, n * Cv + Bv);
+    }
+    return text;
+}
+
+std::string CQlFile::FormatWaveProcessingSettings() const
+{
+    static const char* const kMethods[] = {"N/A", "PUV", "SUV", "MLM", "MLM-AST"};
+    static const char* const kSpectra[] = {"Pressure", "Velocity", "Optimized", "AST"};
+    const auto user = m_conf.UserRecord();
+    const uint8_t* u = user.data();
+    std::string text = "\n\nProcessing configuration\n" + report::Rule();
+    text += Item("Swellkit Version", StrPrintf("%.2f", m_conf.GetKestalFirmwareVersion()));
+    text += Item("Processing method", TableText(kMethods, std::size(kMethods), bytes::U16(u, 384)));
+    text += Item("Wave Coordinate System", "Beam");
+    text += Item("Spectrum Selected", TableText(kSpectra, std::size(kSpectra), bytes::U16(u, 404)));
+    text += Item("Wave Direction", bytes::U16(u, 412) == 1 ? "From" : "To");
+    std::string beams;
+    const uint16_t mask = bytes::U16(u, 406);
+    for (int b = 0; b < 4; ++b)
+        if (mask & (1u << b))
+            beams += StrPrintf(" %d", b + 1);
+    // The value begins with a blank, so the label field is one shorter.
+    text += Item("Beams Included", beams, report::kLabelWidth - 1);
+    text += Item("Number of Bins for Smoothing", StrPrintf("%d", bytes::U16(u, 402)));
+    text += Item("Start Frequency", StrPrintf("%.2f Hz", bytes::U16(u, 386) * 0.001));
+    text += Item("End Frequency", StrPrintf("%.2f Hz", bytes::U16(u, 388) * 0.001));
+    text += Item("Start Frequency AST", StrPrintf("%.2f Hz", bytes::U16(u, 390) * 0.001));
+    text += Item("End Frequency AST", StrPrintf("%.2f Hz", bytes::U16(u, 392) * 0.001));
+    text += Item("Frequency Step", StrPrintf("%.2f Hz", bytes::U16(u, 394) * 0.001));
+    text += Item("Mounting Height", StrPrintf("%.2f m", bytes::U16(u, 396) * 0.1));
+    text += Item("Directional Offset", StrPrintf("%.2f deg", bytes::I16(u, 398) * 0.1));
+    text += Item("Pressure Offset", StrPrintf("%.2f dbar", bytes::I16(u, 410) * 0.001));
+    return text;
+}
+
+void CQlFile::WriteHeaderFile(uint32_t options, const std::string& base)
+{
+    if (!m_headerFile.IsOpen())
+        return;
+    const bool headerOnly = IsHeaderOnly(options);
+    const int kind = m_kind;
+    std::string t = "[" + m_path + "]\n" + report::Rule();
+
+    // Statistics.
+    t += Item("Number of measurements", headerOnly ? report::kMissing : StrPrintf("%d", m_measurementCount));
+    if (kind == INSTRUMENT_TYPE_VELOCIMETER && !headerOnly) {
+        t += Item("Number of velocity checksum errors", StrPrintf("%d", m_checksumErrorCount));
+        t += Item("Number of sensor checksum errors", StrPrintf("%d", m_sensorChecksumErrorCount));
+        t += Item("Number of data gaps", StrPrintf("%d", m_dataGapCount));
+    } else {
+        t += Item("Number of checksum errors", headerOnly ? report::kMissing : StrPrintf("%d", m_checksumErrorCount));
+    }
+    COleDateTime first = m_convFirst, last = m_convLast;
+    // A run of XB3RP profiles alone keeps its span in the millisecond times.
+    if (first.GetStatus() != COleDateTime::valid && !m_convFirstMs.IsEmpty()) {
+        first = COleDateTime(m_convFirstMs.GetDateMs());
+        last = COleDateTime(m_convLastMs.GetDateMs());
+    }
+    const bool span = first.GetStatus() == COleDateTime::valid;
+    t += Item("Time of first measurement", span ? DateTimeText(first) : report::kMissing);
+    t += Item("Time of last measurement", span ? DateTimeText(last) : report::kMissing);
+
+    const auto userRec = m_conf.UserRecord();
+    const uint8_t* u = userRec.data();
+    const auto headRec = m_conf.HeadRecord();
+    const uint8_t* h = headRec.data();
+    const bool highResolution = m_config.m_HighResolution != 0;
+    const bool zCell = m_conf.IsZCellEnabled() != 0;
+
+    if (m_userFound) {
+        t += report::Section("User setup");
+        t += UserSetupText(*this);
+        // The user-record dump.
+        auto word = [&](const char* label, size_t at, bool isSigned = false) {
+            t += Item(label, StrPrintf("%d", isSigned ? bytes::I16(u, at) : bytes::U16(u, at)));
+        };
+        word("System1", 4);
+        word("System2", 6);
+        word("System3", 8);
+        word("System4", 10);
+        word("System5", 12);
+        word("System9", 20);
+        word("System10", 22);
+        word("System11", 24, true);
+        word("System12", 26, true);
+        word("System13", 28, true);
+        word("System14", 30);
+        word("System16", 34);
+        word("System17", 36);
+        t += Item("System22", StrPrintf("%u", static_cast<unsigned>(m_conf.GetDiagnosticsInterval())));
+        word("System28", 62);
+        word("System29", 64);
+        word("System30", 66);
+        t += Item("System31", StrPrintf("%d %d %d %d", bytes::U16(u, 76), bytes::U16(u, 78), bytes::U16(u, 80),
+                                        bytes::U16(u, 82)));
+        auto series = [&](int firstNumber, size_t from, int count) {
+            for (int i = 0; i < count; ++i)
+                word(StrPrintf("System%d", firstNumber + i).c_str(), from + static_cast<size_t>(2 * i));
+        };
+        if (kind == INSTRUMENT_TYPE_VELOCIMETER || kind == INSTRUMENT_TYPE_LAB_VELOCIMETER) {
+            series(32, 436, 10);
+        } else if ((kind == INSTRUMENT_TYPE_PROFILER || kind == INSTRUMENT_TYPE_WAVE_PROFILER) && highResolution) {
+            word("System32 (PhaseToVel1)", 468);
+            word("System33 (Ua1)", 470);
+            word("System34 (Uah1)", 472);
+            word("System35 (PhaseToVel2)", 474);
+            word("System36 (Ua2)", 476);
+            word("System37 (Uah2)", 478);
+            word("System38 (Lag1)", 480);
+            word("System39 (Lag2)", 482);
+            word("System40 (T1Lag2)", 462);
+            word("System41 (T2Lag2)", 378);
+            word("System42 (T3Lag2)", 376);
+        } else if (kind == INSTRUMENT_TYPE_PROFILER || kind == INSTRUMENT_TYPE_WAVE_PROFILER) {
+            series(32, 436, 5);
+            series(38, 448, 4);
+        } else if (kind == INSTRUMENT_TYPE_TWO_BEAM_METER) {
+            word("System32", 436);
+            series(37, 446, 5);
+        }
+        series(42, 456, 4);
+        if (zCell)
+            series(46, 468, 3);
+        if (kind == INSTRUMENT_TYPE_LAB_VELOCIMETER) {
+            series(46, 494, 8);
+            t += Item("System39", StrPrintf("%d %d %d %d", bytes::U16(u, 468), bytes::U16(u, 470), bytes::U16(u, 472),
+                                            bytes::U16(u, 474)));
+        }
+        std::string scratch;
+        t += Item("Start command", StartCommandText(m_conf.GetStartCommand(), scratch));
+        const WORD ext = m_conf.GetExtendedFlags();
+        t += Item("CRC download", (ext & 0x2) ? ((ext & 0x1) ? "ON" : "OFF") : "Unknown");
+    }
+
+    if (m_hardwareFound) {
+        t += report::Section("Hardware configuration");
+        const bool notPv = kind != INSTRUMENT_TYPE_VELOCIMETER && kind != INSTRUMENT_TYPE_LAB_VELOCIMETER;
+        t += Item("Serial number", m_conf.GetSerialNumber());
+        const double firmware = m_conf.GetFirmwareVersion();
+        if (firmware < 2.0)
+            t += Item("Internal code version", StrPrintf("%d", m_conf.GetInternalCodeVersion()));
+        const WORD revision = m_conf.GetHardwareRevision();
+        t += Item("Hardware revision", StrPrintf("%d (%c)", revision, static_cast<char>('A' + (revision & 0x3F))));
+        if (kind != INSTRUMENT_TYPE_LAB_VELOCIMETER)
+            t += Item("Recorder size", StrPrintf("%llu MByte", static_cast<unsigned long long>(m_conf.GetRecorderSize() >> 20)));
+        t += Item("Firmware version", m_conf.GetFirmwareVersionString());
+        if (notPv)
+            t += Item("Velocity range", m_conf.IsHighVelocityRange() ? "HIGH" : "NORMAL");
+        if (firmware >= 3.0) {
+            const int power = m_conf.GetPowerOutput();
+            t += Item("Power output", power == 1 ? "BATTERY" : power == 2 ? "12V" : "5V");
+            if (m_conf.HasAnalogCalibration()) {
+                t += Item("Analog input #1 calibration (a0, a1)",
+                          StrPrintf("%d, %d", static_cast<int16_t>(m_conf.GetAnalogInput1A0()), m_conf.GetAnalogInput1A1()));
+                t += Item("Analog input #2 calibration (a0, a1)",
+                          StrPrintf("%d, %d", static_cast<int16_t>(m_conf.GetAnalogInput2A0()), m_conf.GetAnalogInput2A1()));
+            }
+        }
+        if (notPv) {
+            if (m_conf.GetSyncDataOutDelay() != 255)
+                t += Item("Sync signal data out delay", StrPrintf("%d sec", m_conf.GetSyncDataOutDelay()));
+            if (m_conf.GetSyncPowerDownDelay() != 255)
+                t += Item("Sync signal power down delay", StrPrintf("%d sec", m_conf.GetSyncPowerDownDelay()));
+            if (m_conf.GetSerialOutputDelay() != 0)
+                t += Item("Serial output delay", StrPrintf("%d msec", m_conf.GetSerialOutputDelay()));
+            if (m_conf.GetNumberOfResends() > 1)
+                t += Item("Number of resends", StrPrintf("%d", m_conf.GetNumberOfResends()));
+        }
+        if (kind == INSTRUMENT_TYPE_VELOCIMETER && m_conf.GetHeadFlag8())
+            t += Item("IMU Sensor model", m_conf.GetHardwareFlag14() ? "3DM-CV5-25" : "3DM-GX3-25");
+        if (m_conf.HasKestal()) {
+            t += Item("Kestal ID", m_conf.GetKestalId());
+            t += Item("Kestal firmware version", m_conf.GetKestalFirmwareVersionText());
+            t += Item("SD Card Inserted", report::YesNoText(m_conf.IsSdCardInserted()));
+            t += Item("SD Card Ready", report::YesNoText(m_conf.IsSdCardReady()));
+            t += Item("SD Card Write protected", report::YesNoText(m_conf.IsSdCardWriteProtected()));
+            t += Item("SD Card Type", m_conf.IsSdCardSdhc() ? "SDHC" : "SD");
+            t += Item("SD Card Supported", report::YesNoText(m_conf.IsSdCardSupported()));
+        }
+    }
+
+    if (m_headFound) {
+        t += report::Section("Head configuration");
+        const bool lab = kind == INSTRUMENT_TYPE_LAB_VELOCIMETER;
+        if (!lab) {
+            t += Item("Pressure sensor", report::YesNoText(m_conf.HasPressureSensor()));
+            t += Item("Compass", report::YesNoText(m_conf.HasCompass()));
+            t += Item("Tilt sensor", report::YesNoText(m_conf.HasTiltSensor()));
+        }
+        t += Item("System 1", (bytes::U16(h, 4) & 0x8) ? "1" : "0");
+        t += Item("Head frequency", StrPrintf("%d kHz", m_conf.GetHeadFrequency()));
+        t += Item("Serial number", m_conf.GetHeadSerialNumber());
+        if (kind == INSTRUMENT_TYPE_VELOCIMETER)
+            t += Item("IMU Sensor", report::YesNoText(m_conf.GetHeadFlag8()));
+        t += RowsItem("Transformation matrix", lab ? MatrixRows(h, 30, 4, 4, 4096.0) : MatrixRows(h, 30, 3, 3, 4096.0));
+        if (zCell)
+            t += RowsItem("Z-cell transformation matrix", MatrixRows(h, 200, 3, 3, 4096.0));
+        if (!lab) {
+            t += RowsItem("Magnetometer calibration matrix", MatrixRows(h, 150, 3, 3, 32767.0));
+            t += RowsItem("Compass hard iron calibration", WordRows(h, 168, 1, 3, true));
+            t += RowsItem("Pressure sensor calibration", WordRows(h, 118, 1, 4, false));
+        }
+        t += Item("Number of beams", StrPrintf("%d", m_conf.GetHeadBeams()));
+        t += RowsItem("System5", WordRows(h, 22, 1, 4, true));
+        t += RowsItem("System7", WordRows(h, 48, 2, 4, true));
+        t += RowsItem("System8", WordRows(h, 66, 3, 3, true));
+        t += RowsItem("System9", WordRows(h, 84, 3, 3, true));
+        t += RowsItem("System10", WordRows(h, 102, 1, 4, true));
+        t += RowsItem("System11", WordRows(h, 110, 1, 4, true));
+        t += RowsItem("System13", WordRows(h, 126, 1, 4, true));
+        t += RowsItem("System14", WordRows(h, 134, 2, 4, true));
+        t += RowsItem("System15", WordRows(h, 150, 4, 4, true));
+        t += RowsItem("System16", WordRows(h, 182, 1, 4, true));
+        t += Item("System17", StrPrintf("%d", bytes::I16(h, 190)));
+        t += Item("System18", StrPrintf("%d", bytes::U16(h, 192)));
+        t += Item("System19", StrPrintf("%d", bytes::U16(h, 194)));
+        t += Item("System20", StrPrintf("%d", bytes::U16(h, 196)));
+    }
+
+    if (!headerOnly) {
+        if (kind == INSTRUMENT_TYPE_LAB_VELOCIMETER) {
+            t += report::Section("Velocity header");
+            t += m_run.velocityHeaderWritten ? m_labHeaderText : "*** not found ***\n";
+        }
+        if (m_waveParamFile.IsOpen())
+            t += FormatWaveProcessingSettings();
+        if (kind == INSTRUMENT_TYPE_PROFILER || kind == INSTRUMENT_TYPE_WAVE_PROFILER ||
+            kind == INSTRUMENT_TYPE_LARGE_PROFILER)
+            t += highResolution ? FormatCellPositionsBeamVertical() : FormatCellPositions();
+    }
+    Put(m_headerFile, t);
+    if (!headerOnly)
+        WriteDataFileFormat(m_headerFile, base, options);
+}

@@ -1,0 +1,201 @@
+// CQlFile output files: which record ids open which files under which option bits, the lazy
+// opening, and closing them all at the end of a run.
+#include "QlFile.h"
+
+#include "RecordFrame.h"
+#include "StrFormat.h"
+
+#include <algorithm>
+#include <system_error>
+
+namespace {
+
+bool IsProfileId(uint8_t id) { return (id >= 0x20 && id <= 0x26) || (id >= 0x28 && id <= 0x2B); }
+
+} // namespace
+
+void CQlFile::ResetOutputFiles()
+{
+    CloseOutputFiles(TRUE, false);
+    std::fill(std::begin(m_written), std::end(m_written), false);
+    m_binaryHeaderWritten = false;
+}
+
+BOOL CQlFile::OpenOutputFile(uint8_t id, uint32_t options, int beams, const std::string& base, std::string& error)
+{
+    bool ok = true;
+    // Opens one file unless it is open already or its bit is clear; the first failure
+    // names the file.
+    auto open = [&](CStdioFileExt& file, uint32_t bit, const std::string& name, bool text = true) {
+        if (!(options & bit) || file.IsOpen())
+            return true;
+        const std::filesystem::path target(name);
+        std::error_code ec;
+        std::string why;
+        // An output must never replace the raw file it is made from.
+        if (std::filesystem::exists(target, ec) && std::filesystem::equivalent(target, m_path, ec))
+            why = "The output file is the raw data file.";
+        else if (!file.Open(target, text))
+            why = file.SystemError();
+        if (why.empty())
+            return true;
+        if (ok) {
+            std::string full = std::filesystem::absolute(target, ec).string();
+            if (full.empty())
+                full = name;
+            error = full + "\rUnable to open file.\r" + why;
+        }
+        ok = false;
+        return false;
+    };
+    const int n = std::clamp(beams, 0, kMaxBeams);
+    auto perBeam = [&](CStdioFileExt* files, uint32_t bit, const char* pattern) {
+        for (int b = 0; b < n; ++b)
+            if (!open(files[b], bit, StrPrintf(pattern, base.c_str(), b + 1)))
+                break;
+    };
+
+    switch (id) {
+    case REC_USER_CONFIG:
+    case REC_HEAD_CONFIG:
+    case REC_HARDWARE_CONFIG:
+        open(m_headerFile, EXPORT_HEADER, base + ".hdr");
+        break;
+    case REC_VELOCITY:
+    case REC_VELOCITY_EXT:
+    case REC_BURST_VELOCITY:
+    case REC_TWO_BEAM_PROFILE:
+        open(m_dataFile, EXPORT_VELOCITY, base + ".dat");
+        break;
+    case REC_SENSOR:
+    case REC_PV_SYSTEM:
+        open(m_sensorFile, EXPORT_SENSORS, base + ".sen");
+        break;
+    case REC_PROBE_CHECK:
+        open(m_probeCheckFile, EXPORT_VELOCITY, base + ".pck");
+        break;
+    case REC_PV_VELOCITY_1BEAM:
+    case REC_PV_VELOCITY_2BEAM:
+    case REC_PV_VELOCITY:
+    case REC_LV_VELOCITY:
+        // Only the lab velocimeter's samples go to the binary file.
+        if (open(m_dataFile, EXPORT_VELOCITY, base + ".dat") && m_imuOn && id != REC_LV_VELOCITY)
+            open(m_enuFile, EXPORT_VELOCITY, base + "_ENU.dat");
+        if (ok && id == REC_LV_VELOCITY)
+            open(m_binaryFile, EXPORT_BINARY_VELOCITY, base + ".adv", false);
+        break;
+    case REC_PV_VELOCITY_HEADER:
+        open(m_velocityHeaderFile, EXPORT_VELOCITY, base + ".vhd");
+        break;
+    case REC_LV_HEADER:
+        open(m_binaryFile, EXPORT_BINARY_VELOCITY, base + ".adv", false);
+        break;
+    case REC_WAVE_DATA:
+    case REC_WAVE_DATA_EXT:
+    case REC_WAVE_DATA_CELLS:
+        open(m_waveDataFile, EXPORT_WAVE, base + ".wad");
+        break;
+    case REC_WAVE_HEADER:
+        if (open(m_waveHeaderFile, EXPORT_WAVE, base + ".whd"))
+            open(m_levelFile, EXPORT_WAVE_LEVEL, base + ".lev");
+        break;
+    case REC_RAW_AMPLITUDE:
+        perBeam(m_rangeFiles, EXPORT_RANGE, "%s.ra%d");
+        break;
+    case REC_STAGE:
+        open(m_stageFile, EXPORT_SENSORS, base + ".stg");
+        break;
+    case REC_WAVE_PARAMS:
+        open(m_waveParamFile, EXPORT_WAVE, base + ".wap");
+        break;
+    case REC_WAVE_BANDS:
+        open(m_waveBandFile, EXPORT_WAVE, base + ".wbd");
+        break;
+    case REC_ENERGY_SPECTRUM:
+        open(m_waveSpectrumFile, EXPORT_WAVE, base + ".was");
+        break;
+    case REC_FOURIER_SPECTRUM:
+        open(m_fourierFile, EXPORT_WAVE, base + ".wcf");
+        break;
+    case REC_DIAG_DATA:
+        open(m_diagFile, EXPORT_DIAGNOSTICS, base + ".dia");
+        break;
+    default:
+        if (!IsProfileId(id))
+            break;
+        // A per-beam failure stops that kind's loop; the later files are still opened.
+        perBeam(m_velocityFiles, EXPORT_VELOCITY, "%s.v%d");
+        if (id == REC_HR_PROFILE)
+            open(m_hrFile, EXPORT_VELOCITY, base + ".hr2");
+        perBeam(m_amplitudeFiles, EXPORT_AMPLITUDE, "%s.a%d");
+        if (id == REC_HR_PROFILE || id == REC_XB3RP_PROFILE)
+            perBeam(m_correlationFiles, EXPORT_CORRELATION, "%s.c%d");
+        if (!open(m_sensorFile, EXPORT_SENSORS, base + ".sen"))
+            break;
+        if (!open(m_dataFile, EXPORT_PROFILE, base + ".dat"))
+            break;
+        if (!m_csvFile.IsOpen() && (options & EXPORT_PROFILE_CSV)) {
+            if (!open(m_csvFile, EXPORT_PROFILE_CSV, base + ".csv"))
+                break;
+            if (id == REC_XB3RP_PROFILE && !m_csvFile.WriteString(m_currentData.FormatColumnHeader(m_separator))) {
+                error = m_csvFile.GetFilePath().string() + "\r" + m_csvFile.SystemError();
+                return FALSE;
+            }
+        }
+        if (!open(m_nmeaFile, EXPORT_NMEA, base + ".nmea"))
+            break;
+        break;
+    }
+    return ok ? TRUE : FALSE;
+}
+
+BOOL CQlFile::CloseOutputFiles(BOOL closeHeader, bool commit, std::string* error)
+{
+    bool ok = true;
+    auto close = [&](CStdioFileExt& file) {
+        if (!file.IsOpen())
+            return;
+        if (!commit) {
+            file.Discard();
+            return;
+        }
+        if (!file.Close() && ok) {
+            ok = false;
+            if (error != nullptr)
+                *error = file.GetFilePath().string() + "\r" + file.SystemError();
+        }
+    };
+    if (closeHeader)
+        close(m_headerFile);
+    for (CStdioFileExt* f : {&m_stateLogFile, &m_dataFile, &m_enuFile, &m_csvFile, &m_nmeaFile, &m_diagFile,
+                             &m_sensorFile, &m_velocityHeaderFile})
+        close(*f);
+    for (int b = 0; b < 4; ++b) {
+        close(m_velocityFiles[b]);
+        close(m_amplitudeFiles[b]);
+        close(m_correlationFiles[b]);
+    }
+    for (CStdioFileExt* f : {&m_hrFile, &m_waveHeaderFile, &m_waveDataFile, &m_waveParamFile, &m_waveBandFile,
+                             &m_waveSpectrumFile, &m_fourierFile, &m_levelFile, &m_stageFile, &m_probeCheckFile})
+        close(*f);
+    for (CStdioFileExt& f : m_rangeFiles)
+        close(f);
+    close(m_binaryFile);
+    return ok ? TRUE : FALSE;
+}
+
+void CQlFile::Put(CStdioFileExt& file, std::string_view text)
+{
+    // A record's text goes only to a file that its options opened.
+    if (text.empty() || !file.IsOpen())
+        return;
+    if (!file.WriteString(text))
+        Fail(file.GetFilePath().string() + "\r" + file.SystemError());
+}
+
+void CQlFile::Open(uint8_t id, int beams)
+{
+    std::string error;
+    if (!OpenOutputFile(id, m_options, beams < 0 ? m_beams : beams, m_run.base, error))
+        Fail(error);
+}

@@ -1,0 +1,496 @@
+// CQlFile::Convert: the set-up, the record loop with its frame, size and checksum checks, the
+// time checks, the end steps and the truncation offer.
+#include "QlFile.h"
+
+#include "ByteAccess.h"
+#include "Checked.h"
+#include "RecordFrame.h"
+#include "RecordHelpers.h"
+#include "SplitPath.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr double kHalfSecondDays = 5.787037037037037e-6;
+
+bool IsValid(const COleDateTime* t) { return t != nullptr && t->GetStatus() == COleDateTime::valid; }
+
+COleDateTime InvalidTime()
+{
+    COleDateTime t;
+    t.SetStatus(COleDateTime::invalid);
+    return t;
+}
+
+// A scanned time: 0 stands for "not found" and stays invalid.
+COleDateTime ScannedTime(double t)
+{
+    COleDateTime v(t);
+    if (t == 0.0)
+        v.SetStatus(COleDateTime::invalid);
+    return v;
+}
+
+CSystemTime ToSystemTime(const COleDateTime* t)
+{
+    CSystemTime s;
+    if (IsValid(t))
+        s.SetFromOleDateTime(*t);
+    return s;
+}
+
+// The path less the extension of its last component.
+std::string OutputBase(const std::string& path)
+{
+    const size_t slash = path.find_last_of("/\\");
+    const size_t dot = path.rfind('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        return path.substr(0, dot);
+    return path;
+}
+
+bool IsWaveSample(uint8_t id) { return id == REC_WAVE_DATA || id == REC_WAVE_DATA_EXT || id == REC_WAVE_DATA_CELLS; }
+
+} // namespace
+
+void CQlFile::Fail(const std::string& message) { throw CConversionError(message); }
+
+BOOL CQlFile::Convert(const std::string& path, COleDateTime* start, COleDateTime* end, uint32_t options,
+                      int velocityTime, int interpolation, int rawPings, int analogScaling, const char* separator,
+                      IProgressSink* progress)
+{
+    if (!IsOpen() || options == 0)
+        return FALSE;
+
+    m_options = options;
+    m_velocityTime = velocityTime;
+    m_analogScaling = analogScaling;
+    m_separator = separator != nullptr ? separator : "";
+    SetSoundSpeed(1500.0);
+    ResetProbeDistances();
+    std::fill(std::begin(m_noise), std::end(m_noise), int16_t{45});
+    std::strcpy(m_fieldSep, " ");
+    ResetOutputFiles();
+    m_spectrumHeadingDue = m_fourierHeadingDue = 1;
+    m_discrepancyPos = 0;
+    if (m_run.dateLocale != static_cast<locale_t>(nullptr))
+        freelocale(m_run.dateLocale);
+    m_run = RunState{};
+    m_run.base = OutputBase(path);
+    m_run.start = start;
+    m_run.end = end;
+    m_run.interpolation = interpolation;
+    m_run.rawPings = rawPings;
+    // The user's date conventions, taken once for the CSV date column.
+    m_run.dateLocale = newlocale(LC_TIME_MASK, "", static_cast<locale_t>(nullptr));
+
+    bool ok = true;
+    std::string message;
+    int lastPercent = 0;
+    try {
+        std::string error;
+        // A lab velocimeter keeps no state log; its conversion goes on without one.
+        if ((options & EXPORT_SYSTEM_STATE) && m_kind != INSTRUMENT_TYPE_LAB_VELOCIMETER &&
+            !OpenSystemStateLog(m_run.base))
+            Fail(m_stateLogFile.GetFilePath().string() + "\rUnable to open file.\r" + m_stateLogFile.SystemError());
+        if (!OpenOutputFile(REC_HEAD_CONFIG, options, m_beams, m_run.base, error))
+            Fail(error);
+        if (m_kind == INSTRUMENT_TYPE_WAVE_PROFILER && !m_userFound &&
+            (options & (EXPORT_WAVE_PROCESSING | EXPORT_WAVE_RESERVED)))
+            Fail(m_path + "\rThe configuration is required for SKAV processing.");
+
+        if (IsHeaderOnly(options)) {
+            m_convFirst = ScannedTime(m_firstTime);
+            m_convLast = ScannedTime(m_lastTime);
+            m_convFirstMs = ToSystemTime(&m_convFirst);
+            m_convLastMs = ToSystemTime(&m_convLast);
+        } else {
+            SetupProcessors();
+            m_imuOn = (m_config.m_VelocimeterFlags[CConfig::kVelocimeterFlagWord58Bit6] != 0 &&
+                       m_conf.GetModeCode() == 3)
+                          ? 1
+                          : 0;
+            m_measurementCount = m_checksumErrorCount = m_sensorChecksumErrorCount = m_dataGapCount = 0;
+            m_levelCount = 0;
+            m_convFirst = m_convLast = m_prevTime = InvalidTime();
+            m_convFirstMs.Clear();
+            m_convLastMs.Clear();
+            m_prevTimeMs.Clear();
+            m_fastSampling = m_conf.IsFastSampling() ? 1 : 0;
+            m_fastMs = -1;
+            if (IsXb3rpInstrument(m_conf) && !m_conf.IsSerialFlagA()) {
+                m_currentData.ClearAccumulators();
+                m_sensorData.ClearAccumulators();
+                m_currentData.m_Averaging = rawPings == 0;
+                m_sensorData.m_Averaging = rawPings == 0;
+            }
+
+            const double spanEnd = IsValid(end) ? static_cast<double>(*end) : m_lastTime;
+            const double total = static_cast<double>(EstimateFilePosition(m_firstTime, spanEnd));
+            int sinceFailure = 0;
+            bool inGap = false;
+            uint64_t pos = 0;
+            uint8_t* buf = m_buffer.data();
+            for (;;) {
+                if (progress != nullptr) {
+                    const int percent = std::min(100, CheckedFloatToInt<int>(GuardedDiv(pos * 100.0, total)));
+                    if (percent > lastPercent) {
+                        lastPercent = percent;
+                        progress->Progress(percent);
+                    }
+                }
+                uint8_t header[14];
+                if (m_raw.ReadAt(pos, header, 4) < 4)
+                    break;
+                if (header[0] != RECORD_SYNC) {
+                    if (!inGap)
+                        ++m_dataGapCount;
+                    inGap = true;
+                    ++pos;
+                    continue;
+                }
+                const uint8_t id = header[1];
+                if (id == REC_ENERGY_SPECTRUM || id == REC_FOURIER_SPECTRUM) {
+                    if (m_raw.ReadAt(pos, header, 14) == 14)
+                        m_spectrumBins = bytes::U16(header, 12);
+                } else if (id >= REC_DIST_SERIES_A && id <= REC_ID_68) {
+                    m_spectrumBins = m_waveData.m_Setup.m_SamplesPerBurst;
+                }
+                int size = 0, beams = -1, cells = -1;
+                if (!ValidateRecordSize(header, size, beams, cells)) {
+                    if (!inGap)
+                        ++m_dataGapCount;
+                    inGap = true;
+                    ++pos;
+                    continue;
+                }
+                size = std::min(size, static_cast<int>(kBufferBytes));
+                // The configuration records were read at open (the XB3RP platform's one too).
+                if (id == REC_USER_CONFIG || id == REC_HEAD_CONFIG || id == REC_HARDWARE_CONFIG ||
+                    id == REC_XB3RP_CONFIG) {
+                    pos += static_cast<uint64_t>(size);
+                    inGap = false;
+                    continue;
+                }
+                if (m_raw.ReadAt(pos, buf, static_cast<size_t>(size)) < static_cast<size_t>(size)) {
+                    // A cut last inertial record: neither velocity file ends in half a line.
+                    if (id == REC_INS_DATA && (options & EXPORT_VELOCITY))
+                        CutOpenVelocimeterLine();
+                    break; // a cut last record ends the file quietly
+                }
+                inGap = false;
+                m_run.recordStart = pos;
+                uint64_t next = pos + static_cast<uint64_t>(size);
+
+                const bool unchecked = id == REC_PROBE_CHECK && m_conf.GetFirmwareVersion() < 1.06;
+                const bool checksumOk = unchecked || IsRecordChecksumValid(buf, size / 2);
+                bool valid = true;
+                if (!checksumOk) {
+                    sinceFailure = 0;
+                    next = pos + 1;
+                    if (IsWaveSample(id)) {
+                        ++m_checksumErrorCount;
+                        valid = false;
+                    } else if (id == REC_PV_VELOCITY_1BEAM || id == REC_PV_VELOCITY_2BEAM || id == REC_PV_VELOCITY) {
+                        ++m_checksumErrorCount;
+                        if (!m_run.haveLastSample) {
+                            pos = next;
+                            continue;
+                        }
+                        std::memcpy(buf, m_run.lastSample.data(), m_run.lastSample.size());
+                        buf[3] = static_cast<uint8_t>(buf[3] + 1);
+                        size = static_cast<int>(m_run.lastSample.size());
+                        valid = false;
+                    } else if (id == REC_PV_SYSTEM) {
+                        ++m_sensorChecksumErrorCount;
+                        if (!m_run.haveLastSystem) {
+                            pos = next;
+                            continue;
+                        }
+                        std::memcpy(buf, m_run.lastSystem.data(), m_run.lastSystem.size());
+                        SYSTEMTIME t;
+                        BcdClockToSystemTime(t, ReadBcdClock(buf + 4), 0);
+                        CSystemTime later(t);
+                        later.AddSeconds(1);
+                        BcdClock clock;
+                        SystemTimeToBcdClock(clock, later);
+                        WriteBcdClock(buf + 4, clock);
+                        size = static_cast<int>(m_run.lastSystem.size());
+                        valid = false;
+                    } else {
+                        ++m_checksumErrorCount;
+                        pos = next;
+                        continue;
+                    }
+                } else {
+                    ++sinceFailure;
+                    // Counts derived from the size are taken only from a record whose
+                    // checksum holds, and only within what the outputs can hold.
+                    if ((beams >= 0 && (beams < 1 || beams > kMaxBeams)) ||
+                        (cells >= 0 && (cells < 1 || cells > kMaxCells))) {
+                        ++m_dataGapCount;
+                        pos = next;
+                        continue;
+                    }
+                    if (beams >= 0)
+                        m_beams = beams;
+                    if (cells >= 0)
+                        m_cells = cells;
+                    LogSystemState(buf, start);
+                }
+
+                const int result = HandleRecord(buf, size, valid);
+                if (result == HANDLE_STOP)
+                    break;
+                if (result == HANDLE_REPEAT)
+                    next = pos;
+                pos = next;
+            }
+            if (m_checksumErrorCount > 0 && sinceFailure == 0)
+                --m_checksumErrorCount;
+        }
+
+        // End steps.
+        EndOpenVelocimeterLine();
+        if (m_kind == INSTRUMENT_TYPE_VELOCIMETER && m_run.velocityHeaderWritten && m_velocityHeaderFile.IsOpen())
+            Put(m_velocityHeaderFile, FormatProbeDistances());
+        if (m_kind == INSTRUMENT_TYPE_LAB_VELOCIMETER) {
+            m_convFirst = ScannedTime(m_firstTime);
+            if (m_convFirst.GetStatus() == COleDateTime::valid)
+                m_convLast = COleDateTime(m_firstTime + m_measurementCount * m_sampleInterval / 86400.0);
+        }
+        COleDateTime first = m_convFirst, last = m_convLast;
+        // A run of XB3RP profiles alone has its span in the millisecond times.
+        if (first.GetStatus() != COleDateTime::valid && !m_convFirstMs.IsEmpty()) {
+            first = COleDateTime(m_convFirstMs.GetDateMs());
+            last = COleDateTime(m_convLastMs.GetDateMs());
+        }
+        if (start != nullptr)
+            *start = first;
+        if (end != nullptr)
+            *end = last;
+        WriteHeaderFile(options, m_run.base);
+    } catch (const CConversionError& e) {
+        ok = false;
+        message = e.Message();
+    }
+
+    CloseSystemStateLog();
+    OfferTruncation();
+    std::string closeError;
+    if (!CloseOutputFiles(TRUE, ok, &closeError) && ok) {
+        ok = false;
+        message = closeError;
+    }
+    if (!ok) {
+        m_notices->Notice(message, NOTICE_ERROR);
+        return FALSE;
+    }
+    if (progress != nullptr && lastPercent < 100)
+        progress->Progress(100);
+    return TRUE;
+}
+
+BOOL CQlFile::ValidateRecordSize(const uint8_t* header, int& size, int& beams, int& cells) const
+{
+    const uint8_t id = header[1];
+    beams = cells = -1; // not derived
+    switch (id) {
+    case REC_PV_VELOCITY_1BEAM:
+    case REC_PV_VELOCITY_2BEAM:
+    case REC_PV_VELOCITY:
+    case REC_WAVE_DATA_EXT:
+        size = GetExpectedRecordSize(id, static_cast<unsigned>(m_beams), 1);
+        break;
+    case REC_LV_VELOCITY:
+        size = GetRecordSize(header); // from the record's own beam and cell counts
+        break;
+    default:
+        size = bytes::U16(header, 2) * 2;
+        break;
+    }
+    if (size < 6)
+        return FALSE;
+    const bool user = m_userFound != 0;
+    auto expected = [&](int a, int b) {
+        return GetExpectedRecordSize(id, static_cast<unsigned>(a), static_cast<unsigned>(b));
+    };
+    switch (id) {
+    case REC_USER_CONFIG: return size == 512;
+    case REC_VELOCITY:
+    case REC_VELOCITY_EXT:
+    case REC_DIAG_DATA:
+    case REC_BURST_VELOCITY:
+        if (user)
+            return size == expected(m_beams, m_cells);
+        beams = GetBeamsFromSize(id, size);
+        return size >= 32;
+    case REC_SENSOR: return size == 16 || size == 32;
+    case REC_HEAD_CONFIG: return size == 224;
+    case REC_HARDWARE_CONFIG: return size == 48;
+    case REC_XB3RP_CONFIG: return size == 66;
+    case REC_DIAG_HEADER: return size == 36;
+    case REC_PROBE_CHECK:
+    case REC_TEXT: return TRUE;
+    case REC_PV_VELOCITY_1BEAM:
+    case REC_PV_VELOCITY_2BEAM:
+    case REC_PV_VELOCITY:
+    case REC_LV_VELOCITY: return TRUE;
+    case REC_PV_SYSTEM: return size == 28;
+    case REC_PV_VELOCITY_HEADER:
+    case REC_LV_HEADER: return size == 42;
+    case REC_PROFILE_EXT:
+        if (user)
+            return size == expected(m_beams, m_cells);
+        beams = 3;
+        cells = GetCellsFromSize(id, size, 3);
+        return TRUE;
+    case REC_PROFILE:
+    case REC_PROFILE_2BEAM:
+    case REC_PROFILE_1BEAM:
+    case REC_LARGE_PROFILE:
+    case REC_PROFILE_EXT_2BEAM:
+    case REC_PROFILE_EXT_1BEAM:
+    case REC_PROFILE_ALT:
+    case REC_PROFILE_COMPACT:
+    case REC_HR_PROFILE:
+    case REC_XB3RP_PROFILE:
+    case REC_TWO_BEAM_PROFILE:
+        if (user)
+            return size == expected(m_beams, m_cells);
+        beams = GetBeamsFromSize(id, size);
+        cells = GetCellsFromSize(id, size, beams);
+        return TRUE;
+    case REC_WAVE_DATA:
+    case REC_WAVE_DATA_EXT: return size == 24;
+    case REC_WAVE_HEADER: return size == 60;
+    case REC_WAVE_PROCESSING:
+    case REC_WAVE_PARAMS:
+    case REC_WAVE_BANDS:
+    case REC_ENERGY_SPECTRUM:
+    case REC_FOURIER_SPECTRUM:
+    case REC_DIST_SERIES_A:
+    case REC_DIST_SERIES_B:
+    case REC_DIST_SERIES_AB:
+    case REC_ID_68: return size == GetExpectedRecordSize(id, 0, static_cast<unsigned>(std::max(m_spectrumBins, 0)));
+    case REC_WAVE_DATA_CELLS: return size == expected(m_beams, m_cells);
+    case REC_RAW_AMPLITUDE: return size >= 12 && size <= expected(m_beams, 128);
+    case REC_STAGE: return size >= 12 && size <= expected(m_beams, 2048);
+    case REC_INS_DATA: return size == 50 || size == 72 || size == 86;
+    default: return FALSE;
+    }
+}
+
+bool CQlFile::DiscrepancyApplies() const
+{
+    if (m_kind == INSTRUMENT_TYPE_VELOCIMETER)
+        return false;
+    if (m_kind == INSTRUMENT_TYPE_PROFILER && m_conf.HasHrOption())
+        return false;
+    if (m_kind == INSTRUMENT_TYPE_CURRENT_METER && m_conf.IsFastSampling())
+        return false;
+    return true;
+}
+
+int CQlFile::CheckTimeDiscrepancy(const SYSTEMTIME& clock, const COleDateTime* start, const COleDateTime* end,
+                                  COleDateTime& recordTime)
+{
+    recordTime = COleDateTime(clock);
+    if (recordTime.GetStatus() != COleDateTime::valid)
+        return 0;
+    const double t = recordTime;
+    int result = 0;
+    if (DiscrepancyApplies() && m_prevTime.GetStatus() == COleDateTime::valid &&
+        (static_cast<double>(m_prevTime) > t || std::fabs(t - static_cast<double>(m_prevTime)) < kHalfSecondDays)) {
+        result = -1;
+        // The truncated copy ends before the record that broke the time order.
+        if (m_discrepancyPos == 0)
+            m_discrepancyPos = static_cast<int64_t>(m_run.recordStart);
+        return result;
+    }
+    m_prevTime = recordTime;
+    if (IsValid(start) && IsValid(end)) {
+        if (t < static_cast<double>(*start))
+            result = -1;
+        else if (t > static_cast<double>(*end))
+            result = 1;
+    }
+    if (result == 0) {
+        if (m_convFirst.GetStatus() != COleDateTime::valid)
+            m_convFirst = recordTime;
+        m_convLast = recordTime;
+    }
+    return result;
+}
+
+int CQlFile::CheckTimeWindow(const CSystemTime& time, const CSystemTime& start, const CSystemTime& end)
+{
+    if (time.IsEmpty())
+        return 0;
+    if (DiscrepancyApplies() && !m_prevTimeMs.IsEmpty() && time.DiffMilliseconds(m_prevTimeMs) < 0) {
+        if (m_discrepancyPos == 0)
+            m_discrepancyPos = static_cast<int64_t>(m_run.recordStart);
+        return -1;
+    }
+    m_prevTimeMs = time;
+    int result = 0;
+    if (!start.IsEmpty() && !end.IsEmpty()) {
+        CSystemTime whole(time);
+        whole.wMilliseconds = 0;
+        if (whole < start)
+            result = -1;
+        else if (whole > end)
+            result = 1;
+    }
+    if (result == 0) {
+        if (m_convFirstMs.IsEmpty())
+            m_convFirstMs = time;
+        m_convLastMs = time;
+    }
+    return result;
+}
+
+int CQlFile::TimeCheck(const SYSTEMTIME& clock, COleDateTime* recordTime)
+{
+    COleDateTime t;
+    const int r = CheckTimeDiscrepancy(clock, m_run.start, m_run.end, t);
+    if (recordTime != nullptr)
+        *recordTime = t;
+    return r;
+}
+
+void CQlFile::OfferTruncation()
+{
+    if (m_discrepancyPos <= 0 || m_prompt == nullptr)
+        return;
+    if (!m_prompt->AskYesNo("Time discrepancy found.\r\rPress Yes to create a truncated file."))
+        return;
+    const CSplitPath split(m_path);
+    if (split.GetFname().empty())
+        return;
+    const std::string target = split.GetDrive() + split.GetDir() + split.GetFname() + "_trunc" + split.GetExt();
+    const uint64_t length = std::min<uint64_t>(static_cast<uint64_t>(m_discrepancyPos), m_raw.Size());
+    bool ok = true;
+    std::error_code ec;
+    if (std::filesystem::exists(target, ec) && std::filesystem::equivalent(target, m_path, ec))
+        ok = false;
+    AtomicFile copy;
+    if (ok)
+        ok = copy.Open(target);
+    std::vector<uint8_t> chunk(kBufferBytes);
+    for (uint64_t at = 0; ok && at < length;) {
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(chunk.size(), length - at));
+        const size_t got = m_raw.ReadAt(at, chunk.data(), want);
+        ok = got == want && copy.Write(chunk.data(), got);
+        at += got;
+    }
+    ok = ok && copy.Commit();
+    if (!ok) {
+        copy.Discard();
+        m_notices->Notice(target + "\r\rFailed to copy file!", NOTICE_ERROR);
+    }
+    Close();
+}

@@ -1,0 +1,82 @@
+#include "RawFileReader.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+constexpr size_t kWindowBytes = 256 * 1024;
+}
+
+bool CRawFileReader::Open(const std::string& path)
+{
+    Close();
+    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (m_fd < 0) {
+        m_errno = errno;
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        m_errno = errno != 0 ? errno : EINVAL;
+        Close();
+        return false;
+    }
+    m_size = static_cast<uint64_t>(st.st_size);
+    m_window.resize(kWindowBytes);
+    m_windowStart = 0;
+    m_windowLength = 0;
+    return true;
+}
+
+void CRawFileReader::Close()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_size = 0;
+    m_windowLength = 0;
+}
+
+bool CRawFileReader::Fill(uint64_t pos)
+{
+    m_windowStart = pos;
+    m_windowLength = 0;
+    while (m_windowLength < m_window.size()) {
+        ssize_t got = ::pread(m_fd, m_window.data() + m_windowLength, m_window.size() - m_windowLength,
+                              static_cast<off_t>(pos + m_windowLength));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            m_errno = errno;
+            return m_windowLength > 0;
+        }
+        if (got == 0)
+            break;
+        m_windowLength += static_cast<size_t>(got);
+    }
+    return m_windowLength > 0;
+}
+
+size_t CRawFileReader::ReadAt(uint64_t pos, void* dst, size_t n)
+{
+    if (m_fd < 0 || pos >= m_size)
+        return 0;
+    auto* out = static_cast<uint8_t*>(dst);
+    size_t done = 0;
+    while (done < n) {
+        const uint64_t at = pos + done;
+        if (at < m_windowStart || at >= m_windowStart + m_windowLength) {
+            if (!Fill(at))
+                break;
+        }
+        const size_t offset = static_cast<size_t>(at - m_windowStart);
+        const size_t take = std::min(n - done, m_windowLength - offset);
+        std::memcpy(out + done, m_window.data() + offset, take);
+        done += take;
+    }
+    return done;
+}

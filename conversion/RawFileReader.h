@@ -1,0 +1,37 @@
+// Reads the raw data file through a window of its bytes: records are small and read in
+// order, so one system call serves many of them. Positions are 64-bit.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CRawFileReader {
+public:
+    CRawFileReader() = default;
+    ~CRawFileReader() { Close(); }
+    CRawFileReader(const CRawFileReader&) = delete;
+    CRawFileReader& operator=(const CRawFileReader&) = delete;
+
+    // Opens the file read-only; FALSE with errno kept in ErrorCode().
+    bool Open(const std::string& path);
+    void Close();
+    bool IsOpen() const { return m_fd >= 0; }
+    uint64_t Size() const { return m_size; }
+    int ErrorCode() const { return m_errno; }
+
+    // Copies up to n bytes from pos into dst; returns the bytes copied (fewer at the end of
+    // the file or on a read error).
+    size_t ReadAt(uint64_t pos, void* dst, size_t n);
+
+private:
+    bool Fill(uint64_t pos);
+
+    int m_fd = -1;
+    uint64_t m_size = 0;
+    int m_errno = 0;
+    std::vector<uint8_t> m_window;
+    uint64_t m_windowStart = 0;
+    size_t m_windowLength = 0;
+};

@@ -1,0 +1,70 @@
+// Writes converter outputs of synthetic raw files into the folder given as the argument, for
+// the checks that read them with other tools (NMEA parser, CSV reader).
+#include "QlFile.h"
+
+#include "ByteAccess.h"
+#include "CurrentRecordBuilder.h"
+#include "DataFileBuilder.h"
+#include "QlConfRecords.h"
+
+#include <filesystem>
+#include <fstream>
+
+using namespace testsupport;
+namespace fs = std::filesystem;
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+        return 2;
+    const fs::path dir(argv[1]);
+    fs::create_directories(dir);
+    int failures = 0;
+    // One line per sample for the reader: name, cells, delimiter.
+    std::ofstream manifest(dir / "samples.txt");
+    const struct {
+        const char* name;
+        int beams, cells, coordinates;
+        const char* delimiter;
+    } samples[] = {{"p1", 1, 3, 0, ";"}, {"p2", 2, 4, 1, ","}, {"p3", 3, 20, 0, ";"}, {"p4", 3, 5, 2, ","}};
+    for (const auto& s : samples) {
+        ConfigSetup setup = SetupForKind(Kind::Profiler);
+        setup.userWords[usercfg::BEAMS] = static_cast<uint16_t>(s.beams);
+        setup.userWords[usercfg::CELLS] = static_cast<uint16_t>(s.cells);
+        setup.userWords[usercfg::COORDINATE_SYSTEM] = static_cast<uint16_t>(s.coordinates);
+        DataFileBuilder builder(setup);
+        SYSTEMTIME t = MakeTime(2024, 1, 2, 10, 0, 0);
+        for (int k = 0; k < 4; ++k, t = AddSeconds(t, 600)) {
+            ProfileFields f;
+            f.clock = t;
+            f.beams = s.beams;
+            f.cells = s.cells;
+            for (int i = 0; i < s.beams * s.cells; ++i) {
+                f.velocity.push_back(static_cast<int16_t>((i * 137 + k * 51) % 2001 - 1000));
+                f.amplitude.push_back(static_cast<uint8_t>(i * 7 + k));
+            }
+            Bytes r = BuildProfile(f);
+            bytes::PutU16(r.data(), 14, 123);
+            bytes::PutU16(r.data(), 16, 15000);
+            bytes::PutI16(r.data(), 18, static_cast<int16_t>(1234 + 100 * k));
+            r[25] = static_cast<uint8_t>(0x80 + k);
+            RefreshChecksum(r);
+            builder.Add(r);
+        }
+        const fs::path raw = dir / (std::string(s.name) + ".zmp");
+        std::ofstream(raw, std::ios::binary)
+            .write(reinterpret_cast<const char*>(builder.Data().data()), static_cast<std::streamsize>(builder.Size()));
+        CQlFile file;
+        if (!file.OpenDataFile(raw.string())) {
+            ++failures;
+            continue;
+        }
+        COleDateTime start, end;
+        start.SetStatus(COleDateTime::invalid);
+        end.SetStatus(COleDateTime::invalid);
+        if (!file.Convert(raw.string(), &start, &end, EXPORT_NMEA | EXPORT_PROFILE_CSV, 0, 0, 0, 0, s.delimiter))
+            ++failures;
+        manifest << s.name << ' ' << s.cells << ' ' << s.delimiter << '\n';
+    }
+    return failures == 0 ? 0 : 1;
+}
