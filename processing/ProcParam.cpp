@@ -192,6 +192,27 @@ void CWaveProcParam::Serialize(CArchive& ar)
     });
 }
 
+void CProfProcParam::GetQualityParams(CurrentQualityParams& params) const
+{
+    params.lowSnrThreshold = ToFloat(m_LowSnrThreshold);
+    params.surfaceBottom = m_SurfaceBottom;
+    params.sideLobeFactor1 = ToFloat(m_SidelobeFactor1);
+    params.sideLobeFactor2 = ToFloat(m_SidelobeFactor2);
+    params.echoSpikeThreshold = ToFloat(m_EchoSpikeThreshold);
+    params.velocityVariationFactor = ToFloat(m_VelocityVariation);
+    params.correlationThreshold = static_cast<uint8_t>(m_CorrelationThreshold & 0xFF);
+    params.compassOffset = ToFloat(m_CompassOffset);
+    params.removeTilt = m_RemoveTilt ? 1 : 0;
+    params.beamSelection = m_BeamSelection ? 1 : 0;
+    params.beamMask = m_BeamMask;
+    params.compassOffsetInUse = std::fabs(m_CompassOffset) > 1e-4 ? 1 : 0;
+    params.sideLobeOn = m_SidelobeRejection ? 1 : 0;
+    params.lowSnrOn = m_LowSnrRejection ? 1 : 0;
+    params.echoSpikeOn = m_EchoSpikeRejection ? 1 : 0;
+    params.velocityVariationOn = m_VelocityVariationRejection ? 1 : 0;
+    params.correlationCheckOn = m_CorrelationCheck ? 1 : 0;
+}
+
 void CWaveProcParam::GetProcPar(WaveProcPar& par) const
 {
     par.method = m_Method;

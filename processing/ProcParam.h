@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Archive.h"
+#include "Flowkit64.h"
 #include "QlConf.h"
 #include "Swellkit64.h"
 #include "WinTypes.h"
@@ -37,6 +38,11 @@ public:
     static std::unique_ptr<CProfProcParam> CreateObject() { return std::make_unique<CProfProcParam>(); }
     void Copy(const CProfProcParam& other);
     void SetDefaults();
+
+    // The current-quality library's parameter record: doubles as floats (beyond the float
+    // range held at its largest finite value), the correlation threshold's low byte, the
+    // switches as bytes; the compass offset counts as in use above 1e-4 degrees either way.
+    void GetQualityParams(CurrentQualityParams& params) const;
 
     double m_EchoSpikeThreshold;   // dB
     double m_LowSnrThreshold;      // dB

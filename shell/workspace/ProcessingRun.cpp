@@ -1,0 +1,587 @@
+// The processing run of the workspace document: the raw data file, scanned once in file order,
+// into the processed binary file. The file is built beside its target and put in place only
+// when every record is written, so a failed run leaves an earlier processed file as it was.
+#include "PelmiraGUIDoc.h"
+
+#include "ByteAccess.h"
+#include "Checked.h"
+#include "MemMapFile.h"
+#include "ProcessedRecords.h"
+#include "RecordFrame.h"
+#include "StrFormat.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+
+namespace {
+
+static_assert(sizeof(CurrentQualityFlags) == skb::kQualityFlagsBytes);
+static_assert(sizeof(CurrentQualityResult) == skb::kQualityResultBytes);
+
+// Where the ensemble's values lie in each current record the run quality-controls.
+struct CurrentLayout {
+    uint8_t id;
+    size_t dataStart;      // first velocity; amplitudes and correlations follow
+    size_t errorOffset;    // int16 error word
+    size_t analogOffset;   // uint16 analog input 1
+    size_t soundSpeedOffset;
+    double attitudeScale;  // degrees per count of heading, pitch and roll
+    bool unsignedHeading;
+    bool correlations;     // correlations follow the amplitudes
+};
+
+// The burst velocity record carries its sound speed at 30 and its velocities from 40.
+constexpr CurrentLayout kCurrentLayouts[] = {
+    {REC_VELOCITY, 30, 10, 12, 16, 0.1, false, false},
+    {REC_PROFILE_EXT, 118, 10, 12, 16, 0.1, false, false},
+    {REC_PROFILE, 30, 10, 12, 16, 0.1, false, false},
+    {REC_LARGE_PROFILE, 118, 10, 12, 16, 0.1, false, false},
+    {REC_HR_PROFILE, 54, 12, 30, 16, 0.1, true, true},
+    {REC_XB3RP_PROFILE, 54, 12, 30, 16, 0.01, true, true},
+    {REC_BURST_VELOCITY, 40, 10, 12, 30, 0.1, false, false},
+};
+
+const CurrentLayout* FindCurrentLayout(unsigned id)
+{
+    for (const CurrentLayout& l : kCurrentLayouts)
+        if (l.id == id)
+            return &l;
+    return nullptr;
+}
+
+bool IsBeamCountUsable(int beams) { return beams >= 1 && beams <= FLOWKIT_MAX_BEAMS; }
+bool IsCellCountUsable(int cells) { return cells >= 1 && cells <= FLOWKIT_MAX_CELLS; }
+
+// double to float without the undefined conversion of values beyond the float range.
+float ToFloat(double v)
+{
+    constexpr double kMax = std::numeric_limits<float>::max();
+    if (std::isfinite(v))
+        v = std::clamp(v, -kMax, kMax);
+    return static_cast<float>(v);
+}
+
+// An OLE date as a linear day count: before 1899-12-30 the time of day counts the other way.
+double LinearDays(DATE d)
+{
+    constexpr double kHalfSecond = 0.5 / 86400.0;
+    if (d <= -kHalfSecond) {
+        const double w = std::ceil(d);
+        return 2.0 * w - d;
+    }
+    return d;
+}
+
+// Why a raw file could not be mapped: the system's text, or the mapping's own refusal of an
+// empty file or one that is not a regular file (no system error then).
+std::string MappingErrorText(int err)
+{
+    return err == 0 ? "the file is empty or not a regular file" : SystemErrorText(err);
+}
+
+// Both paths name one file: the same file on disk (links resolved) or the same path.
+bool NameSameFile(const std::string& a, const std::string& b)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::equivalent(a, b, ec) && !ec)
+        return true;
+    const fs::path pa = fs::absolute(a, ec).lexically_normal();
+    const fs::path pb = fs::absolute(b, ec).lexically_normal();
+    return pa == pb;
+}
+
+} // namespace
+
+// ---- Preparation and settings -----------------------------------------------------------------
+
+BOOL CPelmiraGUIDoc::PrepareProcessing()
+{
+    if (!m_bRawFile) {
+        m_rawFileInfo.m_Conf = m_processedFileInfo.m_Conf;
+        m_rawFileInfo.m_Config = m_processedFileInfo.m_Config;
+    }
+    CQlConf& conf = m_rawFileInfo.m_Conf;
+    const CConfig& settings = m_rawFileInfo.m_Config;
+
+    const int type = conf.GetInstrumentType();
+    const int headKHz = conf.GetHeadFrequency();
+    const int noise = GetDefaultNoiseLevel(type, headKHz);
+    int16_t matrix[16];
+    const BYTE* head = conf.GetHeadConfig();
+    for (int i = 0; i < 16; ++i)
+        matrix[i] = bytes::I16(head, 30 + 2 * i);
+    int routing1 = 0, routing2 = 0;
+    conf.GetAnalogInputRouting(routing1, routing2);
+
+    CurrentSetup current;
+    current.m_Kind = type;
+    current.m_Beams = conf.GetNumberOfBeams();
+    current.m_Cells = conf.GetNumberOfCells();
+    const std::string headSerial = conf.GetHeadSerialNumber();
+    current.m_ZCell = (type == INSTRUMENT_TYPE_PROFILER && headSerial.size() > 2 && headSerial[2] == 'Z') ? 1 : 0;
+    current.m_HighResolution = conf.HasHrOption() ? 1 : 0;
+    current.m_Xb3rp = IsXb3rpInstrument(conf) ? 1 : 0;
+    current.m_Spare = 0;
+    current.m_CoordinateSystem = conf.GetCoordinateSystem();
+    current.m_AverageInterval = conf.GetAverageInterval();
+    // The vertical blanking in m, held to a multiple of 0.05 m (halves away from zero).
+    const double blanking20 = BeamToVertical2(settings.m_Blanking * 0.01) * 20.0;
+    current.m_Blanking = std::round(blanking20) * 0.05;
+    current.m_CellSize = BeamToVertical2(settings.m_CellSize);
+    current.m_VelocityScale = conf.IsFineVelocityScaling() == 1 ? 0.0001 : 0.001;
+    current.m_AnalogRouting1 = routing1;
+    current.m_AnalogRouting2 = routing2;
+    for (uint16_t& n : current.m_DefaultNoise)
+        n = static_cast<uint16_t>(noise);
+    std::memcpy(current.m_HeadMatrix, matrix, sizeof matrix);
+    m_profileData.SetSetup(current);
+
+    SensorSetup sensor;
+    sensor.m_Kind = type;
+    sensor.m_AnalogRouting1 = routing1;
+    sensor.m_AnalogRouting2 = routing2;
+    sensor.m_UseFixedSoundSpeed = conf.IsModeFlag0() ? 1 : 0;
+    sensor.m_FixedSoundSpeed = conf.GetSoundSpeed();
+    sensor.m_Salinity = conf.GetSalinity();
+    m_sensorData.SetSetup(sensor);
+
+    WaveSetup wave;
+    wave.m_InstrumentType = type;
+    if (IsXb3rpInstrument(conf)) {
+        wave.m_SamplingRateCode = conf.GetXb3rpWaveDataKind();
+    } else {
+        const int kind = conf.GetWaveDataKind();
+        wave.m_SamplingRateCode = kind == 1 ? 2 : kind == 2 ? 0 : 1;
+    }
+    wave.m_SamplesPerBurst = conf.GetWaveSamples();
+    const double headHz = headKHz * 1000.0;
+    wave.m_HeadFrequency = headHz;
+    wave.m_BeamAngle = conf.GetBeamAngle();
+    wave.m_WaveCellPositionDistance = GuardedDiv(conf.GetWaveCellPosition() * 100.0 * 750.0, headHz * 0.0625);
+    wave.m_AnalogRouting1 = routing1;
+    wave.m_AnalogRouting2 = routing2;
+    wave.m_NoiseAveragingCount = conf.GetDiagnosticsPings();
+    if (type == INSTRUMENT_TYPE_WAVE_PROFILER)
+        wave.m_WaveCoordinateSystem = conf.IsWaveSuvEnabled() ? 0 : 2;
+    else if (type == INSTRUMENT_TYPE_PROFILER)
+        wave.m_WaveCoordinateSystem = 2;
+    else
+        wave.m_WaveCoordinateSystem = conf.GetCoordinateSystem();
+    wave.m_WaveCellPositionCount = conf.GetWaveCellPosition();
+    wave.m_AstOption = conf.HasAstOption() ? 1 : 0;
+    wave.m_SuvMode = conf.IsWaveSuvEnabled() ? 1 : 0;
+    std::memcpy(wave.m_HeadMatrix, matrix, sizeof matrix);
+    wave.m_WaveModeWord = conf.GetWaveMode();
+    wave.m_Blanking = settings.m_Blanking;
+    wave.m_CellSize = settings.m_CellSize;
+    wave.m_Beams = settings.m_Beams;
+    wave.m_HrMaxVelocity = settings.m_HrMaxVelocity;
+    m_waveDataEx.SetSetup(wave);
+
+    WaveProcPar par{};
+    m_waveProcParam.GetProcPar(par);
+    if (par.method == WAVE_METHOD_MLM_AST && settings.m_AstOption == 0)
+        par.method = WAVE_METHOD_MLM;
+    m_waveDataEx.SetProcessingParameters(par);
+
+    m_currentDataInfo = CurrentDataInfo{};
+    m_currentDataInfo.cells = settings.m_Cells;
+    m_currentDataInfo.beams = settings.m_Beams;
+    m_currentDataInfo.headFrequency = ToFloat(settings.m_HeadFrequency);
+    m_currentDataInfo.instrumentKind = settings.m_Kind;
+    m_currentDataInfo.coordSystem = settings.m_CoordinateSystem;
+    for (int i = 0; i < 16; ++i)
+        m_currentDataInfo.headMatrix[i] = matrix[i];
+    m_currentDataInfo.beamAngle = ToFloat(conf.GetBeamAngle());
+    m_currentDataInfo.blanking = ToFloat(settings.m_Blanking * 0.01);
+    m_currentDataInfo.cellSize = ToFloat(settings.m_CellSize);
+    QLSetCurrentDataInfo(&m_currentDataInfo);
+
+    m_profProcParam.GetQualityParams(m_qualityParams);
+    return TRUE;
+}
+
+BOOL CPelmiraGUIDoc::StoreProcessingSettings(CQlConf& conf)
+{
+    const CWaveProcParam& w = m_waveProcParam;
+    conf.SetWaveProcMethod(w.m_Method);
+    conf.SetWaveStartFrequency(w.m_StartFreq);
+    conf.SetWaveEndFrequency(w.m_EndFreq);
+    conf.SetWaveAstStartFrequency(w.m_AstStartFreq);
+    conf.SetWaveAstEndFrequency(w.m_AstEndFreq);
+    conf.SetWaveFrequencyStep(w.m_FreqStep);
+    conf.SetPressureOffset(w.m_PressureOffset);
+    conf.SetCompassOffset(w.m_DirectionOffset);
+    conf.SetWaveSpectrumType(w.m_SpectrumType);
+    conf.SetWaveSmoothingBins(w.m_AutoSmoothing);
+    conf.SetWaveBeamMask(w.m_BeamMask);
+
+    const CProfProcParam& p = m_profProcParam;
+    conf.SetEchoSpikeThreshold(p.m_EchoSpikeThreshold);
+    conf.SetLowSnrThreshold(p.m_LowSnrThreshold);
+    conf.SetVelocityVariationStd(p.m_VelocityVariation);
+    conf.SetSidelobeFraction(p.m_SidelobeFactor1);
+    conf.SetQcWord348(p.m_SidelobeFactor2);
+    conf.SetSidelobeFromBottom(static_cast<WORD>(p.m_SurfaceBottom));
+    conf.SetRemoveTiltEnabled(p.m_RemoveTilt);
+    conf.SetBeamRejectionEnabled(p.m_BeamSelection);
+    conf.SetQcFlag3(p.m_BeamSelection);
+    conf.SetSidelobeRejectionEnabled(p.m_SidelobeRejection);
+    conf.SetLowSnrRejectionEnabled(p.m_LowSnrRejection);
+    conf.SetEchoSpikeRejectionEnabled(p.m_EchoSpikeRejection);
+    conf.SetVelocityVariationRejectionEnabled(p.m_VelocityVariationRejection);
+    conf.SetQcBeamMask(p.m_BeamMask);
+    conf.SetCorrelationThresholdEnabled(p.m_CorrelationCheck);
+    conf.SetCorrelationThreshold(p.m_CorrelationThreshold);
+
+    m_defaultNoise = static_cast<int16_t>(GetDefaultNoiseLevel(conf.GetInstrumentType(), conf.GetHeadFrequency()));
+    return TRUE;
+}
+
+// ---- The run ----------------------------------------------------------------------------------
+
+BOOL CPelmiraGUIDoc::ProcessDataFile()
+{
+    if (m_strProcessedFilePath.empty())
+        return FALSE;
+    if (!m_strRawFilePath.empty() && NameSameFile(m_strRawFilePath, m_strProcessedFilePath)) {
+        m_pNotices->Notice(StrPrintf("The processed file %s would replace the raw data file it is made from.",
+                                     m_strProcessedFilePath.c_str()),
+                           NOTICE_ERROR);
+        return FALSE;
+    }
+
+    PrepareProcessing();
+    // The ensemble and the quality records hold at most 4 beams of 128 cells.
+    if (!IsBeamCountUsable(m_currentDataInfo.beams) || !IsCellCountUsable(m_currentDataInfo.cells)) {
+        m_pNotices->Notice(StrPrintf("%s cannot be processed: its settings give %d beams and %d cells, processing "
+                                     "takes 1 to 4 beams and 1 to 128 cells.",
+                                     m_strRawFilePath.c_str(), static_cast<int>(m_currentDataInfo.beams),
+                                     static_cast<int>(m_currentDataInfo.cells)),
+                           NOTICE_ERROR);
+        return FALSE;
+    }
+
+    // The raw file is mapped before the processed file is started, so that a raw file that
+    // cannot be read leaves an earlier processed file alone.
+    CMemMapFile map;
+    errno = 0;
+    if (!map.Open(m_strRawFilePath)) {
+        const int err = errno;
+        ReportFailure(StrPrintf("Processing stopped: cannot read %s: %s", m_strRawFilePath.c_str(),
+                                MappingErrorText(err).c_str()),
+                      err);
+        return FALSE;
+    }
+    const BYTE* view = map.Lock();
+    const size_t size = static_cast<size_t>(map.GetViewSize());
+
+    AtomicFile out;
+    if (!out.Open(m_strProcessedFilePath)) {
+        ReportFailure("Processing stopped: " + out.Error(), out.ErrorCode());
+        return FALSE;
+    }
+    const BOOL scanned = RunOnView(view, size, out);
+    map.Unlock();
+    map.Close();
+    if (!scanned || !out.Commit()) {
+        ReportFailure("Processing stopped: " + out.Error(), out.ErrorCode());
+        out.Discard();
+        return FALSE;
+    }
+    m_bProcessedFile = true;
+    return TRUE;
+}
+
+double CPelmiraGUIDoc::ProgressScale(uint64_t mappedSize) const
+{
+    const double whole = static_cast<double>(std::max<uint64_t>(mappedSize, 1));
+    if (m_fileFirstTime.IsEmpty() || m_fileLastTime.IsEmpty() || m_segmentStart.IsEmpty() || m_segmentEnd.IsEmpty())
+        return whole;
+    const double file = LinearDays(m_fileLastTime.GetDateMs()) - LinearDays(m_fileFirstTime.GetDateMs());
+    const double segment = LinearDays(m_segmentEnd.GetDateMs()) - LinearDays(m_segmentStart.GetDateMs());
+    const double s = GuardedDiv(whole * segment, file);
+    return s > 0.0 ? s : whole;
+}
+
+BOOL CPelmiraGUIDoc::RunOnView(const BYTE* view, size_t size, AtomicFile& out)
+{
+    const double scale = ProgressScale(size);
+    m_pProgress->Progress(0);
+
+    CQlConf& conf = m_rawFileInfo.m_Conf;
+    StoreProcessingSettings(conf);
+    conf.GetConfigRecords(m_hardwareConfig, m_headConfig, m_userConfig);
+    out.Write(m_hardwareConfig.data(), m_hardwareConfig.size());
+    out.Write(m_headConfig.data(), m_headConfig.size());
+    out.Write(m_userConfig.data(), m_userConfig.size());
+    const std::vector<BYTE>& text = m_rawFileInfo.GetConfigText();
+    if (text.size() > kStringRecordTextOffset) {
+        const size_t n = bytes::U16(text.data(), kStringRecordLengthOffset) + kStringRecordTextOffset;
+        out.Write(text.data(), std::min(n, text.size()));
+    }
+
+    const CSystemTime spanStart = m_rawFileInfo.GetFirstTime();
+    const CSystemTime spanEnd = m_rawFileInfo.GetLastTime();
+    CQlDataBuffer scanner(view, size);
+    uint64_t headers = 0;  // burst headers taken so far
+    uint64_t samples = 0;  // sample records given to the open burst
+    uint64_t reported = 0; // last progress percentage reported
+    for (const BYTE* r = scanner.FindFirstRecord(CQlDataBuffer::ANY_RECORD_ID); r; r = scanner.FindNextRecord()) {
+        if (!out.Error().empty())
+            return FALSE;
+        const unsigned id = r[1];
+        if (!IsDataRecordId(id))
+            continue;
+        const std::span<const uint8_t> record(r, static_cast<size_t>(GetRecordSize(r)));
+        if (HasRecordClockId(id)) {
+            // The clock and its milliseconds need 12 bytes.
+            if (record.size() < 12)
+                continue;
+            if (!IsInDataSpan(GetRecordTime(r), spanStart, spanEnd)) {
+                // A burst header outside the span still ends the open burst, and its samples
+                // belong to no burst taken.
+                if (id == REC_WAVE_HEADER) {
+                    if (headers > 0 && samples > 0)
+                        ProcessWaveBurst(out);
+                    headers = 0;
+                    samples = 0;
+                }
+                continue;
+            }
+        }
+
+        switch (id) {
+        case REC_VELOCITY:
+        case REC_PROFILE_EXT:
+        case REC_PROFILE:
+        case REC_LARGE_PROFILE:
+        case REC_HR_PROFILE:
+        case REC_XB3RP_PROFILE:
+        case REC_BURST_VELOCITY:
+            ProcessCurrentRecord(scanner, out);
+            break;
+        case REC_WAVE_HEADER:
+            if (headers > 0 && samples > 0)
+                ProcessWaveBurst(out);
+            m_waveDataEx.Decode(nullptr, record, TRUE);
+            ++headers;
+            samples = 0;
+            break;
+        case REC_WAVE_DATA:
+        case REC_WAVE_DATA_EXT:
+        case REC_WAVE_DATA_CELLS:
+            if (headers > 0) {
+                m_waveDataEx.Decode(nullptr, record, TRUE);
+                ++samples;
+            }
+            break;
+        default:
+            break;
+        }
+
+        const double percent = static_cast<double>(scanner.GetPosition()) * 100.0 / scale;
+        const uint64_t p = CheckedFloatToInt<uint64_t>(percent);
+        if (p > reported) {
+            m_pProgress->Progress(static_cast<int>(std::min<uint64_t>(p, INT_MAX)));
+            reported = p;
+        }
+    }
+    if (headers > 0 && samples > 0)
+        ProcessWaveBurst(out);
+    m_pProgress->Progress(100);
+    return out.Error().empty() ? TRUE : FALSE;
+}
+
+// ---- Current records --------------------------------------------------------------------------
+
+void CPelmiraGUIDoc::RejectAllCells()
+{
+    for (int b = 0; b < FLOWKIT_MAX_BEAMS; ++b) {
+        for (int c = 0; c < FLOWKIT_MAX_CELLS; ++c) {
+            m_qualityFlags.beamFlags[b][c] = FLOWKIT_FLAG_BEAM_OUT_OF_USE;
+            m_qualityResult.velocity[b][c] = FLOWKIT_MISSING;
+            m_qualityResult.snr[b][c] = FLOWKIT_MISSING;
+            m_qualityResult.plane3[b][c] = FLOWKIT_MISSING;
+        }
+    }
+    for (int c = 0; c < FLOWKIT_MAX_CELLS; ++c) {
+        m_qualityFlags.cellFlags[c] = FLOWKIT_FLAG_BEAM_OUT_OF_USE;
+        m_qualityResult.cellResult1[c] = FLOWKIT_MISSING;
+        m_qualityResult.cellResult2[c] = FLOWKIT_MISSING;
+        m_qualityResult.cellResult3[c] = FLOWKIT_MISSING;
+        m_qualityResult.reserved[c] = 0;
+        m_qualityResult.cellResult4[c] = FLOWKIT_CELL_REJECTED;
+    }
+}
+
+BOOL CPelmiraGUIDoc::ProcessCurrentRecord(CQlDataBuffer& scanner, AtomicFile& out)
+{
+    const BYTE* r = scanner.GetLastRecord();
+    if (!r)
+        return FALSE;
+    const size_t size = static_cast<size_t>(GetRecordSize(r));
+    const CurrentLayout* layout = FindCurrentLayout(r[1]);
+    const int beams = m_currentDataInfo.beams;
+    const int cells = m_currentDataInfo.cells;
+
+    // Every field the ensemble takes must lie before the record's checksum word.
+    bool fits = false;
+    if (layout && IsBeamCountUsable(beams) && IsCellCountUsable(cells)) {
+        const size_t n = static_cast<size_t>(beams) * static_cast<size_t>(cells);
+        const size_t need = layout->dataStart + n * (layout->correlations ? 4 : 3);
+        fits = need + 2 <= size;
+    }
+
+    // Each record starts from an empty ensemble: nothing of the record before carries over.
+    std::memset(&m_ensemble, 0, sizeof m_ensemble);
+    if (fits) {
+        using namespace bytes;
+        const CurrentLayout& l = *layout;
+        const double scale = l.attitudeScale;
+        m_ensemble.errorWord = I16(r, l.errorOffset);
+        m_ensemble.analogInput1 = U16(r, l.analogOffset);
+        m_ensemble.battery = static_cast<float>(U16(r, 14) * 0.1);
+        m_ensemble.soundSpeed = static_cast<float>(U16(r, l.soundSpeedOffset) * 0.1);
+        m_ensemble.heading = static_cast<float>((l.unsignedHeading ? U16(r, 18) : I16(r, 18)) * scale);
+        m_ensemble.pitch = static_cast<float>(I16(r, 20) * scale);
+        m_ensemble.roll = static_cast<float>(I16(r, 22) * scale);
+        m_ensemble.temperature = static_cast<float>(I16(r, 28) * 0.01);
+        m_ensemble.pressure = ToFloat((U8(r, 24) * 65536.0 + U16(r, 26)) / 1000.0 + m_profProcParam.m_PressureOffset);
+        m_ensemble.orientation = U8(r, 25) & 1;
+        const size_t n = static_cast<size_t>(beams) * static_cast<size_t>(cells);
+        const size_t amplitudes = l.dataStart + 2 * n;
+        const size_t correlations = amplitudes + n;
+        for (int b = 0; b < beams; ++b) {
+            m_ensemble.noise[b] = static_cast<uint8_t>(m_defaultNoise & 0xFF);
+            for (int c = 0; c < cells; ++c) {
+                const size_t i = static_cast<size_t>(b) * cells + c;
+                m_ensemble.velocity[b][c] = I16(r, l.dataStart + 2 * i);
+                m_ensemble.amplitude[b][c] = U8(r, amplitudes + i);
+                if (l.correlations)
+                    m_ensemble.correlation[b][c] = U8(r, correlations + i);
+            }
+        }
+        QLCurrentQuality(&m_qualityParams, &m_ensemble, &m_qualityFlags, &m_qualityResult);
+    } else {
+        RejectAllCells();
+    }
+
+    const BOOL raw = WriteRawRecord(r, out);
+    const BOOL processed = WriteProcessedCurrent(std::span<const uint8_t>(r, size), out);
+    return raw && processed ? TRUE : FALSE;
+}
+
+// ---- Wave bursts ------------------------------------------------------------------------------
+
+BOOL CPelmiraGUIDoc::ProcessWaveBurst(AtomicFile& out)
+{
+    // Only a burst that is complete now is processed; the results of an earlier burst stay in
+    // the record after an incomplete one and must not be written again.
+    if (!m_waveDataEx.IsBurstComplete() || !m_waveDataEx.IsBurstValid())
+        return FALSE;
+    m_waveDataEx.ProcessBurst(FALSE);
+    if (!m_waveDataEx.IsBurstProcessed())
+        return FALSE;
+
+    BcdClock clock{};
+    SystemTimeToBcdClock(clock, m_waveDataEx.m_HeaderTime);
+    WriteWaveParameters(clock, out);
+    WriteBandEstimates1(clock, out);
+    WriteBandEstimates2(clock, out);
+    for (int kind : {0, 1, 3})
+        WriteEnergySpectrum(clock, kind, out);
+    WriteDistanceSeries(clock, out);
+    WriteFourierSpectrum(clock, out);
+    return TRUE;
+}
+
+// ---- Writers ----------------------------------------------------------------------------------
+
+namespace {
+
+skb::StoredBands StoredBandsOf(const CQlConf& conf)
+{
+    skb::StoredBands b;
+    b.start = CheckedRoundToInt<uint16_t>(conf.GetWaveStartFrequency() * 1000.0);
+    b.end = CheckedRoundToInt<uint16_t>(conf.GetWaveEndFrequency() * 1000.0);
+    b.step = CheckedRoundToInt<uint16_t>(conf.GetWaveFrequencyStep() * 1000.0);
+    b.astStart = CheckedRoundToInt<uint16_t>(conf.GetWaveAstStartFrequency() * 1000.0);
+    b.astEnd = CheckedRoundToInt<uint16_t>(conf.GetWaveAstEndFrequency() * 1000.0);
+    return b;
+}
+
+uint8_t StoredMethod(const CQlConf& conf) { return static_cast<uint8_t>(conf.GetWaveProcMethod() & 0xFF); }
+
+} // namespace
+
+BOOL CPelmiraGUIDoc::WriteRecord(std::span<const uint8_t> bytes, AtomicFile& out)
+{
+    if (bytes.empty())
+        return FALSE;
+    return out.Write(bytes.data(), bytes.size()) ? TRUE : FALSE;
+}
+
+BOOL CPelmiraGUIDoc::WriteRawRecord(const BYTE* record, AtomicFile& out)
+{
+    return WriteRecord(std::span<const uint8_t>(record, static_cast<size_t>(GetRecordSize(record))), out);
+}
+
+BOOL CPelmiraGUIDoc::WriteProcessedCurrent(std::span<const uint8_t> raw, AtomicFile& out)
+{
+    const auto* flags = reinterpret_cast<const uint8_t*>(&m_qualityFlags);
+    const auto* result = reinterpret_cast<const uint8_t*>(&m_qualityResult);
+    return WriteRecord(skb::ProcessedCurrentRecord(raw, m_currentDataInfo.beams, m_currentDataInfo.cells,
+                                                   std::span<const uint8_t, skb::kQualityFlagsBytes>(
+                                                       flags, skb::kQualityFlagsBytes),
+                                                   std::span<const uint8_t, skb::kQualityResultBytes>(
+                                                       result, skb::kQualityResultBytes)),
+                       out);
+}
+
+BOOL CPelmiraGUIDoc::WriteWaveParameters(const BcdClock& clock, AtomicFile& out)
+{
+    return WriteRecord(skb::WaveParametersRecord(clock, StoredMethod(m_rawFileInfo.m_Conf), m_waveDataEx.m_WavePar,
+                                                 m_waveDataEx.m_MeanCurrent),
+                       out);
+}
+
+BOOL CPelmiraGUIDoc::WriteBandEstimates1(const BcdClock& clock, AtomicFile& out)
+{
+    return WriteRecord(
+        skb::BandEstimateRecord(clock, StoredMethod(m_rawFileInfo.m_Conf), m_waveDataEx.m_BandEstimate[0]), out);
+}
+
+BOOL CPelmiraGUIDoc::WriteBandEstimates2(const BcdClock& clock, AtomicFile& out)
+{
+    return WriteRecord(
+        skb::BandEstimateRecord(clock, StoredMethod(m_rawFileInfo.m_Conf), m_waveDataEx.m_BandEstimate[1]), out);
+}
+
+BOOL CPelmiraGUIDoc::WriteEnergySpectrum(const BcdClock& clock, int kind, AtomicFile& out)
+{
+    return WriteRecord(skb::EnergySpectrumRecord(clock, kind, m_waveDataEx.m_Spectrum, m_waveDataEx.m_ScaledSpectra,
+                                                 StoredBandsOf(m_rawFileInfo.m_Conf)),
+                       out);
+}
+
+BOOL CPelmiraGUIDoc::WriteFourierSpectrum(const BcdClock& clock, AtomicFile& out)
+{
+    return WriteRecord(skb::FourierSpectrumRecord(clock, StoredMethod(m_rawFileInfo.m_Conf), m_waveDataEx.m_Spectrum,
+                                                  StoredBandsOf(m_rawFileInfo.m_Conf)),
+                       out);
+}
+
+BOOL CPelmiraGUIDoc::WriteDistanceSeries(const BcdClock& clock, AtomicFile& out)
+{
+    const WavePreProcessData& series = m_waveDataEx.m_PreProcess[m_waveDataEx.m_Setup.m_SuvMode ? 1 : 0];
+    return WriteRecord(skb::DistanceSeriesRecord(clock, series, static_cast<float>(m_waveDataEx.m_Offset),
+                                                 m_waveDataEx.m_BurstSize),
+                       out);
+}

@@ -1,0 +1,139 @@
+// Processing runs that fail: an output folder that cannot take the file, a raw file that cannot
+// be mapped, a write that fails midway. Each leaves no temporary file, an earlier processed
+// file byte for byte, the processed-file flag as it was, and one notice naming the path.
+#include "PelmiraGUIDoc.h"
+
+#include "RunFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+using namespace testsupport;
+
+SYSTEMTIME At(int minutes) { return AddSeconds(MakeTime(2024, 5, 6, 10, 0, 0), minutes * 60); }
+
+// A raw profiler file whose processed file grows well past the writer's buffer: 200 profiles of
+// 3 x 20 cells, 212 + 596 bytes each with their quality records.
+Bytes LargeRawFile()
+{
+    DataFileBuilder b(ProfilerSetup(Kind::Profiler, 3, 20));
+    for (int k = 0; k < 200; ++k)
+        b.Add(Profile(0x21, At(k), 3, 20));
+    return b.Data();
+}
+
+const Bytes kEarlier = {'e', 'a', 'r', 'l', 'i', 'e', 'r', ' ', 's', 'k', 'b'};
+
+bool Mentions(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
+
+TEST(ProcessingFailure, OutputFolderThatCannotTakeTheFile)
+{
+    TempFolder folder;
+    RecordingNotices notices;
+    auto doc = DocumentFor(LargeRawFile(), folder, At(0), At(300), notices);
+    // A folder that does not exist, and a "folder" that is a regular file.
+    WriteFileBytes(folder / "plain", kEarlier);
+    const std::string targets[] = {(folder / "missing" / "deploy.skb").string(),
+                                   (folder / "plain" / "deploy.skb").string()};
+    for (const std::string& target : targets) {
+        SCOPED_TRACE(target);
+        notices.texts.clear();
+        doc->m_strProcessedFilePath = target;
+        EXPECT_FALSE(doc->ProcessDataFile());
+        ASSERT_EQ(1u, notices.texts.size());
+        EXPECT_TRUE(Mentions(notices.texts[0], target)) << notices.texts[0];
+        EXPECT_FALSE(doc->m_bProcessedFile);
+        EXPECT_EQ((std::vector<std::string>{"deploy.skq", "plain"}), folder.Entries());
+        EXPECT_EQ(kEarlier, ReadFileBytes(folder / "plain"));
+    }
+}
+
+TEST(ProcessingFailure, RawFileThatCannotBeMappedLeavesTheEarlierFile)
+{
+    TempFolder folder;
+    RecordingNotices notices;
+    RecordingProgress progress;
+    auto doc = DocumentFor(LargeRawFile(), folder, At(0), At(300), notices, progress);
+    WriteFileBytes(folder / "deploy.skb", kEarlier);
+    WriteFileBytes(folder / "empty.skq", Bytes{});
+    std::filesystem::create_directory(folder / "folder.skq");
+    doc->m_bProcessedFile = true;
+    const std::string raws[] = {(folder / "gone.skq").string(), (folder / "empty.skq").string(),
+                                (folder / "folder.skq").string()};
+    for (const std::string& raw : raws) {
+        SCOPED_TRACE(raw);
+        notices.texts.clear();
+        doc->m_strRawFilePath = raw;
+        EXPECT_FALSE(doc->ProcessDataFile());
+        ASSERT_EQ(1u, notices.texts.size());
+        EXPECT_TRUE(Mentions(notices.texts[0], raw)) << notices.texts[0];
+        EXPECT_TRUE(doc->m_bProcessedFile);
+        EXPECT_EQ(kEarlier, ReadFileBytes(folder / "deploy.skb"));
+        EXPECT_EQ((std::vector<std::string>{"deploy.skb", "deploy.skq", "empty.skq", "folder.skq"}),
+                  folder.Entries());
+    }
+    // Nothing was written, so no progress was shown either.
+    EXPECT_TRUE(progress.values.empty());
+}
+
+// Holds the process's file size limit low and ignores the signal that exceeding it raises, so
+// that writes past the limit fail with EFBIG; both are restored at the end of the scope.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit low = m_saved;
+        low.rlim_cur = bytes;
+        m_ok = setrlimit(RLIMIT_FSIZE, &low) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_handler);
+    }
+    bool Ok() const { return m_ok; }
+
+private:
+    rlimit m_saved{};
+    void (*m_handler)(int) = nullptr;
+    bool m_ok = false;
+};
+
+TEST(ProcessingFailure, WriteFailingMidwayLeavesTheEarlierFile)
+{
+    TempFolder folder;
+    RecordingNotices notices;
+    RecordingProgress progress;
+    auto doc = DocumentFor(LargeRawFile(), folder, At(0), At(300), notices, progress);
+    WriteFileBytes(folder / "deploy.skb", kEarlier);
+    {
+        const FileSizeLimit limit(40000);
+        ASSERT_TRUE(limit.Ok());
+        EXPECT_FALSE(doc->ProcessDataFile());
+    }
+    ASSERT_EQ(1u, notices.texts.size());
+    EXPECT_TRUE(Mentions(notices.texts[0], doc->m_strProcessedFilePath)) << notices.texts[0];
+    EXPECT_TRUE(Mentions(notices.texts[0], "File too large")) << notices.texts[0];
+    EXPECT_FALSE(doc->m_bProcessedFile);
+    EXPECT_EQ(kEarlier, ReadFileBytes(folder / "deploy.skb"));
+    EXPECT_EQ((std::vector<std::string>{"deploy.skb", "deploy.skq"}), folder.Entries());
+    // The run stopped at the failing write, before the scan reached the end of the file.
+    ASSERT_FALSE(progress.values.empty());
+    EXPECT_LT(*std::max_element(progress.values.begin(), progress.values.end()), 100);
+
+    // With the limit lifted the same document processes the file.
+    notices.texts.clear();
+    EXPECT_TRUE(doc->ProcessDataFile());
+    EXPECT_TRUE(notices.texts.empty());
+    EXPECT_TRUE(doc->m_bProcessedFile);
+    EXPECT_GT(ReadFileBytes(folder / "deploy.skb").size(), 100000u);
+}
+
+} // namespace
