@@ -1,0 +1,2 @@
+#include "GraphData.h"
+#include <gtest/gtest.h>
