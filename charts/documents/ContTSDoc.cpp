@@ -84,6 +84,11 @@ private:
 
 } // namespace
 
+double DefaultMountingDepth(int cells, double cellSize, double blankingCm)
+{
+    return std::ceil(cells * cellSize + blankingCm * 0.01);
+}
+
 CContTSDoc::CContTSDoc(const DocumentContext& context) : CMyDocument(context) {}
 
 CFileInfo* CContTSDoc::GetFileInfo() { return m_ctx.workspace ? &m_ctx.workspace->m_rawFileInfo : nullptr; }
@@ -342,7 +347,7 @@ BOOL CContTSDoc::LoadFile(const std::string& path, const CSystemTime& fileFirst,
         m_ctx.workspace->m_profProcParam.SetDefaults();
     if (m_viewSettings.m_MountingDepth < 0.0) {
         const CConfig& c = GetFileInfo()->m_Config;
-        m_viewSettings.m_MountingDepth = std::ceil(GetNumberOfCells() * c.m_CellSize + c.m_Blanking * 0.01);
+        m_viewSettings.m_MountingDepth = DefaultMountingDepth(GetNumberOfCells(), c.m_CellSize, c.m_Blanking);
     }
     BuildSeries(progress);
     UpdateAllViews(1);

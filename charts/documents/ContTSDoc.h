@@ -11,7 +11,10 @@
 #include <string>
 
 class CFileInfo;
-class CQlDataBuffer;
+
+// The mounting depth a document takes when none is set: the along-beam reach of the cells,
+// rounded up to whole metres.
+double DefaultMountingDepth(int cells, double cellSize, double blankingCm);
 
 class CContTSDoc : public CMyDocument {
 public:

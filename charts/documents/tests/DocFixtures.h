@@ -1,0 +1,119 @@
+// Data files and fakes for the document tests: files built in code, a recording notice and
+// progress sink, a fake shell with views that write a few bytes each.
+#pragma once
+
+#include "DocumentShell.h"
+#include "PelmiraGUIDoc.h"
+
+#include "CurrentRecordBuilder.h"
+#include "DataFileBuilder.h"
+#include "TempFile.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace doctest {
+
+using testsupport::Bytes;
+
+class RecordingNotices final : public INoticeSink {
+public:
+    void Notice(const std::string& text, int) override { texts.push_back(text); }
+    std::vector<std::string> texts;
+};
+
+class RecordingProgress final : public IProgressSink {
+public:
+    void Progress(int p) override { values.push_back(p); }
+    std::vector<int> values;
+};
+
+// A view whose record is its tag and a counter.
+class FakeView final : public IArchivedView {
+public:
+    explicit FakeView(int32_t tag) : tag(tag) {}
+    void Serialize(CArchive& ar) override
+    {
+        if (ar.IsStoring())
+            ar << tag;
+        else
+            ar >> readTag;
+    }
+    int32_t tag;
+    int32_t readTag = -1;
+};
+
+// Frames of viewsPerFrame fake views each; counts updates.
+class FakeShell final : public IDocumentShell {
+public:
+    explicit FakeShell(int viewsPerFrame, int frames = 1) : m_perFrame(viewsPerFrame)
+    {
+        for (int f = 0; f < frames; ++f)
+            OpenNewFrame();
+    }
+    void UpdateAllViews(int hint) override { hints.push_back(hint); }
+    void UpdatePropertiesPane(const CFileInfo&) override { ++propertiesUpdates; }
+    int GetFrameCount() override { return m_frames; }
+    bool OpenNewFrame() override
+    {
+        for (int v = 0; v < m_perFrame; ++v)
+            m_views.push_back(std::make_unique<FakeView>(100 * (m_frames + 1) + v));
+        ++m_frames;
+        ++framesOpened;
+        return true;
+    }
+    std::vector<IArchivedView*> GetViewList() override
+    {
+        std::vector<IArchivedView*> list;
+        for (auto& v : m_views)
+            list.push_back(v.get());
+        return list;
+    }
+    FakeView& View(size_t i) { return *m_views[i]; }
+
+    std::vector<int> hints;
+    int propertiesUpdates = 0;
+    int framesOpened = 0;
+
+private:
+    int m_perFrame;
+    int m_frames = 0;
+    std::vector<std::unique_ptr<FakeView>> m_views;
+};
+
+// A workspace, sinks and shell for one document.
+struct DocEnv {
+    RecordingNotices notices;
+    RecordingProgress progress;
+    CPelmiraGUIDoc workspace{notices, progress};
+    bool loadingData = false;
+    std::unique_ptr<FakeShell> shell;
+    explicit DocEnv(int viewsPerFrame) : shell(std::make_unique<FakeShell>(viewsPerFrame)) {}
+    DocumentContext Context()
+    {
+        return DocumentContext{&workspace, &notices, &progress, shell.get(), &loadingData};
+    }
+};
+
+// 2026-03-01 10:00:00 plus the seconds.
+SYSTEMTIME At(int64_t seconds);
+CSystemTime CAt(int64_t seconds);
+
+// A classic profiler (record 0x21) of the beams and cells, measurement interval 60 s, beam
+// coordinates.
+testsupport::ConfigSetup ProfilerConfig(int beams, int cells, uint16_t interval = 60);
+
+// A profile at the seconds: every velocity v counts, amplitude a; pressure 10 dbar.
+Bytes Profile(int64_t seconds, int beams, int cells, int16_t v, uint8_t a);
+
+// The current profiler of the tests: 3 beams, 20 cells, records every 60 s at k = 0..11
+// (velocity 100 + 10k, amplitude 50 + k) without k = 4, 5, 6; a record of 19 cells at
+// k = 8 + 30 s (it fails to decode). Segment [60, 600] s holds k = 1..10.
+Bytes CurrentProfilerFile();
+
+// Velocity and amplitude counts of record k of CurrentProfilerFile.
+inline int FixtureVelocity(int k) { return 100 + 10 * k; }
+inline int FixtureAmplitude(int k) { return 50 + k; }
+
+} // namespace doctest
