@@ -36,7 +36,7 @@ double MeanAngle(double sinSum, double cosSum)
     double a = std::atan2(sinSum, cosSum) / kDegToRad;
     if (a < 0.0)
         a += 360.0;
-    return a;
+    return a >= 360.0 ? a - 360.0 : a;
 }
 
 // A grid step: at least 1, and finite.
