@@ -70,8 +70,9 @@ void CMyDocument::Serialize(CArchive& ar)
     ar.Read(m_placement.data(), m_placement.size());
     int32_t frames = 0, views = 0;
     ar >> frames >> views;
-    const int64_t open = shell.GetFrameCount();
-    const int64_t expected = frames >= 1 ? (open + frames - 1) * GetViewsPerFrame() : -1;
+    // The views of the frames open now and of the F - 1 frames still to open.
+    const int64_t open = static_cast<int64_t>(shell.GetViewList().size());
+    const int64_t expected = frames >= 1 ? open + (int64_t{frames} - 1) * GetViewsPerFrame() : -1;
     if (frames < 1 || views != expected || static_cast<uint64_t>(views) > ar.BytesLeft())
         throw CArchiveException(CArchiveException::badLength,
                                 "data document frames and views (" + std::to_string(frames) + " frames, " +

@@ -57,3 +57,63 @@ Bytes CurrentProfilerFile()
 }
 
 } // namespace doctest
+
+#include "WaveRecordBuilder.h"
+
+namespace doctest {
+
+using namespace testsupport;
+
+ConfigSetup WaveProfilerConfig(bool ast)
+{
+    ConfigSetup s = SetupForKind(Kind::WaveProfiler, 600, 3600);
+    s.userWords[usercfg::BEAMS] = 3;
+    s.userWords[usercfg::CELLS] = 5;
+    s.userWords[usercfg::WAVE_SAMPLES] = 512;
+    s.userBits[usercfg::MODE_WORD] = 1u << usercfg::MODE_DIAGNOSTICS;
+    if (ast)
+        s.optionWord = OPTION_CODE_AST;
+    return s;
+}
+
+std::vector<Bytes> RawBurst(int64_t seconds, int k)
+{
+    std::vector<Bytes> out;
+    WaveHeaderFields h;
+    h.time = At(seconds);
+    h.samples = 512;
+    h.battery = static_cast<uint16_t>(120 + k);
+    h.temperature = static_cast<int16_t>(1000 + 100 * k);
+    h.noise[0] = 20;
+    out.push_back(BuildWaveHeaderRecord(h));
+    for (int l = 0; l < 8; ++l) {
+        WaveSampleFields f;
+        f.pressure = static_cast<uint16_t>(10000 + l);
+        f.ast1 = static_cast<uint16_t>(5000 + l);
+        f.velocity[0] = static_cast<int16_t>(100 + l);
+        f.velocity4OrAst2 = static_cast<uint16_t>(6000 + l);
+        f.amplitude[0] = 100;
+        f.amplitude[3] = l % 2 ? 50 : 0;
+        out.push_back(BuildWaveSampleRecord(f));
+    }
+    return out;
+}
+
+Bytes WaveProfilerFile(bool ast)
+{
+    DataFileBuilder file(WaveProfilerConfig(ast));
+    auto add = [&file](const std::vector<Bytes>& records) {
+        for (const Bytes& r : records)
+            file.Add(r);
+    };
+    add(RawBurst(0, 0));
+    add(RawBurst(3600, 1));
+    RecordOptions clock;
+    clock.clock = At(7200);
+    file.Add(BuildRecordOfSize(REC_WAVE_HEADER, 20, clock)); // too short to decode
+    add(RawBurst(10801, 3));
+    add(RawBurst(18000, 5));
+    return file.Data();
+}
+
+} // namespace doctest

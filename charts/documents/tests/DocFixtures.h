@@ -117,3 +117,21 @@ inline int FixtureVelocity(int k) { return 100 + 10 * k; }
 inline int FixtureAmplitude(int k) { return 50 + k; }
 
 } // namespace doctest
+
+namespace doctest {
+
+// A wave profiler with 512 samples per burst and bursts every 3600 s; with the surface-track
+// option when ast is set.
+testsupport::ConfigSetup WaveProfilerConfig(bool ast);
+
+// One raw burst at the seconds: header k (battery 12.0 + 0.1k V, temperature 10 + k degC,
+// noise 20 on beam 1) announcing 512 samples, and 8 samples l = 0..7: pressure 10 + 0.001 l
+// dbar, velocity 1 0.1 + 0.001 l m/s, amplitude 1 100, surface track 5 + 0.001 l m (second
+// 6 + 0.001 l m), quality 0 for even l, 50 for odd.
+std::vector<Bytes> RawBurst(int64_t seconds, int k);
+
+// The wave profiler of the tests: bursts k = 0, 1 at 0 and 3600 s, an undecodable header at
+// 7200 s, burst 3 one second late at 10801 s, none at 14400 s, burst 5 at 18000 s.
+Bytes WaveProfilerFile(bool ast = false);
+
+} // namespace doctest
