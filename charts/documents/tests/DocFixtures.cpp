@@ -117,3 +117,40 @@ Bytes WaveProfilerFile(bool ast)
 }
 
 } // namespace doctest
+
+namespace doctest {
+
+Bytes ProcessedCurrent(int64_t seconds, int16_t v, bool badChecksum)
+{
+    ProcessedCurrentFields f;
+    f.clock = At(seconds);
+    f.beams = 3;
+    f.cells = 20;
+    f.velocity.assign(60, v);
+    f.snr.assign(60, 2000);
+    f.cellFlags.assign(20, 0);
+    f.cellResult4.assign(20, 0);
+    Bytes r = BuildProcessedCurrent(f);
+    if (badChecksum)
+        r[r.size() - 1] ^= 0x5A;
+    return r;
+}
+
+Bytes ProcessedCurrentFile()
+{
+    DataFileBuilder file(ProfilerConfig(3, 20));
+    for (int k = 1; k <= 7; ++k) {
+        file.Add(Profile(60 * k, 3, 20, static_cast<int16_t>(FixtureVelocity(k)),
+                         static_cast<uint8_t>(FixtureAmplitude(k))));
+        const int16_t qc = static_cast<int16_t>(500 + k);
+        if (k == 2)
+            file.Add(ProcessedCurrent(60 * k + 30, qc));
+        else if (k == 4)
+            file.Add(ProcessedCurrent(60 * k, qc, true));
+        else if (k < 6)
+            file.Add(ProcessedCurrent(60 * k, qc));
+    }
+    return file.Data();
+}
+
+} // namespace doctest

@@ -135,3 +135,15 @@ std::vector<Bytes> RawBurst(int64_t seconds, int k);
 Bytes WaveProfilerFile(bool ast = false);
 
 } // namespace doctest
+
+namespace doctest {
+
+// A quality-controlled record at the seconds for 3 beams x 20 cells, every velocity v counts.
+Bytes ProcessedCurrent(int64_t seconds, int16_t v, bool badChecksum = false);
+
+// The processed current file of the tests: profiles k = 1..7 every 60 s (velocity 100 + 10k,
+// amplitude 50 + k), each followed by its 0x6A (velocity 500 + k) except: k = 2's 0x6A is 30 s
+// off, k = 4's is damaged, k = 6 and 7 have none.
+Bytes ProcessedCurrentFile();
+
+} // namespace doctest
