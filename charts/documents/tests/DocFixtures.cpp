@@ -59,6 +59,7 @@ Bytes CurrentProfilerFile()
 } // namespace doctest
 
 #include "WaveRecordBuilder.h"
+#include "Swellkit64.h"
 
 namespace doctest {
 
@@ -149,6 +150,27 @@ Bytes ProcessedCurrentFile()
             file.Add(ProcessedCurrent(60 * k, qc, true));
         else if (k < 6)
             file.Add(ProcessedCurrent(60 * k, qc));
+    }
+    return file.Data();
+}
+
+} // namespace doctest
+
+namespace doctest {
+
+Bytes ProcessedWaveFile()
+{
+    DataFileBuilder file(WaveProfilerConfig(false));
+    for (int k : {0, 1, 2, 4}) {
+        WaveParamsFields p;
+        p.time = At(3600 * k);
+        p.hm0 = static_cast<uint16_t>(1000 * (k + 1));
+        p.method = WAVE_METHOD_PUV;
+        file.Add(BuildWaveParamsRecord(p));
+        std::vector<uint16_t> values(48);
+        for (int i = 0; i < 48; ++i)
+            values[static_cast<size_t>(i)] = static_cast<uint16_t>(1000 * (k + 1) + i);
+        file.Add(BuildEnergySpectrumRecord(At(3600 * k), 0, 65535, values));
     }
     return file.Data();
 }

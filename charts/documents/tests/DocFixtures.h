@@ -147,3 +147,12 @@ Bytes ProcessedCurrent(int64_t seconds, int16_t v, bool badChecksum = false);
 Bytes ProcessedCurrentFile();
 
 } // namespace doctest
+
+namespace doctest {
+
+// The processed wave file of the tests: bursts k = 0, 1, 2 at 0, 3600 and 7200 s, one after
+// the other with nothing between them, none at 10800 s, burst 4 at 14400 s. Each is its 0x60
+// (Hm0 (k + 1) m) and a pressure energy spectrum of 48 bins, 0.1 (k + 1) + 0.0001 i m^2/Hz.
+Bytes ProcessedWaveFile();
+
+} // namespace doctest
