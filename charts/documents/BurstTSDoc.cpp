@@ -15,6 +15,7 @@
 #include <array>
 #include <cerrno>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -67,6 +68,16 @@ bool Resize(std::vector<T>& v, uint64_t count, T fill = T{})
         return false;
     }
     return true;
+}
+
+// Element i of a float array in the library's packed spectrum record, which may lie at any
+// address.
+#define SPECTRUM_ARRAY(s, member) (reinterpret_cast<const uint8_t*>(&(s)) + offsetof(WaveSpectrum, member))
+float PackedFloat(const uint8_t* array, int i)
+{
+    float v;
+    std::memcpy(&v, array + 4 * static_cast<size_t>(i), sizeof v);
+    return v;
 }
 
 int RoundCount(double v) { return CheckedRoundToInt<int>(v); }
@@ -487,7 +498,9 @@ float CBurstTSDoc::GetSubsetValue(int index, int id)
     const CWaveDataEx& w = *m_wave;
     const int held = std::clamp(w.m_SampleCount, 0, kMaxWaveSamples);
     auto sample = [&](int i) -> const WaveSampleEntry* { return i >= 0 && i < held ? &w.m_Samples[i] : nullptr; };
-    auto bin = [&](const float* a, int count) { return index >= 0 && index < count ? a[index] : kMissingValue; };
+    auto bin = [&](const uint8_t* a, int count) {
+        return index >= 0 && index < count ? PackedFloat(a, index) : kMissingValue;
+    };
 
     if (id >= 8 && id <= 39) {
         const WaveSampleEntry* s = sample(index);
@@ -564,16 +577,16 @@ float CBurstTSDoc::GetSubsetValue(int index, int id)
     case 230:
     case 231:
         switch (p.spectrumType) {
-        case WAVE_SPECTRUM_PRESSURE: return Result(bin(s.pressureEnergy, kMaxWaveFreq));
-        case WAVE_SPECTRUM_VELOCITY: return Result(bin(s.velocityEnergy, kMaxWaveFreq));
-        case WAVE_SPECTRUM_AST: return Result(bin(s.astEnergy, kMaxWaveFreqAst));
+        case WAVE_SPECTRUM_PRESSURE: return Result(bin(SPECTRUM_ARRAY(s, pressureEnergy), kMaxWaveFreq));
+        case WAVE_SPECTRUM_VELOCITY: return Result(bin(SPECTRUM_ARRAY(s, velocityEnergy), kMaxWaveFreq));
+        case WAVE_SPECTRUM_AST: return Result(bin(SPECTRUM_ARRAY(s, astEnergy), kMaxWaveFreqAst));
         default: return kMissingValue;
         }
-    case 232: return Result(bin(s.velocityEnergy, kMaxWaveFreq));
-    case 233: return Result(bin(s.pressureEnergy, kMaxWaveFreq));
-    case 234: return Result(bin(s.astEnergy, kMaxWaveFreqAst));
-    case 235: return Result(bin(s.direction, kMaxWaveFreq));
-    case 236: return Result(bin(s.spread, kMaxWaveFreq));
+    case 232: return Result(bin(SPECTRUM_ARRAY(s, velocityEnergy), kMaxWaveFreq));
+    case 233: return Result(bin(SPECTRUM_ARRAY(s, pressureEnergy), kMaxWaveFreq));
+    case 234: return Result(bin(SPECTRUM_ARRAY(s, astEnergy), kMaxWaveFreqAst));
+    case 235: return Result(bin(SPECTRUM_ARRAY(s, direction), kMaxWaveFreq));
+    case 236: return Result(bin(SPECTRUM_ARRAY(s, spread), kMaxWaveFreq));
     case 238: return Result(p.Tz);
     case 239: return Result(p.Hmean);
     case 241: return Result(p.meanAstDistanceIce);
@@ -795,11 +808,11 @@ int CBurstTSDoc::FillDirectionalSpectrum(int d, int id, bool energyWeighted, flo
         double energy = 1.0;
         if (!energyWeighted) {
             if (id == GQ_AST_SPECTRUM)
-                energy = astOut ? kMissingValue : w.m_Spectrum.astEnergy[i];
+                energy = astOut ? kMissingValue : PackedFloat(SPECTRUM_ARRAY(w.m_Spectrum, astEnergy), i);
             else if (id == GQ_VELOCITY_SPECTRUM)
-                energy = w.m_Spectrum.velocityEnergy[i];
+                energy = PackedFloat(SPECTRUM_ARRAY(w.m_Spectrum, velocityEnergy), i);
             else
-                energy = w.m_Spectrum.pressureEnergy[i];
+                energy = PackedFloat(SPECTRUM_ARRAY(w.m_Spectrum, pressureEnergy), i);
         }
         for (size_t j = 0; j < rows; ++j) {
             const size_t at = j * static_cast<size_t>(m) + static_cast<size_t>(i);
