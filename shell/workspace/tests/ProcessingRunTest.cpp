@@ -286,6 +286,31 @@ TEST(ProcessingRun, IncompleteBurstLeavesNoTraceAndRepeatsNoEarlierBurst)
     EXPECT_EQ(Concat({kHeader, kProfile20, kBurst, kProfile20}), WalkRecords(ReadFileBytes(folder / "deploy.skb")));
 }
 
+TEST(ProcessingRun, BurstsTheLibraryRefusesLeaveNoTraceBetweenTheirCurrentRecords)
+{
+    // Without a noise averaging count (no diagnostics pings) the library processes no burst of
+    // a three-beam head.
+    ConfigSetup setup = WaveProfilerSetup();
+    setup.userWords[usercfg::DIAGNOSTICS_PINGS] = 0;
+    const Preparer prep(setup);
+    ASSERT_EQ(0, prep.doc->m_waveDataEx.m_Setup.m_NoiseAveragingCount);
+    DataFileBuilder b(setup);
+    b.Add(Profile(0x20, At(0), 3, 5));
+    prep.AddBurst(b, At(1));
+    b.Add(Profile(0x20, At(40), 3, 5));
+    prep.AddBurst(b, At(60));
+    b.Add(Profile(0x20, At(90), 3, 5));
+
+    TempFolder folder;
+    auto doc = DocumentFor(b.Data(), folder, At(0), At(120));
+    ASSERT_TRUE(doc->ProcessDataFile());
+    EXPECT_EQ(Concat({kHeader, Repeat(kProfile20, 3)}), WalkRecords(ReadFileBytes(folder / "deploy.skb")));
+    // The last burst was whole and reached the library, which refused it.
+    EXPECT_TRUE(doc->m_waveDataEx.IsBurstComplete());
+    EXPECT_EQ(2048, doc->m_waveDataEx.m_SamplesPassed);
+    EXPECT_FALSE(doc->m_waveDataEx.IsBurstProcessed());
+}
+
 // ---- Current meter writing burst velocity records ------------------------------------------
 
 TEST(ProcessingRun, CurrentMeterBurstVelocitiesAreReadFromTheirOwnOffset)
@@ -384,6 +409,25 @@ TEST(ProcessingRun, RecordTooShortForTheSettingsIsCopiedWithEveryCellRejected)
     for (int i = 0; i < 12; ++i) {
         EXPECT_EQ(-9, bytes::I16(rejected.data(), 14 + 2 * i));
         EXPECT_EQ(100, bytes::I16(accepted.data(), 14 + 2 * i));
+    }
+}
+
+TEST(ProcessingRun, EveryCellRejectedByTheLibraryStillGivesOneQualityRecord)
+{
+    DataFileBuilder b(ProfilerSetup(Kind::Profiler, 3, 4));
+    b.Add(Profile(0x21, At(0), 3, 4)).Add(Profile(0x21, At(1), 3, 4));
+    TempFolder folder;
+    auto doc = DocumentFor(b.Data(), folder, At(0), At(5));
+    doc->m_profProcParam.m_LowSnrThreshold = 500.0; // no signal is that strong
+    ASSERT_TRUE(doc->ProcessDataFile());
+    const Bytes out = ReadFileBytes(folder / "deploy.skb");
+    EXPECT_EQ(Concat({kHeader, Repeat({{0x21, 68}, {0x6A, 132}}, 2)}), WalkRecords(out));
+    for (size_t k : {4u, 6u}) {
+        const auto qc = NthRecord(out, k);
+        for (int c = 0; c < 4; ++c) {
+            EXPECT_EQ(1, qc[14 + 84 + 28 + c]) << c;
+            EXPECT_NE(0, qc[14 + 84 + 24 + c] & FLOWKIT_FLAG_LOW_SNR) << c;
+        }
     }
 }
 

@@ -1,0 +1,289 @@
+// The processing run over one day of a wave and current profiler: 3 beams x 40 cells every
+// second and an hourly burst of 2048 samples, with every quality rule on and the output in a
+// memory-backed folder, once with PUV and once with the default wave method; against a plain
+// record scan of the same mapped file. Reports ensembles/s and bursts/s of each run and, at the
+// end, the ratio of the median run time to the median scan time.
+
+#include "PelmiraGUIDoc.h"
+
+#include "ByteAccess.h"
+#include "Clock.h"
+#include "MemMapFile.h"
+#include "QlDataBuffer.h"
+#include "RecordFrame.h"
+#include "RecordHelpers.h"
+#include "SyntheticBurst.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace wt = swellkit::test;
+using Bytes = std::vector<uint8_t>;
+
+constexpr int kBeams = 3;
+constexpr int kCells = 40;
+constexpr int kSeconds = 86400;
+constexpr int kBurstSamples = 2048;
+constexpr int kBursts = 24;
+
+const SYSTEMTIME kStart{2024, 3, 0, 5, 0, 0, 0, 0};
+
+void Finish(Bytes& r)
+{
+    r[0] = RECORD_SYNC;
+    bytes::PutU16(r.data(), 2, static_cast<uint16_t>(r.size() / 2));
+    bytes::PutU16(r.data(), r.size() - 2, RecordChecksum(r.data(), static_cast<int>(r.size() / 2 - 1)));
+}
+
+void PutClock(Bytes& r, const SYSTEMTIME& t)
+{
+    BcdClock c{};
+    SystemTimeToBcdClock(c, t);
+    WriteBcdClock(r.data() + 4, c);
+}
+
+SYSTEMTIME After(int seconds)
+{
+    CSystemTime t(kStart);
+    t.AddSeconds(seconds);
+    return t;
+}
+
+// A 0x20 profile at second s: velocities varying over cells and time, amplitudes falling off
+// with range, pressure 10 dbar.
+Bytes Profile(int s)
+{
+    constexpr size_t first = 118;
+    constexpr size_t n = kBeams * kCells;
+    Bytes r(first + 3 * n + 2);
+    r[1] = REC_PROFILE_EXT;
+    PutClock(r, After(s));
+    bytes::PutU16(r.data(), 14, 120);
+    bytes::PutU16(r.data(), 16, 15000);
+    r[24] = 0;
+    bytes::PutU16(r.data(), 26, 10000);
+    for (size_t i = 0; i < n; ++i) {
+        const int cell = static_cast<int>(i % kCells);
+        bytes::PutI16(r.data(), first + 2 * i, static_cast<int16_t>(200 * std::sin(0.1 * cell + 0.01 * s)));
+        r[first + 2 * n + i] = static_cast<uint8_t>(200 - 3 * cell);
+    }
+    Finish(r);
+    return r;
+}
+
+Bytes WaveHeader(const SYSTEMTIME& t, int16_t cellDistance)
+{
+    Bytes r(60);
+    r[1] = REC_WAVE_HEADER;
+    PutClock(r, t);
+    bytes::PutU16(r.data(), 10, kBurstSamples);
+    bytes::PutU16(r.data(), 12, static_cast<uint16_t>(cellDistance));
+    Finish(r);
+    return r;
+}
+
+Bytes SampleRecord(const WaveSample& s)
+{
+    Bytes r(24);
+    r[1] = REC_WAVE_DATA;
+    auto mm = [](double v) { return static_cast<uint16_t>(std::lround(v * 1000.0)); };
+    bytes::PutU16(r.data(), 4, mm(s.pressure));
+    bytes::PutU16(r.data(), 6, mm(s.astDistance1));
+    bytes::PutI16(r.data(), 10, static_cast<int16_t>(std::lround(s.velocity1 * 1000.0)));
+    bytes::PutI16(r.data(), 12, static_cast<int16_t>(std::lround(s.velocity2 * 1000.0)));
+    bytes::PutI16(r.data(), 14, static_cast<int16_t>(std::lround(s.velocity3 * 1000.0)));
+    for (int a = 0; a < 3; ++a)
+        r[18 + a] = static_cast<uint8_t>(s.amplitude[a]);
+    Finish(r);
+    return r;
+}
+
+std::filesystem::path Folder()
+{
+    std::error_code ec;
+    const std::filesystem::path base =
+        std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();
+    return base / ("brisel-bench-processing-" + std::to_string(::getpid()));
+}
+
+struct Day {
+    std::filesystem::path folder;
+    std::string raw;
+    Bytes header;
+
+    Day()
+    {
+        folder = Folder();
+        std::filesystem::create_directories(folder);
+        raw = (folder / "day.skq").string();
+
+        const FixedClock clock{CSystemTime(kStart)};
+        CQlConf conf;
+        conf.SetDefaultHardwareConfig("SKQ 1004");
+        conf.SetDefaultHeadConfig("WHP 2004", 1000, kBeams);
+        conf.SetDefaultUserConfig(INSTRUMENT_TYPE_WAVE_PROFILER, clock);
+        conf.SetNumberOfBeams(kBeams);
+        conf.SetNumberOfCells(kCells);
+        header.resize(kHeaderConfigBytes);
+        conf.GetConfigRecords(std::span<uint8_t, HARDWARE_CONFIG_SIZE>(header.data(), HARDWARE_CONFIG_SIZE),
+                              std::span<uint8_t, HEAD_CONFIG_SIZE>(header.data() + kHeaderHeadOffset, HEAD_CONFIG_SIZE),
+                              std::span<uint8_t, USER_CONFIG_SIZE>(header.data() + kHeaderUserOffset, USER_CONFIG_SIZE));
+
+        // The burst samples for the configuration the run hands the wave library.
+        auto probe = Document(WAVE_METHOD_PUV);
+        probe->PrepareProcessing();
+        wt::BurstSpec spec;
+        spec.method = WAVE_METHOD_PUV;
+        spec.kind = INSTRUMENT_TYPE_WAVE_PROFILER;
+        spec.coordSys = probe->m_waveDataEx.m_Setup.m_WaveCoordinateSystem;
+        spec.rateCode = probe->m_waveDataEx.m_Setup.m_SamplingRateCode;
+        spec.headFreq = static_cast<float>(probe->m_waveDataEx.m_Setup.m_HeadFrequency);
+        spec.samples = kBurstSamples;
+        spec.waves = wt::JonswapSea(1.5, 8.0, 3.3, 45.0, wt::SpreadOffsets(4, 8), 1.0 / kBurstSamples);
+        spec.noise = 0.002;
+        const wt::SyntheticBurst burst = wt::MakeBurst(spec);
+
+        std::ofstream out(raw, std::ios::binary | std::ios::trunc);
+        auto put = [&out](const Bytes& b) { out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size())); };
+        put(header);
+        for (int s = 0; s < kSeconds; ++s) {
+            if (s % 3600 == 0) {
+                put(WaveHeader(After(s), burst.header.cellDistanceCount));
+                for (const WaveSample& w : burst.samples)
+                    put(SampleRecord(w));
+            }
+            put(Profile(s));
+        }
+    }
+    ~Day()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+
+    std::unique_ptr<CPelmiraGUIDoc> Document(int method) const
+    {
+        auto doc = std::make_unique<CPelmiraGUIDoc>();
+        doc->m_strRawFilePath = raw;
+        doc->m_strProcessedFilePath = (folder / "day.skb").string();
+        doc->m_bRawFile = true;
+        doc->m_rawFileInfo.ReadHeader(header.data(), header.size());
+        doc->m_rawFileInfo.m_CurrentInfo.m_WindowStart = CSystemTime(kStart);
+        doc->m_rawFileInfo.m_CurrentInfo.m_WindowStop = CSystemTime(After(kSeconds));
+        doc->m_rawFileInfo.m_WaveInfo.m_WindowStart.Clear();
+        doc->m_rawFileInfo.m_WaveInfo.m_WindowStop.Clear();
+        doc->m_waveProcParam.m_Method = method;
+        CProfProcParam& p = doc->m_profProcParam;
+        p.m_SidelobeRejection = p.m_LowSnrRejection = p.m_EchoSpikeRejection = true;
+        p.m_VelocityVariationRejection = p.m_CorrelationCheck = true;
+        return doc;
+    }
+};
+
+const Day& TheDay()
+{
+    static const Day day;
+    return day;
+}
+
+void BM_Scan(benchmark::State& state)
+{
+    const Day& day = TheDay();
+    CMemMapFile map;
+    if (!map.Open(day.raw)) {
+        state.SkipWithError("cannot map the file");
+        return;
+    }
+    const BYTE* view = map.Lock();
+    uint64_t records = 0;
+    for (auto _ : state) {
+        CQlDataBuffer scanner(view, map.GetViewSize());
+        for (const BYTE* r = scanner.FindFirstRecord(); r; r = scanner.FindNextRecord())
+            ++records;
+        benchmark::DoNotOptimize(records);
+    }
+    map.Unlock();
+    state.counters["records/s"] = benchmark::Counter(static_cast<double>(records), benchmark::Counter::kIsRate);
+}
+
+void BM_Process(benchmark::State& state, int method)
+{
+    const Day& day = TheDay();
+    auto doc = day.Document(method);
+    int64_t runs = 0;
+    for (auto _ : state) {
+        if (!doc->ProcessDataFile()) {
+            state.SkipWithError("processing failed");
+            return;
+        }
+        ++runs;
+    }
+    // The run wrote what the day holds: every ensemble with its quality record, every burst.
+    CMemMapFile out;
+    if (!out.Open(doc->m_strProcessedFilePath)) {
+        state.SkipWithError("no processed file");
+        return;
+    }
+    CQlDataBuffer scanner(out.Lock(), out.GetViewSize());
+    int ensembles = 0, bursts = 0;
+    for (const BYTE* r = scanner.FindFirstRecord(); r; r = scanner.FindNextRecord()) {
+        ensembles += r[1] == REC_PROCESSED_CURRENT;
+        bursts += r[1] == REC_WAVE_PARAMS;
+    }
+    out.Unlock();
+    if (ensembles != kSeconds || bursts != kBursts) {
+        state.SkipWithError("the processed file misses records");
+        return;
+    }
+    state.counters["ensembles/s"] = benchmark::Counter(static_cast<double>(runs) * kSeconds, benchmark::Counter::kIsRate);
+    state.counters["bursts/s"] = benchmark::Counter(static_cast<double>(runs) * kBursts, benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_Scan)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->Iterations(3);
+BENCHMARK_CAPTURE(BM_Process, puv, WAVE_METHOD_PUV)
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->Iterations(1);
+BENCHMARK_CAPTURE(BM_Process, default_method, WAVE_METHOD_MLM_AST)
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->Iterations(1);
+
+// Keeps the median real time of every benchmark to print the ratios at the end.
+class MedianReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs)
+            if (r.aggregate_name == "median")
+                medians[r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args)] =
+                    r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> medians;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto scan = reporter.medians.find("BM_Scan");
+    if (scan != reporter.medians.end() && scan->second > 0.0) {
+        for (const auto& [name, time] : reporter.medians)
+            if (name != "BM_Scan")
+                std::printf("%s: %.1f times the scan (target with PUV: at most 60)\n", name.c_str(), time / scan->second);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

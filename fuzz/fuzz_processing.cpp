@@ -1,0 +1,169 @@
+// Runs the whole processing run on a raw file made of a valid configuration header (instrument
+// kind, beams, cells and options from the input) and a body from the input: chunks of bytes, most
+// of them given a sync byte, size word and checksum so that they pass as records, some repeated
+// so that wave bursts can fill up. The span covers every clock a record can carry, so that the
+// records reach the quality control and the wave library.
+
+#include "PelmiraGUIDoc.h"
+
+#include "ByteAccess.h"
+#include "Clock.h"
+#include "RecordFrame.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct KindPreset {
+    int type;
+    const char* hardware;
+    const char* head;
+};
+
+// Serial numbers that give each kind the run handles.
+constexpr KindPreset kKinds[] = {
+    {INSTRUMENT_TYPE_CURRENT_METER, "CMT 1001", "HCM 2001"},
+    {INSTRUMENT_TYPE_PROFILER, "QTM 1003", "HPR 2003"},
+    {INSTRUMENT_TYPE_WAVE_PROFILER, "SKQ 1004", "WHP 2004"},
+    {INSTRUMENT_TYPE_LARGE_PROFILER, "KTZ 1006", "CLP 2006"},
+    {INSTRUMENT_TYPE_PROFILER, "XB3RP108", "XHP 2008"},
+};
+
+bool HasSizeWord(uint8_t id)
+{
+    switch (id) {
+    case REC_PV_VELOCITY_1BEAM:
+    case REC_PV_VELOCITY_2BEAM:
+    case REC_PV_VELOCITY:
+    case REC_WAVE_DATA_EXT:
+    case REC_LV_VELOCITY:
+        return false;
+    default:
+        return true;
+    }
+}
+
+// Sync, size word (where the id has one) and the checksum where the size puts it.
+void Frame(std::vector<uint8_t>& r)
+{
+    if (r.size() & 1)
+        r.pop_back();
+    if (r.size() < 8)
+        return;
+    r[0] = RECORD_SYNC;
+    if (HasSizeWord(r[1]))
+        bytes::PutU16(r.data(), 2, static_cast<uint16_t>(std::min<size_t>(r.size() / 2, 0xFFFF)));
+    const int size = GetRecordSize(r.data());
+    if (size < 8 || static_cast<size_t>(size) > r.size())
+        return;
+    bytes::PutU16(r.data(), static_cast<size_t>(size) - 2, RecordChecksum(r.data(), size / 2 - 1));
+}
+
+// A folder of this process in a memory-backed place where there is one, removed at exit.
+struct WorkFolderHolder {
+    WorkFolderHolder()
+    {
+        std::error_code ec;
+        const std::filesystem::path base =
+            std::filesystem::is_directory("/dev/shm", ec) ? "/dev/shm" : std::filesystem::temp_directory_path();
+        path = base / ("brisel-fuzz-processing-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(path, ec);
+    }
+    ~WorkFolderHolder()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    std::filesystem::path path;
+};
+
+const std::filesystem::path& WorkFolder()
+{
+    static const WorkFolderHolder folder;
+    return folder.path;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    constexpr size_t kControl = 8;
+    if (size < kControl)
+        return 0;
+
+    const KindPreset& kind = kKinds[data[0] % std::size(kKinds)];
+    const int beams = 1 + data[1] % 4;
+    const int cells = 1 + data[2] % 128;
+    const FixedClock clock(CSystemTime(SYSTEMTIME{2024, 1, 0, 1, 0, 0, 0, 0}));
+    CQlConf conf;
+    conf.SetDefaultHardwareConfig(kind.hardware);
+    conf.SetDefaultHeadConfig(kind.head, data[3] & 1 ? 1000 : 2000, beams);
+    conf.SetDefaultUserConfig(kind.type, clock);
+    conf.SetNumberOfBeams(beams);
+    conf.SetNumberOfCells(cells);
+    conf.SetCoordinateSystem(data[3] >> 1 & 3);
+    if (data[3] & 8)
+        conf.SetAdvOutputFormat(1);
+    if (data[3] & 16)
+        conf.SetWaveSuvEnabled(TRUE);
+    std::vector<uint8_t> file(kHeaderConfigBytes);
+    conf.GetConfigRecords(std::span<uint8_t, HARDWARE_CONFIG_SIZE>(file.data(), HARDWARE_CONFIG_SIZE),
+                          std::span<uint8_t, HEAD_CONFIG_SIZE>(file.data() + kHeaderHeadOffset, HEAD_CONFIG_SIZE),
+                          std::span<uint8_t, USER_CONFIG_SIZE>(file.data() + kHeaderUserOffset, USER_CONFIG_SIZE));
+
+    // The body: each chunk starts with a control byte: bits 0-6 the chunk length / 2, bit 7 a
+    // repeated record (the next byte gives the count x 16). A chunk starting with 0xFF stays as
+    // it is; every other one is framed as a record.
+    size_t pos = kControl;
+    while (pos < size && file.size() < (1u << 20)) {
+        const uint8_t control = data[pos++];
+        size_t repeat = 1;
+        if ((control & 0x80) && pos < size)
+            repeat = 1 + data[pos++] * 16u;
+        const size_t n = std::min<size_t>(2u * (control & 0x7F) + 8, size - pos);
+        std::vector<uint8_t> chunk(data + pos, data + pos + n);
+        pos += n;
+        if (chunk.empty() || chunk[0] != 0xFF)
+            Frame(chunk);
+        for (size_t k = 0; k < repeat; ++k)
+            file.insert(file.end(), chunk.begin(), chunk.end());
+    }
+
+    const std::filesystem::path& folder = WorkFolder();
+    const std::filesystem::path raw = folder / "raw.skq";
+    {
+        std::ofstream out(raw, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    }
+
+    auto doc = std::make_unique<CPelmiraGUIDoc>();
+    doc->m_strRawFilePath = raw.string();
+    doc->m_strProcessedFilePath = (folder / "raw.skb").string();
+    doc->m_bRawFile = true;
+    if (!doc->m_rawFileInfo.ReadHeader(file.data(), file.size()))
+        return 0;
+    // Settings the user could have changed, beyond the range too.
+    if (data[5] & 1)
+        doc->m_rawFileInfo.m_Config.m_Cells = static_cast<int16_t>(data[6]);
+    if (data[5] & 2)
+        doc->m_rawFileInfo.m_Config.m_Beams = static_cast<uint16_t>(data[7] % 8);
+    doc->m_waveProcParam.m_Method = 1 + (data[5] >> 2) % 4;
+    doc->m_profProcParam.m_CorrelationCheck = data[5] & 0x40;
+    doc->m_rawFileInfo.m_CurrentInfo.m_WindowStart = CSystemTime(SYSTEMTIME{2000, 1, 0, 1, 0, 0, 0, 0});
+    doc->m_rawFileInfo.m_CurrentInfo.m_WindowStop = CSystemTime(SYSTEMTIME{2099, 12, 0, 31, 23, 59, 59, 0});
+    doc->m_fileFirstTime = CSystemTime(SYSTEMTIME{2024, 1, 0, 1, 0, 0, 0, 0});
+    doc->m_fileLastTime = CSystemTime(SYSTEMTIME{2024, 1, 0, 2, 0, 0, 0, 0});
+    doc->m_segmentStart = doc->m_fileFirstTime;
+    doc->m_segmentEnd = CSystemTime(SYSTEMTIME{2024, 1, 0, 1, 0, 0, 1, 0});
+    doc->ProcessDataFile();
+    return 0;
+}
