@@ -28,6 +28,7 @@ public:
         readOnly,    // a store into a loading archive
         writeOnly,   // a load from a storing archive
         fileError,   // the archive's file could not be read or written
+        badClass,    // a class name the reader does not know
     };
 
     // The message names what was being read or written and the byte offset.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Archive.h"
+#include "Object.h"
 #include "Flowkit64.h"
 #include "QlConf.h"
 #include "Swellkit64.h"
@@ -14,13 +15,13 @@
 #include <memory>
 
 // Quality control of current profiles.
-class CProfProcParam {
+class CProfProcParam : public CObject {
 public:
     static constexpr const char* kClassName = "CProfProcParam";
     static constexpr int kSchema = 1;
 
     CProfProcParam() { SetDefaults(); }
-    CProfProcParam(const CProfProcParam& other) { Copy(other); }
+    CProfProcParam(const CProfProcParam& other) : CObject() { Copy(other); }
     CProfProcParam& operator=(const CProfProcParam& other)
     {
         Copy(other);
@@ -64,13 +65,13 @@ public:
 };
 
 // Wave processing.
-class CWaveProcParam {
+class CWaveProcParam : public CObject {
 public:
     static constexpr const char* kClassName = "CWaveProcParam";
     static constexpr int kSchema = 1;
 
     CWaveProcParam() { SetDefaults(); }
-    CWaveProcParam(const CWaveProcParam& other) { Copy(other); }
+    CWaveProcParam(const CWaveProcParam& other) : CObject() { Copy(other); }
     CWaveProcParam& operator=(const CWaveProcParam& other)
     {
         Copy(other);
@@ -115,13 +116,13 @@ public:
 };
 
 // Averaging, analog scaling, playback and profile axis of a data document.
-class CViewSettings {
+class CViewSettings : public CObject {
 public:
     static constexpr const char* kClassName = "CViewSettings";
     static constexpr int kSchema = 1;
 
     CViewSettings() = default;
-    CViewSettings(const CViewSettings& other) { Copy(other); }
+    CViewSettings(const CViewSettings& other) : CObject() { Copy(other); }
     CViewSettings& operator=(const CViewSettings& other)
     {
         Copy(other);

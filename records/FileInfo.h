@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Archive.h"
+#include "Object.h"
 #include "Config.h"
 #include "QlConf.h"
 #include "SystemTime.h"
@@ -29,7 +30,7 @@ constexpr size_t kHeaderStringRecordOffset = kHeaderConfigBytes;
 constexpr size_t kXb3rpConfigRecordBytes = 66;
 
 // The statistics of one record stream of a data file.
-class CDataInfo {
+class CDataInfo : public CObject {
 public:
     static constexpr const char* kClassName = "CDataInfo";
 
@@ -68,7 +69,7 @@ public:
 };
 
 // The header object of one data file.
-class CFileInfo {
+class CFileInfo : public CObject {
 public:
     static constexpr const char* kClassName = "CFileInfo";
 

@@ -7,9 +7,11 @@
 
 #include "AnalogInput.h"
 #include "AtomicFile.h"
+#include "ClassRegistry.h"
 #include "FileInfo.h"
 #include "Flowkit64.h"
 #include "Notices.h"
+#include "Object.h"
 #include "ProcParam.h"
 #include "ProfileData.h"
 #include "ProgressSink.h"
@@ -19,6 +21,7 @@
 #include "SystemTime.h"
 #include "WaveDataEx.h"
 #include "WinTypes.h"
+#include "WorkspaceFile.h"
 
 #include <array>
 #include <cstddef>
@@ -26,8 +29,20 @@
 #include <span>
 #include <string>
 
-class CPelmiraGUIDoc {
+class CPelmiraGUIDoc : public CObject {
 public:
+    static constexpr const char* kClassName = "CPelmiraGUIDoc";
+    // The one workspace file version this program reads and writes.
+    static constexpr int32_t kWorkspaceVersion = 110;
+    static constexpr const char* kInvalidWorkspaceText = "Invalid or incompatible workspace file!";
+    // The list slots of the workspace file, in file order.
+    enum DocumentListSlot { LIST_HTML_PAGE = 0, LIST_RAW_PROFILE, LIST_RAW_WAVE, LIST_PROCESSED_PROFILE,
+                            LIST_PROCESSED_WAVE, DOCUMENT_LIST_COUNT };
+    // Bytes of the three configuration records at the start of a data file, and the share of
+    // them that decides whether two files come from the same instrument set-up.
+    static constexpr size_t kConfigRecordsBytes = 784;
+    static constexpr size_t kInstrumentHeaderBytes = 616;
+
     // The text shown when the system ran out of memory, before the application's name.
     static constexpr const char* kNotEnoughMemoryText = "Not enough memory.\nConsider installing the 64-bit version of ";
 
@@ -39,6 +54,54 @@ public:
 
     void SetNoticeSink(INoticeSink& notices) { m_pNotices = &notices; }
     void SetProgressSink(IProgressSink& progress) { m_pProgress = &progress; }
+
+    const char* GetRuntimeClassName() const override { return kClassName; }
+
+    // ---- Workspace file (WorkspaceFile.cpp) ----
+    // Storing: version, the three paths, the two file headers, the three settings and the
+    // five document lists (a slot without a template writes count 0); marks the document
+    // modified. Loading: a wrong version shows kInvalidWorkspaceText, marks the document
+    // unmodified and throws CWorkspaceVersionError; otherwise everything in file order, the
+    // loading flag set from the paths on and cleared however the read ends. Archive errors
+    // propagate as CArchiveException.
+    void Serialize(CArchive& ar) override;
+    // The whole file read and written with the user's messages: FALSE after a refusal (the
+    // version message, or one message naming the file and the archive's error). A failed
+    // read closes the documents it had created. A successful read leaves the document
+    // unmodified with Windows paths resolved beside the file (ResolveWorkspacePaths); a
+    // successful write leaves it unmodified.
+    BOOL LoadWorkspaceFile(const std::string& path);
+    BOOL SaveWorkspaceFile(const std::string& path);
+    // Paths read from a workspace written on Windows ("C:\data\run.skq") that do not exist
+    // here become the file of the same name beside the workspace file, when that exists.
+    void ResolveWorkspacePaths(const std::string& workspacePath);
+    // The text of the one notice when the data files of an opened workspace are missing.
+    static std::string MissingDataFileText(const std::string& path);
+
+    void SetDocumentList(DocumentListSlot slot, IDocumentListArchiver* list) { m_documentLists[slot] = list; }
+    void SetClassRegistry(const CClassRegistry* registry) { m_pClassRegistry = registry; }
+    // The application's loading-workspace flag; the document's own flag when none is given.
+    void SetLoadingWorkspaceFlag(bool* flag) { m_pLoadingWorkspace = flag ? flag : &m_bOwnLoadingFlag; }
+    bool IsLoadingWorkspace() const { return *m_pLoadingWorkspace; }
+    void SetModifiedFlag(bool modified = true) { m_bModified = modified; }
+    bool IsModified() const { return m_bModified; }
+
+    // ---- Data file set (DataFileSet.cpp) ----
+    // File kinds by the file's own lower-cased extension (the last component of the path,
+    // split on '/' and '\'), the averaged kind by the file's own name.
+    static bool IsRawDataFile(const std::string& path);       // .skq .ktp .mrv .zmp
+    static bool IsWaveDataFile(const std::string& path);      // .skq .zmp .skb
+    static bool IsProcessedDataFile(const std::string& path); // .skb
+    static bool IsAveragedDataFile(const std::string& path);  // "_avgd." or "_avgd_" in the name
+    // Fills the file set from the files beside path that share its name (names matched
+    // literally): a non-empty raw and processed file, the opened file winning its kind, else
+    // the last in name order; a processed file from another instrument set-up is dropped
+    // for an opened raw file, a raw file otherwise; a lone raw file gives the processed path
+    // its name with ".skb". TRUE when a raw or a processed file belongs to the set.
+    bool FindDataFiles(const std::string& path);
+    // TRUE when both files can be read for at least kInstrumentHeaderBytes and those first
+    // bytes are equal. A shorter or unreadable file counts as different.
+    static bool SameInstrumentHeader(const std::string& path1, const std::string& path2);
 
     std::string GetDataFilePath() const { return m_strDataFilePath; }
     std::string GetRawFilePath() const { return m_strRawFilePath; }
@@ -143,5 +206,10 @@ private:
 
     INoticeSink* m_pNotices;
     IProgressSink* m_pProgress;
+    std::array<IDocumentListArchiver*, DOCUMENT_LIST_COUNT> m_documentLists{};
+    const CClassRegistry* m_pClassRegistry = &CClassRegistry::Instance();
+    bool m_bOwnLoadingFlag = false;
+    bool* m_pLoadingWorkspace = &m_bOwnLoadingFlag;
+    bool m_bModified = false;
     CurrentEnsemble m_ensemble{};
 };

@@ -1,0 +1,295 @@
+#include "MainFrame.h"
+
+#include "PelmiraGUIApp.h"
+#include "SettingsStore.h"
+
+namespace {
+
+struct ThemeRow {
+    int id;
+    ThemeSettings theme;
+};
+
+constexpr ThemeRow kThemes[] = {
+    {ID_THEME_1, {0, 1, 0}},
+    {ID_THEME_2, {2, 2, 2}},
+    {ID_THEME_3, {3, 3, 1}},
+};
+
+// How a view mode shows the raw and the processed data windows; 0 leaves them as they are.
+struct ViewModeRow {
+    int mode;
+    int rawShow;
+    int processedShow;
+};
+
+constexpr ViewModeRow kViewModes[] = {
+    {0, SW_SHOWMAXIMIZED, SW_MINIMIZE},
+    {1, SW_SHOWMAXIMIZED, SW_SHOWMAXIMIZED},
+    {2, SW_MINIMIZE, SW_SHOWMAXIMIZED},
+};
+
+struct ModeCommand {
+    int id;
+    int mode;
+};
+
+constexpr ModeCommand kModeCommands[] = {
+    {ID_MODE_IMPORT, 0},
+    {ID_MODE_PROCESSING, 1},
+    {ID_MODE_HISTORY, 2},
+};
+
+const ModeCommand* FindModeCommand(int id)
+{
+    for (const ModeCommand& c : kModeCommands)
+        if (c.id == id)
+            return &c;
+    return nullptr;
+}
+
+std::string ReplaceAll(std::string text, const std::string& what, const std::string& with)
+{
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+        text.replace(at, what.size(), with);
+    return text;
+}
+
+} // namespace
+
+CMainFrame::CMainFrame(CPelmiraGUIApp& app, ISettingsStore& settings) : m_app(app), m_settings(settings)
+{
+    m_nViewMode = m_settings.ReadInt(settings::kSettings, settings::kViewMode, 0);
+}
+
+CMainFrame::~CMainFrame()
+{
+    m_settings.WriteInt(settings::kSettings, settings::kViewMode, m_nViewMode);
+    if (m_app.m_pMainFrame == this)
+        m_app.m_pMainFrame = nullptr;
+}
+
+bool CMainFrame::OnCreate()
+{
+    if (!m_pWindow)
+        return false;
+    LayoutStatusBar();
+    m_bAlignLeft = m_bAlignTop = m_bAlignRight = false;
+    m_bAlignBottom = true;
+    ShowTabs(true);
+    OnCommand(ID_THEME_2);
+    SetWindowText(m_app.m_strAppName);
+    return true;
+}
+
+void CMainFrame::SetWindowText(const std::string& text)
+{
+    if (!m_pWindow)
+        return;
+    m_pWindow->SetWindowText(text + " - " + ReplaceAll(m_app.m_strVersion, "Version ", "v"));
+}
+
+void CMainFrame::UpdateWorkspaceTitle()
+{
+    if (!m_pWindow)
+        return;
+    std::string current = m_pWindow->GetWindowText();
+    std::string name = current.substr(0, current.find(' '));
+    SetWindowText(name + " - [" + m_app.GetWorkspaceTitle() + "]");
+}
+
+void CMainFrame::LayoutStatusBar()
+{
+    m_statusFields.clear();
+    m_statusFields.push_back({ID_INDICATOR_LOGO, StatusField::kFitText, CPelmiraGUIApp::kCompanyName});
+    if (m_bProgressShown)
+        m_statusFields.push_back({ID_INDICATOR_PROGRESS, kProgressWidth, ""});
+    m_statusFields.push_back({ID_SEPARATOR, StatusField::kStretch, ""});
+    m_statusFields.push_back({ID_INDICATOR_CAPS, kIndicatorWidth, ""});
+    m_statusFields.push_back({ID_INDICATOR_NUM, kIndicatorWidth, ""});
+    if (m_pWindow)
+        m_pWindow->SetStatusFields(m_statusFields, m_bProgressShown ? 2 : 1);
+}
+
+void CMainFrame::BeginProgress(const std::string& text)
+{
+    EndProgress();
+    if (!m_pWindow)
+        return;
+    m_bProgressShown = true;
+    LayoutStatusBar();
+    m_progressCtrl.ModifyStyle(PBS_MARQUEE | PBS_VERTICAL, PBS_SMOOTH);
+    if (!m_pWindow->CreateProgressControl(m_progressCtrl)) {
+        EndProgress();
+        return;
+    }
+    m_progressCtrl.SetRange(0, 100);
+    m_progressCtrl.SetPos(0);
+    m_progressCtrl.SetStep(1);
+    m_progressCtrl.SetWindowText(text);
+    m_progressCtrl.SetBarColor(CLR_DEFAULT);
+}
+
+void CMainFrame::StepProgress(int percentage)
+{
+    if (!m_progressCtrl.HasWindow())
+        return;
+    if (percentage != 0)
+        m_progressCtrl.SetPos(percentage);
+    else
+        m_progressCtrl.StepIt();
+}
+
+void CMainFrame::EndProgress()
+{
+    if (m_progressCtrl.HasWindow() && m_pWindow)
+        m_pWindow->DestroyProgressControl();
+    m_progressCtrl.SetWindow(nullptr);
+    if (!m_bProgressShown)
+        return;
+    m_bProgressShown = false;
+    LayoutStatusBar();
+}
+
+void CMainFrame::SetViewMode()
+{
+    for (const ViewModeRow& row : kViewModes) {
+        if (row.mode != m_nViewMode)
+            continue;
+        for (CMyMultiDocTemplate* raw : {m_app.m_pContTSTemplate, m_app.m_pBurstTSTemplate})
+            if (raw)
+                raw->ShowChildFrames(row.rawShow);
+        for (CMyMultiDocTemplate* processed : {m_app.m_pContTSProcTemplate, m_app.m_pBurstTSProcTemplate})
+            if (processed)
+                processed->ShowChildFrames(row.processedShow);
+    }
+    if (m_pWindow)
+        m_pWindow->RedrawAll();
+}
+
+TabPosition CMainFrame::GetTabPosition() const
+{
+    if (m_bAlignLeft)
+        return TAB_LEFT;
+    if (m_bAlignRight)
+        return TAB_RIGHT;
+    if (m_bAlignTop)
+        return TAB_TOP;
+    return TAB_BOTTOM;
+}
+
+void CMainFrame::ShowTabs(bool show)
+{
+    if (!m_pWindow)
+        return;
+    if (show)
+        m_pWindow->AttachTabs(GetTabPosition());
+    else
+        m_pWindow->DetachTabs();
+    m_bTabsShown = show;
+}
+
+void CMainFrame::SetTabAlignment(TabPosition position)
+{
+    bool* flags[] = {&m_bAlignTop, &m_bAlignBottom, &m_bAlignLeft, &m_bAlignRight};
+    if (*flags[position])
+        return;
+    for (bool* flag : flags)
+        *flag = false;
+    *flags[position] = true;
+    ShowTabs(false);
+    ShowTabs(true);
+}
+
+const ThemeSettings* CMainFrame::FindTheme(int id)
+{
+    for (const ThemeRow& row : kThemes)
+        if (row.id == id)
+            return &row.theme;
+    return nullptr;
+}
+
+bool CMainFrame::OnCommand(int id)
+{
+    if (const ModeCommand* mode = FindModeCommand(id)) {
+        m_nViewMode = mode->mode;
+        SetViewMode();
+        return true;
+    }
+    if (const ThemeSettings* theme = FindTheme(id)) {
+        m_nTheme = id;
+        if (m_pWindow) {
+            m_pWindow->ApplyTheme(*theme);
+            m_pWindow->RedrawAll();
+        }
+        return true;
+    }
+    switch (id) {
+    case ID_WINDOW_SHOW_TABS:
+        ShowTabs(!m_bTabsShown);
+        return true;
+    case ID_TAB_HIDE_TABS:
+        ShowTabs(false);
+        return true;
+    case ID_TAB_ALIGN_TOP:
+        SetTabAlignment(TAB_TOP);
+        return true;
+    case ID_TAB_ALIGN_BOTTOM:
+        SetTabAlignment(TAB_BOTTOM);
+        return true;
+    case ID_TAB_ACTIVATE_VIEW:
+    case ID_TAB_CLOSE_DOCUMENT:
+    case ID_HELP_SEARCH:
+        return true; // no effect
+    default:
+        return false;
+    }
+}
+
+CommandUpdate CMainFrame::GetCommandUpdate(int id) const
+{
+    const bool activeChild = m_pWindow && m_pWindow->HasActiveChild();
+    CommandUpdate update;
+    if (const ModeCommand* mode = FindModeCommand(id)) {
+        update.enabled = true;
+        update.checked = mode->mode == m_nViewMode;
+        return update;
+    }
+    if (FindTheme(id)) {
+        update.enabled = true;
+        return update;
+    }
+    switch (id) {
+    case ID_WINDOW_SHOW_TABS:
+        update.enabled = activeChild;
+        update.checked = m_bTabsShown;
+        return update;
+    case ID_TAB_ALIGN_TOP:
+        update.enabled = true;
+        update.checked = GetTabPosition() == TAB_TOP;
+        return update;
+    case ID_TAB_ALIGN_BOTTOM:
+        update.enabled = true;
+        update.checked = GetTabPosition() == TAB_BOTTOM;
+        return update;
+    case ID_TAB_HIDE_TABS:
+    case ID_TAB_ACTIVATE_VIEW:
+    case ID_TAB_CLOSE_DOCUMENT:
+    case ID_HELP_SEARCH:
+    case ID_VIEW_PROPERTIES:
+    case ID_VIEW_HELP_PANE:
+        update.enabled = true;
+        return update;
+    case ID_TAB_ALIGN_LEFT:
+    case ID_TAB_ALIGN_RIGHT:
+        return update; // the tabs sit at the top or the bottom only
+    default:
+        return m_app.GetCommandUpdate(id, activeChild);
+    }
+}
+
+void ProgressCallback(int percentage)
+{
+    if (theApp.m_pMainFrame)
+        theApp.m_pMainFrame->StepProgress(percentage);
+}

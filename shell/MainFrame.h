@@ -1,0 +1,131 @@
+// The main frame's state and rules: its title, the status-bar fields and the progress bar of
+// long operations, the view mode, the tab bar's alignment and the themes. The frame drives its
+// window through IMainFrameWindow (the wx frame in the program, a fake in tests), and it is
+// the progress sink of the long operations.
+#pragma once
+
+#include "Commands.h"
+#include "ProgressSink.h"
+#include "TextProgressCtrl.h"
+
+#include <string>
+#include <vector>
+
+class CPelmiraGUIApp;
+class ISettingsStore;
+
+// One field of the status bar.
+struct StatusField {
+    static constexpr int kStretch = -1;  // takes the width that is left
+    static constexpr int kFitText = -2;  // as wide as its text
+    int id = 0;
+    int width = kStretch;
+    std::string text;
+    bool operator==(const StatusField&) const = default;
+};
+
+enum TabPosition { TAB_TOP, TAB_BOTTOM, TAB_LEFT, TAB_RIGHT };
+
+// One row of the theme table: the toolkit theme of the command bars, of the docking panes and
+// of the property grid.
+struct ThemeSettings {
+    int commandBars;
+    int dockingPanes;
+    int propertyGrid;
+};
+
+class IMainFrameWindow {
+public:
+    virtual ~IMainFrameWindow() = default;
+    virtual std::string GetWindowText() const = 0;
+    // Sets the window's text as it is given.
+    virtual void SetWindowText(const std::string& text) = 0;
+    // Lays the status bar out with these fields, left to right; messageField is the index of
+    // the field that shows the command help.
+    virtual void SetStatusFields(const std::vector<StatusField>& fields, int messageField) = 0;
+    // Makes the window of the progress control inside the field ID_INDICATOR_PROGRESS.
+    virtual bool CreateProgressControl(CTextProgressCtrl& control) = 0;
+    virtual void DestroyProgressControl() = 0;
+    virtual void AttachTabs(TabPosition position) = 0;
+    virtual void DetachTabs() = 0;
+    virtual void ApplyTheme(const ThemeSettings& theme) = 0;
+    // Redraws the frame with all its children at once.
+    virtual void RedrawAll() = 0;
+    virtual bool HasActiveChild() const = 0;
+};
+
+class CMainFrame : public IProgressSink {
+public:
+    static constexpr int kProgressWidth = 300;
+    static constexpr int kIndicatorWidth = 50;
+
+    // Reads the view mode from the settings.
+    CMainFrame(CPelmiraGUIApp& app, ISettingsStore& settings);
+    // Writes the view mode to the settings.
+    ~CMainFrame() override;
+    CMainFrame(const CMainFrame&) = delete;
+    CMainFrame& operator=(const CMainFrame&) = delete;
+
+    void SetWindow(IMainFrameWindow* window) { m_pWindow = window; }
+
+    // The status bar, the tab bar at the bottom and Theme 2, on the frame's creation; then the
+    // title is the application name.
+    bool OnCreate();
+
+    // Sets the window text with " - " and the version text ("Version " read as "v") after it.
+    void SetWindowText(const std::string& text);
+    // The application name (the text up to the first blank), " - [", the workspace title, "]".
+    void UpdateWorkspaceTitle();
+
+    // ---- Progress ----
+    void BeginProgress(const std::string& text);
+    // A percentage above 0 sets the position; 0 advances it one step. Nothing without a bar.
+    void StepProgress(int percentage);
+    void EndProgress();
+    void Progress(int percentage) override { StepProgress(percentage); }
+    bool HasProgress() const { return m_bProgressShown; }
+    CTextProgressCtrl& GetProgressCtrl() { return m_progressCtrl; }
+    const std::vector<StatusField>& GetStatusFields() const { return m_statusFields; }
+
+    // ---- View mode ----
+    // Shows the data windows of the four data templates as the mode says.
+    void SetViewMode();
+    int m_nViewMode = 0;
+
+    // ---- Tabs ----
+    void ShowTabs(bool show);
+    bool AreTabsShown() const { return m_bTabsShown; }
+    TabPosition GetTabPosition() const;
+    // Align Top/Bottom/Left/Right: a new alignment shows the tabs at that side.
+    void SetTabAlignment(TabPosition position);
+
+    // ---- Commands ----
+    // Runs a frame command; false when the frame does not handle it.
+    bool OnCommand(int id);
+    // The update rule of a frame command, or the application's for the others.
+    CommandUpdate GetCommandUpdate(int id) const;
+
+    // Theme commands: the toolkit theme numbers of the three kinds of control.
+    static const ThemeSettings* FindTheme(int id);
+    int GetTheme() const { return m_nTheme; }
+
+private:
+    void LayoutStatusBar();
+
+    CPelmiraGUIApp& m_app;
+    ISettingsStore& m_settings;
+    IMainFrameWindow* m_pWindow = nullptr;
+    CTextProgressCtrl m_progressCtrl;
+    bool m_bProgressShown = false;
+    std::vector<StatusField> m_statusFields;
+    bool m_bTabsShown = false;
+    bool m_bAlignLeft = false;
+    bool m_bAlignTop = false;
+    bool m_bAlignRight = false;
+    bool m_bAlignBottom = true;
+    int m_nTheme = 0;
+};
+
+// The progress callback of the loaders and the converter: forwards to the application's main
+// frame; does nothing without one.
+void ProgressCallback(int percentage);

@@ -1,0 +1,182 @@
+#include "PelmiraGUIApp.h"
+
+#include "MainFrame.h"
+#include "PelmiraGUIDoc.h"
+#include "SettingsStore.h"
+#include "StrFormat.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+CPelmiraGUIApp theApp;
+
+CPelmiraGUIApp::CPelmiraGUIApp() : m_pNotices(&SilentNotices()) {}
+
+CPelmiraGUIApp::~CPelmiraGUIApp() = default;
+
+std::string CPelmiraGUIApp::FormatVersion(uint16_t version)
+{
+    return StrPrintf("Version %d.%2.2d.%2.2d", version / 10000, (version % 10000) / 100, version % 100);
+}
+
+void CPelmiraGUIApp::InitAppInfo(const std::string& programPath)
+{
+    m_strAppName = kAppName;
+    m_nVersion = kVersion;
+    std::string helpName = m_strAppName + ".chm";
+    std::filesystem::path folder = std::filesystem::path(programPath).parent_path();
+    m_strHelpFilePath = folder.empty() ? helpName : (folder / helpName).string();
+    m_strVersion = FormatVersion(m_nVersion);
+}
+
+void CPelmiraGUIApp::CreateTemplates()
+{
+    // In the order the document manager lists them.
+    static constexpr const char* kClassNames[6] = {
+        "CPelmiraGUIDoc", "CContTSDoc", "CBurstTSDoc", "CContTSProcDoc", "CBurstTSProcDoc", "CHtmlPageDoc",
+    };
+    for (int i = 0; i < 6; ++i)
+        m_templates[i] = std::make_unique<CMyMultiDocTemplate>(kClassNames[i]);
+    m_pWorkspaceTemplate = m_templates[0].get();
+    m_pContTSTemplate = m_templates[1].get();
+    m_pBurstTSTemplate = m_templates[2].get();
+    m_pContTSProcTemplate = m_templates[3].get();
+    m_pBurstTSProcTemplate = m_templates[4].get();
+    m_pHtmlPageTemplate = m_templates[5].get();
+    m_classRegistry.Clear();
+    for (int i = 1; i < 6; ++i)
+        m_classRegistry.Register(m_templates[i]->GetDocClassName(), m_templates[i].get());
+}
+
+void CPelmiraGUIApp::ConnectWorkspace(CPelmiraGUIDoc& doc)
+{
+    doc.SetClassRegistry(&m_classRegistry);
+    doc.SetLoadingWorkspaceFlag(&m_bLoadingWorkspace);
+    doc.SetDocumentList(CPelmiraGUIDoc::LIST_HTML_PAGE, m_pHtmlPageTemplate);
+    doc.SetDocumentList(CPelmiraGUIDoc::LIST_RAW_PROFILE, m_pContTSTemplate);
+    doc.SetDocumentList(CPelmiraGUIDoc::LIST_RAW_WAVE, m_pBurstTSTemplate);
+    doc.SetDocumentList(CPelmiraGUIDoc::LIST_PROCESSED_PROFILE, m_pContTSProcTemplate);
+    doc.SetDocumentList(CPelmiraGUIDoc::LIST_PROCESSED_WAVE, m_pBurstTSProcTemplate);
+}
+
+CPelmiraGUIDoc* CPelmiraGUIApp::OpenDocumentFile(const std::string* path)
+{
+    if (!m_pHost || !m_pWorkspaceTemplate)
+        return nullptr;
+    // Cancel at the save prompt (or a save that failed) stops here, leaving the workspace
+    // as it was.
+    if (!m_pHost->SaveAndCloseAll())
+        return nullptr;
+    m_pWorkspaceDoc = nullptr;
+    CPelmiraGUIDoc* doc = m_pHost->CreateWorkspaceDocument();
+    if (!doc) {
+        m_pNotices->Notice("Failed to create empty document.", NOTICE_ERROR);
+        return nullptr;
+    }
+    m_pWorkspaceDoc = doc;
+    SetRunValues(*doc);
+    ConnectWorkspace(*doc);
+    if (!path) {
+        m_pHost->SetDocumentTitle(*doc, m_pWorkspaceTemplate->GetDefaultTitle());
+        if (!m_pHost->NewDocument(*doc))
+            return nullptr;
+        m_pWorkspaceTemplate->IncrementUntitledCount();
+        if (m_pMainFrame)
+            m_pMainFrame->UpdateWorkspaceTitle();
+        return doc;
+    }
+    if (!m_pHost->OpenWorkspaceFile(*doc, *path))
+        return nullptr;
+    if (!m_pHost->LoadDataFile(doc->m_strDataFilePath))
+        return nullptr;
+    m_pHost->SetModified(*doc, true);
+    if (m_pMainFrame)
+        m_pMainFrame->UpdateWorkspaceTitle();
+    return doc;
+}
+
+void CPelmiraGUIApp::SetRunValues(CPelmiraGUIDoc& doc) const
+{
+    doc.m_strAppName = m_strAppName;
+    doc.m_fileFirstTime = m_fileFirstTime;
+    doc.m_fileLastTime = m_fileLastTime;
+    doc.m_segmentStart = m_segmentStart;
+    doc.m_segmentEnd = m_segmentEnd;
+}
+
+std::string CPelmiraGUIApp::GetRecentWorkspacePath() const
+{
+    if (!m_pHost)
+        return {};
+    std::string entry = m_pHost->GetRecentFile(0);
+    if (entry.empty())
+        return {};
+    std::error_code ec;
+    std::filesystem::path full = std::filesystem::absolute(entry, ec);
+    if (ec || !full.has_filename())
+        return {};
+    return full.lexically_normal().string();
+}
+
+void CPelmiraGUIApp::ReportNotEnoughMemory(int err)
+{
+    if (err != ENOMEM)
+        return;
+    m_pNotices->Notice("Not enough memory.\nConsider installing the 64-bit version of " + m_strAppName + ".",
+                       NOTICE_WARNING);
+}
+
+std::string CPelmiraGUIApp::GetWorkspaceTitle() const
+{
+    if (!m_pHost || !m_pWorkspaceDoc)
+        return {};
+    return m_pHost->GetDocumentTitle(*m_pWorkspaceDoc);
+}
+
+CommandUpdate CPelmiraGUIApp::GetCommandUpdate(int id, bool dataWindowActive) const
+{
+    CommandUpdate update;
+    switch (id) {
+    case ID_FILE_NEW:
+    case ID_FILE_OPEN:
+    case ID_FILE_SAVE_WORKSPACE:
+    case ID_FILE_SAVE_WORKSPACE_AS:
+    case ID_APP_EXIT:
+        update.enabled = true;
+        break;
+    case ID_HELP_STARTUP_DIALOG:
+        // Checked while the start-up dialog shows at start-up ("StartUp" 0 or missing).
+        update.checked = m_pSettings && m_pSettings->ReadInt(settings::kStartupDlg, settings::kStartUp, 0) == 0;
+        break;
+    case ID_HELP_FORUM:
+        update.text = dataWindowActive ? "Halvane &Forum" : "Halvane &FAQ";
+        break;
+    case ID_APP_ABOUT:
+        update.text = "&About " + m_strAppName + "...";
+        break;
+    default:
+        break; // the commands of the dialogs, the data files and the help still to come
+    }
+    return update;
+}
+
+CPelmiraGUIDoc* CPelmiraGUIApp::OnFileOpen()
+{
+    if (!m_pHost)
+        return nullptr;
+    const std::string path = m_pHost->AskOpenWorkspacePath();
+    if (path.empty())
+        return nullptr;
+    return OpenDocumentFile(&path);
+}
+
+bool CPelmiraGUIApp::OnFileSaveWorkspace(bool saveAs)
+{
+    if (!m_pHost || !m_pWorkspaceDoc)
+        return false;
+    const bool saved = m_pHost->SaveWorkspace(*m_pWorkspaceDoc, saveAs);
+    if (m_pMainFrame)
+        m_pMainFrame->UpdateWorkspaceTitle();
+    return saved;
+}

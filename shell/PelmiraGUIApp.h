@@ -1,0 +1,135 @@
+// The application object: the one place where the shell reaches the main frame, the
+// workspace document, the document templates and the values of the open data file. The
+// toolkit side (the framework's documents and recent-file list) comes through
+// IWorkspaceHost, so start-up and the workspace entry run without a display.
+#pragma once
+
+#include "Commands.h"
+#include "MyMultiDocTemplate.h"
+#include "Notices.h"
+#include "SystemTime.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class CMainFrame;
+class CPelmiraGUIDoc;
+class CProcSettingsPsh;
+class ISettingsStore;
+
+// The framework's share of the workspace documents.
+class IWorkspaceHost {
+public:
+    virtual ~IWorkspaceHost() = default;
+    // Asks to save every modified document, then closes all of them without asking again.
+    // False when the user cancelled a save prompt or a save failed: nothing is closed then.
+    virtual bool SaveAndCloseAll() = 0;
+    // A new document of the workspace template; null when none can be created.
+    virtual CPelmiraGUIDoc* CreateWorkspaceDocument() = 0;
+    virtual void SetDocumentTitle(CPelmiraGUIDoc& doc, const std::string& title) = 0;
+    virtual std::string GetDocumentTitle(const CPelmiraGUIDoc& doc) const = 0;
+    // The framework's new-document step.
+    virtual bool NewDocument(CPelmiraGUIDoc& doc) = 0;
+    // Reads the workspace file into doc (reporting its own failure); sets the path name and
+    // adds it to the recent-file list on success.
+    virtual bool OpenWorkspaceFile(CPelmiraGUIDoc& doc, const std::string& path) = 0;
+    // Loads the data file set of an opened workspace; false when nothing could be loaded.
+    virtual bool LoadDataFile(const std::string& dataPath) = 0;
+    virtual void SetModified(CPelmiraGUIDoc& doc, bool modified) = 0;
+    // Entries of the recent-file list, first the newest; empty past the end.
+    virtual std::string GetRecentFile(size_t index) const = 0;
+    // The framework's Save (asking a name when the workspace has none) or Save As of doc;
+    // false when the user cancelled or the write failed (reported).
+    virtual bool SaveWorkspace(CPelmiraGUIDoc& doc, bool saveAs) = 0;
+    // The workspace file the user chooses to open; empty when cancelled.
+    virtual std::string AskOpenWorkspacePath() = 0;
+};
+
+class CPelmiraGUIApp {
+public:
+    static constexpr uint16_t kVersion = 11711;
+    static constexpr const char* kAppName = "Brisel";
+    static constexpr const char* kCompanyName = "Halvane";
+    static constexpr int kRecentFileCount = 4;
+
+    CPelmiraGUIApp();
+    ~CPelmiraGUIApp();
+    CPelmiraGUIApp(const CPelmiraGUIApp&) = delete;
+    CPelmiraGUIApp& operator=(const CPelmiraGUIApp&) = delete;
+
+    // "Version %d.%2.2d.%2.2d" of major, minor (two digits) and build (two digits).
+    static std::string FormatVersion(uint16_t version);
+
+    // The application name, version number, help file path (the program's folder and the
+    // application name with ".chm") and version text, in this order.
+    void InitAppInfo(const std::string& programPath);
+    // The six templates, workspace first; every call makes them anew.
+    void CreateTemplates();
+
+    // The single entry of New and Open Workspace: without a path an untitled workspace, with
+    // one the workspace file. Null when the document cannot be made or the open fails.
+    CPelmiraGUIDoc* OpenDocumentFile(const std::string* path);
+    // The four workspace commands beside New: Open asks a file and opens it; Save and Save
+    // As save the workspace document and update the window title.
+    CPelmiraGUIDoc* OnFileOpen();
+    bool OnFileSaveWorkspace(bool saveAs);
+    // The application's values a processing run of doc reads: the name and the four times.
+    void SetRunValues(CPelmiraGUIDoc& doc) const;
+
+    // The full path of the newest recent file, or "" when the list has none.
+    std::string GetRecentWorkspacePath() const;
+    // The memory message for a failure with the system error err (ENOMEM); silent for others.
+    void ReportNotEnoughMemory(int err);
+    // The title of the current workspace document, "" without one.
+    std::string GetWorkspaceTitle() const;
+
+    // The update rule of the application's commands; disabled for the commands not built.
+    CommandUpdate GetCommandUpdate(int id, bool dataWindowActive) const;
+
+    void SetHost(IWorkspaceHost* host) { m_pHost = host; }
+    void SetNoticeSink(INoticeSink& notices) { m_pNotices = &notices; }
+    INoticeSink& Notices() { return *m_pNotices; }
+    void SetSettings(ISettingsStore* settings) { m_pSettings = settings; }
+    ISettingsStore* Settings() const { return m_pSettings; }
+
+    // The class names of the workspace file's documents, each mapped to its template; made
+    // with the templates.
+    CClassRegistry m_classRegistry;
+    // Gives a workspace document the five templates' lists, the registry and the loading flag.
+    void ConnectWorkspace(CPelmiraGUIDoc& doc);
+
+    CMyMultiDocTemplate* m_pWorkspaceTemplate = nullptr;
+    CMyMultiDocTemplate* m_pHtmlPageTemplate = nullptr;
+    CMyMultiDocTemplate* m_pContTSTemplate = nullptr;
+    CMyMultiDocTemplate* m_pBurstTSTemplate = nullptr;
+    CMyMultiDocTemplate* m_pContTSProcTemplate = nullptr;
+    CMyMultiDocTemplate* m_pBurstTSProcTemplate = nullptr;
+    CMainFrame* m_pMainFrame = nullptr;
+    CProcSettingsPsh* m_pProcSettingsSheet = nullptr;
+    CProcSettingsPsh* m_pViewSettingsSheet = nullptr;
+    CPelmiraGUIDoc* m_pWorkspaceDoc = nullptr;
+    bool m_bLoadingData = false;
+    bool m_bLoadingWorkspace = false;
+    std::string m_strAppName;
+    uint16_t m_nVersion = 0;
+    std::string m_strVersion;
+    std::string m_strHelpFilePath;
+    CSystemTime m_fileFirstTime;
+    CSystemTime m_fileLastTime;
+    CSystemTime m_segmentStart;
+    CSystemTime m_segmentEnd;
+    int m_nChecksumErrorLevel = 50;
+    int m_nSyncErrorLevel = 10;
+    int m_nTimeGapErrorLevel = 500;
+    int m_nSnrErrorLevel = 10;
+
+private:
+    std::unique_ptr<CMyMultiDocTemplate> m_templates[6];
+    IWorkspaceHost* m_pHost = nullptr;
+    INoticeSink* m_pNotices;
+    ISettingsStore* m_pSettings = nullptr;
+};
+
+// The one application object.
+extern CPelmiraGUIApp theApp;

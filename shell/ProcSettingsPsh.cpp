@@ -1,0 +1,226 @@
+#include "ProcSettingsPsh.h"
+
+#include "PelmiraGUIApp.h"
+#include "PelmiraGUIDoc.h"
+
+#include <algorithm>
+#include <cmath>
+
+CProcSettingsPsh::CProcSettingsPsh(int pageMask, WorkspaceSource workspace)
+    : m_nPageMask(pageMask), m_workspace(std::move(workspace))
+{
+    AddPages(pageMask);
+}
+
+CProcSettingsPsh::~CProcSettingsPsh() = default;
+
+CPelmiraGUIDoc* CProcSettingsPsh::Workspace() const
+{
+    return m_workspace ? m_workspace() : theApp.m_pWorkspaceDoc;
+}
+
+void CProcSettingsPsh::RemoveAllPages()
+{
+    m_pages.clear();
+    m_pActive = nullptr;
+    m_pCurrentPage.reset();
+    m_pWavePage.reset();
+    m_pAvgPage.reset();
+    m_pAnalogInPage.reset();
+    m_pPlaybackPage.reset();
+    m_pMountingPage.reset();
+}
+
+void CProcSettingsPsh::AddPages(int pageMask)
+{
+    if (pageMask & PSH_PAGE_CURRENT) {
+        m_pCurrentPage = std::make_unique<CProcCurrentPpg>(this, &m_profProcParam);
+        m_pages.push_back(m_pCurrentPage.get());
+    }
+    if (pageMask & PSH_PAGE_WAVE) {
+        m_pWavePage = std::make_unique<CProcWavePpg>(this, &m_waveProcParam);
+        m_pages.push_back(m_pWavePage.get());
+    }
+    if (pageMask & PSH_PAGE_AVERAGING) {
+        m_pAvgPage = std::make_unique<CProcAvgPpg>(this, &m_viewSettings);
+        m_pages.push_back(m_pAvgPage.get());
+    }
+    if (pageMask & PSH_PAGE_ANALOG_IN) {
+        m_pAnalogInPage = std::make_unique<CProcAnalogInPpg>(this, &m_viewSettings);
+        m_pages.push_back(m_pAnalogInPage.get());
+    }
+    if (pageMask & PSH_PAGE_PLAYBACK) {
+        m_pPlaybackPage = std::make_unique<CProcPlaybackPpg>(this, &m_viewSettings);
+        m_pages.push_back(m_pPlaybackPage.get());
+    }
+    if (pageMask & PSH_PAGE_MOUNTING) {
+        m_pMountingPage = std::make_unique<CProcMountingPpg>(this, &m_viewSettings);
+        m_pages.push_back(m_pMountingPage.get());
+    }
+    for (CSettingsPage* page : m_pages)
+        page->LoadSettings();
+    if (m_pWavePage)
+        m_pWavePage->UpdateControls();
+    m_pActive = m_pages.empty() ? nullptr : m_pages.front();
+}
+
+void CProcSettingsPsh::SetDocument(ISettingsDocument* document, int pageMask)
+{
+    if (!document)
+        return;
+    RemoveAllPages();
+    m_nPageMask = pageMask;
+    m_pDocument = document;
+    m_strApplyText.clear();
+    CPelmiraGUIDoc* workspace = Workspace();
+
+    if (pageMask & PSH_PAGE_CURRENT) {
+        if (workspace)
+            m_profProcParam = workspace->m_profProcParam;
+        m_pCurrentPage = std::make_unique<CProcCurrentPpg>(this, &m_profProcParam);
+        m_pages.push_back(m_pCurrentPage.get());
+        m_strApplyText = kProcessText;
+    }
+    if (pageMask & PSH_PAGE_WAVE) {
+        if (workspace)
+            m_waveProcParam = workspace->m_waveProcParam;
+        m_pWavePage = std::make_unique<CProcWavePpg>(this, &m_waveProcParam);
+        if (workspace) {
+            CFileInfo& raw = workspace->m_rawFileInfo;
+            // A configuration without a usable sampling rate (a rate code of 0, say) would
+            // give a limit below the lowest start frequency: the default limit stays then.
+            const double limit = raw.m_Config.GetNyquistFrequency() - 0.01;
+            if (std::isfinite(limit) && limit >= 0.02)
+                m_pWavePage->m_frequencyLimit = limit;
+            m_pWavePage->m_instrumentKind = raw.m_Conf.GetInstrumentType();
+            m_pWavePage->m_hasAstOption = raw.m_Conf.HasAstOption();
+        }
+        m_pages.push_back(m_pWavePage.get());
+        m_strApplyText = kProcessText;
+    }
+    const ISettingsDocument::Kind kind = document->GetSettingsKind();
+    if (kind == ISettingsDocument::kProfileDocument || kind == ISettingsDocument::kWaveDocument)
+        m_viewSettings = document->GetViewSettings();
+    if (kind == ISettingsDocument::kProfileDocument && (pageMask & PSH_PAGE_AVERAGING)) {
+        m_pAvgPage = std::make_unique<CProcAvgPpg>(this, &m_viewSettings);
+        m_pages.push_back(m_pAvgPage.get());
+    }
+    if (pageMask & PSH_PAGE_ANALOG_IN) {
+        m_pAnalogInPage = std::make_unique<CProcAnalogInPpg>(this, &m_viewSettings);
+        m_pages.push_back(m_pAnalogInPage.get());
+    }
+    if (pageMask & PSH_PAGE_PLAYBACK) {
+        m_pPlaybackPage = std::make_unique<CProcPlaybackPpg>(this, &m_viewSettings);
+        m_pages.push_back(m_pPlaybackPage.get());
+    }
+    if (pageMask & PSH_PAGE_MOUNTING) {
+        m_pMountingPage = std::make_unique<CProcMountingPpg>(this, &m_viewSettings);
+        m_pages.push_back(m_pMountingPage.get());
+    }
+
+    // Every page active once, last to first, so that each has loaded and the first shows.
+    m_pActive = nullptr;
+    for (auto it = m_pages.rbegin(); it != m_pages.rend(); ++it) {
+        (*it)->LoadSettings();
+        (*it)->OnSetActive();
+        if (*it == m_pWavePage.get())
+            m_pWavePage->UpdateControls();
+        m_pActive = *it;
+    }
+
+    const bool viewSheet = (pageMask & (PSH_PAGE_AVERAGING | PSH_PAGE_ANALOG_IN | PSH_PAGE_PLAYBACK)) != 0;
+    m_strTitle = std::string(viewSheet ? "View settings - [" : "Processing settings - [") +
+                 document->GetSettingsTitle() + "]";
+
+    // The processing sheet shows the wave page for a wave document.
+    if (kind == ISettingsDocument::kWaveDocument && m_pWavePage)
+        m_pActive = m_pWavePage.get();
+}
+
+void CProcSettingsPsh::DocumentClosed(ISettingsDocument* document)
+{
+    if (document && document == m_pDocument)
+        m_pDocument = nullptr;
+}
+
+void CProcSettingsPsh::SetActivePage(CSettingsPage* page)
+{
+    if (!page || page == m_pActive || GetPageIndex(page) < 0)
+        return;
+    if (m_pActive)
+        m_pActive->SaveSettings();
+    m_pActive = page;
+    page->OnSetActive();
+}
+
+int CProcSettingsPsh::GetPageIndex(const CSettingsPage* page) const
+{
+    auto it = std::find(m_pages.begin(), m_pages.end(), page);
+    return it == m_pages.end() ? -1 : static_cast<int>(it - m_pages.begin());
+}
+
+void CProcSettingsPsh::SyncOffsets()
+{
+    if (m_pCurrentPage && m_pActive == m_pCurrentPage.get()) {
+        m_waveProcParam.m_DirectionOffset = m_profProcParam.m_CompassOffset;
+        m_waveProcParam.m_PressureOffset = m_profProcParam.m_PressureOffset;
+        if (m_pWavePage) {
+            m_pWavePage->m_compassOffset = m_waveProcParam.m_DirectionOffset;
+            m_pWavePage->m_pressureOffset = m_waveProcParam.m_PressureOffset;
+        }
+    } else if (m_pWavePage && m_pActive == m_pWavePage.get()) {
+        m_profProcParam.m_CompassOffset = m_waveProcParam.m_DirectionOffset;
+        m_profProcParam.m_PressureOffset = m_waveProcParam.m_PressureOffset;
+        if (m_pCurrentPage) {
+            m_pCurrentPage->m_compassOffset = m_profProcParam.m_CompassOffset;
+            m_pCurrentPage->m_pressureOffset = m_profProcParam.m_PressureOffset;
+        }
+    }
+}
+
+void CProcSettingsPsh::Apply(bool reprocess)
+{
+    // The workspace as it is now: New and Open replace it while the sheet lives on.
+    CPelmiraGUIDoc* workspace = Workspace();
+    if (m_pCurrentPage && m_pActive == m_pCurrentPage.get()) {
+        m_pCurrentPage->SaveSettings();
+        if (workspace)
+            workspace->m_profProcParam = m_profProcParam;
+        if (m_pWavePage) {
+            m_pWavePage->SaveSettings();
+            if (workspace)
+                workspace->m_waveProcParam = m_waveProcParam;
+        }
+    } else if (m_pWavePage && m_pActive == m_pWavePage.get()) {
+        m_pWavePage->SaveSettings();
+        if (workspace)
+            workspace->m_waveProcParam = m_waveProcParam;
+        if (m_pCurrentPage) {
+            m_pCurrentPage->SaveSettings();
+            if (workspace)
+                workspace->m_profProcParam = m_profProcParam;
+        }
+    }
+    if ((m_pCurrentPage || m_pWavePage) && reprocess && m_processHook)
+        m_processHook();
+
+    if (!m_pDocument)
+        return;
+    const ISettingsDocument::Kind kind = m_pDocument->GetSettingsKind();
+    if (kind != ISettingsDocument::kProfileDocument && kind != ISettingsDocument::kWaveDocument)
+        return;
+    if (!((kind == ISettingsDocument::kProfileDocument && m_pAvgPage) || m_pAnalogInPage || m_pPlaybackPage ||
+          m_pMountingPage))
+        return;
+    if (kind == ISettingsDocument::kProfileDocument && m_pAvgPage)
+        m_pAvgPage->SaveSettings();
+    if (m_pAnalogInPage)
+        m_pAnalogInPage->SaveSettings();
+    if (m_pPlaybackPage)
+        m_pPlaybackPage->SaveSettings();
+    if (m_pMountingPage)
+        m_pMountingPage->SaveSettings();
+    m_pDocument->GetViewSettings() = m_viewSettings;
+    m_pDocument->RebuildSeries(0);
+    m_pDocument->UpdateAllViews();
+}

@@ -1,0 +1,86 @@
+// The settings sheet as a plain model: the sheet's own copies of the processing and view
+// settings, its pages, the document it serves, Apply and the shared offsets. The program
+// has two: the processing-settings sheet (current and wave pages) and the view-settings
+// sheet (averaging page). The wx sheet shows the pages and forwards its buttons.
+#pragma once
+
+#include "ProcParam.h"
+#include "SettingsDocument.h"
+#include "SettingsPages.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CPelmiraGUIDoc;
+
+class CProcSettingsPsh {
+public:
+    static constexpr const char* kCaption = "Processing Settings";
+    static constexpr const char* kProcessText = "Process";
+    static constexpr int ID_APPLY_NOW = 12321;
+    // The masks of the two sheets the application makes at start-up.
+    static constexpr int kProcessingSheetMask = PSH_PAGE_CURRENT | PSH_PAGE_WAVE;
+    static constexpr int kViewSheetMask = PSH_PAGE_AVERAGING;
+
+    // The workspace document Apply writes processing settings into, asked at every Apply;
+    // by default the application's current workspace document.
+    using WorkspaceSource = std::function<CPelmiraGUIDoc*()>;
+
+    explicit CProcSettingsPsh(int pageMask, WorkspaceSource workspace = {});
+    ~CProcSettingsPsh();
+    CProcSettingsPsh(const CProcSettingsPsh&) = delete;
+    CProcSettingsPsh& operator=(const CProcSettingsPsh&) = delete;
+
+    // Rebuilds the pages for the document (nothing when it is null).
+    void SetDocument(ISettingsDocument* document, int pageMask);
+    // The document is closing: the sheet forgets it and writes no view settings into it.
+    void DocumentClosed(ISettingsDocument* document);
+    // Writes the pages back and hands the settings on; reprocess starts processing through
+    // the hook when a processing page exists.
+    void Apply(bool reprocess);
+    void OnOK() { Apply(false); }
+    void OnApplyNow() { Apply(true); }
+    // The two offsets shared by the current and wave pages, from the active one to the other.
+    void SyncOffsets();
+    void RemoveAllPages();
+
+    // The hook that starts processing; filled by the application's commands.
+    void SetProcessHook(std::function<void()> hook) { m_processHook = std::move(hook); }
+
+    // Pages in sheet order, and the active one.
+    const std::vector<CSettingsPage*>& GetPages() const { return m_pages; }
+    CSettingsPage* GetActivePage() const { return m_pActive; }
+    // Makes a page active: the page it leaves saves (as its OnKillActive), the new one loads.
+    void SetActivePage(CSettingsPage* page);
+    int GetPageIndex(const CSettingsPage* page) const;
+    const std::string& GetTitle() const { return m_strTitle; }
+    // Empty: the platform's own label of the apply button.
+    const std::string& GetApplyText() const { return m_strApplyText; }
+    ISettingsDocument* GetDocument() const { return m_pDocument; }
+    int GetPageMask() const { return m_nPageMask; }
+
+    CProfProcParam m_profProcParam;
+    CWaveProcParam m_waveProcParam;
+    CViewSettings m_viewSettings;
+    std::unique_ptr<CProcCurrentPpg> m_pCurrentPage;
+    std::unique_ptr<CProcWavePpg> m_pWavePage;
+    std::unique_ptr<CProcAvgPpg> m_pAvgPage;
+    std::unique_ptr<CProcAnalogInPpg> m_pAnalogInPage;
+    std::unique_ptr<CProcPlaybackPpg> m_pPlaybackPage;
+    std::unique_ptr<CProcMountingPpg> m_pMountingPage;
+
+private:
+    void AddPages(int pageMask);
+    CPelmiraGUIDoc* Workspace() const;
+
+    int m_nPageMask;
+    ISettingsDocument* m_pDocument = nullptr;
+    WorkspaceSource m_workspace;
+    std::function<void()> m_processHook;
+    std::vector<CSettingsPage*> m_pages;
+    CSettingsPage* m_pActive = nullptr;
+    std::string m_strTitle = kCaption;
+    std::string m_strApplyText;
+};

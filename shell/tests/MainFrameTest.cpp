@@ -1,0 +1,257 @@
+#include "ShellFakes.h"
+
+#include "SettingsStore.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct MainFrameFixture : ::testing::Test {
+    MainFrameFixture()
+    {
+        app.InitAppInfo("/opt/brisel/brisel");
+        app.CreateTemplates();
+        app.SetHost(&host);
+        app.SetSettings(&settings);
+    }
+    std::unique_ptr<CMainFrame> MakeFrame()
+    {
+        auto frame = std::make_unique<CMainFrame>(app, settings);
+        frame->SetWindow(&window);
+        app.m_pMainFrame = frame.get();
+        return frame;
+    }
+    CPelmiraGUIApp app;
+    FakeWorkspaceHost host;
+    MemorySettingsStore settings;
+    FakeFrameWindow window;
+};
+
+using MainFrameTest = MainFrameFixture;
+
+TEST_F(MainFrameTest, TitleKeepsOnlyTheNameBeforeTheWorkspaceAndTheVersion)
+{
+    auto frame = MakeFrame();
+    ASSERT_TRUE(frame->OnCreate());
+    EXPECT_EQ(window.text, "Brisel - v1.17.11");
+    ASSERT_NE(app.OpenDocumentFile(nullptr), nullptr);
+    EXPECT_EQ(window.text, "Brisel - [Untitled1] - v1.17.11");
+    frame->UpdateWorkspaceTitle();
+    frame->UpdateWorkspaceTitle();
+    EXPECT_EQ(window.text, "Brisel - [Untitled1] - v1.17.11");
+    ASSERT_NE(app.OpenDocumentFile(nullptr), nullptr);
+    EXPECT_EQ(window.text, "Brisel - [Untitled2] - v1.17.11");
+}
+
+TEST_F(MainFrameTest, StepZeroAdvancesOneStepAndWrapsAfterAFullBar)
+{
+    auto frame = MakeFrame();
+    frame->OnCreate();
+    frame->StepProgress(40); // no bar yet: nothing happens
+    EXPECT_EQ(frame->GetProgressCtrl().GetPos(), 0);
+
+    frame->BeginProgress("Reading raw profile data...  ");
+    theApp.m_pMainFrame = frame.get(); // the callback reaches the frame through theApp
+    for (int i = 0; i < 11; ++i)
+        ProgressCallback(0);
+    EXPECT_EQ(frame->GetProgressCtrl().GetPos(), 11);
+    ProgressCallback(100);
+    EXPECT_EQ(frame->GetProgressCtrl().GetPos(), 100);
+    ProgressCallback(0);
+    EXPECT_EQ(frame->GetProgressCtrl().GetPos(), 1);
+    EXPECT_EQ(frame->GetProgressCtrl().GetDisplayText(), "Reading raw profile data...  1%");
+    theApp.m_pMainFrame = nullptr;
+}
+
+TEST_F(MainFrameTest, ProgressPaneSitsRightOfTheLogoWhileShown)
+{
+    auto frame = MakeFrame();
+    frame->OnCreate();
+    const std::vector<StatusField> idle = {
+        {ID_INDICATOR_LOGO, StatusField::kFitText, "Halvane"},
+        {ID_SEPARATOR, StatusField::kStretch, ""},
+        {ID_INDICATOR_CAPS, 50, ""},
+        {ID_INDICATOR_NUM, 50, ""},
+    };
+    EXPECT_EQ(window.fields, idle);
+    EXPECT_EQ(window.messageField, 1);
+
+    frame->BeginProgress("Processing data...  ");
+    frame->BeginProgress("Processing data...  "); // a second begin replaces the pane
+    EXPECT_EQ(window.progressControls, 1);
+    ASSERT_EQ(window.fields.size(), 5u);
+    EXPECT_EQ(window.fields[1], (StatusField{ID_INDICATOR_PROGRESS, 300, ""}));
+    EXPECT_EQ(window.messageField, 2);
+
+    frame->EndProgress();
+    EXPECT_EQ(window.fields, idle);
+    EXPECT_EQ(window.messageField, 1);
+    EXPECT_EQ(window.progressControls, 0);
+    frame->StepProgress(5); // the bar is gone
+    EXPECT_FALSE(frame->HasProgress());
+}
+
+TEST_F(MainFrameTest, ProgressCallbackWithoutAMainFrameDoesNothing)
+{
+    ASSERT_EQ(theApp.m_pMainFrame, nullptr);
+    ProgressCallback(50);
+    ProgressCallback(0);
+}
+
+TEST_F(MainFrameTest, ViewModesShowRawAndProcessedWindowsByTheTable)
+{
+    FakeChildFrame raw1, raw2, processed1, processed2;
+    app.m_pContTSTemplate->AddChildFrame(&raw1);
+    app.m_pBurstTSTemplate->AddChildFrame(&raw2);
+    app.m_pContTSProcTemplate->AddChildFrame(&processed1);
+    app.m_pBurstTSProcTemplate->AddChildFrame(&processed2);
+    auto frame = MakeFrame();
+    frame->OnCreate();
+    struct Case {
+        int command;
+        int mode;
+        int raw;
+        int processed;
+    };
+    const Case cases[] = {
+        {ID_MODE_IMPORT, 0, SW_SHOWMAXIMIZED, SW_MINIMIZE},
+        {ID_MODE_PROCESSING, 1, SW_SHOWMAXIMIZED, SW_SHOWMAXIMIZED},
+        {ID_MODE_HISTORY, 2, SW_MINIMIZE, SW_SHOWMAXIMIZED},
+    };
+    for (const Case& c : cases) {
+        for (FakeChildFrame* f : {&raw1, &raw2, &processed1, &processed2})
+            f->shows.clear();
+        int redraws = window.redraws;
+        ASSERT_TRUE(frame->OnCommand(c.command));
+        EXPECT_EQ(frame->m_nViewMode, c.mode);
+        EXPECT_EQ(raw1.shows, std::vector<int>{c.raw});
+        EXPECT_EQ(raw2.shows, std::vector<int>{c.raw});
+        EXPECT_EQ(processed1.shows, std::vector<int>{c.processed});
+        EXPECT_EQ(processed2.shows, std::vector<int>{c.processed});
+        EXPECT_EQ(window.redraws, redraws + 1);
+        EXPECT_TRUE(frame->GetCommandUpdate(c.command).checked);
+    }
+    raw1.shows.clear();
+    frame->m_nViewMode = 7; // any other mode leaves the windows as they are
+    frame->SetViewMode();
+    EXPECT_TRUE(raw1.shows.empty());
+}
+
+TEST_F(MainFrameTest, StoredViewModeIsOnlyRememberedAndWrittenBackAtDestruction)
+{
+    FakeChildFrame raw;
+    app.m_pContTSTemplate->AddChildFrame(&raw);
+    settings.WriteInt("Settings", "ViewMode", 2);
+    auto frame = MakeFrame();
+    frame->OnCreate();
+    EXPECT_EQ(frame->m_nViewMode, 2);
+    EXPECT_TRUE(raw.shows.empty());
+    EXPECT_TRUE(frame->GetCommandUpdate(ID_MODE_HISTORY).checked);
+    EXPECT_FALSE(frame->GetCommandUpdate(ID_MODE_IMPORT).checked);
+    frame->OnCommand(ID_MODE_PROCESSING);
+    frame.reset();
+    EXPECT_EQ(settings.ReadInt("Settings", "ViewMode", -1), 1);
+    EXPECT_EQ(app.m_pMainFrame, nullptr);
+}
+
+TEST_F(MainFrameTest, TabsStartAtTheBottomAndANewAlignmentShowsThem)
+{
+    auto frame = MakeFrame();
+    frame->OnCreate();
+    ASSERT_FALSE(window.tabs.empty());
+    EXPECT_EQ(window.tabs.back(), std::make_pair(true, TAB_BOTTOM));
+    EXPECT_TRUE(frame->GetCommandUpdate(ID_TAB_ALIGN_BOTTOM).checked);
+
+    frame->OnCommand(ID_TAB_HIDE_TABS);
+    EXPECT_FALSE(frame->AreTabsShown());
+    frame->OnCommand(ID_TAB_ALIGN_TOP);
+    EXPECT_TRUE(frame->AreTabsShown());
+    EXPECT_EQ(window.tabs.back(), std::make_pair(true, TAB_TOP));
+    EXPECT_TRUE(frame->GetCommandUpdate(ID_TAB_ALIGN_TOP).checked);
+
+    size_t calls = window.tabs.size();
+    frame->OnCommand(ID_TAB_HIDE_TABS);
+    frame->OnCommand(ID_TAB_ALIGN_TOP); // already the alignment: nothing, the tabs stay hidden
+    EXPECT_EQ(window.tabs.size(), calls + 1);
+    EXPECT_FALSE(frame->AreTabsShown());
+
+    frame->OnCommand(ID_WINDOW_SHOW_TABS);
+    EXPECT_TRUE(frame->AreTabsShown());
+    frame->OnCommand(ID_WINDOW_SHOW_TABS);
+    EXPECT_FALSE(frame->AreTabsShown());
+}
+
+TEST_F(MainFrameTest, ThemesFollowTheTableAndTheFrameStartsWithThemeTwo)
+{
+    auto frame = MakeFrame();
+    frame->OnCreate();
+    EXPECT_EQ(window.themes, std::vector<int>{222});
+    frame->OnCommand(ID_THEME_1);
+    frame->OnCommand(ID_THEME_3);
+    EXPECT_EQ(window.themes, (std::vector<int>{222, 10, 331}));
+}
+
+TEST_F(MainFrameTest, UpdateRulesOfTheFrameAndTheApplication)
+{
+    auto frame = MakeFrame();
+    frame->OnCreate();
+    struct Case {
+        int id;
+        bool enabled;
+        bool checked;
+    };
+    const Case cases[] = {
+        {ID_MODE_IMPORT, true, true},
+        {ID_MODE_HISTORY, true, false},
+        {ID_WINDOW_SHOW_TABS, false, true}, // no data window is active
+        {ID_TAB_ALIGN_LEFT, false, false},
+        {ID_TAB_ALIGN_RIGHT, false, false},
+        {ID_FILE_NEW, true, false},
+        {ID_FILE_OPEN, true, false},
+        {ID_FILE_SAVE_WORKSPACE, true, false},
+        {ID_FILE_SAVE_WORKSPACE_AS, true, false},
+        {ID_APP_EXIT, true, false},
+        {ID_THEME_2, true, false},
+        {ID_HELP_STARTUP_DIALOG, false, true}, // "StartUp" missing: the dialog would show
+        // Commands of the data files, the dialogs and the help still to come:
+        {ID_FILE_OPEN_DATA_FILE, false, false},
+        {ID_FILE_LOAD_MEASUREMENT_PLAN, false, false},
+        {ID_FILE_EXPORT_RAW, false, false},
+        {ID_PROCESSING_SETTINGS, false, false},
+        {ID_PROCESSING_START, false, false},
+        {ID_WINDOW_AUTOHIDE_ALL, false, false},
+        {ID_CUSTOMIZE, false, false},
+        {ID_DATA_PLAY, false, false},
+        {ID_APP_ABOUT, false, false},
+    };
+    for (const Case& c : cases) {
+        CommandUpdate u = frame->GetCommandUpdate(c.id);
+        EXPECT_EQ(u.enabled, c.enabled) << c.id;
+        EXPECT_EQ(u.checked, c.checked) << c.id;
+    }
+    EXPECT_EQ(frame->GetCommandUpdate(ID_APP_ABOUT).text, "&About Brisel...");
+    EXPECT_EQ(frame->GetCommandUpdate(ID_HELP_FORUM).text, "Halvane &FAQ");
+    window.activeChild = true;
+    EXPECT_EQ(frame->GetCommandUpdate(ID_HELP_FORUM).text, "Halvane &Forum");
+    EXPECT_TRUE(frame->GetCommandUpdate(ID_WINDOW_SHOW_TABS).enabled);
+    settings.WriteInt("StartupDlg", "StartUp", 1);
+    EXPECT_FALSE(frame->GetCommandUpdate(ID_HELP_STARTUP_DIALOG).checked);
+}
+
+TEST(CommandTableTest, EveryMenuCommandHasItsText)
+{
+    EXPECT_STREQ(FindMenuText(ID_MODE_PROCESSING), "Switch to Processing mode");
+    EXPECT_STREQ(FindMenuText(ID_WINDOW_SHOW_TABS), "&Show Tabs");
+    EXPECT_STREQ(FindMenuText(ID_DATA_SHOW_RAW_PINGS), "S&how Raw Pings");
+    EXPECT_STREQ(FindMenuText(ID_TAB_ALIGN_TOP), "Align Top");
+    EXPECT_EQ(FindMenuText(0), nullptr);
+    for (std::span<const int> bar : {StandardToolbarIds(), DataToolbarIds()}) {
+        for (int id : bar) {
+            if (id != 0) {
+                EXPECT_NE(FindMenuText(id), nullptr) << id;
+            }
+        }
+    }
+}
+
+} // namespace

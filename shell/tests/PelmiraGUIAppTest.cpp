@@ -1,0 +1,171 @@
+#include "ShellFakes.h"
+
+#include "SettingsStore.h"
+#include "TestTime.h"
+#include "WindowPlacement.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+
+namespace {
+
+TEST(PelmiraGUIAppTest, VersionTextHasTwoDigitMinorAndBuild)
+{
+    EXPECT_EQ(CPelmiraGUIApp::FormatVersion(11711), "Version 1.17.11");
+    EXPECT_EQ(CPelmiraGUIApp::FormatVersion(10203), "Version 1.02.03");
+    EXPECT_EQ(CPelmiraGUIApp::FormatVersion(0), "Version 0.00.00");
+    EXPECT_EQ(CPelmiraGUIApp::FormatVersion(65535), "Version 6.55.35");
+}
+
+TEST(PelmiraGUIAppTest, ConstructionHoldsTheWarningLevelsAndNoObjects)
+{
+    CPelmiraGUIApp app;
+    EXPECT_EQ(app.m_nChecksumErrorLevel, 50);
+    EXPECT_EQ(app.m_nSyncErrorLevel, 10);
+    EXPECT_EQ(app.m_nTimeGapErrorLevel, 500);
+    EXPECT_EQ(app.m_nSnrErrorLevel, 10);
+    EXPECT_EQ(app.m_nVersion, 0);
+    EXPECT_TRUE(app.m_strVersion.empty());
+    EXPECT_EQ(app.m_pMainFrame, nullptr);
+    EXPECT_EQ(app.m_pWorkspaceDoc, nullptr);
+    EXPECT_EQ(app.m_pWorkspaceTemplate, nullptr);
+    EXPECT_FALSE(app.m_bLoadingData);
+    EXPECT_FALSE(app.m_bLoadingWorkspace);
+}
+
+TEST(PelmiraGUIAppTest, AppInfoSetsNameVersionAndTheHelpFileBesideTheProgram)
+{
+    CPelmiraGUIApp app;
+    app.InitAppInfo("/opt/halvane/bin/brisel");
+    EXPECT_EQ(app.m_strAppName, "Brisel");
+    EXPECT_EQ(app.m_nVersion, 11711);
+    EXPECT_EQ(app.m_strVersion, "Version 1.17.11");
+    EXPECT_EQ(app.m_strHelpFilePath, "/opt/halvane/bin/Brisel.chm");
+    app.InitAppInfo("brisel");
+    EXPECT_EQ(app.m_strHelpFilePath, "Brisel.chm");
+}
+
+TEST(PelmiraGUIAppTest, NotEnoughMemoryOnlyForENOMEM)
+{
+    CPelmiraGUIApp app;
+    app.InitAppInfo("brisel");
+    RecordingNotices notices;
+    app.SetNoticeSink(notices);
+    app.ReportNotEnoughMemory(EACCES);
+    app.ReportNotEnoughMemory(0);
+    EXPECT_TRUE(notices.texts.empty());
+    app.ReportNotEnoughMemory(ENOMEM);
+    ASSERT_EQ(notices.texts.size(), 1u);
+    EXPECT_EQ(notices.texts[0], "Not enough memory.\nConsider installing the 64-bit version of Brisel.");
+}
+
+TEST(PelmiraGUIAppTest, TemplatesComeInTheManagersOrderWithTheWorkspaceDocString)
+{
+    CPelmiraGUIApp app;
+    app.CreateTemplates();
+    ASSERT_NE(app.m_pWorkspaceTemplate, nullptr);
+    EXPECT_EQ(app.m_pWorkspaceTemplate->GetDocString(CMyMultiDocTemplate::docName), "Untitled");
+    EXPECT_EQ(app.m_pWorkspaceTemplate->GetDocString(CMyMultiDocTemplate::filterName), "Workspaces (*.qpw)");
+    EXPECT_EQ(app.m_pWorkspaceTemplate->GetDocString(CMyMultiDocTemplate::regFileTypeName), "Workspace Document");
+    EXPECT_EQ(app.m_pContTSTemplate->GetDocClassName(), "CContTSDoc");
+    EXPECT_EQ(app.m_pBurstTSProcTemplate->GetDocClassName(), "CBurstTSProcDoc");
+    EXPECT_EQ(app.m_pHtmlPageTemplate->GetDocClassName(), "CHtmlPageDoc");
+    EXPECT_EQ(app.m_pWorkspaceTemplate->GetDefaultTitle(), "Untitled1");
+    app.m_pWorkspaceTemplate->IncrementUntitledCount();
+    EXPECT_EQ(app.m_pWorkspaceTemplate->GetDefaultTitle(), "Untitled2");
+}
+
+TEST(MyMultiDocTemplateTest, ShowChildFramesReachesEveryFrameOnce)
+{
+    CMyMultiDocTemplate tmpl("CContTSDoc");
+    FakeChildFrame a, b;
+    tmpl.AddChildFrame(&a);
+    tmpl.AddChildFrame(&a);
+    tmpl.AddChildFrame(&b);
+    tmpl.ShowChildFrames(SW_SHOWMAXIMIZED);
+    tmpl.RemoveChildFrame(&b);
+    tmpl.ShowChildFrames(SW_MINIMIZE);
+    EXPECT_EQ(a.shows, (std::vector<int>{SW_SHOWMAXIMIZED, SW_MINIMIZE}));
+    EXPECT_EQ(b.shows, (std::vector<int>{SW_SHOWMAXIMIZED}));
+    EXPECT_EQ(CMyMultiDocTemplate("x", "only").GetDocString(CMyMultiDocTemplate::filterExt), "");
+}
+
+struct AppFixture : ::testing::Test {
+    AppFixture()
+    {
+        app.InitAppInfo("brisel");
+        app.CreateTemplates();
+        app.SetHost(&host);
+        app.SetNoticeSink(notices);
+    }
+    CPelmiraGUIApp app;
+    FakeWorkspaceHost host;
+    RecordingNotices notices;
+};
+
+using OpenDocumentFileTest = AppFixture;
+
+TEST_F(OpenDocumentFileTest, NewWorkspacesAreNumberedAndGetTheApplicationsRunValues)
+{
+    app.m_segmentStart = CSystemTime(testsupport::MakeTime(2024, 3, 1, 12));
+    CPelmiraGUIDoc* first = app.OpenDocumentFile(nullptr);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(app.m_pWorkspaceDoc, first);
+    EXPECT_EQ(app.GetWorkspaceTitle(), "Untitled1");
+    EXPECT_EQ(first->m_strAppName, "Brisel");
+    EXPECT_TRUE(first->m_segmentStart == app.m_segmentStart);
+    CPelmiraGUIDoc* second = app.OpenDocumentFile(nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(app.GetWorkspaceTitle(), "Untitled2");
+    EXPECT_EQ(host.closeAlls, 2);
+    EXPECT_TRUE(notices.texts.empty());
+}
+
+TEST_F(OpenDocumentFileTest, ADocumentThatCannotBeMadeGivesTheFrameworksMessage)
+{
+    host.canCreate = false;
+    EXPECT_EQ(app.OpenDocumentFile(nullptr), nullptr);
+    EXPECT_EQ(app.m_pWorkspaceDoc, nullptr);
+    ASSERT_EQ(notices.texts.size(), 1u);
+    EXPECT_EQ(notices.texts[0], "Failed to create empty document.");
+    EXPECT_EQ(app.m_pWorkspaceTemplate->GetUntitledCount(), 0);
+}
+
+TEST_F(OpenDocumentFileTest, AFailedOpenKeepsTheNewDocumentAndTheTitle)
+{
+    MemorySettingsStore settings;
+    CMainFrame frame(app, settings);
+    FakeFrameWindow window;
+    frame.SetWindow(&window);
+    app.m_pMainFrame = &frame;
+    frame.OnCreate();
+    ASSERT_NE(app.OpenDocumentFile(nullptr), nullptr);
+    std::string path = "/nowhere/work.qpw";
+    EXPECT_EQ(app.OpenDocumentFile(&path), nullptr);
+    EXPECT_EQ(host.openedPaths, std::vector<std::string>{path});
+    EXPECT_NE(app.m_pWorkspaceDoc, nullptr);
+    EXPECT_EQ(window.text, "Brisel - [Untitled1] - v1.17.11");
+    EXPECT_EQ(app.m_pWorkspaceTemplate->GetUntitledCount(), 1);
+}
+
+TEST_F(OpenDocumentFileTest, RecentWorkspacePathIsTheFullPathOfTheNewestEntry)
+{
+    EXPECT_EQ(app.GetRecentWorkspacePath(), "");
+    host.recent = {"/data/site/a.qpw", "/data/b.qpw"};
+    EXPECT_EQ(app.GetRecentWorkspacePath(), "/data/site/a.qpw");
+    host.recent = {"rel/c.qpw"};
+    EXPECT_EQ(app.GetRecentWorkspacePath(), (std::filesystem::current_path() / "rel/c.qpw").string());
+}
+
+TEST(WindowPlacementTest, PackedFieldsComeBackAndDamagedPairsAreSkipped)
+{
+    PlacementFields fields = {{"x", 40}, {"y", -12}, {"w", 900}, {"h", 700}, {"Max", 0}};
+    EXPECT_EQ(UnpackPlacement(PackPlacement(fields)), fields);
+    PlacementFields damaged = UnpackPlacement("x=10;y=;=5;w=abc;h=99999999999;Max=1;;junk");
+    EXPECT_EQ(damaged, (PlacementFields{{"x", 10}, {"Max", 1}}));
+    EXPECT_TRUE(UnpackPlacement("").empty());
+}
+
+} // namespace

@@ -1,0 +1,117 @@
+// Fakes of the windows and the framework host for the shell's plain classes.
+#pragma once
+
+#include "MainFrame.h"
+#include "PelmiraGUIApp.h"
+#include "PelmiraGUIDoc.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class FakeFrameWindow : public IMainFrameWindow, public ITextProgressWindow {
+public:
+    std::string GetWindowText() const override { return text; }
+    void SetWindowText(const std::string& t) override { text = t; }
+    void SetStatusFields(const std::vector<StatusField>& f, int message) override
+    {
+        fields = f;
+        messageField = message;
+    }
+    bool CreateProgressControl(CTextProgressCtrl& control) override
+    {
+        control.SetWindow(this);
+        ++progressControls;
+        return true;
+    }
+    void DestroyProgressControl() override { --progressControls; }
+    void AttachTabs(TabPosition position) override { tabs.push_back({true, position}); }
+    void DetachTabs() override { tabs.push_back({false, TAB_BOTTOM}); }
+    void ApplyTheme(const ThemeSettings& t) override { themes.push_back(t.commandBars * 100 + t.dockingPanes * 10 + t.propertyGrid); }
+    void RedrawAll() override { ++redraws; }
+    bool HasActiveChild() const override { return activeChild; }
+
+    void Repaint() override {}
+    void SetTimer(int, unsigned) override {}
+    void KillTimer(int) override {}
+    COLORREF GetSysColor(int) const override { return 0; }
+
+    std::string text;
+    std::vector<StatusField> fields;
+    int messageField = -1;
+    int progressControls = 0;
+    std::vector<std::pair<bool, TabPosition>> tabs; // attach (true) or detach, and where
+    std::vector<int> themes;
+    int redraws = 0;
+    bool activeChild = false;
+};
+
+class FakeWorkspaceHost : public IWorkspaceHost {
+public:
+    bool SaveAndCloseAll() override
+    {
+        ++closeAlls;
+        if (cancelSave)
+            return false;
+        docs.clear();
+        titles.clear();
+        return true;
+    }
+    CPelmiraGUIDoc* CreateWorkspaceDocument() override
+    {
+        if (!canCreate)
+            return nullptr;
+        docs.push_back(std::make_unique<CPelmiraGUIDoc>());
+        return docs.back().get();
+    }
+    void SetDocumentTitle(CPelmiraGUIDoc& doc, const std::string& title) override { titles[&doc] = title; }
+    std::string GetDocumentTitle(const CPelmiraGUIDoc& doc) const override
+    {
+        auto it = titles.find(&doc);
+        return it == titles.end() ? std::string() : it->second;
+    }
+    bool NewDocument(CPelmiraGUIDoc&) override { return true; }
+    bool OpenWorkspaceFile(CPelmiraGUIDoc&, const std::string& path) override
+    {
+        openedPaths.push_back(path);
+        return canOpen;
+    }
+    bool LoadDataFile(const std::string&) override { return true; }
+    void SetModified(CPelmiraGUIDoc&, bool m) override { modified = m; }
+    std::string GetRecentFile(size_t index) const override { return index < recent.size() ? recent[index] : std::string(); }
+    bool SaveWorkspace(CPelmiraGUIDoc& doc, bool saveAs) override
+    {
+        saves.push_back(saveAs);
+        if (!saveName.empty())
+            titles[&doc] = saveName;
+        return !saveName.empty();
+    }
+    std::string AskOpenWorkspacePath() override { return openAnswer; }
+
+    std::vector<std::unique_ptr<CPelmiraGUIDoc>> docs;
+    std::map<const CPelmiraGUIDoc*, std::string> titles;
+    std::vector<std::string> openedPaths;
+    std::vector<std::string> recent;
+    bool canCreate = true;
+    bool canOpen = false;
+    bool modified = false;
+    int closeAlls = 0;
+    bool cancelSave = false;     // the user cancels the save prompt
+    std::string saveName;        // the name a save gives; empty: the save is cancelled
+    std::vector<bool> saves;     // saveAs of every save
+    std::string openAnswer;      // the file the open dialog gives
+};
+
+class RecordingNotices : public INoticeSink {
+public:
+    void Notice(const std::string& text, int) override { texts.push_back(text); }
+    std::vector<std::string> texts;
+};
+
+class FakeChildFrame : public IChildFrameWindow {
+public:
+    void ShowWindow(int cmd) override { shows.push_back(cmd); }
+    std::vector<int> shows;
+};

@@ -1,0 +1,138 @@
+// The workspace commands of the application: Cancel at the save prompt, Open through the
+// file dialog, Save and Save As with the window title, and the workspace document's
+// connection to the templates' lists and the loading flag.
+#include "MainFrame.h"
+#include "PelmiraGUIApp.h"
+#include "PelmiraGUIDoc.h"
+#include "SettingsStore.h"
+#include "ShellFakes.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CommandFixture : ::testing::Test {
+    CommandFixture() : frame(app, settings)
+    {
+        app.InitAppInfo("brisel");
+        app.CreateTemplates();
+        app.SetHost(&host);
+        app.SetNoticeSink(notices);
+        frame.SetWindow(&window);
+        app.m_pMainFrame = &frame;
+        frame.OnCreate();
+    }
+    CPelmiraGUIApp app;
+    FakeWorkspaceHost host;
+    RecordingNotices notices;
+    MemorySettingsStore settings;
+    CMainFrame frame;
+    FakeFrameWindow window;
+};
+
+TEST_F(CommandFixture, CancelAtTheSavePromptKeepsTheWorkspace)
+{
+    CPelmiraGUIDoc* first = app.OpenDocumentFile(nullptr);
+    ASSERT_NE(first, nullptr);
+    host.cancelSave = true;
+    EXPECT_EQ(app.OpenDocumentFile(nullptr), nullptr);
+    EXPECT_EQ(app.m_pWorkspaceDoc, first);
+    EXPECT_EQ(host.docs.size(), 1u);
+    EXPECT_EQ(window.text, "Brisel - [Untitled1] - v1.17.11");
+    const std::string path = "/x/ws.qpw";
+    EXPECT_EQ(app.OpenDocumentFile(&path), nullptr);
+    EXPECT_TRUE(host.openedPaths.empty());
+    EXPECT_EQ(app.m_pWorkspaceTemplate->GetUntitledCount(), 1);
+}
+
+TEST_F(CommandFixture, SaveAndSaveAsUpdateTheTitle)
+{
+    ASSERT_NE(app.OpenDocumentFile(nullptr), nullptr);
+    host.saveName = "ws.qpw";
+    EXPECT_TRUE(app.OnFileSaveWorkspace(false));
+    EXPECT_EQ(window.text, "Brisel - [ws.qpw] - v1.17.11");
+    host.saveName = "other.qpw";
+    EXPECT_TRUE(app.OnFileSaveWorkspace(true));
+    EXPECT_EQ(window.text, "Brisel - [other.qpw] - v1.17.11");
+    EXPECT_EQ(host.saves, (std::vector<bool>{false, true}));
+    host.saveName.clear(); // cancelled
+    EXPECT_FALSE(app.OnFileSaveWorkspace(true));
+    EXPECT_EQ(window.text, "Brisel - [other.qpw] - v1.17.11");
+}
+
+TEST_F(CommandFixture, OpenAsksAFileAndOpensIt)
+{
+    ASSERT_NE(app.OpenDocumentFile(nullptr), nullptr);
+    EXPECT_EQ(app.OnFileOpen(), nullptr); // cancelled: nothing happens
+    EXPECT_EQ(host.closeAlls, 1);
+    host.openAnswer = "/x/ws.qpw";
+    host.canOpen = true;
+    EXPECT_NE(app.OnFileOpen(), nullptr);
+    EXPECT_EQ(host.openedPaths, std::vector<std::string>{"/x/ws.qpw"});
+    EXPECT_TRUE(host.modified);
+}
+
+TEST_F(CommandFixture, CommandsAreEnabled)
+{
+    for (int id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE_WORKSPACE, ID_FILE_SAVE_WORKSPACE_AS})
+        EXPECT_TRUE(app.GetCommandUpdate(id, false).enabled) << id;
+}
+
+// A document kind of the workspace file, as a data document issue registers it.
+class ListedDocument final : public CObject {
+public:
+    const char* GetRuntimeClassName() const override { return "CContTSDoc"; }
+    void Serialize(CArchive& ar) override
+    {
+        if (ar.IsStoring())
+            ar << value;
+        else
+            ar >> value;
+    }
+    int32_t value = 0;
+};
+
+TEST_F(CommandFixture, WorkspaceReadsAndWritesTheTemplatesLists)
+{
+    std::vector<std::unique_ptr<ListedDocument>> made;
+    bool loadingSeen = false;
+    app.m_pContTSTemplate->SetDocumentFactory(
+        [&] {
+            loadingSeen = app.m_bLoadingWorkspace;
+            made.push_back(std::make_unique<ListedDocument>());
+            app.m_pContTSTemplate->AddDocument(made.back().get());
+            return made.back().get();
+        },
+        [&](CObject* d) { std::erase_if(made, [d](const auto& p) { return p.get() == d; }); });
+    CPelmiraGUIDoc* doc = app.OpenDocumentFile(nullptr);
+    ASSERT_NE(doc, nullptr);
+    ListedDocument existing;
+    existing.value = 42;
+    app.m_pContTSTemplate->AddDocument(&existing);
+    CArchive out;
+    doc->Serialize(out);
+    ASSERT_EQ(out.GetBuffer().size(), 425u + 11u + 4u); // name "CContTSDoc" and the int32
+    app.m_pContTSTemplate->RemoveDocument(&existing);
+
+    CArchive in{std::span<const uint8_t>(out.GetBuffer())};
+    doc->Serialize(in);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0]->value, 42);
+    EXPECT_TRUE(loadingSeen);
+    EXPECT_FALSE(app.m_bLoadingWorkspace);
+    EXPECT_EQ(app.m_pContTSTemplate->GetDocumentList().size(), 1u);
+
+    // "CBurstTSDoc" has no factory yet: the read is refused.
+    std::vector<uint8_t> bytes = out.GetBuffer();
+    const std::string burst = "CBurstTSDoc";
+    // The raw profile list's count at 409, the name's length at 413, the name from 414.
+    ASSERT_EQ(bytes[413], 10);
+    bytes.erase(bytes.begin() + 414, bytes.begin() + 424);
+    bytes[413] = 11;
+    bytes.insert(bytes.begin() + 414, burst.begin(), burst.end());
+    CArchive bad{std::span<const uint8_t>(bytes)};
+    EXPECT_THROW(doc->Serialize(bad), CArchiveException);
+    EXPECT_FALSE(app.m_bLoadingWorkspace);
+}
+
+} // namespace

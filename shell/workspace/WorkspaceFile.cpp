@@ -1,0 +1,200 @@
+#include "PelmiraGUIDoc.h"
+
+#include "StrFormat.h"
+
+#include <filesystem>
+#include <system_error>
+
+void CCreatedDocuments::DiscardAll()
+{
+    for (auto it = m_documents.rbegin(); it != m_documents.rend(); ++it)
+        it->first->DiscardObject(it->second);
+    m_documents.clear();
+}
+
+void SerializeDocumentList(CArchive& ar, const std::vector<CObject*>& documents,
+                           const CClassRegistry& registry, CCreatedDocuments& created)
+{
+    if (ar.IsStoring()) {
+        ar << static_cast<int32_t>(documents.size());
+        for (CObject* document : documents) {
+            ar << std::string(document->GetRuntimeClassName());
+            document->Serialize(ar);
+        }
+        return;
+    }
+    const size_t countOffset = ar.GetPosition();
+    int32_t count = 0;
+    ar >> count;
+    if (count <= 0)
+        return;
+    // Every entry holds at least its class name: a count the bytes left cannot hold is
+    // damage, and reading on would only desynchronise the stream.
+    if (static_cast<uint64_t>(count) > ar.BytesLeft() / kMinDocumentEntryBytes)
+        throw CArchiveException(CArchiveException::badLength, StrPrintf("document count %d", count), countOffset);
+    for (int32_t i = 0; i < count; ++i) {
+        const size_t nameOffset = ar.GetPosition();
+        std::string name;
+        ar >> name;
+        IClassCreator& creator = registry.Require(name, nameOffset);
+        CObject* document = creator.CreateObject();
+        if (!document)
+            throw CArchiveException(CArchiveException::badClass, "no document of class \"" + name + "\"", nameOffset);
+        created.Add(creator, document);
+        document->Serialize(ar);
+    }
+}
+
+CWorkspaceVersionError::CWorkspaceVersionError(int version)
+    : std::runtime_error(StrPrintf("workspace version %d", version)), m_version(version)
+{
+}
+
+namespace {
+
+// Sets the loading flag and clears it however the read ends.
+class LoadingFlagGuard {
+public:
+    explicit LoadingFlagGuard(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~LoadingFlagGuard() { m_flag = false; }
+    LoadingFlagGuard(const LoadingFlagGuard&) = delete;
+    LoadingFlagGuard& operator=(const LoadingFlagGuard&) = delete;
+
+private:
+    bool& m_flag;
+};
+
+// The last component of a path that may come from Windows.
+std::string LastComponent(const std::string& path)
+{
+    const size_t cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+bool LooksWindowsPath(const std::string& path)
+{
+    return path.find('\\') != std::string::npos ||
+           (path.size() >= 2 && path[1] == ':' &&
+            ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')));
+}
+
+bool Exists(const std::string& path)
+{
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::path(path), ec);
+}
+
+} // namespace
+
+void CPelmiraGUIDoc::Serialize(CArchive& ar)
+{
+    static const std::vector<CObject*> kNoDocuments;
+    CCreatedDocuments created;
+    if (ar.IsStoring()) {
+        ar << kWorkspaceVersion;
+        ar << m_strDataFilePath << m_strRawFilePath << m_strProcessedFilePath;
+        m_rawFileInfo.Serialize(ar);
+        m_processedFileInfo.Serialize(ar);
+        m_profProcParam.Serialize(ar);
+        m_waveProcParam.Serialize(ar);
+        m_viewSettings.Serialize(ar);
+        for (IDocumentListArchiver* list : m_documentLists) {
+            if (list)
+                list->Serialize(ar, *m_pClassRegistry, created);
+            else
+                SerializeDocumentList(ar, kNoDocuments, *m_pClassRegistry, created);
+        }
+        SetModifiedFlag(true);
+        return;
+    }
+
+    int32_t version = 0;
+    try {
+        ar >> version;
+    } catch (...) {
+        *m_pLoadingWorkspace = false;
+        throw;
+    }
+    if (version != kWorkspaceVersion) {
+        m_pNotices->Notice(kInvalidWorkspaceText, NOTICE_WARNING);
+        *m_pLoadingWorkspace = false;
+        SetModifiedFlag(false);
+        throw CWorkspaceVersionError(version);
+    }
+    try {
+        std::string dataPath, rawPath, processedPath;
+        ar >> dataPath >> rawPath >> processedPath;
+        LoadingFlagGuard loading(*m_pLoadingWorkspace);
+        m_strDataFilePath = dataPath;
+        m_strRawFilePath = rawPath;
+        m_strProcessedFilePath = processedPath;
+        m_rawFileInfo.Serialize(ar);
+        m_processedFileInfo.Serialize(ar);
+        m_profProcParam.Serialize(ar);
+        m_waveProcParam.Serialize(ar);
+        m_viewSettings.Serialize(ar);
+        for (IDocumentListArchiver* list : m_documentLists) {
+            if (list)
+                list->Serialize(ar, *m_pClassRegistry, created);
+            else
+                SerializeDocumentList(ar, kNoDocuments, *m_pClassRegistry, created);
+        }
+    } catch (...) {
+        *m_pLoadingWorkspace = false;
+        created.DiscardAll();
+        throw;
+    }
+    created.Release();
+    SetModifiedFlag(true);
+}
+
+BOOL CPelmiraGUIDoc::LoadWorkspaceFile(const std::string& path)
+{
+    try {
+        CArchive ar = CArchive::LoadFromFile(std::filesystem::path(path));
+        Serialize(ar);
+    } catch (const CWorkspaceVersionError&) {
+        return FALSE;
+    } catch (const CArchiveException& e) {
+        *m_pLoadingWorkspace = false;
+        m_pNotices->Notice(path + "\nUnexpected file format.\n" + e.what(), NOTICE_ERROR);
+        return FALSE;
+    }
+    ResolveWorkspacePaths(path);
+    SetModifiedFlag(false);
+    return TRUE;
+}
+
+BOOL CPelmiraGUIDoc::SaveWorkspaceFile(const std::string& path)
+{
+    try {
+        CArchive ar;
+        Serialize(ar);
+        ar.SaveToFile(std::filesystem::path(path));
+    } catch (const CArchiveException& e) {
+        m_pNotices->Notice("An unexpected error occurred while writing " + path + ".\n" + e.what(), NOTICE_ERROR);
+        return FALSE;
+    }
+    SetModifiedFlag(false);
+    return TRUE;
+}
+
+void CPelmiraGUIDoc::ResolveWorkspacePaths(const std::string& workspacePath)
+{
+    const std::filesystem::path folder = std::filesystem::path(workspacePath).parent_path();
+    for (std::string* path : {&m_strDataFilePath, &m_strRawFilePath, &m_strProcessedFilePath}) {
+        if (path->empty() || !LooksWindowsPath(*path) || Exists(*path))
+            continue;
+        const std::string name = LastComponent(*path);
+        if (name.empty())
+            continue;
+        const std::string beside = (folder / name).string();
+        if (Exists(beside))
+            *path = beside;
+    }
+}
+
+std::string CPelmiraGUIDoc::MissingDataFileText(const std::string& path)
+{
+    return "The data file of this workspace cannot be found:\n" + path;
+}

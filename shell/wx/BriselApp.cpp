@@ -1,0 +1,60 @@
+// The program brisel: the wxApp that runs the shell's start-up, its main loop and its exit.
+// Its one optional argument is a workspace file.
+#include "BriselShell.h"
+#include "PelmiraGUIApp.h"
+#include "WxMainFrame.h"
+
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/stdpaths.h>
+
+#include <csignal>
+#include <memory>
+
+class CBriselApp : public wxApp {
+public:
+    bool OnInit() override
+    {
+        std::optional<std::string> workspace;
+        if (argc > 1)
+            workspace = argv[1].utf8_string();
+        m_shell = std::make_unique<CBriselShell>(theApp);
+        return m_shell->InitInstance(wxStandardPaths::Get().GetExecutablePath().utf8_string(), workspace);
+    }
+
+    // SIGTERM closes the main window as its close box does. The handler is installed once the
+    // main loop runs, so that the loop wakes up for it.
+    void OnEventLoopEnter(wxEventLoopBase* loop) override
+    {
+        wxApp::OnEventLoopEnter(loop);
+        if (!m_signalInstalled && loop && loop->IsMain()) {
+            SetSignalHandler(SIGTERM, &CBriselApp::OnTerminate);
+            m_signalInstalled = true;
+        }
+    }
+
+    int OnExit() override
+    {
+        if (m_shell)
+            m_shell->ExitInstance();
+        return wxApp::OnExit();
+    }
+
+private:
+    static void OnTerminate(int)
+    {
+        if (!wxTheApp)
+            return;
+        if (wxWindow* top = wxTheApp->GetTopWindow())
+            top->Close();
+        else
+            wxTheApp->ExitMainLoop();
+        // The closed frame is deleted, and the loop ends, at the next idle time.
+        wxWakeUpIdle();
+    }
+
+    std::unique_ptr<CBriselShell> m_shell;
+    bool m_signalInstalled = false;
+};
+
+wxIMPLEMENT_APP(CBriselApp);

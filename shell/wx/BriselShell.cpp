@@ -1,0 +1,97 @@
+#include "BriselShell.h"
+
+#include "PelmiraGUIApp.h"
+#include "SettingsStore.h"
+#include "WxMainFrame.h"
+#include "WxSettings.h"
+#include "WxWorkspace.h"
+
+#include <wx/app.h>
+#include <wx/fileconf.h>
+#include <wx/msgdlg.h>
+
+void WxNoticeSink::Notice(const std::string& text, int kind)
+{
+    long icon = kind == NOTICE_ERROR ? wxICON_ERROR : kind == NOTICE_WARNING ? wxICON_WARNING : wxICON_INFORMATION;
+    wxMessageBox(wxString::FromUTF8(text), wxString::FromUTF8(theApp.m_strAppName), wxOK | icon,
+                 wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
+}
+
+CBriselShell::CBriselShell(CPelmiraGUIApp& app) : m_app(app) {}
+
+CBriselShell::~CBriselShell()
+{
+    m_app.SetHost(nullptr);
+    m_app.SetSettings(nullptr);
+    m_app.SetNoticeSink(SilentNotices());
+}
+
+bool CBriselShell::InitInstance(const std::string& programPath, const std::optional<std::string>& workspace,
+                                INoticeSink* notices)
+{
+    m_app.SetNoticeSink(notices ? *notices : static_cast<INoticeSink&>(m_boxes));
+    m_app.InitAppInfo(programPath);
+    if (wxTheApp) {
+        wxTheApp->SetAppName(wxString::FromUTF8(m_app.m_strAppName));
+        wxTheApp->SetVendorName(CPelmiraGUIApp::kCompanyName);
+    }
+
+    // The settings and the recent-file list of four.
+    m_config = OpenBriselConfig();
+    m_settings = std::make_unique<WxConfigSettings>(*m_config);
+    m_app.SetSettings(m_settings.get());
+    m_docManager = std::make_unique<CBriselDocManager>();
+    m_docManager->Initialize();
+    m_docManager->SetMaxDocsOpen(1000);
+    m_config->SetPath(wxString("/") + settings::kRecentFileList);
+    m_docManager->FileHistoryLoad(*m_config);
+    m_config->SetPath("/");
+
+    // The templates; only the workspace kind has a document class so far.
+    m_app.CreateTemplates();
+    m_host = std::make_unique<WxWorkspaceHost>(*m_docManager, m_app);
+    m_app.SetHost(m_host.get());
+
+    // The main frame.
+    m_frame = new CMainFrameWnd(m_docManager.get(), m_app, *m_settings);
+    m_app.m_pMainFrame = &m_frame->Frame();
+    if (!m_frame->CreateContent()) {
+        m_frame->Destroy();
+        m_frame = nullptr;
+        m_app.m_pMainFrame = nullptr;
+        return false;
+    }
+    if (wxTheApp)
+        wxTheApp->SetTopWindow(m_frame);
+    if (m_frame->RecentFilesMenu()) {
+        m_docManager->FileHistoryUseMenu(m_frame->RecentFilesMenu());
+        m_docManager->FileHistoryAddFilesToMenu(m_frame->RecentFilesMenu());
+    }
+
+    // The command line: an untitled workspace, or the workspace it names.
+    const std::string* path = workspace ? &*workspace : nullptr;
+    if (!m_app.OpenDocumentFile(path)) {
+        m_frame->Destroy();
+        m_frame = nullptr;
+        return false;
+    }
+
+    RestoreWindowPlacement(m_frame, *m_settings);
+    m_frame->Update();
+    return true;
+}
+
+void CBriselShell::ExitInstance()
+{
+    if (m_docManager && m_config) {
+        m_config->DeleteGroup(wxString("/") + settings::kRecentFileList);
+        m_config->SetPath(wxString("/") + settings::kRecentFileList);
+        m_docManager->FileHistorySave(*m_config);
+        m_config->SetPath("/");
+    }
+    if (m_docManager)
+        m_docManager->Clear(true);
+    m_app.m_pWorkspaceDoc = nullptr;
+    if (m_config)
+        m_config->Flush();
+}

@@ -1,0 +1,504 @@
+#include "WxMainFrame.h"
+
+#include "PelmiraGUIApp.h"
+#include "SettingsStore.h"
+#include "WindowPlacement.h"
+#include "WxSettings.h"
+#include "WxTextProgressCtrl.h"
+
+#include <wx/artprov.h>
+#include <wx/aui/auibar.h>
+#include <wx/menu.h>
+#include <wx/panel.h>
+#include <wx/settings.h>
+#include <wx/statusbr.h>
+#include <wx/utils.h>
+
+namespace {
+
+constexpr int kRecentFileCount = CPelmiraGUIApp::kRecentFileCount;
+
+struct ToolArt {
+    int id;
+    const char* art;
+};
+
+// The toolbar pictures, from the toolkit's stock art.
+constexpr ToolArt kToolArt[] = {
+    {ID_FILE_NEW, wxART_NEW},
+    {ID_FILE_OPEN, wxART_FILE_OPEN},
+    {ID_FILE_SAVE_WORKSPACE, wxART_FILE_SAVE},
+    {ID_FILE_OPEN_DATA_FILE, wxART_FOLDER_OPEN},
+    {ID_FILE_LOAD_MEASUREMENT_PLAN, wxART_REPORT_VIEW},
+    {ID_PROCESSING_SETTINGS, wxART_EXECUTABLE_FILE},
+    {ID_PROCESSING_START, wxART_REDO},
+    {ID_FILE_EXPORT_RAW, wxART_FILE_SAVE_AS},
+    {ID_FILE_EXPORT_PROCESSED, wxART_HARDDISK},
+    {ID_MODE_IMPORT, wxART_LIST_VIEW},
+    {ID_MODE_PROCESSING, wxART_REPORT_VIEW},
+    {ID_MODE_HISTORY, wxART_HELP_BOOK},
+    {ID_APP_ABOUT, wxART_INFORMATION},
+    {ID_DATA_FIRST, wxART_GOTO_FIRST},
+    {ID_DATA_PREVIOUS, wxART_GO_BACK},
+    {ID_DATA_PLAY, wxART_GO_FORWARD},
+    {ID_DATA_PAUSE, wxART_MINUS},
+    {ID_DATA_STOP, wxART_CROSS_MARK},
+    {ID_DATA_NEXT, wxART_GO_FORWARD},
+    {ID_DATA_LAST, wxART_GOTO_LAST},
+    {ID_DATA_SELECT_PROFILE, wxART_FIND},
+    {ID_DATA_SELECT_TIMESERIES, wxART_FIND_AND_REPLACE},
+    {ID_DATA_CLEAR_PROFILE_GRAPHS, wxART_DELETE},
+    {ID_DATA_CLEAR_TIMESERIES_GRAPHS, wxART_UNDO},
+    {ID_DATA_SHOW_RAW_PINGS, wxART_TIP},
+};
+
+wxBitmap ToolBitmap(int id)
+{
+    for (const ToolArt& a : kToolArt) {
+        if (a.id != id)
+            continue;
+        wxBitmap bmp = wxArtProvider::GetBitmap(a.art, wxART_TOOLBAR, wxSize(16, 16));
+        if (bmp.IsOk())
+            return bmp;
+    }
+    return wxArtProvider::GetBitmap(wxART_MISSING_IMAGE, wxART_TOOLBAR, wxSize(16, 16));
+}
+
+// A menu from its table; ITEM_SUBMENU_BEGIN .. ITEM_SUBMENU_END nest.
+wxMenu* BuildMenu(std::span<const MenuItemDef> items, size_t& at, wxMenu** recentMenu)
+{
+    auto* menu = new wxMenu;
+    while (at < items.size()) {
+        const MenuItemDef& item = items[at++];
+        switch (item.kind) {
+        case ITEM_NORMAL:
+            menu->Append(ToWxId(item.id), wxString::FromUTF8(item.text));
+            break;
+        case ITEM_CHECK:
+            menu->AppendCheckItem(ToWxId(item.id), wxString::FromUTF8(item.text));
+            break;
+        case ITEM_RADIO:
+            menu->AppendRadioItem(ToWxId(item.id), wxString::FromUTF8(item.text));
+            break;
+        case ITEM_SEPARATOR:
+            menu->AppendSeparator();
+            break;
+        case ITEM_SUBMENU_BEGIN: {
+            wxMenu* sub = BuildMenu(items, at, recentMenu);
+            menu->AppendSubMenu(sub, wxString::FromUTF8(item.text));
+            break;
+        }
+        case ITEM_SUBMENU_END:
+            return menu;
+        case ITEM_RECENT_FILES: {
+            auto* sub = new wxMenu;
+            menu->AppendSubMenu(sub, "Recent &Workspaces");
+            if (recentMenu)
+                *recentMenu = sub;
+            break;
+        }
+        }
+    }
+    return menu;
+}
+
+// The geometry of a frame as named numbers, packed into one stored value.
+class PlacementSerializer : public wxTopLevelWindow::GeometrySerializer {
+public:
+    PlacementSerializer() = default;
+    explicit PlacementSerializer(PlacementFields fields) : m_fields(std::move(fields)) {}
+    bool SaveField(const wxString& name, int value) const override
+    {
+        m_fields[name.utf8_string()] = value;
+        return true;
+    }
+    bool RestoreField(const wxString& name, int* value) override
+    {
+        auto it = m_fields.find(name.utf8_string());
+        if (it == m_fields.end())
+            return false;
+        *value = it->second;
+        return true;
+    }
+    const PlacementFields& Fields() const { return m_fields; }
+
+private:
+    mutable PlacementFields m_fields;
+};
+
+} // namespace
+
+CMainFrameWnd::CMainFrameWnd(wxDocManager* manager, CPelmiraGUIApp& app, WxConfigSettings& settings)
+    : CMainFrameBase(manager, nullptr, wxID_ANY, wxString::FromUTF8(app.m_strAppName), wxDefaultPosition,
+                     wxSize(1000, 700)),
+      m_app(app), m_settings(settings), m_frame(std::make_unique<CMainFrame>(app, settings))
+{
+    m_frame->SetWindow(this);
+}
+
+CMainFrameWnd::~CMainFrameWnd()
+{
+    if (m_progressWnd) {
+        m_progressWnd->Destroy();
+        m_progressWnd = nullptr;
+    }
+    m_frame.reset(); // writes the view mode
+    m_mgr.UnInit();
+}
+
+bool CMainFrameWnd::CreateContent()
+{
+    // Status bar: the message, CAP and NUM, then the logo in front.
+    if (!CreateStatusBar(1, wxSTB_DEFAULT_STYLE))
+        return false;
+    GetStatusBar()->Bind(wxEVT_SIZE, &CMainFrameWnd::OnStatusBarSize, this);
+
+    // Menus and toolbars.
+    SetWindowMenu(nullptr); // our own Window menu replaces the toolkit's
+    SetMenuBar(BuildMenuBar());
+    // The manager docks the MDI client (the data-window tabs) as its centre pane by itself.
+    m_mgr.SetManagedWindow(this);
+    m_standardBar = BuildToolBar("Standard", StandardToolbarIds());
+    m_dataBar = BuildToolBar("Data", DataToolbarIds());
+    if (!m_standardBar || !m_dataBar)
+        return false;
+    // "Data" docks right of "Standard" in the same row.
+    m_mgr.AddPane(m_standardBar, wxAuiPaneInfo().Name("Standard").Caption("Standard").ToolbarPane().Top().Row(0).Position(0));
+    m_mgr.AddPane(m_dataBar, wxAuiPaneInfo().Name("Data").Caption("Data").ToolbarPane().Top().Row(0).Position(1));
+    m_standardBar->DeleteTool(ToWxId(ID_FILE_LOAD_MEASUREMENT_PLAN));
+    m_dataBar->DeleteTool(ToWxId(ID_DATA_SHOW_RAW_PINGS));
+    m_standardBar->Realize();
+    m_dataBar->Realize();
+    // The toolbars as the last close left them.
+    for (const char* name : {"Standard", "Data"}) {
+        std::string stored;
+        if (m_settings.ReadString(settings::kCommandBars, name, stored) && !stored.empty()) {
+            wxAuiPaneInfo& pane = m_mgr.GetPane(name);
+            m_mgr.LoadPaneInfo(wxString::FromUTF8(stored), pane);
+        }
+    }
+
+    // The Properties pane on the left.
+    m_properties = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxSize(250, 150));
+    m_properties->SetName("Properties");
+    m_mgr.AddPane(m_properties, wxAuiPaneInfo().Name("Properties").Caption("Properties").Left().BestSize(250, 150)
+                                    .MinSize(100, 100).CloseButton(true));
+
+    GetNotebook()->SetWindowStyleFlag(wxAUI_NB_DEFAULT_STYLE | wxAUI_NB_WINDOWLIST_BUTTON);
+
+    Bind(wxEVT_MENU, &CMainFrameWnd::OnCommand, this, ToWxId(kFirstCommandId), ToWxId(kLastCommandId));
+    Bind(wxEVT_UPDATE_UI, &CMainFrameWnd::OnUpdateCommand, this, ToWxId(kFirstCommandId), ToWxId(kLastCommandId));
+    Bind(wxEVT_CLOSE_WINDOW, &CMainFrameWnd::OnClose, this);
+    Bind(wxEVT_IDLE, &CMainFrameWnd::OnIdle, this);
+    GetNotebook()->Bind(wxEVT_AUINOTEBOOK_TAB_RIGHT_DOWN, &CMainFrameWnd::OnTabRightDown, this);
+
+    if (!m_frame->OnCreate())
+        return false;
+    m_mgr.Update();
+    return true;
+}
+
+wxMenuBar* CMainFrameWnd::BuildMenuBar()
+{
+    auto* bar = new wxMenuBar;
+    for (const MenuDef& def : MenuBarDefs()) {
+        size_t at = 0;
+        bar->Append(BuildMenu(def.items, at, &m_recentMenu), wxString::FromUTF8(def.title));
+    }
+    return bar;
+}
+
+wxAuiToolBar* CMainFrameWnd::BuildToolBar(const char* name, std::span<const int> ids)
+{
+    auto* bar = new wxAuiToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                 wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_HORIZONTAL);
+    bar->SetName(name);
+    for (int id : ids) {
+        if (id == 0) {
+            bar->AddSeparator();
+            continue;
+        }
+        wxString label = wxStripMenuCodes(wxString::FromUTF8(FindMenuText(id)));
+        bool check = id == ID_MODE_IMPORT || id == ID_MODE_PROCESSING || id == ID_MODE_HISTORY || id == ID_DATA_PLAY
+                     || id == ID_DATA_PAUSE || id == ID_DATA_STOP || id == ID_DATA_SELECT_PROFILE
+                     || id == ID_DATA_SELECT_TIMESERIES || id == ID_DATA_SHOW_RAW_PINGS;
+        bar->AddTool(ToWxId(id), label, ToolBitmap(id), label, check ? wxITEM_CHECK : wxITEM_NORMAL);
+    }
+    bar->Realize();
+    return bar;
+}
+
+std::string CMainFrameWnd::GetWindowText() const
+{
+    return GetTitle().utf8_string();
+}
+
+void CMainFrameWnd::SetWindowText(const std::string& text)
+{
+    SetTitle(wxString::FromUTF8(text));
+}
+
+void CMainFrameWnd::SetStatusFields(const std::vector<StatusField>& fields, int messageField)
+{
+    wxStatusBar* bar = GetStatusBar();
+    if (!bar)
+        return;
+    m_fields = fields;
+    m_messageField = messageField;
+    std::vector<int> widths;
+    std::vector<int> styles(fields.size(), wxSB_FLAT);
+    for (const StatusField& f : fields) {
+        if (f.width == StatusField::kFitText)
+            widths.push_back(bar->GetTextExtent(wxString::FromUTF8(f.text)).x + 12);
+        else
+            widths.push_back(f.width);
+    }
+    bar->SetFieldsCount(static_cast<int>(fields.size()), widths.data());
+    bar->SetStatusStyles(static_cast<int>(styles.size()), styles.data());
+    for (size_t i = 0; i < fields.size(); ++i)
+        bar->SetStatusText(wxString::FromUTF8(fields[i].text), static_cast<int>(i));
+    m_capsOn = m_numOn = false;
+    SetStatusBarPane(messageField);
+    PlaceProgressWindow();
+}
+
+bool CMainFrameWnd::CreateProgressControl(CTextProgressCtrl& control)
+{
+    DestroyProgressControl();
+    wxStatusBar* bar = GetStatusBar();
+    if (!bar)
+        return false;
+    m_progressWnd = new CTextProgressWnd(bar, control, wxDefaultPosition, wxSize(CMainFrame::kProgressWidth, 20));
+    m_progressWnd->SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+    PlaceProgressWindow();
+    return true;
+}
+
+void CMainFrameWnd::DestroyProgressControl()
+{
+    if (!m_progressWnd)
+        return;
+    m_progressWnd->Destroy();
+    m_progressWnd = nullptr;
+}
+
+void CMainFrameWnd::PlaceProgressWindow()
+{
+    if (!m_progressWnd || !GetStatusBar())
+        return;
+    for (size_t i = 0; i < m_fields.size(); ++i) {
+        if (m_fields[i].id != ID_INDICATOR_PROGRESS)
+            continue;
+        wxRect rect;
+        if (GetStatusBar()->GetFieldRect(static_cast<int>(i), rect))
+            m_progressWnd->SetSize(rect);
+        return;
+    }
+}
+
+void CMainFrameWnd::OnStatusBarSize(wxSizeEvent& event)
+{
+    PlaceProgressWindow();
+    event.Skip();
+}
+
+void CMainFrameWnd::AttachTabs(TabPosition position)
+{
+    wxAuiNotebook* nb = GetNotebook();
+    if (!nb)
+        return;
+    long style = nb->GetWindowStyleFlag() & ~static_cast<long>(wxAUI_NB_TOP | wxAUI_NB_BOTTOM);
+    style |= (position == TAB_TOP || position == TAB_LEFT) ? wxAUI_NB_TOP : wxAUI_NB_BOTTOM;
+    nb->SetWindowStyleFlag(style);
+    nb->SetTabCtrlHeight(-1);
+    nb->Refresh();
+}
+
+void CMainFrameWnd::DetachTabs()
+{
+    if (wxAuiNotebook* nb = GetNotebook())
+        nb->SetTabCtrlHeight(0);
+}
+
+void CMainFrameWnd::ApplyTheme(const ThemeSettings& theme)
+{
+    static constexpr int kGradients[] = {wxAUI_GRADIENT_NONE, wxAUI_GRADIENT_NONE, wxAUI_GRADIENT_VERTICAL,
+                                         wxAUI_GRADIENT_HORIZONTAL};
+    int gradient = theme.dockingPanes >= 0 && theme.dockingPanes <= 3 ? kGradients[theme.dockingPanes] : 0;
+    m_mgr.GetArtProvider()->SetMetric(wxAUI_DOCKART_GRADIENT_TYPE, gradient);
+    if (wxAuiNotebook* nb = GetNotebook()) {
+        if (theme.commandBars == 0)
+            nb->SetArtProvider(new wxAuiSimpleTabArt);
+        else
+            nb->SetArtProvider(new wxAuiGenericTabArt);
+    }
+    m_mgr.Update();
+}
+
+void CMainFrameWnd::RedrawAll()
+{
+    Refresh();
+    Update();
+}
+
+bool CMainFrameWnd::HasActiveChild() const
+{
+    return GetActiveChild() != nullptr;
+}
+
+void CMainFrameWnd::OnCommand(wxCommandEvent& event)
+{
+    const int id = FromWxId(event.GetId());
+    if (id >= ID_FILE_MRU_FILE1 && id < ID_FILE_MRU_FILE1 + kRecentFileCount) {
+        OnRecentFile(event);
+        return;
+    }
+    switch (id) {
+    case ID_FILE_NEW:
+        m_app.OpenDocumentFile(nullptr);
+        return;
+    case ID_FILE_OPEN:
+        m_app.OnFileOpen();
+        return;
+    case ID_FILE_SAVE_WORKSPACE:
+    case ID_FILE_SAVE_WORKSPACE_AS:
+        m_app.OnFileSaveWorkspace(id == ID_FILE_SAVE_WORKSPACE_AS);
+        return;
+    case ID_APP_EXIT:
+        Close();
+        return;
+    case ID_VIEW_TOOLBAR_STANDARD:
+    case ID_VIEW_TOOLBAR_DATA: {
+        wxAuiPaneInfo& pane = m_mgr.GetPane(id == ID_VIEW_TOOLBAR_STANDARD ? "Standard" : "Data");
+        pane.Show(!pane.IsShown());
+        m_mgr.Update();
+        return;
+    }
+    case ID_VIEW_STATUS_BAR:
+        if (GetStatusBar()) {
+            GetStatusBar()->Show(!GetStatusBar()->IsShown());
+            SendSizeEvent();
+        }
+        return;
+    case ID_VIEW_PROPERTIES: {
+        wxAuiPaneInfo& pane = m_mgr.GetPane("Properties");
+        pane.Show(true);
+        m_mgr.Update();
+        m_properties->SetFocus();
+        return;
+    }
+    case ID_VIEW_HELP_PANE:
+        return; // no Help pane is created
+    default:
+        if (!m_frame->OnCommand(id))
+            event.Skip();
+        return;
+    }
+}
+
+void CMainFrameWnd::OnUpdateCommand(wxUpdateUIEvent& event)
+{
+    const int id = FromWxId(event.GetId());
+    if (id >= ID_FILE_MRU_FILE1 && id < ID_FILE_MRU_FILE1 + kRecentFileCount) {
+        event.Enable(true);
+        return;
+    }
+    switch (id) {
+    case ID_VIEW_TOOLBAR_STANDARD:
+    case ID_VIEW_TOOLBAR_DATA:
+        event.Enable(true);
+        event.Check(m_mgr.GetPane(id == ID_VIEW_TOOLBAR_STANDARD ? "Standard" : "Data").IsShown());
+        return;
+    case ID_VIEW_STATUS_BAR:
+        event.Enable(true);
+        event.Check(GetStatusBar() && GetStatusBar()->IsShown());
+        return;
+    default:
+        break;
+    }
+    CommandUpdate update = m_frame->GetCommandUpdate(id);
+    event.Enable(update.enabled);
+    if (event.IsCheckable())
+        event.Check(update.checked);
+    if (update.text)
+        event.SetText(wxString::FromUTF8(*update.text));
+}
+
+void CMainFrameWnd::SaveLayout()
+{
+    for (const char* name : {"Standard", "Data"}) {
+        wxAuiPaneInfo& pane = m_mgr.GetPane(name);
+        if (pane.IsOk())
+            m_settings.WriteString(settings::kCommandBars, name, m_mgr.SavePaneInfo(pane).utf8_string());
+    }
+    m_settings.WriteString(settings::kNormalLayout, "Layout", m_mgr.SavePerspective().utf8_string());
+    SaveWindowPlacement(this, m_settings);
+}
+
+void CMainFrameWnd::OnClose(wxCloseEvent& event)
+{
+    SaveLayout();
+    event.Skip(); // the document manager and the frame's own close follow
+}
+
+void CMainFrameWnd::OnIdle(wxIdleEvent& event)
+{
+    event.Skip();
+    wxStatusBar* bar = GetStatusBar();
+    if (!bar)
+        return;
+    bool caps = wxGetKeyState(WXK_CAPITAL);
+    bool num = wxGetKeyState(WXK_NUMLOCK);
+    if (caps == m_capsOn && num == m_numOn)
+        return;
+    m_capsOn = caps;
+    m_numOn = num;
+    for (size_t i = 0; i < m_fields.size(); ++i) {
+        if (m_fields[i].id == ID_INDICATOR_CAPS)
+            bar->SetStatusText(caps ? "CAP" : "", static_cast<int>(i));
+        else if (m_fields[i].id == ID_INDICATOR_NUM)
+            bar->SetStatusText(num ? "NUM" : "", static_cast<int>(i));
+    }
+}
+
+void CMainFrameWnd::OnTabRightDown(wxAuiNotebookEvent& event)
+{
+    wxAuiNotebook* nb = GetNotebook();
+    int page = event.GetSelection();
+    if (nb && page != wxNOT_FOUND)
+        nb->SetSelection(static_cast<size_t>(page));
+    if (nb)
+        nb->Refresh();
+    size_t at = 0;
+    std::unique_ptr<wxMenu> menu(BuildMenu(TabMenuDefs(), at, nullptr));
+    PopupMenu(menu.get());
+    if (nb)
+        nb->Refresh();
+}
+
+void CMainFrameWnd::OnRecentFile(wxCommandEvent& event)
+{
+    wxFileHistory* history = GetDocumentManager() ? GetDocumentManager()->GetFileHistory() : nullptr;
+    size_t index = static_cast<size_t>(FromWxId(event.GetId()) - ID_FILE_MRU_FILE1);
+    if (!history || index >= history->GetCount())
+        return;
+    std::string path = history->GetHistoryFile(index).utf8_string();
+    m_app.OpenDocumentFile(&path);
+}
+
+void RestoreWindowPlacement(wxTopLevelWindow* frame, ISettingsStore& settings)
+{
+    std::string stored;
+    if (settings.ReadString(settings::kSettings, settings::kWindowPosition, stored) && !stored.empty()) {
+        PlacementSerializer serializer(UnpackPlacement(stored));
+        frame->RestoreToGeometry(serializer);
+    }
+    frame->Show(true);
+}
+
+void SaveWindowPlacement(const wxTopLevelWindow* frame, ISettingsStore& settings)
+{
+    PlacementSerializer serializer;
+    if (frame->SaveGeometry(serializer))
+        settings.WriteString(settings::kSettings, settings::kWindowPosition, PackPlacement(serializer.Fields()));
+}

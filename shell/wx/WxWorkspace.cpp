@@ -1,0 +1,160 @@
+#include "WxWorkspace.h"
+
+#include "MainFrame.h"
+
+#include <wx/app.h>
+#include <wx/filedlg.h>
+#include <wx/filehistory.h>
+#include <wx/utils.h>
+
+wxIMPLEMENT_DYNAMIC_CLASS(CWorkspaceWxDoc, wxDocument);
+
+bool CWorkspaceWxDoc::OnCreate(const wxString&, long)
+{
+    return true;
+}
+
+bool CWorkspaceWxDoc::OnNewDocument()
+{
+    Modify(false);
+    SetDocumentSaved(false);
+    return true;
+}
+
+bool CWorkspaceWxDoc::DoOpenDocument(const wxString& file)
+{
+    return m_doc && m_doc->LoadWorkspaceFile(file.utf8_string());
+}
+
+bool CWorkspaceWxDoc::DoSaveDocument(const wxString& file)
+{
+    return m_doc && m_doc->SaveWorkspaceFile(file.utf8_string());
+}
+
+wxFileHistory* CBriselDocManager::OnCreateFileHistory()
+{
+    return new wxFileHistory(CPelmiraGUIApp::kRecentFileCount, ToWxId(ID_FILE_MRU_FILE1));
+}
+
+WxWorkspaceHost::WxWorkspaceHost(wxDocManager& manager, CPelmiraGUIApp& app)
+    : m_manager(manager), m_app(app),
+      m_template(new wxDocTemplate(&manager, "Workspaces (*.qpw)", kWorkspaceFilter, "", "qpw", "Brisel.Document",
+                                   "Workspace Document", wxCLASSINFO(CWorkspaceWxDoc), nullptr))
+{
+}
+
+bool WxWorkspaceHost::SaveAndCloseAll()
+{
+    // Each modified document is offered for saving: Yes saves, No discards, Cancel (or a
+    // save that failed) stops with every document as it was.
+    for (wxDocument* doc : m_manager.GetDocumentsVector()) {
+        if (doc->IsModified() && !doc->OnSaveModified())
+            return false;
+    }
+    for (wxDocument* doc : m_manager.GetDocumentsVector())
+        doc->Modify(false);
+    m_manager.CloseDocuments(true);
+    return true;
+}
+
+CPelmiraGUIDoc* WxWorkspaceHost::CreateWorkspaceDocument()
+{
+    auto* wxdoc = wxDynamicCast(m_template->CreateDocument(wxString(), wxDOC_NEW | wxDOC_SILENT), CWorkspaceWxDoc);
+    if (!wxdoc)
+        return nullptr;
+    IProgressSink& progress = m_app.m_pMainFrame ? static_cast<IProgressSink&>(*m_app.m_pMainFrame) : SilentProgress();
+    wxdoc->m_doc = std::make_unique<CPelmiraGUIDoc>(m_app.Notices(), progress);
+    return wxdoc->m_doc.get();
+}
+
+CWorkspaceWxDoc* WxWorkspaceHost::Find(const CPelmiraGUIDoc& doc) const
+{
+    for (wxDocument* d : m_manager.GetDocumentsVector()) {
+        auto* w = wxDynamicCast(d, CWorkspaceWxDoc);
+        if (w && w->m_doc.get() == &doc)
+            return w;
+    }
+    return nullptr;
+}
+
+void WxWorkspaceHost::SetDocumentTitle(CPelmiraGUIDoc& doc, const std::string& title)
+{
+    if (CWorkspaceWxDoc* w = Find(doc))
+        w->SetTitle(wxString::FromUTF8(title));
+}
+
+std::string WxWorkspaceHost::GetDocumentTitle(const CPelmiraGUIDoc& doc) const
+{
+    CWorkspaceWxDoc* w = Find(doc);
+    return w ? w->GetTitle().utf8_string() : std::string();
+}
+
+bool WxWorkspaceHost::NewDocument(CPelmiraGUIDoc& doc)
+{
+    CWorkspaceWxDoc* w = Find(doc);
+    return w && w->OnNewDocument();
+}
+
+bool WxWorkspaceHost::OpenWorkspaceFile(CPelmiraGUIDoc& doc, const std::string& path)
+{
+    CWorkspaceWxDoc* w = Find(doc);
+    if (!w)
+        return false;
+    wxBusyCursor wait;
+    // The toolkit's open: the document's reader, then its path name and title ("ws.qpw").
+    if (!w->OnOpenDocument(wxString::FromUTF8(path)))
+        return false;
+    w->SetDocumentSaved(true);
+    m_manager.AddFileToHistory(wxString::FromUTF8(path));
+    return true;
+}
+
+bool WxWorkspaceHost::LoadDataFile(const std::string& dataPath)
+{
+    CPelmiraGUIDoc* doc = m_app.m_pWorkspaceDoc;
+    if (!doc)
+        return false;
+    // A workspace saved before any data file was opened has no file set to look for.
+    if (dataPath.empty())
+        return true;
+    if (!doc->FindDataFiles(dataPath)) {
+        m_app.Notices().Notice(CPelmiraGUIDoc::MissingDataFileText(dataPath), NOTICE_WARNING);
+        return false;
+    }
+    // Loading the data documents comes with them.
+    return true;
+}
+
+bool WxWorkspaceHost::SaveWorkspace(CPelmiraGUIDoc& doc, bool saveAs)
+{
+    CWorkspaceWxDoc* w = Find(doc);
+    if (!w)
+        return false;
+    // Save asks for a name (the toolkit's Save As dialog with the workspace filter and
+    // default extension) while the workspace has none.
+    return saveAs ? w->SaveAs() : w->Save();
+}
+
+std::string WxWorkspaceHost::AskOpenWorkspacePath()
+{
+    wxFileDialog dialog(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, "Open", wxString(), wxString(),
+                        wxString("Workspaces (*.qpw)|") + kWorkspaceFilter,
+                        wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    if (dialog.ShowModal() != wxID_OK)
+        return {};
+    return dialog.GetPath().utf8_string();
+}
+
+void WxWorkspaceHost::SetModified(CPelmiraGUIDoc& doc, bool modified)
+{
+    if (CWorkspaceWxDoc* w = Find(doc))
+        w->Modify(modified);
+}
+
+std::string WxWorkspaceHost::GetRecentFile(size_t index) const
+{
+    wxFileHistory* history = m_manager.GetFileHistory();
+    if (!history || index >= history->GetCount())
+        return {};
+    return history->GetHistoryFile(index).utf8_string();
+}

@@ -1,0 +1,65 @@
+// The workspace document inside the toolkit's document manager: a view-less wxDocument that
+// owns its CPelmiraGUIDoc, its template, and the host through which CPelmiraGUIApp creates,
+// names and closes workspace documents.
+#pragma once
+
+#include "PelmiraGUIApp.h"
+#include "PelmiraGUIDoc.h"
+
+#include <wx/docview.h>
+
+#include <memory>
+
+class CWorkspaceWxDoc : public wxDocument {
+public:
+    CWorkspaceWxDoc() = default;
+    // The workspace has no view: creation makes none.
+    bool OnCreate(const wxString& path, long flags) override;
+    // A new workspace keeps the title its template gave it.
+    bool OnNewDocument() override;
+    // The workspace file through the workspace document's own reader and writer, which
+    // report their failures.
+    bool DoOpenDocument(const wxString& file) override;
+    bool DoSaveDocument(const wxString& file) override;
+
+    std::unique_ptr<CPelmiraGUIDoc> m_doc;
+
+    wxDECLARE_DYNAMIC_CLASS(CWorkspaceWxDoc);
+};
+
+// The document manager of the program: its recent-file list holds four entries.
+class CBriselDocManager : public wxDocManager {
+public:
+    // Call Initialize() after construction: it makes the recent-file list through the override.
+    CBriselDocManager() : wxDocManager(0, false) {}
+    wxFileHistory* OnCreateFileHistory() override;
+};
+
+class WxWorkspaceHost : public IWorkspaceHost {
+public:
+    WxWorkspaceHost(wxDocManager& manager, CPelmiraGUIApp& app);
+    // The toolkit's template of the workspace documents.
+    wxDocTemplate* Template() const { return m_template; }
+
+    // The file filter of workspaces: GTK matches case, so both spellings.
+    static constexpr const char* kWorkspaceFilter = "*.qpw;*.QPW";
+
+    bool SaveAndCloseAll() override;
+    CPelmiraGUIDoc* CreateWorkspaceDocument() override;
+    void SetDocumentTitle(CPelmiraGUIDoc& doc, const std::string& title) override;
+    std::string GetDocumentTitle(const CPelmiraGUIDoc& doc) const override;
+    bool NewDocument(CPelmiraGUIDoc& doc) override;
+    bool OpenWorkspaceFile(CPelmiraGUIDoc& doc, const std::string& path) override;
+    bool LoadDataFile(const std::string& dataPath) override;
+    void SetModified(CPelmiraGUIDoc& doc, bool modified) override;
+    std::string GetRecentFile(size_t index) const override;
+    bool SaveWorkspace(CPelmiraGUIDoc& doc, bool saveAs) override;
+    std::string AskOpenWorkspacePath() override;
+
+private:
+    CWorkspaceWxDoc* Find(const CPelmiraGUIDoc& doc) const;
+
+    wxDocManager& m_manager;
+    CPelmiraGUIApp& m_app;
+    wxDocTemplate* m_template;
+};

@@ -1,0 +1,101 @@
+// The shell started in the test process with its settings in a temporary HOME and
+// XDG_CONFIG_HOME, and its notices recorded instead of shown.
+#pragma once
+
+#include "BriselShell.h"
+#include "Notices.h"
+#include "PelmiraGUIApp.h"
+#include "TempFile.h"
+#include "TimeZone.h"
+#include "WxMainFrame.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/fileconf.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+class RecordingNoticeSink : public INoticeSink {
+public:
+    void Notice(const std::string& text, int) override { texts.push_back(text); }
+    std::vector<std::string> texts;
+};
+
+// Lets the toolkit handle what is pending (paints, sizes, deletions).
+inline void PumpEvents()
+{
+    for (int i = 0; i < 5; ++i) {
+        wxTheApp->Yield(true);
+        wxTheApp->ProcessIdle();
+    }
+}
+
+class ShellGuiTest : public ::testing::Test {
+protected:
+    ShellGuiTest()
+        : m_home(testsupport::UniqueTempPath("-home")),
+          m_homeEnv("HOME", MakeDir(m_home).c_str()),
+          m_xdgEnv("XDG_CONFIG_HOME", (m_home / "config").c_str())
+    {
+    }
+    ~ShellGuiTest() override
+    {
+        Stop();
+        std::error_code ec;
+        std::filesystem::remove_all(m_home, ec);
+    }
+
+    // Starts the program's shell; false when start-up failed.
+    bool Start(const std::optional<std::string>& workspace = std::nullopt)
+    {
+        m_shell = std::make_unique<CBriselShell>(theApp);
+        bool ok = m_shell->InitInstance((m_home / "bin" / "brisel").string(), workspace, &m_notices);
+        PumpEvents();
+        return ok;
+    }
+
+    // Closes the main frame as its close box does and runs the program's exit.
+    void Stop()
+    {
+        if (!m_shell)
+            return;
+        if (CMainFrameWnd* frame = m_shell->MainFrame()) {
+            if (wxTheApp->GetTopWindow() == frame)
+                frame->Close(true);
+            else
+                frame->Destroy();
+        }
+        PumpEvents();
+        m_shell->ExitInstance();
+        m_shell.reset();
+        wxTheApp->SetTopWindow(nullptr);
+    }
+
+    CMainFrameWnd* Frame() { return m_shell ? m_shell->MainFrame() : nullptr; }
+    std::filesystem::path ConfigPath() const { return m_home / "config" / "Halvane" / "Brisel.conf"; }
+
+    // The stored settings as a fresh reader sees them.
+    std::unique_ptr<wxFileConfig> ReadStoredSettings() const
+    {
+        return std::make_unique<wxFileConfig>("Brisel", "Halvane", wxString::FromUTF8(ConfigPath().string()), wxString(),
+                                              wxCONFIG_USE_LOCAL_FILE);
+    }
+
+    RecordingNoticeSink m_notices;
+    std::unique_ptr<CBriselShell> m_shell;
+
+private:
+    static std::string MakeDir(const std::filesystem::path& p)
+    {
+        std::filesystem::create_directories(p);
+        return p.string();
+    }
+
+    std::filesystem::path m_home;
+    testsupport::ScopedEnv m_homeEnv;
+    testsupport::ScopedEnv m_xdgEnv;
+};
