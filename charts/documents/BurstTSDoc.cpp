@@ -264,7 +264,7 @@ void CBurstTSDoc::OnViewShowDataGaps()
 {
     m_viewSettings.m_ShowDataGaps = m_viewSettings.m_ShowDataGaps ? FALSE : TRUE;
     BuildSeries(nullptr);
-    UpdateAllViews(1);
+    UpdateAllViewsWithHint(1);
 }
 
 bool CBurstTSDoc::IsProcessingStartEnabled() const
@@ -276,7 +276,7 @@ void CBurstTSDoc::ApplyViewSettings(const CViewSettings& settings)
 {
     m_viewSettings = settings;
     BuildSeries(nullptr);
-    UpdateAllViews(1);
+    UpdateAllViewsWithHint(1);
 }
 
 bool CBurstTSDoc::MapFile(CMemMapFile& map)
@@ -398,7 +398,7 @@ BOOL CBurstTSDoc::LoadFile(const std::string& path, const CSystemTime& fileFirst
         }
     }
     BuildSeries(&Progress());
-    UpdateAllViews(1);
+    UpdateAllViewsWithHint(1);
     return TRUE;
 }
 

@@ -6,6 +6,7 @@
 #include "CurrentData.h"
 #include "GraphIds.h"
 #include "MyDocument.h"
+#include "SettingsDocument.h"
 #include "ProcParam.h"
 #include "SensorData.h"
 #include "WaveDataEx.h"
@@ -18,7 +19,7 @@
 class CFileInfo;
 class CQlDataBuffer;
 
-class CBurstTSDoc : public CMyDocument {
+class CBurstTSDoc : public CMyDocument, public ISettingsDocument {
 public:
     static constexpr const char* kClassName = "CBurstTSDoc";
     // Views of one frame: the burst series, the samples, the spectra and the directional spectrum.
@@ -77,6 +78,15 @@ public:
     bool IsShowDataGapsChecked() const { return false; }
     bool IsProcessingStartEnabled() const;
     const CViewSettings& GetViewSettings() const { return m_viewSettings; }
+
+    // ---- The settings sheets' document ----
+    Kind GetSettingsKind() const override { return kWaveDocument; }
+    std::string GetSettingsTitle() const override { return GetTitle(); }
+    CViewSettings& GetViewSettings() override { return m_viewSettings; }
+    // The series again from the view settings, without progress.
+    void RebuildSeries(int) override { BuildSeries(nullptr); }
+    // Every view re-reads the document (hint 1).
+    void UpdateAllViews() override { UpdateAllViewsWithHint(1); }
     void ApplyViewSettings(const CViewSettings& settings);
 
     CWaveDataEx& Wave() { return *m_wave; }

@@ -255,7 +255,7 @@ void CContTSDoc::OnViewShowDataGaps()
 {
     m_viewSettings.m_ShowDataGaps = m_viewSettings.m_ShowDataGaps ? FALSE : TRUE;
     BuildSeries(&Progress());
-    UpdateAllViews(1);
+    UpdateAllViewsWithHint(1);
 }
 
 bool CContTSDoc::IsProcessingStartEnabled() const { return !(m_ctx.workspace && m_ctx.workspace->m_bAveragedFile); }
@@ -264,7 +264,7 @@ void CContTSDoc::ApplyViewSettings(const CViewSettings& settings)
 {
     m_viewSettings = settings;
     BuildSeries(nullptr);
-    UpdateAllViews(1);
+    UpdateAllViewsWithHint(1);
 }
 
 // ---- Loading -----------------------------------------------------------------------------------
@@ -350,7 +350,7 @@ BOOL CContTSDoc::LoadFile(const std::string& path, const CSystemTime& fileFirst,
         m_viewSettings.m_MountingDepth = DefaultMountingDepth(GetNumberOfCells(), c.m_CellSize, c.m_Blanking);
     }
     BuildSeries(progress);
-    UpdateAllViews(1);
+    UpdateAllViewsWithHint(1);
     return TRUE;
 }
 

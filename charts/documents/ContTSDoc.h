@@ -4,6 +4,7 @@
 
 #include "GraphData.h"
 #include "MyDocument.h"
+#include "SettingsDocument.h"
 #include "ProcParam.h"
 #include "ProfileData.h"
 #include "SensorData.h"
@@ -16,7 +17,7 @@ class CFileInfo;
 // rounded up to whole metres.
 double DefaultMountingDepth(int cells, double cellSize, double blankingCm);
 
-class CContTSDoc : public CMyDocument {
+class CContTSDoc : public CMyDocument, public ISettingsDocument {
 public:
     static constexpr const char* kClassName = "CContTSDoc";
     static constexpr const char* kInvalidHeaderText = "Invalid data file header";
@@ -79,6 +80,15 @@ public:
 
     // ---- Settings sheet ----
     const CViewSettings& GetViewSettings() const { return m_viewSettings; }
+
+    // ---- The settings sheets' document ----
+    Kind GetSettingsKind() const override { return kProfileDocument; }
+    std::string GetSettingsTitle() const override { return GetTitle(); }
+    CViewSettings& GetViewSettings() override { return m_viewSettings; }
+    // The series again from the view settings, without progress.
+    void RebuildSeries(int) override { BuildSeries(nullptr); }
+    // Every view re-reads the document (hint 1).
+    void UpdateAllViews() override { UpdateAllViewsWithHint(1); }
     // The sheet's settings in: rebuilt without progress, views refreshed with hint 1.
     void ApplyViewSettings(const CViewSettings& settings);
 

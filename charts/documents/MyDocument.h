@@ -5,12 +5,13 @@
 
 #include "Archive.h"
 #include "DocumentShell.h"
+#include "Object.h"
 #include "SystemTime.h"
 #include "WinTypes.h"
 
 #include <string>
 
-class CMyDocument {
+class CMyDocument : public CObject {
 public:
     static constexpr const char* kClassName = "CMyDocument";
 
@@ -19,7 +20,7 @@ public:
     CMyDocument(const CMyDocument&) = delete;
     CMyDocument& operator=(const CMyDocument&) = delete;
 
-    virtual const char* GetRuntimeClassName() const { return kClassName; }
+    const char* GetRuntimeClassName() const override { return kClassName; }
     virtual BOOL OnNewDocument() { return TRUE; }
 
     // The document's title as the window shows it.
@@ -39,7 +40,7 @@ public:
     // data documents never fill them), frames F, views V, then each view's record. Loading
     // refuses (CArchiveException, badLength) an F below 1, or a V other than the views of the
     // frames the document will have, or more views than bytes left, before any frame opens.
-    virtual void Serialize(CArchive& ar);
+    void Serialize(CArchive& ar) override;
 
     void SetContext(const DocumentContext& context) { m_ctx = context; }
     const DocumentContext& Context() const { return m_ctx; }
@@ -53,7 +54,7 @@ protected:
     bool IsLoadingData() const { return m_ctx.loadingData && *m_ctx.loadingData; }
     // The workspace's memory message for the system error err (nothing without a workspace).
     void ReportNotEnoughMemory(int err) const;
-    void UpdateAllViews(int hint) const { Shell().UpdateAllViews(hint); }
+    void UpdateAllViewsWithHint(int hint) const { Shell().UpdateAllViews(hint); }
 
     DocumentContext m_ctx;
     std::string m_strTitle;       // the document's title

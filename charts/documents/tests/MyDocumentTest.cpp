@@ -102,3 +102,42 @@ TEST(MyDocument, WorkspaceRecordWithBadCountsFailsBeforeAnyFrameOpens)
 }
 
 } // namespace
+
+#include "BurstTSDoc.h"
+#include "ClassRegistry.h"
+#include "DataDocuments.h"
+
+namespace {
+
+TEST(DataDocuments, EveryDataClassNameOfTheWorkspaceFileCreatesItsDocument)
+{
+    for (const char* name : {CClassRegistry::kContTSDoc, CClassRegistry::kContTSProcDoc, CClassRegistry::kBurstTSDoc,
+                             CClassRegistry::kBurstTSProcDoc}) {
+        const std::unique_ptr<CMyDocument> doc = CreateDataDocument(name, {});
+        ASSERT_NE(doc, nullptr) << name;
+        EXPECT_STREQ(doc->GetRuntimeClassName(), name);
+    }
+    EXPECT_EQ(CreateDataDocument(CClassRegistry::kHtmlPageDoc, {}), nullptr);
+    EXPECT_EQ(CreateDataDocument("CSomething", {}), nullptr);
+}
+
+TEST(DataDocuments, SettingsSheetDocumentsRebuildAndRefresh)
+{
+    doctest::DocEnv env(CContTSDoc::kViewsPerFrame);
+    testsupport::TempFile file(doctest::CurrentProfilerFile(), ".zmp");
+    CContTSDoc doc(env.Context());
+    CSystemTime from = doctest::CAt(60), to = doctest::CAt(600);
+    ASSERT_TRUE(doc.LoadFile(file.PathString(), doctest::CAt(0), doctest::CAt(660), from, to, nullptr));
+    ISettingsDocument& sheetDoc = doc;
+    EXPECT_EQ(sheetDoc.GetSettingsKind(), ISettingsDocument::kProfileDocument);
+    EXPECT_EQ(sheetDoc.GetSettingsTitle(), doc.GetTitle());
+    sheetDoc.GetViewSettings().m_Samples = 2;
+    sheetDoc.RebuildSeries(0);
+    sheetDoc.UpdateAllViews();
+    EXPECT_EQ(doc.GetSeriesLength(), 5);
+    EXPECT_EQ(env.shell->hints, (std::vector<int>{1, 1}));
+    CBurstTSProcDoc wave;
+    EXPECT_EQ(static_cast<ISettingsDocument&>(wave).GetSettingsKind(), ISettingsDocument::kWaveDocument);
+}
+
+} // namespace
