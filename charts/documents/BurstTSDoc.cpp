@@ -751,7 +751,8 @@ int CBurstTSDoc::GetBurstSeries(std::span<const int> ids, const double** times, 
 
 int CBurstTSDoc::GetSpectra(std::span<const int> ids, const float** frequencies, const float** values)
 {
-    if (!ProcessCurrentBurst() || ids.empty())
+    // Nothing is kept between requests: the burst is read again.
+    if (ids.empty() || !ReadCurrentBurst() || !ProcessCurrentBurst())
         return 0;
     const CWaveProcParam* wp = WorkspaceWaveProcParam();
     const CWaveDataEx& w = *m_wave;
@@ -847,7 +848,7 @@ int CBurstTSDoc::FillDirectionalSpectrum(int d, int id, bool energyWeighted, flo
 int CBurstTSDoc::GetDirectionalSpectrum(int d, int id, float* scale, const float** frequencies,
                                         const float** directions, const float** values)
 {
-    if (!ProcessCurrentBurst())
+    if (!ReadCurrentBurst() || !ProcessCurrentBurst())
         return 0;
     const CWaveDataEx& w = *m_wave;
     const int err = w.m_WavePar.errorFlags;
