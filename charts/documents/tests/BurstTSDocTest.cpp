@@ -59,6 +59,11 @@ TEST(BurstTSDoc, BurstSeriesSlotsGapsAndUnreachedSlots)
     EXPECT_EQ(index[2], index[4]);
     EXPECT_EQ(index[5], index[6]);
     EXPECT_EQ(index[7], 0u);
+    // Every entry names a burst header: the current-burst reader starts at a 0x31, never at
+    // the diagnostics or velocimeter headers it also knows.
+    const Bytes bytes = WaveProfilerFile();
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(bytes[index[static_cast<size_t>(i)] + 1], REC_WAVE_HEADER) << i;
     EXPECT_EQ(w.doc.GetTitle(), w.file.Path().stem().string() + ":wave(raw)");
 }
 
@@ -238,6 +243,34 @@ TEST(BurstTSDoc, WorkspaceRecordHoldsFourViewsPerFrame)
     CBurstTSDoc wrong(cur.Context());
     CArchive in2(out.GetBuffer());
     EXPECT_THROW(wrong.Serialize(in2), CArchiveException);
+}
+
+} // namespace
+
+namespace {
+
+using namespace doctest;
+
+TEST(BurstTSDoc, Xb3rpSamplePeriodFromTheSamplingRate)
+{
+    const std::pair<const char*, double> cases[] = {
+        {"ID,SN=1\r\nGETBURST,SR=4,NS=1024\r\n", 0.25},
+        {"ID,SN=1\r\nGETBURST,SR=1,NS=1024\r\n", 1.0},
+        {"ID,SN=1\r\n", 1.0}, // no rate: 1 s, not a division by 0
+        {"ID,SN=1\r\nGETBURST,SR=0\r\n", 1.0},
+    };
+    for (const auto& [text, period] : cases) {
+        testsupport::DataFileBuilder file(testsupport::SetupForKind(testsupport::Kind::Xb3rpWave, 600, 3600));
+        file.AddStringRecord(text);
+        DocEnv env(CBurstTSDoc::kViewsPerFrame);
+        env.loadingData = true;
+        testsupport::TempFile f(file.Data(), ".zmp");
+        CBurstTSDoc doc(env.Context());
+        CSystemTime from = CAt(0), to = CAt(3600);
+        ASSERT_TRUE(doc.LoadFile(f.PathString(), CAt(0), CAt(3600), from, to)) << text;
+        EXPECT_TRUE(doc.IsXb3rpInstrument());
+        EXPECT_DOUBLE_EQ(doc.GetSamplePeriod(), period) << text;
+    }
 }
 
 } // namespace
