@@ -337,9 +337,9 @@ BOOL CBurstTSDoc::LoadFile(const std::string& path, const CSystemTime& fileFirst
         m_sensor.SetSetup(MakeSensorSetup(conf));
         m_wave->SetSetup(MakeWaveSetup(conf, info->m_Config));
 
-        if (segmentStart.IsEmpty() || segmentStart > stream.m_WindowStart)
+        if (segmentStart.IsEmpty() || segmentStart < stream.m_WindowStart)
             segmentStart = stream.m_WindowStart;
-        if (segmentEnd.IsEmpty() || segmentEnd < stream.m_WindowStop)
+        if (segmentEnd.IsEmpty() || segmentEnd > stream.m_WindowStop)
             segmentEnd = stream.m_WindowStop;
 
         m_expectedBursts = SaturateCast<int>(GetExpectedBurstCount());

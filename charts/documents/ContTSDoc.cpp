@@ -304,9 +304,9 @@ BOOL CContTSDoc::ReadHeaderAndWindow(const std::string& path, const CSystemTime&
     }
     UpdateTitle();
     SetUpRecords();
-    if (segmentStart.IsEmpty() || segmentStart > windowStart)
+    if (segmentStart.IsEmpty() || segmentStart < windowStart)
         segmentStart = windowStart;
-    if (segmentEnd.IsEmpty() || segmentEnd < windowStop)
+    if (segmentEnd.IsEmpty() || segmentEnd > windowStop)
         segmentEnd = windowStop;
     return TRUE;
 }

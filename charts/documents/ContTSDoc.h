@@ -36,7 +36,7 @@ public:
     virtual CSystemTime GetStartTime();
     virtual CSystemTime GetEndTime();
     // Reads the header, sets the window and the records up and builds the series. The
-    // segment times are widened to the window (an empty one takes the window's end).
+    // segment times are held to the window (an empty one takes the window's end).
     virtual BOOL LoadFile(const std::string& path, const CSystemTime& fileFirst, const CSystemTime& fileLast,
                           CSystemTime& segmentStart, CSystemTime& segmentEnd, IProgressSink* progress);
     // The averaged series over the window; progress may be null. Returns the intervals built.
