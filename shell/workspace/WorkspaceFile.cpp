@@ -157,7 +157,11 @@ BOOL CPelmiraGUIDoc::LoadWorkspaceFile(const std::string& path)
         return FALSE;
     } catch (const CArchiveException& e) {
         *m_pLoadingWorkspace = false;
-        m_pNotices->Notice(path + "\nUnexpected file format.\n" + e.what(), NOTICE_ERROR);
+        // A file that cannot be read at all, or one whose bytes are no workspace.
+        if (e.GetCause() == CArchiveException::fileError)
+            m_pNotices->Notice(std::string("Failed to open document.\n") + e.what(), NOTICE_ERROR);
+        else
+            m_pNotices->Notice(path + "\nUnexpected file format.\n" + e.what(), NOTICE_ERROR);
         return FALSE;
     }
     ResolveWorkspacePaths(path);

@@ -2,6 +2,8 @@
 
 #include "MainFrame.h"
 
+#include <filesystem>
+
 #include <wx/app.h>
 #include <wx/filedlg.h>
 #include <wx/filehistory.h>
@@ -29,6 +31,50 @@ bool CWorkspaceWxDoc::DoOpenDocument(const wxString& file)
 bool CWorkspaceWxDoc::DoSaveDocument(const wxString& file)
 {
     return m_doc && m_doc->SaveWorkspaceFile(file.utf8_string());
+}
+
+CWorkspaceWxDoc::PathQuestion CWorkspaceWxDoc::s_askSavePath;
+CWorkspaceWxDoc::PathQuestion CWorkspaceWxDoc::s_askOpenPath;
+
+std::string CWorkspaceWxDoc::AskSavePath(const std::string& defaultName)
+{
+    if (s_askSavePath)
+        return s_askSavePath(defaultName);
+    wxFileDialog dialog(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, "Save As", wxString(),
+                        wxString::FromUTF8(defaultName), wxString("Workspaces (*.qpw)|") + WxWorkspaceHost::kWorkspaceFilter,
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (dialog.ShowModal() != wxID_OK)
+        return {};
+    return dialog.GetPath().utf8_string();
+}
+
+std::string CWorkspaceWxDoc::AskOpenPath()
+{
+    if (s_askOpenPath)
+        return s_askOpenPath(std::string());
+    wxFileDialog dialog(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, "Open", wxString(), wxString(),
+                        wxString("Workspaces (*.qpw)|") + WxWorkspaceHost::kWorkspaceFilter,
+                        wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    if (dialog.ShowModal() != wxID_OK)
+        return {};
+    return dialog.GetPath().utf8_string();
+}
+
+bool CWorkspaceWxDoc::SaveAs()
+{
+    std::string path = AskSavePath(wxFileNameFromPath(GetFilename()).utf8_string());
+    if (path.empty())
+        return false;
+    if (std::filesystem::path(path).extension().empty())
+        path += ".qpw";
+    const wxString file = wxString::FromUTF8(path);
+    if (!OnSaveDocument(file))
+        return false;
+    SetTitle(wxFileNameFromPath(file));
+    SetFilename(file, true);
+    if (GetDocumentManager())
+        GetDocumentManager()->AddFileToHistory(file);
+    return true;
 }
 
 wxFileHistory* CBriselDocManager::OnCreateFileHistory()
@@ -105,6 +151,7 @@ bool WxWorkspaceHost::OpenWorkspaceFile(CPelmiraGUIDoc& doc, const std::string& 
     if (!w->OnOpenDocument(wxString::FromUTF8(path)))
         return false;
     w->SetDocumentSaved(true);
+    w->SetTitle(wxFileNameFromPath(wxString::FromUTF8(path)));
     m_manager.AddFileToHistory(wxString::FromUTF8(path));
     return true;
 }
@@ -137,12 +184,7 @@ bool WxWorkspaceHost::SaveWorkspace(CPelmiraGUIDoc& doc, bool saveAs)
 
 std::string WxWorkspaceHost::AskOpenWorkspacePath()
 {
-    wxFileDialog dialog(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, "Open", wxString(), wxString(),
-                        wxString("Workspaces (*.qpw)|") + kWorkspaceFilter,
-                        wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-    if (dialog.ShowModal() != wxID_OK)
-        return {};
-    return dialog.GetPath().utf8_string();
+    return CWorkspaceWxDoc::AskOpenPath();
 }
 
 void WxWorkspaceHost::SetModified(CPelmiraGUIDoc& doc, bool modified)

@@ -8,7 +8,9 @@
 
 #include <wx/docview.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 
 class CWorkspaceWxDoc : public wxDocument {
 public:
@@ -21,6 +23,18 @@ public:
     // report their failures.
     bool DoOpenDocument(const wxString& file) override;
     bool DoSaveDocument(const wxString& file) override;
+    // Asks a name (AskSavePath), adds ".qpw" when it has no extension, writes the file and
+    // takes its name with extension as the title; false when cancelled or not written.
+    bool SaveAs() override;
+
+    // The file dialogs of the workspace files: a path, or empty when cancelled. Tests set
+    // these to answer without a dialog; empty functions show the toolkit's file dialogs
+    // on the filter "Workspaces (*.qpw)".
+    using PathQuestion = std::function<std::string(const std::string& defaultName)>;
+    static PathQuestion s_askSavePath;
+    static PathQuestion s_askOpenPath;
+    static std::string AskSavePath(const std::string& defaultName);
+    static std::string AskOpenPath();
 
     std::unique_ptr<CPelmiraGUIDoc> m_doc;
 

@@ -54,7 +54,7 @@ TEST_F(ShellGuiTest, MenusCarryTheirTextsAndUpdateStates)
         {ID_MODE_HISTORY, "Switch to History mode", true, false},
         {ID_WINDOW_SHOW_TABS, "&Show Tabs", false, true},
         {ID_FILE_NEW, "&New Workspace\tCtrl+N", true, false},
-        {ID_FILE_OPEN, "&Open Workspace...\tCtrl+O", false, false},
+        {ID_FILE_OPEN, "&Open Workspace...\tCtrl+O", true, false},
         {ID_FILE_OPEN_DATA_FILE, "Open &Data File...", false, false},
         {ID_FILE_EXPORT_PROCESSED, "Expor&t Processed Data...", false, false},
         {ID_PROCESSING_SETTINGS, "&Settings...", false, false},
@@ -264,7 +264,8 @@ TEST_F(ShellGuiTest, AWorkspaceThatCannotBeOpenedEndsStartUpAfterItsMessage)
 {
     EXPECT_FALSE(Start(std::string("/nowhere/site.qpw")));
     ASSERT_EQ(m_notices.texts.size(), 1u);
-    EXPECT_EQ(m_notices.texts[0], "Failed to open document.");
+    EXPECT_EQ(m_notices.texts[0].rfind("Failed to open document.\n", 0), 0u) << m_notices.texts[0];
+    EXPECT_NE(m_notices.texts[0].find("/nowhere/site.qpw"), std::string::npos);
 }
 
 } // namespace

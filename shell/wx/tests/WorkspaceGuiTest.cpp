@@ -1,0 +1,207 @@
+// The workspace commands in the running shell: Save of an untitled workspace asks a name,
+// the recent list and the command line reopen it, and New on a modified workspace asks
+// whether to save. The toolkit's dialogs are answered through its testing hook.
+#include "ShellGuiFixture.h"
+
+#include "Commands.h"
+#include "PelmiraGUIDoc.h"
+#include "WxWorkspace.h"
+
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/testing.h>
+
+#include <filesystem>
+
+namespace {
+
+// A dialog no test expected fails the test and is cancelled instead of waiting for a user.
+class UnexpectedDialogHook : public wxModalDialogHook {
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        ADD_FAILURE() << "unexpected dialog: " << dialog->GetTitle().utf8_string();
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+class WorkspaceGuiTest : public ShellGuiTest {
+protected:
+    WorkspaceGuiTest() { m_unexpected.Register(); }
+    UnexpectedDialogHook m_unexpected;
+
+    void Command(int id)
+    {
+        wxCommandEvent event(wxEVT_MENU, ToWxId(id));
+        Frame()->GetEventHandler()->ProcessEvent(event);
+    }
+    std::string Title() { return Frame()->GetTitle().utf8_string(); }
+    // The answer of the next Save As dialogs; empty: cancelled.
+    void AnswerSaveAs(const std::string& path)
+    {
+        CWorkspaceWxDoc::s_askSavePath = [this, path](const std::string& defaultName) {
+            m_asked.push_back(defaultName);
+            return path;
+        };
+    }
+    wxDocument* WorkspaceWxDoc()
+    {
+        auto docs = m_shell->DocManager().GetDocumentsVector();
+        return docs.size() == 1 ? docs[0] : nullptr;
+    }
+    std::string WorkspacePath(const char* name)
+    {
+        std::filesystem::path dir = testsupport::UniqueTempPath("-ws");
+        std::filesystem::create_directories(dir);
+        m_dirs.push_back(dir);
+        return (dir / name).string();
+    }
+    ~WorkspaceGuiTest() override
+    {
+        CWorkspaceWxDoc::s_askSavePath = nullptr;
+        CWorkspaceWxDoc::s_askOpenPath = nullptr;
+        // An opened workspace is modified; closing it must not wait on the save prompt.
+        if (m_shell && WorkspaceWxDoc())
+            WorkspaceWxDoc()->Modify(false);
+        Stop();
+        for (const auto& d : m_dirs) {
+            std::error_code ec;
+            std::filesystem::remove_all(d, ec);
+        }
+    }
+
+    std::vector<std::filesystem::path> m_dirs;
+    std::vector<std::string> m_asked;
+};
+
+TEST_F(WorkspaceGuiTest, SaveAsksANameAndTheRecentListAndTheCommandLineReopenIt)
+{
+    ASSERT_TRUE(Start());
+    Command(ID_FILE_NEW);
+    EXPECT_EQ(Title(), "Brisel - [Untitled2] - v1.17.11");
+
+    const std::string path = WorkspacePath("ws.qpw");
+    theApp.m_pWorkspaceDoc->m_viewSettings.m_PlaybackRate = 321;
+    AnswerSaveAs(path.substr(0, path.size() - 4)); // the default extension is added
+    Command(ID_FILE_SAVE_WORKSPACE);
+    EXPECT_EQ(m_asked.size(), 1u);
+    ASSERT_TRUE(std::filesystem::exists(path)) << (m_notices.texts.empty() ? "" : m_notices.texts[0]);
+    EXPECT_EQ(std::filesystem::file_size(path), 425u);
+    EXPECT_EQ(Title(), "Brisel - [ws.qpw] - v1.17.11");
+    ASSERT_NE(WorkspaceWxDoc(), nullptr);
+    EXPECT_FALSE(WorkspaceWxDoc()->IsModified());
+    EXPECT_EQ(theApp.GetRecentWorkspacePath(), path);
+
+    // Save again writes without asking.
+    WorkspaceWxDoc()->Modify(true);
+    Command(ID_FILE_SAVE_WORKSPACE);
+    EXPECT_EQ(m_asked.size(), 1u);
+    EXPECT_FALSE(WorkspaceWxDoc()->IsModified());
+    EXPECT_EQ(Title(), "Brisel - [ws.qpw] - v1.17.11");
+
+    // New, then the recent list's first entry reopens it.
+    Command(ID_FILE_NEW);
+    EXPECT_EQ(Title(), "Brisel - [Untitled3] - v1.17.11");
+    EXPECT_EQ(theApp.m_pWorkspaceDoc->m_viewSettings.m_PlaybackRate, 500);
+    Command(ID_FILE_MRU_FILE1);
+    EXPECT_EQ(Title(), "Brisel - [ws.qpw] - v1.17.11");
+    ASSERT_NE(theApp.m_pWorkspaceDoc, nullptr);
+    EXPECT_EQ(theApp.m_pWorkspaceDoc->m_viewSettings.m_PlaybackRate, 321);
+    EXPECT_TRUE(WorkspaceWxDoc()->IsModified()); // an opened workspace asks to be saved
+    EXPECT_TRUE(m_notices.texts.empty());
+
+    // The command line.
+    WorkspaceWxDoc()->Modify(false);
+    Stop();
+    ASSERT_TRUE(Start(path));
+    EXPECT_EQ(Title(), "Brisel - [ws.qpw] - v1.17.11");
+    EXPECT_EQ(theApp.m_pWorkspaceDoc->m_viewSettings.m_PlaybackRate, 321);
+    EXPECT_TRUE(m_notices.texts.empty());
+}
+
+TEST_F(WorkspaceGuiTest, NewOnAModifiedWorkspaceAsks)
+{
+    ASSERT_TRUE(Start());
+    const std::string path = WorkspacePath("kept.qpw");
+    AnswerSaveAs(path);
+    Command(ID_FILE_SAVE_WORKSPACE_AS);
+    ASSERT_TRUE(std::filesystem::exists(path));
+    CPelmiraGUIDoc* doc = theApp.m_pWorkspaceDoc;
+
+    // Cancel: the workspace stays, still modified.
+    WorkspaceWxDoc()->Modify(true);
+    wxTEST_DIALOG(Command(ID_FILE_NEW), wxExpectModal<wxMessageDialog>(wxID_CANCEL));
+    EXPECT_EQ(theApp.m_pWorkspaceDoc, doc);
+    ASSERT_NE(WorkspaceWxDoc(), nullptr);
+    EXPECT_TRUE(WorkspaceWxDoc()->IsModified());
+    EXPECT_EQ(Title(), "Brisel - [kept.qpw] - v1.17.11");
+
+    // Yes: saved, then the new workspace.
+    doc->m_viewSettings.m_PlaybackRate = 77;
+    wxTEST_DIALOG(Command(ID_FILE_NEW), wxExpectModal<wxMessageDialog>(wxID_YES));
+    EXPECT_EQ(Title(), "Brisel - [Untitled2] - v1.17.11");
+    {
+        CPelmiraGUIDoc check;
+        ASSERT_TRUE(check.LoadWorkspaceFile(path));
+        EXPECT_EQ(check.m_viewSettings.m_PlaybackRate, 77);
+    }
+
+    // No: discarded, the file untouched.
+    const auto before = std::filesystem::last_write_time(path);
+    const auto size = std::filesystem::file_size(path);
+    theApp.m_pWorkspaceDoc->m_viewSettings.m_PlaybackRate = 88;
+    WorkspaceWxDoc()->Modify(true);
+    wxTEST_DIALOG(Command(ID_FILE_NEW), wxExpectModal<wxMessageDialog>(wxID_NO));
+    EXPECT_EQ(Title(), "Brisel - [Untitled3] - v1.17.11");
+    EXPECT_EQ(std::filesystem::last_write_time(path), before);
+    EXPECT_EQ(std::filesystem::file_size(path), size);
+    EXPECT_TRUE(m_notices.texts.empty());
+}
+
+TEST_F(WorkspaceGuiTest, RefusedWorkspacesOpenNothing)
+{
+    ASSERT_TRUE(Start());
+    struct Case {
+        const char* label;
+        std::vector<uint8_t> bytes;
+        const char* message;
+    };
+    std::vector<uint8_t> v109(425, 0);
+    v109[0] = 109;
+    const Case cases[] = {
+        {"version 109", v109, "Invalid or incompatible workspace file!"},
+        {"prefix", {110, 0, 0, 0, 0}, "Unexpected file format."},
+    };
+    for (const Case& c : cases) {
+        m_notices.texts.clear();
+        const std::string path = WorkspacePath("bad.qpw");
+        testsupport::TempFile unused(std::span<const uint8_t>(c.bytes)); // keeps the builder in use
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(c.bytes.data(), 1, c.bytes.size(), f);
+        std::fclose(f);
+        const std::string before = Title();
+        EXPECT_EQ(theApp.OpenDocumentFile(&path), nullptr) << c.label;
+        ASSERT_EQ(m_notices.texts.size(), 1u) << c.label;
+        EXPECT_NE(m_notices.texts[0].find(c.message), std::string::npos) << c.label;
+        EXPECT_FALSE(theApp.m_bLoadingWorkspace) << c.label;
+        EXPECT_NE(theApp.GetRecentWorkspacePath(), path) << c.label;
+        EXPECT_EQ(Title(), before) << c.label;
+    }
+}
+
+TEST_F(WorkspaceGuiTest, MissingDataFilesGiveOneNoticeNamingThePath)
+{
+    ASSERT_TRUE(Start());
+    theApp.m_pWorkspaceDoc->m_strDataFilePath = "/nowhere/run.skq";
+    const std::string path = WorkspacePath("lost.qpw");
+    ASSERT_TRUE(theApp.m_pWorkspaceDoc->SaveWorkspaceFile(path));
+    WorkspaceWxDoc()->Modify(false);
+    Stop();
+    EXPECT_FALSE(Start(path));
+    ASSERT_EQ(m_notices.texts.size(), 1u);
+    EXPECT_NE(m_notices.texts[0].find("/nowhere/run.skq"), std::string::npos);
+}
+
+} // namespace
