@@ -108,6 +108,24 @@ int GetWaveFrequencyCount(const CWaveProcParam& p)
 
 int GetWaveMethod(const CWaveProcParam& p) { return p.m_Method; }
 
+int BurstPointCount(int S)
+{
+    if (S > 2048)
+        return 2048;
+    if (S >= 1024 && S < 2048)
+        return 1024;
+    if (S > 512 && S < 1024)
+        return 512;
+    return S;
+}
+
+int DirectionColumn(int j, int c, int d)
+{
+    if (d < 2 || c < 1)
+        return 0;
+    return std::min(static_cast<int>((static_cast<int64_t>(j) * c) / (d - 1)), c - 1);
+}
+
 double DirectionalScaleStep(int bins, double g, int d)
 {
     if (bins == 0 || !(g > 0.0) || !std::isfinite(g) || d < 1)
@@ -695,7 +713,7 @@ int CBurstTSDoc::GetBurstSeries(std::span<const int> ids, const double** times, 
     if (!ReadCurrentBurst() || m_samplesPerBurst <= 0 || ids.empty())
         return 0;
     const int S = m_samplesPerBurst;
-    int P = S > 2048 ? 2048 : S >= 1024 && S < 2048 ? 1024 : S > 512 && S < 1024 ? 512 : S;
+    int P = BurstPointCount(S);
     double dt = m_samplePeriod / 86400.0;
     const bool twoDistances = HasAstOption() && !IsXb3rpInstrument();
     if (twoDistances) {
@@ -822,8 +840,7 @@ int CBurstTSDoc::FillDirectionalSpectrum(int d, int id, bool energyWeighted, flo
             double v = 1e-7;
             if (w.m_WavePar.dirCutoffFrequency > freq) {
                 // One row: column 0; else rows spread over the library's directions.
-                const int column =
-                    d < 2 ? 0 : std::min(static_cast<int>((static_cast<int64_t>(j) * c) / (d - 1)), c - 1);
+                const int column = DirectionColumn(static_cast<int>(j), c, d);
                 const WaveDirSpectrum& ds = energyWeighted ? w.m_DirSpectrumEnergy : w.m_DirSpectrum;
                 v = ds.values[i][column] * (energyWeighted ? 1.0 : energy);
                 if (!(v > 0.0))

@@ -151,5 +151,12 @@ double GetWaveFrequencyStep(const CWaveProcParam& p);
 int GetWaveFrequencyCount(const CWaveProcParam& p);
 int GetWaveMethod(const CWaveProcParam& p);
 
+// Points of a burst series for S samples per burst: 2048 above 2048, 1024 from 1024, 512
+// above 512, else S.
+int BurstPointCount(int samples);
+// The library's direction column (of c) that direction row j of d rows shows; one row shows
+// column 0.
+int DirectionColumn(int j, int c, int d);
+
 // The colour-scale step of a directional spectrum whose largest value is g over d rows.
 double DirectionalScaleStep(int bins, double g, int d);

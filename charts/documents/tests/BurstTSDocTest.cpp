@@ -151,6 +151,32 @@ TEST(BurstTSDoc, SubsetValueTable)
     }
 }
 
+TEST(BurstTSDoc, PointCountAndDirectionColumnTables)
+{
+    const std::pair<int, int> points[] = {{1500, 1024}, {1024, 1024}, {600, 512}, {300, 300}, {2048, 2048},
+                                          {4000, 2048}, {512, 512}, {513, 512}, {0, 0}};
+    for (const auto& [s, p] : points)
+        EXPECT_EQ(BurstPointCount(s), p) << s;
+    struct Case {
+        int j, c, d, column;
+    } columns[] = {{36, 90, 37, 89}, {0, 90, 37, 0}, {18, 90, 37, 45}, {5, 90, 1, 0}, {3, 90, 0, 0}, {36, 1, 37, 0}};
+    for (const Case& c : columns)
+        EXPECT_EQ(DirectionColumn(c.j, c.c, c.d), c.column) << c.j << " " << c.d;
+}
+
+TEST(BurstTSDoc, AProcessedFileInTheRawDocumentReadsItsWaveParameters)
+{
+    DocEnv env(CBurstTSDoc::kViewsPerFrame);
+    testsupport::TempFile f(ProcessedWaveFile(), ".skb");
+    CBurstTSDoc doc(env.Context());
+    CSystemTime from, to;
+    ASSERT_TRUE(doc.LoadFile(f.PathString(), CAt(0), CAt(14400), from, to));
+    EXPECT_EQ(env.workspace.m_rawFileInfo.m_WaveInfo.m_RecordId, REC_WAVE_PARAMS);
+    EXPECT_EQ(doc.GetTitle(), f.Path().stem().string());
+    EXPECT_EQ(from, CAt(0));
+    EXPECT_EQ(to, CAt(14400));
+}
+
 TEST(BurstTSDoc, ScaleStepAndFrequencyCount)
 {
     EXPECT_NEAR(DirectionalScaleStep(10, 0.0123, 37), 0.0004, 1e-12);

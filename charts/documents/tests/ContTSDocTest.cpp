@@ -175,6 +175,25 @@ TEST(ContTSDoc, MeasurementIntervalZeroStepsBySeconds)
         EXPECT_FLOAT_EQ(v[k], 60.0f + k);
 }
 
+TEST(ContTSDoc, AveragedFilesTolerateAMeasurementIntervalOfLateness)
+{
+    // Records at 0, 60 and 150 s: the last is 30 s late.
+    testsupport::DataFileBuilder file(ProfilerConfig(3, 20));
+    for (int s : {0, 60, 150})
+        file.Add(Profile(s, 3, 20, 100, 60));
+    for (bool averaged : {false, true}) {
+        DocEnv env(CContTSDoc::kViewsPerFrame);
+        env.workspace.m_bAveragedFile = averaged;
+        testsupport::TempFile f(file.Data(), ".zmp");
+        CContTSDoc doc(env.Context());
+        CSystemTime from = CAt(0), to = CAt(240);
+        ASSERT_TRUE(doc.LoadFile(f.PathString(), CAt(0), CAt(240), from, to, nullptr));
+        // Raw: a gap slot at 120 s shares its interval with the record at 150 s.
+        EXPECT_EQ(doc.GetSeriesLength(), 3) << averaged;
+        EXPECT_EQ(env.workspace.m_rawFileInfo.m_CurrentInfo.m_GapCount, averaged ? 0 : 1) << averaged;
+    }
+}
+
 TEST(ContTSDoc, ProgressWithoutAFileSpanGivesOnlyTheEnds)
 {
     DocEnv env(CContTSDoc::kViewsPerFrame);
