@@ -31,19 +31,19 @@ testsupport::ConfigSetup Config()
 // processing parameters.
 std::vector<Bytes> Burst(const WaveSetup& setup, const WaveProcPar& par, const SYSTEMTIME& t)
 {
-    wt::BurstSpec spec;
-    spec.method = par.method;
-    spec.spectrumType = par.spectrumType;
-    spec.coordSys = setup.m_WaveCoordinateSystem;
-    spec.kind = setup.m_InstrumentType;
-    spec.rateCode = setup.m_SamplingRateCode;
-    spec.headFreq = static_cast<float>(setup.m_HeadFrequency);
-    spec.samples = kSamples;
-    spec.beamMask = par.beamMask;
-    const double fs = spec.rateCode == 0 ? 0.75 : spec.rateCode;
-    spec.waves = {{std::round(0.125 * kSamples / fs) * fs / kSamples, kAmplitude, 200.0, 0.3}};
-    spec.noise = 0.002;
-    const wt::SyntheticBurst burst = wt::MakeBurst(spec);
+    wt::BurstSpec sea;
+    sea.method = par.method;
+    sea.spectrumType = par.spectrumType;
+    sea.coordSys = setup.m_WaveCoordinateSystem;
+    sea.kind = setup.m_InstrumentType;
+    sea.rateCode = setup.m_SamplingRateCode;
+    sea.headFreq = static_cast<float>(setup.m_HeadFrequency);
+    sea.samples = kSamples;
+    sea.beamMask = par.beamMask;
+    const double fs = sea.rateCode == 0 ? 0.75 : sea.rateCode;
+    sea.waves = {{std::round(0.125 * kSamples / fs) * fs / kSamples, kAmplitude, 200.0, 0.3}};
+    sea.noise = 0.002;
+    const wt::SyntheticBurst burst = wt::MakeBurst(sea);
 
     std::vector<Bytes> records;
     testsupport::WaveHeaderFields h;
