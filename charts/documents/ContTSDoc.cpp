@@ -254,8 +254,10 @@ BOOL CContTSDoc::MoveTo(int64_t code)
 void CContTSDoc::OnViewShowDataGaps()
 {
     m_viewSettings.m_ShowDataGaps = m_viewSettings.m_ShowDataGaps ? FALSE : TRUE;
+    Shell().BeginProgress("Updating...  ");
     BuildSeries(&Progress());
     UpdateAllViewsWithHint(1);
+    Shell().EndProgress();
 }
 
 bool CContTSDoc::IsProcessingStartEnabled() const { return !(m_ctx.workspace && m_ctx.workspace->m_bAveragedFile); }

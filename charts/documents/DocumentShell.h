@@ -9,6 +9,7 @@
 #include "ProgressSink.h"
 
 #include <array>
+#include <string>
 #include <cstdint>
 #include <vector>
 
@@ -38,6 +39,9 @@ public:
     virtual bool OpenNewFrame() = 0;
     // For each frame: its main view, then its panes in the document class's order.
     virtual std::vector<IArchivedView*> GetViewList() = 0;
+    // The main frame's progress bar around a long operation; captions end in two blanks.
+    virtual void BeginProgress(const std::string&) {}
+    virtual void EndProgress() {}
     // Placement of the document's child frame; FALSE when it has none.
     virtual bool GetFramePlacement(FramePlacement&) { return false; }
     virtual bool SetFramePlacement(const FramePlacement&) { return false; }

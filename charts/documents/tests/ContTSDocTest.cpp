@@ -243,6 +243,7 @@ TEST(ContTSDoc, ShowDataGapsCommandRebuildsAndRefreshes)
     EXPECT_TRUE(d.doc.IsShowDataGapsChecked());
     EXPECT_EQ(d.Value(17, 0, 4), kMissingValue);
     EXPECT_EQ(d.env.shell->hints, (std::vector<int>{1, 1}));
+    EXPECT_EQ(d.env.shell->progress, (std::vector<std::string>{"Updating...  ", "end"}));
     d.env.workspace.m_bAveragedFile = true;
     EXPECT_FALSE(d.doc.IsProcessingStartEnabled());
 }

@@ -71,6 +71,9 @@ public:
         return list;
     }
     FakeView& View(size_t i) { return *m_views[i]; }
+    void BeginProgress(const std::string& caption) override { progress.push_back(caption); }
+    void EndProgress() override { progress.push_back("end"); }
+    std::vector<std::string> progress;
 
     std::vector<int> hints;
     int propertiesUpdates = 0;
