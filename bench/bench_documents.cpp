@@ -1,0 +1,193 @@
+// Loading data documents against a plain record scan of the same mapped file: a current
+// profiler (128 cells, 3 beams, every 60 s) averaged hourly, and the per-burst series of a
+// wave profiler (2048 samples an hour). The file size is BRISEL_BENCH_MB megabytes (default
+// 256; the target figures are for 1024). Reports the ratio of the median load to the median
+// scan and the peak resident memory.
+#include "BurstTSDoc.h"
+#include "ContTSDoc.h"
+#include "PelmiraGUIDoc.h"
+
+#include "ByteAccess.h"
+#include "MemMapFile.h"
+#include "QlConf.h"
+#include "QlDataBuffer.h"
+#include "RecordFrame.h"
+#include "RecordHelpers.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+constexpr int kBeams = 3;
+constexpr int kCells = 128;
+const SYSTEMTIME kStart{2024, 3, 0, 5, 0, 0, 0, 0};
+
+uint64_t TargetBytes()
+{
+    const char* mb = std::getenv("BRISEL_BENCH_MB");
+    return uint64_t(mb ? std::atoi(mb) : 256) << 20;
+}
+
+Bytes Header(int type, const char* hw, const char* head)
+{
+    CQlConf conf;
+    conf.SetDefaultHardwareConfig(hw);
+    conf.SetDefaultHeadConfig(head, 1000, kBeams);
+    conf.SetDefaultUserConfig(type);
+    conf.SetNumberOfBeams(kBeams);
+    conf.SetNumberOfCells(kCells);
+    conf.SetMeasurementInterval(60);
+    conf.SetDiagnosticsInterval(3600);
+    conf.SetWaveSamples(2048);
+    conf.SetDiagnosticsEnabled(1);
+    std::array<uint8_t, HARDWARE_CONFIG_SIZE> a{};
+    std::array<uint8_t, HEAD_CONFIG_SIZE> b{};
+    std::array<uint8_t, USER_CONFIG_SIZE> c{};
+    conf.GetConfigRecords(a, b, c);
+    Bytes out(a.begin(), a.end());
+    out.insert(out.end(), b.begin(), b.end());
+    out.insert(out.end(), c.begin(), c.end());
+    return out;
+}
+
+void Finish(Bytes& r, uint8_t id, const CSystemTime& t)
+{
+    r[0] = RECORD_SYNC;
+    r[1] = id;
+    bytes::PutU16(r.data(), 2, static_cast<uint16_t>(r.size() / 2));
+    BcdClock c{};
+    SystemTimeToBcdClock(c, t);
+    WriteBcdClock(r.data() + 4, c);
+    bytes::PutU16(r.data(), r.size() - 2, RecordChecksum(r.data(), static_cast<int>(r.size() / 2 - 1)));
+}
+
+struct BenchFile {
+    std::string path;
+    CSystemTime first, last;
+    ~BenchFile() { std::remove(path.c_str()); }
+};
+
+// The current profiler: 0x21 profiles every 60 s up to the target size.
+BenchFile& CurrentFile()
+{
+    static BenchFile f = [] {
+        BenchFile b{"/tmp/bench_documents_" + std::to_string(getpid()) + ".zmp", CSystemTime(kStart), {}};
+        std::ofstream out(b.path, std::ios::binary);
+        const Bytes head = Header(INSTRUMENT_TYPE_PROFILER, "QTM 1003", "HPR 2003");
+        out.write(reinterpret_cast<const char*>(head.data()), static_cast<std::streamsize>(head.size()));
+        Bytes r(static_cast<size_t>(GetExpectedRecordSize(REC_PROFILE, kBeams, kCells)));
+        for (size_t i = 30; i + 2 < r.size(); ++i)
+            r[i] = static_cast<uint8_t>(i * 7);
+        CSystemTime t(kStart);
+        for (uint64_t n = head.size(); n < TargetBytes(); n += r.size()) {
+            Finish(r, REC_PROFILE, t);
+            out.write(reinterpret_cast<const char*>(r.data()), static_cast<std::streamsize>(r.size()));
+            b.last = t;
+            t.AddSeconds(60);
+        }
+        return b;
+    }();
+    return f;
+}
+
+// The wave profiler: hourly bursts of a header and 2048 samples up to the target size.
+BenchFile& WaveFile()
+{
+    static BenchFile f = [] {
+        BenchFile b{"/tmp/bench_documents_" + std::to_string(getpid()) + "w.zmp", CSystemTime(kStart), {}};
+        std::ofstream out(b.path, std::ios::binary);
+        const Bytes head = Header(INSTRUMENT_TYPE_WAVE_PROFILER, "SKQ 1004", "WHP 2004");
+        out.write(reinterpret_cast<const char*>(head.data()), static_cast<std::streamsize>(head.size()));
+        Bytes h(60), s(24);
+        bytes::PutU16(h.data(), 10, 2048);
+        CSystemTime t(kStart);
+        for (uint64_t n = head.size(); n < TargetBytes(); n += 60 + 2048 * 24) {
+            Finish(h, REC_WAVE_HEADER, t);
+            out.write(reinterpret_cast<const char*>(h.data()), 60);
+            for (int i = 0; i < 2048; ++i) {
+                s[0] = RECORD_SYNC;
+                s[1] = REC_WAVE_DATA;
+                bytes::PutU16(s.data(), 4, static_cast<uint16_t>(10000 + i));
+                bytes::PutU16(s.data(), 22, RecordChecksum(s.data(), 11));
+                out.write(reinterpret_cast<const char*>(s.data()), 24);
+            }
+            b.last = t;
+            t.AddSeconds(3600);
+        }
+        return b;
+    }();
+    return f;
+}
+
+void Scan(benchmark::State& state, BenchFile& file)
+{
+    for (auto _ : state) {
+        CMemMapFile map;
+        map.Open(file.path);
+        CQlDataBuffer scanner(map.Lock(), static_cast<size_t>(map.GetViewSize()));
+        int64_t n = 0;
+        for (const BYTE* r = scanner.FindFirstRecord(); r; r = scanner.FindNextRecord())
+            ++n;
+        benchmark::DoNotOptimize(n);
+        map.Unlock();
+    }
+}
+
+void BM_ScanCurrent(benchmark::State& state) { Scan(state, CurrentFile()); }
+void BM_ScanWave(benchmark::State& state) { Scan(state, WaveFile()); }
+
+void BM_LoadCurrentHourly(benchmark::State& state)
+{
+    BenchFile& file = CurrentFile();
+    for (auto _ : state) {
+        CPelmiraGUIDoc workspace;
+        CContTSDoc doc(DocumentContext{&workspace});
+        doc.m_viewSettings.m_AveragingMode = 1;
+        CSystemTime from = file.first, to = file.last;
+        if (!doc.LoadFile(file.path, from, to, from, to, nullptr))
+            state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(doc.GetSeriesLength());
+    }
+}
+
+void BM_WaveBurstSeries(benchmark::State& state)
+{
+    BenchFile& file = WaveFile();
+    CPelmiraGUIDoc workspace;
+    CBurstTSDoc doc(DocumentContext{&workspace});
+    CSystemTime from = file.first, to = file.last;
+    if (!doc.LoadFile(file.path, from, to, from, to))
+        state.SkipWithError("load failed");
+    const int ids[] = {100, 104, 109, 215};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(doc.BuildBurstSeries(REC_WAVE_HEADER, ids, nullptr, nullptr));
+}
+
+BENCHMARK(BM_ScanCurrent)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_LoadCurrentHourly)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_ScanWave)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_WaveBurstSeries)->Unit(benchmark::kMillisecond)->Repetitions(3);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak resident memory: %ld MiB\n", usage.ru_maxrss / 1024);
+    benchmark::Shutdown();
+    return 0;
+}

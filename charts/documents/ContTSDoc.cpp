@@ -1,0 +1,511 @@
+#include "ContTSDoc.h"
+
+#include "ByteAccess.h"
+#include "Checked.h"
+#include "FileInfo.h"
+#include "InstrumentType.h"
+#include "MemMapFile.h"
+#include "PelmiraGUIDoc.h"
+#include "QlDataBuffer.h"
+#include "RecordFrame.h"
+#include "RecordHelpers.h"
+#include "RecordSetups.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <span>
+
+namespace {
+
+// Record ids of the raw current stream that give the title its ":curr(raw)".
+constexpr int kRawCurrentIds[] = {1, 32, 33, 36, 42, 43, 129};
+
+// An OLE date as a linear day count: before 1899-12-30 the time of day counts the other way.
+double LinearDays(DATE d)
+{
+    constexpr double kHalfSecond = 0.5 / 86400.0;
+    if (d <= -kHalfSecond) {
+        const double w = std::ceil(d);
+        return 2.0 * w - d;
+    }
+    return d;
+}
+
+// The readable bytes of a record the scanner found inside the block of size bytes.
+std::span<const uint8_t> RecordSpan(const BYTE* base, size_t size, const BYTE* rec)
+{
+    const size_t left = size - static_cast<size_t>(rec - base);
+    const size_t n = std::min<size_t>(left, static_cast<size_t>(std::max(GetRecordSize(rec), 0)));
+    return {rec, n};
+}
+
+// Unlocks and closes the mapping on every return.
+struct MappingGuard {
+    CMemMapFile& map;
+    ~MappingGuard()
+    {
+        map.Unlock();
+        map.Close();
+    }
+};
+
+// Percentages of a scan over the expected bytes, passed on only when they grow. A scale that
+// is not positive reports nothing between the first 0 and the last 100.
+class ScanProgress {
+public:
+    ScanProgress(IProgressSink* sink, double scale) : m_sink(sink), m_scale(scale) {}
+    void Start()
+    {
+        if (m_sink)
+            m_sink->Progress(0);
+    }
+    void At(size_t position)
+    {
+        if (!m_sink || !(m_scale > 0.0))
+            return;
+        const int64_t p = CheckedFloatToInt<int64_t>(GuardedDiv(static_cast<double>(position) * 100.0, m_scale));
+        if (p > m_last) {
+            m_last = p;
+            m_sink->Progress(SaturateCast<int>(p));
+        }
+    }
+    void End()
+    {
+        if (m_sink)
+            m_sink->Progress(100);
+    }
+
+private:
+    IProgressSink* m_sink;
+    double m_scale;
+    int64_t m_last = 0;
+};
+
+} // namespace
+
+double DefaultMountingDepth(int cells, double cellSize, double blankingCm)
+{
+    return std::ceil(cells * cellSize + blankingCm * 0.01);
+}
+
+CContTSDoc::CContTSDoc(const DocumentContext& context) : CMyDocument(context) {}
+
+CFileInfo* CContTSDoc::GetFileInfo() { return m_ctx.workspace ? &m_ctx.workspace->m_rawFileInfo : nullptr; }
+
+CFileInfo* CContTSProcDoc::GetFileInfo()
+{
+    return m_ctx.workspace ? &m_ctx.workspace->m_processedFileInfo : nullptr;
+}
+
+void CContTSDoc::UpdateTitle()
+{
+    CFileInfo* info = GetFileInfo();
+    if (!info)
+        return;
+    std::string title = info->GetFileTitle();
+    const int id = info->m_CurrentInfo.m_RecordId;
+    if (std::find(std::begin(kRawCurrentIds), std::end(kRawCurrentIds), id) != std::end(kRawCurrentIds))
+        title += ":curr(raw)";
+    m_strSavedTitle = title;
+    SetTitle(title);
+}
+
+void CContTSProcDoc::UpdateTitle()
+{
+    CFileInfo* info = GetFileInfo();
+    if (!info)
+        return;
+    m_strSavedTitle = info->GetFileTitle() + ":curr(proc)";
+    SetTitle(m_strSavedTitle);
+}
+
+CSystemTime CContTSDoc::GetStartTime()
+{
+    CFileInfo* info = GetFileInfo();
+    return info ? info->m_CurrentInfo.m_WindowStart : CSystemTime();
+}
+
+CSystemTime CContTSDoc::GetEndTime()
+{
+    CFileInfo* info = GetFileInfo();
+    return info ? info->m_CurrentInfo.m_WindowStop : CSystemTime();
+}
+
+// ---- Configuration queries ---------------------------------------------------------------------
+
+int CContTSDoc::GetNumberOfCells()
+{
+    CFileInfo* info = GetFileInfo();
+    return info ? std::max<int>(info->m_Config.m_Cells, 1) : 1;
+}
+
+BOOL CContTSDoc::HasSeveralCells()
+{
+    CFileInfo* info = GetFileInfo();
+    return info && info->m_Config.m_Cells > 1 ? TRUE : FALSE;
+}
+
+int CContTSDoc::GetNumberOfBeams()
+{
+    CFileInfo* info = GetFileInfo();
+    return info ? info->m_Config.m_Beams : 0;
+}
+
+int CContTSDoc::GetMeasurementInterval()
+{
+    CFileInfo* info = GetFileInfo();
+    return info ? info->m_Config.m_MeasurementInterval : 0;
+}
+
+double CContTSDoc::GetMeasurementIntervalDays() { return GetMeasurementInterval() / 86400.0; }
+
+int CContTSDoc::GetAveragingInterval() { return std::max(m_averagingInterval, GetMeasurementInterval()); }
+
+double CContTSDoc::GetAveragingIntervalDays()
+{
+    m_averagingInterval = GetAveragingInterval();
+    return m_averagingInterval / 86400.0;
+}
+
+double CContTSDoc::GetBlankingDistance()
+{
+    CFileInfo* info = GetFileInfo();
+    return info ? BeamToVertical2(info->m_Config.m_Blanking * 0.01) : 0.0;
+}
+
+double CContTSDoc::GetCellSize()
+{
+    CFileInfo* info = GetFileInfo();
+    return info ? BeamToVertical2(info->m_Config.m_CellSize) : 1.0;
+}
+
+BOOL CContTSDoc::IsZCellLayout()
+{
+    CFileInfo* info = GetFileInfo();
+    return info && info->m_Conf.IsZCellEnabled() ? TRUE : FALSE;
+}
+
+BOOL CContTSDoc::IsXb3rpInstrument()
+{
+    CFileInfo* info = GetFileInfo();
+    return info && ::IsXb3rpInstrument(info->m_Conf) ? TRUE : FALSE;
+}
+
+BOOL CContTSDoc::IsSerialFlagA()
+{
+    CFileInfo* info = GetFileInfo();
+    return info && info->m_Conf.IsSerialFlagA() ? TRUE : FALSE;
+}
+
+int CContTSDoc::GetInstrumentKind()
+{
+    CFileInfo* info = GetFileInfo();
+    return info ? info->m_Conf.GetInstrumentType() : 0;
+}
+
+BOOL CContTSDoc::IsProfiler()
+{
+    const int kind = GetInstrumentKind();
+    return kind == INSTRUMENT_TYPE_PROFILER || kind == INSTRUMENT_TYPE_WAVE_PROFILER ? TRUE : FALSE;
+}
+
+BOOL CContTSDoc::IsWaveEnabled()
+{
+    CFileInfo* info = GetFileInfo();
+    return info && info->m_Config.m_WaveEnabled ? TRUE : FALSE;
+}
+
+int64_t CContTSDoc::GetExpectedEnsembleCount()
+{
+    const CSystemTime start = GetStartTime();
+    const CSystemTime end = GetEndTime();
+    if (start.IsEmpty() || end.IsEmpty())
+        return 0;
+    const int64_t seconds = end.DiffSeconds(start);
+    if (seconds < 0)
+        return 0;
+    return seconds / std::max(1, GetMeasurementInterval()) + 1;
+}
+
+// ---- Navigation and commands -------------------------------------------------------------------
+
+BOOL CContTSDoc::MoveTo(int64_t code)
+{
+    int64_t index = m_currentIndex;
+    const int64_t step = m_viewSettings.m_PlaybackStep;
+    const int64_t length = GetSeriesLength();
+    switch (code) {
+    case NAV_FIRST: index = 0; break;
+    case NAV_PREVIOUS: index -= step; break;
+    case NAV_NEXT: index += step; break;
+    case NAV_LAST: index = length - 1; break;
+    case -3:
+    case -4:
+    case -5: break;
+    default: index = code; break;
+    }
+    const BOOL past = index >= length ? TRUE : FALSE;
+    index = std::clamp<int64_t>(index, 0, std::max<int64_t>(length - 1, 0));
+    m_currentIndex = length > 0 ? static_cast<int>(index) : -1;
+    return past;
+}
+
+void CContTSDoc::OnViewShowDataGaps()
+{
+    m_viewSettings.m_ShowDataGaps = m_viewSettings.m_ShowDataGaps ? FALSE : TRUE;
+    Shell().BeginProgress("Updating...  ");
+    BuildSeries(&Progress());
+    UpdateAllViewsWithHint(1);
+    Shell().EndProgress();
+}
+
+bool CContTSDoc::IsProcessingStartEnabled() const { return !(m_ctx.workspace && m_ctx.workspace->m_bAveragedFile); }
+
+void CContTSDoc::ApplyViewSettings(const CViewSettings& settings)
+{
+    m_viewSettings = settings;
+    BuildSeries(nullptr);
+    UpdateAllViewsWithHint(1);
+}
+
+// ---- Loading -----------------------------------------------------------------------------------
+
+BOOL CContTSDoc::ReadHeaderAndWindow(const std::string& path, const CSystemTime& fileFirst,
+                                     const CSystemTime& fileLast, CSystemTime& segmentStart, CSystemTime& segmentEnd)
+{
+    CFileInfo* info = GetFileInfo();
+    if (path.empty() || !info)
+        return FALSE;
+    CMemMapFile map;
+    errno = 0;
+    if (!map.Open(path)) {
+        ReportNotEnoughMemory(errno);
+        return FALSE;
+    }
+    MappingGuard guard{map};
+    const BYTE* base = map.Lock();
+    const size_t size = static_cast<size_t>(map.GetViewSize());
+    CQlDataBuffer scanner(base, size);
+
+    info->m_Path = path;
+    // The series store keeps at most 128 cells per ensemble.
+    if (!info->ReadHeader(base, size) || info->m_Config.m_Cells > kMaxCurrentCells) {
+        Notices().Notice(kInvalidHeaderText, NOTICE_ERROR);
+        return FALSE;
+    }
+    CDataInfo& stream = info->m_CurrentInfo;
+    stream.ResetCounts();
+    const BYTE id = static_cast<BYTE>(stream.m_RecordId);
+    const CSystemTime windowStart = segmentStart.IsEmpty() ? scanner.GetFirstRecordTime(id) : segmentStart;
+    const CSystemTime windowStop = segmentEnd.IsEmpty() ? scanner.GetLastRecordTime(id) : segmentEnd;
+    stream.SetFileSpan(fileFirst, fileLast);
+    if (!stream.SetTimeWindow(windowStart, windowStop)) {
+        Notices().Notice(kTimeSpanText, NOTICE_ERROR);
+        return FALSE;
+    }
+    UpdateTitle();
+    SetUpRecords();
+    if (segmentStart.IsEmpty() || segmentStart < windowStart)
+        segmentStart = windowStart;
+    if (segmentEnd.IsEmpty() || segmentEnd > windowStop)
+        segmentEnd = windowStop;
+    return TRUE;
+}
+
+void CContTSDoc::SetUpRecords()
+{
+    CFileInfo& info = *GetFileInfo();
+    CQlConf& conf = info.m_Conf;
+    m_profile.SetSetup(MakeCurrentSetup(conf, info.m_Config));
+    m_sensor.SetSetup(MakeSensorSetup(conf));
+    // XB3RP profiles carry one ensemble in several pings, averaged by the records.
+    const bool pings = ::IsXb3rpInstrument(conf);
+    m_profile.m_Averaging = pings;
+    m_sensor.m_Averaging = pings;
+
+    TransformSetup t{};
+    t.m_DistanceOffset = 0.0;
+    t.m_Blanking = BeamToVertical2(info.m_Config.m_Blanking * 0.01);
+    t.m_CellSize = BeamToVertical2(info.m_Config.m_CellSize);
+    const BYTE* head = conf.GetHeadConfig();
+    for (int i = 0; i < 16; ++i)
+        t.m_HeadMatrix[i] = bytes::I16(head, 30 + 2 * i);
+    if (conf.IsZCellEnabled()) {
+        for (int i = 0; i < 8; ++i)
+            t.m_ZCellMatrix[i] = bytes::I16(head, 200 + 2 * i);
+        t.m_ZCellMatrix[8] = bytes::I16(head, 216);
+        t.m_HasZCell = 1;
+    }
+    m_profile.SetTransforms(t);
+}
+
+BOOL CContTSDoc::LoadFile(const std::string& path, const CSystemTime& fileFirst, const CSystemTime& fileLast,
+                          CSystemTime& segmentStart, CSystemTime& segmentEnd, IProgressSink* progress)
+{
+    if (!ReadHeaderAndWindow(path, fileFirst, fileLast, segmentStart, segmentEnd))
+        return FALSE;
+    if (IsLoadingData() && m_ctx.workspace)
+        m_ctx.workspace->m_profProcParam.SetDefaults();
+    if (m_viewSettings.m_MountingDepth < 0.0) {
+        const CConfig& c = GetFileInfo()->m_Config;
+        m_viewSettings.m_MountingDepth = DefaultMountingDepth(GetNumberOfCells(), c.m_CellSize, c.m_Blanking);
+    }
+    BuildSeries(progress);
+    UpdateAllViewsWithHint(1);
+    return TRUE;
+}
+
+int CContTSDoc::BuildSeries(IProgressSink* progress) { return BuildOver(progress, false); }
+
+int CContTSProcDoc::BuildSeries(IProgressSink* progress) { return BuildOver(progress, true); }
+
+int CContTSDoc::BuildOver(IProgressSink* progress, bool processedFile)
+{
+    CFileInfo* info = GetFileInfo();
+    if (!info)
+        return 0;
+    const int beams = GetNumberOfBeams();
+    const int cells = GetNumberOfCells();
+    // A measurement interval of 0 steps the slots by 1 s, as the expected count counts them.
+    const int interval = std::max(1, GetMeasurementInterval());
+    const int64_t slots = GetExpectedEnsembleCount();
+    if (slots <= 0)
+        return 0;
+    const CSystemTime start = GetStartTime();
+    const CSystemTime end = GetEndTime();
+    CSystemTime slot = start;
+    m_profile.SelectAll();
+
+    m_averagingInterval = m_viewSettings.GetAveragingInterval(GetMeasurementInterval());
+    const int64_t capacity = CGraphData::IntervalCapacity(end.DiffMilliseconds(start),
+                                                          std::max(m_averagingInterval, 0), slots);
+    if (!m_series.Allocate(beams, cells, capacity, m_averagingInterval)) {
+        ReportNotEnoughMemory(ENOMEM);
+        m_seriesLength = 0;
+        return 0;
+    }
+    m_series.SetCellGeometry(GetBlankingDistance(), GetCellSize(), GetMountingDepth(), IsZCellLayout() != 0,
+                             IsDownlooking(), IsDepthAxis());
+    m_series.SetAnalogScales(m_viewSettings.m_AnalogScale1, m_viewSettings.m_AnalogScale2);
+
+    CMemMapFile map;
+    errno = 0;
+    if (!map.Open(info->m_Path)) {
+        ReportNotEnoughMemory(errno);
+        return 0;
+    }
+    MappingGuard guard{map};
+    const BYTE* base = map.Lock();
+    const size_t size = static_cast<size_t>(map.GetViewSize());
+    CQlDataBuffer scanner(base, size);
+
+    const double fileDays = LinearDays(info->m_CurrentInfo.m_FileLast.GetDateMs()) -
+                            LinearDays(info->m_CurrentInfo.m_FileFirst.GetDateMs());
+    const double windowDays = LinearDays(end.GetDateMs()) - LinearDays(start.GetDateMs());
+    ScanProgress report(progress, GuardedDiv(windowDays, fileDays) * static_cast<double>(size));
+    report.Start();
+
+    const BYTE streamId = static_cast<BYTE>(info->m_CurrentInfo.m_RecordId);
+    const bool pings = streamId == REC_XB3RP_PROFILE;
+    const bool averagedFile = m_ctx.workspace && m_ctx.workspace->m_bAveragedFile;
+    const int64_t tolerance = !processedFile && averagedFile ? interval : 0;
+    const int gapMode = m_viewSettings.m_ShowDataGaps ? 1 : 2;
+    const double compassOffset = m_ctx.workspace ? m_ctx.workspace->m_profProcParam.m_CompassOffset : 0.0;
+    bool applyQc = processedFile;
+    int64_t i = 0;
+    int gaps = 0, bad = 0;
+    bool done = false;
+
+    // One ensemble at time T into its slot, after gap slots up to it. FALSE ends the build.
+    auto slotStep = [&](const CSystemTime& T) {
+        if (T.DiffSeconds(start) < 0)
+            return true;
+        while (T.DiffSeconds(slot) > tolerance) {
+            m_series.AddSample(slot, m_profile, m_sensor, gapMode);
+            ++gaps;
+            if (++i >= slots)
+                return false;
+            slot = start;
+            slot.AddSeconds(i * interval);
+        }
+        if (i >= slots)
+            return false;
+        if (m_profile.m_Decoded) {
+            m_profile.SelectAll();
+            m_profile.Transform(m_sensor.m_Heading + compassOffset, m_sensor.m_Pitch, m_sensor.m_Roll,
+                                (m_sensor.m_Status & 1) != 0);
+        }
+        m_series.AddSample(T, m_profile, m_sensor, 0);
+        slot = T;
+        slot.AddSeconds(interval);
+        return ++i < slots;
+    };
+
+    // The quality-controlled record that follows the ensemble at T, laid over it. FALSE ends
+    // the build (a 0x6A record without a time).
+    auto applyProcessed = [&](const CSystemTime& T) {
+        const size_t after = scanner.GetPosition();
+        scanner.SetIdFilter(REC_PROCESSED_CURRENT);
+        const BYTE* qc = scanner.FindNextRecord();
+        if (!qc) {
+            applyQc = false;
+            scanner.SetPosition(after);
+        } else {
+            const CSystemTime q = GetRecordTime(qc);
+            if (q.IsEmpty())
+                return false;
+            if (q == T)
+                m_profile.Decode(nullptr, RecordSpan(base, size, qc), true);
+            else
+                scanner.SetPosition(after); // a damaged 0x6A: the one found is the next ensemble's
+        }
+        scanner.SetIdFilter(streamId);
+        return true;
+    };
+
+    const BYTE* rec = scanner.FindFirstRecord(streamId);
+    while (rec && !done) {
+        const std::span<const uint8_t> r = RecordSpan(base, size, rec);
+        if (!m_profile.Decode(nullptr, r, processedFile)) {
+            if (!processedFile)
+                ++bad;
+        } else {
+            const CSystemTime t = GetRecordTime(rec);
+            if (IsTimeInRange(t, start, end)) {
+                m_sensor.Decode(nullptr, r);
+                if (!pings) {
+                    if (applyQc && !applyProcessed(t))
+                        break;
+                    done = !slotStep(t);
+                } else if (m_profile.m_SampleCount == 0) {
+                    // This ping closed the previous ensemble; it opens the next one after the step.
+                    done = !slotStep(CSystemTime(m_profile.m_Time));
+                    if (!done && !IsSerialFlagA()) {
+                        m_profile.Decode(nullptr, r, processedFile);
+                        m_sensor.Decode(nullptr, r);
+                    }
+                }
+            }
+        }
+        if (done)
+            break;
+        scanner.SetIdFilter(streamId);
+        rec = scanner.FindNextRecord();
+        report.At(scanner.GetPosition());
+        if (!rec && pings && m_profile.m_SampleCount > 0) {
+            m_profile.FinishAverage(processedFile);
+            m_sensor.FinishAverage();
+            done = !slotStep(CSystemTime(m_profile.m_Time));
+        }
+    }
+
+    report.End();
+    if (i > 0) {
+        m_series.FinishAll();
+        m_seriesLength = m_series.GetCount();
+        if (!processedFile)
+            info->m_CurrentInfo.SetCounts(m_seriesLength, bad, gaps);
+    }
+    return m_series.GetCount();
+}

@@ -1,0 +1,130 @@
+// The document of a raw current-profile data file: loads the file's header into the
+// workspace's file info and averages the ensembles of the time window into its series.
+#pragma once
+
+#include "GraphData.h"
+#include "MyDocument.h"
+#include "SettingsDocument.h"
+#include "ProcParam.h"
+#include "ProfileData.h"
+#include "SensorData.h"
+
+#include <string>
+
+class CFileInfo;
+
+// The mounting depth a document takes when none is set: the along-beam reach of the cells,
+// rounded up to whole metres.
+double DefaultMountingDepth(int cells, double cellSize, double blankingCm);
+
+class CContTSDoc : public CMyDocument, public ISettingsDocument {
+public:
+    static constexpr const char* kClassName = "CContTSDoc";
+    static constexpr const char* kInvalidHeaderText = "Invalid data file header";
+    static constexpr const char* kTimeSpanText =
+        "Invalid data file - Time span check failed.\r\n\r\nThis may be due to an incomplete processed data "
+        "file.\r\nPlease try reprocessing.";
+    // Views of one frame: the contour view, the time-series pane and the profile pane.
+    static constexpr int kViewsPerFrame = 3;
+
+    explicit CContTSDoc(const DocumentContext& context = {});
+    ~CContTSDoc() override = default;
+    const char* GetRuntimeClassName() const override { return kClassName; }
+
+    // ---- Virtual operations ----
+    virtual void UpdateTitle();
+    virtual CSystemTime GetStartTime();
+    virtual CSystemTime GetEndTime();
+    // Reads the header, sets the window and the records up and builds the series. The
+    // segment times are held to the window (an empty one takes the window's end).
+    virtual BOOL LoadFile(const std::string& path, const CSystemTime& fileFirst, const CSystemTime& fileLast,
+                          CSystemTime& segmentStart, CSystemTime& segmentEnd, IProgressSink* progress);
+    // The averaged series over the window; progress may be null. Returns the intervals built.
+    virtual int BuildSeries(IProgressSink* progress);
+    // The file info of the document's file in the workspace (null without a workspace).
+    virtual CFileInfo* GetFileInfo();
+
+    // ---- Configuration queries ----
+    int GetNumberOfCells();
+    BOOL HasSeveralCells();
+    int GetNumberOfBeams();
+    int GetMeasurementInterval();
+    double GetMeasurementIntervalDays();
+    int GetAveragingInterval();
+    double GetAveragingIntervalDays();
+    double GetBlankingDistance();
+    double GetCellSize();
+    double GetMountingDepth() const { return m_viewSettings.m_MountingDepth; }
+    bool IsDepthAxis() const { return m_viewSettings.m_DepthAxis != 0; }
+    bool IsDownlooking() const { return m_viewSettings.m_Downlooking != 0; }
+    BOOL IsZCellLayout();
+    BOOL IsXb3rpInstrument();
+    BOOL IsSerialFlagA();
+    BOOL IsProfiler();
+    BOOL IsWaveEnabled();
+    int GetInstrumentKind();
+    // Whole seconds of the window / max(1, measurement interval) + 1 (0 without a window).
+    int64_t GetExpectedEnsembleCount();
+    int GetSeriesLength() const { return m_series.GetCount(); }
+    int GetCurrentIndex() const { return m_currentIndex; }
+
+    // Moves the current interval; TRUE when the index reached was at or past the end.
+    BOOL MoveTo(int64_t code);
+
+    // ---- Commands ----
+    // ID_VIEW_SHOW_DATA_GAPS: toggles the flag, rebuilds with progress, refreshes the views.
+    void OnViewShowDataGaps();
+    bool IsShowDataGapsChecked() const { return m_viewSettings.m_ShowDataGaps != 0; }
+    // ID_PROCESSING_START is disabled while the workspace holds an averaged file.
+    bool IsProcessingStartEnabled() const;
+
+    // ---- Settings sheet ----
+    const CViewSettings& GetViewSettings() const { return m_viewSettings; }
+
+    // ---- The settings sheets' document ----
+    Kind GetSettingsKind() const override { return kProfileDocument; }
+    std::string GetSettingsTitle() const override { return GetTitle(); }
+    CViewSettings& GetViewSettings() override { return m_viewSettings; }
+    // The series again from the view settings, without progress.
+    void RebuildSeries(int) override { BuildSeries(nullptr); }
+    // Every view re-reads the document (hint 1).
+    void UpdateAllViews() override { UpdateAllViewsWithHint(1); }
+    // The sheet's settings in: rebuilt without progress, views refreshed with hint 1.
+    void ApplyViewSettings(const CViewSettings& settings);
+
+    CGraphData& GetGraphData() { return m_series; }
+    const CProfileData& GetProfile() const { return m_profile; }
+
+    CViewSettings m_viewSettings;
+    bool m_bRawPings = false; // the raw-pings display flag of the frame and contour view
+
+protected:
+    int GetViewsPerFrame() const override { return kViewsPerFrame; }
+    // Maps the file, reads the header into info and checks it; FALSE (message given, nothing
+    // left open) on failure.
+    BOOL ReadHeaderAndWindow(const std::string& path, const CSystemTime& fileFirst, const CSystemTime& fileLast,
+                             CSystemTime& segmentStart, CSystemTime& segmentEnd);
+    // The record set-up of the file's configuration.
+    void SetUpRecords();
+    // The series over the mapped file; processed: lay each ensemble's 0x6A record over it.
+    int BuildOver(IProgressSink* progress, bool processed);
+
+    int m_averagingInterval = 1; // s
+    int m_seriesLength = 0;
+    int m_currentIndex = 0;
+    CProfileData m_profile;
+    CSensorData m_sensor;
+    CGraphData m_series;
+};
+
+// The document of the current profiles of a processed file (.skb): the quality-controlled
+// values of each 0x6A record laid over the ensemble it follows.
+class CContTSProcDoc : public CContTSDoc {
+public:
+    static constexpr const char* kClassName = "CContTSProcDoc";
+    explicit CContTSProcDoc(const DocumentContext& context = {}) : CContTSDoc(context) {}
+    const char* GetRuntimeClassName() const override { return kClassName; }
+    void UpdateTitle() override;
+    int BuildSeries(IProgressSink* progress) override;
+    CFileInfo* GetFileInfo() override;
+};

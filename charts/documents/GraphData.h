@@ -1,0 +1,105 @@
+// The averaged series of a current-profile document: per averaging interval one time, 22
+// per-cell quantities and 16 per-ensemble quantities, read by graph quantity id.
+#pragma once
+
+#include "GraphIds.h"
+#include "ProfileData.h"
+#include "SensorData.h"
+#include "SystemTime.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+class CGraphData {
+public:
+    static constexpr int kCellArrays = 22;
+    static constexpr int kEnsembleArrays = 16;
+    // Largest bytes one build may hold; more is refused as lack of memory.
+    static constexpr uint64_t kMaxBytes = uint64_t{8} << 30;
+
+    CGraphData() = default;
+
+    // The most averaging intervals a window of the given milliseconds can hold for the
+    // averaging interval in seconds: interval starts lie at least A - 0.009 s apart, within
+    // the window and its last second. Never more than slots.
+    static int64_t IntervalCapacity(int64_t windowMs, int averagingSeconds, int64_t slots);
+
+    // Stores the numbers, frees and allocates the arrays zeroed, clears the times and counts.
+    // FALSE, with no arrays, when cells is outside 1..128, capacity below 1 or the arrays
+    // cannot be had.
+    bool Allocate(int beams, int cells, int64_t capacity, int averagingSeconds);
+    void SetCellGeometry(double firstCellOffset, double cellSize, double mountingDepth, bool zCell, bool downlooking,
+                         bool depthAxis);
+    void SetAnalogScales(double scale1, double scale2);
+
+    // Adds one ensemble at t; mode 1 adds only the time (a gap slot without values). Nothing
+    // is added once capacity intervals are in use.
+    void AddSample(const CSystemTime& t, const CProfileData& profile, const CSensorData& sensor, int mode);
+    void FinishInterval();
+    int FinishAll();
+
+    int GetCount() const { return m_count; }
+    int GetCellCount() const { return m_cells; }
+    int64_t GetCapacity() const { return m_capacity; }
+    int GetAveragingInterval() const { return m_averaging; }
+
+    // The count, the times and the values of the id (the row of the cell for a per-cell id).
+    // An id without an array, or a cell outside the cells, gives values of -99999.
+    int GetSeries(int id, int cell, const double** times, const float** values) const;
+    // The cells, interval k's time, the distances and the values of the id at interval k. An
+    // id without an array or k outside the intervals gives -99999 values (and time 0).
+    int GetProfile(int id, int k, double* time, const float** distances, const float** values);
+
+    double CellDistance(int c) const;
+    // (time - first time) / averaging interval, truncated toward zero; 1 s for an interval 0.
+    int64_t IntervalIndex(const CSystemTime& t) const;
+
+    // The contour grid of the id over cells b..c and the intervals of [from, to]: a column is
+    // taken every ts intervals, a row every cs cells (steps below 1 count as 1). Column m
+    // goes to times[m] and values[m x rowStride ...], at most rowStride rows each; columns
+    // stop where either buffer ends. Intervals and cells outside the data give -99999.
+    // Returns the columns written.
+    int GetGrid(int id, int b, int c, const CSystemTime& from, const CSystemTime& to, double ts, double cs,
+                std::span<double> times, std::span<float> values, int rowStride) const;
+    // The block of cells 0..n over the intervals of [from, to]: cell i's N values at i x N,
+    // the N times once; what does not fit the buffers is left out. Returns N (0 when none).
+    int GetBlock(int id, int n, const CSystemTime& from, const CSystemTime& to, std::span<double> times,
+                 std::span<float> values) const;
+
+    // Array of the id: per-cell slot 0..21 or per-ensemble slot 0..15, -1 when none.
+    static int CellSlotOf(int id);
+    static int EnsembleSlotOf(int id);
+
+private:
+    float CellValue(int slot, int cell, int64_t k) const;
+    float ValueAt(int id, int cell, int64_t k) const;
+    double TimeAt(int64_t k) const;
+
+    int m_beams = 0;
+    int m_cells = 0;
+    int64_t m_capacity = 0;
+    int m_averaging = 0;
+    CSystemTime m_firstTime;
+    CSystemTime m_intervalStart;
+    double m_firstCellOffset = 0.0;
+    double m_cellSize = 1.0;
+    double m_mountingDepth = 0.0;
+    bool m_downlooking = false;
+    bool m_depthAxis = false;
+    bool m_zCell = false;
+    int m_count = 0;
+    int m_samples = 0;
+    int m_cellSamples[kMaxCurrentCells] = {};
+    // Unit-vector sums of the open interval's directions (per cell) and headings.
+    double m_dirSin[kMaxCurrentCells] = {}, m_dirCos[kMaxCurrentCells] = {};
+    double m_headingSin = 0.0, m_headingCos = 0.0;
+    double m_analogScale1 = 1.0, m_analogScale2 = 1.0;
+
+    std::vector<double> m_times;
+    std::vector<float> m_cellArrays;     // [slot][cell][interval]
+    std::vector<float> m_ensembleArrays; // [slot][interval]
+    std::vector<float> m_missing;        // capacity values of -99999
+    std::vector<float> m_profileDistance;
+    std::vector<float> m_profileValue;
+};

@@ -1,0 +1,106 @@
+#include "BurstTSDoc.h"
+
+#include "DocFixtures.h"
+#include "RecordFrame.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace doctest;
+
+struct LoadedProc {
+    DocEnv env{CBurstTSDoc::kViewsPerFrame};
+    testsupport::TempFile file;
+    CBurstTSProcDoc doc;
+    BOOL loaded = FALSE;
+    LoadedProc() : file(ProcessedWaveFile(), ".skb"), doc(env.Context())
+    {
+        env.workspace.m_waveProcParam.m_Method = WAVE_METHOD_PUV;
+        CSystemTime from = CAt(0), to = CAt(14400);
+        loaded = doc.LoadFile(file.PathString(), CAt(0), CAt(14400), from, to);
+        const int ids[] = {215};
+        doc.BuildBurstSeries(REC_WAVE_PARAMS, ids, &times, &values);
+    }
+    const double* times = nullptr;
+    const float* values = nullptr;
+};
+
+TEST(BurstTSProcDoc, BurstSeriesOverTheWaveParameters)
+{
+    LoadedProc p;
+    ASSERT_TRUE(p.loaded);
+    EXPECT_EQ(p.env.workspace.m_processedFileInfo.m_WaveInfo.m_RecordId, REC_WAVE_PARAMS);
+    EXPECT_EQ(p.doc.GetTitle(), p.file.Path().stem().string() + ":wave");
+    ASSERT_EQ(p.doc.GetExpectedBursts(), 5);
+    const float hm0[] = {1, 2, 3, kMissingValue, 5};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_NEAR(p.values[i], hm0[i], 1e-4) << i;
+}
+
+TEST(BurstTSProcDoc, AdjacentBurstsEachReadTheirOwnRecords)
+{
+    LoadedProc p;
+    const int ids[] = {233};
+    for (int burst : {0, 1, 2, 4}) {
+        p.doc.MoveTo(burst);
+        const float* f = nullptr;
+        const float* v = nullptr;
+        ASSERT_EQ(p.doc.GetSpectra(ids, &f, &v), 48) << burst;
+        EXPECT_NEAR(f[0], 0.02, 1e-6);
+        EXPECT_NEAR(f[47], 0.49, 1e-5);
+        for (int i : {0, 47})
+            EXPECT_NEAR(v[i], 0.1 * (burst + 1) + 0.0001 * i, 1e-5) << burst;
+    }
+}
+
+TEST(BurstTSProcDoc, SpectrogramColumnsWithGapsAndAdjacentBursts)
+{
+    for (bool gapsShown : {false, true}) {
+        LoadedProc p;
+        p.doc.m_viewSettings.m_ShowDataGaps = gapsShown;
+        std::vector<double> times(8);
+        std::vector<float> values(8 * 48, -1.0f);
+        // Bursts later than 0 s: the burst at 0 is not taken, so its slot is a gap; the slot
+        // of 10800 s has none.
+        ASSERT_EQ(p.doc.BuildSpectrogram(233, 0, 47, CAt(0), CAt(14400), 1, 1, times, values, 48), 5);
+        const int burstOf[] = {-1, 1, 2, -1, 4};
+        for (int c = 0; c < 5; ++c) {
+            const int k = burstOf[c];
+            EXPECT_NEAR(times[static_cast<size_t>(c)], CAt(3600 * (k < 0 ? c : k)).GetDateMs(), 1e-9) << c;
+            for (int i : {0, 47}) {
+                const float v = values[static_cast<size_t>(c * 48 + i)];
+                if (k >= 0)
+                    EXPECT_NEAR(v, 0.1 * (k + 1) + 0.0001 * i, 1e-5) << c;
+                else
+                    EXPECT_EQ(v, gapsShown ? kMissingValue : 0.0f) << c;
+            }
+        }
+        // A buffer of two columns takes two; a stride of 10 rows writes 10 rows a column.
+        std::vector<float> narrow(2 * 10, -1.0f);
+        EXPECT_EQ(p.doc.BuildSpectrogram(233, 0, 47, CAt(0), CAt(14400), 1, 1, times, narrow, 10), 2);
+        EXPECT_NEAR(narrow[10 + 9], 0.2 + 0.0009, 1e-5);
+    }
+}
+
+TEST(BurstTSProcDoc, NormalisedSpectrogramPeaksAtOne)
+{
+    LoadedProc p;
+    std::vector<double> times(8);
+    std::vector<float> values(8 * 48);
+    // Id 231 serves the spectrum of the type in use: the pressure spectrum here.
+    ASSERT_EQ(p.doc.BuildSpectrogram(231, 0, 47, CAt(0), CAt(14400), 1, 1, times, values, 48), 5);
+    for (int c : {1, 2, 4})
+        EXPECT_FLOAT_EQ(*std::max_element(values.begin() + c * 48, values.begin() + c * 48 + 48), 1.0f) << c;
+}
+
+TEST(BurstTSProcDoc, NoFrequencyStepGivesNoSpectrum)
+{
+    LoadedProc p;
+    p.env.workspace.m_waveProcParam.m_FreqStep = 0.0;
+    const int ids[] = {233};
+    p.doc.MoveTo(1);
+    EXPECT_EQ(p.doc.GetSpectra(ids, nullptr, nullptr), 0);
+}
+
+} // namespace

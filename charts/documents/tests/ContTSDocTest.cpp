@@ -1,0 +1,321 @@
+#include "ContTSDoc.h"
+
+#include "DocFixtures.h"
+#include "QlConfRecords.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using namespace doctest;
+
+// A raw current document over the fixture file, loaded for the segment.
+struct LoadedDoc {
+    DocEnv env{CContTSDoc::kViewsPerFrame};
+    testsupport::TempFile file;
+    CContTSDoc doc;
+    CSystemTime segStart, segEnd;
+    BOOL loaded = FALSE;
+    explicit LoadedDoc(const Bytes& bytes, CSystemTime from = CAt(60), CSystemTime to = CAt(600),
+                       bool gaps = false, int samples = 1)
+        : file(bytes, ".zmp"), doc(env.Context()), segStart(from), segEnd(to)
+    {
+        doc.m_viewSettings.m_ShowDataGaps = gaps ? TRUE : FALSE;
+        doc.m_viewSettings.m_Samples = samples;
+        loaded = doc.LoadFile(file.PathString(), CAt(0), CAt(660), segStart, segEnd, &env.progress);
+    }
+    float Value(int id, int cell, int k)
+    {
+        const double* t = nullptr;
+        const float* v = nullptr;
+        doc.GetGraphData().GetSeries(id, cell, &t, &v);
+        return v[k];
+    }
+};
+
+TEST(ContTSDoc, LoadsTheSegmentIntoSlotsWithAGapFilledFromTheRecordAfterIt)
+{
+    LoadedDoc d(CurrentProfilerFile());
+    ASSERT_TRUE(d.loaded);
+    EXPECT_TRUE(d.env.notices.texts.empty());
+    // k = 1..10 in the segment: 7 records and the 3 slots of the gap k = 4, 5, 6.
+    ASSERT_EQ(d.doc.GetSeriesLength(), 10);
+    // Real slots: the record's own values, per cell.
+    const int records[] = {1, 2, 3, -1, -1, -1, 7, 8, 9, 10};
+    for (int slot = 0; slot < 10; ++slot) {
+        const int k = records[slot] >= 0 ? records[slot] : 7; // gap slots carry the values of k = 7
+        for (int cell : {0, 19}) {
+            EXPECT_FLOAT_EQ(d.Value(17, cell, slot), FixtureAmplitude(k)) << slot;
+            EXPECT_FLOAT_EQ(d.Value(19, cell, slot), FixtureAmplitude(k)) << slot;
+        }
+        if (records[slot] >= 0) {
+            EXPECT_NEAR(d.Value(8, 3, slot), FixtureVelocity(k) * 0.001, 1e-6) << slot;
+        }
+        EXPECT_NEAR(d.Value(27, 0, slot), 10.0, 1e-4);
+    }
+    // Counts of the stream: 10 slots, one bad record, three gaps.
+    const CDataInfo& info = d.env.workspace.m_rawFileInfo.m_CurrentInfo;
+    EXPECT_EQ(info.m_ValidCount, 10);
+    EXPECT_EQ(info.m_RejectedCount, 1);
+    EXPECT_EQ(info.m_GapCount, 3);
+    EXPECT_EQ(d.env.shell->hints, std::vector<int>{1});
+    ASSERT_FALSE(d.env.progress.values.empty());
+    EXPECT_EQ(d.env.progress.values.front(), 0);
+    EXPECT_EQ(d.env.progress.values.back(), 100);
+}
+
+TEST(ContTSDoc, ShownGapsHoldNoValues)
+{
+    LoadedDoc d(CurrentProfilerFile(), CAt(60), CAt(600), true);
+    ASSERT_EQ(d.doc.GetSeriesLength(), 10);
+    for (int slot : {3, 4, 5}) {
+        EXPECT_EQ(d.Value(17, 0, slot), kMissingValue);
+        EXPECT_EQ(d.Value(27, 0, slot), kMissingValue);
+        EXPECT_EQ(d.Value(8, 5, slot), kMissingValue);
+    }
+    EXPECT_FLOAT_EQ(d.Value(17, 0, 6), FixtureAmplitude(7));
+}
+
+TEST(ContTSDoc, AveragesPairsOfSlots)
+{
+    // Two samples per interval: 120 s intervals from k = 1: (1,2) (3,gap) (gap,gap) (7,8) (9,10).
+    LoadedDoc d(CurrentProfilerFile(), CAt(60), CAt(600), false, 2);
+    ASSERT_EQ(d.doc.GetSeriesLength(), 5);
+    EXPECT_FLOAT_EQ(d.Value(17, 2, 0), (51.0f + 52.0f) / 2);
+    EXPECT_FLOAT_EQ(d.Value(17, 2, 1), (53.0f + 57.0f) / 2);
+    EXPECT_FLOAT_EQ(d.Value(17, 2, 2), 57.0f);
+    EXPECT_FLOAT_EQ(d.Value(17, 2, 3), (57.0f + 58.0f) / 2);
+    EXPECT_FLOAT_EQ(d.Value(17, 2, 4), (59.0f + 60.0f) / 2);
+    EXPECT_NEAR(d.Value(8, 0, 4), (0.190 + 0.200) / 2, 1e-6);
+}
+
+TEST(ContTSDoc, TitleCountsAndMountingDefault)
+{
+    LoadedDoc d(CurrentProfilerFile());
+    ASSERT_TRUE(d.loaded);
+    EXPECT_EQ(d.doc.GetTitle(), d.file.Path().stem().string() + ":curr(raw)");
+    EXPECT_EQ(d.doc.GetSavedTitle(), d.doc.GetTitle());
+    EXPECT_EQ(d.doc.GetNumberOfCells(), 20);
+    EXPECT_EQ(d.doc.GetNumberOfBeams(), 3);
+    EXPECT_EQ(d.doc.GetExpectedEnsembleCount(), 10);
+    // 20 cells of 1.0 m behind 50 cm of blanking reach 20.5 m: 21 m.
+    EXPECT_EQ(DefaultMountingDepth(20, 1.0, 50.0), 21.0);
+    EXPECT_EQ(DefaultMountingDepth(20, 1.0, 0.0), 20.0);
+}
+
+} // namespace
+
+namespace {
+
+using namespace doctest;
+
+struct BadLoadCase {
+    const char* name;
+    Bytes bytes;       // empty: no file written
+    bool emptyPath;
+    CSystemTime from, to;
+    const char* message; // null: no message
+};
+
+TEST(ContTSDoc, BadInputGivesFalseAndItsMessage)
+{
+    Bytes badHeader = CurrentProfilerFile();
+    badHeader[10] ^= 0xFF; // the hardware record's checksum no longer matches
+    testsupport::DataFileBuilder manyCells(ProfilerConfig(3, 129));
+    manyCells.Add(Profile(60, 3, 129, 100, 50));
+    const BadLoadCase cases[] = {
+        {"empty path", CurrentProfilerFile(), true, CAt(60), CAt(600), nullptr},
+        {"missing file", {}, false, CAt(60), CAt(600), nullptr},
+        {"bad header", badHeader, false, CAt(60), CAt(600), CContTSDoc::kInvalidHeaderText},
+        {"129 cells", manyCells.Data(), false, CAt(60), CAt(600), CContTSDoc::kInvalidHeaderText},
+        {"0 s segment", CurrentProfilerFile(), false, CAt(60), CAt(60), CContTSDoc::kTimeSpanText},
+    };
+    for (const BadLoadCase& c : cases) {
+        DocEnv env(CContTSDoc::kViewsPerFrame);
+        CContTSDoc doc(env.Context());
+        CSystemTime from = c.from, to = c.to;
+        std::string path;
+        std::unique_ptr<testsupport::TempFile> file;
+        if (!c.bytes.empty()) {
+            file = std::make_unique<testsupport::TempFile>(c.bytes, ".zmp");
+            path = file->PathString();
+        } else {
+            path = testsupport::UniqueTempPath(".zmp").string();
+        }
+        if (c.emptyPath)
+            path.clear();
+        EXPECT_FALSE(doc.LoadFile(path, CAt(0), CAt(660), from, to, &env.progress)) << c.name;
+        if (c.message)
+            EXPECT_EQ(env.notices.texts, std::vector<std::string>{c.message}) << c.name;
+        else
+            EXPECT_TRUE(env.notices.texts.empty()) << c.name;
+        EXPECT_TRUE(env.shell->hints.empty()) << c.name;
+        EXPECT_EQ(doc.GetSeriesLength(), 0) << c.name;
+    }
+}
+
+TEST(ContTSDoc, MeasurementIntervalZeroStepsBySeconds)
+{
+    testsupport::DataFileBuilder file(ProfilerConfig(3, 20, 0));
+    for (int s = 0; s <= 4; ++s)
+        file.Add(Profile(s, 3, 20, 100, static_cast<uint8_t>(60 + s)));
+    DocEnv env(CContTSDoc::kViewsPerFrame);
+    testsupport::TempFile f(file.Data(), ".zmp");
+    CContTSDoc doc(env.Context());
+    CSystemTime from, to;
+    ASSERT_TRUE(doc.LoadFile(f.PathString(), CAt(0), CAt(4), from, to, nullptr));
+    EXPECT_EQ(from, CAt(0));
+    EXPECT_EQ(to, CAt(4));
+    ASSERT_EQ(doc.GetSeriesLength(), 5);
+    const float* v = nullptr;
+    doc.GetGraphData().GetSeries(17, 0, nullptr, &v);
+    for (int k = 0; k < 5; ++k)
+        EXPECT_FLOAT_EQ(v[k], 60.0f + k);
+}
+
+TEST(ContTSDoc, AveragedFilesTolerateAMeasurementIntervalOfLateness)
+{
+    // Records at 0, 60 and 150 s: the last is 30 s late.
+    testsupport::DataFileBuilder file(ProfilerConfig(3, 20));
+    for (int s : {0, 60, 150})
+        file.Add(Profile(s, 3, 20, 100, 60));
+    for (bool averaged : {false, true}) {
+        DocEnv env(CContTSDoc::kViewsPerFrame);
+        env.workspace.m_bAveragedFile = averaged;
+        testsupport::TempFile f(file.Data(), ".zmp");
+        CContTSDoc doc(env.Context());
+        CSystemTime from = CAt(0), to = CAt(240);
+        ASSERT_TRUE(doc.LoadFile(f.PathString(), CAt(0), CAt(240), from, to, nullptr));
+        // Raw: a gap slot at 120 s shares its interval with the record at 150 s.
+        EXPECT_EQ(doc.GetSeriesLength(), 3) << averaged;
+        EXPECT_EQ(env.workspace.m_rawFileInfo.m_CurrentInfo.m_GapCount, averaged ? 0 : 1) << averaged;
+    }
+}
+
+TEST(ContTSDoc, ProgressWithoutAFileSpanGivesOnlyTheEnds)
+{
+    DocEnv env(CContTSDoc::kViewsPerFrame);
+    testsupport::TempFile f(CurrentProfilerFile(), ".zmp");
+    CContTSDoc doc(env.Context());
+    CSystemTime from = CAt(60), to = CAt(600);
+    // File first = file last: the progress scale divides by 0.
+    ASSERT_TRUE(doc.LoadFile(f.PathString(), CAt(0), CAt(0), from, to, &env.progress));
+    EXPECT_EQ(env.progress.values, (std::vector<int>{0, 100}));
+}
+
+struct MoveCase {
+    int64_t start;
+    int64_t code;
+    int step;
+    BOOL result;
+    int index;
+};
+
+TEST(ContTSDoc, MoveToTable)
+{
+    LoadedDoc d(CurrentProfilerFile()); // 10 intervals
+    ASSERT_EQ(d.doc.GetSeriesLength(), 10);
+    const MoveCase cases[] = {
+        {5, NAV_FIRST, 1, FALSE, 0},  {5, NAV_PREVIOUS, 2, FALSE, 3}, {0, NAV_PREVIOUS, 1, FALSE, 0},
+        {5, NAV_NEXT, 3, FALSE, 8},   {9, NAV_NEXT, 1, TRUE, 9},      {2, NAV_LAST, 1, FALSE, 9},
+        {4, -4, 1, FALSE, 4},         {4, 30, 1, TRUE, 9},            {4, -100, 1, FALSE, 0},
+        {4, int64_t{1} << 40, 1, TRUE, 9},
+    };
+    for (const MoveCase& c : cases) {
+        d.doc.m_viewSettings.m_PlaybackStep = 1;
+        d.doc.MoveTo(c.start);
+        d.doc.m_viewSettings.m_PlaybackStep = c.step;
+        EXPECT_EQ(d.doc.MoveTo(c.code), c.result) << c.start << " " << c.code;
+        EXPECT_EQ(d.doc.GetCurrentIndex(), c.index) << c.start << " " << c.code;
+    }
+    CContTSDoc empty;
+    EXPECT_TRUE(empty.MoveTo(NAV_FIRST));
+    EXPECT_EQ(empty.GetCurrentIndex(), -1);
+}
+
+TEST(ContTSDoc, ShowDataGapsCommandRebuildsAndRefreshes)
+{
+    LoadedDoc d(CurrentProfilerFile());
+    EXPECT_FALSE(d.doc.IsShowDataGapsChecked());
+    d.doc.OnViewShowDataGaps();
+    EXPECT_TRUE(d.doc.IsShowDataGapsChecked());
+    EXPECT_EQ(d.Value(17, 0, 4), kMissingValue);
+    EXPECT_EQ(d.env.shell->hints, (std::vector<int>{1, 1}));
+    EXPECT_EQ(d.env.shell->progress, (std::vector<std::string>{"Updating...  ", "end"}));
+    d.env.workspace.m_bAveragedFile = true;
+    EXPECT_FALSE(d.doc.IsProcessingStartEnabled());
+}
+
+TEST(ContTSDoc, TitleSuffixByStreamId)
+{
+    const std::pair<int, bool> ids[] = {{1, true},  {32, true}, {33, true},  {36, true}, {42, true},
+                                        {43, true}, {129, true}, {34, false}, {0, false}, {106, false}};
+    for (const auto& [id, suffix] : ids) {
+        DocEnv env(0);
+        env.workspace.m_rawFileInfo.m_Path = "/data/ABC.zmp";
+        env.workspace.m_rawFileInfo.m_CurrentInfo.m_RecordId = id;
+        CContTSDoc doc(env.Context());
+        doc.UpdateTitle();
+        EXPECT_EQ(doc.GetTitle(), suffix ? "ABC:curr(raw)" : "ABC") << id;
+        env.workspace.m_processedFileInfo.m_Path = "/data/ABC.skb";
+        env.workspace.m_processedFileInfo.m_CurrentInfo.m_RecordId = id;
+        CContTSProcDoc proc(env.Context());
+        proc.UpdateTitle();
+        EXPECT_EQ(proc.GetTitle(), "ABC:curr(proc)") << id;
+    }
+}
+
+} // namespace
+
+namespace {
+
+using namespace doctest;
+
+// An XB3RP profiler (4 beams, 3 cells, 60 s): ensembles e = 0..3 at 60e s, each of three pings
+// one second apart whose beam-1 amplitudes are 100 + 10e, 102 + 10e and 104 + 10e.
+Bytes Xb3rpProfilerFile()
+{
+    testsupport::ConfigSetup s = testsupport::SetupForKind(testsupport::Kind::Xb3rpProfiler, 60, 3600);
+    s.headBeams = 4;
+    s.userWords[usercfg::BEAMS] = 4;
+    s.userWords[usercfg::CELLS] = 3;
+    testsupport::DataFileBuilder file(s);
+    file.AddStringRecord("ID,SN=4321");
+    for (int e = 0; e < 4; ++e) {
+        for (int p = 1; p <= 3; ++p) {
+            testsupport::Xb3rpProfileFields f;
+            f.clock = At(60 * e + p - 1);
+            f.beams = 4;
+            f.cells = 3;
+            f.counter = p;
+            f.velocity.assign(12, 50);
+            f.amplitude.assign(12, static_cast<uint8_t>(100 + 10 * e + 2 * (p - 1)));
+            f.correlation.assign(12, 90);
+            file.Add(testsupport::BuildXb3rpProfile(f));
+        }
+    }
+    return file.Data();
+}
+
+TEST(ContTSDoc, Xb3rpPingsAverageIntoEnsemblesOfTheirFirstPingsTime)
+{
+    DocEnv env(CContTSDoc::kViewsPerFrame);
+    testsupport::TempFile file(Xb3rpProfilerFile(), ".zmp");
+    CContTSDoc doc(env.Context());
+    CSystemTime from = CAt(0), to = CAt(182);
+    ASSERT_TRUE(doc.LoadFile(file.PathString(), CAt(0), CAt(182), from, to, nullptr));
+    ASSERT_TRUE(doc.IsXb3rpInstrument());
+    // Four ensembles; the last one is closed at the end of the data.
+    ASSERT_EQ(doc.GetSeriesLength(), 4);
+    const double* t = nullptr;
+    const float* v = nullptr;
+    doc.GetGraphData().GetSeries(17, 1, &t, &v);
+    for (int e = 0; e < 4; ++e) {
+        EXPECT_NEAR(v[e], 102.0 + 10 * e, 1e-4) << e;
+        EXPECT_NEAR(t[e], CAt(60 * e).GetDateMs(), 1e-9) << e;
+    }
+}
+
+} // namespace

@@ -1,0 +1,242 @@
+#include "GraphData.h"
+
+#include "DocFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+using doctest::CAt;
+
+// A profile of cells with every beam velocity v, amplitude a and direction dir; sensors with
+// the heading.
+struct Ensemble {
+    CProfileData profile;
+    CSensorData sensor;
+    Ensemble(int cells, double v, uint16_t a, double dir = 90.0, double heading = 10.0)
+    {
+        CurrentSetup s;
+        s.m_Beams = 3;
+        s.m_Cells = cells;
+        profile.SetSetup(s);
+        for (int c = 0; c < cells; ++c) {
+            for (int b = 0; b < 4; ++b)
+                profile.m_CellResult[c].m_Beam[b] = v;
+            profile.m_CellResult[c].m_Direction = dir;
+            profile.m_Cell[c].m_Amplitude[0] = a;
+        }
+        profile.m_Pressure = 12.5;
+        sensor.m_Heading = heading;
+        sensor.m_Temperature = 8.0;
+    }
+};
+
+CSystemTime AtMs(int64_t ms)
+{
+    CSystemTime t = CAt(0);
+    t.AddMilliseconds(ms);
+    return t;
+}
+
+std::vector<float> Series(const CGraphData& g, int id, int cell)
+{
+    const float* v = nullptr;
+    const int n = g.GetSeries(id, cell, nullptr, &v);
+    return std::vector<float>(v, v + n);
+}
+
+TEST(GraphData, RejectedCellIsMissingWhileTheEnsembleAverages)
+{
+    CGraphData g;
+    ASSERT_TRUE(g.Allocate(3, 2, 4, 60));
+    Ensemble a(2, 0.1, 100), b(2, 0.3, 200);
+    a.profile.m_CellQuality[1] = 1;
+    b.profile.m_CellQuality[1] = 1;
+    g.AddSample(CAt(0), a.profile, a.sensor, 0);
+    g.AddSample(CAt(30), b.profile, b.sensor, 0);
+    ASSERT_EQ(g.FinishAll(), 1);
+    EXPECT_FLOAT_EQ(Series(g, 8, 0)[0], 0.2f);
+    EXPECT_FLOAT_EQ(Series(g, 17, 0)[0], 150.0f);
+    for (int id : {0, 1, 2, 5, 8, 10, 12, 16, 17, 21})
+        EXPECT_EQ(Series(g, id, 1)[0], kMissingValue) << id;
+    EXPECT_FLOAT_EQ(Series(g, 27, 0)[0], 12.5f);
+    EXPECT_FLOAT_EQ(Series(g, 28, 0)[0], 8.0f);
+}
+
+TEST(GraphData, GapSlotsOnlyGiveMissingValuesAndTheLastSlotTime)
+{
+    CGraphData g;
+    ASSERT_TRUE(g.Allocate(3, 1, 4, 60));
+    Ensemble e(1, 0.1, 100);
+    g.AddSample(CAt(0), e.profile, e.sensor, 1);
+    g.AddSample(CAt(20), e.profile, e.sensor, 1);
+    ASSERT_EQ(g.FinishAll(), 1);
+    const double* t = nullptr;
+    const float* v = nullptr;
+    g.GetSeries(17, 0, &t, &v);
+    EXPECT_EQ(v[0], kMissingValue);
+    EXPECT_DOUBLE_EQ(t[0], CAt(20).GetDateMs());
+    EXPECT_EQ(Series(g, 27, 0)[0], kMissingValue);
+}
+
+TEST(GraphData, IntervalClosesAtTheAveragingIntervalLessNineMilliseconds)
+{
+    const std::pair<int64_t, int> cases[] = {{59991, 2}, {59990, 1}, {0, 1}, {60000, 2}};
+    for (const auto& [ms, intervals] : cases) {
+        CGraphData g;
+        ASSERT_TRUE(g.Allocate(3, 1, 4, 60));
+        Ensemble e(1, 0.1, 100);
+        g.AddSample(AtMs(0), e.profile, e.sensor, 0);
+        g.AddSample(AtMs(ms), e.profile, e.sensor, 0);
+        EXPECT_EQ(g.FinishAll(), intervals) << ms;
+    }
+}
+
+TEST(GraphData, DirectionsAndHeadingsAverageAsUnitVectors)
+{
+    CGraphData g;
+    ASSERT_TRUE(g.Allocate(3, 1, 2, 60));
+    Ensemble a(1, 0.1, 100, 359.0, 350.0), b(1, 0.1, 100, 1.0, 20.0);
+    g.AddSample(CAt(0), a.profile, a.sensor, 0);
+    g.AddSample(CAt(10), b.profile, b.sensor, 0);
+    g.FinishAll();
+    const float dir = Series(g, 1, 0)[0];
+    EXPECT_LT(std::min(std::fabs(dir), std::fabs(dir - 360.0f)), 1e-3f);
+    EXPECT_NEAR(Series(g, 30, 0)[0], 5.0f, 1e-3f);
+}
+
+TEST(GraphData, UnservedIdsAndOutOfRangeArgumentsGiveMissingValues)
+{
+    CGraphData g;
+    ASSERT_TRUE(g.Allocate(3, 2, 3, 60));
+    Ensemble e(2, 0.1, 100);
+    g.AddSample(CAt(0), e.profile, e.sensor, 0);
+    g.AddSample(CAt(60), e.profile, e.sensor, 0);
+    ASSERT_EQ(g.FinishAll(), 2);
+    for (int id : {11, 15, 20, 22, 26, 38, 40, 45, 47, 1000, -1})
+        EXPECT_EQ(Series(g, id, 0), std::vector<float>(2, kMissingValue)) << id;
+    for (int cell : {-1, 2, 500})
+        EXPECT_EQ(Series(g, 17, cell), std::vector<float>(2, kMissingValue)) << cell;
+    double t = -1;
+    const float* dist = nullptr;
+    const float* val = nullptr;
+    for (const auto& [id, k] : {std::pair{11, 0}, std::pair{17, -1}, std::pair{17, 2}, std::pair{27, 0}}) {
+        EXPECT_EQ(g.GetProfile(id, k, &t, &dist, &val), 2);
+        EXPECT_EQ(val[0], kMissingValue) << id << " " << k;
+        EXPECT_EQ(val[1], kMissingValue) << id << " " << k;
+    }
+    EXPECT_EQ(g.GetProfile(17, 1, &t, &dist, &val), 2);
+    EXPECT_FLOAT_EQ(val[1], 100.0f);
+    EXPECT_DOUBLE_EQ(t, CAt(60).GetDateMs());
+}
+
+struct DistanceCase {
+    bool zCell, depthAxis, down;
+    double mounting;
+    int cell;
+    double expected;
+};
+
+TEST(GraphData, CellDistanceTable)
+{
+    const DistanceCase cases[] = {
+        {false, false, false, 0, 0, 1.5},  {true, false, false, 0, 0, 0.5},  {false, false, true, 0, 0, -1.5},
+        {false, true, false, 20, 0, 18.5}, {false, true, true, 20, 0, 21.5}, {false, false, false, 0, 3, 4.5},
+    };
+    for (const DistanceCase& c : cases) {
+        CGraphData g;
+        g.SetCellGeometry(0.5, 1.0, c.mounting, c.zCell, c.down, c.depthAxis);
+        EXPECT_DOUBLE_EQ(g.CellDistance(c.cell), c.expected);
+    }
+    // The profile negates distances on the depth axis: 1.5 m above the head at 20 m is -18.5.
+    CGraphData g;
+    ASSERT_TRUE(g.Allocate(3, 1, 1, 60));
+    g.SetCellGeometry(0.5, 1.0, 20.0, false, false, true);
+    const float* dist = nullptr;
+    g.GetProfile(17, 0, nullptr, &dist, nullptr);
+    EXPECT_FLOAT_EQ(dist[0], -18.5f);
+}
+
+TEST(GraphData, CapacityFollowsTheWindowAndRefusesWhatCannotBeHeld)
+{
+    // A day of 60 s records averaged hourly: 25 intervals at most, not 1441.
+    EXPECT_EQ(CGraphData::IntervalCapacity(86400000, 3600, 1441), 25);
+    EXPECT_EQ(CGraphData::IntervalCapacity(540000, 60, 10), 10);
+    EXPECT_EQ(CGraphData::IntervalCapacity(0, 60, 1), 1);
+    EXPECT_EQ(CGraphData::IntervalCapacity(1000, 0, 1000000), 2001);
+    EXPECT_EQ(CGraphData::IntervalCapacity(1000, 60, 0), 0);
+    CGraphData g;
+    EXPECT_FALSE(g.Allocate(3, 129, 10, 60));
+    EXPECT_FALSE(g.Allocate(3, 0, 10, 60));
+    EXPECT_FALSE(g.Allocate(3, 128, int64_t{1} << 30, 1)); // 11 TiB
+    EXPECT_EQ(g.GetCapacity(), 0);
+    // Nothing is added past the capacity.
+    ASSERT_TRUE(g.Allocate(3, 1, 2, 1));
+    Ensemble e(1, 0.1, 100);
+    for (int s = 0; s < 10; ++s)
+        g.AddSample(CAt(s), e.profile, e.sensor, 0);
+    EXPECT_EQ(g.FinishAll(), 2);
+}
+
+// A grid over 4 intervals of 3 cells whose value is 10 x interval + cell (amplitude id 17).
+CGraphData GridData()
+{
+    CGraphData g;
+    EXPECT_TRUE(g.Allocate(3, 3, 4, 60));
+    for (int k = 0; k < 4; ++k) {
+        Ensemble e(3, 0.0, 0);
+        for (int c = 0; c < 3; ++c)
+            e.profile.m_Cell[c].m_Amplitude[0] = static_cast<uint16_t>(10 * k + c);
+        g.AddSample(CAt(60 * k), e.profile, e.sensor, 0);
+    }
+    g.FinishAll();
+    return g;
+}
+
+TEST(GraphData, GridTakesTheCallersRowStrideAndBufferSize)
+{
+    CGraphData g = GridData();
+    std::vector<double> times(8, -1);
+    std::vector<float> values(16, -1);
+    // Cells 0..2 every interval, stride 4 (one row more than the cells): rows land on m x 4.
+    ASSERT_EQ(g.GetGrid(17, 0, 2, CAt(0), CAt(180), 1, 1, times, values, 4), 4);
+    EXPECT_EQ(values[4 * 2 + 1], 21.0f);
+    EXPECT_EQ(values[4 * 3 + 2], 32.0f);
+    EXPECT_EQ(values[3], -1.0f); // the spare row is left alone
+    // Stride 2: at most two rows per column.
+    std::fill(values.begin(), values.end(), -1.0f);
+    ASSERT_EQ(g.GetGrid(17, 0, 2, CAt(0), CAt(180), 1, 1, times, values, 2), 4);
+    EXPECT_EQ(values[2 * 3 + 1], 31.0f);
+    // Steps below 1 count as 1; a buffer of two columns takes two.
+    ASSERT_EQ(g.GetGrid(17, 0, 2, CAt(0), CAt(180), 0.0, -3.0, std::span(times).first(2), values, 3), 2);
+    // Every second interval and cell: columns 0 and 2, rows cells 0 and 2.
+    ASSERT_EQ(g.GetGrid(17, 0, 2, CAt(0), CAt(180), 2, 2, times, values, 2), 2);
+    EXPECT_EQ(values[2 + 1], 22.0f);
+    // Intervals past the data and cells past the cells are missing.
+    ASSERT_EQ(g.GetGrid(17, 1, 3, CAt(120), CAt(360), 1, 1, times, values, 3), 5);
+    EXPECT_EQ(values[0], 21.0f);
+    EXPECT_EQ(values[2], kMissingValue);
+    EXPECT_EQ(values[3 * 2], kMissingValue);
+    EXPECT_EQ(g.GetGrid(17, 0, 2, CAt(180), CAt(0), 1, 1, times, values, 3), 0);
+}
+
+TEST(GraphData, BlockCopiesCellsAndStaysInItsBuffer)
+{
+    CGraphData g = GridData();
+    std::vector<double> times(4);
+    std::vector<float> values(12, -1);
+    ASSERT_EQ(g.GetBlock(17, 2, CAt(60), CAt(180), times, values), 3);
+    EXPECT_EQ(values[0], 10.0f);
+    EXPECT_EQ(values[2 * 3 + 2], 32.0f);
+    EXPECT_DOUBLE_EQ(times[2], CAt(180).GetDateMs());
+    // More cells than the buffer holds: the rest is left out.
+    std::vector<float> small(4, -1);
+    ASSERT_EQ(g.GetBlock(17, 100, CAt(0), CAt(180), times, small), 4);
+    EXPECT_EQ(small[3], 30.0f);
+    EXPECT_EQ(g.GetBlock(17, 2, CAt(180), CAt(0), times, values), 0);
+}
+
+} // namespace
