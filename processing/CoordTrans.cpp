@@ -223,6 +223,27 @@ BOOL CCoordTrans::Transform(const double* in, double* out)
         const auto n = static_cast<std::size_t>(m_Beams);
         for (std::size_t i = 0; i < n; ++i)
             m_In(i, 0) = in[i];
+        const math::matrix& combined = m_Combined;
+        const math::matrix& column = m_In;
+        if (combined.columns() == column.rows() && combined.rows() == n && column.columns() == 1 &&
+            m_Out.rows() == combined.rows() && m_Out.columns() == 1) {
+            // The usual case, once per cell: the product in place, without a new matrix.
+            const double* a = combined.data();
+            const double* b = column.data();
+            const std::size_t inner = column.rows();
+            double result[4];
+            for (std::size_t i = 0; i < n; ++i) {
+                double sum = 0.0;
+                for (std::size_t k = 0; k < inner; ++k)
+                    sum += a[i * inner + k] * b[k];
+                result[i] = sum;
+            }
+            for (std::size_t i = 0; i < n; ++i) {
+                m_Out(i, 0) = result[i];
+                out[i] = result[i];
+            }
+            return TRUE;
+        }
         m_Out = m_Combined * m_In;
         double result[4];
         for (std::size_t i = 0; i < n; ++i)

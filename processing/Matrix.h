@@ -50,6 +50,9 @@ public:
     // then unchanged.
     void inverse(matrix& result) const;
 
+    // The elements row by row, for reading in loops (valid until the next write).
+    const double* data() const { return m_store->values.data(); }
+
     // TRUE while both handles use one storage record.
     bool shares_storage_with(const matrix& other) const { return m_store == other.m_store; }
 
