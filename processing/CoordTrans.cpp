@@ -221,29 +221,30 @@ BOOL CCoordTrans::Transform(const double* in, double* out)
         return FALSE;
     try {
         const auto n = static_cast<std::size_t>(m_Beams);
-        for (std::size_t i = 0; i < n; ++i)
-            m_In(i, 0) = in[i];
         const math::matrix& combined = m_Combined;
-        const math::matrix& column = m_In;
-        if (combined.columns() == column.rows() && combined.rows() == n && column.columns() == 1 &&
-            m_Out.rows() == combined.rows() && m_Out.columns() == 1) {
+        if (combined.columns() == n && combined.rows() == n && m_In.rows() == n && m_In.columns() == 1 &&
+            m_Out.rows() == n && m_Out.columns() == 1) {
             // The usual case, once per cell: the product in place, without a new matrix.
+            double* column = m_In.mutable_data();
+            for (std::size_t i = 0; i < n; ++i)
+                column[i] = in[i];
             const double* a = combined.data();
-            const double* b = column.data();
-            const std::size_t inner = column.rows();
             double result[4];
             for (std::size_t i = 0; i < n; ++i) {
                 double sum = 0.0;
-                for (std::size_t k = 0; k < inner; ++k)
-                    sum += a[i * inner + k] * b[k];
+                for (std::size_t k = 0; k < n; ++k)
+                    sum += a[i * n + k] * column[k];
                 result[i] = sum;
             }
+            double* product = m_Out.mutable_data();
             for (std::size_t i = 0; i < n; ++i) {
-                m_Out(i, 0) = result[i];
+                product[i] = result[i];
                 out[i] = result[i];
             }
             return TRUE;
         }
+        for (std::size_t i = 0; i < n; ++i)
+            m_In(i, 0) = in[i];
         m_Out = m_Combined * m_In;
         double result[4];
         for (std::size_t i = 0; i < n; ++i)

@@ -50,8 +50,14 @@ public:
     // then unchanged.
     void inverse(matrix& result) const;
 
-    // The elements row by row, for reading in loops (valid until the next write).
+    // The elements row by row, for loops: read-only (valid until the next write), and
+    // writable after detaching shared storage (valid until the next copy or resize).
     const double* data() const { return m_store->values.data(); }
+    double* mutable_data()
+    {
+        Detach();
+        return m_store->values.data();
+    }
 
     // TRUE while both handles use one storage record.
     bool shares_storage_with(const matrix& other) const { return m_store == other.m_store; }
