@@ -128,8 +128,7 @@ void CPelmiraGUIApp::ReportNotEnoughMemory(int err)
 {
     if (err != ENOMEM)
         return;
-    m_pNotices->Notice("Not enough memory.\nConsider installing the 64-bit version of " + m_strAppName + ".",
-                       NOTICE_WARNING);
+    m_pNotices->Notice(CPelmiraGUIDoc::kNotEnoughMemoryText + m_strAppName + ".", NOTICE_WARNING);
 }
 
 std::string CPelmiraGUIApp::GetWorkspaceTitle() const

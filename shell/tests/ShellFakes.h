@@ -4,12 +4,15 @@
 #include "MainFrame.h"
 #include "PelmiraGUIApp.h"
 #include "PelmiraGUIDoc.h"
+#include "RecordingSinks.h"
 
 #include <map>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+using testsupport::RecordingNotices;
 
 class FakeFrameWindow : public IMainFrameWindow, public ITextProgressWindow {
 public:
@@ -102,12 +105,6 @@ public:
     std::string saveName;        // the name a save gives; empty: the save is cancelled
     std::vector<bool> saves;     // saveAs of every save
     std::string openAnswer;      // the file the open dialog gives
-};
-
-class RecordingNotices : public INoticeSink {
-public:
-    void Notice(const std::string& text, int) override { texts.push_back(text); }
-    std::vector<std::string> texts;
 };
 
 class FakeChildFrame : public IChildFrameWindow {

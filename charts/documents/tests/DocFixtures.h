@@ -7,6 +7,7 @@
 
 #include "CurrentRecordBuilder.h"
 #include "DataFileBuilder.h"
+#include "RecordingSinks.h"
 #include "TempFile.h"
 
 #include <memory>
@@ -16,18 +17,8 @@
 namespace doctest {
 
 using testsupport::Bytes;
-
-class RecordingNotices final : public INoticeSink {
-public:
-    void Notice(const std::string& text, int) override { texts.push_back(text); }
-    std::vector<std::string> texts;
-};
-
-class RecordingProgress final : public IProgressSink {
-public:
-    void Progress(int p) override { values.push_back(p); }
-    std::vector<int> values;
-};
+using testsupport::RecordingNotices;
+using testsupport::RecordingProgress;
 
 // A view whose record is its tag and a counter.
 class FakeView final : public IArchivedView {

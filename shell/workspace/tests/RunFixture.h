@@ -1,10 +1,9 @@
-// Fakes and helpers of the processing-run tests: recording notice and progress sinks, a
-// temporary folder, and the (id, size) list of a file's records as the scanner finds them.
+// Helpers of the processing-run tests (the recording sinks are testsupport's): a temporary
+// folder, and the (id, size) list of a file's records as the scanner finds them.
 #pragma once
 
-#include "Notices.h"
-#include "ProgressSink.h"
 #include "RecordBuilder.h"
+#include "RecordingSinks.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -13,23 +12,6 @@
 #include <vector>
 
 namespace testsupport {
-
-class RecordingNotices final : public INoticeSink {
-public:
-    void Notice(const std::string& text, int kind) override
-    {
-        texts.push_back(text);
-        kinds.push_back(kind);
-    }
-    std::vector<std::string> texts;
-    std::vector<int> kinds;
-};
-
-class RecordingProgress final : public IProgressSink {
-public:
-    void Progress(int percentage) override { values.push_back(percentage); }
-    std::vector<int> values;
-};
 
 // A fresh folder in the temporary folder, removed with everything in it.
 class TempFolder {
