@@ -7,6 +7,11 @@
 
 #include "AnalogInput.h"
 #include "AtomicFile.h"
+#include "Config.h"
+#include "ExportOptions.h"
+#include "OleDateTime.h"
+#include "QlConf.h"
+#include "StdioFileExt.h"
 #include "ClassRegistry.h"
 #include "FileInfo.h"
 #include "Flowkit64.h"
@@ -28,6 +33,9 @@
 #include <cstdint>
 #include <span>
 #include <string>
+
+struct ExportDialogModel;
+class IExportDialogRunner;
 
 class CPelmiraGUIDoc : public CObject {
 public:
@@ -140,6 +148,58 @@ public:
     BOOL WriteFourierSpectrum(const BcdClock& clock, AtomicFile& out);
     BOOL WriteDistanceSeries(const BcdClock& clock, AtomicFile& out);
 
+    // ---- Export entry (ExportEntry.cpp) ----
+    // What the two export dialogs test: any processed current or wave output bit.
+    static BOOL HasCurrentExport(uint32_t bits) { return (bits & EXPORT_CURRENT_MASK) != 0 ? TRUE : FALSE; }
+    static BOOL HasWaveExport(uint32_t bits) { return (bits & EXPORT_WAVE_MASK) != 0 ? TRUE : FALSE; }
+    // Fill the dialog model with the document's defaults and hand it to the dialog runner.
+    void ExportRawData(IExportDialogRunner& runner);
+    void ExportProcessedData(IExportDialogRunner& runner);
+    // The export run the dialogs' "Export" button calls: the raw export, then the processed
+    // current and wave exports. TRUE when every selected export succeeded.
+    BOOL ExportData(const COleDateTime& start, const COleDateTime& end, const std::string& folder, int velocityTime,
+                    int interpolation, int rawPings, int analogScaling, const std::string& separator, uint32_t bits,
+                    BOOL raw, BOOL processed);
+    // The raw file through the converter into folder; keeps the converter's counts.
+    BOOL ExportRawFile(const COleDateTime& start, const COleDateTime& end, const std::string& folder, int velocityTime,
+                       int interpolation, int rawPings, int analogScaling, const std::string& separator, uint32_t bits);
+
+    // ---- Shared by the processed exports (ExportCommon.cpp) ----
+    // The folder, a separator when it lacks one, and the processed file's name without its
+    // directory and extension. Empty when the folder is empty.
+    std::string ProcessedExportBase(const std::string& folder) const;
+    // Expected bytes of the export window for the progress percentage: the mapped size scaled
+    // by the window's share of the processed file's current-stream span; the mapped size when
+    // the times give no usable share.
+    double ExportProgressScale(const COleDateTime& start, const COleDateTime& end, uint64_t mappedSize) const;
+    // The ".whr" text: the header report, the wave processing section when wave parameters are
+    // exported, the current quality-control settings and the data file format section.
+    std::string FormatExportReport(const std::string& base, uint32_t bits, int rawPings);
+
+    // ---- Processed current export (ExportCurrent.cpp) ----
+    BOOL ExportCurrentData(const COleDateTime& start, const COleDateTime& end, const std::string& folder,
+                           int interpolation, int rawPings, uint32_t bits);
+    BOOL OpenExportFiles(const std::string& base, uint32_t bits);
+    void CloseExportFiles();
+    BOOL ReadNextEnsemble(const CSystemTime& start, const CSystemTime& end, CQlDataBuffer& scanner, int rawPings);
+    void InterpolateEnsemble();
+    void WriteProcessedEnsemble(uint32_t bits, int counter1, int counter2);
+    std::string FormatNmeaInfoSentence();
+
+    // ---- Processed wave export (ExportWave.cpp) ----
+    BOOL ExportWaveData(const COleDateTime& start, const COleDateTime& end, const std::string& folder, int rawPings,
+                        uint32_t bits);
+    BOOL ReadNextWaveBurst(const CSystemTime& start, const CSystemTime& end, CQlDataBuffer& scanner);
+    BOOL PrepareWaveSpectra();
+
+    // ---- Processed header report (ExportReport.cpp, UserSetupReport.cpp, ExportFileFormat.cpp) ----
+    std::string FormatHeaderReport(const std::string& base, uint32_t bits);
+    std::string FormatStatistics(uint32_t bits);
+    std::string FormatUserSetup(const CConfig& settings, const CQlConf& conf) const;
+    std::string FormatHardwareConfiguration(const CConfig& settings, const CQlConf& conf) const;
+    std::string FormatHeadConfiguration(const CConfig& settings, const CQlConf& conf) const;
+    std::string FormatDataFileFormat(const std::string& base, uint32_t bits, BOOL counters) const;
+
     // The application's memory message for a failure with the system error err; nothing for
     // any other error.
     void ReportNotEnoughMemory(int err);
@@ -190,6 +250,32 @@ public:
     int16_t m_defaultNoise = 0;       // default noise of a beam, amplitude counts
     CSystemTime m_firstAcceptedTime;  // first and last record accepted by IsInDataSpan
     CSystemTime m_lastAcceptedTime;
+
+    // ---- Export settings, offered by the dialogs and kept between runs ----
+    uint32_t m_rawExportMask = 0;
+    uint32_t m_procExportMask = 0;
+    std::string m_exportFolder;
+    std::string m_exportSeparator = ";";
+    int32_t m_exportVelocityTime = 1;
+    int32_t m_exportInterpolation = 0;
+    int32_t m_exportAnalogScaling = 0;
+    int32_t m_exportRawPings = 0;
+    // Counts of the last raw or processed current export, and of the last wave export.
+    int32_t m_nMeasurements = 0;
+    int32_t m_nChecksumErrors = 0;
+    int32_t m_nWaveBursts = 0;
+    int32_t m_nBadBursts = 0;
+
+    // ---- Files of the processed current export ----
+    CStdioFileExt m_reportFile;
+    std::array<CStdioFileExt, 4> m_velocityFiles;
+    std::array<CStdioFileExt, 4> m_amplitudeFiles;
+    std::array<CStdioFileExt, 4> m_correlationFiles;
+    CStdioFileExt m_sensorFile;
+    CStdioFileExt m_profileFile;
+    CStdioFileExt m_csvFile;
+    CStdioFileExt m_nmeaFile;
+    CSystemTime m_prevEnsembleTime;   // the ensemble written before; empty at the start of a run
 
 private:
     // Expected bytes of the chosen segment, for the progress percentage: the mapped size scaled

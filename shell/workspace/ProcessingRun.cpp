@@ -2,6 +2,8 @@
 // into the processed binary file. The file is built beside its target and put in place only
 // when every record is written, so a failed run leaves an earlier processed file as it was.
 #include "PelmiraGUIDoc.h"
+
+#include "DayCount.h"
 #include "RecordSetups.h"
 
 #include "ByteAccess.h"
@@ -65,17 +67,6 @@ float ToFloat(double v)
     if (std::isfinite(v))
         v = std::clamp(v, -kMax, kMax);
     return static_cast<float>(v);
-}
-
-// An OLE date as a linear day count: before 1899-12-30 the time of day counts the other way.
-double LinearDays(DATE d)
-{
-    constexpr double kHalfSecond = 0.5 / 86400.0;
-    if (d <= -kHalfSecond) {
-        const double w = std::ceil(d);
-        return 2.0 * w - d;
-    }
-    return d;
 }
 
 // Why a raw file could not be mapped: the system's text, or the mapping's own refusal of an
