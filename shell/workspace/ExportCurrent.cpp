@@ -1,14 +1,418 @@
-// The processed current export: the quality-controlled ensembles of the processed file as text.
+// The processed current export: the quality-controlled ensembles of the processed file as text,
+// one file per beam and value, a sensor file, a profile file, a CSV file and an NMEA file.
+// Every file is built beside its target and put in place only when the whole run succeeded.
 #include "PelmiraGUIDoc.h"
 
-BOOL CPelmiraGUIDoc::ExportCurrentData(const COleDateTime&, const COleDateTime&, const std::string&, int, int,
-                                       uint32_t)
+#include "Checked.h"
+#include "MemMapFile.h"
+#include "RecordFrame.h"
+#include "StrFormat.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+// The current records that the processing run copies into the processed file.
+bool IsExportedCurrentId(unsigned id)
 {
-    return FALSE;
+    switch (id) {
+    case REC_VELOCITY:
+    case REC_PROFILE_EXT:
+    case REC_PROFILE:
+    case REC_LARGE_PROFILE:
+    case REC_HR_PROFILE:
+    case REC_XB3RP_PROFILE:
+    case REC_BURST_VELOCITY: return true;
+    default: return false;
+    }
 }
-BOOL CPelmiraGUIDoc::OpenExportFiles(const std::string&, uint32_t) { return FALSE; }
-void CPelmiraGUIDoc::CloseExportFiles() {}
-BOOL CPelmiraGUIDoc::ReadNextEnsemble(const CSystemTime&, const CSystemTime&, CQlDataBuffer&, int) { return FALSE; }
-void CPelmiraGUIDoc::InterpolateEnsemble() {}
-void CPelmiraGUIDoc::WriteProcessedEnsemble(uint32_t, int, int) {}
-std::string CPelmiraGUIDoc::FormatNmeaInfoSentence() { return {}; }
+
+// A record the scanner found: it passed its checksum, so all of it lies in the view.
+std::span<const uint8_t> FoundRecord(const BYTE* r)
+{
+    return {r, static_cast<size_t>(std::max(GetRecordSize(r), 0))};
+}
+
+// A record with a clock needs 12 bytes for it and its milliseconds.
+constexpr size_t kClockedRecordBytes = 12;
+
+// One export file with the suffix after the base and the bit that asks for it.
+struct ExportFileSlot {
+    CStdioFileExt* file;
+    const char* suffix;
+    uint32_t bit;
+    bool fourthBeam; // opened only for an ensemble of more than 3 beams
+};
+
+// Every export file in the order they are opened.
+std::vector<ExportFileSlot> ExportFileSlots(CPelmiraGUIDoc& doc)
+{
+    std::vector<ExportFileSlot> slots;
+    slots.push_back({&doc.m_reportFile, ".whr", EXPORT_HEADER, false});
+    static const char* const kVelocity[] = {"_p.v1", "_p.v2", "_p.v3", "_p.v4"};
+    static const char* const kAmplitude[] = {"_p.a1", "_p.a2", "_p.a3", "_p.a4"};
+    static const char* const kCorrelation[] = {"_p.c1", "_p.c2", "_p.c3", "_p.c4"};
+    for (size_t b = 0; b < 4; ++b)
+        slots.push_back({&doc.m_velocityFiles[b], kVelocity[b], EXPORT_VELOCITY, b == 3});
+    for (size_t b = 0; b < 4; ++b)
+        slots.push_back({&doc.m_amplitudeFiles[b], kAmplitude[b], EXPORT_AMPLITUDE, b == 3});
+    for (size_t b = 0; b < 4; ++b)
+        slots.push_back({&doc.m_correlationFiles[b], kCorrelation[b], EXPORT_CORRELATION, b == 3});
+    slots.push_back({&doc.m_sensorFile, "_p.sen", EXPORT_SENSORS, false});
+    slots.push_back({&doc.m_profileFile, "_p.dat", EXPORT_PROFILE, false});
+    slots.push_back({&doc.m_csvFile, "_p.csv", EXPORT_PROFILE_CSV, false});
+    slots.push_back({&doc.m_nmeaFile, "_p.nmea", EXPORT_NMEA, false});
+    return slots;
+}
+
+// The export files, open or not, that hold a write failure.
+CStdioFileExt* FirstFailedFile(CPelmiraGUIDoc& doc)
+{
+    for (const ExportFileSlot& s : ExportFileSlots(doc))
+        if (s.file->IsOpen() && !s.file->SystemError().empty())
+            return s.file;
+    return nullptr;
+}
+
+void DiscardAll(CPelmiraGUIDoc& doc)
+{
+    for (const ExportFileSlot& s : ExportFileSlots(doc))
+        s.file->Discard();
+}
+
+// The system error behind a file's failure text, as far as the memory message needs it.
+int ErrorCodeOf(const CStdioFileExt& file)
+{
+    return file.SystemError() == SystemErrorText(ENOMEM) ? ENOMEM : EIO;
+}
+
+// Both paths name one file: the same file on disk or the same path.
+bool IsSameFile(const std::filesystem::path& a, const std::string& b)
+{
+    namespace fs = std::filesystem;
+    if (b.empty())
+        return false;
+    std::error_code ec;
+    if (fs::equivalent(a, b, ec) && !ec)
+        return true;
+    return fs::absolute(a, ec).lexically_normal() == fs::absolute(b, ec).lexically_normal();
+}
+
+// Average of two words read as unsigned and as signed 16-bit numbers.
+uint16_t MeanUnsigned(uint16_t a, uint16_t b) { return static_cast<uint16_t>((a + b) >> 1); }
+uint16_t MeanSigned(uint16_t a, uint16_t b)
+{
+    const int sum = static_cast<int16_t>(a) + static_cast<int16_t>(b);
+    return static_cast<uint16_t>(static_cast<int16_t>(sum / 2));
+}
+
+} // namespace
+
+BOOL CPelmiraGUIDoc::ExportCurrentData(const COleDateTime& start, const COleDateTime& end, const std::string& folder,
+                                       int interpolation, int rawPings, uint32_t bits)
+{
+    m_nMeasurements = 0;
+    m_nChecksumErrors = 0;
+    m_prevEnsembleTime.Clear();
+    if (m_strProcessedFilePath.empty())
+        return FALSE;
+
+    const CSystemTime spanStart(start);
+    const CSystemTime spanEnd(end);
+    const std::string base = ProcessedExportBase(folder);
+    if (base.empty()) {
+        m_pNotices->Notice("Please choose an existing destination folder.", NOTICE_ERROR);
+        return FALSE;
+    }
+    if (!OpenExportFiles(base, bits))
+        return FALSE;
+
+    CMemMapFile map;
+    errno = 0;
+    if (!map.Open(m_strProcessedFilePath)) {
+        const int err = errno;
+        ReportFailure(StrPrintf("Export stopped: cannot read %s: %s", m_strProcessedFilePath.c_str(),
+                                err == 0 ? "the file is empty or not a regular file" : SystemErrorText(err).c_str()),
+                      err);
+        DiscardAll(*this);
+        return FALSE;
+    }
+    const BYTE* view = map.Lock();
+    const size_t size = static_cast<size_t>(map.GetViewSize());
+    CQlDataBuffer scanner(view, size);
+
+    const double scale = ExportProgressScale(start, end, size);
+    m_pProgress->Progress(0);
+    uint64_t reported = 0;
+    int c1 = -1, c2 = -1;
+    CStdioFileExt* failed = nullptr;
+    while (ReadNextEnsemble(spanStart, spanEnd, scanner, rawPings)) {
+        if (m_profileData.m_HighResolution || rawPings) {
+            c1 = m_profileData.m_BurstCounter;
+            c2 = m_profileData.m_EnsembleCounter;
+        }
+        if (interpolation) {
+            const CSystemTime t(m_profileData.m_Time);
+            if (!m_prevEnsembleTime.IsEmpty()) {
+                // Whole seconds, truncated: 1200.9 s count as 1200 s.
+                const int64_t gap = t.DiffMilliseconds(m_prevEnsembleTime) / 1000;
+                const int64_t interval = m_rawFileInfo.m_Config.m_MeasurementInterval;
+                if (interval < gap && gap < 3 * interval) {
+                    m_savedProfileData = m_profileData;
+                    m_savedSensorData = m_sensorData;
+                    InterpolateEnsemble();
+                    ++m_nMeasurements;
+                    WriteProcessedEnsemble(bits, c1, c2);
+                    m_profileData = m_savedProfileData;
+                    m_sensorData = m_savedSensorData;
+                }
+            }
+            m_prevEnsembleTime = t;
+            m_prevProfileData = m_profileData;
+            m_prevSensorData = m_sensorData;
+        }
+        ++m_nMeasurements;
+        WriteProcessedEnsemble(bits, c1, c2);
+        if ((failed = FirstFailedFile(*this)) != nullptr)
+            break;
+
+        const double percent = GuardedDiv(static_cast<double>(scanner.GetPosition()) * 100.0, scale);
+        const uint64_t p = std::min<uint64_t>(CheckedFloatToInt<uint64_t>(percent), 100);
+        if (p > reported) {
+            m_pProgress->Progress(static_cast<int>(p));
+            reported = p;
+        }
+    }
+
+    // A processed file cut short while it was mapped reads as zeros past the cut.
+    const bool damaged = map.IsDamaged();
+    map.Unlock();
+    map.Close();
+    if (!failed && !damaged && (bits & EXPORT_HEADER_REPORT) && m_reportFile.IsOpen()) {
+        m_reportFile.WriteString(FormatExportReport(base, bits, rawPings));
+        failed = FirstFailedFile(*this);
+    }
+    if (failed) {
+        ReportFailure(StrPrintf("Export stopped: cannot write %s: %s", failed->GetFilePath().string().c_str(),
+                                failed->SystemError().c_str()),
+                      ErrorCodeOf(*failed));
+        DiscardAll(*this);
+        return FALSE;
+    }
+    if (damaged) {
+        ReportFailure(StrPrintf("Export stopped: the processed file %s changed or could not be read while it was "
+                                "exported.",
+                                m_strProcessedFilePath.c_str()),
+                      EIO);
+        DiscardAll(*this);
+        return FALSE;
+    }
+
+    // Put every file in place; one that cannot be renamed drops the rest.
+    for (const ExportFileSlot& s : ExportFileSlots(*this)) {
+        if (s.file->IsOpen() && !s.file->Close()) {
+            ReportFailure(StrPrintf("Export stopped: cannot write %s: %s", s.file->GetFilePath().string().c_str(),
+                                    s.file->SystemError().c_str()),
+                          ErrorCodeOf(*s.file));
+            DiscardAll(*this);
+            return FALSE;
+        }
+    }
+    m_pProgress->Progress(100);
+    return TRUE;
+}
+
+BOOL CPelmiraGUIDoc::OpenExportFiles(const std::string& base, uint32_t bits)
+{
+    const int beams = m_profileData.m_Beams;
+    for (const ExportFileSlot& s : ExportFileSlots(*this)) {
+        if (!(bits & s.bit) || (s.fourthBeam && beams <= 3))
+            continue;
+        const std::filesystem::path target(base + s.suffix);
+        if (IsSameFile(target, m_strProcessedFilePath) || IsSameFile(target, m_strRawFilePath)) {
+            m_pNotices->Notice(StrPrintf("Export stopped: %s would replace the data file it is exported from.",
+                                         target.string().c_str()),
+                               NOTICE_ERROR);
+            DiscardAll(*this);
+            return FALSE;
+        }
+        if (!s.file->Open(target)) {
+            ReportFailure(StrPrintf("Export stopped: cannot write %s: %s", target.string().c_str(),
+                                    s.file->SystemError().c_str()),
+                          ErrorCodeOf(*s.file));
+            DiscardAll(*this);
+            return FALSE;
+        }
+    }
+    if (m_csvFile.IsOpen())
+        m_csvFile.WriteString(m_profileData.FormatColumnHeader(m_exportSeparator));
+    return TRUE;
+}
+
+void CPelmiraGUIDoc::CloseExportFiles()
+{
+    for (const ExportFileSlot& s : ExportFileSlots(*this))
+        if (s.file->IsOpen())
+            s.file->Close();
+}
+
+BOOL CPelmiraGUIDoc::ReadNextEnsemble(const CSystemTime& start, const CSystemTime& end, CQlDataBuffer& scanner,
+                                      int /*rawPings*/)
+{
+    for (;;) {
+        scanner.SetIdFilter(CQlDataBuffer::ANY_RECORD_ID);
+        const BYTE* r = scanner.FindNextRecord();
+        if (!r)
+            return FALSE;
+        if (!IsExportedCurrentId(r[1]))
+            continue;
+        const std::span<const uint8_t> record = FoundRecord(r);
+        if (record.size() < kClockedRecordBytes)
+            continue;
+        const CSystemTime t = GetRecordTime(r);
+        if (!IsInDataSpan(t, start, end))
+            continue;
+        // A record that does not decode would leave the values of the one before.
+        if (!m_profileData.Decode(nullptr, record) || !m_sensorData.Decode(nullptr, record))
+            continue;
+
+        // Its quality-controlled record follows before the next current record; without one,
+        // only this ensemble is lost and the next current record is read next.
+        for (;;) {
+            const BYTE* q = scanner.FindNextRecord();
+            if (!q)
+                return FALSE;
+            if (IsExportedCurrentId(q[1])) {
+                scanner.SetPosition(static_cast<size_t>(q - scanner.GetData()));
+                break;
+            }
+            if (q[1] != REC_PROCESSED_CURRENT)
+                continue;
+            const std::span<const uint8_t> qc = FoundRecord(q);
+            if (qc.size() < kClockedRecordBytes)
+                break;
+            const CSystemTime qt = GetRecordTime(q);
+            if (qt.IsEmpty() || qt != t)
+                break;
+            if (!m_profileData.Decode(nullptr, qc, true))
+                break;
+            return TRUE;
+        }
+    }
+}
+
+void CPelmiraGUIDoc::InterpolateEnsemble()
+{
+    CProfileData& cur = m_profileData;
+    const CProfileData& prev = m_prevProfileData;
+    CSensorData& sen = m_sensorData;
+    const CSensorData& psen = m_prevSensorData;
+
+    CSystemTime mid(prev.m_RecordTime);
+    mid.AddMilliseconds(CSystemTime(cur.m_RecordTime).DiffMilliseconds(mid) / 2);
+    sen.m_Time = sen.m_RecordTime = mid;
+    cur.m_Time = cur.m_RecordTime = mid;
+
+    sen.m_Analog1 = MeanUnsigned(sen.m_Analog1, psen.m_Analog1);
+    sen.m_Analog2 = MeanUnsigned(sen.m_Analog2, psen.m_Analog2);
+    sen.m_BoundaryQuality = MeanSigned(sen.m_BoundaryQuality, psen.m_BoundaryQuality);
+    for (int i = 0; i < 3; ++i) {
+        sen.m_WaveWord[i] = MeanUnsigned(sen.m_WaveWord[i], psen.m_WaveWord[i]);
+        sen.m_ExtraWord[i] = MeanSigned(sen.m_ExtraWord[i], psen.m_ExtraWord[i]);
+    }
+    for (double CSensorData::*m : {&CSensorData::m_Battery, &CSensorData::m_SoundSpeed, &CSensorData::m_Pitch,
+                                   &CSensorData::m_Roll, &CSensorData::m_Temperature, &CSensorData::m_Pressure,
+                                   &CSensorData::m_BoundaryDistance, &CSensorData::m_WaveValue})
+        sen.*m = (sen.*m + psen.*m) * 0.5;
+    sen.m_Heading = MeanDirection(sen.m_Heading, psen.m_Heading);
+
+    cur.m_Analog1 = MeanUnsigned(cur.m_Analog1, prev.m_Analog1);
+    cur.m_Analog2 = MeanUnsigned(cur.m_Analog2, prev.m_Analog2);
+    cur.m_StageQuality = MeanSigned(cur.m_StageQuality, prev.m_StageQuality);
+    cur.m_PressureStageQuality = MeanSigned(cur.m_PressureStageQuality, prev.m_PressureStageQuality);
+    cur.m_Pressure = (cur.m_Pressure + prev.m_Pressure) * 0.5;
+    cur.m_Stage = (cur.m_Stage + prev.m_Stage) * 0.5;
+    cur.m_PressureStage = (cur.m_PressureStage + prev.m_PressureStage) * 0.5;
+    cur.m_BoundaryPosition = (cur.m_BoundaryPosition + prev.m_BoundaryPosition) * 0.5f;
+    const int cells = std::clamp<int>(cur.m_Cells, 0, kMaxCurrentCells);
+    const int beams = std::clamp<int>(cur.m_Beams, 0, kMaxCurrentBeams);
+    for (int c = 0; c < cells; ++c) {
+        CurrentCell& a = cur.m_Cell[c];
+        const CurrentCell& b = prev.m_Cell[c];
+        for (int k = 0; k < beams; ++k) {
+            a.m_Velocity[k] = (a.m_Velocity[k] + b.m_Velocity[k]) * 0.5;
+            a.m_Snr[k] = (a.m_Snr[k] + b.m_Snr[k]) * 0.5;
+            a.m_AmplitudeSum[k] = (a.m_AmplitudeSum[k] + b.m_AmplitudeSum[k]) * 0.5;
+            a.m_CorrelationSum[k] = (a.m_CorrelationSum[k] + b.m_CorrelationSum[k]) * 0.5;
+            a.m_Amplitude[k] = MeanUnsigned(a.m_Amplitude[k], b.m_Amplitude[k]);
+            a.m_Correlation[k] = MeanUnsigned(a.m_Correlation[k], b.m_Correlation[k]);
+        }
+        a.m_AmplitudeMean = MeanUnsigned(a.m_AmplitudeMean, b.m_AmplitudeMean);
+        a.m_CorrelationMean = MeanUnsigned(a.m_CorrelationMean, b.m_CorrelationMean);
+        a.m_SnrMean = (a.m_SnrMean + b.m_SnrMean) * 0.5;
+    }
+}
+
+void CPelmiraGUIDoc::WriteProcessedEnsemble(uint32_t bits, int counter1, int counter2)
+{
+    const CProfileData& cur = m_profileData;
+    const int beams = std::clamp<int>(cur.m_Beams, 0, kMaxCurrentBeams);
+    for (int b = 0; b < beams; ++b) {
+        const size_t i = static_cast<size_t>(b);
+        if (bits & EXPORT_VELOCITY)
+            m_velocityFiles[i].WriteString(cur.FormatVelocityLine(b, counter1, counter2));
+        if (bits & EXPORT_AMPLITUDE)
+            m_amplitudeFiles[i].WriteString(cur.FormatAmplitudeLine(b, counter1, counter2));
+        if (bits & EXPORT_CORRELATION)
+            m_correlationFiles[i].WriteString(cur.FormatCorrelationLine(b, counter1, counter2));
+    }
+    const BOOL scaled = m_exportAnalogScaling != 0 ? TRUE : FALSE;
+    if (bits & (EXPORT_SENSORS | EXPORT_PROFILE)) {
+        const std::string line = m_sensorData.FormatSensorLine(&m_analogInput1, &m_analogInput2, scaled, counter1,
+                                                               counter2);
+        if (bits & EXPORT_SENSORS)
+            m_sensorFile.WriteString(line);
+        if (bits & EXPORT_PROFILE) {
+            const std::string lineEnd = StrPrintf("%s%1d%s%3d\n", " ", beams, " ", static_cast<int>(cur.m_Cells));
+            std::string text;
+            for (char ch : line) {
+                if (ch == '\n')
+                    text += lineEnd;
+                else
+                    text += ch;
+            }
+            m_profileFile.WriteString(text);
+            m_profileFile.WriteString(cur.FormatCellRows(counter1, counter2));
+        }
+    }
+    if (bits & EXPORT_PROFILE_CSV) {
+        std::string text = m_sensorData.FormatCsvLine(m_exportSeparator, &m_analogInput1, &m_analogInput2);
+        std::erase(text, '\n');
+        m_csvFile.WriteString(text);
+        m_csvFile.WriteString(cur.FormatSpeedDirection(m_exportSeparator));
+    }
+    if (bits & EXPORT_NMEA) {
+        m_nmeaFile.WriteString(FormatNmeaInfoSentence());
+        m_nmeaFile.WriteString(m_sensorData.FormatNmeaSentence(&m_analogInput1, &m_analogInput2));
+        m_nmeaFile.WriteString(cur.FormatNmeaSentences());
+    }
+}
+
+std::string CPelmiraGUIDoc::FormatNmeaInfoSentence()
+{
+    if (!m_bRawFile) {
+        m_rawFileInfo.m_Conf = m_processedFileInfo.m_Conf;
+        m_rawFileInfo.m_Config = m_processedFileInfo.m_Config;
+    }
+    const CConfig& config = m_rawFileInfo.m_Config;
+    std::string serial = m_rawFileInfo.m_Conf.GetHeadSerialNumber();
+    std::erase(serial, ' ');
+    return AddNmeaChecksum(StrPrintf("$PQVMI,%d,%s,%u,%u,%.2f,%.2f,%d", static_cast<int>(config.m_Kind),
+                                     serial.c_str(), static_cast<unsigned>(config.m_Beams),
+                                     static_cast<unsigned>(config.m_Cells), BeamToVertical3(config.m_Blanking * 0.01),
+                                     BeamToVertical2(config.m_CellSize), static_cast<int>(config.m_CoordinateSystem)));
+}
