@@ -1,0 +1,145 @@
+// Runs the processed current export on a processed file made of a valid configuration header
+// (instrument kind, beams, cells and coordinates from the input) and a body from the input:
+// chunks of bytes, most of them framed as records. Chunk ids are steered towards the current
+// records and their quality-controlled records, which may take the clock of the current record
+// before them and the size the settings give, so that whole ensembles reach the line writers.
+// Every output kind is exported, into a folder of this process.
+
+#include "PelmiraGUIDoc.h"
+
+#include "ByteAccess.h"
+#include "Clock.h"
+#include "FuzzFrame.h"
+#include "RecordFrame.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using fuzzframe::Frame;
+
+struct KindPreset {
+    int type;
+    const char* hardware;
+    const char* head;
+};
+
+constexpr KindPreset kKinds[] = {
+    {INSTRUMENT_TYPE_CURRENT_METER, "CMT 1001", "HCM 2001"},
+    {INSTRUMENT_TYPE_PROFILER, "QTM 1003", "HPR 2003"},
+    {INSTRUMENT_TYPE_WAVE_PROFILER, "SKQ 1004", "WHP 2004"},
+    {INSTRUMENT_TYPE_LARGE_PROFILER, "KTZ 1006", "CLP 2006"},
+    {INSTRUMENT_TYPE_PROFILER, "XB3RP108", "XHP 2008"},
+};
+
+// The ids a chunk may take: the exported current records, their quality record, and others.
+constexpr uint8_t kIds[] = {REC_VELOCITY,    REC_PROFILE_EXT,       REC_PROFILE,           REC_LARGE_PROFILE,
+                            REC_HR_PROFILE,  REC_XB3RP_PROFILE,     REC_BURST_VELOCITY,    REC_PROCESSED_CURRENT,
+                            REC_PROCESSED_CURRENT, REC_PROCESSED_CURRENT, REC_WAVE_PARAMS, REC_SENSOR};
+
+struct WorkFolderHolder {
+    WorkFolderHolder()
+    {
+        std::error_code ec;
+        const std::filesystem::path base =
+            std::filesystem::is_directory("/dev/shm", ec) ? "/dev/shm" : std::filesystem::temp_directory_path();
+        path = base / ("brisel-fuzz-export-current-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(path / "out", ec);
+    }
+    ~WorkFolderHolder()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    std::filesystem::path path;
+};
+
+const std::filesystem::path& WorkFolder()
+{
+    static const WorkFolderHolder folder;
+    return folder.path;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    constexpr size_t kControl = 8;
+    if (size < kControl)
+        return 0;
+
+    const KindPreset& kind = kKinds[data[0] % std::size(kKinds)];
+    const int beams = 1 + data[1] % 4;
+    const int cells = 1 + data[2] % 128;
+    const FixedClock clock(CSystemTime(SYSTEMTIME{2024, 1, 0, 1, 0, 0, 0, 0}));
+    CQlConf conf;
+    conf.SetDefaultHardwareConfig(kind.hardware);
+    conf.SetDefaultHeadConfig(kind.head, data[3] & 1 ? 1000 : 2000, beams);
+    conf.SetDefaultUserConfig(kind.type, clock);
+    conf.SetNumberOfBeams(beams);
+    conf.SetNumberOfCells(cells);
+    conf.SetCoordinateSystem(data[3] >> 1 & 3);
+    conf.SetMeasurementInterval(data[4]);
+    std::vector<uint8_t> file(kHeaderConfigBytes);
+    conf.GetConfigRecords(std::span<uint8_t, HARDWARE_CONFIG_SIZE>(file.data(), HARDWARE_CONFIG_SIZE),
+                          std::span<uint8_t, HEAD_CONFIG_SIZE>(file.data() + kHeaderHeadOffset, HEAD_CONFIG_SIZE),
+                          std::span<uint8_t, USER_CONFIG_SIZE>(file.data() + kHeaderUserOffset, USER_CONFIG_SIZE));
+
+    // The body: each chunk starts with a control byte: bits 0-4 the chunk length / 8, bit 5 the
+    // chunk keeps its bytes unframed, bit 6 the clock of the last current record, bit 7 the size
+    // the settings give a quality record. The chunk's second byte picks its id.
+    size_t pos = kControl;
+    std::vector<uint8_t> lastClock(8, 0);
+    while (pos < size && file.size() < (1u << 20)) {
+        const uint8_t control = data[pos++];
+        const size_t n = std::min<size_t>(8u * (control & 0x1F) + 12, size - pos);
+        std::vector<uint8_t> chunk(data + pos, data + pos + n);
+        pos += n;
+        if (chunk.size() >= 2 && !(control & 0x20)) {
+            chunk[1] = kIds[chunk[1] % std::size(kIds)];
+            if (chunk[1] == REC_PROCESSED_CURRENT && (control & 0x80)) {
+                chunk.resize(static_cast<size_t>(GetExpectedRecordSize(REC_PROCESSED_CURRENT, beams, cells)), 0);
+                chunk[12] = static_cast<uint8_t>(beams);
+                chunk[13] = static_cast<uint8_t>(cells);
+            }
+            if (chunk.size() >= 12 && (control & 0x40) && chunk[1] == REC_PROCESSED_CURRENT)
+                std::copy(lastClock.begin(), lastClock.end(), chunk.begin() + 4);
+            Frame(chunk);
+            if (chunk.size() >= 12 && chunk[1] != REC_PROCESSED_CURRENT)
+                std::copy(chunk.begin() + 4, chunk.begin() + 12, lastClock.begin());
+        }
+        file.insert(file.end(), chunk.begin(), chunk.end());
+    }
+
+    const std::filesystem::path& folder = WorkFolder();
+    const std::filesystem::path skb = folder / "deploy.skb";
+    {
+        std::ofstream out(skb, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    }
+
+    auto doc = std::make_unique<CPelmiraGUIDoc>();
+    doc->m_strDataFilePath = doc->m_strProcessedFilePath = skb.string();
+    doc->m_bProcessedFile = true;
+    if (!doc->m_processedFileInfo.ReadHeader(file.data(), file.size()))
+        return 0;
+    doc->m_processedFileInfo.m_Path = skb.string();
+    doc->m_processedFileInfo.m_CurrentInfo.m_WindowStart = CSystemTime(SYSTEMTIME{2024, 1, 0, 1, 0, 0, 0, 0});
+    doc->m_processedFileInfo.m_CurrentInfo.m_WindowStop = CSystemTime(SYSTEMTIME{2024, 1, 0, 2, 0, 0, 0, 0});
+    doc->m_exportSeparator = data[5] & 1 ? ";" : ",";
+    doc->m_exportAnalogScaling = data[5] >> 1 & 1;
+    doc->PrepareProcessing();
+    const COleDateTime start(SYSTEMTIME{2000, 1, 0, 1, 0, 0, 0, 0});
+    const COleDateTime end(SYSTEMTIME{2099, 12, 0, 31, 23, 59, 59, 0});
+    doc->ExportCurrentData(start, end, (folder / "out").string(), data[6] & 1, data[6] >> 1 & 1,
+                           EXPORT_CURRENT_MASK | EXPORT_HEADER | EXPORT_HEADER_REPORT);
+    return 0;
+}
