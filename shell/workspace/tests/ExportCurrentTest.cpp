@@ -176,8 +176,12 @@ TEST(ExportCurrent, CurrentProfilerFirstLinesOfEveryFile)
         {"_p.v2", {"   0.400    0.400    0.400    0.400"}},
         {"_p.v3", {"  -0.050   -0.050   -0.050   -0.050", "   0.050    0.050    0.050    0.050"}},
         {"_p.a1", {" 120.0  120.0  120.0  120.0"}},
+        {"_p.a2", {" 120.0  120.0  120.0  120.0"}},
         {"_p.a3", {" 120.0  120.0  120.0  120.0"}},
+        // The classic profile carries no correlations.
+        {"_p.c1", {"   0.0    0.0    0.0    0.0"}},
         {"_p.c2", {"   0.0    0.0    0.0    0.0"}},
+        {"_p.c3", {"   0.0    0.0    0.0    0.0"}},
         {"_p.sen", {sensor, "05 06 2024 10 01 00 00000000 10000001  12.3 1500.0 123.4  -1.5   2.5   10.000  15.25     0     0"}},
         {"_p.dat",
          {sensor + " 3   4", "  1  -0.10   0.300   0.400  -0.050 120.0 120.0 120.0   0.500   36.87",
@@ -218,9 +222,16 @@ TEST(ExportCurrent, CurrentProfilerFirstLinesOfEveryFile)
     EXPECT_EQ(nmea[0], nmea[6]);
     EXPECT_EQ(0u, nmea[7].rfind("$PQVMS,05/06/24 10:01:00,", 0));
 
-    // Three beams: no fourth file of any kind.
-    for (const char* s : {"_p.v4", "_p.a4", "_p.c4"})
-        EXPECT_FALSE(fs::exists(run.OutFile(s))) << s;
+    // Three beams: no fourth file of any kind; the report file and no temporary file.
+    std::vector<std::string> expected = {"deploy.whr"};
+    for (const char* s : kAllCurrentSuffixes)
+        expected.push_back(std::string("deploy") + s);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(run.Out()))
+        names.push_back(e.path().filename().string());
+    std::sort(expected.begin(), expected.end());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(expected, names);
 }
 
 TEST(ExportCurrent, FourBeamsAndTwentyFiveCellsEndTheProfileSensorLineWithTheirCounts)
