@@ -6,6 +6,7 @@
 #include "RunFiles.h"
 
 #include "StrFormat.h"
+#include "WaveRecordBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -264,6 +265,76 @@ TEST(ExportWave, EmptyWindowsKeepTheProgressWithinRange)
         }
         EXPECT_EQ(100, run.progress.values.back());
     }
+}
+
+// ---- Rows of bursts with known values -------------------------------------------------------
+
+// A processed burst made by hand: its parameters, a surface-track energy spectrum of 98 values
+// 0.01 .. 0.98, 48 Fourier coefficients per series and a surface-track series of 3 samples.
+std::vector<Bytes> HandBurst(const SYSTEMTIME& t)
+{
+    WaveParamsFields f;
+    f.time = t;
+    f.spectrumType = 3;
+    f.method = 4;
+    f.hm0 = 1234, f.h3 = 987, f.h10 = 1500, f.hmax = 2500, f.hmean = 800;
+    f.tm02 = 650, f.tp = 1025, f.tz = 600, f.t3 = 700, f.t10 = 750, f.tmax = 900;
+    f.dirTp = 18050, f.sprTp = 3025, f.mdir = 27000, f.ui = 32768; // 0xFFFF would mark it missing
+    f.meanPressure = 12345, f.meanAst = 11500, f.meanAstIce = 0;
+    f.detects = 5, f.badDetects = 2, f.zeroCrossings = 120;
+    f.currentSpeed = 250, f.currentDirection = 4510, f.errorFlags = 3;
+    std::vector<uint16_t> energy;
+    for (int i = 1; i <= 98; ++i)
+        energy.push_back(static_cast<uint16_t>(100 * i)); // x 65535 x 1e-4 / 65535
+    const std::vector<int16_t> a1(48, 16384), b1(48, -8192), a2(48, 0), b2(48, 32767);
+    const std::vector<uint16_t> series = {1000, 2000, 3000, 4000, 5000, 6000, 10000, 11000, 12000};
+    return {BuildWaveParamsRecord(f), BuildEnergySpectrumRecord(t, 3, 65535, energy, {}, 20, 990, 10),
+            BuildFourierRecord(t, 4, a1, b1, a2, b2), BuildDistanceSeriesRecord(0x67, t, 3, 0, series)};
+}
+
+TEST(ExportWave, RowsOfHandMadeBurstsWorkedFromTheirRecords)
+{
+    const std::vector<Bytes> deployment = SplitRecords(WaveDeployment().skb);
+    std::vector<Bytes> records(deployment.begin(), deployment.begin() + 3); // the configuration
+    for (const SYSTEMTIME& t : {At(30), At(40)})
+        for (const Bytes& r : HandBurst(t))
+            records.push_back(r);
+    ExportRun run(Join(records));
+    ASSERT_TRUE(run.Export(EXPORT_WAVE_PARAMETERS | EXPORT_ENERGY_SPECTRA | EXPORT_FOURIER_COEFFICIENTS |
+                           EXPORT_AST_TIME_SERIES));
+    EXPECT_EQ(2, run.doc->m_nWaveBursts);
+
+    const auto wap = run.Lines(".wap");
+    ASSERT_EQ(2u, wap.size());
+    EXPECT_EQ("05 06 2024 10 30 00   3  1.23  0.99  1.50  2.50  0.80  6.50 10.25  6.00  7.00  7.50  9.00 180.50 "
+              "30.25 270.00  0.50  12.345  11.500   0.000    5    2  120  0.25  45.1    3\r",
+              wap[0]);
+    EXPECT_TRUE(StartsWith(wap[1], "05 06 2024 10 40 00   3  1.23 "));
+
+    // The settings ask for the optimized spectrum of the surface-track method: the surface-track
+    // spectrum over its band.
+    const auto was = run.Lines(".was");
+    ASSERT_EQ(3u, was.size());
+    EXPECT_EQ(Axis("%8.6f", 1, 98), was[1]);
+
+    const auto wcf = run.Lines(".wcf");
+    ASSERT_EQ(1u + 2 * 4, wcf.size());
+    auto same = [](const char* v) {
+        std::string row;
+        for (int i = 0; i < 48; ++i)
+            row += std::string(v) + (i + 1 < 48 ? " " : "\r");
+        return row;
+    };
+    EXPECT_EQ(same(" 0.5000"), wcf[1]);
+    EXPECT_EQ(same("-0.2500"), wcf[2]);
+    EXPECT_EQ(same(" 0.0000"), wcf[3]);
+    EXPECT_EQ(same(" 1.0000"), wcf[4]);
+
+    EXPECT_EQ((std::vector<std::string>{"01 01   1.000  10.000\r", "01 02   2.000  10.000\r", "01 03   3.000  11.000\r",
+                                        "01 04   4.000  11.000\r", "01 05   5.000  12.000\r", "01 06   6.000  12.000\r",
+                                        "02 01   1.000  10.000\r", "02 02   2.000  10.000\r", "02 03   3.000  11.000\r",
+                                        "02 04   4.000  11.000\r", "02 05   5.000  12.000\r", "02 06   6.000  12.000\r"}),
+              run.Lines(".wst"));
 }
 
 // ---- The edge cases of the bits and the window -------------------------------------------------
