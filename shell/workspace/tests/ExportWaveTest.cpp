@@ -161,7 +161,17 @@ const char* const kWftReport = "Swellkit Version                      3.38\r\n"
                                "Processing method                     MLM-AST\r\n"
                                "Wave Coordinate System                Beam\r\n"
                                "Spectrum Selected                     Optimized\r\n"
-                               "Wave Direction                        From\r\n";
+                               "Wave Direction                        From\r\n"
+                               "Beams Included                        1 2 3 4\r\n"
+                               "Number of Bins for Smoothing          64\r\n"
+                               "Start Frequency                       0.02 Hz\r\n"
+                               "End Frequency                         0.49 Hz\r\n"
+                               "Start Frequency AST                   0.02 Hz\r\n"
+                               "End Frequency AST                     0.99 Hz\r\n"
+                               "Frequency Step                        0.01 Hz\r\n"
+                               "Mounting Height                       0.50 m\r\n"
+                               "Directional Offset                    0.00 deg\r\n"
+                               "Pressure Offset                       0.00 dbar\r\n";
 
 const char* const kWftColumns = "MM DD YYYY hh mm ss Spec Hm0   H3    H10   Hmax  Tm02   Tp    Tz   DirTp SpdTp   "
                                 "Mdir   UI  Mpres  No  Bad   CurS  CurD  Err\r";
@@ -202,8 +212,11 @@ TEST(ExportWave, EveryFileGetsItsHeaderRowsOnceAndItsRowsPerBurst)
     // 90 directions "0 4 .. 356 ", then 48 rows of 90 values per burst.
     const auto wds = run.Lines(".wds");
     ASSERT_EQ(1u + 2 * 48, wds.size());
+    std::string directions;
+    for (int d = 0; d < 90; ++d)
+        directions += std::to_string(4 * d) + " ";
+    EXPECT_EQ(directions + "\r", wds[0]);
     EXPECT_TRUE(StartsWith(wds[0], "0 4 8 12 "));
-    EXPECT_TRUE(wds[0].ends_with("352 356 \r"));
     EXPECT_EQ(90u, Count(wds[1], "."));
 
     // The normal band with "%7.4f", then four coefficient rows per burst.
@@ -223,10 +236,7 @@ TEST(ExportWave, EveryFileGetsItsHeaderRowsOnceAndItsRowsPerBurst)
     const std::string wft = run.Text(".wft");
     EXPECT_TRUE(StartsWith(wft, kWftReport)) << wft.substr(0, 400);
     EXPECT_EQ(2u, Count(wft, kWftColumns));
-    const std::string lastReportLine = "Pressure Offset                       0.00 dbar\r\n";
-    const size_t block = wft.find(lastReportLine);
-    ASSERT_NE(std::string::npos, block);
-    const std::string afterReport = wft.substr(block + lastReportLine.size());
+    const std::string afterReport = wft.substr(std::string(kWftReport).size());
     EXPECT_TRUE(StartsWith(afterReport, std::string("\r\n") + kWftColumns + "\n\r\n05 06 2024 10 01 00 "))
         << afterReport.substr(0, 200);
 
