@@ -88,6 +88,11 @@ BOOL CPelmiraGUIDoc::ExportWaveData(const COleDateTime& start, const COleDateTim
     if (m_strProcessedFilePath.empty())
         return FALSE;
     const std::string base = ProcessedExportBase(folder);
+    // Without a folder the files would land in whatever the working folder is.
+    if (base.empty()) {
+        m_pNotices->Notice("Please choose an existing destination folder.", NOTICE_ERROR);
+        return FALSE;
+    }
     const CSystemTime spanStart(start);
     const CSystemTime spanEnd(end);
 

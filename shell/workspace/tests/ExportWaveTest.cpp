@@ -505,6 +505,13 @@ TEST(ExportWave, RefusalsWriteNothing)
         EXPECT_TRUE(run.OutEntries().empty());
         EXPECT_TRUE(run.notices.texts.empty());
     }
+    // No destination folder: refused before anything is written.
+    {
+        ExportRun run(WaveDeployment().skb);
+        EXPECT_FALSE(run.doc->ExportWaveData(Ole(At(0)), Ole(At(120)), "", 0, kAllWaveBits));
+        EXPECT_EQ((std::vector<std::string>{"Please choose an existing destination folder."}), run.notices.texts);
+        EXPECT_EQ((std::vector<std::string>{"deploy.skb", "deploy.skq", "out"}), run.folder.Entries());
+    }
     // A processed file that cannot be read: one notice with its path, no file left.
     {
         ExportRun run(WaveDeployment().skb);
