@@ -1,9 +1,229 @@
-// The processed wave export: the wave results of the processed file as text.
+// The processed wave export: the wave results of the processed file as text. Each burst is read
+// back from its records, its directional spectra are computed again with the current wave
+// settings, and its rows go to the files of the chosen bits. The files are built beside their
+// targets and put in place only when the whole run succeeded.
 #include "PelmiraGUIDoc.h"
 
-BOOL CPelmiraGUIDoc::ExportWaveData(const COleDateTime&, const COleDateTime&, const std::string&, int, uint32_t)
+#include "Checked.h"
+#include "MemMapFile.h"
+#include "RecordFrame.h"
+#include "RecordHelpers.h"
+#include "StrFormat.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <span>
+
+namespace {
+
+// The column header of the outside wave software's burst block.
+constexpr const char* kWftColumns = "MM DD YYYY hh mm ss Spec Hm0   H3    H10   Hmax  Tm02   Tp    Tz   DirTp SpdTp   "
+                                    "Mdir   UI  Mpres  No  Bad   CurS  CurD  Err";
+
+std::string WftBlock(const CWaveDataEx& w)
 {
-    return FALSE;
+    return "\n" + std::string(kWftColumns) + "\n" + "\n" + w.FormatWaveParameterLine() + "\n" +
+           w.FormatFrequencyAxis("%8.6f", TRUE) + w.FormatEnergySpectrumLine() + "\n" + w.FormatDirectionAxis() +
+           w.FormatDirectionalSpectrumRows() + "\n";
 }
-BOOL CPelmiraGUIDoc::ReadNextWaveBurst(const CSystemTime&, const CSystemTime&, CQlDataBuffer&) { return FALSE; }
-BOOL CPelmiraGUIDoc::PrepareWaveSpectra() { return TRUE; }
+
+// One export file: its bit, its suffix, the rows written when it is opened and those of each
+// burst (given the burst number). The report has neither; it is written at the end.
+struct WaveFileKind {
+    uint32_t bit;
+    const char* suffix;
+    std::string (*header)(const CWaveDataEx&);
+    std::string (*burst)(const CWaveDataEx&, int burstNumber);
+};
+
+// In the order the files are opened and written.
+constexpr WaveFileKind kWaveFiles[] = {
+    {EXPORT_HEADER_REPORT, ".whr", nullptr, nullptr},
+    {EXPORT_WAVE_PARAMETERS, ".wap", nullptr,
+     [](const CWaveDataEx& w, int) { return w.FormatWaveParameterLine(); }},
+    {EXPORT_ENERGY_SPECTRA, ".was", [](const CWaveDataEx& w) { return w.FormatFrequencyAxis("%8.6f", TRUE); },
+     [](const CWaveDataEx& w, int) { return w.FormatEnergySpectrumLine(); }},
+    {EXPORT_DIRECTIONAL_SPECTRA, ".wdr", [](const CWaveDataEx& w) { return w.FormatFrequencyAxis("%7.2f", FALSE); },
+     [](const CWaveDataEx& w, int) { return w.FormatMeanDirectionLine(); }},
+    {EXPORT_FULL_DIRECTIONAL_SPECTRA, ".wds", [](const CWaveDataEx& w) { return w.FormatDirectionAxis(); },
+     [](const CWaveDataEx& w, int) { return w.FormatDirectionalSpectrumRows(); }},
+    {EXPORT_FOURIER_COEFFICIENTS, ".wcf", [](const CWaveDataEx& w) { return w.FormatFrequencyAxis("%7.4f", FALSE); },
+     [](const CWaveDataEx& w, int) { return w.FormatFourierCoefficientRows(); }},
+    {EXPORT_AST_TIME_SERIES, ".wst", nullptr,
+     [](const CWaveDataEx& w, int n) { return w.FormatAstSeriesRows(n); }},
+    {EXPORT_WFT, ".wft", [](const CWaveDataEx& w) { return w.FormatProcessingReport(FALSE); },
+     [](const CWaveDataEx& w, int) { return WftBlock(w); }},
+};
+constexpr size_t kWaveFileCount = std::size(kWaveFiles);
+constexpr size_t kReportIndex = 0;
+
+// The clock of a record at offset 4, milliseconds 0; empty for a record too short to hold one.
+CSystemTime RecordClockTime(const BYTE* record, size_t size)
+{
+    if (size < 10)
+        return CSystemTime();
+    SYSTEMTIME t{};
+    BcdClockToSystemTime(t, ReadBcdClock(record + 4), 0);
+    return CSystemTime(t);
+}
+
+// The target is one of the data files the export reads.
+bool IsSourceFile(const std::filesystem::path& target, const std::string& processed, const std::string& raw)
+{
+    std::error_code ec;
+    for (const std::string* source : {&processed, &raw}) {
+        if (!source->empty() && std::filesystem::equivalent(target, *source, ec) && !ec)
+            return true;
+        ec.clear();
+    }
+    return false;
+}
+
+} // namespace
+
+BOOL CPelmiraGUIDoc::ExportWaveData(const COleDateTime& start, const COleDateTime& end, const std::string& folder,
+                                    int rawPings, uint32_t bits)
+{
+    if (m_strProcessedFilePath.empty())
+        return FALSE;
+    const std::string base = ProcessedExportBase(folder);
+    // Without a folder the files would land in whatever the working folder is.
+    if (base.empty()) {
+        m_pNotices->Notice("Please choose an existing destination folder.", NOTICE_ERROR);
+        return FALSE;
+    }
+    const CSystemTime spanStart(start);
+    const CSystemTime spanEnd(end);
+
+    WaveProcPar par{};
+    m_waveProcParam.GetProcPar(par);
+    m_waveDataEx.SetProcessingParameters(par);
+
+    // Every failure drops every file of the run, so that earlier files of these names stay.
+    std::array<CStdioFileExt, kWaveFileCount> files;
+    auto fail = [&](const std::string& text, int err) {
+        ReportFailure(text, err);
+        for (CStdioFileExt& f : files)
+            f.Discard();
+        m_pProgress->Progress(100);
+        return FALSE;
+    };
+    auto writeFailed = [&](CStdioFileExt& f) {
+        return fail(StrPrintf("Export stopped: cannot write %s: %s", f.GetFilePath().string().c_str(),
+                              f.SystemError().c_str()),
+                    f.SystemError() == SystemErrorText(ENOMEM) ? ENOMEM : EIO);
+    };
+
+    for (size_t i = 0; i < kWaveFileCount; ++i) {
+        const WaveFileKind& kind = kWaveFiles[i];
+        if (!(bits & kind.bit))
+            continue;
+        const std::filesystem::path target = base + kind.suffix;
+        if (IsSourceFile(target, m_strProcessedFilePath, m_strRawFilePath))
+            return fail(StrPrintf("Export stopped: %s is a data file being exported.", target.string().c_str()), 0);
+        if (!files[i].Open(target))
+            return writeFailed(files[i]);
+        if (kind.header && !files[i].WriteString(kind.header(m_waveDataEx)))
+            return writeFailed(files[i]);
+    }
+
+    CMemMapFile map;
+    errno = 0;
+    if (!map.Open(m_strProcessedFilePath)) {
+        const int err = errno;
+        return fail(StrPrintf("Export stopped: cannot read %s: %s", m_strProcessedFilePath.c_str(),
+                              err == 0 ? "the file is empty or not a regular file" : SystemErrorText(err).c_str()),
+                    err);
+    }
+    const BYTE* view = map.Lock();
+    const size_t size = static_cast<size_t>(map.GetViewSize());
+    CQlDataBuffer scanner(view, size);
+    const double scale = ExportProgressScale(start, end, size);
+    m_pProgress->Progress(0);
+
+    m_nWaveBursts = 0;
+    m_nBadBursts = 0;
+    uint64_t reported = 0;
+    while (ReadNextWaveBurst(spanStart, spanEnd, scanner)) {
+        PrepareWaveSpectra();
+        ++m_nWaveBursts;
+        if (!m_waveDataEx.IsBurstProcessed())
+            ++m_nBadBursts;
+        for (size_t i = 0; i < kWaveFileCount; ++i) {
+            const WaveFileKind& kind = kWaveFiles[i];
+            if (kind.burst && files[i].IsOpen() && !files[i].WriteString(kind.burst(m_waveDataEx, m_nWaveBursts)))
+                return writeFailed(files[i]);
+        }
+        const double percent = GuardedDiv(static_cast<double>(scanner.GetPosition()) * 100.0, scale);
+        const uint64_t p = std::min<uint64_t>(CheckedFloatToInt<uint64_t>(percent), 100);
+        if (p > reported) {
+            m_pProgress->Progress(static_cast<int>(p));
+            reported = p;
+        }
+    }
+    // A processed file cut short while it was mapped reads as zeros past the cut: the export
+    // would silently lack its last bursts.
+    if (map.IsDamaged())
+        return fail(StrPrintf("Export stopped: the processed file %s changed or could not be read while it was "
+                              "exported.",
+                              m_strProcessedFilePath.c_str()),
+                    EIO);
+
+    CStdioFileExt& report = files[kReportIndex];
+    if ((bits & EXPORT_HEADER_REPORT) && report.IsOpen() &&
+        !report.WriteString(FormatExportReport(base, bits, rawPings)))
+        return writeFailed(report);
+
+    m_pProgress->Progress(100);
+    map.Unlock();
+    map.Close();
+    for (CStdioFileExt& f : files) {
+        if (f.IsOpen() && !f.Close())
+            return writeFailed(f);
+    }
+    return TRUE;
+}
+
+BOOL CPelmiraGUIDoc::ReadNextWaveBurst(const CSystemTime& start, const CSystemTime& end, CQlDataBuffer& scanner)
+{
+    for (;;) {
+        scanner.SetIdFilter(REC_WAVE_PARAMS);
+        const BYTE* r = scanner.FindNextRecord();
+        if (!r)
+            return FALSE;
+        const size_t size = static_cast<size_t>(GetRecordSize(r));
+        const CSystemTime time = RecordClockTime(r, size);
+        if (time.IsEmpty() || !IsInDataSpan(time, start, end))
+            continue;
+        // A record too short for its layout starts no burst.
+        if (!m_waveDataEx.Decode(nullptr, std::span<const uint8_t>(r, size)))
+            continue;
+        const CSystemTime burstTime(m_waveDataEx.m_HeaderTime);
+
+        scanner.SetIdFilter(CQlDataBuffer::ANY_RECORD_ID);
+        while (const BYTE* next = scanner.FindNextRecord()) {
+            const size_t n = static_cast<size_t>(GetRecordSize(next));
+            const CSystemTime t = RecordClockTime(next, n);
+            if (t.IsEmpty() || !(t == burstTime)) {
+                // The record that ends the burst may be the next burst's own parameters: the
+                // next search starts at it, so that adjacent bursts are all read.
+                scanner.SetPosition(static_cast<size_t>(next - scanner.GetData()));
+                break;
+            }
+            m_waveDataEx.Decode(nullptr, std::span<const uint8_t>(next, n));
+        }
+        // A burst without any energy spectrum is skipped; the bursts after it are still read.
+        if (m_waveDataEx.m_Spectrum.validMask != 0)
+            return TRUE;
+    }
+}
+
+BOOL CPelmiraGUIDoc::PrepareWaveSpectra()
+{
+    WaveProcPar par{};
+    m_waveProcParam.GetProcPar(par);
+    m_waveDataEx.SetProcessingParameters(par);
+    m_waveDataEx.ComputeDirectionalSpectra(par.spectrumType);
+    return TRUE;
+}

@@ -187,9 +187,16 @@ public:
     std::string FormatNmeaInfoSentence();
 
     // ---- Processed wave export (ExportWave.cpp) ----
+    // The wave bursts of the processed file inside [start, end] into the files of the wave bits
+    // (base + ".whr", ".wap", ".was", ".wdr", ".wds", ".wcf", ".wst", ".wft"), counting them in
+    // m_nWaveBursts and m_nBadBursts. FALSE, with one notice naming the file and every file of
+    // the run dropped, when a file cannot be written or the processed file cannot be read.
     BOOL ExportWaveData(const COleDateTime& start, const COleDateTime& end, const std::string& folder, int rawPings,
                         uint32_t bits);
+    // The next burst in the span with at least one energy spectrum into m_waveDataEx; bursts
+    // without one are passed over. FALSE when none is left.
     BOOL ReadNextWaveBurst(const CSystemTime& start, const CSystemTime& end, CQlDataBuffer& scanner);
+    // The directional spectra of the burst read, computed again with the current wave settings.
     BOOL PrepareWaveSpectra();
 
     // ---- Processed header report (ExportReport.cpp, UserSetupReport.cpp, ExportFileFormat.cpp) ----
