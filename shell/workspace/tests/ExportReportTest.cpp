@@ -9,6 +9,7 @@
 #include "RecordBuilder.h"
 #include "RecordFrame.h"
 #include "SettingsFixtures.h"
+#include "StrFormat.h"
 #include "TimeZone.h"
 
 #include <gtest/gtest.h>
@@ -677,6 +678,283 @@ TEST_F(ExportReport, PointVelocimeterLoadLineIsOneWider)
     const std::string text = doc.FormatUserSetup(c, info.m_Conf);
     EXPECT_EQ(Between(text, "Sampling rate", "Powerlevel"), expected);
     EXPECT_EQ(LineOf(text, "Measurement load").size(), 39u + 4u + 1u);
+}
+
+// ---- Data file format ------------------------------------------------------------------
+
+// A column row: the number in two characters and three blanks (or the given field), the name
+// padded to 33 characters and the unit; without a unit the name ends the row.
+std::string R(const std::string& field, const std::string& name, const std::string& unit = "")
+{
+    return field + (unit.empty() ? name : name + std::string(33 - name.size(), ' ') + unit) + "\n";
+}
+std::string R(int n, const std::string& name, const std::string& unit = "")
+{
+    return R(StrPrintf("%2d   ", n), name, unit);
+}
+// The wide numbering of the plain profile cell rows from 10 on.
+std::string W(int n, const std::string& name, const std::string& unit = "")
+{
+    return R(StrPrintf(" %d  ", n), name, unit);
+}
+// A block: rule, title and column text; the column text's last line end is dropped.
+std::string Block(const std::string& suffix, const std::string& rows)
+{
+    return "\n" + kRule + "[/out/site" + suffix + "]\n" + rows.substr(0, rows.size() - 1);
+}
+const std::string kDots = "     .\n     .\n";
+
+std::string Cells(const std::string& quantity, const std::string& beam, const std::string& unit, int first)
+{
+    auto name = [&](const std::string& cell) { return quantity + " Cell " + cell + " (" + beam + ")"; };
+    return R(1, name(std::to_string(first)), unit) + R(2, name(std::to_string(first + 1)), unit) + kDots +
+           R(" n   ", name("n"), unit);
+}
+std::string CounterCells(const std::string& quantity, const std::string& beam, const std::string& unit)
+{
+    auto name = [&](const std::string& cell) { return quantity + " Cell " + cell + " (" + beam + ")"; };
+    return R(1, "Burst counter") + R(2, "Ensemble counter") + R(3, name("1"), unit) + R(4, name("2"), unit) +
+           kDots + R(" n   ", name("n"), unit);
+}
+
+const std::string kTimeRows = R(1, "Month", "(1-12)") + R(2, "Day", "(1-31)") + R(3, "Year") +
+                              R(4, "Hour", "(0-23)") + R(5, "Minute", "(0-59)");
+
+class ExportFileFormat : public ::testing::Test {
+protected:
+    ExportFileFormat()
+    {
+        doc.m_bRawFile = true;
+        CConfig& c = doc.m_rawFileInfo.m_Config;
+        c.m_Beams = 3;
+        c.m_HighResolution = 0;
+        c.m_ZCellEnabled = 0;
+        c.m_IsXb3rp = 0;
+        c.m_AltProfileFlag = 0;
+    }
+    std::string Format(uint32_t bits, bool counters = false)
+    {
+        return doc.FormatDataFileFormat("/out/site", bits, counters ? TRUE : FALSE);
+    }
+    CConfig& Settings() { return doc.m_rawFileInfo.m_Config; }
+
+    CPelmiraGUIDoc doc;
+};
+
+TEST_F(ExportFileFormat, NoBitsGiveNothingAndTheWaveParametersAloneOneBlock)
+{
+    EXPECT_EQ(Format(0), "");
+    const std::string wap =
+        kTimeRows + R(6, "Second", "(0-59)") + R(7, "Spectrum type", "(0-Pressure, 1-Velocity, 3-AST)") +
+        R(8, "Significant height (Hm0)", "(m)") + R(9, "Mean 1/3 height (H3)", "(m)") +
+        R(10, "Mean 1/10 height (H10)", "(m)") + R(11, "Maximum height (Hmax)", "(m)") +
+        R(12, "Mean Height (Hmean)", "(m)") + R(13, "Mean  period (Tm02)", "(s)") +
+        R(14, "Peak period (Tp)", "(s)") + R(15, "Mean zerocrossing period (Tz)", "(s)") +
+        R(16, "Mean 1/3 Period (T3)", "(s)") + R(17, "Mean 1/10 Period (T10)", "(s)") +
+        R(18, "Maximum Period (Tmax)", "(s)") + R(19, "Peak direction (DirTp)", "(deg)") +
+        R(20, "Directional spread (SprTp)", "(deg)") + R(21, "Mean direction (Mdir)", "(deg)") +
+        R(22, "Unidirectivity index") + R(23, "Mean Pressure", "(dbar)") + R(24, "Mean AST distance", "(m)") +
+        R(25, "Mean AST distance (Ice)", "(m)") + R(26, "No Detects") + R(27, "Bad Detects") +
+        R(28, "Number of Zero-Crossings") + R(29, "Current speed (wave cell)", "(m/s)") +
+        R(30, "Current direction (wave cell)", "(degrees)") + R(31, "Error Code");
+    EXPECT_EQ(Format(EXPORT_HEADER | EXPORT_HEADER_REPORT | EXPORT_WAVE_PARAMETERS),
+              "\nData file format" + Block(".wap", wap) + "\n");
+}
+
+TEST_F(ExportFileFormat, PerBeamListsByBeamsCellZeroCountersAndPlatform)
+{
+    struct Case {
+        const char* name;
+        uint32_t bits;
+        int beams;
+        bool zCell, highResolution, xb3rp, counters;
+        std::string expected;
+    };
+    const std::string v1 = Block("_p.v1", Cells("Velocity", "Beam1|X|East", "(m/s)", 1));
+    const std::string v2 = Block("_p.v2", Cells("Velocity", "Beam2|Y|North", "(m/s)", 1));
+    const std::string v3 = Block("_p.v3", Cells("Velocity", "Beam3|Z|Up", "(m/s)", 1));
+    const Case cases[] = {
+        {"three beams", EXPORT_VELOCITY, 3, false, false, false, false, v1 + v2 + v3},
+        {"no beams", EXPORT_VELOCITY | EXPORT_AMPLITUDE, 0, false, false, false, false, ""},
+        {"two beams of amplitude", EXPORT_AMPLITUDE, 2, false, false, false, false,
+         Block("_p.a1", Cells("Amplitude", "Beam1", "(counts)", 1)) +
+             Block("_p.a2", Cells("Amplitude", "Beam2", "(counts)", 1))},
+        {"z-cell from cell 0", EXPORT_VELOCITY, 1, true, false, false, false,
+         Block("_p.v1", Cells("Velocity", "Beam1|X|East", "(m/s)", 0))},
+        {"raw pings give counters before z-cell", EXPORT_VELOCITY, 1, true, false, false, true,
+         Block("_p.v1", CounterCells("Velocity", "Beam1|X|East", "(m/s)"))},
+        {"high resolution gives counters", EXPORT_AMPLITUDE, 1, false, true, false, false,
+         Block("_p.a1", CounterCells("Amplitude", "Beam1", "(counts)"))},
+        {"no correlation for a normal profiler", EXPORT_CORRELATION, 3, false, false, false, true, ""},
+        {"high-resolution correlation", EXPORT_CORRELATION, 1, false, true, false, false,
+         Block("_p.c1", CounterCells("Correlation", "Beam1", "(%)"))},
+        // The plain correlation list of the fourth beam ends with a line end.
+        {"newer platform correlation", EXPORT_CORRELATION, 4, false, false, true, false,
+         Block("_p.c1", Cells("Correlation", "Beam1", "(%)", 1)) +
+             Block("_p.c2", Cells("Correlation", "Beam2", "(%)", 1)) +
+             Block("_p.c3", Cells("Correlation", "Beam3", "(%)", 1)) +
+             Block("_p.c4", Cells("Correlation", "Beam4", "(%)", 1)) + "\n"},
+        {"newer platform correlation with counters", EXPORT_CORRELATION, 4, false, false, true, true,
+         Block("_p.c1", CounterCells("Correlation", "Beam1", "(%)")) +
+             Block("_p.c2", CounterCells("Correlation", "Beam2", "(%)")) +
+             Block("_p.c3", CounterCells("Correlation", "Beam3", "(%)")) +
+             Block("_p.c4", CounterCells("Correlation", "Beam4", "(%)"))},
+        {"four velocity beams", EXPORT_VELOCITY, 4, false, false, false, false,
+         v1 + v2 + v3 + Block("_p.v4", Cells("Velocity", "Beam4|Z2|Up2", "(m/s)", 1))},
+        {"never more than four", EXPORT_VELOCITY, 9, false, false, false, false,
+         v1 + v2 + v3 + Block("_p.v4", Cells("Velocity", "Beam4|Z2|Up2", "(m/s)", 1))},
+    };
+    for (const Case& c : cases) {
+        Settings().m_Beams = static_cast<uint16_t>(c.beams);
+        Settings().m_ZCellEnabled = c.zCell;
+        Settings().m_HighResolution = c.highResolution;
+        Settings().m_IsXb3rp = c.xb3rp;
+        EXPECT_EQ(Format(c.bits, c.counters), "\nData file format" + c.expected) << c.name;
+    }
+}
+
+TEST_F(ExportFileFormat, SensorListsPlainWithCountersAndWithDistance)
+{
+    const std::string tail = R(9, "Battery voltage", "(V)") + R(10, "Soundspeed", "(m/s)") +
+                             R(11, "Heading", "(degrees)") + R(12, "Pitch", "(degrees)") +
+                             R(13, "Roll", "(degrees)");
+    const std::string plain = kTimeRows + R(6, "Second", "(0-59)") + R(7, "Error code") + R(8, "Status code") + tail +
+                              R(14, "Pressure", "(dbar)") + R(15, "Temperature", "(degrees C)") +
+                              R(16, "Analog input 1") + R(17, "Analog input 2");
+    const std::string counters =
+        kTimeRows + R(6, "Second", "(0-59.999)") + R(7, "Burst counter") + R(8, "Ensemble counter") +
+        R(9, "Error code") + R(10, "Status code") + R(11, "Battery voltage", "(V)") + R(12, "Soundspeed", "(m/s)") +
+        R(13, "Heading", "(degrees)") + R(14, "Pitch", "(degrees)") + R(15, "Roll", "(degrees)") +
+        R(16, "Pressure", "(dbar)") + R(17, "Temperature", "(degrees C)") + R(18, "Analog input 1") +
+        R(19, "Analog input 2");
+    const std::string distance = kTimeRows + R(6, "Second", "(0-59)") + R(7, "Error code") + R(8, "Status code") +
+                                 tail + R(14, "Distance", "(m)") + R(15, "Distance Quality", "(counts)") +
+                                 R(16, "Temperature", "(degrees C)") + R(17, "Analog input 1") +
+                                 R(18, "Analog input 2");
+    EXPECT_EQ(Format(EXPORT_SENSORS), "\nData file format" + Block("_p.sen", plain));
+    EXPECT_EQ(Format(EXPORT_SENSORS, true), "\nData file format" + Block("_p.sen", counters));
+    Settings().m_HighResolution = 1;
+    EXPECT_EQ(Format(EXPORT_SENSORS), "\nData file format" + Block("_p.sen", counters));
+    Settings().m_HighResolution = 0;
+    Settings().m_AltProfileFlag = 1;
+    EXPECT_EQ(Format(EXPORT_SENSORS, true), "\nData file format" + Block("_p.sen", distance));
+}
+
+std::string ProfileHeaderRows(bool counters)
+{
+    std::string rows = "Header...\n" + kTimeRows + R(6, "Second", "(0-59)");
+    int n = 7;
+    if (counters) {
+        rows += R(7, "Burst counter") + R(8, "Ensemble counter");
+        n = 9;
+    }
+    const char* const names[][2] = {{"Error code", ""},          {"Status code", ""},
+                                    {"Battery voltage", "(V)"},  {"Soundspeed", "(m/s)"},
+                                    {"Heading", "(degrees)"},    {"Pitch", "(degrees)"},
+                                    {"Roll", "(degrees)"},       {"Pressure", "(dbar)"},
+                                    {"Temperature", "(degrees C)"}, {"Analog input 1", ""},
+                                    {"Analog input 2", ""},      {"Number of beams", ""},
+                                    {"Number of cells", ""}};
+    for (const auto& name : names)
+        rows += R(n++, name[0], name[1]);
+    return rows;
+}
+
+TEST_F(ExportFileFormat, ProfileListsOfThePlainHighResolutionAndFourBeamForms)
+{
+    // The last row has no line end of its own; the block adds one.
+    const std::string end = " ...repeated for all cells in profile.";
+    const std::string plain = ProfileHeaderRows(false) + "\nVelocity profile...\n" + R(1, "Cell number") +
+                              R(2, "Cell position", "(m)") + R(3, "Velocity (Beam1|X|East)", "(m/s)") +
+                              R(4, "Velocity (Beam2|Y|North)", "(m/s)") + R(5, "Velocity (Beam3|Z|Up)", "(m/s)") +
+                              R(6, "Amplitude (Beam1)", "(counts)") + R(7, "Amplitude (Beam2)", "(counts)") +
+                              R(8, "Amplitude (Beam3)", "(counts)") + R(9, "Speed", "(m/s)") +
+                              W(10, "Direction", "(degrees)") + end;
+    const std::string highResolution =
+        ProfileHeaderRows(true) + "\nVelocity profile...\n" + R(1, "Cell number") + R(2, "Cell position", "(m)") +
+        R(3, "Velocity (Beam1|X|East)", "(m/s)") + R(4, "Velocity (Beam2|Y|North)", "(m/s)") +
+        R(5, "Velocity (Beam3|Z|Up)", "(m/s)") + R(6, "Amplitude (Beam1)", "(counts)") +
+        R(7, "Amplitude (Beam2)", "(counts)") + R(8, "Amplitude (Beam3)", "(counts)") +
+        R(9, "Correlation (Beam1)", "(%)") + W(10, "Correlation (Beam2)", "(%)") +
+        W(11, "Correlation (Beam3)", "(%)") + W(12, "Speed", "(m/s)") + W(13, "Direction", "(degrees)") +
+        W(14, "Spare") + W(15, "Spare") + W(16, "Spare") + W(17, "Spare") + W(18, "Spare") + W(19, "Spare") + end;
+    auto fourBeam = [&](bool counters) {
+        return ProfileHeaderRows(counters) + "Velocity profile...\n" + R(1, "Cell number") +
+               R(2, "Cell position", "(m)") + R(3, "Velocity (Beam1|X|East)", "(m/s)") +
+               R(4, "Velocity (Beam2|Y|North)", "(m/s)") + R(5, "Velocity (Beam3|Z|Up)", "(m/s)") +
+               R(6, "Velocity (Beam4|Z2|Up2)", "(m/s)") + R(7, "Amplitude (Beam1)", "(counts)") +
+               R(8, "Amplitude (Beam2)", "(counts)") + R(9, "Amplitude (Beam3)", "(counts)") +
+               R(10, "Amplitude (Beam4)", "(counts)") + R(11, "Correlation (Beam1)", "(%)") +
+               R(12, "Correlation (Beam2)", "(%)") + R(13, "Correlation (Beam3)", "(%)") +
+               R(14, "Correlation (Beam4)", "(%)") + R(15, "Speed", "(m/s)") + R(16, "Direction", "(degrees)") + end;
+    };
+    const std::string head = "\nData file format\n" + kRule + "[/out/site_p.dat]\n";
+    // Raw pings change the profile list only on the newer platform. Each block ends with one
+    // more line end.
+    EXPECT_EQ(Format(EXPORT_PROFILE), head + plain + "\n");
+    EXPECT_EQ(Format(EXPORT_PROFILE, true), head + plain + "\n");
+    Settings().m_IsXb3rp = 1;
+    EXPECT_EQ(Format(EXPORT_PROFILE), head + fourBeam(false) + "\n");
+    EXPECT_EQ(Format(EXPORT_PROFILE, true), head + fourBeam(true) + "\n");
+    Settings().m_HighResolution = 1;
+    EXPECT_EQ(Format(EXPORT_PROFILE), head + highResolution + "\n");
+}
+
+TEST_F(ExportFileFormat, CsvNmeaAndTheWaveFileTextsInTheirOrder)
+{
+    const std::string csv = R(1, "DateTime" + std::string(25, ' ')) + R(2, "Battery voltage", "(V)") +
+                            R(3, "Heading", "(degrees)") + R(4, "Pitch", "(degrees)") + R(5, "Roll", "(degrees)") +
+                            R(6, "Pressure", "(dbar)") + R(7, "Temperature", "(degrees C)") +
+                            R(8, "Analog input 1") + R(9, "Analog input 2") + R(10, "Speed cell 1", "(m/s)") +
+                            R(11, "Direction cell 1", "(degrees)") + "10-11 repeated for all cells in profile.\n";
+    const std::string was = R("     ", "Frequency Vector", "(Hz)") + R(1, "Power Spectrum", "(m^2/Hz)") +
+                            R(2, "Power Spectrum", "(m^2/Hz)") + kDots + R(" n   ", "Power Spectrum", "(m^2/Hz)");
+    const std::string wdr = R("     ", "Frequency Vector", "(Hz)") + R(1, "Directional Spectrum", "(deg)") +
+                            R(2, "Directional Spectrum", "(deg)") + kDots +
+                            R(" n   ", "Directional Spectrum", "(deg)");
+    const std::string wds =
+        "Full Directional Spectrum:\nEach row is one frequency, with a matching start frequency\n"
+        "and frequency step as the data in the energy file *.WAS\n"
+        "(Note: Energy spectra for AST data can extend to a higher end\n"
+        "frequency if configured in the processing settings).\n"
+        "Default frequency is 0.02:0.01:[0.49 or 0.99] Hz \n"
+        "Each column is dicretized by 4 degrees 0:4:356 degrees\n"
+        " Burst 1  [rows = # frequencies]x[90 columns]   (Normalized-Energy/degree)\n"
+        " Burst 2\n       .\n       .\n Burst n\n";
+    std::string wcf = "Fourier Coefficients:\n";
+    for (const char* burst : {"1", "n"}) {
+        for (const char* c : {"A1", "B1", "A2", "B2"})
+            wcf += std::string(" Burst ") + burst + "  " + c + " [rows = # frequencies]\n";
+        if (burst[0] == '1')
+            wcf += "       .\n       .\n";
+    }
+    std::string wst = "AST Time Series:\n";
+    for (const char* burst : {"1", "n"}) {
+        for (const char* sample : {"1", "2", "n"})
+            wst += std::string(" Burst ") + burst + "  Sample " + sample +
+                   "   AST distance (meter)  Pressure (dBar)\n";
+        if (burst[0] == '1')
+            wst += "       .\n       .\n";
+    }
+    const uint32_t bits = EXPORT_PROFILE_CSV | EXPORT_NMEA | EXPORT_ENERGY_SPECTRA | EXPORT_DIRECTIONAL_SPECTRA |
+                          EXPORT_FULL_DIRECTIONAL_SPECTRA | EXPORT_WFT | EXPORT_FOURIER_COEFFICIENTS |
+                          EXPORT_AST_TIME_SERIES;
+    EXPECT_EQ(Format(bits),
+              "\nData file format" + Block("_p.csv", csv) + "\n" +
+                  Block("_p.nmea", " Refer to Interface Guide for format description.\n") + "\n" +
+                  Block(".was", was) + "\n" + Block(".wdr", wdr) + "\n" + Block(".wds", wds) + "\n" +
+                  Block(".wft", "Format for WaveForce Tecknologies Zavivode import\n") + "\n" +
+                  Block(".wcf", wcf) + "\n" + Block(".wst", wst) + "\n");
+}
+
+TEST_F(ExportFileFormat, WithoutItsRawFileTheProcessedFilesSettingsChooseTheForms)
+{
+    doc.m_bRawFile = false;
+    doc.m_processedFileInfo.m_Config = Settings();
+    doc.m_processedFileInfo.m_Config.m_Beams = 1;
+    Settings().m_Beams = 4;
+    EXPECT_EQ(Format(EXPORT_VELOCITY),
+              "\nData file format" + Block("_p.v1", Cells("Velocity", "Beam1|X|East", "(m/s)", 1)));
 }
 
 } // namespace
