@@ -680,6 +680,216 @@ TEST_F(ExportReport, PointVelocimeterLoadLineIsOneWider)
     EXPECT_EQ(LineOf(text, "Measurement load").size(), 39u + 4u + 1u);
 }
 
+TEST_F(ExportReport, HighResolutionProfilerBlockPowerLinesAndItsConfigurationWords)
+{
+    Instrument in(Kind::Profiler, 2000, OPTION_CODE_HR);
+    SetCommonWords(in);
+    SetUpperWords(in);
+    for (int k = 0; k < 8; ++k)
+        in.UserWord(468 + 2 * static_cast<size_t>(k), static_cast<uint16_t>(300 + k));
+    in.UserWord(usercfg::T2_LAG2, 7);
+    in.UserWord(usercfg::T3_LAG2, 8);
+    const CFileInfo info = in.Read("/d/hr.skq");
+    CConfig c = info.m_Config;
+    c.m_Kind = INSTRUMENT_TYPE_PROFILER;
+    c.m_HighResolution = 1;
+    c.m_HeadFrequency = 2000000.0;
+    c.m_MeasurementInterval = 1;
+    c.m_CellSize = 0.2;        // 0.181 m vertical
+    c.m_HrLagMode = 2;
+    c.m_HrMaxVelocity = 0.5;
+    c.m_HrSecondLag = 1;
+    c.m_HrLag = 0.1;           // 0.09 m vertical
+    c.m_Lag2 = 40;             // 40 x 0.00675 m = 0.27 m, 0.24 m vertical
+    c.m_ProfileExtent = 3.456;
+    c.m_HorizontalVelocityRange = 1.234;
+    c.m_BeamVelocityRange = 0.5;
+    c.m_Cells = 30;
+    c.m_AverageInterval = 1;
+    c.m_Blanking = 10.0;       // 0.0906 m vertical
+    c.m_DisplayLoad = 100;
+    c.m_BurstMode = 1;
+    c.m_BurstSamples = 512;
+    c.m_SamplingRateCode = 3;  // 8 Hz
+    c.m_CompassUpdateRate = 1;
+    c.m_AnalogInput1 = 0;
+    c.m_AnalogInput2 = 0;
+    c.m_ModeFlag8 = 0;
+    c.m_PowerLevel = 0;
+    c.m_ZCellPowerLevel = 3;
+    c.m_ZCellEnabled = 0;
+    c.m_CoordinateSystem = 5;
+    c.m_ModeFlag0 = 0;
+    c.m_Beams = 3;
+    c.m_PingsWord = 1;
+    const std::string text = doc.FormatUserSetup(c, info.m_Conf);
+    EXPECT_EQ(Between(text, "Measurement/Burst interval", "Software version"),
+              L("Measurement/Burst interval", "1 sec") + L("Cell size", "181 mm") +
+                  L("Orientation", "UPLOOKING DEEP WATER") + L("Requested velocity range", "0.50 m/s") +
+                  L("Extended velocity range", "ON") + L("Pulse distance (Lag1)", "0.09 m") +
+                  L("Pulse distance (Lag2)", "0.24 m") + L("Profile range", "3.46 m") +
+                  L("Horizontal velocity range", "1.23 m/s") + L("Vertical velocity range", "0.50 m/s") +
+                  L("Number of cells", "30") + L("Average interval", "1 sec") +
+                  L("Blanking distance", "0.091 m") + L("Measurement load", "100 %") +
+                  L("Burst sampling", "ON") + L("Samples per burst", "512") + L("Sampling rate", "8 Hz") +
+                  L("Compass update rate", "1 sec") + L("Analog input 1", "NONE") + L("Analog input 2", "NONE") +
+                  L("Power output", "DISABLED") + L("Powerlevel first ping", "HIGH") +
+                  L("Powerlevel ping 2", "LOW") + L("Coordinate system", "BEAM") + L("Sound speed", "MEASURED") +
+                  L("Salinity", "N/A") + L("Number of beams", "3") + L("Number of pings per burst", "1"));
+    EXPECT_EQ(Between(text, "System32 (PhaseToVel1)", "System43"),
+              L("System32 (PhaseToVel1)", "300") + L("System33 (Ua1)", "301") + L("System34 (Uah1)", "302") +
+                  L("System35 (PhaseToVel2)", "303") + L("System36 (Ua2)", "304") + L("System37 (Uah2)", "305") +
+                  L("System38 (Lag1)", "306") + L("System39 (Lag2)", "307") + L("System40 (T1Lag2)", "113") +
+                  L("System41 (T2Lag2)", "7") + L("System42 (T3Lag2)", "8") + L("System42", "110"));
+
+    // The orientations of the other two lag modes, and no burst sampling.
+    c.m_HrProfileRange[0] = 4.5;
+    c.m_HrProfileRange[1] = 2.25;
+    c.m_BurstMode = 0;
+    c.m_HrLagMode = 0;
+    const std::string down = doc.FormatUserSetup(c, info.m_Conf);
+    EXPECT_EQ(Between(down, "Orientation", "Extended"),
+              L("Orientation", "DOWNLOOKING") + L("Distance to bottom", "4.50 m"));
+    EXPECT_EQ(Between(down, "Burst sampling", "Compass"),
+              L("Burst sampling", "OFF") + L("Samples per burst", "N/A") + L("Sampling rate", "N/A"));
+    c.m_HrLagMode = 1;
+    EXPECT_EQ(Between(doc.FormatUserSetup(c, info.m_Conf), "Orientation", "Extended"),
+              L("Orientation", "UPLOOKING SHALLOW WATER") + L("Distance to surface", "2.25 m"));
+}
+
+TEST_F(ExportReport, ZCellLinesInTheUserSetupTheSystemWordsAndTheHead)
+{
+    Instrument in(Kind::Profiler);
+    SetUpperWords(in);
+    in.UserWord(468, 468);
+    in.UserWord(470, 470);
+    in.UserWord(472, 472);
+    for (int i = 0; i < 9; ++i)
+        in.HeadWord(200 + 2 * static_cast<size_t>(i), i % 4 == 0 ? 4096 : -409);
+    const CFileInfo info = in.Read("/d/z.skq");
+    CConfig c = info.m_Config;
+    ProfilerSettings(c);
+    c.m_ZCellEnabled = 1;
+    c.m_ZCellSize = 0.255;    // 25 cm truncated
+    c.m_ZCellBlanking = 40.5; // 41 cm
+    c.m_ZCellPowerLevel = 1;
+    const std::string text = doc.FormatUserSetup(c, info.m_Conf);
+    EXPECT_EQ(Between(text, "Blanking distance", "Compass update rate"),
+              L("Blanking distance", "0.50 m") + L("Z-cell - Cell size", "25 cm") +
+                  L("Z-cell - Blanking distance", "0.41 m") + L("Z-cell - Powerlevel", "HIGH-"));
+    EXPECT_EQ(Between(text, "System45", "Start command"),
+              L("System45", "113") + L("System46", "468") + L("System47", "470") + L("System48", "472"));
+    EXPECT_EQ(Between(doc.FormatHeadConfiguration(c, info.m_Conf), "Z-cell transformation matrix",
+                      "Magnetometer"),
+              L("Z-cell transformation matrix", "1.0000 -0.0999 -0.0999") + C("-0.0999 1.0000 -0.0999") +
+                  C("-0.0999 -0.0999 1.0000"));
+    c.m_ZCellEnabled = 0;
+    EXPECT_EQ(doc.FormatHeadConfiguration(c, info.m_Conf).find("Z-cell"), std::string::npos);
+}
+
+TEST_F(ExportReport, TwoBeamMeterBlockWithItsStageLinesAndWords)
+{
+    Instrument in(Kind::TwoBeamMeter);
+    SetCommonWords(in);
+    SetUpperWords(in);
+    in.UserWord(usercfg::DIAGNOSTICS_INTERVAL, 3600);
+    const CFileInfo info = in.Read("/d/t.skq");
+    ASSERT_EQ(info.m_Config.m_Kind, INSTRUMENT_TYPE_TWO_BEAM_METER);
+    CConfig c = info.m_Config;
+    c.m_MeasurementInterval = 60;
+    c.m_AverageInterval = 30;
+    c.m_CellSize = 1.0;   // 0.91 m vertical
+    c.m_Blanking = 100.0; // 0.91 m on the 0.05 m grid: 0.90 m
+    c.m_MeasurementLoad = 25;
+    c.m_DiagnosticsEnabled = 0;
+    c.m_DiagnosticsSamples = 5;
+    c.m_DiagnosticsBeams = 2;
+    c.m_DiagnosticsPings = 10;
+    c.m_WaveEnabled = 1;
+    c.m_StagePowerLevel = 0;
+    c.m_StageScale = -0.5;
+    c.m_StageWords[0] = 60;
+    c.m_StageWords[1] = 150;
+    c.m_StageCells = 40;
+    c.m_AnalogInput1 = 2;
+    c.m_AnalogInput2 = 1;
+    c.m_ModeFlag8 = 1;
+    c.m_ZCellEnabled = 0;
+    c.m_HighResolution = 0;
+    const std::string text = doc.FormatUserSetup(c, info.m_Conf);
+    EXPECT_EQ(Between(text, "Measurement interval", "Powerlevel"),
+              L("Measurement interval", "60 sec") + L("Average interval", "30 sec") + L("Cell size", "91 cm") +
+                  L("Blanking distance", "0.90 m") + L("Measurement load", "25 %") +
+                  L("Diagnostics measurements", "DISABLED") + L("Diagnostics - Interval", "3600 sec") +
+                  L("Diagnostics - Average interval", "5 sec") + L("Diagnostics - Number of beams", "2") +
+                  L("Diagnostics - Number of pings", "10") + L("Stage measurements", "ENABLED") +
+                  L("Stage - Powerlevel", "HIGH") + L("Stage - Offset", "-0.50 m") +
+                  L("Stage - Average interval", "60 sec") + L("Stage - Quality threshold", "150") +
+                  L("Stage - Number of pings", "40") + L("Analog input 1", "WAVE") +
+                  L("Analog input 2", "STANDARD") + L("Power output", "ENABLED"));
+    EXPECT_EQ(Between(text, "System31", "System42"),
+              L("System31", "1 2 65535 4") + L("System32", "100") + L("System37", "105") + L("System38", "106") +
+                  L("System39", "107") + L("System40", "108") + L("System41", "109"));
+}
+
+TEST_F(ExportReport, LargeProfilerSeasonalSamplingAndDelayedStart)
+{
+    Instrument in(Kind::LargeProfiler);
+    SetUpperWords(in);
+    in.UserWord(usercfg::DIAGNOSTICS_INTERVAL, 7200);
+    const CFileInfo info = in.Read("/d/l.skq");
+    ASSERT_EQ(info.m_Config.m_Kind, INSTRUMENT_TYPE_LARGE_PROFILER);
+    CConfig c = info.m_Config;
+    ProfilerSettings(c);
+    c.m_CalendarEnabled = 1;
+    c.m_CalendarStart = COleDateTime(2024, 4, 7, 0, 0, 0);
+    c.m_CalendarInterval1 = 600;
+    c.m_CalendarEnd = 1e12; // no date: day and month -1, two digits each
+    c.m_CalendarInterval2 = 1200;
+    c.m_DiagnosticsEnabled = 1;
+    c.m_DiagnosticsSamples = 30;
+    c.m_DiagnosticsBeams = 3;
+    c.m_DiagnosticsPings = 15;
+    c.m_CalendarFlag = 1;
+    c.m_CalendarWord434 = 90;
+    const std::string text = doc.FormatUserSetup(c, info.m_Conf);
+    EXPECT_EQ(Between(text, "Compass update rate", "Powerlevel"),
+              L("Compass update rate", "2 sec") + L("Seasonal sampling", "07/04:600 - -01/-01:1200 sec") +
+                  L("Diagnostics measurements", "ENABLED") + L("Diagnostics - Interval", "7200 sec") +
+                  L("Diagnostics - Average interval", "30 sec") + L("Diagnostics - Number of beams", "3") +
+                  L("Diagnostics - Number of pings", "15") + L("Analog input 1", "STANDARD") +
+                  L("Analog input 2", "WAVE") + L("Power output", "DISABLED") + L("Delayed start", "90 sec"));
+    // Kind 5 prints no words 32..41.
+    EXPECT_EQ(Between(text, "System31", "System42"), L("System31", "0 0 0 0"));
+    c.m_CalendarEnabled = 0;
+    c.m_CalendarFlag = 0;
+    const std::string off = doc.FormatUserSetup(c, info.m_Conf);
+    EXPECT_EQ(LineOf(off, "Seasonal sampling"), L("Seasonal sampling", "DISABLED"));
+    EXPECT_EQ(LineOf(off, "Delayed start"), L("Delayed start", "DISABLED"));
+}
+
+TEST_F(ExportReport, HardwareWithTheDataLoggerAndItsCard)
+{
+    Instrument in(Kind::Profiler);
+    in.Text(in.hardware, hwcfg::FIRMWARE, "3.40");
+    in.HardwareWord(hwcfg::CONFIG_WORD, 0x1410); // logger, card inserted, SDHC
+    in.HardwareWord(hwcfg::KESTAL_ID, 4321);
+    in.Text(in.hardware, hwcfg::KESTAL_FIRMWARE, "1.05");
+    in.HardwareWord(hwcfg::RECORDER_SIZE, 0x0010);  // 1 MiB
+    in.HardwareWord(hwcfg::STATUS_WORD, 0x1000);    // and 4 GiB above it
+    in.hardware[hwcfg::SYNC_DATA_OUT_DELAY] = 255;
+    in.hardware[hwcfg::SYNC_POWER_DOWN_DELAY] = 0;
+    in.HardwareWord(hwcfg::SERIAL_OUTPUT, 0x1000);  // one resend: no line
+    const CFileInfo info = in.Read("/d/k.skq");
+    EXPECT_EQ(doc.FormatHardwareConfiguration(info.m_Config, info.m_Conf),
+              "\nHardware configuration\n" + kRule + L("Serial number", "QTM 1003") + L("Hardware revision", "A") +
+                  L("Recorder size", "4097 MByte") + L("Firmware version", "3.40") +
+                  L("Velocity range", "NORMAL") + L("Power output", "5V") +
+                  L("Sync signal power down delay", "0 sec") + L("Kestal ID", "4321") +
+                  L("Kestal firmware version", "1.05") + L("SD Card Inserted", "YES") + L("SD Card Ready", "NO") +
+                  L("SD Card Write protected", "NO") + L("SD Card Type", "SDHC") + L("SD Card Supported", "NO"));
+}
+
 // ---- Data file format ------------------------------------------------------------------
 
 // A column row: the number in two characters and three blanks (or the given field), the name
