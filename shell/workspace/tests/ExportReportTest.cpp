@@ -8,6 +8,7 @@
 #include "QlConfRecords.h"
 #include "RecordBuilder.h"
 #include "RecordFrame.h"
+#include "RunFiles.h"
 #include "SettingsFixtures.h"
 #include "StrFormat.h"
 #include "TimeZone.h"
@@ -888,6 +889,40 @@ TEST_F(ExportReport, HardwareWithTheDataLoggerAndItsCard)
                   L("Sync signal power down delay", "0 sec") + L("Kestal ID", "4321") +
                   L("Kestal firmware version", "1.05") + L("SD Card Inserted", "YES") + L("SD Card Ready", "NO") +
                   L("SD Card Write protected", "NO") + L("SD Card Type", "SDHC") + L("SD Card Supported", "NO"));
+}
+
+TEST_F(ExportReport, TheProcessingRunsDeploymentsReportTheirFileAndRecords)
+{
+    struct Case {
+        Kind kind;
+        int beams, cells;
+        const char* firstLine;
+        bool waveLines;
+    };
+    const Case cases[] = {
+        {Kind::Profiler, 4, 25, "Profile interval", true},
+        {Kind::WaveProfiler, 4, 20, "Profile interval", true},
+        {Kind::CurrentMeter, 3, 1, "Measurement interval", false},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        const Bytes raw = DataFileBuilder(ProfilerSetup(c.kind, c.beams, c.cells)).Data();
+        auto d = DocumentFor(raw, folder, MakeTime(2024, 6, 1, 0, 0, 0), MakeTime(2024, 6, 1, 12, 0, 0, 500));
+        const std::string base = (folder / "out").string();
+        const std::string text = d->FormatHeaderReport(base, EXPORT_HEADER);
+        EXPECT_EQ(text.substr(0, text.find('\n')), "[" + base + ".skq]");
+        EXPECT_NE(text.find(L("Time of first measurement", "06/01/24 00:00:00.000") +
+                            L("Time of last measurement", "06/01/24 12:00:00.500") + "\nUser setup\n" + kRule +
+                            c.firstLine),
+                  std::string::npos);
+        EXPECT_EQ(LineOf(text, "Number of beams"), L("Number of beams", std::to_string(c.beams)));
+        EXPECT_EQ(LineOf(text, "System16"), L("System16", std::to_string(c.cells)));
+        EXPECT_EQ(LineOf(text, "Wave - Interval"), c.waveLines ? L("Wave - Interval", "3600 sec") : "<missing>");
+        // The head section ends with System20, the report with one more line end.
+        EXPECT_NE(text.find("\nHead configuration\n"), std::string::npos);
+        EXPECT_EQ(text.substr(text.size() - 2), "\n\n");
+        EXPECT_EQ(text.substr(text.rfind('\n', text.size() - 3) + 1, 8), "System20");
+    }
 }
 
 // ---- Data file format ------------------------------------------------------------------
