@@ -90,6 +90,10 @@ TEST(ExportRawFile, FolderWithOrWithoutSeparatorAndDotsInNamesGiveOneBase)
         EXPECT_TRUE(doc->ExportRawFile(NoTime(), NoTime(), out.string() + c.suffix, 1, 0, 0, 0, ";",
                                        EXPORT_HEADER | EXPORT_PROFILE_CSV));
         EXPECT_EQ(c.files, EntriesOf(out));
+        // The header report names each file by the base: one separator between folder and name.
+        const Bytes header = ReadFileBytes(out / c.files[1]);
+        const std::string csvName = "[" + out.string() + "/" + c.files[0] + "]";
+        EXPECT_NE(std::string::npos, std::string(header.begin(), header.end()).find(csvName)) << csvName;
         EXPECT_TRUE(notices.texts.empty()) << (notices.texts.empty() ? "" : notices.texts[0]);
     }
 }
@@ -323,6 +327,23 @@ TEST(ExportData, ProcessedRunGivesWhatItsExportsGiveAlone)
             EXPECT_EQ(77, doc->m_nWaveBursts);
         }
     }
+}
+
+TEST(ExportData, FailedCurrentExportStopsTheWaveExport)
+{
+    TempFolder folder;
+    RecordingNotices notices;
+    auto doc = ProcessedDocument(folder, notices);
+    const fs::path out = folder / "out";
+    // A folder in the way of the first velocity file fails the current export.
+    fs::create_directories(out / "deploy_p.v1");
+    doc->m_nWaveBursts = 77;
+    doc->m_nBadBursts = 5;
+    EXPECT_FALSE(doc->ExportData(NoTime(), NoTime(), out.string(), 1, 0, 0, 0, ";",
+                                 EXPORT_VELOCITY | EXPORT_WAVE_PARAMETERS, FALSE, TRUE));
+    EXPECT_EQ(Names{"deploy_p.v1"}, EntriesOf(out));
+    EXPECT_EQ(77, doc->m_nWaveBursts);
+    EXPECT_EQ(5, doc->m_nBadBursts);
 }
 
 // ---- The dialogs' models ----------------------------------------------------------------------
