@@ -23,6 +23,18 @@ COleDateTime DialogTime(const CSystemTime& t)
     return dt;
 }
 
+// The run's caption with the progress bar, ended however the run ends.
+class ProgressCaption {
+public:
+    ProgressCaption(IProgressSink& sink, const char* caption) : m_sink(sink) { m_sink.Begin(caption); }
+    ~ProgressCaption() { m_sink.End(); }
+    ProgressCaption(const ProgressCaption&) = delete;
+    ProgressCaption& operator=(const ProgressCaption&) = delete;
+
+private:
+    IProgressSink& m_sink;
+};
+
 // The folder of a data file, ending with its separator; empty for an empty path.
 std::string FolderOf(const std::string& path)
 {
@@ -71,32 +83,28 @@ BOOL CPelmiraGUIDoc::ExportData(const COleDateTime& start, const COleDateTime& e
                                 int velocityTime, int interpolation, int rawPings, int analogScaling,
                                 const std::string& separator, uint32_t bits, BOOL raw, BOOL processed)
 {
-    m_pProgress->Begin(kExportCaption);
+    const ProgressCaption caption(*m_pProgress, kExportCaption);
     m_exportSeparator = separator;
     m_exportAnalogScaling = analogScaling;
-
-    BOOL result = TRUE;
     if (folder.empty()) {
         // An empty folder would put every file into the root folder.
         m_pNotices->Notice(kNoFolderText, NOTICE_WARNING);
-        result = FALSE;
-    } else {
-        PrepareProcessing();
-        if (raw && !ExportRawFile(start, end, folder, velocityTime, interpolation, rawPings, analogScaling, separator,
-                                  bits))
-            result = FALSE;
-        if (result && processed) {
-            // The report shows the span the processed exports accept, never one of an earlier run.
-            m_firstAcceptedTime.Clear();
-            m_lastAcceptedTime.Clear();
-            if (HasCurrentExport(bits) && !ExportCurrentData(start, end, folder, interpolation, rawPings, bits))
-                result = FALSE;
-            if (result && HasWaveExport(bits) && !ExportWaveData(start, end, folder, rawPings, bits))
-                result = FALSE;
-        }
+        return FALSE;
     }
-    m_pProgress->End();
-    return result;
+    PrepareProcessing();
+    // A failed export ends the run: a failed raw export means no processed one.
+    if (raw && !ExportRawFile(start, end, folder, velocityTime, interpolation, rawPings, analogScaling, separator, bits))
+        return FALSE;
+    if (!processed)
+        return TRUE;
+    // The report shows the span these exports accept, never one left by an earlier run.
+    m_firstAcceptedTime.Clear();
+    m_lastAcceptedTime.Clear();
+    if (HasCurrentExport(bits) && !ExportCurrentData(start, end, folder, interpolation, rawPings, bits))
+        return FALSE;
+    if (HasWaveExport(bits) && !ExportWaveData(start, end, folder, rawPings, bits))
+        return FALSE;
+    return TRUE;
 }
 
 BOOL CPelmiraGUIDoc::ExportRawFile(const COleDateTime& start, const COleDateTime& end, const std::string& folder,
