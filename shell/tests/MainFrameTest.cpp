@@ -91,6 +91,20 @@ TEST_F(MainFrameTest, ProgressPaneSitsRightOfTheLogoWhileShown)
     EXPECT_FALSE(frame->HasProgress());
 }
 
+TEST_F(MainFrameTest, CaptionOfARunReachesTheBarThroughTheProgressSink)
+{
+    auto frame = MakeFrame();
+    frame->OnCreate();
+    IProgressSink& sink = *frame;
+    sink.Begin("Exporting data...  ");
+    sink.Progress(40);
+    EXPECT_TRUE(frame->HasProgress());
+    EXPECT_EQ(frame->GetProgressCtrl().GetDisplayText(), "Exporting data...  40%");
+    sink.End();
+    EXPECT_FALSE(frame->HasProgress());
+    EXPECT_EQ(window.progressControls, 0);
+}
+
 TEST_F(MainFrameTest, ProgressCallbackWithoutAMainFrameDoesNothing)
 {
     ASSERT_EQ(theApp.m_pMainFrame, nullptr);
