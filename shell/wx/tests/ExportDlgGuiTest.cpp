@@ -3,6 +3,7 @@
 // span it refuses.
 #include "ShellGuiFixture.h"
 
+#include "Commands.h"
 #include "ExportOptions.h"
 #include "PelmiraGUIDoc.h"
 #include "WxExportDlg.h"
@@ -13,6 +14,7 @@
 #include "TempFile.h"
 
 #include <wx/checkbox.h>
+#include <wx/modalhook.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
@@ -225,6 +227,44 @@ TEST_F(ExportDialogTest, ProcessedDialogPacksTheReportWithTheHeaderAndOffersNoVe
         },
     });
     EXPECT_EQ(rc, wxID_CANCEL);
+}
+
+// The two menu commands open their dialog on the workspace document: the hook answers for the
+// user and keeps the dialogs' titles.
+class TitleHook : public wxModalDialogHook {
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        titles.push_back(dialog->GetTitle().utf8_string());
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+
+public:
+    std::vector<std::string> titles;
+};
+
+class ExportCommandGuiTest : public ShellGuiTest {
+protected:
+    ExportCommandGuiTest() { m_hook.Register(); }
+    ~ExportCommandGuiTest() override { m_hook.Unregister(); }
+    void Command(int id)
+    {
+        wxCommandEvent event(wxEVT_MENU, ToWxId(id));
+        Frame()->GetEventHandler()->ProcessEvent(event);
+    }
+    TitleHook m_hook;
+};
+
+TEST_F(ExportCommandGuiTest, EachCommandOpensItsDialogFilledByTheWorkspace)
+{
+    ASSERT_TRUE(Start());
+    ASSERT_NE(theApp.m_pWorkspaceDoc, nullptr);
+    Command(ID_FILE_EXPORT_RAW);
+    EXPECT_EQ(theApp.m_pWorkspaceDoc->m_rawExportMask, 0x2001u);
+    Command(ID_FILE_EXPORT_PROCESSED);
+    EXPECT_EQ(theApp.m_pWorkspaceDoc->m_procExportMask, 0x8100001u);
+    EXPECT_EQ(m_hook.titles, (std::vector<std::string>{"Export Raw Data", "Export Processed Data"}));
 }
 
 } // namespace
