@@ -8,6 +8,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/dirdlg.h>
+#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
@@ -96,6 +97,34 @@ bool ParseTime(const wxString& text, COleDateTime& t)
 }
 
 double Days(const COleDateTime& t) { return LinearDays(static_cast<DATE>(t)); }
+
+// The converter's question (a truncated copy after a time discrepancy) in a Yes/No box.
+class WxYesNoPrompt final : public IYesNoPrompt {
+public:
+    explicit WxYesNoPrompt(wxWindow* parent) : m_parent(parent) {}
+    bool AskYesNo(const std::string& text) override
+    {
+        wxString message = wxString::FromUTF8(text);
+        message.Replace("\r", "\n");
+        wxMessageDialog box(m_parent, message, wxMessageBoxCaptionStr, wxYES_NO | wxICON_QUESTION);
+        return box.ShowModal() == wxID_YES;
+    }
+
+private:
+    wxWindow* m_parent;
+};
+
+// The document asks through the prompt while the dialog is open, and through nothing after.
+class ScopedExportPrompt {
+public:
+    ScopedExportPrompt(CPelmiraGUIDoc& doc, IYesNoPrompt& prompt) : m_doc(doc) { m_doc.SetExportPrompt(&prompt); }
+    ~ScopedExportPrompt() { m_doc.SetExportPrompt(nullptr); }
+    ScopedExportPrompt(const ScopedExportPrompt&) = delete;
+    ScopedExportPrompt& operator=(const ScopedExportPrompt&) = delete;
+
+private:
+    CPelmiraGUIDoc& m_doc;
+};
 
 } // namespace
 
@@ -276,5 +305,7 @@ void CExportDlgWx::OnBrowse(wxCommandEvent&)
 void WxExportDialogRunner::Run(CPelmiraGUIDoc& doc, ExportDialogModel& model)
 {
     CExportDlgWx dialog(m_parent, doc, model, m_notices);
+    WxYesNoPrompt prompt(&dialog);
+    const ScopedExportPrompt asking(doc, prompt);
     dialog.ShowModal();
 }

@@ -42,7 +42,8 @@ private:
     INoticeSink& m_notices;
 };
 
-// Runs the dialog of the model modally over the parent window.
+// Runs the dialog of the model modally over the parent window; meanwhile the raw export asks
+// whether to make a truncated copy in a Yes/No box.
 class WxExportDialogRunner final : public IExportDialogRunner {
 public:
     WxExportDialogRunner(wxWindow* parent, INoticeSink& notices) : m_parent(parent), m_notices(notices) {}
