@@ -13,6 +13,7 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/utils.h>
 
 #include <cmath>
 #include <cstdio>
@@ -281,6 +282,7 @@ void CExportDlgWx::OnExport(wxCommandEvent&)
     if (bits == 0)
         return;
     const bool raw = m_model.dialog == ExportDialogKind::Raw;
+    const wxBusyCursor wait;
     // The result is not shown: the exports report their own failures. The dialog stays open.
     m_doc.ExportData(from, to, text(IDC_DESTINATION).utf8_string(), IsChecked(IDC_VELOCITY_TIME) ? 1 : 0,
                      IsChecked(IDC_INTERPOLATION) ? 1 : 0, IsChecked(IDC_RAW_PINGS) ? 1 : 0,
