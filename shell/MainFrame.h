@@ -83,6 +83,8 @@ public:
     void StepProgress(int percentage);
     void EndProgress();
     void Progress(int percentage) override { StepProgress(percentage); }
+    void Begin(const std::string& caption) override { BeginProgress(caption); }
+    void End() override { EndProgress(); }
     bool HasProgress() const { return m_bProgressShown; }
     CTextProgressCtrl& GetProgressCtrl() { return m_progressCtrl; }
     const std::vector<StatusField>& GetStatusFields() const { return m_statusFields; }

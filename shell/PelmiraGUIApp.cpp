@@ -147,6 +147,8 @@ CommandUpdate CPelmiraGUIApp::GetCommandUpdate(int id, bool dataWindowActive) co
     case ID_FILE_SAVE_WORKSPACE:
     case ID_FILE_SAVE_WORKSPACE_AS:
     case ID_APP_EXIT:
+    case ID_FILE_EXPORT_RAW:
+    case ID_FILE_EXPORT_PROCESSED:
         update.enabled = true;
         break;
     case ID_HELP_STARTUP_DIALOG:

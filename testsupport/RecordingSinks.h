@@ -24,7 +24,11 @@ public:
 class RecordingProgress final : public IProgressSink {
 public:
     void Progress(int percentage) override { values.push_back(percentage); }
+    void Begin(const std::string& caption) override { captions.push_back(caption); }
+    void End() override { ++ends; }
     std::vector<int> values;
+    std::vector<std::string> captions; // one per Begin
+    int ends = 0;
 };
 
 } // namespace testsupport

@@ -91,6 +91,20 @@ TEST_F(MainFrameTest, ProgressPaneSitsRightOfTheLogoWhileShown)
     EXPECT_FALSE(frame->HasProgress());
 }
 
+TEST_F(MainFrameTest, CaptionOfARunReachesTheBarThroughTheProgressSink)
+{
+    auto frame = MakeFrame();
+    frame->OnCreate();
+    IProgressSink& sink = *frame;
+    sink.Begin("Exporting data...  ");
+    sink.Progress(40);
+    EXPECT_TRUE(frame->HasProgress());
+    EXPECT_EQ(frame->GetProgressCtrl().GetDisplayText(), "Exporting data...  40%");
+    sink.End();
+    EXPECT_FALSE(frame->HasProgress());
+    EXPECT_EQ(window.progressControls, 0);
+}
+
 TEST_F(MainFrameTest, ProgressCallbackWithoutAMainFrameDoesNothing)
 {
     ASSERT_EQ(theApp.m_pMainFrame, nullptr);
@@ -211,12 +225,13 @@ TEST_F(MainFrameTest, UpdateRulesOfTheFrameAndTheApplication)
         {ID_FILE_SAVE_WORKSPACE, true, false},
         {ID_FILE_SAVE_WORKSPACE_AS, true, false},
         {ID_APP_EXIT, true, false},
+        {ID_FILE_EXPORT_RAW, true, false},
+        {ID_FILE_EXPORT_PROCESSED, true, false},
         {ID_THEME_2, true, false},
         {ID_HELP_STARTUP_DIALOG, false, true}, // "StartUp" missing: the dialog would show
         // Commands of the data files, the dialogs and the help still to come:
         {ID_FILE_OPEN_DATA_FILE, false, false},
         {ID_FILE_LOAD_MEASUREMENT_PLAN, false, false},
-        {ID_FILE_EXPORT_RAW, false, false},
         {ID_PROCESSING_SETTINGS, false, false},
         {ID_PROCESSING_START, false, false},
         {ID_WINDOW_AUTOHIDE_ALL, false, false},

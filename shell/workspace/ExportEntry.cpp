@@ -1,17 +1,146 @@
 // The export entry: the dialogs' defaults, the export run and the raw export.
 #include "PelmiraGUIDoc.h"
 
-void CPelmiraGUIDoc::ExportRawData(IExportDialogRunner&) {}
-void CPelmiraGUIDoc::ExportProcessedData(IExportDialogRunner&) {}
+#include "ExportDialogModel.h"
+#include "QlFile.h"
+#include "SplitPath.h"
 
-BOOL CPelmiraGUIDoc::ExportData(const COleDateTime&, const COleDateTime&, const std::string&, int, int, int, int,
-                                const std::string&, uint32_t, BOOL, BOOL)
+namespace {
+
+constexpr uint32_t kRawDialogBits = EXPORT_HEADER | EXPORT_PROFILE_CSV;                                 // 0x2001
+constexpr uint32_t kProcessedDialogBits = EXPORT_HEADER_REPORT | EXPORT_WAVE_PARAMETERS | EXPORT_HEADER; // 0x8100001
+static_assert(kRawDialogBits == 0x2001 && kProcessedDialogBits == 0x8100001);
+
+constexpr const char* kExportCaption = "Exporting data...  ";
+constexpr const char* kNoFolderText = "Please choose an existing destination folder.";
+
+// A file time as the dialogs show it: invalid when it does not form a date.
+COleDateTime DialogTime(const CSystemTime& t)
 {
-    return FALSE;
+    COleDateTime dt = t.GetOleDateTime();
+    if (t.IsEmpty() || dt.GetStatus() != COleDateTime::valid)
+        dt.SetStatus(COleDateTime::invalid);
+    return dt;
 }
 
-BOOL CPelmiraGUIDoc::ExportRawFile(const COleDateTime&, const COleDateTime&, const std::string&, int, int, int, int,
-                                   const std::string&, uint32_t)
+// The run's caption with the progress bar, ended however the run ends.
+class ProgressCaption {
+public:
+    ProgressCaption(IProgressSink& sink, const char* caption) : m_sink(sink) { m_sink.Begin(caption); }
+    ~ProgressCaption() { m_sink.End(); }
+    ProgressCaption(const ProgressCaption&) = delete;
+    ProgressCaption& operator=(const ProgressCaption&) = delete;
+
+private:
+    IProgressSink& m_sink;
+};
+
+// The folder of a data file, ending with its separator; empty for an empty path.
+std::string FolderOf(const std::string& path)
 {
-    return FALSE;
+    const CSplitPath split(path);
+    return split.GetDrive() + split.GetDir();
+}
+
+void FillDialogModel(CPelmiraGUIDoc& doc, CFileInfo& info, ExportDialogModel& model)
+{
+    model.instrumentType = info.m_Conf.GetInstrumentType();
+    model.folder = doc.m_exportFolder;
+    model.separator = doc.m_exportSeparator;
+    model.velocityTime = doc.m_exportVelocityTime;
+    model.interpolation = doc.m_exportInterpolation;
+    model.analogScaling = doc.m_exportAnalogScaling;
+    model.rawPings = doc.m_exportRawPings;
+    model.start = DialogTime(info.GetFirstTime());
+    model.end = DialogTime(info.GetLastTime());
+}
+
+} // namespace
+
+void CPelmiraGUIDoc::ExportRawData(IExportDialogRunner& runner)
+{
+    m_exportFolder = FolderOf(GetRawFilePath());
+    m_rawExportMask = kRawDialogBits;
+    ExportDialogModel model;
+    model.dialog = ExportDialogKind::Raw;
+    model.bits = m_rawExportMask;
+    FillDialogModel(*this, m_rawFileInfo, model);
+    runner.Run(*this, model);
+}
+
+void CPelmiraGUIDoc::ExportProcessedData(IExportDialogRunner& runner)
+{
+    m_exportFolder = FolderOf(GetProcessedFilePath());
+    m_procExportMask = kProcessedDialogBits;
+    ExportDialogModel model;
+    model.dialog = ExportDialogKind::Processed;
+    model.bits = m_procExportMask;
+    FillDialogModel(*this, m_processedFileInfo, model);
+    runner.Run(*this, model);
+}
+
+BOOL CPelmiraGUIDoc::ExportData(const COleDateTime& start, const COleDateTime& end, const std::string& folder,
+                                int velocityTime, int interpolation, int rawPings, int analogScaling,
+                                const std::string& separator, uint32_t bits, BOOL raw, BOOL processed)
+{
+    const ProgressCaption caption(*m_pProgress, kExportCaption);
+    m_exportSeparator = separator;
+    m_exportAnalogScaling = analogScaling;
+    if (folder.empty()) {
+        // An empty folder would put every file into the root folder.
+        m_pNotices->Notice(kNoFolderText, NOTICE_WARNING);
+        return FALSE;
+    }
+    PrepareProcessing();
+    // A failed export ends the run: a failed raw export means no processed one.
+    if (raw && !ExportRawFile(start, end, folder, velocityTime, interpolation, rawPings, analogScaling, separator, bits))
+        return FALSE;
+    if (!processed)
+        return TRUE;
+    // The report shows the span these exports accept, never one left by an earlier run.
+    m_firstAcceptedTime.Clear();
+    m_lastAcceptedTime.Clear();
+    if (HasCurrentExport(bits) && !ExportCurrentData(start, end, folder, interpolation, rawPings, bits))
+        return FALSE;
+    if (HasWaveExport(bits) && !ExportWaveData(start, end, folder, rawPings, bits))
+        return FALSE;
+    return TRUE;
+}
+
+BOOL CPelmiraGUIDoc::ExportRawFile(const COleDateTime& start, const COleDateTime& end, const std::string& folder,
+                                   int velocityTime, int interpolation, int rawPings, int analogScaling,
+                                   const std::string& separator, uint32_t bits)
+{
+    if (folder.empty()) {
+        m_pNotices->Notice(kNoFolderText, NOTICE_WARNING);
+        return FALSE;
+    }
+    // The converter cuts the extension off: the files are folder/name plus their suffixes.
+    const CSplitPath split(m_strRawFilePath);
+    std::string path = folder;
+    if (path.back() != '/' && path.back() != '\\')
+        path += '/';
+    path += split.GetFname() + split.GetExt();
+
+    CQlFile converter(*m_pNotices);
+    if (m_pExportPrompt != nullptr)
+        converter.SetPrompt(m_pExportPrompt);
+    if (!converter.OpenDataFile(m_strRawFilePath))
+        return FALSE; // the converter said why
+    converter.SetAnalogScaling(&m_analogInput1, &m_analogInput2);
+    // The converter writes the converted span back into these copies; they are not used after.
+    COleDateTime first = start;
+    COleDateTime last = end;
+    if (!converter.Convert(path, &first, &last, bits, velocityTime, interpolation, rawPings, analogScaling,
+                           separator.c_str(), m_pProgress)) {
+        converter.Close();
+        return FALSE;
+    }
+    // A truncated copy made at the end of the run closed the file: the counts stay as they were.
+    if (converter.IsOpen()) {
+        m_nMeasurements = converter.GetMeasurementCount();
+        m_nChecksumErrors = converter.GetChecksumErrorCount();
+        converter.Close();
+    }
+    return TRUE;
 }

@@ -163,6 +163,10 @@ public:
     // The raw file through the converter into folder; keeps the converter's counts.
     BOOL ExportRawFile(const COleDateTime& start, const COleDateTime& end, const std::string& folder, int velocityTime,
                        int interpolation, int rawPings, int analogScaling, const std::string& separator, uint32_t bits);
+    // Where the raw export asks whether to make a truncated copy after a time discrepancy; the
+    // copy is not offered without one.
+    void SetExportPrompt(IYesNoPrompt* prompt) { m_pExportPrompt = prompt; }
+    IYesNoPrompt* m_pExportPrompt = nullptr;
 
     // ---- Shared by the processed exports (ExportCommon.cpp) ----
     // The folder, a separator when it lacks one, and the processed file's name without its

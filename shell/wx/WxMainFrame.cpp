@@ -1,9 +1,11 @@
 #include "WxMainFrame.h"
 
 #include "PelmiraGUIApp.h"
+#include "PelmiraGUIDoc.h"
 #include "PropertiesGridWx.h"
 #include "SettingsStore.h"
 #include "WindowPlacement.h"
+#include "WxExportDlg.h"
 #include "WxSettings.h"
 #include "WxTextProgressCtrl.h"
 
@@ -370,6 +372,16 @@ void CMainFrameWnd::OnCommand(wxCommandEvent& event)
         return;
     case ID_APP_EXIT:
         Close();
+        return;
+    case ID_FILE_EXPORT_RAW:
+    case ID_FILE_EXPORT_PROCESSED:
+        if (CPelmiraGUIDoc* doc = m_app.m_pWorkspaceDoc) {
+            WxExportDialogRunner runner(this, m_app.Notices());
+            if (id == ID_FILE_EXPORT_RAW)
+                doc->ExportRawData(runner);
+            else
+                doc->ExportProcessedData(runner);
+        }
         return;
     case ID_VIEW_TOOLBAR_STANDARD:
     case ID_VIEW_TOOLBAR_DATA: {

@@ -1,0 +1,492 @@
+// The export entry: the raw export through the converter, the export run's dispatch over the
+// option bits and the raw and processed flags, and the models the two dialogs are filled with.
+#include "PelmiraGUIDoc.h"
+
+#include "ExportDialogModel.h"
+#include "RunFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+namespace {
+
+using namespace testsupport;
+namespace fs = std::filesystem;
+using Names = std::vector<std::string>;
+
+SYSTEMTIME At(int minutes) { return AddSeconds(MakeTime(2024, 5, 6, 10, 0, 0), minutes * 60); }
+
+COleDateTime NoTime()
+{
+    COleDateTime t;
+    t.SetStatus(COleDateTime::invalid);
+    return t;
+}
+
+constexpr const char* kCaption = "Exporting data...  ";
+constexpr const char* kNoFolder = "Please choose an existing destination folder.";
+
+// A wave and current profiler of 3 beams x 4 cells, its profiles alone: three good ones a
+// minute apart and one whose checksum is broken between the first two.
+Bytes ProfilerRaw()
+{
+    DataFileBuilder b(ProfilerSetup(Kind::WaveProfiler, 3, 4));
+    Bytes bad = Profile(0x20, At(0), 3, 4);
+    bad.back() ^= 1;
+    b.Add(Profile(0x20, At(0), 3, 4)).Add(bad).Add(Profile(0x20, At(1), 3, 4)).Add(Profile(0x20, At(2), 3, 4));
+    return b.Data();
+}
+
+// The document of a raw file written into folder under name.
+std::unique_ptr<CPelmiraGUIDoc> RawDocument(const TempFolder& folder, const std::string& name, const Bytes& raw,
+                                            INoticeSink& notices, IProgressSink& progress = SilentProgress())
+{
+    auto doc = std::make_unique<CPelmiraGUIDoc>(notices, progress);
+    const fs::path path = folder / name;
+    WriteFileBytes(path, raw);
+    doc->m_strDataFilePath = doc->m_strRawFilePath = path.string();
+    doc->m_strProcessedFilePath = (folder / (fs::path(name).stem().string() + ".skb")).string();
+    doc->m_bRawFile = true;
+    EXPECT_TRUE(doc->m_rawFileInfo.ReadHeader(raw.data(), raw.size()));
+    doc->m_rawFileInfo.m_Path = path.string();
+    return doc;
+}
+
+Names EntriesOf(const fs::path& dir)
+{
+    Names names;
+    for (const auto& e : fs::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// ---- The raw export ---------------------------------------------------------------------------
+
+TEST(ExportRawFile, FolderWithOrWithoutSeparatorAndDotsInNamesGiveOneBase)
+{
+    struct Case {
+        const char* rawName;
+        const char* subfolder; // created under the temporary folder
+        const char* suffix;    // appended to the folder as given to the export
+        Names files;
+    } cases[] = {
+        {"deploy.skq", "out", "", {"deploy.csv", "deploy.hdr"}},
+        {"deploy.skq", "out", "/", {"deploy.csv", "deploy.hdr"}},
+        // Only the file's own extension goes; the dots of the folder and the name stay.
+        {"site.A.skq", "v1.2/out", "", {"site.A.csv", "site.A.hdr"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.rawName) + " to " + c.subfolder + c.suffix);
+        TempFolder folder;
+        RecordingNotices notices;
+        auto doc = RawDocument(folder, c.rawName, ProfilerRaw(), notices);
+        const fs::path out = folder / c.subfolder;
+        fs::create_directories(out);
+        EXPECT_TRUE(doc->ExportRawFile(NoTime(), NoTime(), out.string() + c.suffix, 1, 0, 0, 0, ";",
+                                       EXPORT_HEADER | EXPORT_PROFILE_CSV));
+        EXPECT_EQ(c.files, EntriesOf(out));
+        // The header report names each file by the base: one separator between folder and name.
+        const Bytes header = ReadFileBytes(out / c.files[1]);
+        const std::string csvName = "[" + out.string() + "/" + c.files[0] + "]";
+        EXPECT_NE(std::string::npos, std::string(header.begin(), header.end()).find(csvName)) << csvName;
+        EXPECT_TRUE(notices.texts.empty()) << (notices.texts.empty() ? "" : notices.texts[0]);
+    }
+}
+
+TEST(ExportRawFile, CountsAreCopiedAfterSuccessAndKeptOtherwise)
+{
+    class Yes final : public IYesNoPrompt {
+    public:
+        bool AskYesNo(const std::string&) override { return true; }
+    } yes;
+    // The second profile repeats the first one's second: the converter skips it and, asked,
+    // makes a copy of the file cut before it and closes the raw file.
+    DataFileBuilder repeated(ProfilerSetup(Kind::WaveProfiler, 3, 4));
+    repeated.Add(Profile(0x20, At(0), 3, 4)).Add(Profile(0x20, At(0), 3, 4)).Add(Profile(0x20, At(1), 3, 4));
+
+    struct Case {
+        const char* name;
+        Bytes raw;
+        bool missingRaw;
+        IYesNoPrompt* prompt;
+        BOOL result;
+        int measurements;
+        int checksumErrors;
+        Names files; // of the output folder
+    } cases[] = {
+        // Three good profiles and the damaged one.
+        {"converted", ProfilerRaw(), false, nullptr, TRUE, 3, 1, {"deploy.hdr", "deploy.sen"}},
+        {"raw file missing", ProfilerRaw(), true, nullptr, FALSE, 77, 5, {}},
+        {"truncated copy made", repeated.Data(), false, &yes, TRUE, 77, 5, {"deploy.hdr", "deploy.sen"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        RecordingNotices notices;
+        auto doc = RawDocument(folder, "deploy.skq", c.raw, notices);
+        doc->SetExportPrompt(c.prompt);
+        if (c.missingRaw)
+            fs::remove(doc->m_strRawFilePath);
+        doc->m_nMeasurements = 77;
+        doc->m_nChecksumErrors = 5;
+        const fs::path out = folder / "out";
+        fs::create_directories(out);
+        EXPECT_EQ(c.result, doc->ExportRawFile(NoTime(), NoTime(), out.string(), 1, 0, 0, 0, ";",
+                                               EXPORT_HEADER | EXPORT_SENSORS));
+        EXPECT_EQ(c.measurements, doc->m_nMeasurements);
+        EXPECT_EQ(c.checksumErrors, doc->m_nChecksumErrors);
+        EXPECT_EQ(c.files, EntriesOf(out));
+        if (c.missingRaw) {
+            ASSERT_EQ(1u, notices.texts.size());
+            EXPECT_EQ(doc->m_strRawFilePath + "\rFile not found.", notices.texts[0]);
+        }
+        if (c.prompt != nullptr) {
+            EXPECT_TRUE(fs::exists(folder / "deploy_trunc.skq"));
+        }
+    }
+}
+
+TEST(ExportRawFile, EmptyFolderIsRefusedBeforeAnythingIsWritten)
+{
+    TempFolder folder;
+    RecordingNotices notices;
+    RecordingProgress progress;
+    auto doc = RawDocument(folder, "deploy.skq", ProfilerRaw(), notices, progress);
+    doc->m_nMeasurements = 77;
+    const Names before = folder.Entries();
+
+    EXPECT_FALSE(doc->ExportRawFile(NoTime(), NoTime(), "", 1, 0, 0, 0, ";", EXPORT_HEADER | EXPORT_PROFILE_CSV));
+    // The run refuses it for the processed exports too, with the one notice.
+    EXPECT_FALSE(doc->ExportData(NoTime(), NoTime(), "", 1, 0, 0, 0, ";", EXPORT_HEADER | EXPORT_PROFILE_CSV, TRUE,
+                                 FALSE));
+    EXPECT_FALSE(doc->ExportData(NoTime(), NoTime(), "", 1, 0, 0, 0, ";", EXPORT_HEADER_REPORT | EXPORT_HEADER |
+                                 EXPORT_VELOCITY | EXPORT_WAVE_PARAMETERS, FALSE, TRUE));
+
+    EXPECT_EQ(Names(3, kNoFolder), notices.texts);
+    EXPECT_EQ(before, folder.Entries());
+    EXPECT_EQ(77, doc->m_nMeasurements);
+    EXPECT_EQ(2, progress.ends);
+}
+
+// ---- The export run ---------------------------------------------------------------------------
+
+TEST(ExportData, BitsAndFlagsChooseTheExports)
+{
+    constexpr uint32_t kHeaderBits = EXPORT_HEADER_REPORT | EXPORT_HEADER; // 0x8000001
+    constexpr uint32_t kWaveBits = EXPORT_WAVE_PARAMETERS | EXPORT_HEADER_REPORT;
+    constexpr uint32_t kCurrentBits = EXPORT_VELOCITY | kHeaderBits;
+    constexpr uint32_t kRawBits = EXPORT_HEADER | EXPORT_PROFILE_CSV;
+    struct Case {
+        const char* name;
+        uint32_t bits;
+        BOOL raw, processed;
+        bool missingRaw;
+        std::optional<BOOL> result; // not pinned where only the processed exports decide it
+        bool processedStage;        // the processed exports were reached (accepted times cleared)
+        std::optional<Names> files; // of the output folder; not pinned where the wave export decides
+    } cases[] = {
+        // Neither mask matches: no processed export runs and no report is written.
+        {"header bits alone", kHeaderBits, FALSE, TRUE, false, TRUE, true, Names{}},
+        {"raw", kRawBits, TRUE, FALSE, false, TRUE, false, Names{"deploy.csv", "deploy.hdr"}},
+        {"raw and processed, header bits", kHeaderBits, TRUE, TRUE, false, TRUE, true, Names{"deploy.hdr"}},
+        {"failed raw stops the processed", kRawBits | kCurrentBits, TRUE, TRUE, true, FALSE, false, Names{}},
+        {"nothing asked", kCurrentBits, FALSE, FALSE, false, TRUE, false, Names{}},
+        // The current export is not run for wave bits: its counts stay, none of its files.
+        {"wave bits processed", kWaveBits, FALSE, TRUE, false, std::nullopt, true, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        RecordingNotices notices;
+        RecordingProgress progress;
+        auto doc = RawDocument(folder, "deploy.skq", ProfilerRaw(), notices, progress);
+        if (c.missingRaw)
+            fs::remove(doc->m_strRawFilePath);
+        doc->m_nMeasurements = 77;
+        doc->m_nChecksumErrors = 5;
+        doc->m_firstAcceptedTime = CSystemTime(At(-10));
+        doc->m_lastAcceptedTime = CSystemTime(At(-9));
+        const fs::path out = folder / "out";
+        fs::create_directories(out);
+
+        const BOOL result =
+            doc->ExportData(NoTime(), NoTime(), out.string(), 1, 0, 0, 1, ",", c.bits, c.raw, c.processed);
+
+        if (c.result) {
+            EXPECT_EQ(*c.result, result);
+        }
+        if (c.files) {
+            EXPECT_EQ(*c.files, EntriesOf(out));
+        } else {
+            EXPECT_FALSE(fs::exists(out / "deploy_p.v1"));
+        }
+        const bool rawRan = c.raw && !c.missingRaw;
+        EXPECT_EQ(rawRan ? 3 : 77, doc->m_nMeasurements);
+        EXPECT_EQ(rawRan ? 1 : 5, doc->m_nChecksumErrors);
+        EXPECT_EQ(c.processedStage, doc->m_firstAcceptedTime.IsEmpty() == TRUE);
+        EXPECT_EQ(c.processedStage, doc->m_lastAcceptedTime.IsEmpty() == TRUE);
+        // Every run shows its caption, ends its progress and keeps its separator and scaling.
+        EXPECT_EQ(Names{kCaption}, progress.captions);
+        EXPECT_EQ(1, progress.ends);
+        EXPECT_EQ(",", doc->m_exportSeparator);
+        EXPECT_EQ(1, doc->m_exportAnalogScaling);
+        if (c.missingRaw) {
+            EXPECT_EQ(Names{doc->m_strRawFilePath + "\rFile not found."}, notices.texts);
+        }
+    }
+}
+
+// A wave and current profiler with surface track processed into deploy.skb beside its raw file,
+// the processed file's header read as opening it would.
+std::unique_ptr<CPelmiraGUIDoc> ProcessedDocument(const TempFolder& folder, INoticeSink& notices)
+{
+    ConfigSetup setup = ProfilerSetup(Kind::WaveProfiler, 3, 5);
+    setup.optionWord = OPTION_CODE_AST;
+    TempFolder scratch;
+    auto preparer = DocumentFor(DataFileBuilder(setup).Data(), scratch, At(0), At(1));
+    preparer->PrepareProcessing();
+    DataFileBuilder b(setup);
+    b.Add(Profile(0x20, At(0), 3, 5));
+    for (const Bytes& r : WaveBurst(*preparer, At(1), 2048, 2048))
+        b.Add(r);
+    b.Add(Profile(0x20, At(40), 3, 5));
+    for (const Bytes& r : WaveBurst(*preparer, At(60), 2048, 2048))
+        b.Add(r);
+
+    auto doc = DocumentFor(b.Data(), folder, At(0), At(120), notices);
+    EXPECT_TRUE(doc->ProcessDataFile());
+    const Bytes processed = ReadFileBytes(folder / "deploy.skb");
+    EXPECT_TRUE(doc->m_processedFileInfo.ReadHeader(processed.data(), processed.size()));
+    doc->m_processedFileInfo.m_Path = doc->m_strProcessedFilePath;
+    doc->m_processedFileInfo.m_CurrentInfo = doc->m_rawFileInfo.m_CurrentInfo;
+    doc->m_processedFileInfo.m_WaveInfo = doc->m_rawFileInfo.m_WaveInfo;
+    return doc;
+}
+
+// The run gives what the processed exports give when called on their own: the same result and
+// the same files, the current export's before the wave export's.
+TEST(ExportData, ProcessedRunGivesWhatItsExportsGiveAlone)
+{
+    struct Case {
+        const char* name;
+        uint32_t bits;
+        bool current, wave; // the exports expected to run
+    } cases[] = {
+        {"wave parameters with the report", EXPORT_WAVE_PARAMETERS | EXPORT_HEADER_REPORT, false, true},
+        {"velocity with the report", EXPORT_VELOCITY | EXPORT_HEADER_REPORT | EXPORT_HEADER, true, false},
+        {"velocity and wave parameters", EXPORT_VELOCITY | EXPORT_WAVE_PARAMETERS, true, true},
+    };
+    const COleDateTime start = CSystemTime(At(0)).GetOleDateTime();
+    const COleDateTime end = CSystemTime(At(120)).GetOleDateTime();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Expected: each export alone on its own copy of the deployment.
+        BOOL expectedResult = TRUE;
+        Names expectedFiles;
+        const auto alone = [&](const std::function<BOOL(CPelmiraGUIDoc&, const std::string&)>& run) {
+            TempFolder folder;
+            auto doc = ProcessedDocument(folder, SilentNotices());
+            const fs::path out = folder / "out";
+            fs::create_directories(out);
+            doc->PrepareProcessing();
+            if (!run(*doc, out.string()))
+                expectedResult = FALSE;
+            for (const std::string& name : EntriesOf(out))
+                if (std::find(expectedFiles.begin(), expectedFiles.end(), name) == expectedFiles.end())
+                    expectedFiles.push_back(name);
+        };
+        if (c.current)
+            alone([&](CPelmiraGUIDoc& d, const std::string& out) {
+                return d.ExportCurrentData(start, end, out, 0, 0, c.bits);
+            });
+        if (c.wave && expectedResult)
+            alone([&](CPelmiraGUIDoc& d, const std::string& out) {
+                return d.ExportWaveData(start, end, out, 0, c.bits);
+            });
+        std::sort(expectedFiles.begin(), expectedFiles.end());
+
+        TempFolder folder;
+        auto doc = ProcessedDocument(folder, SilentNotices());
+        const fs::path out = folder / "out";
+        fs::create_directories(out);
+        if (!c.current)
+            doc->m_nMeasurements = 77; // only the current export replaces these
+        if (!c.wave)
+            doc->m_nWaveBursts = 77; // only the wave export replaces these
+        EXPECT_EQ(expectedResult, doc->ExportData(start, end, out.string(), 1, 0, 0, 0, ";", c.bits, FALSE, TRUE));
+        EXPECT_EQ(expectedFiles, EntriesOf(out));
+        if (!c.current) {
+            EXPECT_EQ(77, doc->m_nMeasurements);
+        }
+        if (!c.wave) {
+            EXPECT_EQ(77, doc->m_nWaveBursts);
+        }
+    }
+}
+
+TEST(ExportData, FailedCurrentExportStopsTheWaveExport)
+{
+    TempFolder folder;
+    RecordingNotices notices;
+    auto doc = ProcessedDocument(folder, notices);
+    const fs::path out = folder / "out";
+    // A folder in the way of the first velocity file fails the current export.
+    fs::create_directories(out / "deploy_p.v1");
+    doc->m_nWaveBursts = 77;
+    doc->m_nBadBursts = 5;
+    EXPECT_FALSE(doc->ExportData(NoTime(), NoTime(), out.string(), 1, 0, 0, 0, ";",
+                                 EXPORT_VELOCITY | EXPORT_WAVE_PARAMETERS, FALSE, TRUE));
+    EXPECT_EQ(Names{"deploy_p.v1"}, EntriesOf(out));
+    EXPECT_EQ(77, doc->m_nWaveBursts);
+    EXPECT_EQ(5, doc->m_nBadBursts);
+}
+
+// ---- The dialogs' models ----------------------------------------------------------------------
+
+// Keeps the model of every opening; optionally starts one export run from it, as the dialog's
+// "Export" button does.
+class FakeDialogRunner final : public IExportDialogRunner {
+public:
+    void Run(CPelmiraGUIDoc& doc, ExportDialogModel& model) override
+    {
+        models.push_back(model);
+        if (onRun)
+            onRun(doc, model);
+    }
+    std::vector<ExportDialogModel> models;
+    std::function<void(CPelmiraGUIDoc&, ExportDialogModel&)> onRun;
+};
+
+std::string Fields(const COleDateTime& t)
+{
+    return t.GetStatus() == COleDateTime::valid ? t.Format("%Y-%m-%d %H:%M:%S") : "invalid";
+}
+
+TEST(ExportDialogModel, DefaultsOfTheTwoDialogs)
+{
+    TempFolder folder;
+    RecordingNotices notices;
+    auto doc = RawDocument(folder, "deploy.skq", ProfilerRaw(), notices);
+    doc->m_rawFileInfo.m_CurrentInfo.m_WindowStart = CSystemTime(At(0));
+    doc->m_rawFileInfo.m_CurrentInfo.m_WindowStop = CSystemTime(At(2));
+    // The processed file lies elsewhere and is, here, a current profiler's.
+    TempFolder other;
+    doc->m_strProcessedFilePath = (other / "deploy.skb").string();
+    const Bytes waveHead = DataFileBuilder(ProfilerSetup(Kind::Profiler, 3, 5)).Data();
+    ASSERT_TRUE(doc->m_processedFileInfo.ReadHeader(waveHead.data(), waveHead.size()));
+    doc->m_processedFileInfo.m_CurrentInfo.m_WindowStart = CSystemTime(At(5));
+    doc->m_processedFileInfo.m_WaveInfo.m_WindowStop = CSystemTime(At(65));
+
+    FakeDialogRunner runner;
+    doc->ExportRawData(runner);
+    doc->ExportProcessedData(runner);
+    ASSERT_EQ(2u, runner.models.size());
+
+    const ExportDialogModel& raw = runner.models[0];
+    EXPECT_EQ(ExportDialogKind::Raw, raw.dialog);
+    EXPECT_EQ(INSTRUMENT_TYPE_WAVE_PROFILER, raw.instrumentType);
+    EXPECT_EQ(folder.Path().string() + "/", raw.folder);
+    EXPECT_EQ(0x2001u, raw.bits);
+    EXPECT_EQ(0x2001u, doc->m_rawExportMask);
+    EXPECT_EQ(";", raw.separator);
+    EXPECT_EQ(1, raw.velocityTime);
+    EXPECT_EQ(0, raw.interpolation);
+    EXPECT_EQ(0, raw.analogScaling);
+    EXPECT_EQ(0, raw.rawPings);
+    EXPECT_EQ("2024-05-06 10:00:00", Fields(raw.start));
+    EXPECT_EQ("2024-05-06 10:02:00", Fields(raw.end));
+
+    const ExportDialogModel& processed = runner.models[1];
+    EXPECT_EQ(ExportDialogKind::Processed, processed.dialog);
+    EXPECT_EQ(INSTRUMENT_TYPE_PROFILER, processed.instrumentType);
+    EXPECT_EQ(other.Path().string() + "/", processed.folder);
+    EXPECT_EQ(other.Path().string() + "/", doc->m_exportFolder);
+    EXPECT_EQ(0x8100001u, processed.bits);
+    EXPECT_EQ(0x8100001u, doc->m_procExportMask);
+    // The earlier start of the two streams and the later stop.
+    EXPECT_EQ("2024-05-06 10:05:00", Fields(processed.start));
+    EXPECT_EQ("2024-05-06 11:05:00", Fields(processed.end));
+}
+
+TEST(ExportDialogModel, TimesThatDoNotConvertAreMarkedInvalid)
+{
+    SYSTEMTIME badMonth = At(0);
+    badMonth.wMonth = 13;
+    struct Case {
+        const char* name;
+        std::optional<SYSTEMTIME> start, stop; // none: left empty
+        const char* startText;
+        const char* endText;
+    } cases[] = {
+        {"both missing", std::nullopt, std::nullopt, "invalid", "invalid"},
+        {"stop missing", At(0), std::nullopt, "2024-05-06 10:00:00", "invalid"},
+        {"start out of the calendar", badMonth, At(2), "invalid", "2024-05-06 10:02:00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        RecordingNotices notices;
+        auto doc = RawDocument(folder, "deploy.skq", ProfilerRaw(), notices);
+        for (CFileInfo* info : {&doc->m_rawFileInfo, &doc->m_processedFileInfo}) {
+            info->m_CurrentInfo = CDataInfo{};
+            info->m_WaveInfo = CDataInfo{};
+            if (c.start)
+                info->m_CurrentInfo.m_WindowStart.SetFromSystemTimeRef(*c.start);
+            if (c.stop)
+                info->m_CurrentInfo.m_WindowStop.SetFromSystemTimeRef(*c.stop);
+        }
+        FakeDialogRunner runner;
+        doc->ExportRawData(runner);
+        doc->ExportProcessedData(runner);
+        ASSERT_EQ(2u, runner.models.size());
+        for (const ExportDialogModel& m : runner.models) {
+            EXPECT_EQ(c.startText, Fields(m.start));
+            EXPECT_EQ(c.endText, Fields(m.end));
+            EXPECT_EQ(c.start.has_value() && c.start->wMonth != 13, m.start.GetStatus() == COleDateTime::valid);
+        }
+    }
+}
+
+TEST(ExportDialogModel, OpenedAgainStartsFromTheDefaultsWithTheLastRunsSeparatorAndScaling)
+{
+    TempFolder folder;
+    RecordingNotices notices;
+    auto doc = RawDocument(folder, "deploy.skq", ProfilerRaw(), notices);
+    const fs::path out = folder / "out";
+    fs::create_directories(out);
+
+    FakeDialogRunner runner;
+    // The first opening: the user picks another folder, other check boxes, and exports with a
+    // comma and analog scaling on.
+    runner.onRun = [&](CPelmiraGUIDoc& d, ExportDialogModel& m) {
+        d.m_exportFolder = out.string();
+        d.m_rawExportMask = d.m_procExportMask = EXPORT_VELOCITY;
+        const uint32_t bits = m.dialog == ExportDialogKind::Raw ? EXPORT_HEADER | EXPORT_SENSORS
+                                                                : EXPORT_HEADER_REPORT | EXPORT_HEADER;
+        EXPECT_TRUE(d.ExportData(m.start, m.end, out.string(), m.velocityTime, m.interpolation, m.rawPings, 1, ",",
+                                 bits, m.dialog == ExportDialogKind::Raw, m.dialog == ExportDialogKind::Processed));
+    };
+    doc->ExportRawData(runner);
+    doc->ExportProcessedData(runner);
+    runner.onRun = nullptr;
+    doc->ExportRawData(runner);
+    doc->ExportProcessedData(runner);
+
+    ASSERT_EQ(4u, runner.models.size());
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const ExportDialogModel& m = runner.models[i];
+        EXPECT_EQ(folder.Path().string() + "/", m.folder);
+        EXPECT_EQ(m.dialog == ExportDialogKind::Raw ? 0x2001u : 0x8100001u, m.bits);
+        EXPECT_EQ(i == 0 ? ";" : ",", m.separator);
+        EXPECT_EQ(i == 0 ? 0 : 1, m.analogScaling);
+    }
+    EXPECT_TRUE(notices.texts.empty());
+}
+
+} // namespace
