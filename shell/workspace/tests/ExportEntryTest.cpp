@@ -329,6 +329,28 @@ TEST(ExportData, ProcessedRunGivesWhatItsExportsGiveAlone)
     }
 }
 
+// Wave parameters with the report: only the wave export runs; its report holds the processing
+// section and the current export's counts stay as they were.
+TEST(ExportData, WaveParametersWithTheReportRunOnlyTheWaveExport)
+{
+    TempFolder folder;
+    auto doc = ProcessedDocument(folder, SilentNotices());
+    const fs::path out = folder / "out";
+    fs::create_directories(out);
+    doc->m_nMeasurements = 77;
+    const COleDateTime start = CSystemTime(At(0)).GetOleDateTime();
+    const COleDateTime end = CSystemTime(At(120)).GetOleDateTime();
+    EXPECT_TRUE(doc->ExportData(start, end, out.string(), 1, 0, 0, 0, ";", 0x100000 | 0x8000000, FALSE, TRUE));
+    EXPECT_EQ((Names{"deploy.wap", "deploy.whr"}), EntriesOf(out));
+    EXPECT_EQ(2, doc->m_nWaveBursts);
+    EXPECT_EQ(77, doc->m_nMeasurements);
+    const Bytes report = ReadFileBytes(out / "deploy.whr");
+    const std::string text(report.begin(), report.end());
+    EXPECT_EQ(0u, text.find("[" + (out / "deploy").string() + ".skq]\r\n"));
+    EXPECT_NE(std::string::npos, text.find("\r\nProcessing configuration\r\n" + std::string(69, '-') + "\r\n"));
+    EXPECT_NE(std::string::npos, text.find("\r\nData file format"));
+}
+
 TEST(ExportData, FailedCurrentExportStopsTheWaveExport)
 {
     TempFolder folder;
