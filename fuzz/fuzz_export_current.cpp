@@ -10,6 +10,7 @@
 #include "ByteAccess.h"
 #include "Clock.h"
 #include "FuzzFrame.h"
+#include "FuzzWorkspace.h"
 #include "RecordFrame.h"
 
 #include <algorithm>
@@ -26,47 +27,10 @@ namespace {
 
 using fuzzframe::Frame;
 
-struct KindPreset {
-    int type;
-    const char* hardware;
-    const char* head;
-};
-
-constexpr KindPreset kKinds[] = {
-    {INSTRUMENT_TYPE_CURRENT_METER, "CMT 1001", "HCM 2001"},
-    {INSTRUMENT_TYPE_PROFILER, "QTM 1003", "HPR 2003"},
-    {INSTRUMENT_TYPE_WAVE_PROFILER, "SKQ 1004", "WHP 2004"},
-    {INSTRUMENT_TYPE_LARGE_PROFILER, "KTZ 1006", "CLP 2006"},
-    {INSTRUMENT_TYPE_PROFILER, "XB3RP108", "XHP 2008"},
-};
-
 // The ids a chunk may take: the exported current records, their quality record, and others.
 constexpr uint8_t kIds[] = {REC_VELOCITY,    REC_PROFILE_EXT,       REC_PROFILE,           REC_LARGE_PROFILE,
                             REC_HR_PROFILE,  REC_XB3RP_PROFILE,     REC_BURST_VELOCITY,    REC_PROCESSED_CURRENT,
                             REC_PROCESSED_CURRENT, REC_PROCESSED_CURRENT, REC_WAVE_PARAMS, REC_SENSOR};
-
-struct WorkFolderHolder {
-    WorkFolderHolder()
-    {
-        std::error_code ec;
-        const std::filesystem::path base =
-            std::filesystem::is_directory("/dev/shm", ec) ? "/dev/shm" : std::filesystem::temp_directory_path();
-        path = base / ("brisel-fuzz-export-current-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(path / "out", ec);
-    }
-    ~WorkFolderHolder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::filesystem::path path;
-};
-
-const std::filesystem::path& WorkFolder()
-{
-    static const WorkFolderHolder folder;
-    return folder.path;
-}
 
 } // namespace
 
@@ -76,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < kControl)
         return 0;
 
-    const KindPreset& kind = kKinds[data[0] % std::size(kKinds)];
+    const fuzzworkspace::KindPreset& kind = fuzzworkspace::kKinds[data[0] % std::size(fuzzworkspace::kKinds)];
     const int beams = 1 + data[1] % 4;
     const int cells = 1 + data[2] % 128;
     const FixedClock clock(CSystemTime(SYSTEMTIME{2024, 1, 0, 1, 0, 0, 0, 0}));
@@ -88,10 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     conf.SetNumberOfCells(cells);
     conf.SetCoordinateSystem(data[3] >> 1 & 3);
     conf.SetMeasurementInterval(data[4]);
-    std::vector<uint8_t> file(kHeaderConfigBytes);
-    conf.GetConfigRecords(std::span<uint8_t, HARDWARE_CONFIG_SIZE>(file.data(), HARDWARE_CONFIG_SIZE),
-                          std::span<uint8_t, HEAD_CONFIG_SIZE>(file.data() + kHeaderHeadOffset, HEAD_CONFIG_SIZE),
-                          std::span<uint8_t, USER_CONFIG_SIZE>(file.data() + kHeaderUserOffset, USER_CONFIG_SIZE));
+    std::vector<uint8_t> file = fuzzworkspace::ConfigHeader(conf);
 
     // The body: each chunk starts with a control byte: bits 0-4 the chunk length / 8, bit 5 the
     // chunk keeps its bytes unframed, bit 6 the clock of the last current record, bit 7 the size
@@ -119,12 +80,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         file.insert(file.end(), chunk.begin(), chunk.end());
     }
 
-    const std::filesystem::path& folder = WorkFolder();
+    static const fuzzworkspace::WorkFolderHolder work("fuzz-export-current");
+    const std::filesystem::path& folder = work.Path();
     const std::filesystem::path skb = folder / "deploy.skb";
-    {
-        std::ofstream out(skb, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-    }
+    fuzzworkspace::WriteWholeFile(skb, file);
 
     auto doc = std::make_unique<CPelmiraGUIDoc>();
     doc->m_strDataFilePath = doc->m_strProcessedFilePath = skb.string();

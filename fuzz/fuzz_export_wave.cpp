@@ -8,6 +8,7 @@
 #include "ByteAccess.h"
 #include "Clock.h"
 #include "FuzzFrame.h"
+#include "FuzzWorkspace.h"
 #include "RecordFrame.h"
 #include "RecordHelpers.h"
 
@@ -24,30 +25,6 @@
 namespace {
 
 using fuzzframe::Frame;
-
-// A folder of this process in a memory-backed place where there is one, removed at exit.
-struct WorkFolderHolder {
-    WorkFolderHolder()
-    {
-        std::error_code ec;
-        const std::filesystem::path base =
-            std::filesystem::is_directory("/dev/shm", ec) ? "/dev/shm" : std::filesystem::temp_directory_path();
-        path = base / ("brisel-fuzz-export-wave-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(path / "out", ec);
-    }
-    ~WorkFolderHolder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::filesystem::path path;
-};
-
-const std::filesystem::path& WorkFolder()
-{
-    static const WorkFolderHolder folder;
-    return folder.path;
-}
 
 constexpr uint32_t kAllWaveBits = EXPORT_HEADER_REPORT | EXPORT_WAVE_PARAMETERS | EXPORT_ENERGY_SPECTRA |
                                   EXPORT_DIRECTIONAL_SPECTRA | EXPORT_FULL_DIRECTIONAL_SPECTRA |
@@ -70,10 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     conf.SetNumberOfCells(1 + data[0] % 16);
     if (data[0] & 16)
         conf.SetWaveSuvEnabled(TRUE);
-    std::vector<uint8_t> file(kHeaderConfigBytes);
-    conf.GetConfigRecords(std::span<uint8_t, HARDWARE_CONFIG_SIZE>(file.data(), HARDWARE_CONFIG_SIZE),
-                          std::span<uint8_t, HEAD_CONFIG_SIZE>(file.data() + kHeaderHeadOffset, HEAD_CONFIG_SIZE),
-                          std::span<uint8_t, USER_CONFIG_SIZE>(file.data() + kHeaderUserOffset, USER_CONFIG_SIZE));
+    std::vector<uint8_t> file = fuzzworkspace::ConfigHeader(conf);
 
     // The body: each chunk starts with a control byte: bits 0-6 the chunk length / 2 (from 8
     // bytes on), bit 7 a chunk left as it is. A framed chunk gets the id 0x60 + (its first byte
@@ -94,12 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         file.insert(file.end(), chunk.begin(), chunk.end());
     }
 
-    const std::filesystem::path& folder = WorkFolder();
+    static const fuzzworkspace::WorkFolderHolder work("fuzz-export-wave");
+    const std::filesystem::path& folder = work.Path();
     const std::filesystem::path skb = folder / "wave.skb";
-    {
-        std::ofstream out(skb, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-    }
+    fuzzworkspace::WriteWholeFile(skb, file);
 
     auto doc = std::make_unique<CPelmiraGUIDoc>();
     doc->m_strProcessedFilePath = skb.string();

@@ -9,6 +9,7 @@
 #include "ByteAccess.h"
 #include "Clock.h"
 #include "FuzzFrame.h"
+#include "FuzzWorkspace.h"
 #include "RecordFrame.h"
 
 #include <algorithm>
@@ -26,45 +27,6 @@ namespace {
 
 using fuzzframe::Frame;
 
-struct KindPreset {
-    int type;
-    const char* hardware;
-    const char* head;
-};
-
-// Serial numbers that give each kind the run handles.
-constexpr KindPreset kKinds[] = {
-    {INSTRUMENT_TYPE_CURRENT_METER, "CMT 1001", "HCM 2001"},
-    {INSTRUMENT_TYPE_PROFILER, "QTM 1003", "HPR 2003"},
-    {INSTRUMENT_TYPE_WAVE_PROFILER, "SKQ 1004", "WHP 2004"},
-    {INSTRUMENT_TYPE_LARGE_PROFILER, "KTZ 1006", "CLP 2006"},
-    {INSTRUMENT_TYPE_PROFILER, "XB3RP108", "XHP 2008"},
-};
-
-// A folder of this process in a memory-backed place where there is one, removed at exit.
-struct WorkFolderHolder {
-    WorkFolderHolder()
-    {
-        std::error_code ec;
-        const std::filesystem::path base =
-            std::filesystem::is_directory("/dev/shm", ec) ? "/dev/shm" : std::filesystem::temp_directory_path();
-        path = base / ("brisel-fuzz-processing-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(path, ec);
-    }
-    ~WorkFolderHolder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::filesystem::path path;
-};
-
-const std::filesystem::path& WorkFolder()
-{
-    static const WorkFolderHolder folder;
-    return folder.path;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -73,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < kControl)
         return 0;
 
-    const KindPreset& kind = kKinds[data[0] % std::size(kKinds)];
+    const fuzzworkspace::KindPreset& kind = fuzzworkspace::kKinds[data[0] % std::size(fuzzworkspace::kKinds)];
     const int beams = 1 + data[1] % 4;
     const int cells = 1 + data[2] % 128;
     const FixedClock clock(CSystemTime(SYSTEMTIME{2024, 1, 0, 1, 0, 0, 0, 0}));
@@ -88,10 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         conf.SetAdvOutputFormat(1);
     if (data[3] & 16)
         conf.SetWaveSuvEnabled(TRUE);
-    std::vector<uint8_t> file(kHeaderConfigBytes);
-    conf.GetConfigRecords(std::span<uint8_t, HARDWARE_CONFIG_SIZE>(file.data(), HARDWARE_CONFIG_SIZE),
-                          std::span<uint8_t, HEAD_CONFIG_SIZE>(file.data() + kHeaderHeadOffset, HEAD_CONFIG_SIZE),
-                          std::span<uint8_t, USER_CONFIG_SIZE>(file.data() + kHeaderUserOffset, USER_CONFIG_SIZE));
+    std::vector<uint8_t> file = fuzzworkspace::ConfigHeader(conf);
 
     // The body: each chunk starts with a control byte: bits 0-6 the chunk length / 2, bit 7 a
     // repeated record (the next byte gives the count x 16). A chunk starting with 0xFF stays as
@@ -111,12 +70,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             file.insert(file.end(), chunk.begin(), chunk.end());
     }
 
-    const std::filesystem::path& folder = WorkFolder();
+    static const fuzzworkspace::WorkFolderHolder work("fuzz-processing");
+    const std::filesystem::path& folder = work.Path();
     const std::filesystem::path raw = folder / "raw.skq";
-    {
-        std::ofstream out(raw, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-    }
+    fuzzworkspace::WriteWholeFile(raw, file);
 
     auto doc = std::make_unique<CPelmiraGUIDoc>();
     doc->m_strRawFilePath = raw.string();
