@@ -15,6 +15,11 @@ const std::string kRule = std::string(69, '-') + "\n";
 
 // An item line: the label padded to 38 and the value.
 std::string L(const std::string& label, const std::string& value) { return label + std::string(38 - label.size(), ' ') + value + "\n"; }
+// A column line of the data file format: number, 3 blanks, the label padded to 33, the unit.
+std::string Col(int n, const std::string& label, const std::string& unit = "")
+{
+    return StrPrintf("%2d   ", n) + (unit.empty() ? label : label + std::string(33 - label.size(), ' ') + unit) + "\n";
+}
 // A continuation line under an empty label field.
 std::string C(const std::string& value) { return std::string(38, ' ') + value + "\n"; }
 
@@ -50,36 +55,43 @@ struct RawConfig {
     }
 };
 
-// The head record of the profiler cases: pressure sensor and compass, "System 1", 1000 kHz,
-// a first matrix row of 1 and -0.5, a magnetometer value of 1, a hard-iron value of -5, a
-// pressure calibration word of 40000 (unsigned) and 3 beams.
-void StandardHead(RawConfig& r, const std::string& serial)
+// The head record of the cases: the sensor word, the frequency, the serial, a first matrix
+// row of 1 and -0.5, a magnetometer value of 1, a hard-iron value of -5, a pressure
+// calibration word of 40000 (unsigned) and the beams.
+void StandardHead(RawConfig& r, const std::string& serial, uint16_t kHz, uint16_t sensors = 0x000B, uint16_t beams = 3)
 {
-    RawConfig::Put(r.head, 4, 0x000B);
-    RawConfig::Put(r.head, 6, 1000);
+    RawConfig::Put(r.head, 4, sensors);
+    RawConfig::Put(r.head, 6, kHz);
     RawConfig::Text(r.head, 10, serial);
     RawConfig::Put(r.head, 30, 4096);
     RawConfig::Put(r.head, 32, static_cast<uint16_t>(-2048));
     RawConfig::Put(r.head, 150, 32767);
     RawConfig::Put(r.head, 168, static_cast<uint16_t>(-5));
     RawConfig::Put(r.head, 118, 40000);
-    RawConfig::Put(r.head, 220, 3);
+    RawConfig::Put(r.head, 220, beams);
 }
 
-// The head section of StandardHead for kinds other than 1 and 6.
-std::string StandardHeadSection(const std::string& serial)
+// The head dumps of StandardHead from "Number of beams" on.
+std::string HeadDumps(const std::string& beams)
+{
+    return L("Number of beams", beams) + L("System5", "0 0 0 0") + L("System7", "0 0 0 0") + C("0 0 0 0") +
+           L("System8", "0 0 0") + C("0 0 0") + C("0 0 0") + L("System9", "0 0 0") + C("0 0 0") + C("0 0 0") +
+           L("System10", "0 0 0 0") + L("System11", "0 0 0 0") + L("System13", "0 0 0 0") + L("System14", "0 0 0 0") +
+           C("0 0 0 0") + L("System15", "32767 0 0 0") + C("0 0 0 0") + C("0 -5 0 0") + C("0 0 0 0") +
+           L("System16", "0 0 0 0") + L("System17", "0") + L("System18", "0") + L("System19", "0") +
+           L("System20", "0");
+}
+
+// The head section of StandardHead (sensor word 0x000B or 0x010B) for kinds other than 6.
+std::string StandardHeadSection(const std::string& serial, const std::string& kHz, bool imuLine = false)
 {
     return "\nHead configuration\n" + kRule + L("Pressure sensor", "YES") + L("Compass", "YES") +
-           L("Tilt sensor", "NO") + L("System 1", "1") + L("Head frequency", "1000 kHz") + L("Serial number", serial) +
-           L("Transformation matrix", "1.0000 -0.5000 0.0000") + C("0.0000 0.0000 0.0000") +
-           C("0.0000 0.0000 0.0000") + L("Magnetometer calibration matrix", "1.0000 0.0000 0.0000") +
-           C("0.0000 0.0000 0.0000") + C("0.0000 0.0000 0.0000") + L("Compass hard iron calibration", "-5 0 0") +
-           L("Pressure sensor calibration", "40000 0 0 0") + L("Number of beams", "3") + L("System5", "0 0 0 0") +
-           L("System7", "0 0 0 0") + C("0 0 0 0") + L("System8", "0 0 0") + C("0 0 0") + C("0 0 0") +
-           L("System9", "0 0 0") + C("0 0 0") + C("0 0 0") + L("System10", "0 0 0 0") + L("System11", "0 0 0 0") +
-           L("System13", "0 0 0 0") + L("System14", "0 0 0 0") + C("0 0 0 0") + L("System15", "32767 0 0 0") +
-           C("0 0 0 0") + C("0 -5 0 0") + C("0 0 0 0") + L("System16", "0 0 0 0") + L("System17", "0") +
-           L("System18", "0") + L("System19", "0") + L("System20", "0");
+           L("Tilt sensor", "NO") + L("System 1", "1") + L("Head frequency", kHz + " kHz") + L("Serial number", serial) +
+           (imuLine ? L("IMU Sensor", "YES") : "") + L("Transformation matrix", "1.0000 -0.5000 0.0000") +
+           C("0.0000 0.0000 0.0000") + C("0.0000 0.0000 0.0000") +
+           L("Magnetometer calibration matrix", "1.0000 0.0000 0.0000") + C("0.0000 0.0000 0.0000") +
+           C("0.0000 0.0000 0.0000") + L("Compass hard iron calibration", "-5 0 0") +
+           L("Pressure sensor calibration", "40000 0 0 0") + HeadDumps("3");
 }
 
 // The hardware record: serial, revision 2, 16 x 64 KiB of recorder, HIGH velocity range and
@@ -212,7 +224,7 @@ TEST(HeaderGolden, CurrentProfilerInNormalMode)
     ScopedEnv lc("LC_ALL", "C");
     RawConfig r;
     StandardHardware(r, "QTM 1003");
-    StandardHead(r, "HPR 2003");
+    StandardHead(r, "HPR 2003", 1000);
     StandardUser(r);
     RawConfig::Put(r.user, 444, 300);
     RawConfig::Put(r.user, 446, 1024);
@@ -252,7 +264,7 @@ TEST(HeaderGolden, CurrentProfilerInNormalMode)
         L("Serial number", "QTM 1003") + L("Hardware revision", "2 (C)") + L("Recorder size", "1 MByte") +
         L("Firmware version", "3.41") + L("Velocity range", "HIGH") + L("Power output", "12V") +
         L("Sync signal data out delay", "5 sec") + L("Serial output delay", "100 msec") +
-        L("Number of resends", "2") + StandardHeadSection("HPR 2003") +
+        L("Number of resends", "2") + StandardHeadSection("HPR 2003", "1000") +
         // Cells at 1 x 0.91 + 0.90, 2 x 0.91 + 0.90, 3 x 0.91 + 0.90.
         "\n\nCurrent profile cell center distance from head (m)\n" + kRule + "  1    1.81\n  2    2.72\n  3    3.63\n" +
         "\nData file format\n" + kRule + "[" + g.base + ".sen]\n" + kTime + " 7   Error code\n 8   Status code\n" +
@@ -260,6 +272,243 @@ TEST(HeaderGolden, CurrentProfilerInNormalMode)
         "11   Heading                          (degrees)\n12   Pitch                            (degrees)\n" +
         "13   Roll                             (degrees)\n14   Pressure                         (dbar)\n" +
         "15   Temperature                      (degrees C)\n16   Analog input 1\n17   Analog input 2\n";
+    EXPECT_EQ(g.Write(EXPORT_HEADER | EXPORT_SENSORS), Crlf(expected));
+}
+
+TEST(HeaderGolden, WaveProfilerWithAstAndOnboardProcessing)
+{
+    ScopedEnv lc("LC_ALL", "C");
+    RawConfig r;
+    StandardHardware(r, "SKQ 1004");
+    RawConfig::Put(r.hardware, 30, OPTION_CODE_AST);
+    RawConfig::Text(r.hardware, 14, "1.23"); // the data logger's firmware carries the wave processing
+    StandardHead(r, "WHP 2004", 400);
+    StandardUser(r);
+    auto put = [&](size_t at, uint16_t v) { RawConfig::Put(r.user, at, v); };
+    put(446, 2048);
+    put(452, 7);
+    // Processing words: MLM, the AST spectrum, "To", beams 1 and 3, 32 bins, frequencies in
+    // mHz, mounting height in 0.1 m, offsets in 0.1 degree and mbar.
+    put(384, 3);
+    put(404, 3);
+    put(412, 0);
+    put(406, 0x5);
+    put(402, 32);
+    put(386, 20);
+    put(388, 490);
+    put(390, 100);
+    put(392, 1000);
+    put(394, 10);
+    put(396, 5);
+    put(398, static_cast<uint16_t>(-15));
+    put(410, 250);
+    Golden g(r, "SITE.skq");
+    ASSERT_EQ(g.file.m_kind, INSTRUMENT_TYPE_WAVE_PROFILER);
+    CConfig& c = g.file.m_config;
+    CommonSettings(c);
+    c.m_HeadFrequency = 400000.0;
+    c.m_MeasurementInterval = 1800;
+    c.m_Cells = 3;
+    c.m_CellSize = 1.0;
+    c.m_AverageInterval = 120;
+    c.m_MeasurementLoad = 50;
+    c.m_PulseLength = 50.0;
+    c.m_Blanking = 100.0;
+    c.m_CompassUpdateRate = 1;
+    c.m_WaveEnabled = 1;
+    c.m_WavePowerLevel = 3;
+    c.m_WaveSamplingCode = 0; // no 2 Hz flag: a head below 410 kHz samples at 0.75 Hz
+    c.m_WaveCellMode = 0;
+    c.m_WaveCellSize = 0.75;
+    c.m_AstWindowStart = 10.5;
+    c.m_AstWindowSize = 4.0;
+    c.m_AstEnabled = 1;
+    c.m_AstQualityThreshold = 100;
+    c.m_SuvMode = 0;
+    c.m_IceMode = 1;
+    c.m_WaveStoreFlags[CConfig::kWaveStoreWord68Bit14] = 1;
+    c.m_WaveMountingHeight = 0.5;
+    c.m_WaveWord414 = 0.2;
+    c.m_WaveStoreFlags[CConfig::kWaveStoreWord420Bit0] = 1;
+    c.m_WaveStoreFlags[CConfig::kWaveStoreWord420Bit3] = 0;
+    c.m_WaveStoreFlags[CConfig::kWaveStoreWord420Bit1] = 1;
+    c.m_WaveStoreFlags[CConfig::kWaveStoreWord420Bit2] = 0;
+    c.m_WaveStoreFlags[CConfig::kWaveStoreWord58Code1] = 1;
+    c.m_WaveStoreFlags[CConfig::kWaveStoreWord420Bit4] = 1;
+    ASSERT_TRUE(g.file.m_waveParamFile.Open(g.dir.path / "B.wap"));
+
+    const std::string expected =
+        g.Statistics() + "\nUser setup\n" + kRule + L("Profile interval", "1800 sec") + L("Number of cells", "3") +
+        L("Cell size", "91 cm") + L("Average interval", "120 sec") + L("Measurement load", "50 %") +
+        L("Transmit pulse length", "0.45 m") + L("Blanking distance", "0.90 m") + L("Compass update rate", "1 sec") +
+        L("Wave measurements", "ENABLED") + L("Wave - Powerlevel", "LOW") + L("Wave - Interval", "3600 sec") +
+        L("Wave - Number of samples", "2048") + L("Wave - Sampling rate", "0.75 Hz") +
+        L("Wave - Cell size", "0.75 m") + L("Wave - AST window start", "10.50 m") +
+        L("Wave - AST window size", "4.00 m") + L("Wave - AST find first peak", "ENABLED") +
+        L("Wave - AST threshold", "100") + L("Wave - SUV data collection", "DISABLED") +
+        L("Wave - Ice data collection", "ENABLED") + L("Onboard wave processing", "ENABLED") +
+        L("Distance from bottom", "0.50 m") + L("Band separation frequency", "0.20 Hz") +
+        L("Wave parameters", "ENABLED") + L("Wave band parameters", "DISABLED") +
+        L("Energy density spectra", "ENABLED") + L("Fourier coefficients", "DISABLED") +
+        L("Serial output", "ENABLED") + L("Output format", "NMEA") + L("Analog input 1", "STANDARD") +
+        L("Analog input 2", "WAVE") + L("Power output", "ENABLED") + L("Powerlevel", "LOW+") +
+        L("Coordinate system", "XYZ") + L("Sound speed (user specified)", "1512 m/s") + L("Salinity", "35.0 ppt") +
+        L("Distance between pings", "12.35 m") + L("Number of beams", "3") + L("Number of pings per burst", "17") +
+        StandardUserTail() + StandardDumpHead() + L("System32", "0") + L("System33", "0") + L("System34", "0") +
+        L("System35", "0") + L("System36", "0") + L("System38", "0") + L("System39", "0") + L("System40", "7") +
+        L("System41", "0") + L("System42", "0") + L("System43", "0") + L("System44", "0") + L("System45", "0") +
+        L("Start command", "Recorder deployment") + L("CRC download", "ON") + "\nHardware configuration\n" + kRule +
+        L("Serial number", "SKQ 1004") + L("Hardware revision", "2 (C)") + L("Recorder size", "1 MByte") +
+        L("Firmware version", "3.41 AST") + L("Velocity range", "HIGH") + L("Power output", "12V") +
+        L("Sync signal data out delay", "5 sec") + L("Serial output delay", "100 msec") +
+        L("Number of resends", "2") + StandardHeadSection("WHP 2004", "400") + "\n\nProcessing configuration\n" +
+        kRule + L("Swellkit Version", "1.23") + L("Processing method", "MLM") + L("Wave Coordinate System", "Beam") +
+        L("Spectrum Selected", "AST") + L("Wave Direction", "To") + "Beams Included" + std::string(23, ' ') +
+        " 1 3\n" + L("Number of Bins for Smoothing", "32") + L("Start Frequency", "0.02 Hz") +
+        L("End Frequency", "0.49 Hz") + L("Start Frequency AST", "0.10 Hz") + L("End Frequency AST", "1.00 Hz") +
+        L("Frequency Step", "0.01 Hz") + L("Mounting Height", "0.50 m") + L("Directional Offset", "-1.50 deg") +
+        L("Pressure Offset", "0.25 dbar") + "\n\nCurrent profile cell center distance from head (m)\n" + kRule +
+        "  1    1.81\n  2    2.72\n  3    3.63\n" + "\nData file format\n" + kRule + "[" + g.base + ".wap]\n" + kTime +
+        Col(7, "Spectrum type", "(0-Pressure, 1-Velocity, 3-AST)") + Col(8, "Significant height (Hm0)", "(m)") +
+        Col(9, "Mean 1/3 height (H3)", "(m)") + Col(10, "Mean 1/10 height (H10)", "(m)") +
+        Col(11, "Maximum height (Hmax)", "(m)") + Col(12, "Mean Height (Hmean)", "(m)") +
+        Col(13, "Mean  period (Tm02)", "(s)") + Col(14, "Peak period (Tp)", "(s)") +
+        Col(15, "Mean zerocrossing period (Tz)", "(s)") + Col(16, "Mean 1/3 Period (T3)", "(s)") +
+        Col(17, "Mean 1/10 Period (T10)", "(s)") + Col(18, "Maximum Period (Tmax)", "(s)") +
+        Col(19, "Peak direction (DirTp)", "(deg)") + Col(20, "Directional spread (SprTp)", "(deg)") +
+        Col(21, "Mean direction (Mdir)", "(deg)") + Col(22, "Unidirectivity index") +
+        Col(23, "Mean Pressure", "(dbar)") + Col(24, "Mean AST distance", "(m)") +
+        Col(25, "Mean AST distance (Ice)", "(m)") + Col(26, "No Detects") + Col(27, "Bad Detects") +
+        Col(28, "Number of Zero-Crossings") + Col(29, "Current speed (wave cell)", "(m/s)") +
+        Col(30, "Current direction (wave cell)", "(degrees)") + "31   Error Code";
+    EXPECT_EQ(g.Write(EXPORT_HEADER | EXPORT_WAVE), Crlf(expected));
+}
+
+TEST(HeaderGolden, PointVelocimeter)
+{
+    ScopedEnv lc("LC_ALL", "C");
+    RawConfig r;
+    StandardHardware(r, "DVX 1002");
+    StandardHead(r, "HVX 2002", 6000, 0x010B); // bit 8: an inertial sensor is fitted
+    StandardUser(r);
+    auto put = [&](size_t at, uint16_t v) { RawConfig::Put(r.user, at, v); };
+    put(16, 16);      // 512 / 16 = 32 Hz
+    put(24, 0x2AD3);  // data type AHRSD3
+    put(58, 0x0058);  // ADV output, 0.1 mm scaling, inertial sensor on
+    put(452, 100);    // samples per burst
+    Golden g(r, "SITE.dvx");
+    ASSERT_EQ(g.file.m_kind, INSTRUMENT_TYPE_VELOCIMETER);
+    g.file.m_sensorChecksumErrorCount = 3;
+    g.file.m_dataGapCount = 4;
+    CConfig& c = g.file.m_config;
+    CommonSettings(c);
+    c.m_AnalogInput1 = 2;
+    c.m_AnalogInput2 = 1;
+    c.m_ModeFlag8 = 0;
+    c.m_VelocityRangeCode = 3;
+    c.m_MeasurementInterval = 300;
+    c.m_BurstSamples = 100;
+    c.m_SamplingVolumePosition = 0.7351; // 73.51 x 0.1 mm rounds to 7.4 mm
+    c.m_MeasurementLoad = 40;
+    c.m_PulseLength = 0.3;
+    c.m_CellLength = 123.6; // 124 cm
+    c.m_AnalogInputBits[0] = 0;
+    c.m_AnalogInputBits[1] = 1;
+    c.m_AnalogInputBits[2] = 0;
+    c.m_AnalogOutputEnabled = 1;
+    c.m_AnalogOutputRangeCode = 1;
+    g.file.m_written[WRITTEN_PCK] = true;
+
+    const std::string expected =
+        "[" + g.raw.string() + "]\n" + kRule + L("Number of measurements", "2") +
+        L("Number of velocity checksum errors", "1") + L("Number of sensor checksum errors", "3") +
+        L("Number of data gaps", "4") + L("Time of first measurement", "01/02/24 10:00:00") +
+        L("Time of last measurement", "01/02/24 10:10:00") + "\nUser setup\n" + kRule + L("Sampling rate", "32 Hz") +
+        L("Nominal velocity range", "1.00 m/s") + L("Burst interval", "300 sec") + L("Samples per burst", "100") +
+        L("Sampling volume", "7.4 mm") + L("Measurement load", "40 %") + L("Transmit length", "3.0 mm") +
+        L("Receive length", "1.24 m") + L("Output sync", "DORVEX") + L("Input sync", "START ON SYNC") +
+        L("Analog output", "ENABLED") + L("Analog output range", "2.5 m/s") + L("Analog input 1", "FAST") +
+        L("Analog input 2", "SLOW") + L("Power output", "DISABLED") + L("Output format", "ADV") +
+        L("Velocity scaling", "0.1 mm") + L("IMU mode", "ON") + L("IMU data type", "AHRSD3") +
+        L("Powerlevel", "LOW+") + L("Coordinate system", "XYZ") + L("Sound speed (user specified)", "1512 m/s") +
+        L("Salinity", "35.0 ppt") + L("Distance between pings", "12.35 m") + L("Number of beams", "3") +
+        StandardUserTail() + L("System1", "11") + L("System2", "22") + L("System3", "33") + L("System4", "44") +
+        L("System5", "512") + L("System9", "64") + L("System10", "32") + L("System11", "10963") +
+        L("System12", "0") + L("System13", "0") + L("System14", "2") + L("System16", "3") + L("System17", "1234") +
+        L("System22", "3600") + L("System28", "0") + L("System29", "0") + L("System30", "0") +
+        L("System31", "0 0 0 0") + L("System32", "0") + L("System33", "0") + L("System34", "0") +
+        L("System35", "0") + L("System36", "0") + L("System37", "0") + L("System38", "0") + L("System39", "0") +
+        L("System40", "100") + L("System41", "0") + L("System42", "0") + L("System43", "0") + L("System44", "0") +
+        L("System45", "0") + L("Start command", "Recorder deployment") + L("CRC download", "ON") +
+        "\nHardware configuration\n" + kRule + L("Serial number", "DVX 1002") + L("Hardware revision", "2 (C)") +
+        L("Recorder size", "1 MByte") + L("Firmware version", "3.41") + L("Power output", "12V") +
+        L("IMU Sensor model", "3DM-GX3-25") + StandardHeadSection("HVX 2002", "6000", true) +
+        "\nData file format\n" + kRule + "[" + g.base + ".pck]\n" + " 1   Sample" + std::string(27, ' ') + "\n" +
+        Col(2, "Distance", "(mm)") + Col(3, "Amplitude Beam 1", "(counts)") + Col(4, "Amplitude Beam 2", "(counts)") +
+        " 5   Amplitude Beam 3                 (counts)" + "\n";
+    EXPECT_EQ(g.Write(EXPORT_HEADER | EXPORT_VELOCITY), Crlf(expected));
+}
+
+TEST(HeaderGolden, LabVelocimeter)
+{
+    ScopedEnv lc("LC_ALL", "C");
+    RawConfig r;
+    StandardHardware(r, "LBR 1007");
+    StandardHead(r, "HLB 2007", 10000, 0x0008, 4);
+    StandardUser(r);
+    auto put = [&](size_t at, uint16_t v) { RawConfig::Put(r.user, at, v); };
+    put(16, 7); // 50000 / 7 = 7142.86 Hz
+    put(72, 0); // no software version
+    put(494, 7);
+    put(508, 9);
+    put(468, 1);
+    put(474, 4);
+    put(464, 6);
+    put(466, 0x0002);
+    Golden g(r, "SITE.lbr");
+    ASSERT_EQ(g.file.m_kind, INSTRUMENT_TYPE_LAB_VELOCIMETER);
+    CConfig& c = g.file.m_config;
+    CommonSettings(c);
+    c.m_VelocityRangeCode = 1;
+    c.m_LabDistanceFlag = 1;
+    c.m_PulseLength = 0.06;
+    c.m_SamplingVolumePosition = 0.5;
+    c.m_AnalogInputBits[0] = 0;
+    c.m_AnalogInputBits[1] = 0;
+    c.m_AnalogInputBits[2] = 1;
+    c.m_LabFlags[CConfig::kLabFlagWord20Bit10] = 1;
+    c.m_AnalogOutputEnabled = 0;
+    c.m_PowerLevel = 3;
+    c.m_LabFlags[CConfig::kLabFlagWord22Bit0] = 1;
+    c.m_CoordinateSystem = 2;
+    c.m_ModeFlag0 = 0;
+    c.m_Beams = 4;
+    g.file.m_written[WRITTEN_SEN] = true;
+
+    const std::string expected =
+        g.Statistics() + "\nUser setup\n" + kRule + L("Sampling rate", "7143 Hz") +
+        L("Nominal velocity range", "2.50 m/s") + L("Probe type", "FIELD") + L("Transmit length", "0.6 mm") +
+        L("Sampling volume", "5.0 mm") + L("Output sync", "LUMBRANO") + L("Output sync", "MASTER") +
+        L("Input sync", "SAMPLE ON SYNC") + L("Analog output", "DISABLED") + L("Velocity scaling", "1 mm") +
+        L("Powerlevel", "HIGH-") + L("Coordinate system", "BEAM") + L("Sound speed", "MEASURED") +
+        L("Salinity", "N/A") + L("Number of beams", "4") + L("Software version", "N/A") + L("System1", "11") +
+        L("System2", "22") + L("System3", "33") + L("System4", "44") + L("System5", "512") + L("System9", "64") +
+        L("System10", "32") + L("System11", "-1") + L("System12", "0") + L("System13", "0") + L("System14", "2") +
+        L("System16", "3") + L("System17", "1234") + L("System22", "3600") + L("System28", "0") +
+        L("System29", "0") + L("System30", "0") + L("System31", "0 0 0 0") + L("System32", "0") +
+        L("System33", "0") + L("System34", "0") + L("System35", "0") + L("System36", "0") + L("System37", "0") +
+        L("System38", "0") + L("System39", "0") + L("System40", "0") + L("System41", "0") + L("System42", "0") +
+        L("System43", "0") + L("System44", "0") + L("System45", "0") + L("System46", "7") + L("System47", "0") +
+        L("System48", "0") + L("System49", "0") + L("System50", "0") + L("System51", "0") + L("System52", "0") +
+        L("System53", "9") + L("System39", "1 0 0 4") + L("Start command", "Probe check") +
+        L("CRC download", "OFF") + "\nHardware configuration\n" + kRule + L("Serial number", "LBR 1007") +
+        L("Hardware revision", "2 (C)") + L("Firmware version", "3.41") + L("Power output", "12V") +
+        "\nHead configuration\n" + kRule + L("System 1", "1") + L("Head frequency", "10000 kHz") +
+        L("Serial number", "HLB 2007") + L("Transformation matrix", "1.0000 -0.5000 0.0000 0.0000") +
+        C("0.0000 0.0000 0.0000 0.0000") + C("0.0000 0.0000 0.0000 0.0000") + C("0.0000 0.0000 0.0000 0.0000") +
+        HeadDumps("4") + "\nVelocity header\n" + kRule + "*** not found ***\n" + "\nData file format\n" + kRule +
+        "[" + g.base + ".sen]\n" + Col(1, "Temperature", "(degrees C)") + Col(2, "Soundspeed", "(m/s)") +
+        Col(3, "Distance", "(m)") + Col(4, "Quality", "(counts)");
     EXPECT_EQ(g.Write(EXPORT_HEADER | EXPORT_SENSORS), Crlf(expected));
 }
 
