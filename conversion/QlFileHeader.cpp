@@ -289,7 +289,7 @@ std::string UserSetupText(CQlFile& f)
         }
         if (kind != INSTRUMENT_TYPE_LARGE_PROFILER && !highResolution) {
             if (kind == INSTRUMENT_TYPE_PROFILER)
-                t += Item("Distance measurements", report::EnabledText(c.m_CurrentFlag7 != 0));
+                t += Item("Distance measurements", report::EnabledText(c.m_AltProfileFlag != 0));
             t += Item("Wave measurements", report::EnabledText(c.m_WaveEnabled != 0));
             t += Item("Wave - Powerlevel", PowerLevelText(c.m_WavePowerLevel));
             t += Item("Wave - Interval", StrPrintf("%u sec", static_cast<unsigned>(conf.GetDiagnosticsInterval())));
@@ -420,8 +420,12 @@ std::string UserSetupText(CQlFile& f)
             t += Item("IMM Transmit power level", conf.IsModemLowPower() ? "LOW" : "HIGH");
             t += Item("IMM Data format", conf.IsModemAsciiFormat() ? "ASCII" : "BINARY");
         }
-        const COleDateTime deployed(conf.GetDeploymentTime());
-        t += Item("Deployment time", deployed.GetStatus() == COleDateTime::valid ? DateTimeText(deployed) : "");
+        // A clock that is no date reads as 0.0, which no two-digit year reaches.
+        const DATE deployedDate = conf.GetDeploymentTime();
+        const COleDateTime deployed(deployedDate);
+        t += Item("Deployment time", deployedDate != 0.0 && deployed.GetStatus() == COleDateTime::valid
+                                         ? DateTimeText(deployed)
+                                         : std::string(report::kMissing));
         t += CommentLines(conf.GetComments());
     }
     return t;

@@ -240,6 +240,7 @@ TEST(HeaderGolden, CurrentProfilerInNormalMode)
     c.m_PulseLength = 50.0; // vertical 0.45 m, on the 0.05 m grid 0.45
     c.m_Blanking = 100.0;   // vertical 0.91 m, on the grid 0.90
     c.m_CompassUpdateRate = 2;
+    c.m_AltProfileFlag = 1; // distance measurements, also in the ".sen" columns
     c.m_CurrentFlag7 = 0;
     c.m_WaveEnabled = 1;
     c.m_WavePowerLevel = 1;
@@ -251,7 +252,7 @@ TEST(HeaderGolden, CurrentProfilerInNormalMode)
         g.Statistics() + "\nUser setup\n" + kRule + L("Profile interval", "600 sec") + L("Number of cells", "3") +
         L("Cell size", "91 cm") + L("Average interval", "60 sec") + L("Measurement load", "25 %") +
         L("Transmit pulse length", "0.45 m") + L("Blanking distance", "0.90 m") + L("Compass update rate", "2 sec") +
-        L("Distance measurements", "DISABLED") + L("Wave measurements", "ENABLED") + L("Wave - Powerlevel", "HIGH-") +
+        L("Distance measurements", "ENABLED") + L("Wave measurements", "ENABLED") + L("Wave - Powerlevel", "HIGH-") +
         L("Wave - Interval", "3600 sec") + L("Wave - Number of samples", "1024") + L("Wave - Sampling rate", "1 Hz") +
         L("Wave - Cell size", "1.50 m") + L("Analog input 1", "STANDARD") + L("Analog input 2", "WAVE") +
         L("Power output", "ENABLED") + L("Powerlevel", "LOW+") + L("Coordinate system", "XYZ") +
@@ -270,8 +271,9 @@ TEST(HeaderGolden, CurrentProfilerInNormalMode)
         "\nData file format\n" + kRule + "[" + g.base + ".sen]\n" + kTime + " 7   Error code\n 8   Status code\n" +
         " 9   Battery voltage                  (V)\n10   Soundspeed                       (m/s)\n" +
         "11   Heading                          (degrees)\n12   Pitch                            (degrees)\n" +
-        "13   Roll                             (degrees)\n14   Pressure                         (dbar)\n" +
-        "15   Temperature                      (degrees C)\n16   Analog input 1\n17   Analog input 2\n";
+        "13   Roll                             (degrees)\n14   Distance                         (m)\n" +
+        "15   Distance Quality                 (counts)\n16   Temperature                      (degrees C)\n" +
+        "17   Analog input 1\n18   Analog input 2\n";
     EXPECT_EQ(g.Write(EXPORT_HEADER | EXPORT_SENSORS), Crlf(expected));
 }
 

@@ -472,6 +472,8 @@ TEST(HeaderReport, UserSetupValueTables)
         {"comment starting with CR LF is one piece", CommentWords("\r\nX"), {Pad("Comments") + "\r\nX", "System1"}},
         {"software version", {{72, 34512}}, {Pad("Software version") + "3.45.12", Pad("Deployment name")}},
         {"no software version", {{72, 0}}, {Pad("Software version") + "N/A", Pad("Deployment name")}},
+        // A clock of zeros is no date.
+        {"no deployment time", {{48, 0}, {50, 0}, {52, 0}}, {Pad("Deployment time") + "N/A", Pad("Comments")}},
         {"start command none", {{464, 20}, {466, 0x3}}, {Pad("Start command") + "None", Pad("CRC download") + "ON"}},
         {"start command as number", {{464, 11}, {466, 0x2}}, {Pad("Start command") + "11", Pad("CRC download") + "OFF"}},
         {"start command recorder", {{464, 3}, {466, 0x1}},
