@@ -538,4 +538,101 @@ TEST(HeaderGolden, FileWithoutConfigurationRecords)
     EXPECT_EQ(ReadText(run.base.string() + ".hdr"), Crlf(expected));
 }
 
+TEST(HeaderGolden, HighResolutionProfilerWithZCellAndModem)
+{
+    ScopedEnv lc("LC_ALL", "C");
+    RawConfig r;
+    StandardHardware(r, "QTM 1003");
+    RawConfig::Put(r.hardware, 30, OPTION_CODE_HR);
+    RawConfig::Put(r.hardware, 18, 0x0008); // the firmware feature: the inductive modem lines
+    StandardHead(r, "HPR 2003", 2000);
+    RawConfig::Put(r.head, 200, 4096);
+    RawConfig::Put(r.head, 216, static_cast<uint16_t>(-4096));
+    StandardUser(r);
+    auto put = [&](size_t at, uint16_t v) { RawConfig::Put(r.user, at, v); };
+    put(68, 0x8A00); // Z-cell, modem on, ASCII
+    put(382, 42);
+    put(468, 1000);
+    put(470, 0x8000);
+    put(472, 0x4000);
+    put(480, 30);
+    put(482, 40);
+    put(462, 5);
+    put(378, 6);
+    put(376, 7);
+    Golden g(r, "SITE.zmp");
+    ASSERT_EQ(g.file.m_kind, INSTRUMENT_TYPE_PROFILER);
+    CConfig& c = g.file.m_config;
+    CommonSettings(c);
+    c.m_HighResolution = 1;
+    c.m_HeadFrequency = 2000000.0;
+    c.m_MeasurementInterval = 60;
+    c.m_CellSize = 0.1;  // vertical 0.091 m
+    c.m_HrLagMode = 0;
+    c.m_HrProfileRange[0] = 3.5;
+    c.m_HrSecondLag = 1;
+    c.m_HrLag = 0.3;     // vertical 0.27 m
+    c.m_Lag2 = 40;       // 40 x 750 x 216 / 24e6 = 0.27 m, vertical 0.24 m
+    c.m_ProfileExtent = 1.81;
+    c.m_HorizontalVelocityRange = 0.58;
+    c.m_BeamVelocityRange = 0.25;
+    c.m_Cells = 3;
+    c.m_AverageInterval = 30;
+    c.m_Blanking = 20.0; // vertical 0.181 m
+    c.m_DisplayLoad = 33;
+    c.m_MeasurementLoad = 99; // not the load this mode prints
+    c.m_BurstMode = 1;
+    c.m_BurstSamples = 512;
+    c.m_SamplingRateCode = 3; // 8 Hz
+    c.m_CompassUpdateRate = 1;
+    c.m_ZCellPowerLevel = 1;
+    g.file.m_written[WRITTEN_SEN] = true;
+
+    const std::string expected =
+        g.Statistics() + "\nUser setup\n" + kRule + L("Measurement/Burst interval", "60 sec") +
+        L("Cell size", "91 mm") + L("Orientation", "DOWNLOOKING") + L("Distance to bottom", "3.50 m") +
+        L("Extended velocity range", "ON") + L("Pulse distance (Lag1)", "0.27 m") +
+        L("Pulse distance (Lag2)", "0.24 m") + L("Profile range", "1.81 m") +
+        L("Horizontal velocity range", "0.58 m/s") + L("Vertical velocity range", "0.25 m/s") +
+        L("Number of cells", "3") + L("Average interval", "30 sec") + L("Blanking distance", "0.181 m") +
+        L("Measurement load", "33 %") + L("Burst sampling", "ON") + L("Samples per burst", "512") +
+        L("Sampling rate", "8 Hz") + L("Compass update rate", "1 sec") + L("Analog input 1", "STANDARD") +
+        L("Analog input 2", "WAVE") + L("Power output", "ENABLED") + L("Powerlevel first ping", "LOW+") +
+        L("Powerlevel ping 2", "HIGH-") + L("Coordinate system", "XYZ") +
+        L("Sound speed (user specified)", "1512 m/s") + L("Salinity", "35.0 ppt") + L("Number of beams", "3") +
+        L("Number of pings per burst", "17") + L("Software version", "3.45.12") + L("Deployment name", "RIVER") +
+        L("Wrap mode", "ON") + L("Inductive modem (IMM)", "ENABLED") + L("IMM Device ID", "42") +
+        L("IMM Transmit power level", "HIGH") + L("IMM Data format", "ASCII") +
+        L("Deployment time", "03/05/24 06:07:08") + L("Comments", "A") + C("B") + StandardDumpHead() +
+        L("System32 (PhaseToVel1)", "1000") + L("System33 (Ua1)", "32768") + L("System34 (Uah1)", "16384") +
+        L("System35 (PhaseToVel2)", "0") + L("System36 (Ua2)", "0") + L("System37 (Uah2)", "0") +
+        L("System38 (Lag1)", "30") + L("System39 (Lag2)", "40") + L("System40 (T1Lag2)", "5") +
+        L("System41 (T2Lag2)", "6") + L("System42 (T3Lag2)", "7") + L("System42", "0") + L("System43", "0") +
+        L("System44", "0") + L("System45", "5") + L("System46", "1000") + L("System47", "32768") +
+        L("System48", "16384") + L("Start command", "Recorder deployment") + L("CRC download", "ON") +
+        "\nHardware configuration\n" + kRule + L("Serial number", "QTM 1003") + L("Hardware revision", "2 (C)") +
+        L("Recorder size", "1 MByte") + L("Firmware version", "3.41 HR") + L("Velocity range", "HIGH") +
+        L("Power output", "12V") + L("Sync signal data out delay", "5 sec") + L("Serial output delay", "100 msec") +
+        L("Number of resends", "2") + "\nHead configuration\n" + kRule + L("Pressure sensor", "YES") +
+        L("Compass", "YES") + L("Tilt sensor", "NO") + L("System 1", "1") + L("Head frequency", "2000 kHz") +
+        L("Serial number", "HPR 2003") + L("Transformation matrix", "1.0000 -0.5000 0.0000") +
+        C("0.0000 0.0000 0.0000") + C("0.0000 0.0000 0.0000") +
+        L("Z-cell transformation matrix", "1.0000 0.0000 0.0000") + C("0.0000 0.0000 0.0000") +
+        C("0.0000 0.0000 -1.0000") + L("Magnetometer calibration matrix", "1.0000 0.0000 0.0000") +
+        C("0.0000 0.0000 0.0000") + C("0.0000 0.0000 0.0000") + L("Compass hard iron calibration", "-5 0 0") +
+        L("Pressure sensor calibration", "40000 0 0 0") + HeadDumps("3") +
+        // Z-cell: cell 0 at the head along the beam and at the vertical blanking; then n x 0.1 +
+        // 0.2 along the beam and n x 0.091 + 0.181 vertical.
+        "\n\nCurrent profile cell center distances from transducer head.\n"
+        "Distances are in meters at nominal speed of sound (1500 m/s).\n"
+        "       Beam    Vertical\n" +
+        kRule + "  0    0.000    0.181\n  1    0.300    0.272\n  2    0.400    0.363\n" + "\nData file format\n" +
+        kRule + "[" + g.base + ".sen]\n" + kTime.substr(0, kTime.rfind(" 6   ")) + Col(6, "Second", "(0-59.999)") + Col(7, "Burst counter") +
+        Col(8, "Ensemble counter") + Col(9, "Error code") + Col(10, "Status code") +
+        Col(11, "Battery voltage", "(V)") + Col(12, "Soundspeed", "(m/s)") + Col(13, "Heading", "(degrees)") +
+        Col(14, "Pitch", "(degrees)") + Col(15, "Roll", "(degrees)") + Col(16, "Pressure", "(dbar)") +
+        Col(17, "Temperature", "(degrees C)") + Col(18, "Analog input 1") + Col(19, "Analog input 2");
+    EXPECT_EQ(g.Write(EXPORT_HEADER | EXPORT_SENSORS), Crlf(expected));
+}
+
 } // namespace
