@@ -496,6 +496,16 @@ std::string CQlFile::FormatWaveProcessingSettings() const
     return text;
 }
 
+void CQlFile::GetRunSpan(COleDateTime& first, COleDateTime& last) const
+{
+    first = m_convFirst;
+    last = m_convLast;
+    if (first.GetStatus() != COleDateTime::valid && !m_convFirstMs.IsEmpty()) {
+        first = COleDateTime(m_convFirstMs.GetDateMs());
+        last = COleDateTime(m_convLastMs.GetDateMs());
+    }
+}
+
 void CQlFile::WriteHeaderFile(uint32_t options, const std::string& base)
 {
     if (!m_headerFile.IsOpen())
@@ -513,12 +523,8 @@ void CQlFile::WriteHeaderFile(uint32_t options, const std::string& base)
     } else {
         t += Item("Number of checksum errors", headerOnly ? report::kMissing : StrPrintf("%d", m_checksumErrorCount));
     }
-    COleDateTime first = m_convFirst, last = m_convLast;
-    // A run of XB3RP profiles alone keeps its span in the millisecond times.
-    if (first.GetStatus() != COleDateTime::valid && !m_convFirstMs.IsEmpty()) {
-        first = COleDateTime(m_convFirstMs.GetDateMs());
-        last = COleDateTime(m_convLastMs.GetDateMs());
-    }
+    COleDateTime first, last;
+    GetRunSpan(first, last);
     const bool span = first.GetStatus() == COleDateTime::valid;
     t += Item("Time of first measurement", span ? DateTimeText(first) : report::kMissing);
     t += Item("Time of last measurement", span ? DateTimeText(last) : report::kMissing);

@@ -663,4 +663,44 @@ TEST(HeaderReport, AFileWithoutConfigurationRecordsGetsPathAndStatistics)
     EXPECT_EQ(hdr.find("Head configuration"), std::string::npos);
 }
 
+// A run of XB3RP profiles has no whole-second span of its own: the report takes the first and
+// last times from the millisecond copies, split into fields to the nearest second.
+TEST(HeaderReport, Xb3rpFirstAndLastTimesComeFromTheMillisecondCopies)
+{
+    ScopedEnv lc("LC_ALL", "C");
+    ScopedDir dir;
+    ConfigSetup setup = SetupForKind(Kind::Xb3rpProfiler);
+    setup.userWords[usercfg::BEAMS] = 4;
+    setup.userWords[usercfg::CELLS] = 2;
+    DataFileBuilder b(setup);
+    const int seconds[] = {0, 5, 10};
+    const int millis[] = {250, 500, 750};
+    for (int k = 0; k < 3; ++k) {
+        Xb3rpProfileFields f;
+        f.clock = MakeTime(2024, 1, 2, 10, 0, seconds[k], millis[k]);
+        f.beams = 4;
+        f.cells = 2;
+        f.counter = k + 1;
+        b.Add(BuildXb3rpProfile(f));
+    }
+    const fs::path raw = dir.path / "XB.zmp";
+    std::ofstream(raw, std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.Data().data()), static_cast<std::streamsize>(b.Size()));
+    CQlFile file;
+    ASSERT_TRUE(file.OpenDataFile(raw.string()));
+    COleDateTime start, end;
+    start.SetStatus(COleDateTime::invalid);
+    end.SetStatus(COleDateTime::invalid);
+    fs::create_directories(dir.path / "out");
+    ASSERT_TRUE(file.Convert((dir.path / "out" / "XB.zmp").string(), &start, &end, EXPORT_HEADER | EXPORT_SENSORS, 0, 0,
+                             1, 0, ";"));
+    const std::string hdr = ReadText(dir.path / "out" / "XB.hdr");
+    // 10:00:00.250 and 10:00:10.750.
+    EXPECT_NE(hdr.find(Pad("Number of measurements") + "3\r\n" + Pad("Number of checksum errors") + "0\r\n" +
+                       Pad("Time of first measurement") + "01/02/24 10:00:00\r\n" + Pad("Time of last measurement") +
+                       "01/02/24 10:00:11\r\n"),
+              std::string::npos)
+        << hdr.substr(0, 400);
+}
+
 } // namespace
