@@ -635,4 +635,78 @@ TEST(HeaderGolden, HighResolutionProfilerWithZCellAndModem)
     EXPECT_EQ(g.Write(EXPORT_HEADER | EXPORT_SENSORS), Crlf(expected));
 }
 
+TEST(HeaderGolden, CurrentMeterWithModemAndDataLogger)
+{
+    ScopedEnv lc("LC_ALL", "C");
+    RawConfig r;
+    StandardHardware(r, "CMT 1001");
+    // Firmware feature, data logger, SD card inserted, ready and supported; a data logger adds
+    // the status word's bits 12-15 as recorder bits 32-35.
+    RawConfig::Put(r.hardware, 18, 0x2C18);
+    RawConfig::Put(r.hardware, 12, 1234);
+    RawConfig::Text(r.hardware, 14, "1.23");
+    RawConfig::Put(r.hardware, 28, 0x1005);
+    StandardHead(r, "HCM 2001", 2000);
+    StandardUser(r);
+    auto put = [&](size_t at, uint16_t v) { RawConfig::Put(r.user, at, v); };
+    put(12, 128);    // 4 Hz sampling
+    put(58, 0x0200); // serial CT
+    put(68, 0x1600); // modem on at low power, the MS5 sonde
+    put(382, 7);
+    Golden g(r, "SITE.mrv");
+    ASSERT_EQ(g.file.m_kind, INSTRUMENT_TYPE_CURRENT_METER);
+    CConfig& c = g.file.m_config;
+    CommonSettings(c);
+    c.m_MeasurementInterval = 600;
+    c.m_AverageInterval = 60;
+    c.m_MeasurementLoad = 12;
+    c.m_PulseLength = 37.5; // 38 cm
+    c.m_Blanking = 35.0;
+    c.m_CompassUpdateRate = 2;
+    c.m_DiagnosticsEnabled = 1;
+    c.m_DiagnosticsSamples = 20;
+    c.m_DiagnosticsBeams = 65535; // printed signed
+    c.m_DiagnosticsPings = 10;
+    c.m_AnalogInput2 = 1;
+    c.m_ModeFlag9 = 1;
+    c.m_SerialOutputFlag = 1;
+    g.file.m_written[WRITTEN_DIA] = true;
+
+    const std::string expected =
+        g.Statistics() + "\nUser setup\n" + kRule + L("Measurement interval", "600 sec") + L("Sampling rate", "4 Hz") +
+        L("Average interval", "60 sec") + L("Measurement load", "12 %") + L("Transmit pulse length", "0.38 m") +
+        L("Blanking distance", "0.35 m") + L("Compass update rate", "2 sec") +
+        L("Diagnostics measurements", "ENABLED") + L("Diagnostics - Interval", "3600 sec") +
+        L("Diagnostics - Number of samples", "20") + L("Diagnostics - Cell number", "-1") +
+        L("Diagnostics - Number of pings", "10") + L("Analog input 1", "STANDARD") +
+        L("External input 2", "SERIAL CT") + L("External input 3", "HYDROLAB MS5") + L("Power output", "ENABLED") +
+        L("Powerlevel", "LOW+") + L("Coordinate system", "XYZ") + L("Sound speed (user specified)", "1512 m/s") +
+        L("Salinity", "35.0 ppt") + L("Distance between pings", "12.35 m") + L("Number of beams", "3") +
+        L("Number of pings per burst", "17") + L("Software version", "3.45.12") + L("Deployment name", "RIVER") +
+        L("Wrap mode", "ON") + L("Inductive modem (IMM)", "ENABLED") + L("IMM Device ID", "7") +
+        L("IMM Transmit power level", "LOW") + L("IMM Data format", "BINARY") +
+        L("Deployment time", "03/05/24 06:07:08") + L("Comments", "A") + C("B") + L("System1", "11") +
+        L("System2", "22") + L("System3", "33") + L("System4", "44") + L("System5", "128") + L("System9", "64") +
+        L("System10", "32") + L("System11", "-1") + L("System12", "0") + L("System13", "0") + L("System14", "2") +
+        L("System16", "3") + L("System17", "1234") + L("System22", "3600") + L("System28", "0") +
+        L("System29", "0") + L("System30", "0") + L("System31", "0 0 0 0") + L("System42", "0") +
+        L("System43", "0") + L("System44", "0") + L("System45", "0") + L("Start command", "Recorder deployment") +
+        L("CRC download", "ON") + "\nHardware configuration\n" + kRule + L("Serial number", "CMT 1001") +
+        L("Hardware revision", "2 (C)") + L("Recorder size", "4097 MByte") + L("Firmware version", "3.41") +
+        L("Velocity range", "HIGH") + L("Power output", "12V") + L("Sync signal data out delay", "5 sec") +
+        L("Serial output delay", "100 msec") + L("Number of resends", "2") + L("Kestal ID", "1234") +
+        L("Kestal firmware version", "1.23") + L("SD Card Inserted", "YES") + L("SD Card Ready", "YES") +
+        L("SD Card Write protected", "NO") + L("SD Card Type", "SD") + L("SD Card Supported", "YES") +
+        StandardHeadSection("HCM 2001", "2000") + "\nData file format\n" + kRule + "[" + g.base + ".dia]\n" + kTime +
+        Col(7, "Error code") + Col(8, "Status code") + Col(9, "Velocity (Beam1|X|East)", "(m/s)") +
+        Col(10, "Velocity (Beam2|Y|North)", "(m/s)") + Col(11, "Velocity (Beam3|Z|Up)", "(m/s)") +
+        Col(12, "Amplitude (Beam1)", "(counts)") + Col(13, "Amplitude (Beam2)", "(counts)") +
+        Col(14, "Amplitude (Beam3)", "(counts)") + Col(15, "Battery voltage", "(V)") +
+        Col(16, "Soundspeed", "(m/s)") + Col(17, "Heading", "(degrees)") + Col(18, "Pitch", "(degrees)") +
+        Col(19, "Roll", "(degrees)") + Col(20, "Pressure", "(dbar)") + Col(21, "Temperature", "(degrees C)") +
+        Col(22, "Analog input 1") + Col(23, "Analog input 2") + Col(24, "Speed", "(m/s)") +
+        "25   Direction                        (degrees)";
+    EXPECT_EQ(g.Write(EXPORT_HEADER | EXPORT_DIAGNOSTICS), Crlf(expected));
+}
+
 } // namespace
