@@ -108,8 +108,9 @@ void RunReports(const uint8_t* data, size_t size, const fs::path& dir)
                                             : EXPORT_HEADER | EXPORT_SYSTEM_STATE | ((modes & 0x80) ? EXPORT_FULL_DETAIL : 0);
     if (f.m_headerFile.Open(base + ".hdr"))
         f.WriteHeaderFile(options, base);
-    if (f.OpenSystemStateLog(base) && size > 800) {
-        std::vector<uint8_t> r(data + 800, data + size);
+    // The bytes, framed, as one record of the state log (its id is the second byte).
+    if (f.OpenSystemStateLog(base)) {
+        std::vector<uint8_t> r(data, data + size);
         fuzzframe::Frame(r);
         if (r.size() >= 12 && IsRecordValid(r.data(), r.size()))
             f.LogSystemState(r.data(), nullptr);
