@@ -709,4 +709,130 @@ TEST(HeaderGolden, CurrentMeterWithModemAndDataLogger)
     EXPECT_EQ(g.Write(EXPORT_HEADER | EXPORT_DIAGNOSTICS), Crlf(expected));
 }
 
+// The common lines of CommonSettings for kinds 2 to 5: the inputs and the power output, then
+// (after kind 5's delayed start) the rest in normal mode.
+std::string CommonLines()
+{
+    return L("Analog input 1", "STANDARD") + L("Analog input 2", "WAVE") + L("Power output", "ENABLED");
+}
+
+std::string CommonTail(const std::string& beams)
+{
+    return L("Powerlevel", "LOW+") + L("Coordinate system", "XYZ") + L("Sound speed (user specified)", "1512 m/s") +
+           L("Salinity", "35.0 ppt") + L("Distance between pings", "12.35 m") + L("Number of beams", beams) +
+           L("Number of pings per burst", "17") + StandardUserTail();
+}
+
+// The hardware section of StandardHardware for kinds 2 to 5 without options.
+std::string StandardHardwareSection(const std::string& serial)
+{
+    return "\nHardware configuration\n" + kRule + L("Serial number", serial) + L("Hardware revision", "2 (C)") +
+           L("Recorder size", "1 MByte") + L("Firmware version", "3.41") + L("Velocity range", "HIGH") +
+           L("Power output", "12V") + L("Sync signal data out delay", "5 sec") + L("Serial output delay", "100 msec") +
+           L("Number of resends", "2");
+}
+
+TEST(HeaderGolden, TwoBeamCurrentMeterWithStage)
+{
+    ScopedEnv lc("LC_ALL", "C");
+    RawConfig r;
+    StandardHardware(r, "MRV 1005");
+    StandardHead(r, "STB 2005", 1000, 0x000B, 2);
+    StandardUser(r);
+    RawConfig::Put(r.user, 446, 9);
+    RawConfig::Put(r.user, 454, 11);
+    Golden g(r, "SITE.jqv");
+    ASSERT_EQ(g.file.m_kind, INSTRUMENT_TYPE_TWO_BEAM_METER);
+    CConfig& c = g.file.m_config;
+    CommonSettings(c);
+    c.m_Beams = 2;
+    c.m_MeasurementInterval = 900;
+    c.m_AverageInterval = 60;
+    c.m_CellSize = 2.0;   // vertical 1.81 m
+    c.m_Blanking = 100.0; // 0.90 m on the grid
+    c.m_MeasurementLoad = 30;
+    c.m_DiagnosticsEnabled = 0;
+    c.m_DiagnosticsSamples = 10;
+    c.m_DiagnosticsBeams = 2;
+    c.m_DiagnosticsPings = 5;
+    c.m_WaveEnabled = 1;
+    c.m_StagePowerLevel = 0;
+    c.m_StageScale = -0.5;
+    c.m_StageWords[0] = 30;
+    c.m_StageWords[1] = 120;
+    c.m_StageCells = 25;
+    g.file.m_written[WRITTEN_SEN] = true;
+
+    const std::string expected =
+        g.Statistics() + "\nUser setup\n" + kRule + L("Measurement interval", "900 sec") +
+        L("Average interval", "60 sec") + L("Cell size", "181 cm") + L("Blanking distance", "0.90 m") +
+        L("Measurement load", "30 %") + L("Diagnostics measurements", "DISABLED") +
+        L("Diagnostics - Interval", "3600 sec") + L("Diagnostics - Average interval", "10 sec") +
+        L("Diagnostics - Number of beams", "2") + L("Diagnostics - Number of pings", "5") +
+        L("Stage measurements", "ENABLED") + L("Stage - Powerlevel", "HIGH") + L("Stage - Offset", "-0.50 m") +
+        L("Stage - Average interval", "30 sec") + L("Stage - Quality threshold", "120") +
+        L("Stage - Number of pings", "25") + CommonLines() + CommonTail("2") + StandardDumpHead() +
+        L("System32", "0") + L("System37", "9") + L("System38", "0") + L("System39", "0") + L("System40", "0") +
+        L("System41", "11") + L("System42", "0") + L("System43", "0") + L("System44", "0") + L("System45", "0") +
+        L("Start command", "Recorder deployment") + L("CRC download", "ON") + StandardHardwareSection("MRV 1005") +
+        "\nHead configuration\n" + kRule + L("Pressure sensor", "YES") + L("Compass", "YES") +
+        L("Tilt sensor", "NO") + L("System 1", "1") + L("Head frequency", "1000 kHz") + L("Serial number", "STB 2005") +
+        L("Transformation matrix", "1.0000 -0.5000 0.0000") + C("0.0000 0.0000 0.0000") +
+        C("0.0000 0.0000 0.0000") + L("Magnetometer calibration matrix", "1.0000 0.0000 0.0000") +
+        C("0.0000 0.0000 0.0000") + C("0.0000 0.0000 0.0000") + L("Compass hard iron calibration", "-5 0 0") +
+        L("Pressure sensor calibration", "40000 0 0 0") + HeadDumps("2") + "\nData file format\n" + kRule + "[" +
+        g.base + ".sen]\n" + kTime + Col(7, "Blanking", "(m)") + Col(8, "Pitch", "(degrees)") +
+        Col(9, "Roll", "(degrees)") + Col(10, "Pressure", "(dbar)") + Col(11, "Stage", "(m)") +
+        Col(12, "Quality", "(counts)") + Col(13, "StageP", "(m)") + Col(14, "QualityP", "(counts)") +
+        Col(15, "Sound speed", "(m/s)") + Col(16, "Stage meas above threshold", "(%)") +
+        Col(17, "Press meas above threshold", "(%)") + Col(18, "Spare 1") + Col(19, "Spare 2") + Col(20, "Spare 3");
+    EXPECT_EQ(g.Write(EXPORT_HEADER | EXPORT_SENSORS), Crlf(expected));
+}
+
+TEST(HeaderGolden, LargeProfilerWithSeasonsAndDelayedStart)
+{
+    ScopedEnv lc("LC_ALL", "C");
+    RawConfig r;
+    StandardHardware(r, "KTZ 1006");
+    StandardHead(r, "CLP 2006", 1000);
+    StandardUser(r);
+    Golden g(r, "SITE.ktp");
+    ASSERT_EQ(g.file.m_kind, INSTRUMENT_TYPE_LARGE_PROFILER);
+    CConfig& c = g.file.m_config;
+    CommonSettings(c);
+    c.m_MeasurementInterval = 1200;
+    c.m_Cells = 2;
+    c.m_CellSize = 1.0;
+    c.m_AverageInterval = 100;
+    c.m_MeasurementLoad = 10;
+    c.m_PulseLength = 50.0;
+    c.m_Blanking = 100.0;
+    c.m_CompassUpdateRate = 1;
+    c.m_CalendarEnabled = 1;
+    c.m_CalendarStart = static_cast<DATE>(COleDateTime(2024, 3, 1, 0, 0, 0));
+    c.m_CalendarEnd = static_cast<DATE>(COleDateTime(2024, 9, 15, 0, 0, 0));
+    c.m_CalendarInterval1 = 600;
+    c.m_CalendarInterval2 = 1800;
+    c.m_CalendarFlag = 1;
+    c.m_CalendarWord434 = 90;
+    g.file.m_written[WRITTEN_SEN] = true;
+
+    const std::string expected =
+        g.Statistics() + "\nUser setup\n" + kRule + L("Profile interval", "1200 sec") + L("Number of cells", "2") +
+        L("Cell size", "91 cm") + L("Average interval", "100 sec") + L("Measurement load", "10 %") +
+        L("Transmit pulse length", "0.45 m") + L("Blanking distance", "0.90 m") + L("Compass update rate", "1 sec") +
+        // Day and month of each season's start with its interval.
+        L("Seasonal sampling", "01/03:600 - 15/09:1800 sec") + CommonLines() + L("Delayed start", "90 sec") +
+        CommonTail("3") + StandardDumpHead() + L("System42", "0") + L("System43", "0") + L("System44", "0") +
+        L("System45", "0") + L("Start command", "Recorder deployment") + L("CRC download", "ON") +
+        StandardHardwareSection("KTZ 1006") + StandardHeadSection("CLP 2006", "1000") +
+        "\n\nCurrent profile cell center distance from head (m)\n" + kRule + "  1    1.81\n  2    2.72\n" +
+        "\nData file format\n" + kRule + "[" + g.base + ".sen]\n" + kTime + Col(7, "Error code") +
+        Col(8, "Status code") + Col(9, "Battery voltage", "(V)") + Col(10, "Soundspeed", "(m/s)") +
+        Col(11, "Heading", "(degrees)") + Col(12, "Pitch", "(degrees)") + Col(13, "Roll", "(degrees)") +
+        Col(14, "Pressure", "(dbar)") + Col(15, "Temperature", "(degrees C)") + Col(16, "Analog input 1") +
+        Col(17, "Analog input 2");
+    EXPECT_EQ(g.Write(EXPORT_HEADER | EXPORT_SENSORS), Crlf(expected));
+}
+
 } // namespace
