@@ -14,7 +14,10 @@ using namespace convtest;
 const std::string kRule = std::string(69, '-') + "\n";
 
 // An item line: the label padded to 38 and the value.
-std::string L(const std::string& label, const std::string& value) { return label + std::string(38 - label.size(), ' ') + value + "\n"; }
+std::string L(const std::string& label, const std::string& value)
+{
+    return label + std::string(38 - label.size(), ' ') + value + "\n";
+}
 // A column line of the data file format: number, 3 blanks, the label padded to 33, the unit.
 std::string Col(int n, const std::string& label, const std::string& unit = "")
 {
@@ -41,7 +44,10 @@ struct RawConfig {
     Bytes user = Bytes(512, 0);
 
     static void Put(Bytes& rec, size_t at, uint16_t v) { bytes::PutU16(rec.data(), at, v); }
-    static void Text(Bytes& rec, size_t at, const std::string& text) { std::copy(text.begin(), text.end(), rec.begin() + static_cast<long>(at)); }
+    static void Text(Bytes& rec, size_t at, const std::string& text)
+    {
+        std::copy(text.begin(), text.end(), rec.begin() + static_cast<std::ptrdiff_t>(at));
+    }
 
     Bytes Joined() const
     {
@@ -219,62 +225,74 @@ const std::string kTime = " 1   Month                            (1-12)\n"
                           " 5   Minute                           (0-59)\n"
                           " 6   Second                           (0-59)\n";
 
-TEST(HeaderGolden, CurrentProfilerInNormalMode)
+// A current profiler in normal mode, converted in full and header only (with and without the
+// full-detail bit): a header-only run has no statistics and ends after the head section.
+TEST(HeaderGolden, CurrentProfilerInNormalModeAndHeaderOnly)
 {
     ScopedEnv lc("LC_ALL", "C");
-    RawConfig r;
-    StandardHardware(r, "QTM 1003");
-    StandardHead(r, "HPR 2003", 1000);
-    StandardUser(r);
-    RawConfig::Put(r.user, 444, 300);
-    RawConfig::Put(r.user, 446, 1024);
-    Golden g(r, "SITE.zmp");
-    ASSERT_EQ(g.file.m_kind, INSTRUMENT_TYPE_PROFILER);
-    CConfig& c = g.file.m_config;
-    CommonSettings(c);
-    c.m_MeasurementInterval = 600;
-    c.m_Cells = 3;
-    c.m_CellSize = 1.0;     // vertical 0.91 m
-    c.m_AverageInterval = 60;
-    c.m_MeasurementLoad = 25;
-    c.m_PulseLength = 50.0; // vertical 0.45 m, on the 0.05 m grid 0.45
-    c.m_Blanking = 100.0;   // vertical 0.91 m, on the grid 0.90
-    c.m_CompassUpdateRate = 2;
-    c.m_AltProfileFlag = 1; // distance measurements, also in the ".sen" columns
-    c.m_CurrentFlag7 = 0;
-    c.m_WaveEnabled = 1;
-    c.m_WavePowerLevel = 1;
-    c.m_WaveSamplingCode = 0;
-    c.m_WaveCellSize = 1.5;
-    g.file.m_written[WRITTEN_SEN] = true;
+    for (const uint32_t options :
+         {EXPORT_HEADER | EXPORT_SENSORS, EXPORT_HEADER, EXPORT_HEADER | EXPORT_FULL_DETAIL}) {
+        const bool headerOnly = (options & EXPORT_SENSORS) == 0;
+        RawConfig r;
+        StandardHardware(r, "QTM 1003");
+        StandardHead(r, "HPR 2003", 1000);
+        StandardUser(r);
+        RawConfig::Put(r.user, 444, 300);
+        RawConfig::Put(r.user, 446, 1024);
+        Golden g(r, "SITE.zmp");
+        ASSERT_EQ(g.file.m_kind, INSTRUMENT_TYPE_PROFILER);
+        CConfig& c = g.file.m_config;
+        CommonSettings(c);
+        c.m_MeasurementInterval = 600;
+        c.m_Cells = 3;
+        c.m_CellSize = 1.0;     // vertical 0.91 m
+        c.m_AverageInterval = 60;
+        c.m_MeasurementLoad = 25;
+        c.m_PulseLength = 50.0; // vertical 0.45 m, on the 0.05 m grid 0.45
+        c.m_Blanking = 100.0;   // vertical 0.91 m, on the grid 0.90
+        c.m_CompassUpdateRate = 2;
+        c.m_AltProfileFlag = 1; // distance measurements, also in the ".sen" columns
+        c.m_CurrentFlag7 = 0;
+        c.m_WaveEnabled = 1;
+        c.m_WavePowerLevel = 1;
+        c.m_WaveSamplingCode = 0;
+        c.m_WaveCellSize = 1.5;
+        g.file.m_written[WRITTEN_SEN] = true;
 
-    const std::string expected =
-        g.Statistics() + "\nUser setup\n" + kRule + L("Profile interval", "600 sec") + L("Number of cells", "3") +
-        L("Cell size", "91 cm") + L("Average interval", "60 sec") + L("Measurement load", "25 %") +
-        L("Transmit pulse length", "0.45 m") + L("Blanking distance", "0.90 m") + L("Compass update rate", "2 sec") +
-        L("Distance measurements", "ENABLED") + L("Wave measurements", "ENABLED") + L("Wave - Powerlevel", "HIGH-") +
-        L("Wave - Interval", "3600 sec") + L("Wave - Number of samples", "1024") + L("Wave - Sampling rate", "1 Hz") +
-        L("Wave - Cell size", "1.50 m") + L("Analog input 1", "STANDARD") + L("Analog input 2", "WAVE") +
-        L("Power output", "ENABLED") + L("Powerlevel", "LOW+") + L("Coordinate system", "XYZ") +
-        L("Sound speed (user specified)", "1512 m/s") + L("Salinity", "35.0 ppt") +
-        L("Distance between pings", "12.35 m") + L("Number of beams", "3") + L("Number of pings per burst", "17") +
-        StandardUserTail() + StandardDumpHead() + L("System32", "0") + L("System33", "0") + L("System34", "0") +
-        L("System35", "0") + L("System36", "300") + L("System38", "0") + L("System39", "0") + L("System40", "0") +
-        L("System41", "0") + L("System42", "0") + L("System43", "0") + L("System44", "0") + L("System45", "0") +
-        L("Start command", "Recorder deployment") + L("CRC download", "ON") + "\nHardware configuration\n" + kRule +
-        L("Serial number", "QTM 1003") + L("Hardware revision", "2 (C)") + L("Recorder size", "1 MByte") +
-        L("Firmware version", "3.41") + L("Velocity range", "HIGH") + L("Power output", "12V") +
-        L("Sync signal data out delay", "5 sec") + L("Serial output delay", "100 msec") +
-        L("Number of resends", "2") + StandardHeadSection("HPR 2003", "1000") +
-        // Cells at 1 x 0.91 + 0.90, 2 x 0.91 + 0.90, 3 x 0.91 + 0.90.
-        "\n\nCurrent profile cell center distance from head (m)\n" + kRule + "  1    1.81\n  2    2.72\n  3    3.63\n" +
-        "\nData file format\n" + kRule + "[" + g.base + ".sen]\n" + kTime + " 7   Error code\n 8   Status code\n" +
-        " 9   Battery voltage                  (V)\n10   Soundspeed                       (m/s)\n" +
-        "11   Heading                          (degrees)\n12   Pitch                            (degrees)\n" +
-        "13   Roll                             (degrees)\n14   Distance                         (m)\n" +
-        "15   Distance Quality                 (counts)\n16   Temperature                      (degrees C)\n" +
-        "17   Analog input 1\n18   Analog input 2\n";
-    EXPECT_EQ(g.Write(EXPORT_HEADER | EXPORT_SENSORS), Crlf(expected));
+        const std::string statistics =
+            headerOnly ? "[" + g.raw.string() + "]\n" + kRule + L("Number of measurements", "N/A") +
+                             L("Number of checksum errors", "N/A") + L("Time of first measurement", "01/02/24 10:00:00") +
+                             L("Time of last measurement", "01/02/24 10:10:00")
+                       : g.Statistics();
+        const std::string sections =
+            "\nUser setup\n" + kRule + L("Profile interval", "600 sec") + L("Number of cells", "3") +
+            L("Cell size", "91 cm") + L("Average interval", "60 sec") + L("Measurement load", "25 %") +
+            L("Transmit pulse length", "0.45 m") + L("Blanking distance", "0.90 m") + L("Compass update rate", "2 sec") +
+            L("Distance measurements", "ENABLED") + L("Wave measurements", "ENABLED") + L("Wave - Powerlevel", "HIGH-") +
+            L("Wave - Interval", "3600 sec") + L("Wave - Number of samples", "1024") + L("Wave - Sampling rate", "1 Hz") +
+            L("Wave - Cell size", "1.50 m") + L("Analog input 1", "STANDARD") + L("Analog input 2", "WAVE") +
+            L("Power output", "ENABLED") + L("Powerlevel", "LOW+") + L("Coordinate system", "XYZ") +
+            L("Sound speed (user specified)", "1512 m/s") + L("Salinity", "35.0 ppt") +
+            L("Distance between pings", "12.35 m") + L("Number of beams", "3") + L("Number of pings per burst", "17") +
+            StandardUserTail() + StandardDumpHead() + L("System32", "0") + L("System33", "0") + L("System34", "0") +
+            L("System35", "0") + L("System36", "300") + L("System38", "0") + L("System39", "0") + L("System40", "0") +
+            L("System41", "0") + L("System42", "0") + L("System43", "0") + L("System44", "0") + L("System45", "0") +
+            L("Start command", "Recorder deployment") + L("CRC download", "ON") + "\nHardware configuration\n" + kRule +
+            L("Serial number", "QTM 1003") + L("Hardware revision", "2 (C)") + L("Recorder size", "1 MByte") +
+            L("Firmware version", "3.41") + L("Velocity range", "HIGH") + L("Power output", "12V") +
+            L("Sync signal data out delay", "5 sec") + L("Serial output delay", "100 msec") +
+            L("Number of resends", "2") + StandardHeadSection("HPR 2003", "1000");
+        const std::string after =
+            // Cells at 1 x 0.91 + 0.90, 2 x 0.91 + 0.90, 3 x 0.91 + 0.90.
+            "\n\nCurrent profile cell center distance from head (m)\n" + kRule + "  1    1.81\n  2    2.72\n  3    3.63\n" +
+            "\nData file format\n" + kRule + "[" + g.base + ".sen]\n" + kTime + " 7   Error code\n 8   Status code\n" +
+            " 9   Battery voltage                  (V)\n10   Soundspeed                       (m/s)\n" +
+            "11   Heading                          (degrees)\n12   Pitch                            (degrees)\n" +
+            "13   Roll                             (degrees)\n14   Distance                         (m)\n" +
+            "15   Distance Quality                 (counts)\n16   Temperature                      (degrees C)\n" +
+            "17   Analog input 1\n18   Analog input 2\n";
+        EXPECT_EQ(g.Write(options), Crlf(statistics + sections + (headerOnly ? "" : after))) << options;
+    }
 }
 
 TEST(HeaderGolden, WaveProfilerWithAstAndOnboardProcessing)
