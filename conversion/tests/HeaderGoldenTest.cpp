@@ -853,4 +853,61 @@ TEST(HeaderGolden, LargeProfilerWithSeasonsAndDelayedStart)
     EXPECT_EQ(g.Write(EXPORT_HEADER | EXPORT_SENSORS), Crlf(expected));
 }
 
+TEST(HeaderGolden, Xb3rpProfiler)
+{
+    ScopedEnv lc("LC_ALL", "C");
+    RawConfig r;
+    StandardHardware(r, "XB3RP108");
+    StandardHead(r, "XHP 2008", 1000);
+    StandardUser(r);
+    RawConfig::Put(r.user, 466, 0x000B); // CRC download on; bit 3: burst sampling on this platform
+    RawConfig::Put(r.user, 446, 1024);
+    Golden g(r, "SITE.zmp");
+    ASSERT_EQ(g.file.m_kind, INSTRUMENT_TYPE_PROFILER);
+    CConfig& c = g.file.m_config;
+    CommonSettings(c);
+    c.m_IsXb3rp = 1;
+    c.m_MeasurementInterval = 300;
+    c.m_Cells = 3;
+    c.m_CellSize = 1.0;  // vertical 0.906 m
+    c.m_Blanking = 50.0; // vertical 0.453 m
+    c.m_AverageInterval = 60;
+    c.m_MeasurementLoad = 20;
+    c.m_BurstSamples = 1;
+    c.m_SamplingRateCode = 1; // 2 Hz
+    c.m_CompassUpdateRate = 300;
+    c.m_AltProfileFlag = 0;
+    c.m_WaveEnabled = 0;
+    c.m_WavePowerLevel = 0;
+    c.m_WaveSamplingCode = 4; // this platform keeps the rate in Hz
+    c.m_WaveCellSize = 1.0;
+    g.file.m_written[WRITTEN_SEN] = true;
+
+    const std::string expected =
+        g.Statistics() + "\nUser setup\n" + kRule + L("Measurement/Burst interval", "300 sec") +
+        L("Number of cells", "3") + L("Cell size", "906 mm") + L("Blanking distance", "0.453 m") +
+        L("Average interval", "60 sec") + L("Measurement load", "20 %") + L("Burst sampling", "ON") +
+        L("Samples per burst", "1") + L("Sampling rate", "2 Hz") + L("Compass update rate", "300 sec") +
+        L("Distance measurements", "DISABLED") + L("Wave measurements", "DISABLED") +
+        L("Wave - Powerlevel", "HIGH") + L("Wave - Interval", "3600 sec") + L("Wave - Number of samples", "1024") +
+        L("Wave - Sampling rate", "4 Hz") + L("Wave - Cell size", "1.00 m") + CommonLines() + CommonTail("3") +
+        StandardDumpHead() + L("System32", "0") + L("System33", "0") + L("System34", "0") + L("System35", "0") +
+        L("System36", "0") + L("System38", "0") + L("System39", "0") + L("System40", "0") + L("System41", "0") +
+        L("System42", "0") + L("System43", "0") + L("System44", "0") + L("System45", "0") +
+        L("Start command", "Recorder deployment") + L("CRC download", "ON") + "\nHardware configuration\n" + kRule +
+        L("Serial number", "XB3RP108") + L("Hardware revision", "2 (C)") + L("Recorder size", "1 MByte") +
+        // The platform carries the AST option.
+        L("Firmware version", "3.41 AST") + L("Velocity range", "HIGH") + L("Power output", "12V") +
+        L("Sync signal data out delay", "5 sec") + L("Serial output delay", "100 msec") +
+        L("Number of resends", "2") + StandardHeadSection("XHP 2008", "1000") +
+        // Not the high-resolution table: 0.906 on the 0.01 grid is 0.91 and the blanking 0.45.
+        "\n\nCurrent profile cell center distance from head (m)\n" + kRule + "  1    1.36\n  2    2.27\n  3    3.18\n" +
+        "\nData file format\n" + kRule + "[" + g.base + ".sen]\n" + kTime + Col(7, "Error code") +
+        Col(8, "Status code") + Col(9, "Battery voltage", "(V)") + Col(10, "Soundspeed", "(m/s)") +
+        Col(11, "Heading", "(degrees)") + Col(12, "Pitch", "(degrees)") + Col(13, "Roll", "(degrees)") +
+        Col(14, "Pressure", "(dbar)") + Col(15, "Temperature", "(degrees C)") + Col(16, "Analog input 1") +
+        Col(17, "Analog input 2");
+    EXPECT_EQ(g.Write(EXPORT_HEADER | EXPORT_SENSORS), Crlf(expected));
+}
+
 } // namespace
