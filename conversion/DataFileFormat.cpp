@@ -534,7 +534,7 @@ void CQlFile::WriteDataFileFormat(CStdioFileExt& report, const std::string& base
                 block(StrPrintf(".c%d", b + 1), BeamCells("Correlation", kBeamWords[b], "(%)", highResolution, false,
                                                           b == 3 && !highResolution));
         if (m_written[WRITTEN_SEN])
-            block(".sen", ProfilerSen(m_kind == INSTRUMENT_TYPE_PROFILER && m_config.m_CurrentFlag7 != 0,
+            block(".sen", ProfilerSen(m_kind == INSTRUMENT_TYPE_PROFILER && m_config.m_AltProfileFlag != 0,
                                       highResolution));
         if (m_written[WRITTEN_DAT])
             block(".dat", ProfilerDat(highResolution));

@@ -134,6 +134,9 @@ public:
     BOOL LogSystemState(const uint8_t* record, const COleDateTime* start);
     void CloseSystemStateLog();
     void WriteHeaderFile(uint32_t options, const std::string& base);
+    // The first and last measurement times of the run: the converter's, or for a run of XB3RP
+    // profiles alone (no whole-second times) the millisecond copies.
+    void GetRunSpan(COleDateTime& first, COleDateTime& last) const;
     void WriteDataFileFormat(CStdioFileExt& report, const std::string& base, uint32_t options);
     std::string FormatCellPositions() const;
     std::string FormatCellPositionsBeamVertical() const;

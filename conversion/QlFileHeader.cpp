@@ -116,6 +116,25 @@ std::string CommentLines(const std::string& comments)
     return text;
 }
 
+// Centimetres as millimetres to 0.1 mm, and as metres to 0.01 m.
+std::string MillimetreText(double cm) { return StrPrintf("%.1lf mm", RoundHalfAway(cm * 100.0) * 0.1); }
+std::string MetreText(double cm) { return StrPrintf("%.2lf m", RoundHalfAway(cm) * 0.01); }
+
+// The velocimeters' sync lines: the output sync with the kind's own word for "none", then an
+// input-sync line for each input flag that is set. The lab velocimeter's master line sits
+// between them.
+std::string SyncLines(const CConfig& c, const char* ownSync, bool master)
+{
+    std::string t = Item("Output sync", c.m_AnalogInputBits[0] ? "OTHER SENSOR" : ownSync);
+    if (master)
+        t += Item("Output sync", "MASTER");
+    if (c.m_AnalogInputBits[1])
+        t += Item("Input sync", "START ON SYNC");
+    if (c.m_AnalogInputBits[2])
+        t += Item("Input sync", "SAMPLE ON SYNC");
+    return t;
+}
+
 // "Analog output" and, when enabled, its range.
 std::string AnalogOutputLines(const CConfig& c)
 {
@@ -123,6 +142,34 @@ std::string AnalogOutputLines(const CConfig& c)
         return Item("Analog output", "DISABLED");
     return Item("Analog output", "ENABLED") +
            Item("Analog output range", StrPrintf("%.1lf m/s", AnalogOutputRangeFromCode(c.m_AnalogOutputRangeCode)));
+}
+
+// The burst lines of the high-resolution and newer-platform profilers.
+std::string BurstLines(const CConfig& c, bool burst)
+{
+    if (!burst)
+        return Item("Burst sampling", "OFF") + Item("Samples per burst", report::kMissing) +
+               Item("Sampling rate", report::kMissing);
+    return Item("Burst sampling", "ON") + Item("Samples per burst", StrPrintf("%d", c.m_BurstSamples)) +
+           Item("Sampling rate", StrPrintf("%d Hz", SamplingRateFromCode(c.m_SamplingRateCode)));
+}
+
+// "Onboard wave processing" of the wave profiler, with its settings when it is on.
+std::string OnboardProcessingLines(const CConfig& c)
+{
+    const int32_t* store = c.m_WaveStoreFlags;
+    if (!store[CConfig::kWaveStoreWord68Bit14])
+        return Item("Onboard wave processing", "DISABLED");
+    auto onOff = [](int32_t flag) { return report::EnabledText(flag != 0); };
+    return Item("Onboard wave processing", "ENABLED") +
+           Item("Distance from bottom", StrPrintf("%.2lf m", c.m_WaveMountingHeight)) +
+           Item("Band separation frequency", StrPrintf("%.2lf Hz", c.m_WaveWord414)) +
+           Item("Wave parameters", onOff(store[CConfig::kWaveStoreWord420Bit0])) +
+           Item("Wave band parameters", onOff(store[CConfig::kWaveStoreWord420Bit3])) +
+           Item("Energy density spectra", onOff(store[CConfig::kWaveStoreWord420Bit1])) +
+           Item("Fourier coefficients", onOff(store[CConfig::kWaveStoreWord420Bit2])) +
+           Item("Serial output", onOff(store[CConfig::kWaveStoreWord58Code1])) +
+           Item("Output format", store[CConfig::kWaveStoreWord420Bit4] ? "NMEA" : "BINARY");
 }
 
 // The kind's block and the common lines of the user setup.
@@ -156,11 +203,16 @@ std::string UserSetupText(CQlFile& f)
         t += Item("Nominal velocity range", StrPrintf("%.2lf m/s", c.GetNominalVelocityRange(c.m_VelocityRangeCode)));
         t += Item("Burst interval", conf.GetBurstSamples() ? sec(c.m_MeasurementInterval) : "CONTINUOUS");
         t += Item("Samples per burst", conf.GetBurstSamples() ? StrPrintf("%d", c.m_BurstSamples) : report::kMissing);
+        t += Item("Sampling volume", MillimetreText(c.m_SamplingVolumePosition));
         t += Item("Measurement load", StrPrintf("%d %%", c.m_MeasurementLoad));
+        t += Item("Transmit length", MillimetreText(c.m_PulseLength));
+        t += Item("Receive length", MetreText(c.m_CellLength));
+        t += SyncLines(c, "DORVEX", false);
         t += AnalogOutputLines(c);
         auto input = [](int mode) { return mode == 2 ? "FAST" : mode == 1 ? "SLOW" : "NONE"; };
         t += Item("Analog input 1", input(c.m_AnalogInput1));
         t += Item("Analog input 2", input(c.m_AnalogInput2));
+        t += Item("Power output", report::EnabledText(c.m_ModeFlag8 == 1));
         t += Item("Output format", conf.IsAdvOutputFormat() ? "ADV" : "DORVEX");
         t += Item("Velocity scaling", conf.IsFineVelocityScaling() ? "0.1 mm" : "1 mm");
         t += Item("IMU mode", report::OnOffText(conf.IsModeFlag6()));
@@ -171,34 +223,59 @@ std::string UserSetupText(CQlFile& f)
     case INSTRUMENT_TYPE_PROFILER:
     case INSTRUMENT_TYPE_WAVE_PROFILER:
     case INSTRUMENT_TYPE_LARGE_PROFILER:
-        if (!highResolution && !c.m_IsXb3rp) {
+        if (highResolution) {
+            t += Item("Measurement/Burst interval", sec(c.m_MeasurementInterval));
+            t += Item("Cell size",
+                      StrPrintf("%d mm", CheckedFloatToInt<int>(BeamToVertical3(c.m_CellSize) * 1000.0)));
+            switch (c.m_HrLagMode) {
+            case 0:
+                t += Item("Orientation", "DOWNLOOKING");
+                t += Item("Distance to bottom", StrPrintf("%.2lf m", c.m_HrProfileRange[0]));
+                break;
+            case 1:
+                t += Item("Orientation", "UPLOOKING SHALLOW WATER");
+                t += Item("Distance to surface", StrPrintf("%.2lf m", c.m_HrProfileRange[1]));
+                break;
+            default:
+                t += Item("Orientation", "UPLOOKING DEEP WATER");
+                t += Item("Requested velocity range", StrPrintf("%.2lf m/s", c.m_HrMaxVelocity));
+                break;
+            }
+            t += Item("Extended velocity range", report::OnOffText(c.m_HrSecondLag != 0));
+            t += Item("Pulse distance (Lag1)", StrPrintf("%.2lf m", BeamToVertical2(c.m_HrLag)));
+            t += Item("Pulse distance (Lag2)", StrPrintf("%.2lf m", BeamToVertical2(c.LagToDistance(c.m_Lag2))));
+            t += Item("Profile range", StrPrintf("%.2lf m", c.m_ProfileExtent));
+            t += Item("Horizontal velocity range", StrPrintf("%.2lf m/s", c.m_HorizontalVelocityRange));
+            t += Item("Vertical velocity range", StrPrintf("%.2lf m/s", c.m_BeamVelocityRange));
+            t += Item("Number of cells", StrPrintf("%d", c.m_Cells));
+            t += Item("Average interval", sec(c.m_AverageInterval));
+            t += Item("Blanking distance", StrPrintf("%.3lf m", BeamToVertical3(c.m_Blanking * 0.01)));
+            t += Item("Measurement load", StrPrintf("%d %%", c.m_DisplayLoad));
+            t += BurstLines(c, c.m_BurstMode != 0);
+        } else if (c.m_IsXb3rp) {
+            t += Item("Measurement/Burst interval", sec(c.m_MeasurementInterval));
+            t += Item("Number of cells", StrPrintf("%d", c.m_Cells));
+            t += Item("Cell size",
+                      StrPrintf("%d mm", CheckedFloatToInt<int>(BeamToVertical3(c.m_CellSize) * 1000.0)));
+            t += Item("Blanking distance", StrPrintf("%.3lf m", BeamToVertical3(c.m_Blanking * 0.01)));
+            t += Item("Average interval", sec(c.m_AverageInterval));
+            t += Item("Measurement load", StrPrintf("%d %%", c.m_MeasurementLoad));
+            // Burst sampling on the newer platform: bit 3 or bit 5 of the extended flags.
+            t += BurstLines(c, (conf.GetExtendedFlags() & 0x28) != 0);
+        } else {
             t += Item("Profile interval", sec(c.m_MeasurementInterval));
             t += Item("Number of cells", StrPrintf("%d", c.m_Cells));
-            t += Item("Cell size", StrPrintf("%d cm", static_cast<int>(std::trunc(BeamToVertical2(c.m_CellSize) * 100.0))));
+            t += Item("Cell size", StrPrintf("%d cm", CheckedFloatToInt<int>(BeamToVertical2(c.m_CellSize) * 100.0)));
             t += Item("Average interval", sec(c.m_AverageInterval));
             t += Item("Measurement load", StrPrintf("%d %%", c.m_MeasurementLoad));
             auto grid = [](double cm) { return RoundHalfAway(BeamToVertical2(cm * 0.01) * 20.0) * 0.05; };
             t += Item("Transmit pulse length", StrPrintf("%.2lf m", grid(c.m_PulseLength)));
             t += Item("Blanking distance", StrPrintf("%.2lf m", grid(c.m_Blanking)));
             if (conf.IsZCellEnabled()) {
-                t += Item("Z-cell - Cell size", StrPrintf("%d cm", static_cast<int>(std::trunc(c.m_ZCellSize * 100.0))));
+                t += Item("Z-cell - Cell size", StrPrintf("%d cm", CheckedFloatToInt<int>(c.m_ZCellSize * 100.0)));
                 t += Item("Z-cell - Blanking distance", StrPrintf("%.2lf m", RoundHalfAway(c.m_ZCellBlanking) * 0.01));
                 t += Item("Z-cell - Powerlevel", PowerLevelText(c.m_ZCellPowerLevel));
             }
-        } else {
-            t += Item("Measurement/Burst interval", sec(c.m_MeasurementInterval));
-            t += Item("Number of cells", StrPrintf("%d", c.m_Cells));
-            t += Item("Cell size",
-                      StrPrintf("%d mm", static_cast<int>(std::trunc(BeamToVertical3(c.m_CellSize) * 1000.0))));
-            t += Item("Blanking distance", StrPrintf("%.3lf m", BeamToVertical3(c.m_Blanking * 0.01)));
-            t += Item("Average interval", sec(c.m_AverageInterval));
-            t += Item("Measurement load", StrPrintf("%d %%", c.m_MeasurementLoad));
-            const WORD ext = conf.GetExtendedFlags();
-            const bool burst = highResolution ? c.m_BurstMode != 0 : (ext & 0x28) != 0;
-            t += Item("Burst sampling", burst ? "ON" : "OFF");
-            t += Item("Samples per burst", burst ? StrPrintf("%d", c.m_BurstSamples) : report::kMissing);
-            t += Item("Sampling rate",
-                      burst ? StrPrintf("%d Hz", SamplingRateFromCode(c.m_SamplingRateCode)) : report::kMissing);
         }
         t += Item("Compass update rate", sec(c.m_CompassUpdateRate));
         if (kind == INSTRUMENT_TYPE_LARGE_PROFILER) {
@@ -212,7 +289,7 @@ std::string UserSetupText(CQlFile& f)
         }
         if (kind != INSTRUMENT_TYPE_LARGE_PROFILER && !highResolution) {
             if (kind == INSTRUMENT_TYPE_PROFILER)
-                t += Item("Distance measurements", report::EnabledText(c.m_CurrentFlag7 != 0));
+                t += Item("Distance measurements", report::EnabledText(c.m_AltProfileFlag != 0));
             t += Item("Wave measurements", report::EnabledText(c.m_WaveEnabled != 0));
             t += Item("Wave - Powerlevel", PowerLevelText(c.m_WavePowerLevel));
             t += Item("Wave - Interval", StrPrintf("%u sec", static_cast<unsigned>(conf.GetDiagnosticsInterval())));
@@ -234,15 +311,18 @@ std::string UserSetupText(CQlFile& f)
                     if (ast) {
                         t += Item("Wave - AST window start", StrPrintf("%.2lf m", c.m_AstWindowStart));
                         t += Item("Wave - AST window size", StrPrintf("%.2lf m", c.m_AstWindowSize));
+                        t += Item("Wave - AST find first peak", report::EnabledText(c.m_AstEnabled != 0));
                         t += Item("Wave - AST threshold", StrPrintf("%d", c.m_AstQualityThreshold));
                     } else {
                         t += Item("Wave - Cell position", StrPrintf("%.2lf m", c.m_WaveCellPosition * 0.01));
                     }
-                    if (ast) {
-                        t += Item("Wave - SUV data collection", report::EnabledText(c.m_SuvMode != 0));
-                        t += Item("Wave - Ice data collection", report::EnabledText(c.m_IceMode != 0));
-                    }
                 }
+                // The data collection and onboard processing do not depend on the wave cell.
+                if (ast) {
+                    t += Item("Wave - SUV data collection", report::EnabledText(c.m_SuvMode != 0));
+                    t += Item("Wave - Ice data collection", report::EnabledText(c.m_IceMode != 0));
+                }
+                t += OnboardProcessingLines(c);
             }
             if (kind == INSTRUMENT_TYPE_PROFILER)
                 t += Item("Wave - Cell size", StrPrintf("%.2lf m", c.m_WaveCellSize));
@@ -251,7 +331,7 @@ std::string UserSetupText(CQlFile& f)
     case INSTRUMENT_TYPE_TWO_BEAM_METER:
         t += Item("Measurement interval", sec(c.m_MeasurementInterval));
         t += Item("Average interval", sec(c.m_AverageInterval));
-        t += Item("Cell size", StrPrintf("%d cm", static_cast<int>(std::trunc(BeamToVertical2(c.m_CellSize) * 100.0))));
+        t += Item("Cell size", StrPrintf("%d cm", CheckedFloatToInt<int>(BeamToVertical2(c.m_CellSize) * 100.0)));
         t += Item("Blanking distance",
                   StrPrintf("%.2lf m", RoundHalfAway(BeamToVertical2(c.m_Blanking * 0.01) * 20.0) * 0.05));
         t += Item("Measurement load", StrPrintf("%d %%", c.m_MeasurementLoad));
@@ -262,12 +342,20 @@ std::string UserSetupText(CQlFile& f)
         t += Item("Diagnostics - Number of pings", StrPrintf("%d", static_cast<int16_t>(c.m_DiagnosticsPings)));
         t += Item("Stage measurements", report::EnabledText(c.m_WaveEnabled != 0));
         t += Item("Stage - Powerlevel", PowerLevelText(c.m_StagePowerLevel));
+        t += Item("Stage - Offset", StrPrintf("%.2lf m", c.m_StageScale));
+        t += Item("Stage - Average interval", sec(c.m_StageWords[0]));
+        t += Item("Stage - Quality threshold", StrPrintf("%d", c.m_StageWords[1]));
+        t += Item("Stage - Number of pings", StrPrintf("%d", static_cast<int16_t>(c.m_StageCells)));
         break;
     case INSTRUMENT_TYPE_LAB_VELOCIMETER: {
         const unsigned word = conf.GetAverageInterval();
         t += Item("Sampling rate",
-                  StrPrintf("%d Hz", word == 0 ? 0 : static_cast<int>(RoundHalfAway(50000.0 / word))));
+                  StrPrintf("%d Hz", word == 0 ? 0 : CheckedRoundToInt<int>(50000.0 / word)));
         t += Item("Nominal velocity range", StrPrintf("%.2lf m/s", c.GetNominalVelocityRange(c.m_VelocityRangeCode)));
+        t += Item("Probe type", c.m_LabDistanceFlag ? "FIELD" : "STANDARD");
+        t += Item("Transmit length", MillimetreText(c.m_PulseLength));
+        t += Item("Sampling volume", MillimetreText(c.m_SamplingVolumePosition));
+        t += SyncLines(c, "LUMBRANO", c.m_LabFlags[CConfig::kLabFlagWord20Bit10] != 0);
         t += AnalogOutputLines(c);
         t += Item("Velocity scaling", conf.IsFineVelocityScaling() ? "0.1 mm" : "1 mm");
         break;
@@ -280,14 +368,19 @@ std::string UserSetupText(CQlFile& f)
     if (kind != INSTRUMENT_TYPE_VELOCIMETER && kind != INSTRUMENT_TYPE_LAB_VELOCIMETER) {
         auto input = [](int mode) { return mode == 1 ? "STANDARD" : mode == 2 ? "WAVE" : "NONE"; };
         t += Item("Analog input 1", input(c.m_AnalogInput1));
-        if (kind == INSTRUMENT_TYPE_CURRENT_METER)
+        if (kind == INSTRUMENT_TYPE_CURRENT_METER) {
             t += Item("External input 2", c.m_AnalogInput2 == 1 ? (c.m_ModeFlag9 == 1 ? "SERIAL CT" : "STANDARD")
                                                                 : input(c.m_AnalogInput2));
-        else
+            t += Item("External input 3", c.m_SerialOutputFlag == 1 ? "HYDROLAB MS5" : "NONE");
+        } else {
             t += Item("Analog input 2", input(c.m_AnalogInput2));
+        }
+        t += Item("Power output", report::EnabledText(c.m_ModeFlag8 == 1));
+        if (kind == INSTRUMENT_TYPE_LARGE_PROFILER)
+            t += Item("Delayed start", c.m_CalendarFlag ? sec(c.m_CalendarWord434) : std::string("DISABLED"));
     }
     if (kind == INSTRUMENT_TYPE_LAB_VELOCIMETER) {
-        const bool high = c.m_LabFlags[CConfig::kLabFlagWord58Bit14] != 0;
+        const bool high = c.m_LabFlags[CConfig::kLabFlagWord22Bit0] != 0;
         const int p = c.m_PowerLevel;
         const char* level = "HIGH";
         if ((p == 2 || p == 3) && !high)
@@ -304,8 +397,14 @@ std::string UserSetupText(CQlFile& f)
         t += Item("Powerlevel", PowerLevelText(c.m_PowerLevel));
     }
     t += Item("Coordinate system", c.m_CoordinateSystem == 0 ? "ENU" : c.m_CoordinateSystem == 1 ? "XYZ" : "BEAM");
-    t += Item("Sound speed", "MEASURED");
+    if (c.m_ModeFlag0 == 1)
+        t += Item("Sound speed (user specified)",
+                  StrPrintf("%d m/s", CheckedFloatToInt<int>(c.m_SoundSpeed)));
+    else
+        t += Item("Sound speed", "MEASURED");
     t += Item("Salinity", conf.GetSoftwareVersion() != 0 ? StrPrintf("%.1lf ppt", c.m_Salinity) : report::kMissing);
+    if (kind != INSTRUMENT_TYPE_LAB_VELOCIMETER && !highResolution)
+        t += Item("Distance between pings", MetreText(c.m_ReceiveRange));
     t += Item("Number of beams", StrPrintf("%d", c.m_Beams));
     if (kind != INSTRUMENT_TYPE_VELOCIMETER && kind != INSTRUMENT_TYPE_LAB_VELOCIMETER)
         t += Item("Number of pings per burst", StrPrintf("%d", conf.GetPings()));
@@ -321,8 +420,12 @@ std::string UserSetupText(CQlFile& f)
             t += Item("IMM Transmit power level", conf.IsModemLowPower() ? "LOW" : "HIGH");
             t += Item("IMM Data format", conf.IsModemAsciiFormat() ? "ASCII" : "BINARY");
         }
-        const COleDateTime deployed(conf.GetDeploymentTime());
-        t += Item("Deployment time", deployed.GetStatus() == COleDateTime::valid ? DateTimeText(deployed) : "");
+        // A clock that is no date reads as 0.0, which no two-digit year reaches.
+        const DATE deployedDate = conf.GetDeploymentTime();
+        const COleDateTime deployed(deployedDate);
+        t += Item("Deployment time", deployedDate != 0.0 && deployed.GetStatus() == COleDateTime::valid
+                                         ? DateTimeText(deployed)
+                                         : std::string(report::kMissing));
         t += CommentLines(conf.GetComments());
     }
     return t;
@@ -393,6 +496,16 @@ std::string CQlFile::FormatWaveProcessingSettings() const
     return text;
 }
 
+void CQlFile::GetRunSpan(COleDateTime& first, COleDateTime& last) const
+{
+    first = m_convFirst;
+    last = m_convLast;
+    if (first.GetStatus() != COleDateTime::valid && !m_convFirstMs.IsEmpty()) {
+        first = COleDateTime(m_convFirstMs.GetDateMs());
+        last = COleDateTime(m_convLastMs.GetDateMs());
+    }
+}
+
 void CQlFile::WriteHeaderFile(uint32_t options, const std::string& base)
 {
     if (!m_headerFile.IsOpen())
@@ -410,12 +523,8 @@ void CQlFile::WriteHeaderFile(uint32_t options, const std::string& base)
     } else {
         t += Item("Number of checksum errors", headerOnly ? report::kMissing : StrPrintf("%d", m_checksumErrorCount));
     }
-    COleDateTime first = m_convFirst, last = m_convLast;
-    // A run of XB3RP profiles alone keeps its span in the millisecond times.
-    if (first.GetStatus() != COleDateTime::valid && !m_convFirstMs.IsEmpty()) {
-        first = COleDateTime(m_convFirstMs.GetDateMs());
-        last = COleDateTime(m_convLastMs.GetDateMs());
-    }
+    COleDateTime first, last;
+    GetRunSpan(first, last);
     const bool span = first.GetStatus() == COleDateTime::valid;
     t += Item("Time of first measurement", span ? DateTimeText(first) : report::kMissing);
     t += Item("Time of last measurement", span ? DateTimeText(last) : report::kMissing);

@@ -262,12 +262,8 @@ BOOL CQlFile::Convert(const std::string& path, COleDateTime* start, COleDateTime
             if (m_convFirst.GetStatus() == COleDateTime::valid)
                 m_convLast = COleDateTime(m_firstTime + m_measurementCount * m_sampleInterval / 86400.0);
         }
-        COleDateTime first = m_convFirst, last = m_convLast;
-        // A run of XB3RP profiles alone has its span in the millisecond times.
-        if (first.GetStatus() != COleDateTime::valid && !m_convFirstMs.IsEmpty()) {
-            first = COleDateTime(m_convFirstMs.GetDateMs());
-            last = COleDateTime(m_convLastMs.GetDateMs());
-        }
+        COleDateTime first, last;
+        GetRunSpan(first, last);
         if (start != nullptr)
             *start = first;
         if (end != nullptr)

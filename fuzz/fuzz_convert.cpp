@@ -1,5 +1,7 @@
 // Opens arbitrary bytes as a raw data file and converts them with every option bit, into a
-// folder of its own; then hands the same bytes, as one record, to every line writer.
+// folder of its own; then hands the same bytes, as one record, to every line writer, and, as
+// configuration records that pass their frame check, to the header report and the state log.
+#include "FuzzFrame.h"
 #include "QlFile.h"
 
 #include <cstddef>
@@ -71,6 +73,52 @@ void RunWriters(const uint8_t* data, size_t size)
     f.WriteBinaryVelocity(r);
 }
 
+// The bytes as the three configuration records (framed so that they load) and a record for
+// the state log; the report of every kind and mode over whatever settings they give.
+void RunReports(const uint8_t* data, size_t size, const fs::path& dir)
+{
+    auto at = [&](size_t i) { return i < size ? data[i] : uint8_t{0}; };
+    auto record = [&](size_t from, size_t length, uint8_t id) {
+        std::vector<uint8_t> r(length);
+        for (size_t i = 0; i < length; ++i)
+            r[i] = at(from + i);
+        r[1] = id;
+        fuzzframe::Frame(r);
+        return r;
+    };
+    CQlFile f;
+    f.m_hardwareFound = f.m_conf.SetHardwareConfig(record(0, HARDWARE_CONFIG_SIZE, REC_HARDWARE_CONFIG));
+    f.m_headFound = f.m_conf.SetHeadConfig(record(48, HEAD_CONFIG_SIZE, REC_HEAD_CONFIG));
+    f.m_userFound = f.m_conf.SetUserConfig(record(272, USER_CONFIG_SIZE, REC_USER_CONFIG));
+    f.m_config.ReadConf(f.m_conf, TRUE);
+    // The last bytes pick the kind and the modes the serials seldom give, and the files written.
+    const uint8_t modes = size > 0 ? data[size - 1] : 0;
+    f.m_kind = modes % 7;
+    f.m_config.m_HighResolution = modes & 0x08;
+    f.m_config.m_IsXb3rp = modes & 0x10;
+    const uint16_t marks = static_cast<uint16_t>(size > 2 ? data[size - 2] | (data[size - 3] << 8) : 0);
+    for (int mark = 0; mark < WRITTEN_COUNT; ++mark)
+        f.m_written[mark] = (marks >> (mark % 16)) & 1;
+    const std::string base = (dir / "report").string();
+    if (modes & 0x20)
+        (void)f.m_waveParamFile.Open(base + ".wap");
+    // A header-only run, or one that wrote the marked files (the full-detail bit picks the
+    // longer wave-header list).
+    const uint32_t options = (modes & 0x40) ? EXPORT_HEADER
+                                            : EXPORT_HEADER | EXPORT_SYSTEM_STATE | ((modes & 0x80) ? EXPORT_FULL_DETAIL : 0);
+    if (f.m_headerFile.Open(base + ".hdr"))
+        f.WriteHeaderFile(options, base);
+    // The bytes, framed, as one record of the state log (its id is the second byte).
+    if (f.OpenSystemStateLog(base)) {
+        std::vector<uint8_t> r(data, data + size);
+        fuzzframe::Frame(r);
+        if (r.size() >= 12 && IsRecordValid(r.data(), r.size()))
+            f.LogSystemState(r.data(), nullptr);
+        f.CloseSystemStateLog();
+    }
+    f.CloseOutputFiles(TRUE, false);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -104,5 +152,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                      size > 1 ? (data[1] >> 1) & 1 : 0, size > 1 ? (data[1] >> 2) & 1 : 0, 1, ";");
     }
     RunWriters(data, size);
+    RunReports(data, size, dir);
     return 0;
 }

@@ -77,6 +77,10 @@ ConfigRecords BuildConfigRecords(const ConfigSetup& setup)
     Bytes head(conf.HeadRecord().begin(), conf.HeadRecord().end());
     Bytes user(conf.UserRecord().begin(), conf.UserRecord().end());
     bytes::PutU16(hardware.data(), hwcfg::OPTION_WORD, setup.optionWord);
+    for (const auto& [offset, word] : setup.hardwareWords)
+        bytes::PutU16(hardware.data(), offset, word);
+    for (const auto& [offset, word] : setup.headWords)
+        bytes::PutU16(head.data(), offset, word);
     for (const auto& [offset, word] : setup.userWords)
         bytes::PutU16(user.data(), offset, word);
     for (const auto& [offset, bits] : setup.userBits)

@@ -29,6 +29,9 @@ struct ConfigSetup {
     std::map<size_t, uint16_t> userWords;
     // Set bits of user record words by byte offset (OR-ed in after userWords).
     std::map<size_t, uint16_t> userBits;
+    // Head and hardware record words by byte offset, written after the defaults.
+    std::map<size_t, uint16_t> headWords;
+    std::map<size_t, uint16_t> hardwareWords;
 };
 
 // Serial numbers that identify each instrument type; the XB3RP kinds are extra presets.

@@ -200,6 +200,60 @@ TEST(DataFileFormat, TwoBeamRangeBlockAndTheWaveResultFilesOfAnyKind)
     EXPECT_EQ(f.Close(), Crlf("\nData file format" + kBlock + ".ra[n]]\n" + ra + kBlock + ".was]\n" + was));
 }
 
+// Which blocks the section holds, in order, for the kind, its modes, the files written and the
+// wave-result files open: exactly the files written, and only those the kind describes.
+TEST(DataFileFormat, BlocksOfExactlyTheFilesWritten)
+{
+    const std::vector<WrittenMark> profilerAll = {WRITTEN_V,   WRITTEN_A,    WRITTEN_C,   WRITTEN_SEN, WRITTEN_DAT,
+                                                  WRITTEN_CSV, WRITTEN_NMEA, WRITTEN_WHD, WRITTEN_WAD, WRITTEN_STG};
+    struct Case {
+        const char* name;
+        int kind;
+        int beams;
+        bool highResolution;
+        std::vector<WrittenMark> written;
+        bool waveFiles; // ".wap", ".wbd", ".was" and ".wcf" open
+        std::vector<std::string> blocks;
+    } cases[] = {
+        {"current meter", 0, 3, false, {WRITTEN_DIA, WRITTEN_DAT, WRITTEN_SEN, WRITTEN_V}, false, {".dat", ".dia"}},
+        {"point velocimeter", 1, 3, false, {WRITTEN_PCK, WRITTEN_SEN, WRITTEN_DAT, WRITTEN_VHD, WRITTEN_CSV}, false,
+         {".vhd", ".dat", ".sen", ".pck"}},
+        {"profiler, every file", 2, 3, false, profilerAll, false,
+         {".v1", ".v2", ".v3", ".a1", ".a2", ".a3", ".c1", ".c2", ".c3", ".sen", ".dat", ".csv", ".nmea", ".whd",
+          ".wad", ".stg"}},
+        {"high-resolution velocity files add the lag-2 file", 2, 3, true, {WRITTEN_V}, false,
+         {".v1", ".v2", ".v3", ".hr2"}},
+        {"at most four beams", 3, 6, false, {WRITTEN_A}, false, {".a1", ".a2", ".a3", ".a4"}},
+        {"no beams, no beam files", 5, 0, false, {WRITTEN_V, WRITTEN_SEN}, false, {".sen"}},
+        {"two-beam meter", 4, 2, false, {WRITTEN_RA, WRITTEN_STG, WRITTEN_SEN, WRITTEN_DAT, WRITTEN_V}, false,
+         {".dat", ".sen", ".stg", ".ra[n]"}},
+        {"lab velocimeter", 6, 4, false, {WRITTEN_PCK, WRITTEN_SEN, WRITTEN_DAT, WRITTEN_VHD}, false,
+         {".dat", ".sen", ".pck"}},
+        {"wave results of any kind, last", 0, 3, false, {WRITTEN_DAT}, true, {".dat", ".wap", ".wbd", ".was", ".wcf"}},
+        {"wave results alone", 6, 4, false, {}, true, {".wap", ".wbd", ".was", ".wcf"}},
+    };
+    for (const Case& c : cases) {
+        ReportFixture f;
+        f.file.m_kind = c.kind;
+        f.file.m_config.m_Beams = static_cast<uint16_t>(c.beams);
+        f.file.m_config.m_HighResolution = c.highResolution;
+        for (WrittenMark m : c.written)
+            f.file.m_written[m] = true;
+        if (c.waveFiles) {
+            ASSERT_TRUE(f.file.m_waveParamFile.Open(f.dir.path / "B.wap"));
+            ASSERT_TRUE(f.file.m_waveBandFile.Open(f.dir.path / "B.wbd"));
+            ASSERT_TRUE(f.file.m_waveSpectrumFile.Open(f.dir.path / "B.was"));
+            ASSERT_TRUE(f.file.m_fourierFile.Open(f.dir.path / "B.wcf"));
+        }
+        f.file.WriteDataFileFormat(f.file.m_headerFile, "B", 0);
+        std::vector<std::string> blocks;
+        for (const std::string& line : Lines(f.Close() + "\r\n"))
+            if (line.rfind("[B", 0) == 0)
+                blocks.push_back(line.substr(2, line.size() - 3));
+        EXPECT_EQ(blocks, c.blocks) << c.name;
+    }
+}
+
 // The current meter's ".dat" list by its variants: the line count and the last line.
 TEST(DataFileFormat, CurrentMeterDatVariants)
 {
@@ -472,6 +526,8 @@ TEST(HeaderReport, UserSetupValueTables)
         {"comment starting with CR LF is one piece", CommentWords("\r\nX"), {Pad("Comments") + "\r\nX", "System1"}},
         {"software version", {{72, 34512}}, {Pad("Software version") + "3.45.12", Pad("Deployment name")}},
         {"no software version", {{72, 0}}, {Pad("Software version") + "N/A", Pad("Deployment name")}},
+        // A clock of zeros is no date.
+        {"no deployment time", {{48, 0}, {50, 0}, {52, 0}}, {Pad("Deployment time") + "N/A", Pad("Comments")}},
         {"start command none", {{464, 20}, {466, 0x3}}, {Pad("Start command") + "None", Pad("CRC download") + "ON"}},
         {"start command as number", {{464, 11}, {466, 0x2}}, {Pad("Start command") + "11", Pad("CRC download") + "OFF"}},
         {"start command recorder", {{464, 3}, {466, 0x1}},
@@ -659,6 +715,46 @@ TEST(HeaderReport, AFileWithoutConfigurationRecordsGetsPathAndStatistics)
     EXPECT_EQ(hdr.find("User setup"), std::string::npos);
     EXPECT_EQ(hdr.find("Hardware configuration"), std::string::npos);
     EXPECT_EQ(hdr.find("Head configuration"), std::string::npos);
+}
+
+// A run of XB3RP profiles has no whole-second span of its own: the report takes the first and
+// last times from the millisecond copies, split into fields to the nearest second.
+TEST(HeaderReport, Xb3rpFirstAndLastTimesComeFromTheMillisecondCopies)
+{
+    ScopedEnv lc("LC_ALL", "C");
+    ScopedDir dir;
+    ConfigSetup setup = SetupForKind(Kind::Xb3rpProfiler);
+    setup.userWords[usercfg::BEAMS] = 4;
+    setup.userWords[usercfg::CELLS] = 2;
+    DataFileBuilder b(setup);
+    const int seconds[] = {0, 5, 10};
+    const int millis[] = {250, 500, 750};
+    for (int k = 0; k < 3; ++k) {
+        Xb3rpProfileFields f;
+        f.clock = MakeTime(2024, 1, 2, 10, 0, seconds[k], millis[k]);
+        f.beams = 4;
+        f.cells = 2;
+        f.counter = k + 1;
+        b.Add(BuildXb3rpProfile(f));
+    }
+    const fs::path raw = dir.path / "XB.zmp";
+    std::ofstream(raw, std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.Data().data()), static_cast<std::streamsize>(b.Size()));
+    CQlFile file;
+    ASSERT_TRUE(file.OpenDataFile(raw.string()));
+    COleDateTime start, end;
+    start.SetStatus(COleDateTime::invalid);
+    end.SetStatus(COleDateTime::invalid);
+    fs::create_directories(dir.path / "out");
+    ASSERT_TRUE(file.Convert((dir.path / "out" / "XB.zmp").string(), &start, &end, EXPORT_HEADER | EXPORT_SENSORS, 0, 0,
+                             1, 0, ";"));
+    const std::string hdr = ReadText(dir.path / "out" / "XB.hdr");
+    // 10:00:00.250 and 10:00:10.750.
+    EXPECT_NE(hdr.find(Pad("Number of measurements") + "3\r\n" + Pad("Number of checksum errors") + "0\r\n" +
+                       Pad("Time of first measurement") + "01/02/24 10:00:00\r\n" + Pad("Time of last measurement") +
+                       "01/02/24 10:00:11\r\n"),
+              std::string::npos)
+        << hdr.substr(0, 400);
 }
 
 } // namespace
