@@ -17,34 +17,10 @@ namespace {
 
 std::string DateTimeText(const COleDateTime& t) { return t.FormatLocaleDate() + t.Format(" %H:%M:%S"); }
 
-// Power-level rule: 3 "LOW", 2 "LOW+", 1 "HIGH-", any other "HIGH".
-const char* PowerLevelText(int code)
-{
-    switch (code) {
-    case 3: return "LOW";
-    case 2: return "LOW+";
-    case 1: return "HIGH-";
-    default: return "HIGH";
-    }
-}
-
 // A name from a table, or the number when the value lies outside it.
 std::string TableText(const char* const* names, size_t count, unsigned value)
 {
     return value < count ? std::string(names[value]) : StrPrintf("%u", value);
-}
-
-const char* StartCommandText(unsigned code, std::string& scratch)
-{
-    static const char* const kNames[] = {"Sensors only", "Serial output only", "Serial output with recorder",
-                                         "Recorder deployment", "Append", "Test", "Probe check", "Range check",
-                                         "Stage check", "SDI-12", "Single wave burst"};
-    if (code < std::size(kNames))
-        return kNames[code];
-    if (code == 20)
-        return "None";
-    scratch = StrPrintf("%u", code);
-    return scratch.c_str();
 }
 
 // Lines of n signed words from the record at offset, "%d" each, grouped in rows.
@@ -128,20 +104,7 @@ std::string SyncLines(const CConfig& c, const char* ownSync, bool master)
     std::string t = Item("Output sync", c.m_AnalogInputBits[0] ? "OTHER SENSOR" : ownSync);
     if (master)
         t += Item("Output sync", "MASTER");
-    if (c.m_AnalogInputBits[1])
-        t += Item("Input sync", "START ON SYNC");
-    if (c.m_AnalogInputBits[2])
-        t += Item("Input sync", "SAMPLE ON SYNC");
-    return t;
-}
-
-// "Analog output" and, when enabled, its range.
-std::string AnalogOutputLines(const CConfig& c)
-{
-    if (c.m_AnalogOutputEnabled != 1)
-        return Item("Analog output", "DISABLED");
-    return Item("Analog output", "ENABLED") +
-           Item("Analog output range", StrPrintf("%.1lf m/s", AnalogOutputRangeFromCode(c.m_AnalogOutputRangeCode)));
+    return t + report::InputSyncLines(c);
 }
 
 // The burst lines of the high-resolution and newer-platform profilers.
@@ -208,7 +171,7 @@ std::string UserSetupText(CQlFile& f)
         t += Item("Transmit length", MillimetreText(c.m_PulseLength));
         t += Item("Receive length", MetreText(c.m_CellLength));
         t += SyncLines(c, "DORVEX", false);
-        t += AnalogOutputLines(c);
+        t += report::AnalogOutputLines(c);
         auto input = [](int mode) { return mode == 2 ? "FAST" : mode == 1 ? "SLOW" : "NONE"; };
         t += Item("Analog input 1", input(c.m_AnalogInput1));
         t += Item("Analog input 2", input(c.m_AnalogInput2));
@@ -274,7 +237,7 @@ std::string UserSetupText(CQlFile& f)
             if (conf.IsZCellEnabled()) {
                 t += Item("Z-cell - Cell size", StrPrintf("%d cm", CheckedFloatToInt<int>(c.m_ZCellSize * 100.0)));
                 t += Item("Z-cell - Blanking distance", StrPrintf("%.2lf m", RoundHalfAway(c.m_ZCellBlanking) * 0.01));
-                t += Item("Z-cell - Powerlevel", PowerLevelText(c.m_ZCellPowerLevel));
+                t += Item("Z-cell - Powerlevel", report::PowerLevelText(c.m_ZCellPowerLevel));
             }
         }
         t += Item("Compass update rate", sec(c.m_CompassUpdateRate));
@@ -291,7 +254,7 @@ std::string UserSetupText(CQlFile& f)
             if (kind == INSTRUMENT_TYPE_PROFILER)
                 t += Item("Distance measurements", report::EnabledText(c.m_AltProfileFlag != 0));
             t += Item("Wave measurements", report::EnabledText(c.m_WaveEnabled != 0));
-            t += Item("Wave - Powerlevel", PowerLevelText(c.m_WavePowerLevel));
+            t += Item("Wave - Powerlevel", report::PowerLevelText(c.m_WavePowerLevel));
             t += Item("Wave - Interval", StrPrintf("%u sec", static_cast<unsigned>(conf.GetDiagnosticsInterval())));
             t += Item("Wave - Number of samples", StrPrintf("%d", conf.GetWaveSamples()));
             std::string rate;
@@ -341,7 +304,7 @@ std::string UserSetupText(CQlFile& f)
         t += Item("Diagnostics - Number of beams", StrPrintf("%d", static_cast<int16_t>(c.m_DiagnosticsBeams)));
         t += Item("Diagnostics - Number of pings", StrPrintf("%d", static_cast<int16_t>(c.m_DiagnosticsPings)));
         t += Item("Stage measurements", report::EnabledText(c.m_WaveEnabled != 0));
-        t += Item("Stage - Powerlevel", PowerLevelText(c.m_StagePowerLevel));
+        t += Item("Stage - Powerlevel", report::PowerLevelText(c.m_StagePowerLevel));
         t += Item("Stage - Offset", StrPrintf("%.2lf m", c.m_StageScale));
         t += Item("Stage - Average interval", sec(c.m_StageWords[0]));
         t += Item("Stage - Quality threshold", StrPrintf("%d", c.m_StageWords[1]));
@@ -356,7 +319,7 @@ std::string UserSetupText(CQlFile& f)
         t += Item("Transmit length", MillimetreText(c.m_PulseLength));
         t += Item("Sampling volume", MillimetreText(c.m_SamplingVolumePosition));
         t += SyncLines(c, "LUMBRANO", c.m_LabFlags[CConfig::kLabFlagWord20Bit10] != 0);
-        t += AnalogOutputLines(c);
+        t += report::AnalogOutputLines(c);
         t += Item("Velocity scaling", conf.IsFineVelocityScaling() ? "0.1 mm" : "1 mm");
         break;
     }
@@ -391,10 +354,10 @@ std::string UserSetupText(CQlFile& f)
             level = "HIGH-";
         t += Item("Powerlevel", level);
     } else if (highResolution) {
-        t += Item("Powerlevel first ping", PowerLevelText(c.m_PowerLevel));
-        t += Item("Powerlevel ping 2", PowerLevelText(c.m_ZCellPowerLevel));
+        t += Item("Powerlevel first ping", report::PowerLevelText(c.m_PowerLevel));
+        t += Item("Powerlevel ping 2", report::PowerLevelText(c.m_ZCellPowerLevel));
     } else {
-        t += Item("Powerlevel", PowerLevelText(c.m_PowerLevel));
+        t += Item("Powerlevel", report::PowerLevelText(c.m_PowerLevel));
     }
     t += Item("Coordinate system", c.m_CoordinateSystem == 0 ? "ENU" : c.m_CoordinateSystem == 1 ? "XYZ" : "BEAM");
     if (c.m_ModeFlag0 == 1)
@@ -595,8 +558,7 @@ void CQlFile::WriteHeaderFile(uint32_t options, const std::string& base)
             t += Item("System39", StrPrintf("%d %d %d %d", bytes::U16(u, 468), bytes::U16(u, 470), bytes::U16(u, 472),
                                             bytes::U16(u, 474)));
         }
-        std::string scratch;
-        t += Item("Start command", StartCommandText(m_conf.GetStartCommand(), scratch));
+        t += Item("Start command", report::StartCommandText(m_conf.GetStartCommand()));
         const WORD ext = m_conf.GetExtendedFlags();
         t += Item("CRC download", (ext & 0x2) ? ((ext & 0x1) ? "ON" : "OFF") : "Unknown");
     }

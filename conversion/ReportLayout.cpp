@@ -1,6 +1,11 @@
 // The shared report layout.
 #include "ReportLayout.h"
 
+#include "Config.h"
+#include "StrFormat.h"
+
+#include <iterator>
+
 namespace report {
 
 std::string Rule() { return std::string(kRuleWidth, '-') + "\n"; }
@@ -31,6 +36,44 @@ std::string ItemLines(std::string_view label, const std::string* values, size_t 
     for (size_t i = 0; i < count; ++i)
         text += i == 0 ? Item(label, values[i]) : Continuation(values[i]);
     return text;
+}
+
+const char* PowerLevelText(int code)
+{
+    switch (code) {
+    case 3: return "LOW";
+    case 2: return "LOW+";
+    case 1: return "HIGH-";
+    default: return "HIGH";
+    }
+}
+
+std::string StartCommandText(unsigned code)
+{
+    static const char* const kNames[] = {"Sensors only", "Serial output only", "Serial output with recorder",
+                                         "Recorder deployment", "Append", "Test", "Probe check", "Range check",
+                                         "Stage check", "SDI-12", "Single wave burst"};
+    if (code < std::size(kNames))
+        return kNames[code];
+    return code == 20 ? "None" : StrPrintf("%u", code);
+}
+
+std::string AnalogOutputLines(const CConfig& c)
+{
+    if (c.m_AnalogOutputEnabled != 1)
+        return Item("Analog output", "DISABLED");
+    return Item("Analog output", "ENABLED") +
+           Item("Analog output range", StrPrintf("%.1lf m/s", AnalogOutputRangeFromCode(c.m_AnalogOutputRangeCode)));
+}
+
+std::string InputSyncLines(const CConfig& c)
+{
+    std::string t;
+    if (c.m_AnalogInputBits[1])
+        t += Item("Input sync", "START ON SYNC");
+    if (c.m_AnalogInputBits[2])
+        t += Item("Input sync", "SAMPLE ON SYNC");
+    return t;
 }
 
 } // namespace report

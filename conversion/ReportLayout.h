@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+class CConfig;
+
 namespace report {
 
 constexpr int kLabelWidth = 38;
@@ -27,5 +29,14 @@ std::string ItemLines(std::string_view label, const std::string* values, size_t 
 inline const char* EnabledText(bool on) { return on ? "ENABLED" : "DISABLED"; }
 inline const char* YesNoText(bool on) { return on ? "YES" : "NO"; }
 inline const char* OnOffText(bool on) { return on ? "ON" : "OFF"; }
+
+// Power levels 0..3, 0 the strongest: 3 "LOW", 2 "LOW+", 1 "HIGH-", any other "HIGH".
+const char* PowerLevelText(int code);
+// The deployment's start command by name; 20 is "None", a code outside the table its number.
+std::string StartCommandText(unsigned code);
+// "Analog output" and, when enabled, its range.
+std::string AnalogOutputLines(const CConfig& c);
+// An "Input sync" line for each of the velocimeters' input sync flags that is set.
+std::string InputSyncLines(const CConfig& c);
 
 } // namespace report

@@ -16,17 +16,6 @@ using report::Item;
 
 namespace {
 
-// Power levels 0..3, 0 the strongest.
-const char* PowerText(int level)
-{
-    switch (level) {
-    case 3: return "LOW";
-    case 2: return "LOW+";
-    case 1: return "HIGH-";
-    default: return "HIGH";
-    }
-}
-
 // Centimetres rounded to whole ones, in metres.
 double CmToM(double cm) { return RoundHalfAway(cm) * 0.01; }
 // Centimetres rounded to tenths of a millimetre, in millimetres.
@@ -44,25 +33,6 @@ bool IsProfiler(int kind)
 {
     return kind == INSTRUMENT_TYPE_PROFILER || kind == INSTRUMENT_TYPE_WAVE_PROFILER ||
            kind == INSTRUMENT_TYPE_LARGE_PROFILER;
-}
-
-// The sync lines of the velocimeters after "Output sync".
-std::string InputSyncLines(const CConfig& c)
-{
-    std::string t;
-    if (c.m_AnalogInputBits[1])
-        t += Item("Input sync", "START ON SYNC");
-    if (c.m_AnalogInputBits[2])
-        t += Item("Input sync", "SAMPLE ON SYNC");
-    return t;
-}
-
-std::string AnalogOutputLines(const CConfig& c)
-{
-    if (c.m_AnalogOutputEnabled != 1)
-        return Item("Analog output", "DISABLED");
-    return Item("Analog output", "ENABLED") +
-           Item("Analog output range", StrPrintf("%.1lf m/s", AnalogOutputRangeFromCode(c.m_AnalogOutputRangeCode)));
 }
 
 std::string VelocityScalingLine(const CQlConf& conf)
@@ -107,8 +77,8 @@ std::string VelocimeterBlock(const CConfig& c, const CQlConf& conf)
     t += Item("Transmit length", StrPrintf("%.1lf mm", CmToMm(c.m_PulseLength)));
     t += Item("Receive length", Metres(CmToM(c.m_CellLength)));
     t += Item("Output sync", c.m_AnalogInputBits[0] ? "OTHER SENSOR" : "DORVEX");
-    t += InputSyncLines(c);
-    t += AnalogOutputLines(c);
+    t += report::InputSyncLines(c);
+    t += report::AnalogOutputLines(c);
     auto input = [](int mode) { return mode == 2 ? "FAST" : mode == 1 ? "SLOW" : "NONE"; };
     t += Item("Analog input 1", input(c.m_AnalogInput1));
     t += Item("Analog input 2", input(c.m_AnalogInput2));
@@ -168,7 +138,7 @@ std::string ProfilerBlock(const CConfig& c)
     if (c.m_ZCellEnabled) {
         t += Item("Z-cell - Cell size", Truncated(c.m_ZCellSize * 100.0, "cm"));
         t += Item("Z-cell - Blanking distance", Metres(CmToM(c.m_ZCellBlanking)));
-        t += Item("Z-cell - Powerlevel", PowerText(c.m_ZCellPowerLevel));
+        t += Item("Z-cell - Powerlevel", report::PowerLevelText(c.m_ZCellPowerLevel));
     }
     return t;
 }
@@ -203,7 +173,7 @@ std::string WaveLines(const CConfig& c, const CQlConf& conf)
     if (!waveProfiler)
         t += Item("Distance measurements", EnabledText(c.m_AltProfileFlag != 0));
     t += Item("Wave measurements", EnabledText(c.m_WaveEnabled != 0));
-    t += Item("Wave - Powerlevel", PowerText(c.m_WavePowerLevel));
+    t += Item("Wave - Powerlevel", report::PowerLevelText(c.m_WavePowerLevel));
     t += Item("Wave - Interval", Seconds(conf.GetDiagnosticsInterval()));
     t += Item("Wave - Number of samples", Int(conf.GetWaveSamples()));
     t += Item("Wave - Sampling rate", WaveRateText(c));
@@ -273,7 +243,7 @@ std::string TwoBeamMeterBlock(const CConfig& c, const CQlConf& conf)
     t += Item("Diagnostics - Number of beams", Int(c.m_DiagnosticsBeams));
     t += Item("Diagnostics - Number of pings", Int(c.m_DiagnosticsPings));
     t += Item("Stage measurements", EnabledText(c.m_WaveEnabled != 0));
-    t += Item("Stage - Powerlevel", PowerText(c.m_StagePowerLevel));
+    t += Item("Stage - Powerlevel", report::PowerLevelText(c.m_StagePowerLevel));
     t += Item("Stage - Offset", Metres(c.m_StageScale));
     t += Item("Stage - Average interval", Seconds(c.m_StageWords[0]));
     t += Item("Stage - Quality threshold", Int(c.m_StageWords[1]));
@@ -293,8 +263,8 @@ std::string LabVelocimeterBlock(const CConfig& c, const CQlConf& conf)
     t += Item("Output sync", c.m_AnalogInputBits[0] ? "OTHER SENSOR" : "LUMBRANO");
     if (c.m_LabFlags[CConfig::kLabFlagWord20Bit10])
         t += Item("Output sync", "MASTER");
-    t += InputSyncLines(c);
-    t += AnalogOutputLines(c);
+    t += report::InputSyncLines(c);
+    t += report::AnalogOutputLines(c);
     t += VelocityScalingLine(conf);
     return t;
 }
@@ -322,9 +292,9 @@ std::string PowerLevelLines(const CConfig& c)
         return Item("Powerlevel", text);
     }
     if (c.m_HighResolution)
-        return Item("Powerlevel first ping", PowerText(c.m_PowerLevel)) +
-               Item("Powerlevel ping 2", PowerText(c.m_ZCellPowerLevel));
-    return Item("Powerlevel", PowerText(c.m_PowerLevel));
+        return Item("Powerlevel first ping", report::PowerLevelText(c.m_PowerLevel)) +
+               Item("Powerlevel ping 2", report::PowerLevelText(c.m_ZCellPowerLevel));
+    return Item("Powerlevel", report::PowerLevelText(c.m_PowerLevel));
 }
 
 std::string SoftwareVersionText(unsigned v)
@@ -371,16 +341,6 @@ std::string DeploymentLines(const CConfig& c, const CQlConf& conf)
     const COleDateTime deployed(conf.GetDeploymentTime());
     t += Item("Deployment time", deployed.FormatLocaleDate() + deployed.Format(" %H:%M:%S"));
     return t + CommentLines(conf.GetComments());
-}
-
-std::string StartCommandText(unsigned command)
-{
-    static const char* const kNames[] = {"Sensors only", "Serial output only", "Serial output with recorder",
-                                         "Recorder deployment", "Append", "Test", "Probe check", "Range check",
-                                         "Stage check", "SDI-12", "Single wave burst"};
-    if (command < std::size(kNames))
-        return kNames[command];
-    return command == 20 ? "None" : Int(command);
 }
 
 // The user configuration words, by their SystemNN names.
@@ -474,7 +434,7 @@ std::string SystemWordLines(const CConfig& c, const CQlConf& conf)
         auto word = [pair](int i) { return static_cast<int>((pair >> (16 * i)) & 0xFFFF); };
         t += Item("System39", StrPrintf("%d %d %d %d", word(0), word(1), word(2), word(3)));
     }
-    t += Item("Start command", StartCommandText(conf.GetStartCommand()));
+    t += Item("Start command", report::StartCommandText(conf.GetStartCommand()));
     const WORD flags = conf.GetExtendedFlags();
     t += Item("CRC download", (flags & 0x2) ? report::OnOffText((flags & 0x1) != 0) : "Unknown");
     return t;
