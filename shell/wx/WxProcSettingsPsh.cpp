@@ -82,7 +82,7 @@ class Controls {
 public:
     explicit Controls(wxWindow* page) : m_page(page) {}
     template <class T>
-    T* Get(int id) const { return wxDynamicCast(m_page->FindWindow(id), T); }
+    T* Get(int id) const { return dynamic_cast<T*>(m_page->FindWindow(id)); }
 
     void SetCheck(int id, bool on) const
     {
@@ -316,7 +316,7 @@ const CSettingsPageWx::EditField* CSettingsPageWx::FindField(const std::vector<E
 
 std::string CSettingsPageWx::TextOf(int id) const
 {
-    auto* t = wxDynamicCast(FindWindow(id), wxTextCtrl);
+    auto* t = dynamic_cast<wxTextCtrl*>(FindWindow(id));
     return t ? t->GetValue().utf8_string() : std::string();
 }
 
@@ -349,7 +349,7 @@ void CSettingsPageWx::ToWindow(const std::vector<int>& keepText)
     if (m_detached)
         return;
     for (const EditField& f : EditFields()) {
-        auto* t = wxDynamicCast(FindWindow(f.id), wxTextCtrl);
+        auto* t = dynamic_cast<wxTextCtrl*>(FindWindow(f.id));
         if (!t || std::find(keepText.begin(), keepText.end(), f.id) != keepText.end())
             continue;
         t->ChangeValue(f.whole ? wxString::Format("%d", *f.whole) : wxString::FromUTF8(FormatDoubleField(*f.number)));
@@ -510,7 +510,7 @@ void CSettingsPageWx::Refuse(int id, const std::string& message)
 {
     m_notices.Notice(message, NOTICE_WARNING);
     auto focus = [this, id] {
-        if (auto* t = wxDynamicCast(FindWindow(id), wxTextCtrl)) {
+        if (auto* t = dynamic_cast<wxTextCtrl*>(FindWindow(id))) {
             t->SetFocus();
             t->SelectAll();
         }

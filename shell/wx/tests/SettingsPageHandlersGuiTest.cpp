@@ -74,7 +74,7 @@ protected:
     template <class T>
     T* Control(int mask, int id) const
     {
-        T* c = wxDynamicCast(PageWindow(mask)->FindWindow(id), T);
+        T* c = dynamic_cast<T*>(PageWindow(mask)->FindWindow(id));
         EXPECT_NE(c, nullptr) << "control " << id;
         return c;
     }
@@ -86,7 +86,7 @@ protected:
     {
         wxWindow* w = PageWindow(mask)->FindWindow(id);
         ASSERT_NE(w, nullptr);
-        const bool radio = wxDynamicCast(w, wxRadioButton) != nullptr;
+        const bool radio = dynamic_cast<wxRadioButton*>(w) != nullptr;
         if (radio)
             static_cast<wxRadioButton*>(w)->SetValue(true);
         else
