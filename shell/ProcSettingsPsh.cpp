@@ -149,12 +149,14 @@ void CProcSettingsPsh::ReloadWorkspaceSettings()
     if (m_pCurrentPage) {
         m_profProcParam = workspace->m_profProcParam;
         m_pCurrentPage->LoadSettings();
+        m_pCurrentPage->SetModified(false);
     }
     if (m_pWavePage) {
         m_waveProcParam = workspace->m_waveProcParam;
         SetWaveInstrument(*workspace);
         m_pWavePage->LoadSettings();
         m_pWavePage->UpdateControls();
+        m_pWavePage->SetModified(false);
     }
     Changed();
 }
@@ -173,6 +175,11 @@ void CProcSettingsPsh::SetActivePage(CSettingsPage* page)
         m_pActive->SaveSettings();
     m_pActive = page;
     page->OnSetActive();
+}
+
+bool CProcSettingsPsh::IsModified() const
+{
+    return std::any_of(m_pages.begin(), m_pages.end(), [](const CSettingsPage* p) { return p->IsModified(); });
 }
 
 int CProcSettingsPsh::GetPageIndex(const CSettingsPage* page) const
@@ -223,6 +230,9 @@ void CProcSettingsPsh::Apply(bool reprocess)
                 workspace->m_profProcParam = m_profProcParam;
         }
     }
+    // Apply takes the pages' edits: nothing is pending afterwards.
+    for (CSettingsPage* page : m_pages)
+        page->SetModified(false);
     if ((m_pCurrentPage || m_pWavePage) && reprocess && m_processHook)
         m_processHook();
 

@@ -38,7 +38,7 @@ public:
     // The document is closing: the sheet forgets it and writes no view settings into it.
     void DocumentClosed(ISettingsDocument* document);
     // Writes the pages back and hands the settings on; reprocess starts processing through
-    // the hook when a processing page exists.
+    // the hook when a processing page exists. The pages are unmodified afterwards.
     void Apply(bool reprocess);
     void OnOK() { Apply(false); }
     void OnApplyNow() { Apply(true); }
@@ -46,8 +46,12 @@ public:
     void SyncOffsets();
     void RemoveAllPages();
 
+    // A page holds edits not applied yet: the apply button is enabled.
+    bool IsModified() const;
+
     // A new or opened workspace: its processing settings into the sheet's copies and the
-    // processing pages, which show them (the view settings wait for a document).
+    // processing pages, which show them (the view settings wait for a document). Edits not
+    // applied to the previous workspace are dropped.
     void ReloadWorkspaceSettings();
     // Called after the pages or their values changed outside the sheet's own window.
     void SetChangeListener(std::function<void()> listener) { m_changed = std::move(listener); }

@@ -73,6 +73,31 @@ bool IsStartOfNegative(const std::string& text)
     return Trim(text) == "-";
 }
 
+bool IsUnfinishedNumber(const std::string& text, bool wholeNumber)
+{
+    std::string t = Trim(text);
+    if (!t.empty() && (t[0] == '+' || t[0] == '-'))
+        t.erase(0, 1);
+    if (t.empty())
+        return true;
+    if (wholeNumber)
+        return false;
+    if (t == ".")
+        return true;
+    // A mantissa followed by an exponent mark and at most its sign.
+    size_t e = t.find_first_of("eE");
+    if (e == std::string::npos || e == 0)
+        return false;
+    std::string exponent = t.substr(e + 1);
+    if (exponent.size() > 1 || (exponent.size() == 1 && exponent != "+" && exponent != "-"))
+        return false;
+    const std::string mantissa = t.substr(0, e);
+    if (mantissa.find_first_not_of("0123456789.") != std::string::npos || mantissa == "." ||
+        std::count(mantissa.begin(), mantissa.end(), '.') > 1)
+        return false;
+    return true;
+}
+
 // ---- CProcCurrentPpg ----
 
 void CProcCurrentPpg::LoadSettings()
@@ -312,13 +337,17 @@ void CProcPlaybackPpg::SaveSettings()
     m_pSettings->m_PlaybackStep = m_interval;
 }
 
+std::string CProcPlaybackPpg::CheckRange(int value)
+{
+    return value < kMin || value > kMax ? IntRangeText(kMin, kMax) : std::string();
+}
+
 bool CProcPlaybackPpg::Validate(std::string& message) const
 {
     for (int v : {m_rate, m_interval}) {
-        if (v < kMin || v > kMax) {
-            message = IntRangeText(kMin, kMax);
+        message = CheckRange(v);
+        if (!message.empty())
             return false;
-        }
     }
     return true;
 }

@@ -50,6 +50,10 @@ std::string IntRangeText(int low, int high);
 std::string FormatDoubleField(double value);
 // An edit that holds only "-": the user is starting a negative number, nothing is read.
 bool IsStartOfNegative(const std::string& text);
+// Text on its way to a number while the user types: empty, a lone sign, a point after an
+// optional sign, or (not for whole numbers) digits with an exponent still open ("1e", "2.5E-").
+// Such text is not read and raises no message until the field is left.
+bool IsUnfinishedNumber(const std::string& text, bool wholeNumber);
 
 // ---- Common page state ----
 class CSettingsPage {
@@ -61,6 +65,8 @@ public:
     virtual void SaveSettings() = 0;
     // Entering the page; the current and wave pages reload from their settings.
     virtual void OnSetActive() {}
+    // The shared handler of the pages' fields: the page is modified, the controls are read.
+    void OnFieldChanged() { SetModified(); }
     void SetModified(bool modified = true) { m_bModified = modified; }
     bool IsModified() const { return m_bModified; }
 
@@ -234,6 +240,8 @@ public:
     int GetPageMask() const override { return PSH_PAGE_PLAYBACK; }
     void LoadSettings() override;
     void SaveSettings() override;
+    // One field's value within kMin..kMax: empty, else the range message.
+    static std::string CheckRange(int value);
     // Both fields within kMin..kMax; otherwise false with the range message.
     bool Validate(std::string& message) const;
 

@@ -103,6 +103,25 @@ TEST(SettingsPages, MinusAloneInAnOffsetRaisesNothing)
     EXPECT_DOUBLE_EQ(v, -2.5);
 }
 
+TEST(SettingsPages, TextOnItsWayToANumberIsUnfinished)
+{
+    struct Case {
+        const char* text;
+        bool number, whole; // unfinished as a number, as a whole number
+    };
+    const Case cases[] = {
+        {"", true, true},       {"  ", true, true},      {"-", true, true},       {"+", true, true},
+        {".", true, false},     {"-.", true, false},     {"1e", true, false},     {"2.5E-", true, false},
+        {".5e+", true, false},  {"abc", false, false},   {"e", false, false},     {"-e", false, false},
+        {"1e5", false, false},  {"1x", false, false},    {"--", false, false},    {"1e--", false, false},
+        {".e", false, false},   {"1.2.3e", false, false}, {"12", false, false},   {"-3", false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsUnfinishedNumber(c.text, false), c.number) << '"' << c.text << '"';
+        EXPECT_EQ(IsUnfinishedNumber(c.text, true), c.whole) << '"' << c.text << '"';
+    }
+}
+
 TEST(SettingsPages, NumberFieldsRefuseWhatIsNoFiniteNumber)
 {
     double d = 7;
@@ -339,6 +358,34 @@ TEST(ProcSettingsPsh, ProcessHookRunsOnceOnlyOnProcessWithAProcessingPage)
     view.sheet.OnApplyNow();
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(profile.rebuilds, std::vector<int>{0}); // the view sheet applied its settings
+}
+
+TEST(ProcSettingsPsh, ModifiedUntilAppliedOrANewWorkspace)
+{
+    FakeSettingsDocument profile(ISettingsDocument::kProfileDocument);
+    SheetFixture proc(CProcSettingsPsh::kProcessingSheetMask);
+    proc.sheet.SetDocument(&profile, CProcSettingsPsh::kProcessingSheetMask);
+    EXPECT_FALSE(proc.sheet.IsModified());
+    proc.sheet.m_pWavePage->OnSliderReleased();
+    EXPECT_TRUE(proc.sheet.IsModified());
+    proc.sheet.OnOK();
+    EXPECT_FALSE(proc.sheet.IsModified());
+    proc.sheet.m_pCurrentPage->OnFieldChanged();
+    proc.sheet.OnApplyNow();
+    EXPECT_FALSE(proc.sheet.IsModified());
+    // New or Open: the pages show the other workspace, the edits are gone.
+    proc.sheet.m_pCurrentPage->OnFieldChanged();
+    proc.sheet.m_pWavePage->OnRadioClicked();
+    proc.sheet.ReloadWorkspaceSettings();
+    EXPECT_FALSE(proc.sheet.IsModified());
+
+    // A view page whose document closed: nowhere to write, nothing pending.
+    SheetFixture view(CProcSettingsPsh::kViewSheetMask);
+    view.sheet.SetDocument(&profile, CProcSettingsPsh::kViewSheetMask);
+    view.sheet.m_pAvgPage->OnFieldChanged();
+    view.sheet.DocumentClosed(&profile);
+    view.sheet.OnOK();
+    EXPECT_FALSE(view.sheet.IsModified());
 }
 
 TEST(ProcSettingsPsh, ApplyWritesIntoTheWorkspaceOfTheMomentAndTheOpenDocument)

@@ -9,8 +9,10 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/toplevel.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -78,9 +80,9 @@ private:
 // Control access of one page by control id.
 class Controls {
 public:
-    Controls(wxWindow* page, INoticeSink& notices) : m_page(page), m_notices(notices) {}
+    explicit Controls(wxWindow* page) : m_page(page) {}
     template <class T>
-    T* Get(int id) const { return wxDynamicCast(m_page->FindWindow(id), T); }
+    T* Get(int id) const { return dynamic_cast<T*>(m_page->FindWindow(id)); }
 
     void SetCheck(int id, bool on) const
     {
@@ -107,41 +109,6 @@ public:
                 return static_cast<int>(i);
         return fallback;
     }
-    void SetNumber(int id, double v) const
-    {
-        if (auto* t = Get<wxTextCtrl>(id))
-            t->ChangeValue(wxString::FromUTF8(FormatDoubleField(v)));
-    }
-    void SetInt(int id, int v) const
-    {
-        if (auto* t = Get<wxTextCtrl>(id))
-            t->ChangeValue(wxString::Format("%d", v));
-    }
-    bool GetNumber(int id, double& v) const
-    {
-        auto* t = Get<wxTextCtrl>(id);
-        if (!t)
-            return true;
-        if (ParseDoubleField(t->GetValue().utf8_string(), v))
-            return true;
-        return Refuse(t, kEnterNumberText);
-    }
-    bool GetInt(int id, int& v) const
-    {
-        auto* t = Get<wxTextCtrl>(id);
-        if (!t)
-            return true;
-        if (ParseIntField(t->GetValue().utf8_string(), v))
-            return true;
-        return Refuse(t, kEnterIntegerText);
-    }
-    bool Refuse(wxTextCtrl* t, const std::string& message) const
-    {
-        m_notices.Notice(message, NOTICE_WARNING);
-        t->SetFocus();
-        t->SelectAll();
-        return false;
-    }
     void Enable(int id, bool on) const
     {
         if (wxWindow* w = m_page->FindWindow(id))
@@ -155,7 +122,6 @@ public:
 
 private:
     wxWindow* m_page;
-    INoticeSink& m_notices;
 };
 
 constexpr std::array<int, 2> kSurfaceBottomIds = {CProcCurrentPpg::IDC_SURFACE, CProcCurrentPpg::IDC_BOTTOM};
@@ -175,6 +141,18 @@ CSettingsPageWx::CSettingsPageWx(wxWindow* parent, CSettingsPage& page, INoticeS
     ToWindow();
     Bind(wxEVT_CHECKBOX, &CSettingsPageWx::OnClick, this);
     Bind(wxEVT_RADIOBUTTON, &CSettingsPageWx::OnClick, this);
+    Bind(wxEVT_TEXT, &CSettingsPageWx::OnEditChanged, this);
+    if (m_page.GetPageMask() == PSH_PAGE_WAVE) {
+        // Focus events do not travel up to the page: each edit reports its own.
+        for (const EditField& f : EditFields())
+            if (wxWindow* edit = FindWindow(f.id))
+                edit->Bind(wxEVT_KILL_FOCUS, &CSettingsPageWx::OnEditKillFocus, this);
+        // The slider at rest: released after a drag, or moved by the keyboard.
+        for (const wxEventTypeTag<wxScrollEvent>& type : {wxEVT_SCROLL_THUMBRELEASE, wxEVT_SCROLL_CHANGED, wxEVT_SCROLL_LINEUP,
+                                 wxEVT_SCROLL_LINEDOWN, wxEVT_SCROLL_PAGEUP, wxEVT_SCROLL_PAGEDOWN, wxEVT_SCROLL_TOP,
+                                 wxEVT_SCROLL_BOTTOM})
+            Bind(type, &CSettingsPageWx::OnSliderReleased, this);
+    }
 }
 
 void CSettingsPageWx::Build()
@@ -204,7 +182,7 @@ void CSettingsPageWx::Build()
         b.Radio(P::IDC_REJECT_BEAM4, "Reject beam &4");
         b.EndGroup();
         b.Finish();
-        Controls c(this, m_notices);
+        Controls c(this);
         for (int id : {int(P::IDC_CORRELATION_CHECK), int(P::IDC_CORRELATION), int(P::IDC_REJECT_BEAM4)})
             c.Show(id, false);
         break;
@@ -283,27 +261,111 @@ void CSettingsPageWx::Build()
     }
 }
 
-void CSettingsPageWx::ToWindow()
+std::vector<CSettingsPageWx::EditField> CSettingsPageWx::EditFields()
 {
-    Controls c(this, m_notices);
+    auto number = [](int id, double& member) { return EditField{id, &member, nullptr, nullptr}; };
+    auto whole = [](int id, int& member) { return EditField{id, nullptr, &member, nullptr}; };
+    switch (m_page.GetPageMask()) {
+    case PSH_PAGE_CURRENT: {
+        auto& p = static_cast<CProcCurrentPpg&>(m_page);
+        using P = CProcCurrentPpg;
+        return {number(P::IDC_LOW_SNR, p.m_lowSnr),          number(P::IDC_SIDELOBE, p.m_sidelobePercent),
+                whole(P::IDC_CORRELATION, p.m_correlation),   number(P::IDC_COMPASS_OFFSET, p.m_compassOffset),
+                number(P::IDC_PRESSURE_OFFSET, p.m_pressureOffset), whole(P::IDC_VELOCITY, p.m_velocity),
+                number(P::IDC_ECHO, p.m_echo)};
+    }
+    case PSH_PAGE_WAVE: {
+        auto& p = static_cast<CProcWavePpg&>(m_page);
+        using P = CProcWavePpg;
+        return {number(P::IDC_MIN_DEPTH, p.m_minDepth),         number(P::IDC_START_FREQ, p.m_startFreq),
+                number(P::IDC_FREQ_STEP, p.m_freqStep),         number(P::IDC_END_FREQ, p.m_endFreq),
+                number(P::IDC_COMPASS_OFFSET, p.m_compassOffset), number(P::IDC_PRESSURE_OFFSET, p.m_pressureOffset),
+                number(P::IDC_MOUNTING_HEIGHT, p.m_mountingHeight)};
+    }
+    case PSH_PAGE_AVERAGING: {
+        auto& p = static_cast<CProcAvgPpg&>(m_page);
+        using P = CProcAvgPpg;
+        return {whole(P::IDC_SAMPLES, p.m_samples), whole(P::IDC_HOURS, p.m_hours), whole(P::IDC_MINUTES, p.m_minutes),
+                whole(P::IDC_SECONDS, p.m_seconds)};
+    }
+    case PSH_PAGE_ANALOG_IN: {
+        auto& p = static_cast<CProcAnalogInPpg&>(m_page);
+        return {number(CProcAnalogInPpg::IDC_ANALOG1, p.m_scale1), number(CProcAnalogInPpg::IDC_ANALOG2, p.m_scale2)};
+    }
+    case PSH_PAGE_PLAYBACK: {
+        auto& p = static_cast<CProcPlaybackPpg&>(m_page);
+        return {EditField{CProcPlaybackPpg::IDC_RATE, nullptr, &p.m_rate, &CProcPlaybackPpg::CheckRange},
+                EditField{CProcPlaybackPpg::IDC_INTERVAL, nullptr, &p.m_interval, &CProcPlaybackPpg::CheckRange}};
+    }
+    case PSH_PAGE_MOUNTING: {
+        auto& p = static_cast<CProcMountingPpg&>(m_page);
+        return {number(CProcMountingPpg::IDC_MOUNTING_DEPTH, p.m_mountingDepth)};
+    }
+    default:
+        return {};
+    }
+}
+
+const CSettingsPageWx::EditField* CSettingsPageWx::FindField(const std::vector<EditField>& fields, int id) const
+{
+    for (const EditField& f : fields)
+        if (f.id == id)
+            return &f;
+    return nullptr;
+}
+
+std::string CSettingsPageWx::TextOf(int id) const
+{
+    auto* t = dynamic_cast<wxTextCtrl*>(FindWindow(id));
+    return t ? t->GetValue().utf8_string() : std::string();
+}
+
+CSettingsPageWx::FieldRead CSettingsPageWx::ReadField(const EditField& field, const std::string& text,
+                                                      FieldValue& value, std::string& message)
+{
+    const bool whole = field.whole != nullptr;
+    message = whole ? kEnterIntegerText : kEnterNumberText;
+    const bool read = whole ? ParseIntField(text, value.whole) : ParseDoubleField(text, value.number);
+    if (!read)
+        return IsUnfinishedNumber(text, whole) ? FieldRead::kUnfinished : FieldRead::kRefused;
+    if (whole && field.checkRange) {
+        message = field.checkRange(value.whole);
+        if (!message.empty())
+            return FieldRead::kRefused;
+    }
+    return FieldRead::kRead;
+}
+
+void CSettingsPageWx::Store(const EditField& field, const FieldValue& value)
+{
+    if (field.whole)
+        *field.whole = value.whole;
+    else if (field.number)
+        *field.number = value.number;
+}
+
+void CSettingsPageWx::ToWindow(const std::vector<int>& keepText)
+{
+    if (m_detached)
+        return;
+    for (const EditField& f : EditFields()) {
+        auto* t = dynamic_cast<wxTextCtrl*>(FindWindow(f.id));
+        if (!t || std::find(keepText.begin(), keepText.end(), f.id) != keepText.end())
+            continue;
+        t->ChangeValue(f.whole ? wxString::Format("%d", *f.whole) : wxString::FromUTF8(FormatDoubleField(*f.number)));
+    }
+    Controls c(this);
     switch (m_page.GetPageMask()) {
     case PSH_PAGE_CURRENT: {
         auto& p = static_cast<CProcCurrentPpg&>(m_page);
         using P = CProcCurrentPpg;
         c.SetCheck(P::IDC_LOW_SNR_CHECK, p.m_lowSnrOn);
-        c.SetNumber(P::IDC_LOW_SNR, p.m_lowSnr);
         c.SetCheck(P::IDC_SIDELOBE_CHECK, p.m_sidelobeOn);
-        c.SetNumber(P::IDC_SIDELOBE, p.m_sidelobePercent);
         c.SetRadio(kSurfaceBottomIds, p.m_surfaceBottom);
         c.SetCheck(P::IDC_CORRELATION_CHECK, p.m_correlationOn);
-        c.SetInt(P::IDC_CORRELATION, p.m_correlation);
-        c.SetNumber(P::IDC_COMPASS_OFFSET, p.m_compassOffset);
-        c.SetNumber(P::IDC_PRESSURE_OFFSET, p.m_pressureOffset);
         c.SetCheck(P::IDC_REMOVE_TILT, p.m_removeTilt);
         c.SetCheck(P::IDC_VELOCITY_CHECK, p.m_velocityOn);
-        c.SetInt(P::IDC_VELOCITY, p.m_velocity);
         c.SetCheck(P::IDC_ECHO_CHECK, p.m_echoOn);
-        c.SetNumber(P::IDC_ECHO, p.m_echo);
         c.SetRadio(kBeamRadioIds, p.m_beams);
         break;
     }
@@ -323,13 +385,6 @@ void CSettingsPageWx::ToWindow()
         if (auto* s = c.Get<wxSlider>(P::IDC_SMOOTHING))
             s->SetValue(p.m_smoothing);
         c.SetRadio(kAstDetectionIds, p.m_astDetection);
-        c.SetNumber(P::IDC_MIN_DEPTH, p.m_minDepth);
-        c.SetNumber(P::IDC_START_FREQ, p.m_startFreq);
-        c.SetNumber(P::IDC_FREQ_STEP, p.m_freqStep);
-        c.SetNumber(P::IDC_END_FREQ, p.m_endFreq);
-        c.SetNumber(P::IDC_COMPASS_OFFSET, p.m_compassOffset);
-        c.SetNumber(P::IDC_PRESSURE_OFFSET, p.m_pressureOffset);
-        c.SetNumber(P::IDC_MOUNTING_HEIGHT, p.m_mountingHeight);
         c.Show(P::IDC_BEAM5, p.m_beam5Shown);
         for (int id : kAstDetectionIds)
             c.Show(id, p.m_astDetectionShown);
@@ -338,32 +393,14 @@ void CSettingsPageWx::ToWindow()
     }
     case PSH_PAGE_AVERAGING: {
         auto& p = static_cast<CProcAvgPpg&>(m_page);
-        using P = CProcAvgPpg;
-        c.SetRadio(P::kModeIds, p.m_mode);
-        c.SetInt(P::IDC_SAMPLES, p.m_samples);
-        c.SetInt(P::IDC_HOURS, p.m_hours);
-        c.SetInt(P::IDC_MINUTES, p.m_minutes);
-        c.SetInt(P::IDC_SECONDS, p.m_seconds);
-        c.SetCheck(P::IDC_SHOW_GAPS, p.m_showGaps);
-        break;
-    }
-    case PSH_PAGE_ANALOG_IN: {
-        auto& p = static_cast<CProcAnalogInPpg&>(m_page);
-        c.SetNumber(CProcAnalogInPpg::IDC_ANALOG1, p.m_scale1);
-        c.SetNumber(CProcAnalogInPpg::IDC_ANALOG2, p.m_scale2);
-        break;
-    }
-    case PSH_PAGE_PLAYBACK: {
-        auto& p = static_cast<CProcPlaybackPpg&>(m_page);
-        c.SetInt(CProcPlaybackPpg::IDC_RATE, p.m_rate);
-        c.SetInt(CProcPlaybackPpg::IDC_INTERVAL, p.m_interval);
+        c.SetRadio(CProcAvgPpg::kModeIds, p.m_mode);
+        c.SetCheck(CProcAvgPpg::IDC_SHOW_GAPS, p.m_showGaps);
         break;
     }
     case PSH_PAGE_MOUNTING: {
         auto& p = static_cast<CProcMountingPpg&>(m_page);
         c.SetCheck(CProcMountingPpg::IDC_DOWNLOOKING, p.m_downlooking);
         c.SetCheck(CProcMountingPpg::IDC_DEPTH_AXIS, p.m_depthAxis);
-        c.SetNumber(CProcMountingPpg::IDC_MOUNTING_DEPTH, p.m_mountingDepth);
         break;
     }
     default:
@@ -372,20 +409,13 @@ void CSettingsPageWx::ToWindow()
     Layout();
 }
 
-bool CSettingsPageWx::FromWindow()
+void CSettingsPageWx::ReadStates()
 {
-    Controls c(this, m_notices);
+    Controls c(this);
     switch (m_page.GetPageMask()) {
     case PSH_PAGE_CURRENT: {
-        // Read into a copy: a refused field leaves the page as it was.
-        auto& page = static_cast<CProcCurrentPpg&>(m_page);
-        CProcCurrentPpg p = page;
+        auto& p = static_cast<CProcCurrentPpg&>(m_page);
         using P = CProcCurrentPpg;
-        if (!c.GetNumber(P::IDC_LOW_SNR, p.m_lowSnr) || !c.GetNumber(P::IDC_SIDELOBE, p.m_sidelobePercent) ||
-            !c.GetInt(P::IDC_CORRELATION, p.m_correlation) || !c.GetNumber(P::IDC_COMPASS_OFFSET, p.m_compassOffset) ||
-            !c.GetNumber(P::IDC_PRESSURE_OFFSET, p.m_pressureOffset) || !c.GetInt(P::IDC_VELOCITY, p.m_velocity) ||
-            !c.GetNumber(P::IDC_ECHO, p.m_echo))
-            return false;
         p.m_lowSnrOn = c.GetCheck(P::IDC_LOW_SNR_CHECK);
         p.m_sidelobeOn = c.GetCheck(P::IDC_SIDELOBE_CHECK);
         p.m_surfaceBottom = c.GetRadio(kSurfaceBottomIds, 0);
@@ -394,19 +424,11 @@ bool CSettingsPageWx::FromWindow()
         p.m_velocityOn = c.GetCheck(P::IDC_VELOCITY_CHECK);
         p.m_echoOn = c.GetCheck(P::IDC_ECHO_CHECK);
         p.m_beams = c.GetRadio(kBeamRadioIds, 0);
-        page = p;
-        return true;
+        break;
     }
     case PSH_PAGE_WAVE: {
-        auto& page = static_cast<CProcWavePpg&>(m_page);
-        CProcWavePpg p = page;
+        auto& p = static_cast<CProcWavePpg&>(m_page);
         using P = CProcWavePpg;
-        if (!c.GetNumber(P::IDC_MIN_DEPTH, p.m_minDepth) || !c.GetNumber(P::IDC_START_FREQ, p.m_startFreq) ||
-            !c.GetNumber(P::IDC_FREQ_STEP, p.m_freqStep) || !c.GetNumber(P::IDC_END_FREQ, p.m_endFreq) ||
-            !c.GetNumber(P::IDC_COMPASS_OFFSET, p.m_compassOffset) ||
-            !c.GetNumber(P::IDC_PRESSURE_OFFSET, p.m_pressureOffset) ||
-            !c.GetNumber(P::IDC_MOUNTING_HEIGHT, p.m_mountingHeight))
-            return false;
         p.m_method = c.GetRadio(P::kMethodIds, p.m_method);
         p.m_spectrum = c.GetRadio(P::kSpectrumIds, p.m_spectrum);
         for (size_t i = 0; i < P::kBeamIds.size(); ++i)
@@ -414,65 +436,169 @@ bool CSettingsPageWx::FromWindow()
         if (auto* s = c.Get<wxSlider>(P::IDC_SMOOTHING))
             p.m_smoothing = s->GetValue();
         p.m_astDetection = c.GetRadio(kAstDetectionIds, 0);
-        page = p;
-        return true;
+        break;
     }
     case PSH_PAGE_AVERAGING: {
-        auto& page = static_cast<CProcAvgPpg&>(m_page);
-        CProcAvgPpg p = page;
-        using P = CProcAvgPpg;
-        if (!c.GetInt(P::IDC_SAMPLES, p.m_samples) || !c.GetInt(P::IDC_HOURS, p.m_hours) ||
-            !c.GetInt(P::IDC_MINUTES, p.m_minutes) || !c.GetInt(P::IDC_SECONDS, p.m_seconds))
-            return false;
-        p.m_mode = c.GetRadio(P::kModeIds, 0);
-        p.m_showGaps = c.GetCheck(P::IDC_SHOW_GAPS);
-        page = p;
-        return true;
-    }
-    case PSH_PAGE_ANALOG_IN: {
-        auto& page = static_cast<CProcAnalogInPpg&>(m_page);
-        CProcAnalogInPpg p = page;
-        if (!c.GetNumber(CProcAnalogInPpg::IDC_ANALOG1, p.m_scale1) || !c.GetNumber(CProcAnalogInPpg::IDC_ANALOG2, p.m_scale2))
-            return false;
-        page = p;
-        return true;
-    }
-    case PSH_PAGE_PLAYBACK: {
-        auto& page = static_cast<CProcPlaybackPpg&>(m_page);
-        CProcPlaybackPpg p = page;
-        if (!c.GetInt(CProcPlaybackPpg::IDC_RATE, p.m_rate) || !c.GetInt(CProcPlaybackPpg::IDC_INTERVAL, p.m_interval))
-            return false;
-        std::string message;
-        if (!p.Validate(message)) {
-            m_notices.Notice(message, NOTICE_WARNING);
-            return false;
-        }
-        page = p;
-        return true;
+        auto& p = static_cast<CProcAvgPpg&>(m_page);
+        p.m_mode = c.GetRadio(CProcAvgPpg::kModeIds, 0);
+        p.m_showGaps = c.GetCheck(CProcAvgPpg::IDC_SHOW_GAPS);
+        break;
     }
     case PSH_PAGE_MOUNTING: {
-        auto& page = static_cast<CProcMountingPpg&>(m_page);
-        CProcMountingPpg p = page;
-        if (!c.GetNumber(CProcMountingPpg::IDC_MOUNTING_DEPTH, p.m_mountingDepth))
-            return false;
+        auto& p = static_cast<CProcMountingPpg&>(m_page);
         p.m_downlooking = c.GetCheck(CProcMountingPpg::IDC_DOWNLOOKING);
         p.m_depthAxis = c.GetCheck(CProcMountingPpg::IDC_DEPTH_AXIS);
-        page = p;
-        return true;
+        break;
     }
     default:
-        return true;
+        break;
     }
+}
+
+bool CSettingsPageWx::FromWindow()
+{
+    if (m_detached)
+        return true;
+    // Every field first: a refused one leaves all members as they were.
+    const std::vector<EditField> fields = EditFields();
+    std::vector<FieldValue> values(fields.size());
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (!FindWindow(fields[i].id))
+            continue;
+        std::string message;
+        if (ReadField(fields[i], TextOf(fields[i].id), values[i], message) != FieldRead::kRead) {
+            Refuse(fields[i].id, message);
+            return false;
+        }
+    }
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (FindWindow(fields[i].id))
+            Store(fields[i], values[i]);
+    ReadStates();
+    return true;
+}
+
+std::vector<int> CSettingsPageWx::ReadQuietly()
+{
+    std::vector<int> unread;
+    for (const EditField& f : EditFields()) {
+        if (!FindWindow(f.id))
+            continue;
+        FieldValue value;
+        std::string message;
+        if (ReadField(f, TextOf(f.id), value, message) == FieldRead::kRead)
+            Store(f, value);
+        else
+            unread.push_back(f.id);
+    }
+    ReadStates();
+    return unread;
+}
+
+bool CSettingsPageWx::OnKillActive()
+{
+    if (!FromWindow())
+        return false;
+    if (!m_detached && m_page.GetPageMask() == PSH_PAGE_WAVE) {
+        static_cast<CProcWavePpg&>(m_page).UpdateControls();
+        ToWindow();
+    }
+    return true;
+}
+
+void CSettingsPageWx::Refuse(int id, const std::string& message)
+{
+    m_notices.Notice(message, NOTICE_WARNING);
+    auto focus = [this, id] {
+        if (auto* t = dynamic_cast<wxTextCtrl*>(FindWindow(id))) {
+            t->SetFocus();
+            t->SelectAll();
+        }
+    };
+    focus();
+    // A click on another page's tab takes the focus to the tabs after the change was
+    // refused: the field gets it back once the click is handled.
+    CallAfter(focus);
+}
+
+void CSettingsPageWx::OnEditChanged(wxCommandEvent& event)
+{
+    if (m_detached)
+        return;
+    const std::vector<EditField> fields = EditFields();
+    const EditField* field = FindField(fields, event.GetId());
+    if (!field)
+        return;
+    const std::string text = TextOf(field->id);
+    bool read = true;
+    switch (m_page.GetPageMask()) {
+    case PSH_PAGE_CURRENT:
+        read = static_cast<CProcCurrentPpg&>(m_page).OnEditChanged(field->id, text);
+        break;
+    case PSH_PAGE_WAVE:
+        read = static_cast<CProcWavePpg&>(m_page).OnEditChange(field->id, text);
+        break;
+    default:
+        m_page.OnFieldChanged();
+        break;
+    }
+    if (!read)
+        return;
+    // Text that cannot become a number says so at once; empty text, a sign or an open
+    // exponent wait until the field is left.
+    FieldValue value;
+    std::string message;
+    const bool refused = ReadField(*field, text, value, message) == FieldRead::kRefused;
+    ReadQuietly();
+    Modified();
+    if (refused)
+        Refuse(field->id, message);
+}
+
+void CSettingsPageWx::OnEditKillFocus(wxFocusEvent& event)
+{
+    event.Skip();
+    if (m_detached || m_page.GetPageMask() != PSH_PAGE_WAVE)
+        return;
+    // Only a move to another control of the sheet: a message box, another window or the
+    // sheet being hidden take the focus too, and must not run the page's rules.
+    wxWindow* next = event.GetWindow();
+    if (!next || wxGetTopLevelParent(next) != wxGetTopLevelParent(this))
+        return;
+    const std::vector<EditField> fields = EditFields();
+    const EditField* field = FindField(fields, event.GetId());
+    auto& wave = static_cast<CProcWavePpg&>(m_page);
+    if (!field || !wave.OnEditChange(field->id, TextOf(field->id)))
+        return;
+    const std::vector<int> unread = ReadQuietly();
+    wave.UpdateControls();
+    ToWindow(unread);
+    Modified();
+}
+
+void CSettingsPageWx::OnSliderReleased(wxScrollEvent& event)
+{
+    event.Skip();
+    if (m_detached || m_page.GetPageMask() != PSH_PAGE_WAVE || event.GetId() != CProcWavePpg::IDC_SMOOTHING)
+        return;
+    static_cast<CProcWavePpg&>(m_page).OnSliderReleased();
+    ReadQuietly();
+    Modified();
 }
 
 void CSettingsPageWx::OnClick(wxCommandEvent& event)
 {
-    m_page.SetModified();
-    if (m_page.GetPageMask() != PSH_PAGE_WAVE)
+    if (m_detached)
         return;
+    if (m_page.GetPageMask() != PSH_PAGE_WAVE) {
+        m_page.OnFieldChanged();
+        ReadQuietly();
+        Modified();
+        return;
+    }
+    // An edit still being typed keeps its text; the click's rules apply all the same.
     auto& wave = static_cast<CProcWavePpg&>(m_page);
-    if (!FromWindow())
-        return;
+    const std::vector<int> unread = ReadQuietly();
     const int id = event.GetId();
     int beam = -1;
     for (size_t i = 0; i < CProcWavePpg::kBeamIds.size(); ++i)
@@ -482,7 +608,8 @@ void CSettingsPageWx::OnClick(wxCommandEvent& event)
         wave.OnBeamClicked(beam);
     else
         wave.OnRadioClicked();
-    ToWindow();
+    ToWindow(unread);
+    Modified();
 }
 
 // ---- CProcSettingsPshWx ----
@@ -518,12 +645,18 @@ void CProcSettingsPshWx::DetachModel()
 {
     m_model.SetChangeListener(nullptr);
     m_detached = true;
+    for (CSettingsPageWx* p : m_pages)
+        p->Detach();
 }
 
 void CProcSettingsPshWx::RebuildPages()
 {
     m_rebuilding = true;
     wxBookCtrlBase* book = GetBookCtrl();
+    // The model has deleted the pages these windows showed: nothing they still receive
+    // while going may reach them.
+    for (CSettingsPageWx* p : m_pages)
+        p->Detach();
     book->DeleteAllPages();
     m_pages.clear();
     for (CSettingsPage* page : m_model.GetPages()) {
@@ -532,6 +665,7 @@ void CProcSettingsPshWx::RebuildPages()
             if (info.mask == page->GetPageMask())
                 caption = info.caption;
         auto* w = new CSettingsPageWx(book, *page, m_notices);
+        w->SetModifiedListener([this] { UpdateApplyButton(); });
         book->AddPage(w, wxString::FromUTF8(caption));
         m_pages.push_back(w);
     }
@@ -541,7 +675,14 @@ void CProcSettingsPshWx::RebuildPages()
     SetTitle(wxString::FromUTF8(m_model.GetTitle()));
     if (wxWindow* apply = FindWindow(CProcSettingsPsh::ID_APPLY_NOW))
         apply->SetLabel(m_model.GetApplyText().empty() ? wxString("&Apply") : wxString::FromUTF8(m_model.GetApplyText()));
+    UpdateApplyButton();
     m_rebuilding = false;
+}
+
+void CProcSettingsPshWx::UpdateApplyButton()
+{
+    if (wxWindow* apply = FindWindow(CProcSettingsPsh::ID_APPLY_NOW))
+        apply->Enable(!m_detached && m_model.IsModified());
 }
 
 CSettingsPageWx* CProcSettingsPshWx::GetPageWindow(size_t index) const
@@ -559,12 +700,14 @@ void CProcSettingsPshWx::OnPageChanging(wxBookCtrlEvent& event)
 {
     if (m_rebuilding)
         return;
-    // A page whose controls do not read keeps the focus. GTK may change the page all the
-    // same; the changed handler then goes back.
+    // A page whose controls do not read stays, with the focus on the field. Should GTK
+    // change the page all the same, the changed handler goes back; once this change is
+    // over, no later one is taken for it.
     m_vetoedFrom = -1;
-    if (CSettingsPageWx* w = ActiveWindow(); w && !w->FromWindow()) {
+    if (CSettingsPageWx* w = ActiveWindow(); w && !w->OnKillActive()) {
         m_vetoedFrom = GetBookCtrl()->GetSelection();
         event.Veto();
+        CallAfter([this] { m_vetoedFrom = -1; });
     }
 }
 
@@ -588,14 +731,16 @@ void CProcSettingsPshWx::OnPageChanged(wxBookCtrlEvent& event)
     m_model.SetActivePage(&w->Page());
     for (CSettingsPageWx* p : m_pages)
         p->ToWindow();
+    UpdateApplyButton();
 }
 
 void CProcSettingsPshWx::OnOK(wxCommandEvent&)
 {
-    if (CSettingsPageWx* w = ActiveWindow(); w && !w->FromWindow())
+    if (CSettingsPageWx* w = ActiveWindow(); w && !w->OnKillActive())
         return;
     wxBusyCursor wait;
     m_model.OnOK();
+    UpdateApplyButton();
     Hide();
 }
 
@@ -606,12 +751,13 @@ void CProcSettingsPshWx::OnCancel(wxCommandEvent&)
 
 void CProcSettingsPshWx::OnApply(wxCommandEvent&)
 {
-    if (CSettingsPageWx* w = ActiveWindow(); w && !w->FromWindow())
+    if (CSettingsPageWx* w = ActiveWindow(); w && !w->OnKillActive())
         return;
     wxBusyCursor wait;
     m_model.OnApplyNow();
     for (CSettingsPageWx* p : m_pages)
         p->ToWindow();
+    UpdateApplyButton();
 }
 
 void CProcSettingsPshWx::OnClose(wxCloseEvent& event)

@@ -11,7 +11,9 @@
 #include <wx/panel.h>
 #include <wx/propdlg.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class wxBookCtrlEvent;
@@ -20,18 +22,69 @@ class CSettingsPageWx : public wxPanel {
 public:
     CSettingsPageWx(wxWindow* parent, CSettingsPage& page, INoticeSink& notices);
     CSettingsPage& Page() { return m_page; }
+    // The page model is gone (the sheet replaces its pages): the handlers do nothing more.
+    void Detach() { m_detached = true; }
+    // Called whenever a handler marked the page modified.
+    void SetModifiedListener(std::function<void()> listener) { m_modified = std::move(listener); }
     // The page model's members into the controls, with the wave page's control states.
-    void ToWindow();
-    // The controls into the members; false, with the data exchange's message, when a field
-    // does not read or lies outside its range.
+    void ToWindow() { ToWindow({}); }
+    // The controls into the members; false, with the data exchange's message and the focus on
+    // the field, when a field does not read or lies outside its range. Nothing is read then.
     bool FromWindow();
+    // Leaving the page, OK and Apply: FromWindow, and on the wave page its rules and limits
+    // once more, so that what is saved keeps them even when the last edit kept the focus.
+    bool OnKillActive();
+
+    // The field handlers, bound to the page's controls.
+    // An edit's text changed: marks the page modified and reads the controls, except for a
+    // lone "-" where the page's rule says so. Text on its way to a number raises nothing.
+    void OnEditChanged(wxCommandEvent& event);
+    // A wave-page edit lost the focus to another control of the sheet: read, the page's rules
+    // and limits, the controls refilled.
+    void OnEditKillFocus(wxFocusEvent& event);
+    // The smoothing slider came to rest (released, or moved by the keyboard).
+    void OnSliderReleased(wxScrollEvent& event);
+    // A check or radio button.
+    void OnClick(wxCommandEvent& event);
 
 private:
+    struct EditField {
+        int id;
+        double* number = nullptr;
+        int* whole = nullptr;
+        std::string (*checkRange)(int) = nullptr; // empty when the value is allowed
+    };
+    enum class FieldRead { kRead, kUnfinished, kRefused };
+    struct FieldValue {
+        double number = 0;
+        int whole = 0;
+    };
+
     void Build();
-    void OnClick(wxCommandEvent& event);
+    // The page's edits and the members they read into.
+    std::vector<EditField> EditFields();
+    const EditField* FindField(const std::vector<EditField>& fields, int id) const;
+    std::string TextOf(int id) const;
+    static FieldRead ReadField(const EditField& field, const std::string& text, FieldValue& value,
+                               std::string& message);
+    static void Store(const EditField& field, const FieldValue& value);
+    // Every field that reads into its member, the check states too; no message. Returns the
+    // edits that did not read: they keep their text for the user to finish.
+    std::vector<int> ReadQuietly();
+    void ReadStates();
+    void ToWindow(const std::vector<int>& keepText);
+    // The data exchange's message, then the focus on the field with its text selected.
+    void Refuse(int id, const std::string& message);
+    void Modified() const
+    {
+        if (m_modified)
+            m_modified();
+    }
 
     CSettingsPage& m_page;
     INoticeSink& m_notices;
+    std::function<void()> m_modified;
+    bool m_detached = false;
 };
 
 class CProcSettingsPshWx : public wxPropertySheetDialog {
@@ -56,6 +109,8 @@ private:
     void OnApply(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
     CSettingsPageWx* ActiveWindow() const;
+    // The apply button follows the pages' modified state.
+    void UpdateApplyButton();
 
     CProcSettingsPsh& m_model;
     INoticeSink& m_notices;

@@ -96,7 +96,7 @@ TEST_F(ShellGuiTest, BothSheetsExistHiddenAndShowAReopenedWorkspacesSettings)
     // A field that does not read keeps the sheet open and writes nothing.
     proc->Show();
     auto* lowSnr = wxDynamicCast(current->FindWindow(CProcCurrentPpg::IDC_LOW_SNR), wxTextCtrl);
-    lowSnr->SetValue("abc");
+    lowSnr->ChangeValue("abc"); // no typing: only OK reads it
     proc->ProcessWindowEvent(ok);
     EXPECT_TRUE(proc->IsShown());
     ASSERT_EQ(m_notices.texts.size(), 1u);
