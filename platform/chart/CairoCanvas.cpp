@@ -5,7 +5,11 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -134,6 +138,7 @@ uint32_t CairoCanvas::PixelAt(int x, int y) const
 
 void CairoCanvas::SetColour(uint32_t colour)
 {
+    m_colour = colour;
     cairo_set_source_rgba(m_cr, Channel(colour, 0), Channel(colour, 8), Channel(colour, 16), Channel(colour, 24));
 }
 
@@ -149,8 +154,103 @@ void CairoCanvas::FillRects(const std::vector<CanvasRect>& rects, uint32_t colou
 {
     if ((colour >> 24) == 0 || rects.empty()) return;
     SetColour(colour);
+    if (FillAlignedRects(rects)) return;
     for (const CanvasRect& r : rects) cairo_rectangle(m_cr, r.x, r.y, r.w, r.h);
     cairo_fill(m_cr);
+}
+
+// Many whole-pixel rectangles on an image: cairo fills a path of many boxes slowly, so the
+// part of them on pixels the clip covers wholly is set in a mask of our own and painted
+// through it in one step; the parts on the clip's partly covered edge pixels are filled as a
+// path as before, so every pixel comes out as the one fill would make it.
+bool CairoCanvas::FillAlignedRects(const std::vector<CanvasRect>& rects)
+{
+    constexpr size_t kMinRects = 32;
+    if (m_kind != Kind::Image || rects.size() < kMinRects) return false;
+    for (const CanvasRect& r : rects)
+        if (r.x != std::floor(r.x) || r.y != std::floor(r.y) || r.w != std::floor(r.w) || r.h != std::floor(r.h) ||
+            !(r.w >= 0) || !(r.h >= 0) || std::fabs(r.x) > 1e6 || std::fabs(r.y) > 1e6 || r.w > 1e6 || r.h > 1e6)
+            return false;
+    // The clip in effect, and the pixels it covers wholly (inner) or at all (outer).
+    double cx0 = 0, cy0 = 0, cx1 = m_w, cy1 = m_h;
+    for (const CanvasRect& c : m_clips) {
+        if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.w) || !std::isfinite(c.h)) return false;
+        cx0 = std::max(cx0, c.x);
+        cy0 = std::max(cy0, c.y);
+        cx1 = std::min(cx1, c.x + c.w);
+        cy1 = std::min(cy1, c.y + c.h);
+    }
+    if (!(cx0 < cx1 && cy0 < cy1)) return true;  // nothing is visible
+    const double ix0 = std::ceil(cx0), iy0 = std::ceil(cy0), ix1 = std::floor(cx1), iy1 = std::floor(cy1);
+    const double ox0 = std::floor(cx0), oy0 = std::floor(cy0), ox1 = std::ceil(cx1), oy1 = std::ceil(cy1);
+    struct Box {
+        int x0, y0, x1, y1;
+    };
+    std::vector<Box> inner;
+    inner.reserve(rects.size());
+    bool edges = false;
+    int bx0 = INT32_MAX, by0 = INT32_MAX, bx1 = INT32_MIN, by1 = INT32_MIN;
+    auto edge = [&](double x0, double y0, double x1, double y1) {
+        x0 = std::max(x0, ox0), y0 = std::max(y0, oy0), x1 = std::min(x1, ox1), y1 = std::min(y1, oy1);
+        if (x0 < x1 && y0 < y1) {
+            cairo_rectangle(m_cr, x0, y0, x1 - x0, y1 - y0);
+            edges = true;
+        }
+    };
+    for (const CanvasRect& r : rects) {
+        const double x0 = r.x, y0 = r.y, x1 = r.x + r.w, y1 = r.y + r.h;
+        // The inner part.
+        const double ax0 = std::max(x0, ix0), ay0 = std::max(y0, iy0), ax1 = std::min(x1, ix1), ay1 = std::min(y1, iy1);
+        if (ax0 < ax1 && ay0 < ay1) {
+            const Box b{static_cast<int>(ax0), static_cast<int>(ay0), static_cast<int>(ax1), static_cast<int>(ay1)};
+            inner.push_back(b);
+            bx0 = std::min(bx0, b.x0), by0 = std::min(by0, b.y0), bx1 = std::max(bx1, b.x1), by1 = std::max(by1, b.y1);
+            // The rest: the rows above and below the inner part, and its left and right.
+            edge(x0, y0, x1, ay0);
+            edge(x0, ay1, x1, y1);
+            edge(x0, ay0, ax0, ay1);
+            edge(ax1, ay0, x1, ay1);
+        } else {
+            edge(x0, y0, x1, y1);
+        }
+    }
+    if (edges) cairo_fill(m_cr);
+    else cairo_new_path(m_cr);
+    if (inner.empty()) return true;
+    if ((m_colour >> 24) == 0xFF) {
+        // An opaque colour on wholly covered pixels is the colour itself: set them directly.
+        const uint32_t px = 0xFF000000u | (m_colour & 0xFFu) << 16 | (m_colour & 0xFF00u) | (m_colour >> 16 & 0xFFu);
+        cairo_surface_flush(m_surface);
+        unsigned char* data = cairo_image_surface_get_data(m_surface);
+        const size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(m_surface));
+        for (const Box& b : inner)
+            for (int y = b.y0; y < b.y1; ++y) {
+                unsigned char* row = data + static_cast<size_t>(y) * stride + static_cast<size_t>(b.x0) * 4;
+                for (int x = b.x0; x < b.x1; ++x, row += 4) std::memcpy(row, &px, 4);
+            }
+        cairo_surface_mark_dirty_rectangle(m_surface, bx0, by0, bx1 - bx0, by1 - by0);
+        return true;
+    }
+    const int mw = bx1 - bx0, mh = by1 - by0;
+    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, mw, mh);
+    if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(mask);
+        for (const Box& b : inner) cairo_rectangle(m_cr, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+        cairo_fill(m_cr);
+        return true;
+    }
+    cairo_surface_flush(mask);
+    unsigned char* data = cairo_image_surface_get_data(mask);
+    const size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(mask));
+    std::memset(data, 0, stride * static_cast<size_t>(mh));
+    for (const Box& b : inner)
+        for (int y = b.y0; y < b.y1; ++y)
+            std::memset(data + static_cast<size_t>(y - by0) * stride + static_cast<size_t>(b.x0 - bx0), 0xFF,
+                        static_cast<size_t>(b.x1 - b.x0));
+    cairo_surface_mark_dirty(mask);
+    cairo_mask_surface(m_cr, mask, bx0, by0);
+    cairo_surface_destroy(mask);
+    return true;
 }
 
 void CairoCanvas::FillGradient(const CanvasRect& r, uint32_t top, uint32_t bottom)
@@ -205,12 +305,17 @@ void CairoCanvas::Marker(double x, double y, double size, uint32_t colour)
 
 void CairoCanvas::PushClip(const CanvasRect& r)
 {
+    m_clips.push_back(r);
     cairo_save(m_cr);
     cairo_rectangle(m_cr, r.x, r.y, r.w, r.h);
     cairo_clip(m_cr);
 }
 
-void CairoCanvas::PopClip() { cairo_restore(m_cr); }
+void CairoCanvas::PopClip()
+{
+    if (!m_clips.empty()) m_clips.pop_back();
+    cairo_restore(m_cr);
+}
 
 PangoLayout* CairoCanvas::Layout(const std::string& text, const FontSpec& font)
 {

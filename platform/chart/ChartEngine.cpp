@@ -27,7 +27,6 @@ struct ChartObject {
     std::vector<ChartLayerEntry> layers;
     std::unique_ptr<CairoCanvas> image;
     int renders = 0;
-    uint64_t layoutGeneration = 0;  // the model's generation the layout was made from
     bool dragging = false;
     ChartPoint dragStart;
 };
@@ -290,7 +289,7 @@ void Layout(ChartObject* c)
         double AverageCharWidth(const FontSpec& f) override { return inner.AverageCharWidth(f); }
         void Image(const CanvasRect&, int, int, const std::vector<uint8_t>&) override {}
     } s(canvas, w, hgt);
-    c->layout = ComputeLayout(c->model, s, 1.0);
+    c->layout = ComputeLayout(c->model, s, 1.0, &c->layout.ranges);
     ChartModel& m = c->model;
     const ChartRect plot = ToRect(c->layout.plot);
     PropValue& pv = m.Slot(kPlotRect, PropType::Record);
@@ -298,15 +297,13 @@ void Layout(ChartObject* c)
     std::memcpy(pv.bytes.data(), &plot, 16);
     const int working = m.WorkingAxis();
     for (size_t a = 0; a < c->layout.axes.size(); ++a) {
-        m.AllMutable()[{kWorkingAxis, 0}].i = static_cast<int>(a);
-        m.AllMutable()[{kWorkingAxis, 0}].type = PropType::Int;
+        m.SetInt(kWorkingAxis, static_cast<int>(a));
         const ChartRect r = ToRect(c->layout.axes[a].rect);
         PropValue& av = m.Slot(kAxisRect, PropType::Record);
         av.bytes.resize(16);
         std::memcpy(av.bytes.data(), &r, 16);
     }
     m.SetInt(kWorkingAxis, working);
-    c->layoutGeneration = m.Generation();
     for (ChartLayerEntry& e : c->layers)
         if (e.layer) e.layer->Prepare(c->layout);
 }
@@ -1080,9 +1077,9 @@ int ChartRenderTo(HCHART h, Canvas& canvas, double scale)
 {
     ChartObject* c = Get(h);
     if (!c || !(scale > 0) || !std::isfinite(scale)) return 0;
-    // Unchanged data since the last rebuild: its ranges are reused.
-    const bool same = c->layout.valid && c->layoutGeneration == c->model.Generation();
-    ChartLayout L = ComputeLayout(c->model, canvas, scale, same ? &c->layout.ranges : nullptr);
+    // Unchanged data since the last rebuild: what it read from them is reused.
+    ChartLayout L = ComputeLayout(c->model, canvas, scale, &c->layout.ranges);
+    if (!c->layout.valid || c->layout.ranges.generation != L.ranges.generation) c->layout.ranges = L.ranges;
     for (ChartLayerEntry& e : c->layers)
         if (e.layer) e.layer->Prepare(L);
     RenderChart(c->model, L, canvas, c->layers);

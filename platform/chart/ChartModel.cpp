@@ -163,11 +163,23 @@ const PropValue* ChartModel::FindAt(int number, int axis) const
     return it == m_props.end() ? nullptr : &it->second;
 }
 
+void ChartModel::Touch(int number)
+{
+    ++m_generation;
+    switch (number) {
+    case kXData: case kYData: case kZData: case kXDates: case kUseDates: case kSubsets: case kPoints:
+    case kMissing1: case kMissing2: case kMissing3:
+        ++m_dataGeneration;
+        break;
+    default: break;
+    }
+}
+
 PropValue& ChartModel::Slot(int number, PropType type)
 {
     PropType known;
     if (TypeOf(number, known)) type = known;
-    ++m_generation;
+    Touch(number);
     PropValue& v = m_props[KeyOf(number)];
     v.type = type;
     return v;
@@ -246,6 +258,6 @@ void ChartModel::SetDouble(int number, double v) { Slot(number, PropType::Double
 void ChartModel::SetText(int number, std::string v) { Slot(number, PropType::Text).text = std::move(v); }
 void ChartModel::Erase(int number)
 {
-    ++m_generation;
+    Touch(number);
     m_props.erase(KeyOf(number));
 }

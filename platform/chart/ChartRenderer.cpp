@@ -63,16 +63,7 @@ ScaleRange ResolveScale(int mode, int type, double fixedMin, double fixedMax, do
 
 double Transform(const ScaleRange& s, double v) { return s.log ? std::log10(v) : v; }
 
-struct Extent {
-    double min = std::numeric_limits<double>::infinity();
-    double max = -std::numeric_limits<double>::infinity();
-    bool Any() const { return min <= max; }
-    void Add(double v)
-    {
-        min = std::min(min, v);
-        max = std::max(max, v);
-    }
-};
+using Extent = DataExtent;
 
 FontSpec Font(const ChartModel& m, int faceProp, double size, double scale, bool bold = false)
 {
@@ -247,6 +238,57 @@ std::vector<Tick> TimeTicks(double minDays, double maxDays, int maxTicks)
     return ticks;
 }
 
+std::shared_ptr<const DataSummary> SummariseData(const ChartModel& m)
+{
+    auto out = std::make_shared<DataSummary>();
+    const DataView data(m);
+    const std::vector<double>& xs = data.Xs();
+    const std::vector<double>& ys = data.Ys();
+    const size_t points = static_cast<size_t>(data.Points());
+    const size_t subsets = points == 0 ? 0 : std::min(static_cast<size_t>(data.Subsets()), (ys.size() + points - 1) / points);
+    out->subsets.resize(subsets);
+    for (size_t s = 0; s < subsets; ++s) {
+        SubsetSummary& sum = out->subsets[s];
+        const size_t base = s * points;
+        sum.count = std::min(points, ys.size() - base);
+        const double* Y = ys.data() + base;
+        sum.xOrdered = xs.size() >= base + sum.count;
+        if (sum.xOrdered) {
+            // X from the array: one pass that also checks their order.
+            const double* X = xs.data() + base;
+            double prev = 0.0;
+            for (size_t p = 0; p < sum.count; ++p) {
+                const double x = X[p], y = Y[p];
+                const bool xMissing = data.Missing(x);
+                if (xMissing || (p > 0 && !(x >= prev))) sum.xOrdered = false;
+                else if (p > 0) sum.maxStep = std::max(sum.maxStep, x - prev);
+                prev = x;
+                const bool yMissing = data.Missing(y);
+                if (yMissing) sum.yClean = false;
+                if (xMissing || yMissing) continue;
+                sum.x.Add(x);
+                sum.y.Add(y);
+                if (x > 0) sum.xPositive.Add(x);
+                if (y > 0) sum.yPositive.Add(y);
+            }
+        } else {
+            for (size_t p = 0; p < sum.count; ++p) {
+                const double x = base + p < xs.size() ? xs[base + p] : static_cast<double>(p + 1), y = Y[p];
+                const bool yMissing = data.Missing(y);
+                if (yMissing) sum.yClean = false;
+                if (data.Missing(x) || yMissing) continue;
+                sum.x.Add(x);
+                sum.y.Add(y);
+                if (x > 0) sum.xPositive.Add(x);
+                if (y > 0) sum.yPositive.Add(y);
+            }
+        }
+    }
+    for (double z : m.GetNums(kZData))
+        if (!data.Missing(z)) out->z.Add(z);
+    return out;
+}
+
 ChartLayout ComputeLayout(const ChartModel& m, Canvas& canvas, double scale, const DataRanges* reuse)
 {
     ChartLayout L;
@@ -262,36 +304,20 @@ ChartLayout ComputeLayout(const ChartModel& m, Canvas& canvas, double scale, con
     const double lh = canvas.MeasureText("Xg", labelFont).height;
 
     const int subsets = SubsetCount(m);
-    const int points = PointCount(m);
 
     // X range over every drawn point.
-    const DataView data(m);
     const bool xLog = m.GetInt(kXMode) == 2;
-    Extent xe;
-    Extent ze;
-    const bool reusing = reuse && reuse->valid && reuse->values.size() >= 4;
-    size_t next = 0;  // the next value of reuse
-    auto take = [&](Extent& e) {
-        if (next + 2 <= reuse->values.size()) {
-            e.min = reuse->values[next];
-            e.max = reuse->values[next + 1];
-        }
-        next += 2;
-    };
-    if (reusing) {
-        take(xe);
-        take(ze);
+    if (reuse && reuse->valid && reuse->summary && reuse->generation == m.DataGeneration()) {
+        L.ranges = *reuse;
     } else {
-        for (int sub = 0; sub < subsets; ++sub)
-            for (int p = 0; p < points; ++p) {
-                double x, y;
-                if (!data.Get(sub, p, x, y)) continue;
-                if (!xLog || x > 0) xe.Add(x);
-            }
-        for (double z : m.GetNums(kZData))
-            if (!data.Missing(z)) ze.Add(z);
+        L.ranges.summary = SummariseData(m);
+        L.ranges.generation = m.DataGeneration();
+        L.ranges.valid = true;
     }
-    L.ranges.values = {xe.min, xe.max, ze.min, ze.max};
+    const DataSummary& data = *L.ranges.summary;
+    Extent xe;
+    for (const SubsetSummary& sum : data.subsets) xe.Add(xLog ? sum.xPositive : sum.x);
+    const Extent ze = data.z;
     L.x = ResolveScale(m.GetInt(kXMode), m.GetInt(kXType), m.GetDouble(kXMin), m.GetDouble(kXMax), xe.min, xe.max,
                        xe.Any());
     L.z = ResolveScale(0, m.GetInt(kZType), m.GetDouble(kZMin), m.GetDouble(kZMax), ze.min, ze.max, ze.Any());
@@ -319,29 +345,15 @@ ChartLayout ComputeLayout(const ChartModel& m, Canvas& canvas, double scale, con
         ax.inverted = m.GetIntAt(kInvertY, axis) != 0;
         Extent le, re;
         const bool leftLog = m.GetIntAt(kYMode, axis) == 2, rightLog = m.GetIntAt(kRMode, axis) == 2;
-        if (reusing) {
-            take(le);
-            take(re);
-        }
-        for (int k = 0; k < ax.subsetCount && !reusing; ++k) {
-            const bool right = k >= ax.subsetCount - ax.rightCount;
-            for (int p = 0; p < points; ++p) {
-                double x, y;
-                if (!data.Get(ax.firstSubset + k, p, x, y)) continue;
-                if ((right ? rightLog : leftLog) && y <= 0) continue;
-                (right ? re : le).Add(y);
-            }
-        }
-        if (ax.leftStyle == 24 && !reusing) {
+        for (int k = 0; k < ax.subsetCount; ++k) {
+            const size_t sub = static_cast<size_t>(ax.firstSubset + k);
+            if (sub >= data.subsets.size()) break;
+            const SubsetSummary& sum = data.subsets[sub];
             // A contour axis spans the Y of its grid points.
-            le = Extent();
-            for (int k = 0; k < ax.subsetCount; ++k)
-                for (int p = 0; p < points; ++p) {
-                    double x, y;
-                    if (data.Get(ax.firstSubset + k, p, x, y)) le.Add(y);
-                }
+            if (ax.leftStyle == 24) le.Add(sum.y);
+            else if (k >= ax.subsetCount - ax.rightCount) re.Add(rightLog ? sum.yPositive : sum.y);
+            else le.Add(leftLog ? sum.yPositive : sum.y);
         }
-        L.ranges.values.insert(L.ranges.values.end(), {le.min, le.max, re.min, re.max});
         ax.left = ResolveScale(m.GetIntAt(kYMode, axis), m.GetIntAt(kYType, axis), m.GetDoubleAt(kYMin, axis),
                                m.GetDoubleAt(kYMax, axis), le.min, le.max, le.Any());
         ax.right = ResolveScale(m.GetIntAt(kRMode, axis), m.GetIntAt(kRType, axis), m.GetDoubleAt(kRMin, axis),
@@ -401,7 +413,6 @@ ChartLayout ComputeLayout(const ChartModel& m, Canvas& canvas, double scale, con
         L.axes[a].rect = {L.plot.x, y, L.plot.w, ah};
         y += ah + gap;
     }
-    L.ranges.valid = true;
     L.valid = true;
     return L;
 }
@@ -501,12 +512,12 @@ struct Painter {
         run.width = 2.0 * s;
         double lastX = 0;
         bool haveLast = false;
-        for (int p = 0; p < points; ++p) {
+        auto point = [&](int p) {
             double x, y;
             if (!data.Get(subset, p, x, y) || (r.log && y <= 0) || (L.x.log && x <= 0)) {
                 if (style != 2) StrokeRun(run, colour);
                 haveLast = false;
-                continue;
+                return;
             }
             if (haveLast && breakStep > 0 && x - lastX > breakStep && style != 2) StrokeRun(run, colour);
             lastX = x;
@@ -514,8 +525,130 @@ struct Painter {
             const CanvasPoint pt{L.x.log ? Px(x) : xk * x + x0, r.log ? Py(a, r, y) : yk * y + y0};
             if (style == 1 || style == 2) c.Marker(pt.x, pt.y, 3 * s, colour);
             if (style != 2) run.Add(pt);
+        };
+        const SubsetSummary* sum = Summary(subset);
+        if (sum && sum->xOrdered && style == 0 && run.decimate && !L.x.log && !r.log &&
+            (!(breakStep > 0) || sum->maxStep <= breakStep)) {
+            DenseLine(data, *sum, subset, xk, x0, yk, y0, run, point, lastX, haveLast);
+        } else {
+            for (int p = 0; p < points; ++p) point(p);
         }
         if (style != 2) StrokeRun(run, colour);
+    }
+
+    // The summary of a subset when it was read from the data drawn now.
+    const SubsetSummary* Summary(int subset) const
+    {
+        const DataSummary* d = L.ranges.summary.get();
+        if (!d || L.ranges.generation != m.DataGeneration() || subset < 0 ||
+            static_cast<size_t>(subset) >= d->subsets.size())
+            return nullptr;
+        return &d->subsets[static_cast<size_t>(subset)];
+    }
+
+    // A decimated line whose X are present and in order: the points of one pixel column lie
+    // next to each other, so each column is found by bisection on X and its Y range by one
+    // scan over contiguous values. A column holding a missing Y goes point by point.
+    template <typename PointFn>
+    void DenseLine(const DataView& data, const SubsetSummary& sum, int subset, double xk, double x0, double yk,
+                   double y0, Run& run, PointFn& point, double& lastX, bool& haveLast)
+    {
+        const size_t n = sum.count;
+        if (n == 0) return;
+        const size_t base = static_cast<size_t>(subset) * static_cast<size_t>(data.Points());
+        const double* X = data.Xs().data() + base;
+        const double* Y = data.Ys().data() + base;
+        auto column = [&](size_t i) { return std::floor(xk * X[i] + x0); };
+        // Ordered X map to ordered columns; finite ends keep every column between finite.
+        if (!Finite(column(0)) || !Finite(column(n - 1))) {
+            for (size_t p = 0; p < n; ++p) point(static_cast<int>(p));
+            return;
+        }
+        const double* miss = data.MissingValues();
+        size_t p = 0;
+        while (p < n) {
+            const double col = column(p);
+            size_t lo = p + 1, hi = n;
+            while (lo < hi) {
+                const size_t mid = lo + (hi - lo) / 2;
+                if (column(mid) <= col) lo = mid + 1;
+                else hi = mid;
+            }
+            const size_t e = lo;
+            double ymin = 0, ymax = 0;
+            const bool whole = sum.yClean ? (ColumnRange(Y + p, e - p, ymin, ymax), true)
+                                          : ColumnRange(Y + p, e - p, miss, ymin, ymax);
+            // The mapping is monotonic, so the pixel range is the mapped value range.
+            const double a = yk * ymin + y0, b = yk * ymax + y0, last = yk * Y[e - 1] + y0;
+            if (!whole || !Finite(a) || !Finite(b) || !Finite(last)) {
+                for (size_t q = p; q < e; ++q) point(static_cast<int>(q));
+                p = e;
+                continue;
+            }
+            const double top = std::min(a, b), bottom = std::max(a, b);
+            if (!run.open || col != run.column) {
+                run.Flush();
+                run.open = true;
+                run.column = col;
+                run.lo = top;
+                run.hi = bottom;
+            } else {
+                run.lo = std::min(run.lo, top);
+                run.hi = std::max(run.hi, bottom);
+            }
+            run.last = last;
+            lastX = X[e - 1];
+            haveLast = true;
+            p = e;
+        }
+    }
+
+    // The smallest and largest of n > 0 values.
+    static void ColumnRange(const double* y, size_t n, double& lo, double& hi)
+    {
+        // Four independent lanes keep the loop from waiting on one comparison chain.
+        double l[4] = {y[0], y[0], y[0], y[0]}, h[4] = {y[0], y[0], y[0], y[0]};
+        size_t i = 0;
+        for (; i + 4 <= n; i += 4) {
+            for (size_t k = 0; k < 4; ++k) {
+                const double v = y[i + k];
+                l[k] = v < l[k] ? v : l[k];
+                h[k] = v > h[k] ? v : h[k];
+            }
+        }
+        for (; i < n; ++i) {
+            l[0] = y[i] < l[0] ? y[i] : l[0];
+            h[0] = y[i] > h[0] ? y[i] : h[0];
+        }
+        lo = std::min(std::min(l[0], l[1]), std::min(l[2], l[3]));
+        hi = std::max(std::max(h[0], h[1]), std::max(h[2], h[3]));
+    }
+
+    // The same, false when one of the values is missing.
+    static bool ColumnRange(const double* y, size_t n, const double* miss, double& lo, double& hi)
+    {
+        // Four independent lanes keep the loop from waiting on one comparison chain.
+        double l[4] = {y[0], y[0], y[0], y[0]}, h[4] = {y[0], y[0], y[0], y[0]};
+        bool bad = false;
+        const double m0 = miss[0], m1 = miss[1], m2 = miss[2];
+        size_t i = 0;
+        for (; i + 4 <= n; i += 4) {
+            for (int k = 0; k < 4; ++k) {
+                const double v = y[i + static_cast<size_t>(k)];
+                bad |= !(v - v == 0.0) | (v == m0) | (v == m1) | (v == m2);
+                l[k] = v < l[k] ? v : l[k];
+                h[k] = v > h[k] ? v : h[k];
+            }
+        }
+        for (; i < n; ++i) {
+            const double v = y[i];
+            bad |= !(v - v == 0.0) | (v == m0) | (v == m1) | (v == m2);
+            l[0] = v < l[0] ? v : l[0];
+            h[0] = v > h[0] ? v : h[0];
+        }
+        lo = std::min(std::min(l[0], l[1]), std::min(l[2], l[3]));
+        hi = std::max(std::max(h[0], h[1]), std::max(h[2], h[3]));
+        return !bad;
     }
 
     // Filled contour: the cell between rows k, k+1 and points p, p+1 in the band of its mean Z.
