@@ -238,6 +238,72 @@ std::vector<Tick> TimeTicks(double minDays, double maxDays, int maxTicks)
     return ticks;
 }
 
+namespace {
+
+// The summary of n points whose X and Y are all present; false (and `sum` partly filled) when
+// one of them may be missing or the X go back. Sums of v - v are 0 unless a value is not
+// finite, and a missing value outside the range found cannot be among the values, so the
+// loops only compare, add and pick.
+bool CleanOrderedSummary(const double* X, const double* Y, size_t n, const double* miss, SubsetSummary& sum)
+{
+    if (n == 0) return false;
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    double f0 = 0, f1 = 0, s0 = kInf, s1 = kInf, t0 = 0, t1 = 0;  // finiteness, least and largest step
+    size_t p = 1;
+    for (; p + 2 <= n; p += 2) {
+        const double a = X[p] - X[p - 1], b = X[p + 1] - X[p];
+        f0 += X[p] - X[p];
+        f1 += X[p + 1] - X[p + 1];
+        s0 = a < s0 ? a : s0;
+        s1 = b < s1 ? b : s1;
+        t0 = a > t0 ? a : t0;
+        t1 = b > t1 ? b : t1;
+    }
+    for (; p < n; ++p) {
+        const double a = X[p] - X[p - 1];
+        f0 += X[p] - X[p];
+        s0 = a < s0 ? a : s0;
+        t0 = a > t0 ? a : t0;
+    }
+    f0 += X[0] - X[0];
+    if (!(f0 + f1 == 0.0) || !(std::min(s0, s1) >= 0.0)) return false;
+    const double xlo = X[0], xhi = X[n - 1];
+    double l0 = Y[0], l1 = Y[0], h0 = Y[0], h1 = Y[0], q0 = kInf, q1 = kInf, g0 = 0, g1 = 0;
+    p = 0;
+    for (; p + 2 <= n; p += 2) {
+        const double a = Y[p], b = Y[p + 1];
+        g0 += a - a;
+        g1 += b - b;
+        l0 = a < l0 ? a : l0;
+        l1 = b < l1 ? b : l1;
+        h0 = a > h0 ? a : h0;
+        h1 = b > h1 ? b : h1;
+        q0 = a > 0.0 && a < q0 ? a : q0;
+        q1 = b > 0.0 && b < q1 ? b : q1;
+    }
+    for (; p < n; ++p) {
+        const double a = Y[p];
+        g0 += a - a;
+        l0 = a < l0 ? a : l0;
+        h0 = a > h0 ? a : h0;
+        q0 = a > 0.0 && a < q0 ? a : q0;
+    }
+    if (!(g0 + g1 == 0.0)) return false;
+    const double lo = std::min(l0, l1), hi = std::max(h0, h1), plo = std::min(q0, q1);
+    for (int k = 0; k < 3; ++k)
+        if ((miss[k] >= xlo && miss[k] <= xhi) || (miss[k] >= lo && miss[k] <= hi)) return false;
+    sum.maxStep = std::max(t0, t1);
+    sum.x = {xlo, xhi};
+    sum.y = {lo, hi};
+    if (hi > 0) sum.yPositive = {plo, hi};
+    // The X above 0: from the first such on (they are in order).
+    const double* firstPos = std::upper_bound(X, X + n, 0.0);
+    if (firstPos != X + n) sum.xPositive = {*firstPos, xhi};
+    return true;
+}
+
+}  // namespace
+
 std::shared_ptr<const DataSummary> SummariseData(const ChartModel& m)
 {
     auto out = std::make_shared<DataSummary>();
@@ -253,8 +319,13 @@ std::shared_ptr<const DataSummary> SummariseData(const ChartModel& m)
         sum.count = std::min(points, ys.size() - base);
         const double* Y = ys.data() + base;
         sum.xOrdered = xs.size() >= base + sum.count;
-        if (sum.xOrdered) {
+        if (sum.xOrdered && CleanOrderedSummary(xs.data() + base, Y, sum.count, data.MissingValues(), sum)) {
+            // Nothing missing and X in order.
+        } else if (sum.xOrdered) {
             // X from the array: one pass that also checks their order.
+            sum = SubsetSummary{};
+            sum.count = std::min(points, ys.size() - base);
+            sum.xOrdered = true;
             const double* X = xs.data() + base;
             double prev = 0.0;
             for (size_t p = 0; p < sum.count; ++p) {
@@ -566,15 +637,26 @@ struct Painter {
         }
         const double* miss = data.MissingValues();
         size_t p = 0;
+        size_t width = 1;  // points in the column before: where the next end is looked for first
         while (p < n) {
             const double col = column(p);
+            // The column's end: the first point past it. Evenly spaced X put it one column's
+            // width on; else bisection between the bounds found.
             size_t lo = p + 1, hi = n;
+            const size_t guess = p + width;
+            if (guess < n && column(guess) > col) {
+                hi = guess;
+                if (column(guess - 1) <= col) lo = guess;
+            } else if (guess < n) {
+                lo = guess + 1;
+            }
             while (lo < hi) {
                 const size_t mid = lo + (hi - lo) / 2;
                 if (column(mid) <= col) lo = mid + 1;
                 else hi = mid;
             }
             const size_t e = lo;
+            width = e - p;
             double ymin = 0, ymax = 0;
             const bool whole = sum.yClean ? (ColumnRange(Y + p, e - p, ymin, ymax), true)
                                           : ColumnRange(Y + p, e - p, miss, ymin, ymax);
@@ -607,21 +689,25 @@ struct Painter {
     static void ColumnRange(const double* y, size_t n, double& lo, double& hi)
     {
         // Four independent lanes keep the loop from waiting on one comparison chain.
-        double l[4] = {y[0], y[0], y[0], y[0]}, h[4] = {y[0], y[0], y[0], y[0]};
+        double l0 = y[0], l1 = y[0], l2 = y[0], l3 = y[0], h0 = y[0], h1 = y[0], h2 = y[0], h3 = y[0];
         size_t i = 0;
         for (; i + 4 <= n; i += 4) {
-            for (size_t k = 0; k < 4; ++k) {
-                const double v = y[i + k];
-                l[k] = v < l[k] ? v : l[k];
-                h[k] = v > h[k] ? v : h[k];
-            }
+            const double a = y[i], b = y[i + 1], c = y[i + 2], d = y[i + 3];
+            l0 = a < l0 ? a : l0;
+            l1 = b < l1 ? b : l1;
+            l2 = c < l2 ? c : l2;
+            l3 = d < l3 ? d : l3;
+            h0 = a > h0 ? a : h0;
+            h1 = b > h1 ? b : h1;
+            h2 = c > h2 ? c : h2;
+            h3 = d > h3 ? d : h3;
         }
         for (; i < n; ++i) {
-            l[0] = y[i] < l[0] ? y[i] : l[0];
-            h[0] = y[i] > h[0] ? y[i] : h[0];
+            l0 = y[i] < l0 ? y[i] : l0;
+            h0 = y[i] > h0 ? y[i] : h0;
         }
-        lo = std::min(std::min(l[0], l[1]), std::min(l[2], l[3]));
-        hi = std::max(std::max(h[0], h[1]), std::max(h[2], h[3]));
+        lo = std::min(std::min(l0, l1), std::min(l2, l3));
+        hi = std::max(std::max(h0, h1), std::max(h2, h3));
     }
 
     // The same, false when one of the values is missing.

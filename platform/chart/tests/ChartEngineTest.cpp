@@ -2,6 +2,7 @@
 #include "ChartEngine.h"
 #include "TempFile.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -787,4 +788,128 @@ TEST(ChartEngine, TextExportHasHeaderXAndColumnsWithCrLf)
     ChartSetHost(c.h_, nullptr);
     EXPECT_EQ(ChartExportText(c.h_, 0, nullptr), 0);
     EXPECT_EQ(ChartPrint(c.h_, 1, nullptr), 0);
+}
+
+TEST(ChartEngine, DenseLinesKeepEveryColumnsRangeAndBreakAtMissingValues)
+{
+    // 64,000 points on a flat line Y = 5 on a fixed 0..10 scale: about 100 points a column.
+    constexpr int n = 64000;
+    std::vector<float> x(n), y(n, 5.0f);
+    for (int i = 0; i < n; ++i) x[i] = static_cast<float>(i);
+    y[32000] = 9.0f;                                                  // a spike of one point
+    for (int i = 16000; i < 17000; ++i) y[i] = -99999.0f;           // a gap of about ten columns
+    y[48000] = -99999.0f;                                             // one missing point in a column
+    Chart c;
+    SetSeries(c.h_, x, y);
+    ChartSetInt(c.h_, kGridOn, 0);
+    ChartSetInt(c.h_, kYType, 3);
+    const double lo = 0, hi = 10;
+    ChartSetArray(c.h_, kYMin, &lo, 1);
+    ChartSetArray(c.h_, kYMax, &hi, 1);
+    const int red = static_cast<int>(0xFF0000FFu);
+    ChartSetArray(c.h_, kSubsetColour, &red, 1);
+    auto img = Render(c.h_);
+    struct Probe {
+        double gx, gy;
+        bool line;
+    };
+    const Probe probes[] = {
+        {8000, 5, true},  {8000, 7, false},   // the flat line, nothing above it
+        {32000, 8, true},                     // the spike's column reaches up to 9
+        {16500, 5, false},                    // inside the gap
+        {48000, 5, true},                     // the column of the single missing point
+        {60000, 5, true},
+    };
+    for (const Probe& p : probes) {
+        int px, py;
+        ToPixel(c.h_, 0, p.gx, p.gy, px, py);
+        EXPECT_EQ(Near(Pixel(*img, px, py), 0xFF0000FF, 60), p.line) << p.gx << " " << p.gy;
+    }
+}
+
+TEST(ChartEngine, RangesFollowEveryChangeOfTheData)
+{
+    // Y 0..4 at X 0..4; each change below alters what the rebuild must read from the data.
+    struct Case {
+        const char* name;
+        void (*change)(HCHART);
+        double xMax, yMax;
+    };
+    const Case cases[] = {
+        {"unchanged", [](HCHART) {}, 4, 4},
+        {"element", [](HCHART h) { const float v = 9; ChartSetElement(h, kYData, 2, &v); }, 4, 9},
+        {"range", [](HCHART h) { const float v[2] = {7, 8}; ChartSetRange(h, kXData, 3, 2, v); }, 8, 4},
+        {"cell", [](HCHART h) { const float v = 6; ChartSetCell(h, kYData, 0, 1, &v); }, 4, 6},
+        {"missing value", [](HCHART h) { const double m = 4; ChartSetArray(h, kMissing2, &m, 1); }, 3, 3},
+        {"points", [](HCHART h) { ChartSetInt(h, kPoints, 3); }, 2, 2},
+        {"dates", [](HCHART h) {
+             const double d[5] = {10, 11, 12, 13, 20};
+             ChartSetArray(h, kXDates, d, 5);
+             ChartSetInt(h, kUseDates, 1);
+         }, 20, 4},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Chart c;
+        SetSeries(c.h_, {0, 1, 2, 3, 4}, {0, 1, 2, 3, 4});
+        ChartRebuild(c.h_);
+        auto img = CairoCanvas::CreateImage(320, 200);
+        ChartRenderTo(c.h_, *img, 1.0);
+        k.change(c.h_);
+        ChartRebuild(c.h_);
+        double xMax = 0, yMax = 0;
+        ChartGetArray(c.h_, kXMax, &xMax, 1);
+        ChartGetArray(c.h_, kYMax, &yMax, 1);
+        EXPECT_EQ(xMax, k.xMax);
+        EXPECT_EQ(yMax, k.yMax);
+    }
+}
+
+TEST(ChartEngine, ManyWholePixelRectanglesFillAsOnePathWould)
+{
+    // What the canvas draws is compared with cairo filling the same boxes as one path.
+    struct Case {
+        const char* name;
+        uint32_t colour;
+        bool clip;
+        CanvasRect clipRect;
+    };
+    const Case cases[] = {
+        {"opaque, fractional clip", 0xFF2040C0u, true, {20.3, 10.7, 150.2, 80.45}},
+        {"translucent, fractional clip", 0x802040C0u, true, {20.3, 10.7, 150.2, 80.45}},
+        {"opaque, whole-pixel clip", 0xFF00FF00u, true, {20, 10, 150, 80}},
+        {"opaque, no clip", 0xFF0000FFu, false, {}},
+        {"clip outside", 0xFF0000FFu, true, {300, 300, 10, 10}},
+    };
+    // Columns and a few wide boxes that overlap each other and cross every clip edge.
+    std::vector<CanvasRect> rects;
+    for (int i = 0; i < 190; ++i) rects.push_back({5.0 + i, static_cast<double>((i * 37) % 70), 1, 10.0 + (i * 13) % 40});
+    rects.push_back({0, 0, 200, 3});
+    rects.push_back({10, 50, 60, 60});
+    rects.push_back({40, 60, 30, 20});
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        auto canvas = CairoCanvas::CreateImage(200, 120);
+        auto plain = CairoCanvas::CreateImage(200, 120);
+        for (CairoCanvas* cv : {canvas.get(), plain.get()}) cv->FillRect({0, 0, 200, 120}, 0xFFFFFFFFu);
+        if (k.clip) canvas->PushClip(k.clipRect);
+        canvas->FillRects(rects, k.colour);
+        if (k.clip) canvas->PopClip();
+        cairo_t* cr = plain->Context();
+        cairo_save(cr);
+        if (k.clip) {
+            cairo_rectangle(cr, k.clipRect.x, k.clipRect.y, k.clipRect.w, k.clipRect.h);
+            cairo_clip(cr);
+        }
+        const uint32_t col = k.colour;
+        cairo_set_source_rgba(cr, (col & 0xFF) / 255.0, (col >> 8 & 0xFF) / 255.0, (col >> 16 & 0xFF) / 255.0,
+                              (col >> 24) / 255.0);
+        for (const CanvasRect& r : rects) cairo_rectangle(cr, r.x, r.y, r.w, r.h);
+        cairo_fill(cr);
+        cairo_restore(cr);
+        int differ = 0;
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 200; ++x) differ += canvas->PixelAt(x, y) != plain->PixelAt(x, y);
+        EXPECT_EQ(differ, 0);
+    }
 }
