@@ -761,16 +761,22 @@ int ChartConvertPoint(HCHART h, int* axis, int* x, int* y, double* gx, double* g
     if (!c || !axis || !x || !y || !gx || !gy || (direction != 0 && direction != 1)) return 0;
     if (!c->layout.valid) Layout(c);
     const ChartLayout& L = c->layout;
-    if (*axis < 0 || static_cast<size_t>(*axis) >= L.axes.size()) return 0;
-    const AxisLayout& a = L.axes[static_cast<size_t>(*axis)];
+    // Axis k converts against its left scale, kChartRightScaleAxis + k against its right one.
+    const bool right = *axis >= kChartRightScaleAxis;
+    const int index = right ? *axis - kChartRightScaleAxis : *axis;
+    if (index < 0 || static_cast<size_t>(index) >= L.axes.size()) return 0;
+    const AxisLayout& a = L.axes[static_cast<size_t>(index)];
+    const ScaleRange& scale = right ? a.right : a.left;
     if (direction == 0) {
         *gx = PixelToScale(L.x, *x, L.plot.x, L.plot.w, false);
-        *gy = PixelToScale(a.left, *y, a.rect.y, a.rect.h, !a.inverted);
+        *gy = PixelToScale(scale, *y, a.rect.y, a.rect.h, !a.inverted);
         return 1;
     }
     if (!std::isfinite(*gx) || !std::isfinite(*gy)) return 0;
-    *x = CheckedRoundToInt<int>(ScaleToPixel(L.x, *gx, L.plot.x, L.plot.w, false));
-    *y = CheckedRoundToInt<int>(ScaleToPixel(a.left, *gy, a.rect.y, a.rect.h, !a.inverted));
+    const double px = ScaleToPixel(L.x, *gx, L.plot.x, L.plot.w, false);
+    const double py = ScaleToPixel(scale, *gy, a.rect.y, a.rect.h, !a.inverted);
+    *x = CheckedRoundToInt<int>(px);
+    *y = CheckedRoundToInt<int>(py);
     return 1;
 }
 

@@ -195,13 +195,8 @@ TEST(ChartEngine, PngShowsDeskPlotAndALineWhereConvertPointPutsIt)
         EXPECT_DOUBLE_EQ(ymax, 100.0);
         const double gx0 = k.dates ? 45000.5 : 3.0;
         int px = 0, py = 0;
-        if (!k.right) {
-            ToPixel(c.h_, 0, gx0, 10.0, px, py);
-        } else {
-            const double frac = (10.0 - 1.0) / 99.0;  // the right scale is linear 1..100
-            px = mx;
-            py = static_cast<int>(std::lround(plot.bottom - frac * (plot.bottom - plot.top)));
-        }
+        ToPixel(c.h_, k.right ? kChartRightScaleAxis : 0, gx0, 10.0, px, py);
+        EXPECT_NEAR(px, mx, 1);
         const double t = k.yMode == 2 ? 0.5 : 9.0 / 99.0;  // log: 10 is half way between 1 and 100
         const double expectY = k.invert ? plot.top + t * (plot.bottom - plot.top) : plot.bottom - t * (plot.bottom - plot.top);
         EXPECT_NEAR(py, expectY, 1.5);
@@ -911,5 +906,46 @@ TEST(ChartEngine, ManyWholePixelRectanglesFillAsOnePathWould)
         for (int y = 0; y < 120; ++y)
             for (int x = 0; x < 200; ++x) differ += canvas->PixelAt(x, y) != plain->PixelAt(x, y);
         EXPECT_EQ(differ, 0);
+    }
+}
+
+TEST(ChartEngine, ConvertPointUsesTheGivenAxisAndScale)
+{
+    // Axis 0: subset 0 on the left (Y 0..10), subset 1 on the right (Y 100..200); axis 1:
+    // subset 2 (Y -5..5).
+    Chart c;
+    SetSeries(c.h_, {0, 1, 0, 1, 0, 1}, {0, 10, 100, 200, -5, 5}, 3);
+    const int perAxis[2] = {2, 1};
+    ChartSetArray(c.h_, kSubsetsPerAxis, perAxis, 2);
+    ChartSetInt(c.h_, kWorkingAxis, 0);
+    ChartSetInt(c.h_, kRightSubsets, 1);
+    ChartRebuild(c.h_);
+    struct Case {
+        int axis;
+        int rectAxis;
+        double min, max;
+    };
+    const Case cases[] = {{0, 0, 0, 10}, {kChartRightScaleAxis, 0, 100, 200}, {1, 1, -5, 5}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.axis);
+        ChartRect r;
+        ChartSetInt(c.h_, kWorkingAxis, k.rectAxis);
+        ChartGetArray(c.h_, kAxisRect, &r);
+        int axis = k.axis, x = 0, y = 0;
+        double gx = 0.5, gy = k.max;
+        ASSERT_EQ(ChartConvertPoint(c.h_, &axis, &x, &y, &gx, &gy, 0, 0, 1), 1);
+        EXPECT_NEAR(y, r.top, 1);
+        gy = k.min;
+        ASSERT_EQ(ChartConvertPoint(c.h_, &axis, &x, &y, &gx, &gy, 0, 0, 1), 1);
+        EXPECT_NEAR(y, r.bottom, 1);
+        // Half way up the axis is half way along its scale.
+        y = (r.top + r.bottom) / 2;
+        ASSERT_EQ(ChartConvertPoint(c.h_, &axis, &x, &y, &gx, &gy, 0, 0, 0), 1);
+        EXPECT_NEAR(gy, (k.min + k.max) / 2, (k.max - k.min) / (r.bottom - r.top));
+    }
+    for (int bad : {-1, 2, kChartRightScaleAxis + 2, 2 * kChartRightScaleAxis}) {
+        int axis = bad, x = 0, y = 0;
+        double gx = 0, gy = 0;
+        EXPECT_EQ(ChartConvertPoint(c.h_, &axis, &x, &y, &gx, &gy, 0, 0, 0), 0) << bad;
     }
 }
