@@ -530,6 +530,7 @@ int ChartSetInt(HCHART h, int prop, int value)
     PropType type;
     if (!Accepts(c->model, prop, PropType::Int, type)) return 0;
     if (prop == kWorkingAxis && (value < 0 || value >= 16)) return 0;
+    if (prop == kTableSelect && (value < 0 || value >= kMaxTables)) return 0;
     c->model.SetInt(prop, value);
     return 1;
 }
@@ -624,6 +625,24 @@ int ChartSetCell(HCHART h, int p, int r, int c, const int* v) { return SetCellT(
 int ChartGetCell(HCHART h, int p, int r, int c, double* v) { return GetCellT(h, p, r, c, v); }
 int ChartGetCell(HCHART h, int p, int r, int c, float* v) { return GetCellT(h, p, r, c, v); }
 int ChartGetCell(HCHART h, int p, int r, int c, int* v) { return GetCellT(h, p, r, c, v); }
+
+int ChartSetCell(HCHART h, int prop, int row, int col, const char* text)
+{
+    ChartObject* c = Get(h);
+    if (!c || !text || prop != kTableCells) return 0;
+    const TableShape shape = TableShapeOf(c->model, c->model.SelectedTable());
+    if (row < 0 || col < 0 || row >= shape.rows || col >= shape.columns) return 0;
+    return ChartSetElement(h, prop, row * shape.columns + col, text);
+}
+
+int ChartGetCell(HCHART h, int prop, int row, int col, char* buffer, int size)
+{
+    ChartObject* c = Get(h);
+    if (!c || !buffer || size <= 0 || prop != kTableCells) return 0;
+    const TableShape shape = TableShapeOf(c->model, c->model.SelectedTable());
+    if (row < 0 || col < 0 || row >= shape.rows || col >= shape.columns) return 0;
+    return ChartGetElement(h, prop, row * shape.columns + col, buffer, size);
+}
 int ChartSetRange(HCHART h, int prop, int first, int count, const double* v, int) { return SetRangeT(h, prop, first, count, v); }
 int ChartSetRange(HCHART h, int prop, int first, int count, const float* v, int) { return SetRangeT(h, prop, first, count, v); }
 
@@ -824,7 +843,7 @@ int ChartLoadState(HCHART h, const std::vector<uint8_t>* block)
         if (typeByte < 1 || typeByte > 9) return 0;
         const PropType type = static_cast<PropType>(typeByte);
         const PropInfo* info = FindPropInfo(number);
-        if (!Saved(number) || (info && info->type != type) || (info && !info->perAxis && axis != 0) || axis < 0 ||
+        if (!Saved(number) || (info && info->type != type) || (info && info->scope == PropScope::Chart && axis != 0) || axis < 0 ||
             axis >= 16)
             return 0;
         if (info && type == PropType::Record && len != static_cast<uint32_t>(info->recordSize)) return 0;

@@ -84,6 +84,9 @@ int ChartSetCell(HCHART h, int prop, int row, int col, const int* value);
 int ChartGetCell(HCHART h, int prop, int row, int col, double* value);
 int ChartGetCell(HCHART h, int prop, int row, int col, float* value);
 int ChartGetCell(HCHART h, int prop, int row, int col, int* value);
+// A text cell of the selected text table (2954), inside its rows (2951) and columns (2952).
+int ChartSetCell(HCHART h, int prop, int row, int col, const char* text);
+int ChartGetCell(HCHART h, int prop, int row, int col, char* buffer, int size);
 int ChartSetRange(HCHART h, int prop, int first, int count, const double* values, int reserved = 0);
 int ChartSetRange(HCHART h, int prop, int first, int count, const float* values, int reserved = 0);
 int ChartRebuild(HCHART h);

@@ -27,7 +27,7 @@ struct PropValue {
 
 class ChartModel {
 public:
-    using Key = std::pair<int, int>;  // number, axis (0 for properties not kept per axis)
+    using Key = std::pair<int, int>;  // number, axis or table (0 for properties kept once)
 
     // The type a property has or would have: the table's, else the stored one's.
     // Returns false for an unknown number that was never set.
@@ -37,6 +37,7 @@ public:
 
     // The stored value or nullptr.
     const PropValue* Find(int number) const;
+    // The value of the given axis or table (for properties kept per axis or table).
     const PropValue* FindAt(int number, int axis) const;
     // The value to write into; created with the table's type (or `type` for unknown numbers).
     PropValue& Slot(int number, PropType type);
@@ -62,6 +63,7 @@ public:
     void Erase(int number);
 
     int WorkingAxis() const;
+    int SelectedTable() const;
 
     const std::map<Key, PropValue>& All() const { return m_props; }
     std::map<Key, PropValue>& AllMutable()
@@ -78,6 +80,7 @@ public:
 
 private:
     void Touch(int number);
+    int IndexOf(int number) const;
 
     std::map<Key, PropValue> m_props;
     uint64_t m_generation = 0;

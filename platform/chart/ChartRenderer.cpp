@@ -166,6 +166,86 @@ double PixelToScale(const ScaleRange& s, double p, double p0, double len, bool f
     return s.log ? std::pow(10.0, v) : v;
 }
 
+TableShape TableShapeOf(const ChartModel& m, int table)
+{
+    TableShape t;
+    const PropValue* cells = m.FindAt(kTableCells, table);
+    const size_t count = cells ? cells->texts.size() : 0;
+    const int rows = m.GetIntAt(kTableRows, table), cols = m.GetIntAt(kTableColumns, table);
+    t.columns = cols > 0 ? std::min(cols, kMaxTableColumns)
+                         : static_cast<int>(std::clamp<size_t>(count, 1, static_cast<size_t>(kMaxTableColumns)));
+    const size_t needed = (count + static_cast<size_t>(t.columns) - 1) / static_cast<size_t>(t.columns);
+    t.rows = rows > 0 ? std::min(rows, kMaxTableRows)
+                      : static_cast<int>(std::clamp<size_t>(needed, 1, static_cast<size_t>(kMaxTableRows)));
+    return t;
+}
+
+TablePlace TablePlaceOf(int value)
+{
+    // 2961: 0..2 above the plot at its left, centre, right; 3..5 below it likewise.
+    static constexpr TablePlace kPlaces[] = {TablePlace::AboveLeft,  TablePlace::AboveCentre, TablePlace::AboveRight,
+                                             TablePlace::BelowLeft,  TablePlace::BelowCentre, TablePlace::BelowRight};
+    return value >= 0 && value < 6 ? kPlaces[value] : TablePlace::AboveLeft;
+}
+
+std::vector<TablePlan> PlanTables(const ChartModel& m, Canvas& canvas, const FontSpec& font, double charWidth,
+                                  double lineHeight, double scale)
+{
+    std::vector<TablePlan> plans;
+    for (int t = 0; t < kMaxTables; ++t) {
+        if (m.GetIntAt(kTableShown, t) == 0) continue;
+        const PropValue* cells = m.FindAt(kTableCells, t);
+        const PropValue* widths = m.FindAt(kTableWidths, t);
+        const PropValue* align = m.FindAt(kTableAlign, t);
+        const bool anyText = cells && !cells->texts.empty();
+        if (!anyText && !(widths && !widths->nums.empty())) continue;
+        const TableShape shape = TableShapeOf(m, t);
+        TablePlan plan;
+        plan.index = t;
+        plan.place = TablePlaceOf(m.GetIntAt(kTablePlace, t));
+        const int frame = m.GetIntAt(kTableFrame, t);
+        plan.frame = frame == 1 ? TableFrame::Outline : frame >= 2 ? TableFrame::Grid : TableFrame::None;
+        auto text = [&](int r, int c) -> const std::string& {
+            static const std::string kEmpty;
+            const size_t i = static_cast<size_t>(r) * static_cast<size_t>(shape.columns) + static_cast<size_t>(c);
+            return cells && i < cells->texts.size() ? cells->texts[i] : kEmpty;
+        };
+        // Column widths: 2959 in average characters, else the widest text and two characters.
+        std::vector<double> colW(static_cast<size_t>(shape.columns), 0.0);
+        for (int c = 0; c < shape.columns; ++c) {
+            const double w = widths && static_cast<size_t>(c) < widths->nums.size() ? widths->nums[static_cast<size_t>(c)] : 0.0;
+            if (w > 0 && Finite(w)) {
+                colW[static_cast<size_t>(c)] = std::min(w, 4096.0) * charWidth;
+                continue;
+            }
+            double widest = 0;
+            for (int r = 0; r < shape.rows; ++r)
+                if (!text(r, c).empty()) widest = std::max(widest, canvas.MeasureText(text(r, c), font).width);
+            colW[static_cast<size_t>(c)] = widest + 2 * charWidth;
+        }
+        const double rowH = lineHeight + 4 * scale;
+        double y = 0;
+        for (int r = 0; r < shape.rows; ++r, y += rowH) {
+            double x = 0;
+            for (int c = 0; c < shape.columns; ++c) {
+                const double w = colW[static_cast<size_t>(c)];
+                int how = 0;
+                if (align) {
+                    auto it = align->cells.find({r, c});
+                    if (it != align->cells.end()) how = it->second;
+                }
+                plan.cells.push_back({{x, y, w, rowH}, text(r, c),
+                                      how == 1 ? HAlign::Centre : how == 2 ? HAlign::Right : HAlign::Left});
+                x += w;
+            }
+            plan.width = std::max(plan.width, x);
+        }
+        plan.height = y;
+        plans.push_back(std::move(plan));
+    }
+    return plans;
+}
+
 std::vector<Tick> NumericTicks(const ScaleRange& s, int maxTicks)
 {
     std::vector<Tick> ticks;
@@ -447,7 +527,10 @@ ChartLayout ComputeLayout(const ChartModel& m, Canvas& canvas, double scale, con
     if (!m.GetText(kTitle).empty()) top += canvas.MeasureText(m.GetText(kTitle), titleFont).height + 2 * s;
     if (m.GetInt(kShowSubtitle) == 1 && (!m.GetText(kSubtitle).empty() || !m.GetText(kSubtitle2).empty()))
         top += canvas.MeasureText("Xg", subFont).height + 2 * s;
-    if (m.GetInt(kTableShown) != 0 && !m.GetTexts(kTableCells).empty()) top += lh + 4 * s;
+    double tablesAbove = 0, tablesBelow = 0;
+    for (const TablePlan& t : PlanTables(m, canvas, labelFont, L.charWidth, lh, s))
+        (t.Above() ? tablesAbove : tablesBelow) += t.height;
+    top += tablesAbove;
     top += lh / 2;
     double tickW = 0, rtickW = 0;
     bool anyRight = false, anyLeftLabel = false, anyRightLabel = false;
@@ -466,6 +549,7 @@ ChartLayout ComputeLayout(const ChartModel& m, Canvas& canvas, double scale, con
     double bottom = 6 * s + lh + 4 * s + (m.GetText(kXLabel).empty() ? 0 : lh + 2 * s);
     const std::vector<int> legend = LegendSubsets(m);
     if (!legend.empty()) bottom += lh + 6 * s;
+    if (tablesBelow > 0) bottom += tablesBelow + 2 * s;
     L.plot = {left, top, std::max(1.0, L.width - left - right), std::max(1.0, L.height - top - bottom)};
 
     // Axis rectangles in the proportions of 3007 with a small gap between them.
@@ -841,6 +925,24 @@ struct Painter {
         }
     }
 
+    // A text table with its top at y, placed across the plot as 2961 says.
+    void Table(const TablePlan& t, double y)
+    {
+        const uint32_t colour = ChartColour(m.GetInt(kTextColour));
+        double x = L.plot.x;
+        if (t.place == TablePlace::AboveCentre || t.place == TablePlace::BelowCentre) x += (L.plot.w - t.width) / 2;
+        if (t.place == TablePlace::AboveRight || t.place == TablePlace::BelowRight) x += L.plot.w - t.width;
+        const double pad = 2 * s;
+        for (const TablePlan::Cell& cell : t.cells) {
+            const CanvasRect r{x + cell.rect.x, y + cell.rect.y, cell.rect.w, cell.rect.h};
+            if (t.frame == TableFrame::Grid) c.StrokeRect(r, colour, 1.0 * s);
+            if (cell.text.empty()) continue;
+            const double tx = cell.align == HAlign::Left ? r.x + pad : cell.align == HAlign::Centre ? r.x + r.w / 2 : r.x + r.w - pad;
+            c.Text(tx, r.y + pad, cell.text, labelFont, colour, cell.align, VAlign::Top);
+        }
+        if (t.frame != TableFrame::None) c.StrokeRect({x, y, t.width, t.height}, colour, 1.0 * s);
+    }
+
     void Cursor()
     {
         const int mode = m.GetInt(kCursorMode);
@@ -901,15 +1003,12 @@ void RenderChart(const ChartModel& m, const ChartLayout& L, Canvas& c, const std
         }
         if (!m.GetText(kSubtitle).empty() || !parts.empty()) y += c.MeasureText("Xg", subFont).height + 2 * s;
     }
-    if (m.GetInt(kTableShown) != 0) {
-        const std::vector<std::string>& cells = m.GetTexts(kTableCells);
-        double x = L.plot.x;
-        for (size_t i = 0; i < cells.size(); ++i) {
-            c.Text(x, y, cells[i], P.labelFont, text, HAlign::Left, VAlign::Top);
-            const double w = m.GetNum(kTableWidths, i, 0);
-            x += w > 0 ? w * L.charWidth : c.MeasureText(cells[i], P.labelFont).width + 2 * L.charWidth;
+    const std::vector<TablePlan> tables = PlanTables(m, c, P.labelFont, L.charWidth, c.MeasureText("Xg", P.labelFont).height, s);
+    for (const TablePlan& t : tables)
+        if (t.Above()) {
+            P.Table(t, y);
+            y += t.height;
         }
-    }
 
     // Plot background.
     for (const AxisLayout& a : L.axes) {
@@ -993,6 +1092,12 @@ void RenderChart(const ChartModel& m, const ChartLayout& L, Canvas& c, const std
         c.Text(lx + 18 * s, ly + 2 * s, label, P.labelFont, text, HAlign::Left, VAlign::Top);
         lx += 18 * s + c.MeasureText(label, P.labelFont).width + 12 * s;
     }
+    if (!legend.empty()) ly += lh + 4 * s;
+    for (const TablePlan& t : tables)
+        if (!t.Above()) {
+            P.Table(t, ly);
+            ly += t.height;
+        }
 
     for (const ChartLayerEntry& e : layers)
         if (e.layer && e.position == LayerPosition::OnTop) e.layer->Paint(c, L);

@@ -156,6 +156,38 @@ double PixelToScale(const ScaleRange& s, double p, double p0, double len, bool f
 std::vector<Tick> NumericTicks(const ScaleRange& s, int maxTicks);
 std::vector<Tick> TimeTicks(double minDays, double maxDays, int maxTicks);
 
+// The rows and columns of text table t: 2951 and 2952 when set, else one row of as many
+// columns as the table has cells. Texts lie row by row in 2954.
+struct TableShape {
+    int rows = 1;
+    int columns = 1;
+};
+inline constexpr int kMaxTableRows = 64, kMaxTableColumns = 64;
+TableShape TableShapeOf(const ChartModel& m, int table);
+
+// Where a text table goes (2961), and its lines (2962).
+enum class TablePlace { AboveLeft, AboveCentre, AboveRight, BelowLeft, BelowCentre, BelowRight };
+TablePlace TablePlaceOf(int value);
+enum class TableFrame { None, Outline, Grid };
+
+// A shown text table laid out at the origin: its cells' rectangles, texts and alignment.
+struct TablePlan {
+    int index = 0;
+    TablePlace place = TablePlace::AboveLeft;
+    TableFrame frame = TableFrame::None;
+    double width = 0.0;
+    double height = 0.0;
+    struct Cell {
+        CanvasRect rect;
+        std::string text;
+        HAlign align = HAlign::Left;
+    };
+    std::vector<Cell> cells;
+    bool Above() const { return place <= TablePlace::AboveRight; }
+};
+std::vector<TablePlan> PlanTables(const ChartModel& m, Canvas& canvas, const FontSpec& font, double charWidth,
+                                  double lineHeight, double scale);
+
 // The dash pattern (in pixels at scale 1) and width factor of annotation line type 0..8.
 struct LineType {
     std::vector<double> dashes;

@@ -949,3 +949,125 @@ TEST(ChartEngine, ConvertPointUsesTheGivenAxisAndScale)
         EXPECT_EQ(ChartConvertPoint(c.h_, &axis, &x, &y, &gx, &gy, 0, 0, 0), 0) << bad;
     }
 }
+
+TEST(ChartEngine, TextTablesAreKeptPerTableWithRowsColumnsWidthsAlignmentPlaceAndFrame)
+{
+    Chart c;
+    SetSeries(c.h_, {0, 1}, {0, 1});
+    RecordingCanvas rec(640, 400);
+    const ChartLayout plain = ComputeLayout(*ChartGetModel(c.h_), rec, 1.0);
+    // Table 0: 2 × 2 above the plot, columns 10 and 20 characters, B right-aligned, a grid.
+    ChartSetInt(c.h_, kTableSelect, 0);
+    ChartSetInt(c.h_, kTableRows, 2);
+    ChartSetInt(c.h_, kTableColumns, 2);
+    const int widths[2] = {10, 20};
+    ChartSetArray(c.h_, kTableWidths, widths, 2);
+    const char* texts[2][2] = {{"A", "B"}, {"C", "D"}};
+    for (int r = 0; r < 2; ++r)
+        for (int col = 0; col < 2; ++col) EXPECT_EQ(ChartSetCell(c.h_, kTableCells, r, col, texts[r][col]), 1);
+    EXPECT_EQ(ChartSetCell(c.h_, kTableCells, 2, 0, "no such row"), 0);
+    EXPECT_EQ(ChartSetCell(c.h_, kTableCells, 0, 2, "no such column"), 0);
+    const int right = 2;
+    ChartSetCell(c.h_, kTableAlign, 0, 1, &right);
+    ChartSetInt(c.h_, kTableFrame, 2);
+    ChartSetInt(c.h_, kTableShown, 1);
+    // Table 1: one cell below the plot at its right, outlined.
+    EXPECT_EQ(ChartSetInt(c.h_, kTableSelect, kMaxTables), 0);
+    ChartSetInt(c.h_, kTableSelect, 1);
+    ChartSetInt(c.h_, kTableRows, 1);
+    ChartSetInt(c.h_, kTableColumns, 1);
+    ChartSetCell(c.h_, kTableCells, 0, 0, "Below");
+    ChartSetInt(c.h_, kTablePlace, 5);
+    ChartSetInt(c.h_, kTableFrame, 1);
+    ChartSetInt(c.h_, kTableShown, 1);
+    char buf[32] = {};
+    ASSERT_EQ(ChartGetCell(c.h_, kTableCells, 0, 0, buf, sizeof buf), 1);
+    EXPECT_STREQ(buf, "Below");
+    ChartSetInt(c.h_, kTableSelect, 0);
+    ASSERT_EQ(ChartGetCell(c.h_, kTableCells, 1, 1, buf, sizeof buf), 1);
+    EXPECT_STREQ(buf, "D");
+
+    ChartRebuild(c.h_);
+    ChartRenderTo(c.h_, rec, 1.0);
+    const ChartLayout L = ComputeLayout(*ChartGetModel(c.h_), rec, 1.0);
+    // The recording canvas: characters 0.6 × 11 = 6.6 wide, lines 13.2 high, rows 13.2 + 4.
+    const double cw = 6.6, row = 17.2;
+    EXPECT_NEAR(L.plot.y - plain.plot.y, 2 * row, 1e-9);  // two rows above the plot
+    EXPECT_GT(plain.plot.y + plain.plot.h - (L.plot.y + L.plot.h), row);  // one below, and a gap
+    const auto* a = rec.FindText("A");
+    const auto* b = rec.FindText("B");
+    const auto* d = rec.FindText("D");
+    const auto* below = rec.FindText("Below");
+    ASSERT_TRUE(a && b && d && below);
+    EXPECT_NEAR(a->rect.x, L.plot.x + 2, 1e-9);
+    EXPECT_EQ(b->h, HAlign::Right);
+    EXPECT_NEAR(b->rect.x, L.plot.x + 30 * cw - 2, 1e-9);  // the right edge of column 1
+    EXPECT_NEAR(d->rect.x, L.plot.x + 10 * cw + 2, 1e-9);  // left in column 1
+    EXPECT_NEAR(d->rect.y - b->rect.y, row, 1e-9);
+    EXPECT_LT(d->rect.y + row, L.plot.y + 1e-9);
+    EXPECT_GT(below->rect.y, L.plot.y + L.plot.h);
+    const double belowW = 5 * cw + 2 * cw;  // the text and two characters
+    EXPECT_NEAR(below->rect.x, L.plot.x + L.plot.w - belowW + 2, 1e-9);
+    // Frames: four cells and the outline of table 0, the outline of table 1.
+    int cellsFramed = 0;
+    bool outline0 = false, outline1 = false;
+    for (const auto& call : rec.Calls()) {
+        if (call.op != RecordingCanvas::Op::StrokeRect) continue;
+        if (std::fabs(call.rect.h - row) < 1e-9 && (std::fabs(call.rect.w - 10 * cw) < 1e-9 || std::fabs(call.rect.w - 20 * cw) < 1e-9))
+            ++cellsFramed;
+        if (std::fabs(call.rect.x - L.plot.x) < 1e-9 && std::fabs(call.rect.w - 30 * cw) < 1e-9 && std::fabs(call.rect.h - 2 * row) < 1e-9)
+            outline0 = true;
+        if (std::fabs(call.rect.w - belowW) < 1e-9 && std::fabs(call.rect.h - row) < 1e-9 && call.rect.y > L.plot.y + L.plot.h)
+            outline1 = true;
+    }
+    EXPECT_EQ(cellsFramed, 4);
+    EXPECT_TRUE(outline0);
+    EXPECT_TRUE(outline1);
+
+    // The tables go with the state; a hidden table is not drawn.
+    std::vector<uint8_t> blob;
+    uint32_t size = 0;
+    ASSERT_EQ(ChartSaveState(c.h_, &blob, &size), 1);
+    Chart other;
+    SetSeries(other.h_, {0, 1}, {0, 1});
+    ASSERT_EQ(ChartLoadState(other.h_, &blob), 1);
+    ChartSetInt(other.h_, kTableSelect, 1);
+    ASSERT_EQ(ChartGetCell(other.h_, kTableCells, 0, 0, buf, sizeof buf), 1);
+    EXPECT_STREQ(buf, "Below");
+    ChartSetInt(other.h_, kTableSelect, 0);
+    ChartSetInt(other.h_, kTableShown, 0);
+    RecordingCanvas rec2(640, 400);
+    ChartRebuild(other.h_);
+    ChartRenderTo(other.h_, rec2, 1.0);
+    EXPECT_EQ(rec2.FindText("A"), nullptr);
+    EXPECT_NE(rec2.FindText("Below"), nullptr);
+}
+
+TEST(ChartEngine, AnOutlinedTableIsDrawnInTheTextColour)
+{
+    for (int frame : {0, 1}) {
+        SCOPED_TRACE(frame);
+        Chart c;
+        SetSeries(c.h_, {0, 1}, {0, 1});
+        ChartSetInt(c.h_, kTextColour, static_cast<int>(0xFF0000FFu));  // red
+        ChartSetInt(c.h_, kTableColumns, 1);
+        const int width = 40;
+        ChartSetArray(c.h_, kTableWidths, &width, 1);
+        ChartSetCell(c.h_, kTableCells, 0, 0, "Read-out");
+        ChartSetInt(c.h_, kTableFrame, frame);
+        ChartSetInt(c.h_, kTableShown, 1);
+        auto img = Render(c.h_);
+        ChartRect plot;
+        ChartGetArray(c.h_, kPlotRect, &plot);
+        auto reddish = [&](int x, int y) {
+            const uint32_t p = img->PixelAt(x, y);
+            return (p & 0xFF) > 200 && (p >> 8 & 0xFF) < 170 && (p >> 16 & 0xFF) < 170;
+        };
+        // The outline's left edge runs down at the plot's left from y 6 (no title) for a row
+        // of 17 pixels; the text sits above its lower end.
+        bool edge = false;
+        for (int x = plot.left - 1; x <= plot.left + 1; ++x) edge |= reddish(x, 21);
+        EXPECT_EQ(edge, frame == 1);
+        EXPECT_FALSE(reddish(plot.left - 8, 21));
+    }
+}
