@@ -82,6 +82,7 @@ std::unique_ptr<CairoCanvas> CairoCanvas::ForContext(cairo_t* cr, double width, 
 
 CairoCanvas::~CairoCanvas()
 {
+    for (const CachedLayout& c : m_layouts) g_object_unref(c.layout);
     if (m_ownsContext && m_cr) cairo_destroy(m_cr);
     if (m_surface) {
         cairo_surface_finish(m_surface);
@@ -317,17 +318,32 @@ void CairoCanvas::PopClip()
     cairo_restore(m_cr);
 }
 
+// One layout per font, made on first use and given each text in turn: making a layout and its
+// font description for every label costs more than laying the text out.
 PangoLayout* CairoCanvas::Layout(const std::string& text, const FontSpec& font)
 {
-    PangoLayout* layout = pango_cairo_create_layout(m_cr);
-    pango_cairo_context_set_resolution(pango_layout_get_context(layout), 96.0);
-    pango_layout_context_changed(layout);
-    PangoFontDescription* desc = pango_font_description_new();
-    pango_font_description_set_family(desc, font.face.empty() ? "DejaVu Sans" : font.face.c_str());
-    pango_font_description_set_absolute_size(desc, std::max(1.0, font.size) * PANGO_SCALE);
-    pango_font_description_set_weight(desc, font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    pango_layout_set_font_description(layout, desc);
-    pango_font_description_free(desc);
+    const std::string& face = font.face.empty() ? std::string("DejaVu Sans") : font.face;
+    const double size = std::max(1.0, font.size);
+    PangoLayout* layout = nullptr;
+    for (const CachedLayout& c : m_layouts)
+        if (c.size == size && c.bold == font.bold && c.face == face) layout = c.layout;
+    if (!layout) {
+        layout = pango_cairo_create_layout(m_cr);
+        pango_cairo_context_set_resolution(pango_layout_get_context(layout), 96.0);
+        pango_layout_context_changed(layout);
+        PangoFontDescription* desc = pango_font_description_new();
+        pango_font_description_set_family(desc, face.c_str());
+        pango_font_description_set_absolute_size(desc, size * PANGO_SCALE);
+        pango_font_description_set_weight(desc, font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+        pango_layout_set_font_description(layout, desc);
+        pango_font_description_free(desc);
+        // A few fonts per chart; a canvas drawing many keeps the latest.
+        if (m_layouts.size() >= 16) {
+            g_object_unref(m_layouts.front().layout);
+            m_layouts.erase(m_layouts.begin());
+        }
+        m_layouts.push_back({face, size, font.bold, layout});
+    }
     pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
     return layout;
 }
@@ -337,7 +353,6 @@ TextExtent CairoCanvas::MeasureText(const std::string& text, const FontSpec& fon
     PangoLayout* layout = Layout(text, font);
     int w = 0, h = 0;
     pango_layout_get_size(layout, &w, &h);
-    g_object_unref(layout);
     return {static_cast<double>(w) / PANGO_SCALE, static_cast<double>(h) / PANGO_SCALE};
 }
 
@@ -364,7 +379,6 @@ void CairoCanvas::Text(double x, double y, const std::string& text, const FontSp
     SetColour(colour);
     pango_cairo_show_layout(m_cr, layout);
     cairo_restore(m_cr);
-    g_object_unref(layout);
 }
 
 void CairoCanvas::Image(const CanvasRect& r, int width, int height, const std::vector<uint8_t>& rgba)
