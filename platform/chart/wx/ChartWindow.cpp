@@ -228,8 +228,8 @@ bool ChartPrintout::OnPrintPage(int page)
     if (!renderer) return false;
     // A printer's page, or an image (print previews and tests).
     std::unique_ptr<wxGraphicsContext> gc;
-    if (auto* printerDC = wxDynamicCast(dc, wxPrinterDC)) gc.reset(renderer->CreateContext(*printerDC));
-    else if (auto* memoryDC = wxDynamicCast(dc, wxMemoryDC)) gc.reset(renderer->CreateContext(*memoryDC));
+    if (auto* printerDC = dynamic_cast<wxPrinterDC*>(dc)) gc.reset(renderer->CreateContext(*printerDC));
+    else if (auto* memoryDC = dynamic_cast<wxMemoryDC*>(dc)) gc.reset(renderer->CreateContext(*memoryDC));
     if (!gc) return false;
     auto* cr = static_cast<cairo_t*>(gc->GetNativeContext());
     if (!cr) return false;
