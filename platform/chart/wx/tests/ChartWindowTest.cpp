@@ -58,9 +58,10 @@ public:
     std::vector<int> codes;
 };
 
-// A frame with one chart window over a chart of a rising line.
+// A frame with one chart window over a chart of a rising line; waits for its first paint
+// unless told it need not.
 struct Fixture {
-    Fixture()
+    explicit Fixture(bool waitForPaint = true)
     {
         ChartRect r{0, 0, 400, 300};
         chart = ChartCreate(kChartKindGraph, 0, &r, &listener, 3000);
@@ -75,7 +76,11 @@ struct Fixture {
         frame->Show();
         frame->SetClientSize(400, 300);
         window->SetSize(0, 0, 400, 300);
-        Pump();
+        if (waitForPaint) {
+            Pump();
+        } else {
+            for (int i = 0; i < 5; ++i) wxTheApp->Yield(true);
+        }
     }
     ~Fixture()
     {
@@ -254,7 +259,7 @@ std::string FileText(const std::filesystem::path& p)
 TEST(ChartWindow, CustomizeDialogShowsTheChartAndWritesItsControlsBack)
 {
     REQUIRE_DISPLAY();
-    Fixture f;
+    Fixture f(false);  // driven without the window being painted
     TwoSubsets(f.chart);
     ChartSetText(f.chart, kTitle, "Speed");
     struct Case {
@@ -303,7 +308,7 @@ TEST(ChartWindow, CustomizeDialogShowsTheChartAndWritesItsControlsBack)
 TEST(ChartWindow, ExportDialogWritesEveryFormatToAFileOrTheClipboard)
 {
     REQUIRE_DISPLAY();
-    Fixture f;
+    Fixture f(false);  // driven without the window being painted
     struct Case {
         ExportChartDialog::Format format;
         bool clipboard;
@@ -366,7 +371,7 @@ TEST(ChartWindow, ExportDialogWritesEveryFormatToAFileOrTheClipboard)
 TEST(ChartWindow, PrintoutDrawsOnePageInsideTheMarginsKeepingTheAspect)
 {
     REQUIRE_DISPLAY();
-    Fixture f;
+    Fixture f(false);  // driven without the window being painted
     ChartSetInt(f.chart, kDeskColour, static_cast<int>(0xFF00FFFFu));  // yellow
     ChartPrintout printout(f.chart);
     int minPage = 0, maxPage = 0, from = 0, to = 0;
