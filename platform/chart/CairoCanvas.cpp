@@ -187,16 +187,13 @@ bool CairoCanvas::FillAlignedRects(const std::vector<CanvasRect>& rects)
     struct Box {
         int x0, y0, x1, y1;
     };
-    std::vector<Box> inner;
+    std::vector<Box> inner, edges;
     inner.reserve(rects.size());
-    bool edges = false;
     int bx0 = INT32_MAX, by0 = INT32_MAX, bx1 = INT32_MIN, by1 = INT32_MIN;
     auto edge = [&](double x0, double y0, double x1, double y1) {
         x0 = std::max(x0, ox0), y0 = std::max(y0, oy0), x1 = std::min(x1, ox1), y1 = std::min(y1, oy1);
-        if (x0 < x1 && y0 < y1) {
-            cairo_rectangle(m_cr, x0, y0, x1 - x0, y1 - y0);
-            edges = true;
-        }
+        if (x0 < x1 && y0 < y1)
+            edges.push_back({static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1), static_cast<int>(y1)});
     };
     for (const CanvasRect& r : rects) {
         const double x0 = r.x, y0 = r.y, x1 = r.x + r.w, y1 = r.y + r.h;
@@ -215,8 +212,25 @@ bool CairoCanvas::FillAlignedRects(const std::vector<CanvasRect>& rects)
             edge(x0, y0, x1, y1);
         }
     }
-    if (edges) cairo_fill(m_cr);
-    else cairo_new_path(m_cr);
+    if (!edges.empty()) {
+        // Pieces side by side on the same rows make one box (the fill covers their union).
+        std::sort(edges.begin(), edges.end(), [](const Box& a, const Box& b) {
+            return a.y0 != b.y0 ? a.y0 < b.y0 : a.y1 != b.y1 ? a.y1 < b.y1 : a.x0 < b.x0;
+        });
+        Box run = edges[0];
+        auto add = [&](const Box& b) { cairo_rectangle(m_cr, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0); };
+        for (size_t i = 1; i < edges.size(); ++i) {
+            const Box& b = edges[i];
+            if (b.y0 == run.y0 && b.y1 == run.y1 && b.x0 <= run.x1) {
+                run.x1 = std::max(run.x1, b.x1);
+                continue;
+            }
+            add(run);
+            run = b;
+        }
+        add(run);
+        cairo_fill(m_cr);
+    }
     if (inner.empty()) return true;
     if ((m_colour >> 24) == 0xFF) {
         // An opaque colour on wholly covered pixels is the colour itself: set them directly.
