@@ -189,7 +189,7 @@ TablePlace TablePlaceOf(int value)
 }
 
 std::vector<TablePlan> PlanTables(const ChartModel& m, Canvas& canvas, const FontSpec& font, double charWidth,
-                                  double lineHeight, double scale)
+                                  double lineHeight, double scale, double maxWidth)
 {
     std::vector<TablePlan> plans;
     for (int t = 0; t < kMaxTables; ++t) {
@@ -241,6 +241,11 @@ std::vector<TablePlan> PlanTables(const ChartModel& m, Canvas& canvas, const Fon
             plan.width = std::max(plan.width, x);
         }
         plan.height = y;
+        if (maxWidth > 0 && plan.width > maxWidth) {
+            const double k = maxWidth / plan.width;
+            for (TablePlan::Cell& cell : plan.cells) cell.rect.x *= k, cell.rect.w *= k;
+            plan.width = maxWidth;
+        }
         plans.push_back(std::move(plan));
     }
     return plans;
@@ -1003,7 +1008,8 @@ void RenderChart(const ChartModel& m, const ChartLayout& L, Canvas& c, const std
         }
         if (!m.GetText(kSubtitle).empty() || !parts.empty()) y += c.MeasureText("Xg", subFont).height + 2 * s;
     }
-    const std::vector<TablePlan> tables = PlanTables(m, c, P.labelFont, L.charWidth, c.MeasureText("Xg", P.labelFont).height, s);
+    const std::vector<TablePlan> tables =
+        PlanTables(m, c, P.labelFont, L.charWidth, c.MeasureText("Xg", P.labelFont).height, s, L.plot.w);
     for (const TablePlan& t : tables)
         if (t.Above()) {
             P.Table(t, y);

@@ -185,8 +185,9 @@ struct TablePlan {
     std::vector<Cell> cells;
     bool Above() const { return place <= TablePlace::AboveRight; }
 };
+// maxWidth > 0: a wider table has its columns narrowed in proportion to fit.
 std::vector<TablePlan> PlanTables(const ChartModel& m, Canvas& canvas, const FontSpec& font, double charWidth,
-                                  double lineHeight, double scale);
+                                  double lineHeight, double scale, double maxWidth = 0.0);
 
 // The dash pattern (in pixels at scale 1) and width factor of annotation line type 0..8.
 struct LineType {

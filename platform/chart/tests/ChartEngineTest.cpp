@@ -1024,6 +1024,18 @@ TEST(ChartEngine, TextTablesAreKeptPerTableWithRowsColumnsWidthsAlignmentPlaceAn
     EXPECT_TRUE(outline0);
     EXPECT_TRUE(outline1);
 
+    // A table wider than the plot is narrowed to it.
+    const int wide = 500;
+    ChartSetArray(c.h_, kTableWidths, &wide, 1);
+    RecordingCanvas narrowed(640, 400);
+    ChartRenderTo(c.h_, narrowed, 1.0);
+    bool fits = false;
+    for (const auto& call : narrowed.Calls())
+        fits |= call.op == RecordingCanvas::Op::StrokeRect && std::fabs(call.rect.h - 2 * row) < 1e-9 &&
+                std::fabs(call.rect.x - L.plot.x) < 1e-9 && std::fabs(call.rect.w - L.plot.w) < 1e-9;
+    EXPECT_TRUE(fits);
+    ChartSetArray(c.h_, kTableWidths, widths, 2);
+
     // The tables go with the state; a hidden table is not drawn.
     std::vector<uint8_t> blob;
     uint32_t size = 0;
