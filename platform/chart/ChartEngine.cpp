@@ -323,14 +323,29 @@ bool FindHotSpot(ChartObject* c, int px, int py, ChartHotSpot& hs)
     const double tol = 4.0;
     double best = tol * tol + 1e-9;
     bool found = false;
+    const DataView data(m);
+    const DataSummary* summary =
+        L.ranges.summary && L.ranges.generation == m.DataGeneration() ? L.ranges.summary.get() : nullptr;
+    auto toPx = [&](double x) { return ScaleToPixel(L.x, x, L.plot.x, L.plot.w, false); };
     for (const AxisLayout& a : L.axes) {
         for (int k = 0; k < a.subsetCount; ++k) {
             const int sub = a.firstSubset + k;
             const bool right = k >= a.subsetCount - a.rightCount;
-            for (int p = 0; p < PointCount(m); ++p) {
+            // X in order: only the points within a few pixels of the mouse can be near it.
+            int first = 0, last = data.Points();
+            if (summary && static_cast<size_t>(sub) < summary->subsets.size() && summary->subsets[static_cast<size_t>(sub)].xOrdered) {
+                const size_t base = static_cast<size_t>(sub) * static_cast<size_t>(data.Points());
+                const double* X = data.Xs().data() + base;
+                const size_t n = summary->subsets[static_cast<size_t>(sub)].count;
+                const double* lo = std::partition_point(X, X + n, [&](double x) { return toPx(x) < px - tol - 1; });
+                const double* hi = std::partition_point(lo, X + n, [&](double x) { return toPx(x) <= px + tol + 1; });
+                first = static_cast<int>(lo - X);
+                last = static_cast<int>(hi - X);
+            }
+            for (int p = first; p < last; ++p) {
                 double x, y;
-                if (!PointXY(m, sub, p, x, y)) continue;
-                const double dx = ScaleToPixel(L.x, x, L.plot.x, L.plot.w, false) - px;
+                if (!data.Get(sub, p, x, y)) continue;
+                const double dx = toPx(x) - px;
                 const double dy = ScaleToPixel(right ? a.right : a.left, y, a.rect.y, a.rect.h, !a.inverted) - py;
                 if (dx * dx + dy * dy < best) {
                     best = dx * dx + dy * dy;

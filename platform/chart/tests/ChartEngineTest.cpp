@@ -1083,3 +1083,29 @@ TEST(ChartEngine, AnOutlinedTableIsDrawnInTheTextColour)
         EXPECT_FALSE(reddish(plot.left - 8, 21));
     }
 }
+
+TEST(ChartEngine, HotSpotOnADenseLineIsItsNearestPoint)
+{
+    // 200,000 points at Y 0 with one at Y 10 (the spike) and one at 20, in X order and reversed.
+    constexpr int n = 200000, spike = 123457;
+    for (bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed);
+        Listener l;
+        Chart c(&l);
+        std::vector<float> x(n), y(n, 0.0f);
+        for (int i = 0; i < n; ++i) x[i] = static_cast<float>(reversed ? n - 1 - i : i);
+        y[spike] = 10.0f;
+        y[0] = 20.0f;
+        SetSeries(c.h_, x, y);
+        ChartRebuild(c.h_);
+        int px, py;
+        ToPixel(c.h_, 0, x[spike], 10.0, px, py);
+        ChartMouseDown(c.h_, px, py, 1);
+        ChartMouseUp(c.h_, px, py, 1);
+        ASSERT_TRUE(l.Saw(chartcode::kHotSpot));
+        ChartHotSpot hs;
+        ChartGetArray(c.h_, kHotSpot, &hs);
+        EXPECT_EQ(hs.kind, 3);
+        EXPECT_EQ(hs.point, spike);
+    }
+}
