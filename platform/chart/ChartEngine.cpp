@@ -722,11 +722,12 @@ std::string ChartExportTextString(HCHART h)
             subsets.push_back(s);
     }
     const int points = PointCount(m);
+    const DataView data(m);  // the missing values, looked up once
     const std::vector<double>& xs = m.GetNums(m.GetInt(kUseDates) != 0 ? kXDates : kXData);
     const std::vector<double>& ys = m.GetNums(kYData);
     auto xAt = [&](int s, int p, double& x) {
         const size_t i = static_cast<size_t>(s) * static_cast<size_t>(points) + static_cast<size_t>(p);
-        if (i >= xs.size() || IsMissing(m, xs[i])) return false;
+        if (i >= xs.size() || data.Missing(xs[i])) return false;
         x = xs[i];
         return true;
     };
@@ -759,7 +760,7 @@ std::string ChartExportTextString(HCHART h)
             }
             const size_t i = static_cast<size_t>(subsets[k]) * static_cast<size_t>(points) + static_cast<size_t>(p);
             out += "\t";
-            if (i < ys.size() && !IsMissing(m, ys[i])) out += StrPrintf("%.7g", ys[i]);
+            if (i < ys.size() && !data.Missing(ys[i])) out += StrPrintf("%.7g", ys[i]);
         }
         out += "\r\n";
     }
