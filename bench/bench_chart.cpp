@@ -75,6 +75,22 @@ void BM_MonthAtOneSecond_RebuildRender(benchmark::State& state)
 }
 BENCHMARK(BM_MonthAtOneSecond_RebuildRender)->Unit(benchmark::kMillisecond);
 
+// The same after each change of the data: the rebuild reads every point again.
+void BM_MonthAtOneSecond_RebuildRenderAfterDataChange(benchmark::State& state)
+{
+    HCHART h = NewChart();
+    Fill(h, 3, 2592000, 1.0);
+    auto canvas = CairoCanvas::CreateImage(kWidth, kHeight);
+    for (auto _ : state) {
+        ChartSetInt(h, kPoints, 2592000);  // the same count, yet a change of the data
+        ChartRebuild(h);
+        ChartRenderTo(h, *canvas, 1.0);
+        benchmark::ClobberMemory();
+    }
+    ChartDestroy(h);
+}
+BENCHMARK(BM_MonthAtOneSecond_RebuildRenderAfterDataChange)->Unit(benchmark::kMillisecond);
+
 void BM_SixteenAxes(benchmark::State& state)
 {
     HCHART h = NewChart();

@@ -5,7 +5,11 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -78,6 +82,7 @@ std::unique_ptr<CairoCanvas> CairoCanvas::ForContext(cairo_t* cr, double width, 
 
 CairoCanvas::~CairoCanvas()
 {
+    for (const CachedLayout& c : m_layouts) g_object_unref(c.layout);
     if (m_ownsContext && m_cr) cairo_destroy(m_cr);
     if (m_surface) {
         cairo_surface_finish(m_surface);
@@ -134,6 +139,7 @@ uint32_t CairoCanvas::PixelAt(int x, int y) const
 
 void CairoCanvas::SetColour(uint32_t colour)
 {
+    m_colour = colour;
     cairo_set_source_rgba(m_cr, Channel(colour, 0), Channel(colour, 8), Channel(colour, 16), Channel(colour, 24));
 }
 
@@ -149,8 +155,117 @@ void CairoCanvas::FillRects(const std::vector<CanvasRect>& rects, uint32_t colou
 {
     if ((colour >> 24) == 0 || rects.empty()) return;
     SetColour(colour);
+    if (FillAlignedRects(rects)) return;
     for (const CanvasRect& r : rects) cairo_rectangle(m_cr, r.x, r.y, r.w, r.h);
     cairo_fill(m_cr);
+}
+
+// Many whole-pixel rectangles on an image: cairo fills a path of many boxes slowly, so the
+// part of them on pixels the clip covers wholly is set in a mask of our own and painted
+// through it in one step; the parts on the clip's partly covered edge pixels are filled as a
+// path as before, so every pixel comes out as the one fill would make it.
+bool CairoCanvas::FillAlignedRects(const std::vector<CanvasRect>& rects)
+{
+    constexpr size_t kMinRects = 32;
+    if (m_kind != Kind::Image || rects.size() < kMinRects) return false;
+    for (const CanvasRect& r : rects)
+        if (r.x != std::floor(r.x) || r.y != std::floor(r.y) || r.w != std::floor(r.w) || r.h != std::floor(r.h) ||
+            !(r.w >= 0) || !(r.h >= 0) || std::fabs(r.x) > 1e6 || std::fabs(r.y) > 1e6 || r.w > 1e6 || r.h > 1e6)
+            return false;
+    // The clip in effect, and the pixels it covers wholly (inner) or at all (outer).
+    double cx0 = 0, cy0 = 0, cx1 = m_w, cy1 = m_h;
+    for (const CanvasRect& c : m_clips) {
+        if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.w) || !std::isfinite(c.h)) return false;
+        cx0 = std::max(cx0, c.x);
+        cy0 = std::max(cy0, c.y);
+        cx1 = std::min(cx1, c.x + c.w);
+        cy1 = std::min(cy1, c.y + c.h);
+    }
+    if (!(cx0 < cx1 && cy0 < cy1)) return true;  // nothing is visible
+    const double ix0 = std::ceil(cx0), iy0 = std::ceil(cy0), ix1 = std::floor(cx1), iy1 = std::floor(cy1);
+    const double ox0 = std::floor(cx0), oy0 = std::floor(cy0), ox1 = std::ceil(cx1), oy1 = std::ceil(cy1);
+    struct Box {
+        int x0, y0, x1, y1;
+    };
+    std::vector<Box> inner, edges;
+    inner.reserve(rects.size());
+    int bx0 = INT32_MAX, by0 = INT32_MAX, bx1 = INT32_MIN, by1 = INT32_MIN;
+    auto edge = [&](double x0, double y0, double x1, double y1) {
+        x0 = std::max(x0, ox0), y0 = std::max(y0, oy0), x1 = std::min(x1, ox1), y1 = std::min(y1, oy1);
+        if (x0 < x1 && y0 < y1)
+            edges.push_back({static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1), static_cast<int>(y1)});
+    };
+    for (const CanvasRect& r : rects) {
+        const double x0 = r.x, y0 = r.y, x1 = r.x + r.w, y1 = r.y + r.h;
+        // The inner part.
+        const double ax0 = std::max(x0, ix0), ay0 = std::max(y0, iy0), ax1 = std::min(x1, ix1), ay1 = std::min(y1, iy1);
+        if (ax0 < ax1 && ay0 < ay1) {
+            const Box b{static_cast<int>(ax0), static_cast<int>(ay0), static_cast<int>(ax1), static_cast<int>(ay1)};
+            inner.push_back(b);
+            bx0 = std::min(bx0, b.x0), by0 = std::min(by0, b.y0), bx1 = std::max(bx1, b.x1), by1 = std::max(by1, b.y1);
+            // The rest: the rows above and below the inner part, and its left and right.
+            edge(x0, y0, x1, ay0);
+            edge(x0, ay1, x1, y1);
+            edge(x0, ay0, ax0, ay1);
+            edge(ax1, ay0, x1, ay1);
+        } else {
+            edge(x0, y0, x1, y1);
+        }
+    }
+    if (!edges.empty()) {
+        // Pieces side by side on the same rows make one box (the fill covers their union).
+        std::sort(edges.begin(), edges.end(), [](const Box& a, const Box& b) {
+            return a.y0 != b.y0 ? a.y0 < b.y0 : a.y1 != b.y1 ? a.y1 < b.y1 : a.x0 < b.x0;
+        });
+        Box run = edges[0];
+        auto add = [&](const Box& b) { cairo_rectangle(m_cr, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0); };
+        for (size_t i = 1; i < edges.size(); ++i) {
+            const Box& b = edges[i];
+            if (b.y0 == run.y0 && b.y1 == run.y1 && b.x0 <= run.x1) {
+                run.x1 = std::max(run.x1, b.x1);
+                continue;
+            }
+            add(run);
+            run = b;
+        }
+        add(run);
+        cairo_fill(m_cr);
+    }
+    if (inner.empty()) return true;
+    if ((m_colour >> 24) == 0xFF) {
+        // An opaque colour on wholly covered pixels is the colour itself: set them directly.
+        const uint32_t px = 0xFF000000u | (m_colour & 0xFFu) << 16 | (m_colour & 0xFF00u) | (m_colour >> 16 & 0xFFu);
+        cairo_surface_flush(m_surface);
+        unsigned char* data = cairo_image_surface_get_data(m_surface);
+        const size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(m_surface));
+        for (const Box& b : inner)
+            for (int y = b.y0; y < b.y1; ++y) {
+                unsigned char* row = data + static_cast<size_t>(y) * stride + static_cast<size_t>(b.x0) * 4;
+                for (int x = b.x0; x < b.x1; ++x, row += 4) std::memcpy(row, &px, 4);
+            }
+        cairo_surface_mark_dirty_rectangle(m_surface, bx0, by0, bx1 - bx0, by1 - by0);
+        return true;
+    }
+    const int mw = bx1 - bx0, mh = by1 - by0;
+    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, mw, mh);
+    if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(mask);
+        for (const Box& b : inner) cairo_rectangle(m_cr, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+        cairo_fill(m_cr);
+        return true;
+    }
+    cairo_surface_flush(mask);
+    unsigned char* data = cairo_image_surface_get_data(mask);
+    const size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(mask));
+    std::memset(data, 0, stride * static_cast<size_t>(mh));
+    for (const Box& b : inner)
+        for (int y = b.y0; y < b.y1; ++y)
+            std::memset(data + static_cast<size_t>(y - by0) * stride + static_cast<size_t>(b.x0 - bx0), 0xFF,
+                        static_cast<size_t>(b.x1 - b.x0));
+    cairo_surface_mark_dirty(mask);
+    cairo_mask_surface(m_cr, mask, bx0, by0);
+    cairo_surface_destroy(mask);
+    return true;
 }
 
 void CairoCanvas::FillGradient(const CanvasRect& r, uint32_t top, uint32_t bottom)
@@ -205,24 +320,44 @@ void CairoCanvas::Marker(double x, double y, double size, uint32_t colour)
 
 void CairoCanvas::PushClip(const CanvasRect& r)
 {
+    m_clips.push_back(r);
     cairo_save(m_cr);
     cairo_rectangle(m_cr, r.x, r.y, r.w, r.h);
     cairo_clip(m_cr);
 }
 
-void CairoCanvas::PopClip() { cairo_restore(m_cr); }
+void CairoCanvas::PopClip()
+{
+    if (!m_clips.empty()) m_clips.pop_back();
+    cairo_restore(m_cr);
+}
 
+// One layout per font, made on first use and given each text in turn: making a layout and its
+// font description for every label costs more than laying the text out.
 PangoLayout* CairoCanvas::Layout(const std::string& text, const FontSpec& font)
 {
-    PangoLayout* layout = pango_cairo_create_layout(m_cr);
-    pango_cairo_context_set_resolution(pango_layout_get_context(layout), 96.0);
-    pango_layout_context_changed(layout);
-    PangoFontDescription* desc = pango_font_description_new();
-    pango_font_description_set_family(desc, font.face.empty() ? "DejaVu Sans" : font.face.c_str());
-    pango_font_description_set_absolute_size(desc, std::max(1.0, font.size) * PANGO_SCALE);
-    pango_font_description_set_weight(desc, font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    pango_layout_set_font_description(layout, desc);
-    pango_font_description_free(desc);
+    const std::string& face = font.face.empty() ? std::string("DejaVu Sans") : font.face;
+    const double size = std::max(1.0, font.size);
+    PangoLayout* layout = nullptr;
+    for (const CachedLayout& c : m_layouts)
+        if (c.size == size && c.bold == font.bold && c.face == face) layout = c.layout;
+    if (!layout) {
+        layout = pango_cairo_create_layout(m_cr);
+        pango_cairo_context_set_resolution(pango_layout_get_context(layout), 96.0);
+        pango_layout_context_changed(layout);
+        PangoFontDescription* desc = pango_font_description_new();
+        pango_font_description_set_family(desc, face.c_str());
+        pango_font_description_set_absolute_size(desc, size * PANGO_SCALE);
+        pango_font_description_set_weight(desc, font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+        pango_layout_set_font_description(layout, desc);
+        pango_font_description_free(desc);
+        // A few fonts per chart; a canvas drawing many keeps the latest.
+        if (m_layouts.size() >= 16) {
+            g_object_unref(m_layouts.front().layout);
+            m_layouts.erase(m_layouts.begin());
+        }
+        m_layouts.push_back({face, size, font.bold, layout});
+    }
     pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
     return layout;
 }
@@ -232,7 +367,6 @@ TextExtent CairoCanvas::MeasureText(const std::string& text, const FontSpec& fon
     PangoLayout* layout = Layout(text, font);
     int w = 0, h = 0;
     pango_layout_get_size(layout, &w, &h);
-    g_object_unref(layout);
     return {static_cast<double>(w) / PANGO_SCALE, static_cast<double>(h) / PANGO_SCALE};
 }
 
@@ -259,7 +393,6 @@ void CairoCanvas::Text(double x, double y, const std::string& text, const FontSp
     SetColour(colour);
     pango_cairo_show_layout(m_cr, layout);
     cairo_restore(m_cr);
-    g_object_unref(layout);
 }
 
 void CairoCanvas::Image(const CanvasRect& r, int width, int height, const std::vector<uint8_t>& rgba)

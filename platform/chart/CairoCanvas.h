@@ -65,7 +65,19 @@ private:
     void SetColour(uint32_t colour);
     PangoLayout* Layout(const std::string& text, const FontSpec& font);
 
+    bool FillAlignedRects(const std::vector<CanvasRect>& rects);
+
     Kind m_kind = Kind::Image;
+    // The clip rectangles pushed (image surfaces: the clip in effect is their intersection).
+    std::vector<CanvasRect> m_clips;
+    uint32_t m_colour = 0;  // the last colour set
+    struct CachedLayout {
+        std::string face;
+        double size;
+        bool bold;
+        PangoLayout* layout;
+    };
+    std::vector<CachedLayout> m_layouts;
     double m_w = 0;
     double m_h = 0;
     cairo_surface_t* m_surface = nullptr;

@@ -27,7 +27,6 @@ struct ChartObject {
     std::vector<ChartLayerEntry> layers;
     std::unique_ptr<CairoCanvas> image;
     int renders = 0;
-    uint64_t layoutGeneration = 0;  // the model's generation the layout was made from
     bool dragging = false;
     ChartPoint dragStart;
 };
@@ -290,7 +289,7 @@ void Layout(ChartObject* c)
         double AverageCharWidth(const FontSpec& f) override { return inner.AverageCharWidth(f); }
         void Image(const CanvasRect&, int, int, const std::vector<uint8_t>&) override {}
     } s(canvas, w, hgt);
-    c->layout = ComputeLayout(c->model, s, 1.0);
+    c->layout = ComputeLayout(c->model, s, 1.0, &c->layout.ranges);
     ChartModel& m = c->model;
     const ChartRect plot = ToRect(c->layout.plot);
     PropValue& pv = m.Slot(kPlotRect, PropType::Record);
@@ -298,15 +297,13 @@ void Layout(ChartObject* c)
     std::memcpy(pv.bytes.data(), &plot, 16);
     const int working = m.WorkingAxis();
     for (size_t a = 0; a < c->layout.axes.size(); ++a) {
-        m.AllMutable()[{kWorkingAxis, 0}].i = static_cast<int>(a);
-        m.AllMutable()[{kWorkingAxis, 0}].type = PropType::Int;
+        m.SetInt(kWorkingAxis, static_cast<int>(a));
         const ChartRect r = ToRect(c->layout.axes[a].rect);
         PropValue& av = m.Slot(kAxisRect, PropType::Record);
         av.bytes.resize(16);
         std::memcpy(av.bytes.data(), &r, 16);
     }
     m.SetInt(kWorkingAxis, working);
-    c->layoutGeneration = m.Generation();
     for (ChartLayerEntry& e : c->layers)
         if (e.layer) e.layer->Prepare(c->layout);
 }
@@ -326,14 +323,29 @@ bool FindHotSpot(ChartObject* c, int px, int py, ChartHotSpot& hs)
     const double tol = 4.0;
     double best = tol * tol + 1e-9;
     bool found = false;
+    const DataView data(m);
+    const DataSummary* summary =
+        L.ranges.summary && L.ranges.generation == m.DataGeneration() ? L.ranges.summary.get() : nullptr;
+    auto toPx = [&](double x) { return ScaleToPixel(L.x, x, L.plot.x, L.plot.w, false); };
     for (const AxisLayout& a : L.axes) {
         for (int k = 0; k < a.subsetCount; ++k) {
             const int sub = a.firstSubset + k;
             const bool right = k >= a.subsetCount - a.rightCount;
-            for (int p = 0; p < PointCount(m); ++p) {
+            // X in order: only the points within a few pixels of the mouse can be near it.
+            int first = 0, last = data.Points();
+            if (summary && static_cast<size_t>(sub) < summary->subsets.size() && summary->subsets[static_cast<size_t>(sub)].xOrdered) {
+                const size_t base = static_cast<size_t>(sub) * static_cast<size_t>(data.Points());
+                const double* X = data.Xs().data() + base;
+                const size_t n = summary->subsets[static_cast<size_t>(sub)].count;
+                const double* lo = std::partition_point(X, X + n, [&](double x) { return toPx(x) < px - tol - 1; });
+                const double* hi = std::partition_point(lo, X + n, [&](double x) { return toPx(x) <= px + tol + 1; });
+                first = static_cast<int>(lo - X);
+                last = static_cast<int>(hi - X);
+            }
+            for (int p = first; p < last; ++p) {
                 double x, y;
-                if (!PointXY(m, sub, p, x, y)) continue;
-                const double dx = ScaleToPixel(L.x, x, L.plot.x, L.plot.w, false) - px;
+                if (!data.Get(sub, p, x, y)) continue;
+                const double dx = toPx(x) - px;
                 const double dy = ScaleToPixel(right ? a.right : a.left, y, a.rect.y, a.rect.h, !a.inverted) - py;
                 if (dx * dx + dy * dy < best) {
                     best = dx * dx + dy * dy;
@@ -533,6 +545,7 @@ int ChartSetInt(HCHART h, int prop, int value)
     PropType type;
     if (!Accepts(c->model, prop, PropType::Int, type)) return 0;
     if (prop == kWorkingAxis && (value < 0 || value >= 16)) return 0;
+    if (prop == kTableSelect && (value < 0 || value >= kMaxTables)) return 0;
     c->model.SetInt(prop, value);
     return 1;
 }
@@ -627,6 +640,24 @@ int ChartSetCell(HCHART h, int p, int r, int c, const int* v) { return SetCellT(
 int ChartGetCell(HCHART h, int p, int r, int c, double* v) { return GetCellT(h, p, r, c, v); }
 int ChartGetCell(HCHART h, int p, int r, int c, float* v) { return GetCellT(h, p, r, c, v); }
 int ChartGetCell(HCHART h, int p, int r, int c, int* v) { return GetCellT(h, p, r, c, v); }
+
+int ChartSetCell(HCHART h, int prop, int row, int col, const char* text)
+{
+    ChartObject* c = Get(h);
+    if (!c || !text || prop != kTableCells) return 0;
+    const TableShape shape = TableShapeOf(c->model, c->model.SelectedTable());
+    if (row < 0 || col < 0 || row >= shape.rows || col >= shape.columns) return 0;
+    return ChartSetElement(h, prop, row * shape.columns + col, text);
+}
+
+int ChartGetCell(HCHART h, int prop, int row, int col, char* buffer, int size)
+{
+    ChartObject* c = Get(h);
+    if (!c || !buffer || size <= 0 || prop != kTableCells) return 0;
+    const TableShape shape = TableShapeOf(c->model, c->model.SelectedTable());
+    if (row < 0 || col < 0 || row >= shape.rows || col >= shape.columns) return 0;
+    return ChartGetElement(h, prop, row * shape.columns + col, buffer, size);
+}
 int ChartSetRange(HCHART h, int prop, int first, int count, const double* v, int) { return SetRangeT(h, prop, first, count, v); }
 int ChartSetRange(HCHART h, int prop, int first, int count, const float* v, int) { return SetRangeT(h, prop, first, count, v); }
 
@@ -691,11 +722,12 @@ std::string ChartExportTextString(HCHART h)
             subsets.push_back(s);
     }
     const int points = PointCount(m);
+    const DataView data(m);  // the missing values, looked up once
     const std::vector<double>& xs = m.GetNums(m.GetInt(kUseDates) != 0 ? kXDates : kXData);
     const std::vector<double>& ys = m.GetNums(kYData);
     auto xAt = [&](int s, int p, double& x) {
         const size_t i = static_cast<size_t>(s) * static_cast<size_t>(points) + static_cast<size_t>(p);
-        if (i >= xs.size() || IsMissing(m, xs[i])) return false;
+        if (i >= xs.size() || data.Missing(xs[i])) return false;
         x = xs[i];
         return true;
     };
@@ -728,7 +760,7 @@ std::string ChartExportTextString(HCHART h)
             }
             const size_t i = static_cast<size_t>(subsets[k]) * static_cast<size_t>(points) + static_cast<size_t>(p);
             out += "\t";
-            if (i < ys.size() && !IsMissing(m, ys[i])) out += StrPrintf("%.7g", ys[i]);
+            if (i < ys.size() && !data.Missing(ys[i])) out += StrPrintf("%.7g", ys[i]);
         }
         out += "\r\n";
     }
@@ -764,16 +796,22 @@ int ChartConvertPoint(HCHART h, int* axis, int* x, int* y, double* gx, double* g
     if (!c || !axis || !x || !y || !gx || !gy || (direction != 0 && direction != 1)) return 0;
     if (!c->layout.valid) Layout(c);
     const ChartLayout& L = c->layout;
-    if (*axis < 0 || static_cast<size_t>(*axis) >= L.axes.size()) return 0;
-    const AxisLayout& a = L.axes[static_cast<size_t>(*axis)];
+    // Axis k converts against its left scale, kChartRightScaleAxis + k against its right one.
+    const bool right = *axis >= kChartRightScaleAxis;
+    const int index = right ? *axis - kChartRightScaleAxis : *axis;
+    if (index < 0 || static_cast<size_t>(index) >= L.axes.size()) return 0;
+    const AxisLayout& a = L.axes[static_cast<size_t>(index)];
+    const ScaleRange& scale = right ? a.right : a.left;
     if (direction == 0) {
         *gx = PixelToScale(L.x, *x, L.plot.x, L.plot.w, false);
-        *gy = PixelToScale(a.left, *y, a.rect.y, a.rect.h, !a.inverted);
+        *gy = PixelToScale(scale, *y, a.rect.y, a.rect.h, !a.inverted);
         return 1;
     }
     if (!std::isfinite(*gx) || !std::isfinite(*gy)) return 0;
-    *x = CheckedRoundToInt<int>(ScaleToPixel(L.x, *gx, L.plot.x, L.plot.w, false));
-    *y = CheckedRoundToInt<int>(ScaleToPixel(a.left, *gy, a.rect.y, a.rect.h, !a.inverted));
+    const double px = ScaleToPixel(L.x, *gx, L.plot.x, L.plot.w, false);
+    const double py = ScaleToPixel(scale, *gy, a.rect.y, a.rect.h, !a.inverted);
+    *x = CheckedRoundToInt<int>(px);
+    *y = CheckedRoundToInt<int>(py);
     return 1;
 }
 
@@ -821,7 +859,7 @@ int ChartLoadState(HCHART h, const std::vector<uint8_t>* block)
         if (typeByte < 1 || typeByte > 9) return 0;
         const PropType type = static_cast<PropType>(typeByte);
         const PropInfo* info = FindPropInfo(number);
-        if (!Saved(number) || (info && info->type != type) || (info && !info->perAxis && axis != 0) || axis < 0 ||
+        if (!Saved(number) || (info && info->type != type) || (info && info->scope == PropScope::Chart && axis != 0) || axis < 0 ||
             axis >= 16)
             return 0;
         if (info && type == PropType::Record && len != static_cast<uint32_t>(info->recordSize)) return 0;
@@ -1080,9 +1118,9 @@ int ChartRenderTo(HCHART h, Canvas& canvas, double scale)
 {
     ChartObject* c = Get(h);
     if (!c || !(scale > 0) || !std::isfinite(scale)) return 0;
-    // Unchanged data since the last rebuild: its ranges are reused.
-    const bool same = c->layout.valid && c->layoutGeneration == c->model.Generation();
-    ChartLayout L = ComputeLayout(c->model, canvas, scale, same ? &c->layout.ranges : nullptr);
+    // Unchanged data since the last rebuild: what it read from them is reused.
+    ChartLayout L = ComputeLayout(c->model, canvas, scale, &c->layout.ranges);
+    if (!c->layout.valid || c->layout.ranges.generation != L.ranges.generation) c->layout.ranges = L.ranges;
     for (ChartLayerEntry& e : c->layers)
         if (e.layer) e.layer->Prepare(L);
     RenderChart(c->model, L, canvas, c->layers);

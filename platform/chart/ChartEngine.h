@@ -84,6 +84,9 @@ int ChartSetCell(HCHART h, int prop, int row, int col, const int* value);
 int ChartGetCell(HCHART h, int prop, int row, int col, double* value);
 int ChartGetCell(HCHART h, int prop, int row, int col, float* value);
 int ChartGetCell(HCHART h, int prop, int row, int col, int* value);
+// A text cell of the selected text table (2954), inside its rows (2951) and columns (2952).
+int ChartSetCell(HCHART h, int prop, int row, int col, const char* text);
+int ChartGetCell(HCHART h, int prop, int row, int col, char* buffer, int size);
 int ChartSetRange(HCHART h, int prop, int first, int count, const double* values, int reserved = 0);
 int ChartSetRange(HCHART h, int prop, int first, int count, const float* values, int reserved = 0);
 int ChartRebuild(HCHART h);
@@ -95,7 +98,9 @@ int ChartExportDialog(HCHART h);
 // to: 0 clipboard, 1 file at path.
 int ChartExportText(HCHART h, int to, const char* path);
 int ChartPrint(HCHART h, int flag, void* scratch);
-// direction 0: pixel (x, y) to graph units (gx, gy) on the axis; 1: back.
+// direction 0: pixel (x, y) to graph units (gx, gy) on the axis; 1: back. Axis k (0..15) is
+// the left scale of stacked axis k, kChartRightScaleAxis + k its right scale.
+inline constexpr int kChartRightScaleAxis = 16;
 int ChartConvertPoint(HCHART h, int* axis, int* x, int* y, double* gx, double* gy, int reserved1, int reserved2,
                       int direction);
 int ChartSaveState(HCHART h, std::vector<uint8_t>* block, uint32_t* size);

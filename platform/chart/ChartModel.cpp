@@ -6,83 +6,90 @@
 namespace {
 
 using P = PropType;
+using S = PropScope;
 using namespace chartprop;
 
 // Every property the engine reads or the chart wrappers write with a type other than int.
 constexpr std::array kProps = {
-    PropInfo{kSubsetLabels, P::TextArray, false, 0},
-    PropInfo{kXData, P::FloatArray, false, 0},
-    PropInfo{kYData, P::FloatArray, false, 0},
-    PropInfo{kZData, P::FloatArray, false, 0},
-    PropInfo{kXDates, P::DoubleArray, false, 0},
-    PropInfo{kSubsetColour, P::IntArray, false, 0},
-    PropInfo{kSubsetColour2, P::IntArray, false, 0},
-    PropInfo{3270, P::IntArray, false, 0},
-    PropInfo{3271, P::IntArray, false, 0},
-    PropInfo{kMissing1, P::Double, false, 0},
-    PropInfo{kMissing2, P::Double, false, 0},
-    PropInfo{kMissing3, P::Double, false, 0},
-    PropInfo{kXBreakStep, P::Double, false, 0},
-    PropInfo{kSubsetsPerAxis, P::IntArray, false, 0},
-    PropInfo{kAxisHeights, P::FloatArray, false, 0},
-    PropInfo{kRightSubsets, P::Int, true, 0},
-    PropInfo{kLeftStyle, P::Int, true, 0},
-    PropInfo{kRightStyle, P::Int, true, 0},
-    PropInfo{kDrawnSubsets, P::IntArray, false, 0},
-    PropInfo{kLegendSubsets, P::IntArray, false, 0},
-    PropInfo{kXMin, P::Double, false, 0},
-    PropInfo{kXMax, P::Double, false, 0},
-    PropInfo{kYMode, P::Int, true, 0},
-    PropInfo{kYType, P::Int, true, 0},
-    PropInfo{kYMin, P::Double, true, 0},
-    PropInfo{kYMax, P::Double, true, 0},
-    PropInfo{kRMode, P::Int, true, 0},
-    PropInfo{kRType, P::Int, true, 0},
-    PropInfo{kRMin, P::Double, true, 0},
-    PropInfo{kRMax, P::Double, true, 0},
-    PropInfo{kZMin, P::Double, false, 0},
-    PropInfo{kZMax, P::Double, false, 0},
-    PropInfo{kContourStep, P::Double, false, 0},
-    PropInfo{kInvertY, P::Int, true, 0},
-    PropInfo{kTitle, P::Text, false, 0},
-    PropInfo{kSubtitle, P::Text, false, 0},
-    PropInfo{kSubtitle2, P::Text, false, 0},
-    PropInfo{kXLabel, P::Text, false, 0},
-    PropInfo{kYLabel, P::Text, true, 0},
-    PropInfo{kRLabel, P::Text, true, 0},
-    PropInfo{kTableCells, P::TextArray, false, 0},
-    PropInfo{kTableWidths, P::IntArray, false, 0},
-    PropInfo{kFaceMain, P::Text, false, 0},
-    PropInfo{kFaceSub, P::Text, false, 0},
-    PropInfo{kFaceLabel, P::Text, false, 0},
-    PropInfo{2113, P::Text, false, 0},
-    PropInfo{2114, P::Text, false, 0},
-    PropInfo{2923, P::Text, false, 0},
-    PropInfo{2635, P::FloatArray, false, 0},
-    PropInfo{kHPos, P::DoubleArray, false, 0},
-    PropInfo{kHText, P::TextArray, false, 0},
-    PropInfo{kHType, P::IntArray, false, 0},
-    PropInfo{kHColour, P::IntArray, false, 0},
-    PropInfo{kHShow, P::IntArray, false, 0},
-    PropInfo{kHAxis, P::IntArray, false, 0},
-    PropInfo{kVPos, P::DoubleArray, false, 0},
-    PropInfo{kVText, P::TextArray, false, 0},
-    PropInfo{kVType, P::IntArray, false, 0},
-    PropInfo{kVColour, P::IntArray, false, 0},
-    PropInfo{kVShow, P::IntArray, false, 0},
-    PropInfo{kPlotRect, P::Record, false, 16},
-    PropInfo{kAxisRect, P::Record, true, 16},
-    PropInfo{kMousePoint, P::Record, false, 8},
-    PropInfo{kHotSpot, P::Record, false, 28},
-    PropInfo{kZoomXMin, P::Double, false, 0},
-    PropInfo{kZoomXMax, P::Double, false, 0},
-    PropInfo{kZoomYMin, P::Double, false, 0},
-    PropInfo{kZoomYMax, P::Double, false, 0},
-    PropInfo{kZoomRMin, P::Double, false, 0},
-    PropInfo{kZoomRMax, P::Double, false, 0},
-    PropInfo{kMenuChecks, P::IntCells, false, 0},
-    PropInfo{kMenuTypes, P::IntArray, false, 0},
-    PropInfo{kMenuItems, P::TextArray, false, 0},
+    PropInfo{kSubsetLabels, P::TextArray, S::Chart, 0},
+    PropInfo{kXData, P::FloatArray, S::Chart, 0},
+    PropInfo{kYData, P::FloatArray, S::Chart, 0},
+    PropInfo{kZData, P::FloatArray, S::Chart, 0},
+    PropInfo{kXDates, P::DoubleArray, S::Chart, 0},
+    PropInfo{kSubsetColour, P::IntArray, S::Chart, 0},
+    PropInfo{kSubsetColour2, P::IntArray, S::Chart, 0},
+    PropInfo{3270, P::IntArray, S::Chart, 0},
+    PropInfo{3271, P::IntArray, S::Chart, 0},
+    PropInfo{kMissing1, P::Double, S::Chart, 0},
+    PropInfo{kMissing2, P::Double, S::Chart, 0},
+    PropInfo{kMissing3, P::Double, S::Chart, 0},
+    PropInfo{kXBreakStep, P::Double, S::Chart, 0},
+    PropInfo{kSubsetsPerAxis, P::IntArray, S::Chart, 0},
+    PropInfo{kAxisHeights, P::FloatArray, S::Chart, 0},
+    PropInfo{kRightSubsets, P::Int, S::Axis, 0},
+    PropInfo{kLeftStyle, P::Int, S::Axis, 0},
+    PropInfo{kRightStyle, P::Int, S::Axis, 0},
+    PropInfo{kDrawnSubsets, P::IntArray, S::Chart, 0},
+    PropInfo{kLegendSubsets, P::IntArray, S::Chart, 0},
+    PropInfo{kXMin, P::Double, S::Chart, 0},
+    PropInfo{kXMax, P::Double, S::Chart, 0},
+    PropInfo{kYMode, P::Int, S::Axis, 0},
+    PropInfo{kYType, P::Int, S::Axis, 0},
+    PropInfo{kYMin, P::Double, S::Axis, 0},
+    PropInfo{kYMax, P::Double, S::Axis, 0},
+    PropInfo{kRMode, P::Int, S::Axis, 0},
+    PropInfo{kRType, P::Int, S::Axis, 0},
+    PropInfo{kRMin, P::Double, S::Axis, 0},
+    PropInfo{kRMax, P::Double, S::Axis, 0},
+    PropInfo{kZMin, P::Double, S::Chart, 0},
+    PropInfo{kZMax, P::Double, S::Chart, 0},
+    PropInfo{kContourStep, P::Double, S::Chart, 0},
+    PropInfo{kInvertY, P::Int, S::Axis, 0},
+    PropInfo{kTitle, P::Text, S::Chart, 0},
+    PropInfo{kSubtitle, P::Text, S::Chart, 0},
+    PropInfo{kSubtitle2, P::Text, S::Chart, 0},
+    PropInfo{kXLabel, P::Text, S::Chart, 0},
+    PropInfo{kYLabel, P::Text, S::Axis, 0},
+    PropInfo{kRLabel, P::Text, S::Axis, 0},
+    PropInfo{kTableRows, P::Int, S::Table, 0},
+    PropInfo{kTableColumns, P::Int, S::Table, 0},
+    PropInfo{kTableCells, P::TextArray, S::Table, 0},
+    PropInfo{kTableWidths, P::IntArray, S::Table, 0},
+    PropInfo{kTablePlace, P::Int, S::Table, 0},
+    PropInfo{kTableFrame, P::Int, S::Table, 0},
+    PropInfo{kTableShown, P::Int, S::Table, 0},
+    PropInfo{kTableAlign, P::IntCells, S::Table, 0},
+    PropInfo{kFaceMain, P::Text, S::Chart, 0},
+    PropInfo{kFaceSub, P::Text, S::Chart, 0},
+    PropInfo{kFaceLabel, P::Text, S::Chart, 0},
+    PropInfo{2113, P::Text, S::Chart, 0},
+    PropInfo{2114, P::Text, S::Chart, 0},
+    PropInfo{2923, P::Text, S::Chart, 0},
+    PropInfo{2635, P::FloatArray, S::Chart, 0},
+    PropInfo{kHPos, P::DoubleArray, S::Chart, 0},
+    PropInfo{kHText, P::TextArray, S::Chart, 0},
+    PropInfo{kHType, P::IntArray, S::Chart, 0},
+    PropInfo{kHColour, P::IntArray, S::Chart, 0},
+    PropInfo{kHShow, P::IntArray, S::Chart, 0},
+    PropInfo{kHAxis, P::IntArray, S::Chart, 0},
+    PropInfo{kVPos, P::DoubleArray, S::Chart, 0},
+    PropInfo{kVText, P::TextArray, S::Chart, 0},
+    PropInfo{kVType, P::IntArray, S::Chart, 0},
+    PropInfo{kVColour, P::IntArray, S::Chart, 0},
+    PropInfo{kVShow, P::IntArray, S::Chart, 0},
+    PropInfo{kPlotRect, P::Record, S::Chart, 16},
+    PropInfo{kAxisRect, P::Record, S::Axis, 16},
+    PropInfo{kMousePoint, P::Record, S::Chart, 8},
+    PropInfo{kHotSpot, P::Record, S::Chart, 28},
+    PropInfo{kZoomXMin, P::Double, S::Chart, 0},
+    PropInfo{kZoomXMax, P::Double, S::Chart, 0},
+    PropInfo{kZoomYMin, P::Double, S::Chart, 0},
+    PropInfo{kZoomYMax, P::Double, S::Chart, 0},
+    PropInfo{kZoomRMin, P::Double, S::Chart, 0},
+    PropInfo{kZoomRMax, P::Double, S::Chart, 0},
+    PropInfo{kMenuChecks, P::IntCells, S::Chart, 0},
+    PropInfo{kMenuTypes, P::IntArray, S::Chart, 0},
+    PropInfo{kMenuItems, P::TextArray, S::Chart, 0},
 };
 
 // Int properties whose unset value is not 0.
@@ -130,11 +137,20 @@ int ChartModel::WorkingAxis() const
     return it == m_props.end() ? 0 : it->second.i;
 }
 
-ChartModel::Key ChartModel::KeyOf(int number) const
+int ChartModel::SelectedTable() const
+{
+    auto it = m_props.find({kTableSelect, 0});
+    return it == m_props.end() ? 0 : it->second.i;
+}
+
+int ChartModel::IndexOf(int number) const
 {
     const PropInfo* info = FindPropInfo(number);
-    return {number, info && info->perAxis ? WorkingAxis() : 0};
+    if (!info) return 0;
+    return info->scope == PropScope::Axis ? WorkingAxis() : info->scope == PropScope::Table ? SelectedTable() : 0;
 }
+
+ChartModel::Key ChartModel::KeyOf(int number) const { return {number, IndexOf(number)}; }
 
 bool ChartModel::TypeOf(int number, PropType& type) const
 {
@@ -159,15 +175,27 @@ const PropValue* ChartModel::Find(int number) const
 const PropValue* ChartModel::FindAt(int number, int axis) const
 {
     const PropInfo* info = FindPropInfo(number);
-    auto it = m_props.find({number, info && info->perAxis ? axis : 0});
+    auto it = m_props.find({number, info && info->scope != PropScope::Chart ? axis : 0});
     return it == m_props.end() ? nullptr : &it->second;
+}
+
+void ChartModel::Touch(int number)
+{
+    ++m_generation;
+    switch (number) {
+    case kXData: case kYData: case kZData: case kXDates: case kUseDates: case kSubsets: case kPoints:
+    case kMissing1: case kMissing2: case kMissing3:
+        ++m_dataGeneration;
+        break;
+    default: break;
+    }
 }
 
 PropValue& ChartModel::Slot(int number, PropType type)
 {
     PropType known;
     if (TypeOf(number, known)) type = known;
-    ++m_generation;
+    Touch(number);
     PropValue& v = m_props[KeyOf(number)];
     v.type = type;
     return v;
@@ -246,6 +274,6 @@ void ChartModel::SetDouble(int number, double v) { Slot(number, PropType::Double
 void ChartModel::SetText(int number, std::string v) { Slot(number, PropType::Text).text = std::move(v); }
 void ChartModel::Erase(int number)
 {
-    ++m_generation;
+    Touch(number);
     m_props.erase(KeyOf(number));
 }

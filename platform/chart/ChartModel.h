@@ -27,7 +27,7 @@ struct PropValue {
 
 class ChartModel {
 public:
-    using Key = std::pair<int, int>;  // number, axis (0 for properties not kept per axis)
+    using Key = std::pair<int, int>;  // number, axis or table (0 for properties kept once)
 
     // The type a property has or would have: the table's, else the stored one's.
     // Returns false for an unknown number that was never set.
@@ -37,6 +37,7 @@ public:
 
     // The stored value or nullptr.
     const PropValue* Find(int number) const;
+    // The value of the given axis or table (for properties kept per axis or table).
     const PropValue* FindAt(int number, int axis) const;
     // The value to write into; created with the table's type (or `type` for unknown numbers).
     PropValue& Slot(int number, PropType type);
@@ -62,19 +63,28 @@ public:
     void Erase(int number);
 
     int WorkingAxis() const;
+    int SelectedTable() const;
 
     const std::map<Key, PropValue>& All() const { return m_props; }
     std::map<Key, PropValue>& AllMutable()
     {
         ++m_generation;
+        ++m_dataGeneration;
         return m_props;
     }
-    // Changes with every write (layouts cache what they read from the data by it).
+    // Changes with every write.
     uint64_t Generation() const { return m_generation; }
+    // Changes with every write of what the points are read from (the data arrays, the counts,
+    // the date switch and the missing values); layouts keep what they read from the data by it.
+    uint64_t DataGeneration() const { return m_dataGeneration; }
 
 private:
+    void Touch(int number);
+    int IndexOf(int number) const;
+
     std::map<Key, PropValue> m_props;
     uint64_t m_generation = 0;
+    uint64_t m_dataGeneration = 0;
 };
 
 // The default of an int property that is not set.

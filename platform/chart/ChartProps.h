@@ -49,10 +49,16 @@ inline constexpr int kShowSubtitle = 2490;
 inline constexpr int kXLabel = 3000;
 inline constexpr int kYLabel = 3005;
 inline constexpr int kRLabel = 3255;
-inline constexpr int kTableCells = 2954;   // text cells
-inline constexpr int kTableWidths = 2959;
+// Text tables: 2977 selects one; the others are kept per table.
+inline constexpr int kTableRows = 2951, kTableColumns = 2952;
+inline constexpr int kTableCells = 2954;   // texts, row by row
+inline constexpr int kTableWidths = 2959;  // per column, in average characters
+inline constexpr int kTablePlace = 2961;
+inline constexpr int kTableFrame = 2962;
 inline constexpr int kTableShown = 2968;
+inline constexpr int kTableAlign = 2969;   // cells (row, column): 0 left, 1 centre, 2 right
 inline constexpr int kTableSelect = 2977;
+inline constexpr int kMaxTables = 16;
 inline constexpr int kFaceMain = 2525, kFaceSub = 2445, kFaceLabel = 2485;
 
 // Annotations.
@@ -118,10 +124,17 @@ enum class PropType : uint8_t {
     Record = 9,     // fixed-size bytes (rectangles, points, the hot spot)
 };
 
+// Which value of a property a read or write reaches.
+enum class PropScope : uint8_t {
+    Chart,  // one per chart
+    Axis,   // one per working axis (3006)
+    Table,  // one per selected text table (2977)
+};
+
 struct PropInfo {
     int number;
     PropType type;
-    bool perAxis;       // kept per working axis (3006)
+    PropScope scope;
     int recordSize;     // Record: its size in bytes
 };
 

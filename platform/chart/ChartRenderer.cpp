@@ -63,16 +63,7 @@ ScaleRange ResolveScale(int mode, int type, double fixedMin, double fixedMax, do
 
 double Transform(const ScaleRange& s, double v) { return s.log ? std::log10(v) : v; }
 
-struct Extent {
-    double min = std::numeric_limits<double>::infinity();
-    double max = -std::numeric_limits<double>::infinity();
-    bool Any() const { return min <= max; }
-    void Add(double v)
-    {
-        min = std::min(min, v);
-        max = std::max(max, v);
-    }
-};
+using Extent = DataExtent;
 
 FontSpec Font(const ChartModel& m, int faceProp, double size, double scale, bool bold = false)
 {
@@ -175,6 +166,91 @@ double PixelToScale(const ScaleRange& s, double p, double p0, double len, bool f
     return s.log ? std::pow(10.0, v) : v;
 }
 
+TableShape TableShapeOf(const ChartModel& m, int table)
+{
+    TableShape t;
+    const PropValue* cells = m.FindAt(kTableCells, table);
+    const size_t count = cells ? cells->texts.size() : 0;
+    const int rows = m.GetIntAt(kTableRows, table), cols = m.GetIntAt(kTableColumns, table);
+    t.columns = cols > 0 ? std::min(cols, kMaxTableColumns)
+                         : static_cast<int>(std::clamp<size_t>(count, 1, static_cast<size_t>(kMaxTableColumns)));
+    const size_t needed = (count + static_cast<size_t>(t.columns) - 1) / static_cast<size_t>(t.columns);
+    t.rows = rows > 0 ? std::min(rows, kMaxTableRows)
+                      : static_cast<int>(std::clamp<size_t>(needed, 1, static_cast<size_t>(kMaxTableRows)));
+    return t;
+}
+
+TablePlace TablePlaceOf(int value)
+{
+    // 2961: 0..2 above the plot at its left, centre, right; 3..5 below it likewise.
+    static constexpr TablePlace kPlaces[] = {TablePlace::AboveLeft,  TablePlace::AboveCentre, TablePlace::AboveRight,
+                                             TablePlace::BelowLeft,  TablePlace::BelowCentre, TablePlace::BelowRight};
+    return value >= 0 && value < 6 ? kPlaces[value] : TablePlace::AboveLeft;
+}
+
+std::vector<TablePlan> PlanTables(const ChartModel& m, Canvas& canvas, const FontSpec& font, double charWidth,
+                                  double lineHeight, double scale, double maxWidth)
+{
+    std::vector<TablePlan> plans;
+    for (int t = 0; t < kMaxTables; ++t) {
+        if (m.GetIntAt(kTableShown, t) == 0) continue;
+        const PropValue* cells = m.FindAt(kTableCells, t);
+        const PropValue* widths = m.FindAt(kTableWidths, t);
+        const PropValue* align = m.FindAt(kTableAlign, t);
+        const bool anyText = cells && !cells->texts.empty();
+        if (!anyText && !(widths && !widths->nums.empty())) continue;
+        const TableShape shape = TableShapeOf(m, t);
+        TablePlan plan;
+        plan.index = t;
+        plan.place = TablePlaceOf(m.GetIntAt(kTablePlace, t));
+        const int frame = m.GetIntAt(kTableFrame, t);
+        plan.frame = frame == 1 ? TableFrame::Outline : frame >= 2 ? TableFrame::Grid : TableFrame::None;
+        auto text = [&](int r, int c) -> const std::string& {
+            static const std::string kEmpty;
+            const size_t i = static_cast<size_t>(r) * static_cast<size_t>(shape.columns) + static_cast<size_t>(c);
+            return cells && i < cells->texts.size() ? cells->texts[i] : kEmpty;
+        };
+        // Column widths: 2959 in average characters, else the widest text and two characters.
+        std::vector<double> colW(static_cast<size_t>(shape.columns), 0.0);
+        for (int c = 0; c < shape.columns; ++c) {
+            const double w = widths && static_cast<size_t>(c) < widths->nums.size() ? widths->nums[static_cast<size_t>(c)] : 0.0;
+            if (w > 0 && Finite(w)) {
+                colW[static_cast<size_t>(c)] = std::min(w, 4096.0) * charWidth;
+                continue;
+            }
+            double widest = 0;
+            for (int r = 0; r < shape.rows; ++r)
+                if (!text(r, c).empty()) widest = std::max(widest, canvas.MeasureText(text(r, c), font).width);
+            colW[static_cast<size_t>(c)] = widest + 2 * charWidth;
+        }
+        const double rowH = lineHeight + 4 * scale;
+        double y = 0;
+        for (int r = 0; r < shape.rows; ++r, y += rowH) {
+            double x = 0;
+            for (int c = 0; c < shape.columns; ++c) {
+                const double w = colW[static_cast<size_t>(c)];
+                int how = 0;
+                if (align) {
+                    auto it = align->cells.find({r, c});
+                    if (it != align->cells.end()) how = it->second;
+                }
+                plan.cells.push_back({{x, y, w, rowH}, text(r, c),
+                                      how == 1 ? HAlign::Centre : how == 2 ? HAlign::Right : HAlign::Left});
+                x += w;
+            }
+            plan.width = std::max(plan.width, x);
+        }
+        plan.height = y;
+        if (maxWidth > 0 && plan.width > maxWidth) {
+            const double k = maxWidth / plan.width;
+            for (TablePlan::Cell& cell : plan.cells) cell.rect.x *= k, cell.rect.w *= k;
+            plan.width = maxWidth;
+        }
+        plans.push_back(std::move(plan));
+    }
+    return plans;
+}
+
 std::vector<Tick> NumericTicks(const ScaleRange& s, int maxTicks)
 {
     std::vector<Tick> ticks;
@@ -247,6 +323,128 @@ std::vector<Tick> TimeTicks(double minDays, double maxDays, int maxTicks)
     return ticks;
 }
 
+namespace {
+
+// The summary of n points whose X and Y are all present; false (and `sum` partly filled) when
+// one of them may be missing or the X go back. Sums of v - v are 0 unless a value is not
+// finite, and a missing value outside the range found cannot be among the values, so the
+// loops only compare, add and pick.
+bool CleanOrderedSummary(const double* X, const double* Y, size_t n, const double* miss, SubsetSummary& sum)
+{
+    if (n == 0) return false;
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    double f0 = 0, f1 = 0, s0 = kInf, s1 = kInf, t0 = 0, t1 = 0;  // finiteness, least and largest step
+    size_t p = 1;
+    for (; p + 2 <= n; p += 2) {
+        const double a = X[p] - X[p - 1], b = X[p + 1] - X[p];
+        f0 += X[p] - X[p];
+        f1 += X[p + 1] - X[p + 1];
+        s0 = a < s0 ? a : s0;
+        s1 = b < s1 ? b : s1;
+        t0 = a > t0 ? a : t0;
+        t1 = b > t1 ? b : t1;
+    }
+    for (; p < n; ++p) {
+        const double a = X[p] - X[p - 1];
+        f0 += X[p] - X[p];
+        s0 = a < s0 ? a : s0;
+        t0 = a > t0 ? a : t0;
+    }
+    f0 += X[0] - X[0];
+    if (!(f0 + f1 == 0.0) || !(std::min(s0, s1) >= 0.0)) return false;
+    const double xlo = X[0], xhi = X[n - 1];
+    double l0 = Y[0], l1 = Y[0], h0 = Y[0], h1 = Y[0], q0 = kInf, q1 = kInf, g0 = 0, g1 = 0;
+    p = 0;
+    for (; p + 2 <= n; p += 2) {
+        const double a = Y[p], b = Y[p + 1];
+        g0 += a - a;
+        g1 += b - b;
+        l0 = a < l0 ? a : l0;
+        l1 = b < l1 ? b : l1;
+        h0 = a > h0 ? a : h0;
+        h1 = b > h1 ? b : h1;
+        q0 = a > 0.0 && a < q0 ? a : q0;
+        q1 = b > 0.0 && b < q1 ? b : q1;
+    }
+    for (; p < n; ++p) {
+        const double a = Y[p];
+        g0 += a - a;
+        l0 = a < l0 ? a : l0;
+        h0 = a > h0 ? a : h0;
+        q0 = a > 0.0 && a < q0 ? a : q0;
+    }
+    if (!(g0 + g1 == 0.0)) return false;
+    const double lo = std::min(l0, l1), hi = std::max(h0, h1), plo = std::min(q0, q1);
+    for (int k = 0; k < 3; ++k)
+        if ((miss[k] >= xlo && miss[k] <= xhi) || (miss[k] >= lo && miss[k] <= hi)) return false;
+    sum.maxStep = std::max(t0, t1);
+    sum.x = {xlo, xhi};
+    sum.y = {lo, hi};
+    if (hi > 0) sum.yPositive = {plo, hi};
+    // The X above 0: from the first such on (they are in order).
+    const double* firstPos = std::upper_bound(X, X + n, 0.0);
+    if (firstPos != X + n) sum.xPositive = {*firstPos, xhi};
+    return true;
+}
+
+}  // namespace
+
+std::shared_ptr<const DataSummary> SummariseData(const ChartModel& m)
+{
+    auto out = std::make_shared<DataSummary>();
+    const DataView data(m);
+    const std::vector<double>& xs = data.Xs();
+    const std::vector<double>& ys = data.Ys();
+    const size_t points = static_cast<size_t>(data.Points());
+    const size_t subsets = points == 0 ? 0 : std::min(static_cast<size_t>(data.Subsets()), (ys.size() + points - 1) / points);
+    out->subsets.resize(subsets);
+    for (size_t s = 0; s < subsets; ++s) {
+        SubsetSummary& sum = out->subsets[s];
+        const size_t base = s * points;
+        sum.count = std::min(points, ys.size() - base);
+        const double* Y = ys.data() + base;
+        sum.xOrdered = xs.size() >= base + sum.count;
+        if (sum.xOrdered && CleanOrderedSummary(xs.data() + base, Y, sum.count, data.MissingValues(), sum)) {
+            // Nothing missing and X in order.
+        } else if (sum.xOrdered) {
+            // X from the array: one pass that also checks their order.
+            sum = SubsetSummary{};
+            sum.count = std::min(points, ys.size() - base);
+            sum.xOrdered = true;
+            const double* X = xs.data() + base;
+            double prev = 0.0;
+            for (size_t p = 0; p < sum.count; ++p) {
+                const double x = X[p], y = Y[p];
+                const bool xMissing = data.Missing(x);
+                if (xMissing || (p > 0 && !(x >= prev))) sum.xOrdered = false;
+                else if (p > 0) sum.maxStep = std::max(sum.maxStep, x - prev);
+                prev = x;
+                const bool yMissing = data.Missing(y);
+                if (yMissing) sum.yClean = false;
+                if (xMissing || yMissing) continue;
+                sum.x.Add(x);
+                sum.y.Add(y);
+                if (x > 0) sum.xPositive.Add(x);
+                if (y > 0) sum.yPositive.Add(y);
+            }
+        } else {
+            for (size_t p = 0; p < sum.count; ++p) {
+                const double x = base + p < xs.size() ? xs[base + p] : static_cast<double>(p + 1), y = Y[p];
+                const bool yMissing = data.Missing(y);
+                if (yMissing) sum.yClean = false;
+                if (data.Missing(x) || yMissing) continue;
+                sum.x.Add(x);
+                sum.y.Add(y);
+                if (x > 0) sum.xPositive.Add(x);
+                if (y > 0) sum.yPositive.Add(y);
+            }
+        }
+    }
+    for (double z : m.GetNums(kZData))
+        if (!data.Missing(z)) out->z.Add(z);
+    return out;
+}
+
 ChartLayout ComputeLayout(const ChartModel& m, Canvas& canvas, double scale, const DataRanges* reuse)
 {
     ChartLayout L;
@@ -262,36 +460,20 @@ ChartLayout ComputeLayout(const ChartModel& m, Canvas& canvas, double scale, con
     const double lh = canvas.MeasureText("Xg", labelFont).height;
 
     const int subsets = SubsetCount(m);
-    const int points = PointCount(m);
 
     // X range over every drawn point.
-    const DataView data(m);
     const bool xLog = m.GetInt(kXMode) == 2;
-    Extent xe;
-    Extent ze;
-    const bool reusing = reuse && reuse->valid && reuse->values.size() >= 4;
-    size_t next = 0;  // the next value of reuse
-    auto take = [&](Extent& e) {
-        if (next + 2 <= reuse->values.size()) {
-            e.min = reuse->values[next];
-            e.max = reuse->values[next + 1];
-        }
-        next += 2;
-    };
-    if (reusing) {
-        take(xe);
-        take(ze);
+    if (reuse && reuse->valid && reuse->summary && reuse->generation == m.DataGeneration()) {
+        L.ranges = *reuse;
     } else {
-        for (int sub = 0; sub < subsets; ++sub)
-            for (int p = 0; p < points; ++p) {
-                double x, y;
-                if (!data.Get(sub, p, x, y)) continue;
-                if (!xLog || x > 0) xe.Add(x);
-            }
-        for (double z : m.GetNums(kZData))
-            if (!data.Missing(z)) ze.Add(z);
+        L.ranges.summary = SummariseData(m);
+        L.ranges.generation = m.DataGeneration();
+        L.ranges.valid = true;
     }
-    L.ranges.values = {xe.min, xe.max, ze.min, ze.max};
+    const DataSummary& data = *L.ranges.summary;
+    Extent xe;
+    for (const SubsetSummary& sum : data.subsets) xe.Add(xLog ? sum.xPositive : sum.x);
+    const Extent ze = data.z;
     L.x = ResolveScale(m.GetInt(kXMode), m.GetInt(kXType), m.GetDouble(kXMin), m.GetDouble(kXMax), xe.min, xe.max,
                        xe.Any());
     L.z = ResolveScale(0, m.GetInt(kZType), m.GetDouble(kZMin), m.GetDouble(kZMax), ze.min, ze.max, ze.Any());
@@ -319,29 +501,15 @@ ChartLayout ComputeLayout(const ChartModel& m, Canvas& canvas, double scale, con
         ax.inverted = m.GetIntAt(kInvertY, axis) != 0;
         Extent le, re;
         const bool leftLog = m.GetIntAt(kYMode, axis) == 2, rightLog = m.GetIntAt(kRMode, axis) == 2;
-        if (reusing) {
-            take(le);
-            take(re);
-        }
-        for (int k = 0; k < ax.subsetCount && !reusing; ++k) {
-            const bool right = k >= ax.subsetCount - ax.rightCount;
-            for (int p = 0; p < points; ++p) {
-                double x, y;
-                if (!data.Get(ax.firstSubset + k, p, x, y)) continue;
-                if ((right ? rightLog : leftLog) && y <= 0) continue;
-                (right ? re : le).Add(y);
-            }
-        }
-        if (ax.leftStyle == 24 && !reusing) {
+        for (int k = 0; k < ax.subsetCount; ++k) {
+            const size_t sub = static_cast<size_t>(ax.firstSubset + k);
+            if (sub >= data.subsets.size()) break;
+            const SubsetSummary& sum = data.subsets[sub];
             // A contour axis spans the Y of its grid points.
-            le = Extent();
-            for (int k = 0; k < ax.subsetCount; ++k)
-                for (int p = 0; p < points; ++p) {
-                    double x, y;
-                    if (data.Get(ax.firstSubset + k, p, x, y)) le.Add(y);
-                }
+            if (ax.leftStyle == 24) le.Add(sum.y);
+            else if (k >= ax.subsetCount - ax.rightCount) re.Add(rightLog ? sum.yPositive : sum.y);
+            else le.Add(leftLog ? sum.yPositive : sum.y);
         }
-        L.ranges.values.insert(L.ranges.values.end(), {le.min, le.max, re.min, re.max});
         ax.left = ResolveScale(m.GetIntAt(kYMode, axis), m.GetIntAt(kYType, axis), m.GetDoubleAt(kYMin, axis),
                                m.GetDoubleAt(kYMax, axis), le.min, le.max, le.Any());
         ax.right = ResolveScale(m.GetIntAt(kRMode, axis), m.GetIntAt(kRType, axis), m.GetDoubleAt(kRMin, axis),
@@ -364,7 +532,10 @@ ChartLayout ComputeLayout(const ChartModel& m, Canvas& canvas, double scale, con
     if (!m.GetText(kTitle).empty()) top += canvas.MeasureText(m.GetText(kTitle), titleFont).height + 2 * s;
     if (m.GetInt(kShowSubtitle) == 1 && (!m.GetText(kSubtitle).empty() || !m.GetText(kSubtitle2).empty()))
         top += canvas.MeasureText("Xg", subFont).height + 2 * s;
-    if (m.GetInt(kTableShown) != 0 && !m.GetTexts(kTableCells).empty()) top += lh + 4 * s;
+    double tablesAbove = 0, tablesBelow = 0;
+    for (const TablePlan& t : PlanTables(m, canvas, labelFont, L.charWidth, lh, s))
+        (t.Above() ? tablesAbove : tablesBelow) += t.height;
+    top += tablesAbove;
     top += lh / 2;
     double tickW = 0, rtickW = 0;
     bool anyRight = false, anyLeftLabel = false, anyRightLabel = false;
@@ -383,6 +554,7 @@ ChartLayout ComputeLayout(const ChartModel& m, Canvas& canvas, double scale, con
     double bottom = 6 * s + lh + 4 * s + (m.GetText(kXLabel).empty() ? 0 : lh + 2 * s);
     const std::vector<int> legend = LegendSubsets(m);
     if (!legend.empty()) bottom += lh + 6 * s;
+    if (tablesBelow > 0) bottom += tablesBelow + 2 * s;
     L.plot = {left, top, std::max(1.0, L.width - left - right), std::max(1.0, L.height - top - bottom)};
 
     // Axis rectangles in the proportions of 3007 with a small gap between them.
@@ -401,7 +573,6 @@ ChartLayout ComputeLayout(const ChartModel& m, Canvas& canvas, double scale, con
         L.axes[a].rect = {L.plot.x, y, L.plot.w, ah};
         y += ah + gap;
     }
-    L.ranges.valid = true;
     L.valid = true;
     return L;
 }
@@ -501,12 +672,12 @@ struct Painter {
         run.width = 2.0 * s;
         double lastX = 0;
         bool haveLast = false;
-        for (int p = 0; p < points; ++p) {
+        auto point = [&](int p) {
             double x, y;
             if (!data.Get(subset, p, x, y) || (r.log && y <= 0) || (L.x.log && x <= 0)) {
                 if (style != 2) StrokeRun(run, colour);
                 haveLast = false;
-                continue;
+                return;
             }
             if (haveLast && breakStep > 0 && x - lastX > breakStep && style != 2) StrokeRun(run, colour);
             lastX = x;
@@ -514,8 +685,145 @@ struct Painter {
             const CanvasPoint pt{L.x.log ? Px(x) : xk * x + x0, r.log ? Py(a, r, y) : yk * y + y0};
             if (style == 1 || style == 2) c.Marker(pt.x, pt.y, 3 * s, colour);
             if (style != 2) run.Add(pt);
+        };
+        const SubsetSummary* sum = Summary(subset);
+        if (sum && sum->xOrdered && style == 0 && run.decimate && !L.x.log && !r.log &&
+            (!(breakStep > 0) || sum->maxStep <= breakStep)) {
+            DenseLine(data, *sum, subset, xk, x0, yk, y0, run, point, lastX, haveLast);
+        } else {
+            for (int p = 0; p < points; ++p) point(p);
         }
         if (style != 2) StrokeRun(run, colour);
+    }
+
+    // The summary of a subset when it was read from the data drawn now.
+    const SubsetSummary* Summary(int subset) const
+    {
+        const DataSummary* d = L.ranges.summary.get();
+        if (!d || L.ranges.generation != m.DataGeneration() || subset < 0 ||
+            static_cast<size_t>(subset) >= d->subsets.size())
+            return nullptr;
+        return &d->subsets[static_cast<size_t>(subset)];
+    }
+
+    // A decimated line whose X are present and in order: the points of one pixel column lie
+    // next to each other, so each column is found by bisection on X and its Y range by one
+    // scan over contiguous values. A column holding a missing Y goes point by point.
+    template <typename PointFn>
+    void DenseLine(const DataView& data, const SubsetSummary& sum, int subset, double xk, double x0, double yk,
+                   double y0, Run& run, PointFn& point, double& lastX, bool& haveLast)
+    {
+        const size_t n = sum.count;
+        if (n == 0) return;
+        const size_t base = static_cast<size_t>(subset) * static_cast<size_t>(data.Points());
+        const double* X = data.Xs().data() + base;
+        const double* Y = data.Ys().data() + base;
+        auto column = [&](size_t i) { return std::floor(xk * X[i] + x0); };
+        // Ordered X map to ordered columns; finite ends keep every column between finite.
+        if (!Finite(column(0)) || !Finite(column(n - 1))) {
+            for (size_t p = 0; p < n; ++p) point(static_cast<int>(p));
+            return;
+        }
+        const double* miss = data.MissingValues();
+        size_t p = 0;
+        size_t width = 1;  // points in the column before: where the next end is looked for first
+        while (p < n) {
+            const double col = column(p);
+            // The column's end: the first point past it. Evenly spaced X put it one column's
+            // width on; else bisection between the bounds found.
+            size_t lo = p + 1, hi = n;
+            const size_t guess = p + width;
+            if (guess < n && column(guess) > col) {
+                hi = guess;
+                if (column(guess - 1) <= col) lo = guess;
+            } else if (guess < n) {
+                lo = guess + 1;
+            }
+            while (lo < hi) {
+                const size_t mid = lo + (hi - lo) / 2;
+                if (column(mid) <= col) lo = mid + 1;
+                else hi = mid;
+            }
+            const size_t e = lo;
+            width = e - p;
+            double ymin = 0, ymax = 0;
+            const bool whole = sum.yClean ? (ColumnRange(Y + p, e - p, ymin, ymax), true)
+                                          : ColumnRange(Y + p, e - p, miss, ymin, ymax);
+            // The mapping is monotonic, so the pixel range is the mapped value range.
+            const double a = yk * ymin + y0, b = yk * ymax + y0, last = yk * Y[e - 1] + y0;
+            if (!whole || !Finite(a) || !Finite(b) || !Finite(last)) {
+                for (size_t q = p; q < e; ++q) point(static_cast<int>(q));
+                p = e;
+                continue;
+            }
+            const double top = std::min(a, b), bottom = std::max(a, b);
+            if (!run.open || col != run.column) {
+                run.Flush();
+                run.open = true;
+                run.column = col;
+                run.lo = top;
+                run.hi = bottom;
+            } else {
+                run.lo = std::min(run.lo, top);
+                run.hi = std::max(run.hi, bottom);
+            }
+            run.last = last;
+            lastX = X[e - 1];
+            haveLast = true;
+            p = e;
+        }
+    }
+
+    // The smallest and largest of n > 0 values.
+    static void ColumnRange(const double* y, size_t n, double& lo, double& hi)
+    {
+        // Four independent lanes keep the loop from waiting on one comparison chain.
+        double l0 = y[0], l1 = y[0], l2 = y[0], l3 = y[0], h0 = y[0], h1 = y[0], h2 = y[0], h3 = y[0];
+        size_t i = 0;
+        for (; i + 4 <= n; i += 4) {
+            const double a = y[i], b = y[i + 1], c = y[i + 2], d = y[i + 3];
+            l0 = a < l0 ? a : l0;
+            l1 = b < l1 ? b : l1;
+            l2 = c < l2 ? c : l2;
+            l3 = d < l3 ? d : l3;
+            h0 = a > h0 ? a : h0;
+            h1 = b > h1 ? b : h1;
+            h2 = c > h2 ? c : h2;
+            h3 = d > h3 ? d : h3;
+        }
+        for (; i < n; ++i) {
+            l0 = y[i] < l0 ? y[i] : l0;
+            h0 = y[i] > h0 ? y[i] : h0;
+        }
+        lo = std::min(std::min(l0, l1), std::min(l2, l3));
+        hi = std::max(std::max(h0, h1), std::max(h2, h3));
+    }
+
+    // The same, false when one of the values is missing.
+    static bool ColumnRange(const double* y, size_t n, const double* miss, double& lo, double& hi)
+    {
+        // Four independent lanes keep the loop from waiting on one comparison chain.
+        double l[4] = {y[0], y[0], y[0], y[0]}, h[4] = {y[0], y[0], y[0], y[0]};
+        bool bad = false;
+        const double m0 = miss[0], m1 = miss[1], m2 = miss[2];
+        size_t i = 0;
+        for (; i + 4 <= n; i += 4) {
+            for (int k = 0; k < 4; ++k) {
+                const double v = y[i + static_cast<size_t>(k)];
+                bad |= !(v - v == 0.0) | (v == m0) | (v == m1) | (v == m2);
+                l[k] = v < l[k] ? v : l[k];
+                h[k] = v > h[k] ? v : h[k];
+            }
+        }
+        for (; i < n; ++i) {
+            const double v = y[i];
+            bad |= !(v - v == 0.0) | (v == m0) | (v == m1) | (v == m2);
+            l[0] = v < l[0] ? v : l[0];
+            h[0] = v > h[0] ? v : h[0];
+        }
+        lo = std::min(std::min(l[0], l[1]), std::min(l[2], l[3]));
+        hi = std::max(std::max(h[0], h[1]), std::max(h[2], h[3]));
+        return !bad;
     }
 
     // Filled contour: the cell between rows k, k+1 and points p, p+1 in the band of its mean Z.
@@ -622,6 +930,24 @@ struct Painter {
         }
     }
 
+    // A text table with its top at y, placed across the plot as 2961 says.
+    void Table(const TablePlan& t, double y)
+    {
+        const uint32_t colour = ChartColour(m.GetInt(kTextColour));
+        double x = L.plot.x;
+        if (t.place == TablePlace::AboveCentre || t.place == TablePlace::BelowCentre) x += (L.plot.w - t.width) / 2;
+        if (t.place == TablePlace::AboveRight || t.place == TablePlace::BelowRight) x += L.plot.w - t.width;
+        const double pad = 2 * s;
+        for (const TablePlan::Cell& cell : t.cells) {
+            const CanvasRect r{x + cell.rect.x, y + cell.rect.y, cell.rect.w, cell.rect.h};
+            if (t.frame == TableFrame::Grid) c.StrokeRect(r, colour, 1.0 * s);
+            if (cell.text.empty()) continue;
+            const double tx = cell.align == HAlign::Left ? r.x + pad : cell.align == HAlign::Centre ? r.x + r.w / 2 : r.x + r.w - pad;
+            c.Text(tx, r.y + pad, cell.text, labelFont, colour, cell.align, VAlign::Top);
+        }
+        if (t.frame != TableFrame::None) c.StrokeRect({x, y, t.width, t.height}, colour, 1.0 * s);
+    }
+
     void Cursor()
     {
         const int mode = m.GetInt(kCursorMode);
@@ -682,15 +1008,13 @@ void RenderChart(const ChartModel& m, const ChartLayout& L, Canvas& c, const std
         }
         if (!m.GetText(kSubtitle).empty() || !parts.empty()) y += c.MeasureText("Xg", subFont).height + 2 * s;
     }
-    if (m.GetInt(kTableShown) != 0) {
-        const std::vector<std::string>& cells = m.GetTexts(kTableCells);
-        double x = L.plot.x;
-        for (size_t i = 0; i < cells.size(); ++i) {
-            c.Text(x, y, cells[i], P.labelFont, text, HAlign::Left, VAlign::Top);
-            const double w = m.GetNum(kTableWidths, i, 0);
-            x += w > 0 ? w * L.charWidth : c.MeasureText(cells[i], P.labelFont).width + 2 * L.charWidth;
+    const std::vector<TablePlan> tables =
+        PlanTables(m, c, P.labelFont, L.charWidth, c.MeasureText("Xg", P.labelFont).height, s, L.plot.w);
+    for (const TablePlan& t : tables)
+        if (t.Above()) {
+            P.Table(t, y);
+            y += t.height;
         }
-    }
 
     // Plot background.
     for (const AxisLayout& a : L.axes) {
@@ -774,6 +1098,12 @@ void RenderChart(const ChartModel& m, const ChartLayout& L, Canvas& c, const std
         c.Text(lx + 18 * s, ly + 2 * s, label, P.labelFont, text, HAlign::Left, VAlign::Top);
         lx += 18 * s + c.MeasureText(label, P.labelFont).width + 12 * s;
     }
+    if (!legend.empty()) ly += lh + 4 * s;
+    for (const TablePlan& t : tables)
+        if (!t.Above()) {
+            P.Table(t, ly);
+            ly += t.height;
+        }
 
     for (const ChartLayerEntry& e : layers)
         if (e.layer && e.position == LayerPosition::OnTop) e.layer->Paint(c, L);

@@ -5,6 +5,10 @@
 #include "Canvas.h"
 #include "ChartModel.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,11 +35,43 @@ struct Tick {
     std::string label;
 };
 
-// What a layout read from the data: the X and Z ranges and, per axis, the left and right Y
-// ranges (min, max, any).
+// The smallest and largest of some values (empty: min > max).
+struct DataExtent {
+    double min = std::numeric_limits<double>::infinity();
+    double max = -std::numeric_limits<double>::infinity();
+    bool Any() const { return min <= max; }
+    void Add(double v)
+    {
+        min = std::min(min, v);
+        max = std::max(max, v);
+    }
+    void Add(const DataExtent& e)
+    {
+        min = std::min(min, e.min);
+        max = std::max(max, e.max);
+    }
+};
+
+// What one pass over a subset's points found: the extents of its drawable points (X and Y
+// present and not missing), of those above 0 (log scales), and whether its X run in order.
+struct SubsetSummary {
+    DataExtent x, xPositive, y, yPositive;
+    size_t count = 0;        // points with a Y in the array
+    bool xOrdered = false;   // the first `count` X are in the array, none missing, non-decreasing
+    double maxStep = 0.0;    // the largest step between neighbouring X (when ordered)
+    bool yClean = true;      // none of the first `count` Y is missing
+};
+
+struct DataSummary {
+    std::vector<SubsetSummary> subsets;
+    DataExtent z;
+};
+
+// What a layout read from the data, kept for the model's data generation it was read at.
 struct DataRanges {
     bool valid = false;
-    std::vector<double> values;
+    uint64_t generation = 0;
+    std::shared_ptr<const DataSummary> summary;
 };
 
 struct ChartLayout {
@@ -90,6 +126,9 @@ public:
     bool Missing(double v) const { return !(v - v == 0.0) || v == m_missing[0] || v == m_missing[1] || v == m_missing[2]; }
     int Subsets() const { return m_subsets; }
     int Points() const { return m_points; }
+    const std::vector<double>& Xs() const { return m_xs; }
+    const std::vector<double>& Ys() const { return m_ys; }
+    const double* MissingValues() const { return m_missing; }
 
 private:
     const std::vector<double>& m_xs;
@@ -102,7 +141,10 @@ private:
 // X and Y of a point; false when it is not set or missing.
 bool PointXY(const ChartModel& m, int subset, int point, double& x, double& y);
 
-// reuse: the ranges of an earlier layout of the same data, or nullptr to read the data.
+// Reads every subset's points once.
+std::shared_ptr<const DataSummary> SummariseData(const ChartModel& m);
+// reuse: the ranges of an earlier layout, taken when read at the model's data generation;
+// else (or nullptr) the data are read.
 ChartLayout ComputeLayout(const ChartModel& m, Canvas& canvas, double scale, const DataRanges* reuse = nullptr);
 void RenderChart(const ChartModel& m, const ChartLayout& layout, Canvas& canvas,
                  const std::vector<ChartLayerEntry>& layers);
@@ -113,6 +155,39 @@ double PixelToScale(const ScaleRange& s, double p, double p0, double len, bool f
 
 std::vector<Tick> NumericTicks(const ScaleRange& s, int maxTicks);
 std::vector<Tick> TimeTicks(double minDays, double maxDays, int maxTicks);
+
+// The rows and columns of text table t: 2951 and 2952 when set, else one row of as many
+// columns as the table has cells. Texts lie row by row in 2954.
+struct TableShape {
+    int rows = 1;
+    int columns = 1;
+};
+inline constexpr int kMaxTableRows = 64, kMaxTableColumns = 64;
+TableShape TableShapeOf(const ChartModel& m, int table);
+
+// Where a text table goes (2961), and its lines (2962).
+enum class TablePlace { AboveLeft, AboveCentre, AboveRight, BelowLeft, BelowCentre, BelowRight };
+TablePlace TablePlaceOf(int value);
+enum class TableFrame { None, Outline, Grid };
+
+// A shown text table laid out at the origin: its cells' rectangles, texts and alignment.
+struct TablePlan {
+    int index = 0;
+    TablePlace place = TablePlace::AboveLeft;
+    TableFrame frame = TableFrame::None;
+    double width = 0.0;
+    double height = 0.0;
+    struct Cell {
+        CanvasRect rect;
+        std::string text;
+        HAlign align = HAlign::Left;
+    };
+    std::vector<Cell> cells;
+    bool Above() const { return place <= TablePlace::AboveRight; }
+};
+// maxWidth > 0: a wider table has its columns narrowed in proportion to fit.
+std::vector<TablePlan> PlanTables(const ChartModel& m, Canvas& canvas, const FontSpec& font, double charWidth,
+                                  double lineHeight, double scale, double maxWidth = 0.0);
 
 // The dash pattern (in pixels at scale 1) and width factor of annotation line type 0..8.
 struct LineType {

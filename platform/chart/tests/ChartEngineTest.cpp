@@ -2,6 +2,7 @@
 #include "ChartEngine.h"
 #include "TempFile.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -194,13 +195,8 @@ TEST(ChartEngine, PngShowsDeskPlotAndALineWhereConvertPointPutsIt)
         EXPECT_DOUBLE_EQ(ymax, 100.0);
         const double gx0 = k.dates ? 45000.5 : 3.0;
         int px = 0, py = 0;
-        if (!k.right) {
-            ToPixel(c.h_, 0, gx0, 10.0, px, py);
-        } else {
-            const double frac = (10.0 - 1.0) / 99.0;  // the right scale is linear 1..100
-            px = mx;
-            py = static_cast<int>(std::lround(plot.bottom - frac * (plot.bottom - plot.top)));
-        }
+        ToPixel(c.h_, k.right ? kChartRightScaleAxis : 0, gx0, 10.0, px, py);
+        EXPECT_NEAR(px, mx, 1);
         const double t = k.yMode == 2 ? 0.5 : 9.0 / 99.0;  // log: 10 is half way between 1 and 100
         const double expectY = k.invert ? plot.top + t * (plot.bottom - plot.top) : plot.bottom - t * (plot.bottom - plot.top);
         EXPECT_NEAR(py, expectY, 1.5);
@@ -787,4 +783,329 @@ TEST(ChartEngine, TextExportHasHeaderXAndColumnsWithCrLf)
     ChartSetHost(c.h_, nullptr);
     EXPECT_EQ(ChartExportText(c.h_, 0, nullptr), 0);
     EXPECT_EQ(ChartPrint(c.h_, 1, nullptr), 0);
+}
+
+TEST(ChartEngine, DenseLinesKeepEveryColumnsRangeAndBreakAtMissingValues)
+{
+    // 64,000 points on a flat line Y = 5 on a fixed 0..10 scale: about 100 points a column.
+    constexpr int n = 64000;
+    std::vector<float> x(n), y(n, 5.0f);
+    for (int i = 0; i < n; ++i) x[i] = static_cast<float>(i);
+    y[32000] = 9.0f;                                                  // a spike of one point
+    for (int i = 16000; i < 17000; ++i) y[i] = -99999.0f;           // a gap of about ten columns
+    y[48000] = -99999.0f;                                             // one missing point in a column
+    Chart c;
+    SetSeries(c.h_, x, y);
+    ChartSetInt(c.h_, kGridOn, 0);
+    ChartSetInt(c.h_, kYType, 3);
+    const double lo = 0, hi = 10;
+    ChartSetArray(c.h_, kYMin, &lo, 1);
+    ChartSetArray(c.h_, kYMax, &hi, 1);
+    const int red = static_cast<int>(0xFF0000FFu);
+    ChartSetArray(c.h_, kSubsetColour, &red, 1);
+    auto img = Render(c.h_);
+    struct Probe {
+        double gx, gy;
+        bool line;
+    };
+    const Probe probes[] = {
+        {8000, 5, true},  {8000, 7, false},   // the flat line, nothing above it
+        {32000, 8, true},                     // the spike's column reaches up to 9
+        {16500, 5, false},                    // inside the gap
+        {48000, 5, true},                     // the column of the single missing point
+        {60000, 5, true},
+    };
+    for (const Probe& p : probes) {
+        int px, py;
+        ToPixel(c.h_, 0, p.gx, p.gy, px, py);
+        EXPECT_EQ(Near(Pixel(*img, px, py), 0xFF0000FF, 60), p.line) << p.gx << " " << p.gy;
+    }
+}
+
+TEST(ChartEngine, RangesFollowEveryChangeOfTheData)
+{
+    // Y 0..4 at X 0..4; each change below alters what the rebuild must read from the data.
+    struct Case {
+        const char* name;
+        void (*change)(HCHART);
+        double xMax, yMax;
+    };
+    const Case cases[] = {
+        {"unchanged", [](HCHART) {}, 4, 4},
+        {"element", [](HCHART h) { const float v = 9; ChartSetElement(h, kYData, 2, &v); }, 4, 9},
+        {"range", [](HCHART h) { const float v[2] = {7, 8}; ChartSetRange(h, kXData, 3, 2, v); }, 8, 4},
+        {"cell", [](HCHART h) { const float v = 6; ChartSetCell(h, kYData, 0, 1, &v); }, 4, 6},
+        {"missing value", [](HCHART h) { const double m = 4; ChartSetArray(h, kMissing2, &m, 1); }, 3, 3},
+        {"points", [](HCHART h) { ChartSetInt(h, kPoints, 3); }, 2, 2},
+        {"dates", [](HCHART h) {
+             const double d[5] = {10, 11, 12, 13, 20};
+             ChartSetArray(h, kXDates, d, 5);
+             ChartSetInt(h, kUseDates, 1);
+         }, 20, 4},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Chart c;
+        SetSeries(c.h_, {0, 1, 2, 3, 4}, {0, 1, 2, 3, 4});
+        ChartRebuild(c.h_);
+        auto img = CairoCanvas::CreateImage(320, 200);
+        ChartRenderTo(c.h_, *img, 1.0);
+        k.change(c.h_);
+        ChartRebuild(c.h_);
+        double xMax = 0, yMax = 0;
+        ChartGetArray(c.h_, kXMax, &xMax, 1);
+        ChartGetArray(c.h_, kYMax, &yMax, 1);
+        EXPECT_EQ(xMax, k.xMax);
+        EXPECT_EQ(yMax, k.yMax);
+    }
+}
+
+TEST(ChartEngine, ManyWholePixelRectanglesFillAsOnePathWould)
+{
+    // What the canvas draws is compared with cairo filling the same boxes as one path.
+    struct Case {
+        const char* name;
+        uint32_t colour;
+        bool clip;
+        CanvasRect clipRect;
+    };
+    const Case cases[] = {
+        {"opaque, fractional clip", 0xFF2040C0u, true, {20.3, 10.7, 150.2, 80.45}},
+        {"translucent, fractional clip", 0x802040C0u, true, {20.3, 10.7, 150.2, 80.45}},
+        {"opaque, whole-pixel clip", 0xFF00FF00u, true, {20, 10, 150, 80}},
+        {"opaque, no clip", 0xFF0000FFu, false, {}},
+        {"clip outside", 0xFF0000FFu, true, {300, 300, 10, 10}},
+    };
+    // Columns and a few wide boxes that overlap each other and cross every clip edge.
+    std::vector<CanvasRect> rects;
+    for (int i = 0; i < 190; ++i) rects.push_back({5.0 + i, static_cast<double>((i * 37) % 70), 1, 10.0 + (i * 13) % 40});
+    rects.push_back({0, 0, 200, 3});
+    rects.push_back({10, 50, 60, 60});
+    rects.push_back({40, 60, 30, 20});
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        auto canvas = CairoCanvas::CreateImage(200, 120);
+        auto plain = CairoCanvas::CreateImage(200, 120);
+        for (CairoCanvas* cv : {canvas.get(), plain.get()}) cv->FillRect({0, 0, 200, 120}, 0xFFFFFFFFu);
+        if (k.clip) canvas->PushClip(k.clipRect);
+        canvas->FillRects(rects, k.colour);
+        if (k.clip) canvas->PopClip();
+        cairo_t* cr = plain->Context();
+        cairo_save(cr);
+        if (k.clip) {
+            cairo_rectangle(cr, k.clipRect.x, k.clipRect.y, k.clipRect.w, k.clipRect.h);
+            cairo_clip(cr);
+        }
+        const uint32_t col = k.colour;
+        cairo_set_source_rgba(cr, (col & 0xFF) / 255.0, (col >> 8 & 0xFF) / 255.0, (col >> 16 & 0xFF) / 255.0,
+                              (col >> 24) / 255.0);
+        for (const CanvasRect& r : rects) cairo_rectangle(cr, r.x, r.y, r.w, r.h);
+        cairo_fill(cr);
+        cairo_restore(cr);
+        int differ = 0;
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 200; ++x) differ += canvas->PixelAt(x, y) != plain->PixelAt(x, y);
+        EXPECT_EQ(differ, 0);
+    }
+}
+
+TEST(ChartEngine, ConvertPointUsesTheGivenAxisAndScale)
+{
+    // Axis 0: subset 0 on the left (Y 0..10), subset 1 on the right (Y 100..200); axis 1:
+    // subset 2 (Y -5..5).
+    Chart c;
+    SetSeries(c.h_, {0, 1, 0, 1, 0, 1}, {0, 10, 100, 200, -5, 5}, 3);
+    const int perAxis[2] = {2, 1};
+    ChartSetArray(c.h_, kSubsetsPerAxis, perAxis, 2);
+    ChartSetInt(c.h_, kWorkingAxis, 0);
+    ChartSetInt(c.h_, kRightSubsets, 1);
+    ChartRebuild(c.h_);
+    struct Case {
+        int axis;
+        int rectAxis;
+        double min, max;
+    };
+    const Case cases[] = {{0, 0, 0, 10}, {kChartRightScaleAxis, 0, 100, 200}, {1, 1, -5, 5}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.axis);
+        ChartRect r;
+        ChartSetInt(c.h_, kWorkingAxis, k.rectAxis);
+        ChartGetArray(c.h_, kAxisRect, &r);
+        int axis = k.axis, x = 0, y = 0;
+        double gx = 0.5, gy = k.max;
+        ASSERT_EQ(ChartConvertPoint(c.h_, &axis, &x, &y, &gx, &gy, 0, 0, 1), 1);
+        EXPECT_NEAR(y, r.top, 1);
+        gy = k.min;
+        ASSERT_EQ(ChartConvertPoint(c.h_, &axis, &x, &y, &gx, &gy, 0, 0, 1), 1);
+        EXPECT_NEAR(y, r.bottom, 1);
+        // Half way up the axis is half way along its scale.
+        y = (r.top + r.bottom) / 2;
+        ASSERT_EQ(ChartConvertPoint(c.h_, &axis, &x, &y, &gx, &gy, 0, 0, 0), 1);
+        EXPECT_NEAR(gy, (k.min + k.max) / 2, (k.max - k.min) / (r.bottom - r.top));
+    }
+    for (int bad : {-1, 2, kChartRightScaleAxis + 2, 2 * kChartRightScaleAxis}) {
+        int axis = bad, x = 0, y = 0;
+        double gx = 0, gy = 0;
+        EXPECT_EQ(ChartConvertPoint(c.h_, &axis, &x, &y, &gx, &gy, 0, 0, 0), 0) << bad;
+    }
+}
+
+TEST(ChartEngine, TextTablesAreKeptPerTableWithRowsColumnsWidthsAlignmentPlaceAndFrame)
+{
+    Chart c;
+    SetSeries(c.h_, {0, 1}, {0, 1});
+    RecordingCanvas rec(640, 400);
+    const ChartLayout plain = ComputeLayout(*ChartGetModel(c.h_), rec, 1.0);
+    // Table 0: 2 × 2 above the plot, columns 10 and 20 characters, B right-aligned, a grid.
+    ChartSetInt(c.h_, kTableSelect, 0);
+    ChartSetInt(c.h_, kTableRows, 2);
+    ChartSetInt(c.h_, kTableColumns, 2);
+    const int widths[2] = {10, 20};
+    ChartSetArray(c.h_, kTableWidths, widths, 2);
+    const char* texts[2][2] = {{"A", "B"}, {"C", "D"}};
+    for (int r = 0; r < 2; ++r)
+        for (int col = 0; col < 2; ++col) EXPECT_EQ(ChartSetCell(c.h_, kTableCells, r, col, texts[r][col]), 1);
+    EXPECT_EQ(ChartSetCell(c.h_, kTableCells, 2, 0, "no such row"), 0);
+    EXPECT_EQ(ChartSetCell(c.h_, kTableCells, 0, 2, "no such column"), 0);
+    const int right = 2;
+    ChartSetCell(c.h_, kTableAlign, 0, 1, &right);
+    ChartSetInt(c.h_, kTableFrame, 2);
+    ChartSetInt(c.h_, kTableShown, 1);
+    // Table 1: one cell below the plot at its right, outlined.
+    EXPECT_EQ(ChartSetInt(c.h_, kTableSelect, kMaxTables), 0);
+    ChartSetInt(c.h_, kTableSelect, 1);
+    ChartSetInt(c.h_, kTableRows, 1);
+    ChartSetInt(c.h_, kTableColumns, 1);
+    ChartSetCell(c.h_, kTableCells, 0, 0, "Below");
+    ChartSetInt(c.h_, kTablePlace, 5);
+    ChartSetInt(c.h_, kTableFrame, 1);
+    ChartSetInt(c.h_, kTableShown, 1);
+    char buf[32] = {};
+    ASSERT_EQ(ChartGetCell(c.h_, kTableCells, 0, 0, buf, sizeof buf), 1);
+    EXPECT_STREQ(buf, "Below");
+    ChartSetInt(c.h_, kTableSelect, 0);
+    ASSERT_EQ(ChartGetCell(c.h_, kTableCells, 1, 1, buf, sizeof buf), 1);
+    EXPECT_STREQ(buf, "D");
+
+    ChartRebuild(c.h_);
+    ChartRenderTo(c.h_, rec, 1.0);
+    const ChartLayout L = ComputeLayout(*ChartGetModel(c.h_), rec, 1.0);
+    // The recording canvas: characters 0.6 × 11 = 6.6 wide, lines 13.2 high, rows 13.2 + 4.
+    const double cw = 6.6, row = 17.2;
+    EXPECT_NEAR(L.plot.y - plain.plot.y, 2 * row, 1e-9);  // two rows above the plot
+    EXPECT_GT(plain.plot.y + plain.plot.h - (L.plot.y + L.plot.h), row);  // one below, and a gap
+    const auto* a = rec.FindText("A");
+    const auto* b = rec.FindText("B");
+    const auto* d = rec.FindText("D");
+    const auto* below = rec.FindText("Below");
+    ASSERT_TRUE(a && b && d && below);
+    EXPECT_NEAR(a->rect.x, L.plot.x + 2, 1e-9);
+    EXPECT_EQ(b->h, HAlign::Right);
+    EXPECT_NEAR(b->rect.x, L.plot.x + 30 * cw - 2, 1e-9);  // the right edge of column 1
+    EXPECT_NEAR(d->rect.x, L.plot.x + 10 * cw + 2, 1e-9);  // left in column 1
+    EXPECT_NEAR(d->rect.y - b->rect.y, row, 1e-9);
+    EXPECT_LT(d->rect.y + row, L.plot.y + 1e-9);
+    EXPECT_GT(below->rect.y, L.plot.y + L.plot.h);
+    const double belowW = 5 * cw + 2 * cw;  // the text and two characters
+    EXPECT_NEAR(below->rect.x, L.plot.x + L.plot.w - belowW + 2, 1e-9);
+    // Frames: four cells and the outline of table 0, the outline of table 1.
+    int cellsFramed = 0;
+    bool outline0 = false, outline1 = false;
+    for (const auto& call : rec.Calls()) {
+        if (call.op != RecordingCanvas::Op::StrokeRect) continue;
+        if (std::fabs(call.rect.h - row) < 1e-9 && (std::fabs(call.rect.w - 10 * cw) < 1e-9 || std::fabs(call.rect.w - 20 * cw) < 1e-9))
+            ++cellsFramed;
+        if (std::fabs(call.rect.x - L.plot.x) < 1e-9 && std::fabs(call.rect.w - 30 * cw) < 1e-9 && std::fabs(call.rect.h - 2 * row) < 1e-9)
+            outline0 = true;
+        if (std::fabs(call.rect.w - belowW) < 1e-9 && std::fabs(call.rect.h - row) < 1e-9 && call.rect.y > L.plot.y + L.plot.h)
+            outline1 = true;
+    }
+    EXPECT_EQ(cellsFramed, 4);
+    EXPECT_TRUE(outline0);
+    EXPECT_TRUE(outline1);
+
+    // A table wider than the plot is narrowed to it.
+    const int wide = 500;
+    ChartSetArray(c.h_, kTableWidths, &wide, 1);
+    RecordingCanvas narrowed(640, 400);
+    ChartRenderTo(c.h_, narrowed, 1.0);
+    bool fits = false;
+    for (const auto& call : narrowed.Calls())
+        fits |= call.op == RecordingCanvas::Op::StrokeRect && std::fabs(call.rect.h - 2 * row) < 1e-9 &&
+                std::fabs(call.rect.x - L.plot.x) < 1e-9 && std::fabs(call.rect.w - L.plot.w) < 1e-9;
+    EXPECT_TRUE(fits);
+    ChartSetArray(c.h_, kTableWidths, widths, 2);
+
+    // The tables go with the state; a hidden table is not drawn.
+    std::vector<uint8_t> blob;
+    uint32_t size = 0;
+    ASSERT_EQ(ChartSaveState(c.h_, &blob, &size), 1);
+    Chart other;
+    SetSeries(other.h_, {0, 1}, {0, 1});
+    ASSERT_EQ(ChartLoadState(other.h_, &blob), 1);
+    ChartSetInt(other.h_, kTableSelect, 1);
+    ASSERT_EQ(ChartGetCell(other.h_, kTableCells, 0, 0, buf, sizeof buf), 1);
+    EXPECT_STREQ(buf, "Below");
+    ChartSetInt(other.h_, kTableSelect, 0);
+    ChartSetInt(other.h_, kTableShown, 0);
+    RecordingCanvas rec2(640, 400);
+    ChartRebuild(other.h_);
+    ChartRenderTo(other.h_, rec2, 1.0);
+    EXPECT_EQ(rec2.FindText("A"), nullptr);
+    EXPECT_NE(rec2.FindText("Below"), nullptr);
+}
+
+TEST(ChartEngine, AnOutlinedTableIsDrawnInTheTextColour)
+{
+    for (int frame : {0, 1}) {
+        SCOPED_TRACE(frame);
+        Chart c;
+        SetSeries(c.h_, {0, 1}, {0, 1});
+        ChartSetInt(c.h_, kTextColour, static_cast<int>(0xFF0000FFu));  // red
+        ChartSetInt(c.h_, kTableColumns, 1);
+        const int width = 40;
+        ChartSetArray(c.h_, kTableWidths, &width, 1);
+        ChartSetCell(c.h_, kTableCells, 0, 0, "Read-out");
+        ChartSetInt(c.h_, kTableFrame, frame);
+        ChartSetInt(c.h_, kTableShown, 1);
+        auto img = Render(c.h_);
+        ChartRect plot;
+        ChartGetArray(c.h_, kPlotRect, &plot);
+        auto reddish = [&](int x, int y) {
+            const uint32_t p = img->PixelAt(x, y);
+            return (p & 0xFF) > 200 && (p >> 8 & 0xFF) < 170 && (p >> 16 & 0xFF) < 170;
+        };
+        // The outline's left edge runs down at the plot's left from y 6 (no title) for a row
+        // of 17 pixels; the text sits above its lower end.
+        bool edge = false;
+        for (int x = plot.left - 1; x <= plot.left + 1; ++x) edge |= reddish(x, 21);
+        EXPECT_EQ(edge, frame == 1);
+        EXPECT_FALSE(reddish(plot.left - 8, 21));
+    }
+}
+
+TEST(ChartEngine, HotSpotOnADenseLineIsItsNearestPoint)
+{
+    // 200,000 points at Y 0 with one at Y 10 (the spike) and one at 20, in X order and reversed.
+    constexpr int n = 200000, spike = 123457;
+    for (bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed);
+        Listener l;
+        Chart c(&l);
+        std::vector<float> x(n), y(n, 0.0f);
+        for (int i = 0; i < n; ++i) x[i] = static_cast<float>(reversed ? n - 1 - i : i);
+        y[spike] = 10.0f;
+        y[0] = 20.0f;
+        SetSeries(c.h_, x, y);
+        ChartRebuild(c.h_);
+        int px, py;
+        ToPixel(c.h_, 0, x[spike], 10.0, px, py);
+        ChartMouseDown(c.h_, px, py, 1);
+        ChartMouseUp(c.h_, px, py, 1);
+        ASSERT_TRUE(l.Saw(chartcode::kHotSpot));
+        ChartHotSpot hs;
+        ChartGetArray(c.h_, kHotSpot, &hs);
+        EXPECT_EQ(hs.kind, 3);
+        EXPECT_EQ(hs.point, spike);
+    }
 }

@@ -1,38 +1,24 @@
 #include "ChartWindow.h"
 
 #include "CairoCanvas.h"
+#include "ChartDialogs.h"
 #include "ChartProps.h"
 
 #include <cairo.h>
 
-#include <wx/checkbox.h>
-#include <wx/checklst.h>
 #include <wx/clipbrd.h>
 #include <wx/dcclient.h>
+#include <wx/dcmemory.h>
 #include <wx/dcprint.h>
-#include <wx/dialog.h>
 #include <wx/filedlg.h>
 #include <wx/graphics.h>
 #include <wx/image.h>
-#include <wx/mstream.h>
-#include <wx/radiobox.h>
-#include <wx/sizer.h>
-#include <wx/spinctrl.h>
-#include <wx/stattext.h>
-#include <wx/textctrl.h>
 
 using namespace chartprop;
 
 namespace {
 
 constexpr int kFirstMenuId = wxID_HIGHEST + 1;
-
-std::string TextOf(HCHART h, int prop)
-{
-    char buf[256] = {};
-    ChartGetText(h, prop, buf, sizeof buf);
-    return buf;
-}
 
 }  // namespace
 
@@ -204,125 +190,27 @@ void ChartWindow::SetClipboardText(const std::string& text)
     wxTheClipboard->Close();
 }
 
-void ChartWindow::SetClipboardImage(const std::vector<uint8_t>& png)
-{
-    if (png.empty()) return;
-    wxMemoryInputStream in(png.data(), png.size());
-    wxImage image(in, wxBITMAP_TYPE_PNG);
-    if (!image.IsOk() || !wxTheClipboard->Open()) return;
-    wxTheClipboard->SetData(new wxBitmapDataObject(wxBitmap(image)));
-    wxTheClipboard->Close();
-}
+void ChartWindow::SetClipboardImage(const std::vector<uint8_t>& png) { SetClipboardPng(png); }
 
 // ---- Dialogs ----
 
 void ChartWindow::CustomizeDialog(HCHART)
 {
-    wxDialog dlg(this, wxID_ANY, "Customize Chart");
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    auto field = [&](const char* label, int prop) {
-        sizer->Add(new wxStaticText(&dlg, wxID_ANY, label), 0, wxLEFT | wxTOP, 8);
-        auto* t = new wxTextCtrl(&dlg, wxID_ANY, wxString::FromUTF8(TextOf(m_chart, prop)));
-        sizer->Add(t, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
-        return t;
-    };
-    wxTextCtrl* title = field("Title", kTitle);
-    wxTextCtrl* subtitle = field("Subtitle", kSubtitle);
-    wxTextCtrl* xLabel = field("X axis label", kXLabel);
-    const int subsets = ChartGetInt(m_chart, kSubsets);
-    wxArrayString names;
-    for (int s = 0; s < subsets; ++s) {
-        char buf[256] = {};
-        ChartGetElement(m_chart, kSubsetLabels, s, buf, sizeof buf);
-        names.Add(wxString::FromUTF8(buf));
-    }
-    sizer->Add(new wxStaticText(&dlg, wxID_ANY, "Subsets drawn"), 0, wxLEFT | wxTOP, 8);
-    auto* drawn = new wxCheckListBox(&dlg, wxID_ANY, wxDefaultPosition, wxDefaultSize, names);
-    sizer->Add(drawn, 1, wxEXPAND | wxLEFT | wxRIGHT, 8);
-    sizer->Add(new wxStaticText(&dlg, wxID_ANY, "Subsets in the legend"), 0, wxLEFT | wxTOP, 8);
-    auto* legend = new wxCheckListBox(&dlg, wxID_ANY, wxDefaultPosition, wxDefaultSize, names);
-    sizer->Add(legend, 1, wxEXPAND | wxLEFT | wxRIGHT, 8);
-    std::vector<int> d(static_cast<size_t>(std::max(0, subsets)) + 1), l(d.size());
-    d.resize(static_cast<size_t>(ChartGetArray(m_chart, kDrawnSubsets, d.data(), static_cast<int>(d.size()))));
-    l.resize(static_cast<size_t>(ChartGetArray(m_chart, kLegendSubsets, l.data(), static_cast<int>(l.size()))));
-    for (int s = 0; s < subsets; ++s) {
-        drawn->Check(static_cast<unsigned>(s), d.empty() || std::find(d.begin(), d.end(), s) != d.end());
-        const bool none = l.size() == 1 && l[0] == -1;
-        legend->Check(static_cast<unsigned>(s), !none && (l.empty() || std::find(l.begin(), l.end(), s) != l.end()));
-    }
-    auto* grid = new wxCheckBox(&dlg, wxID_ANY, "Grid");
-    grid->SetValue(ChartGetInt(m_chart, kGridOn) != 0);
-    sizer->Add(grid, 0, wxALL, 8);
-    sizer->Add(dlg.CreateButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 8);
-    dlg.SetSizerAndFit(sizer);
-    if (dlg.ShowModal() != wxID_OK) return;
-    ChartSetText(m_chart, kTitle, title->GetValue().utf8_str());
-    ChartSetText(m_chart, kSubtitle, subtitle->GetValue().utf8_str());
-    ChartSetText(m_chart, kXLabel, xLabel->GetValue().utf8_str());
-    std::vector<int> nd, nl;
-    for (int s = 0; s < subsets; ++s) {
-        if (drawn->IsChecked(static_cast<unsigned>(s))) nd.push_back(s);
-        if (legend->IsChecked(static_cast<unsigned>(s))) nl.push_back(s);
-    }
-    if (nd.empty() || static_cast<int>(nd.size()) == subsets) ChartSetArray(m_chart, kDrawnSubsets, nullptr, 0);
-    else ChartSetArray(m_chart, kDrawnSubsets, nd.data(), static_cast<int>(nd.size()));
-    if (nl.empty()) {
-        const int none = -1;
-        ChartSetArray(m_chart, kLegendSubsets, &none, 1);
-    } else {
-        ChartSetArray(m_chart, kLegendSubsets, nl.data(), static_cast<int>(nl.size()));
-    }
-    ChartSetInt(m_chart, kGridOn, grid->GetValue() ? 1 : 0);
-    ChartRebuild(m_chart);
-    ChartRenderImage(m_chart);
+    CustomizeChartDialog dlg(this, m_chart);
+    if (dlg.ShowModal() == wxID_OK) dlg.Apply();
 }
 
 void ChartWindow::ExportDialog(HCHART)
 {
-    wxDialog dlg(this, wxID_ANY, "Export");
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    const wxString formats[] = {"PNG", "SVG", "PDF", "Text"};
-    auto* format = new wxRadioBox(&dlg, wxID_ANY, "Format", wxDefaultPosition, wxDefaultSize, 4, formats);
-    const wxString dests[] = {"File", "Clipboard"};
-    auto* dest = new wxRadioBox(&dlg, wxID_ANY, "Export to", wxDefaultPosition, wxDefaultSize, 2, dests);
-    const wxSize size = GetClientSize();
-    auto* width = new wxSpinCtrl(&dlg, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 16,
-                                 8192, std::max(16, size.x));
-    auto* height = new wxSpinCtrl(&dlg, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 16,
-                                  8192, std::max(16, size.y));
-    sizer->Add(format, 0, wxEXPAND | wxALL, 8);
-    sizer->Add(dest, 0, wxEXPAND | wxALL, 8);
-    auto* sizeRow = new wxBoxSizer(wxHORIZONTAL);
-    sizeRow->Add(new wxStaticText(&dlg, wxID_ANY, "Size"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
-    sizeRow->Add(width);
-    sizeRow->Add(height, 0, wxLEFT, 8);
-    sizer->Add(sizeRow, 0, wxALL, 8);
-    sizer->Add(dlg.CreateButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 8);
-    dlg.SetSizerAndFit(sizer);
+    ExportChartDialog dlg(this, m_chart, GetClientSize());
     if (dlg.ShowModal() != wxID_OK) return;
-    const int f = format->GetSelection();
-    const bool toClipboard = dest->GetSelection() == 1;
-    if (f == 3) {
-        if (toClipboard) {
-            ChartExportText(m_chart, 0, nullptr);
-            return;
-        }
-        wxFileDialog fd(this, "Export Data", wxString(), "chart.txt", "Text files (*.txt)|*.txt",
-                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-        if (fd.ShowModal() == wxID_OK) ChartExportText(m_chart, 1, fd.GetPath().utf8_str());
+    if (dlg.ToClipboard()) {
+        dlg.Export(wxString());
         return;
     }
-    const ChartFormat kinds[] = {ChartFormat::Png, ChartFormat::Svg, ChartFormat::Pdf};
-    if (toClipboard) {
-        SetClipboardImage(ChartRenderBytes(m_chart, ChartFormat::Png, width->GetValue(), height->GetValue(), 1.0));
-        return;
-    }
-    const char* ext[] = {"png", "svg", "pdf"};
-    wxFileDialog fd(this, "Export Image", wxString(), wxString("chart.") + ext[f], wxString("*.") + ext[f],
-                    wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (fd.ShowModal() == wxID_OK)
-        ChartRenderFile(m_chart, kinds[f], std::string(fd.GetPath().utf8_str()), width->GetValue(),
-                        height->GetValue(), 1.0);
+    wxFileDialog fd(this, dlg.GetFormat() == ExportChartDialog::kText ? "Export Data" : "Export Image", wxString(),
+                    dlg.DefaultFileName(), dlg.FileFilter(), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (fd.ShowModal() == wxID_OK) dlg.Export(fd.GetPath());
 }
 
 void ChartWindow::Print(HCHART)
@@ -332,25 +220,30 @@ void ChartWindow::Print(HCHART)
     printer.Print(this, &printout, true);
 }
 
-bool ChartPrintout::OnPrintPage(int)
+bool ChartPrintout::OnPrintPage(int page)
 {
     wxDC* dc = GetDC();
-    if (!dc || !ChartIsChart(m_chart)) return false;
+    if (page != 1 || !dc || !ChartIsChart(m_chart)) return false;
     wxGraphicsRenderer* renderer = wxGraphicsRenderer::GetCairoRenderer();
-    wxPrinterDC* printerDC = wxDynamicCast(dc, wxPrinterDC);
-    if (!renderer || !printerDC) return false;
-    std::unique_ptr<wxGraphicsContext> gc(renderer->CreateContext(*printerDC));
+    if (!renderer) return false;
+    // A printer's page, or an image (print previews and tests).
+    std::unique_ptr<wxGraphicsContext> gc;
+    if (auto* printerDC = dynamic_cast<wxPrinterDC*>(dc)) gc.reset(renderer->CreateContext(*printerDC));
+    else if (auto* memoryDC = dynamic_cast<wxMemoryDC*>(dc)) gc.reset(renderer->CreateContext(*memoryDC));
     if (!gc) return false;
     auto* cr = static_cast<cairo_t*>(gc->GetNativeContext());
+    if (!cr) return false;
     int pw = 0, ph = 0;
     dc->GetSize(&pw, &ph);
     const ChartRect r = ChartGetWindowRect(m_chart);
+    const int cw = std::max(1, r.right - r.left), ch = std::max(1, r.bottom - r.top);
     const double margin = std::min(pw, ph) * 0.05;
-    const CanvasRect place = ChartPrintPlacement(pw, ph, margin, r.right - r.left, r.bottom - r.top);
+    const CanvasRect place = ChartPrintPlacement(pw, ph, margin, cw, ch);
     cairo_save(cr);
     cairo_translate(cr, place.x, place.y);
+    // Laid out on the placed rectangle with fonts and lines scaled as the window's to the page.
     std::unique_ptr<CairoCanvas> canvas = CairoCanvas::ForContext(cr, place.w, place.h);
-    ChartRenderTo(m_chart, *canvas, place.w / std::max(1, r.right - r.left));
+    const bool ok = canvas && ChartRenderTo(m_chart, *canvas, place.w / cw) != 0;
     cairo_restore(cr);
-    return true;
+    return ok;
 }

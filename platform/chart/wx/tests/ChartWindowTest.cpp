@@ -1,16 +1,26 @@
 // The chart window under a display (xvfb-run in the test command); skipped without one.
-#include "ChartWindow.h"
+#include "ChartDialogs.h"
 #include "ChartProps.h"
+#include "ChartWindow.h"
+#include "TempFile.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/checkbox.h>
+#include <wx/checklst.h>
+#include <wx/dcmemory.h>
+#include <wx/radiobox.h>
+#include <wx/spinctrl.h>
+#include <wx/textctrl.h>
 #include <wx/clipbrd.h>
 #include <wx/frame.h>
 #include <wx/init.h>
 #include <wx/utils.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 // The toolkit's libraries keep caches and connections for the life of the process; the leak
 // checker is told so.
@@ -48,9 +58,10 @@ public:
     std::vector<int> codes;
 };
 
-// A frame with one chart window over a chart of a rising line.
+// A frame with one chart window over a chart of a rising line; waits for its first paint
+// unless told it need not.
 struct Fixture {
-    Fixture()
+    explicit Fixture(bool waitForPaint = true)
     {
         ChartRect r{0, 0, 400, 300};
         chart = ChartCreate(kChartKindGraph, 0, &r, &listener, 3000);
@@ -65,7 +76,11 @@ struct Fixture {
         frame->Show();
         frame->SetClientSize(400, 300);
         window->SetSize(0, 0, 400, 300);
-        Pump();
+        if (waitForPaint) {
+            Pump();
+        } else {
+            for (int i = 0; i < 5; ++i) wxTheApp->Yield(true);
+        }
     }
     ~Fixture()
     {
@@ -212,4 +227,180 @@ TEST(ChartWindow, ImageAndTextOnTheClipboardReadBack)
     wxTheClipboard->Close();
     EXPECT_EQ(image.GetBitmap().GetWidth(), 200);
     EXPECT_EQ(image.GetBitmap().GetHeight(), 100);
+}
+
+namespace {
+
+// Two subsets of three points; the second named "Fall".
+void TwoSubsets(HCHART h)
+{
+    ChartSetInt(h, kSubsets, 2);
+    const float x[6] = {0, 1, 2, 0, 1, 2}, y[6] = {0, 1, 2, 2, 1, 0};
+    ChartSetArray(h, kXData, x, 6);
+    ChartSetArray(h, kYData, y, 6);
+    ChartSetElement(h, kSubsetLabels, 1, "Fall");
+}
+
+std::vector<int> IntsOf(HCHART h, int prop)
+{
+    std::vector<int> v(16);
+    v.resize(static_cast<size_t>(ChartGetArray(h, prop, v.data(), 16)));
+    return v;
+}
+
+std::string FileText(const std::filesystem::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+TEST(ChartWindow, CustomizeDialogShowsTheChartAndWritesItsControlsBack)
+{
+    REQUIRE_DISPLAY();
+    Fixture f(false);  // driven without the window being painted
+    TwoSubsets(f.chart);
+    ChartSetText(f.chart, kTitle, "Speed");
+    struct Case {
+        const char* name;
+        bool drawn[2], legend[2];
+        std::vector<int> drawnProp, legendProp;  // what the chart holds afterwards
+    };
+    const Case cases[] = {
+        {"all", {true, true}, {true, true}, {}, {}},
+        {"one", {false, true}, {true, false}, {1}, {0}},
+        {"none", {false, false}, {false, false}, {-1}, {-1}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        CustomizeChartDialog dlg(f.window, f.chart);
+        EXPECT_EQ(dlg.m_title->GetValue(), "Speed");
+        ASSERT_EQ(dlg.m_drawn->GetCount(), 2u);
+        EXPECT_EQ(dlg.m_drawn->GetString(1), "Fall");
+        dlg.m_subtitle->SetValue(wxString("Sub ") + k.name);
+        for (unsigned s = 0; s < 2; ++s) {
+            dlg.m_drawn->Check(s, k.drawn[s]);
+            dlg.m_legend->Check(s, k.legend[s]);
+        }
+        dlg.m_grid->SetValue(false);
+        const int renders = ChartRenderCount(f.chart);
+        dlg.Apply();
+        EXPECT_EQ(IntsOf(f.chart, kDrawnSubsets), k.drawnProp);
+        EXPECT_EQ(IntsOf(f.chart, kLegendSubsets), k.legendProp);
+        EXPECT_EQ(ChartGetInt(f.chart, kGridOn), 0);
+        char sub[64] = {};
+        ChartGetText(f.chart, kSubtitle, sub, sizeof sub);
+        EXPECT_EQ(std::string(sub), std::string("Sub ") + k.name);
+        EXPECT_EQ(ChartRenderCount(f.chart), renders + 1);
+        // A dialog opened again shows what was applied.
+        CustomizeChartDialog again(f.window, f.chart);
+        for (unsigned s = 0; s < 2; ++s) {
+            EXPECT_EQ(again.m_drawn->IsChecked(s), k.drawn[s]) << s;
+            EXPECT_EQ(again.m_legend->IsChecked(s), k.legend[s]) << s;
+        }
+        EXPECT_FALSE(again.m_grid->GetValue());
+    }
+    // With none drawn the text export has no subset column.
+    EXPECT_TRUE(ChartExportTextString(f.chart).starts_with("X\r\n"));
+}
+
+TEST(ChartWindow, ExportDialogWritesEveryFormatToAFileOrTheClipboard)
+{
+    REQUIRE_DISPLAY();
+    Fixture f(false);  // driven without the window being painted
+    struct Case {
+        ExportChartDialog::Format format;
+        bool clipboard;
+        const char* fileName;
+        const char* starts;  // the file's first bytes
+    };
+    const Case cases[] = {
+        {ExportChartDialog::kPng, false, "chart.png", "\x89PNG"},
+        {ExportChartDialog::kSvg, false, "chart.svg", "<?xml"},
+        {ExportChartDialog::kPdf, false, "chart.pdf", "%PDF-"},
+        {ExportChartDialog::kText, false, "chart.txt", "X\tRise\r\n0\t0\r\n"},
+        {ExportChartDialog::kText, true, "chart.txt", nullptr},
+        {ExportChartDialog::kPng, true, "chart.png", nullptr},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.fileName + std::string(k.clipboard ? " clipboard" : ""));
+        ExportChartDialog dlg(f.window, f.chart, wxSize(400, 300));
+        EXPECT_EQ(dlg.m_width->GetValue(), 400);
+        dlg.m_format->SetSelection(k.format);
+        dlg.m_dest->SetSelection(k.clipboard ? 1 : 0);
+        dlg.m_width->SetValue(321);
+        dlg.m_height->SetValue(123);
+        EXPECT_EQ(dlg.GetFormat(), k.format);
+        EXPECT_EQ(dlg.DefaultFileName(), k.fileName);
+        if (!k.clipboard) {
+            const std::filesystem::path path = testsupport::UniqueTempPath(k.fileName);
+            EXPECT_FALSE(dlg.Export(wxString()));  // a file needs a path
+            ASSERT_TRUE(dlg.Export(wxString::FromUTF8(path.string())));
+            const std::string bytes = FileText(path);
+            std::filesystem::remove(path);
+            EXPECT_TRUE(bytes.starts_with(k.starts)) << bytes.substr(0, 16);
+            if (k.format == ExportChartDialog::kPng) {
+                // IHDR: width and height, big-endian, from byte 16 on.
+                ASSERT_GE(bytes.size(), 24u);
+                EXPECT_EQ(static_cast<uint8_t>(bytes[18]) << 8 | static_cast<uint8_t>(bytes[19]), 321);
+                EXPECT_EQ(static_cast<uint8_t>(bytes[22]) << 8 | static_cast<uint8_t>(bytes[23]), 123);
+            }
+            if (k.format == ExportChartDialog::kSvg) {
+                EXPECT_NE(bytes.find("321"), std::string::npos);
+            }
+            continue;
+        }
+        wxTheClipboard->Clear();
+        ASSERT_TRUE(dlg.Export(wxString()));
+        ASSERT_TRUE(wxTheClipboard->Open());
+        if (k.format == ExportChartDialog::kText) {
+            wxTextDataObject text;
+            EXPECT_TRUE(wxTheClipboard->GetData(text));
+            EXPECT_TRUE(text.GetText().StartsWith("X\tRise\r\n"));
+        } else {
+            wxBitmapDataObject image;
+            EXPECT_TRUE(wxTheClipboard->GetData(image));
+            EXPECT_EQ(image.GetBitmap().GetWidth(), 321);
+            EXPECT_EQ(image.GetBitmap().GetHeight(), 123);
+        }
+        wxTheClipboard->Close();
+    }
+}
+
+TEST(ChartWindow, PrintoutDrawsOnePageInsideTheMarginsKeepingTheAspect)
+{
+    REQUIRE_DISPLAY();
+    Fixture f(false);  // driven without the window being painted
+    ChartSetInt(f.chart, kDeskColour, static_cast<int>(0xFF00FFFFu));  // yellow
+    ChartPrintout printout(f.chart);
+    int minPage = 0, maxPage = 0, from = 0, to = 0;
+    printout.GetPageInfo(&minPage, &maxPage, &from, &to);
+    EXPECT_EQ(minPage, 1);
+    EXPECT_EQ(maxPage, 1);
+    EXPECT_TRUE(printout.HasPage(1));
+    EXPECT_FALSE(printout.HasPage(2));
+    // A 600 × 800 page: margins of 30, the 400 × 300 chart scaled to 540 × 405 from y 197.5.
+    wxBitmap page(600, 800, 24);
+    wxMemoryDC dc(page);
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    printout.SetDC(&dc);
+    EXPECT_FALSE(printout.OnPrintPage(2));
+    ASSERT_TRUE(printout.OnPrintPage(1));
+    dc.SelectObject(wxNullBitmap);
+    const wxImage img = page.ConvertToImage();
+    auto is = [&](int x, int y, int r, int g, int b) {
+        return std::abs(img.GetRed(x, y) - r) < 40 && std::abs(img.GetGreen(x, y) - g) < 40 &&
+               std::abs(img.GetBlue(x, y) - b) < 40;
+    };
+    EXPECT_TRUE(is(35, 203, 255, 255, 0));    // the desk, inside the top left corner
+    EXPECT_TRUE(is(565, 597, 255, 255, 0));   // and the bottom right one
+    EXPECT_TRUE(is(35, 190, 255, 255, 255));  // above the chart
+    EXPECT_TRUE(is(35, 610, 255, 255, 255));  // below it
+    EXPECT_TRUE(is(20, 400, 255, 255, 255));  // in the left margin
+    int drawn = 0;                            // the plot and the line: neither white nor yellow
+    for (int y = 200; y < 600; y += 4)
+        for (int x = 32; x < 568; x += 4) drawn += !is(x, y, 255, 255, 0) && !is(x, y, 255, 255, 255);
+    EXPECT_GT(drawn, 100);
 }
