@@ -1,5 +1,7 @@
 #include "DataRecord.h"
 
+#include "TempFile.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -38,10 +40,9 @@ TEST(DataRecord, FailedOpenLeavesRecordClosed)
 
 TEST(DataRecord, FileAppearsWholeOnlyAtClose)
 {
-    const auto dir = std::filesystem::temp_directory_path() / "brisel-datarecord";
+    const auto dir = testsupport::UniqueTempPath(".d");
     std::filesystem::create_directories(dir);
     const auto path = dir / "burst.wad";
-    std::filesystem::remove(path);
     {
         CDataRecord rec;
         ASSERT_TRUE(rec.OpenOutputFile(path.string()));
@@ -58,7 +59,7 @@ TEST(DataRecord, FileAppearsWholeOnlyAtClose)
 
 TEST(DataRecord, DestroyedOpenLeavesEarlierFileUntouched)
 {
-    const auto dir = std::filesystem::temp_directory_path() / "brisel-datarecord-keep";
+    const auto dir = testsupport::UniqueTempPath(".d");
     std::filesystem::create_directories(dir);
     const auto path = dir / "burst.wad";
     {
