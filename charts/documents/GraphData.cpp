@@ -21,10 +21,12 @@ constexpr int kDirectionSlot = 11;
 constexpr int kHeadingSlot = 6;
 constexpr int kFirstIndicatorSlot = 12;
 
+constexpr float kMaxFloat = std::numeric_limits<float>::max();
+
 // double to float, held to the float range (NaN stays NaN).
 float ToFloat(double v)
 {
-    constexpr double kMax = std::numeric_limits<float>::max();
+    constexpr double kMax = kMaxFloat;
     if (std::isfinite(v))
         v = std::clamp(v, -kMax, kMax);
     return static_cast<float>(v);
@@ -71,6 +73,8 @@ bool CGraphData::Allocate(int beams, int cells, int64_t capacity, int averagingS
     std::fill(std::begin(m_dirSin), std::end(m_dirSin), 0.0);
     std::fill(std::begin(m_dirCos), std::end(m_dirCos), 0.0);
     m_headingSin = m_headingCos = 0.0;
+    m_cellSums = {};
+    std::fill(std::begin(m_ensembleSums), std::end(m_ensembleSums), 0.0f);
     m_times = {};
     m_cellArrays = {};
     m_ensembleArrays = {};
@@ -88,6 +92,7 @@ bool CGraphData::Allocate(int beams, int cells, int64_t capacity, int averagingS
         m_cellArrays.assign(n * kCellArrays * static_cast<size_t>(cells), 0.0f);
         m_ensembleArrays.assign(n * kEnsembleArrays, 0.0f);
         m_missing.assign(n, kMissingValue);
+        m_cellSums.assign(static_cast<size_t>(cells) * kCellArrays, 0.0f);
         m_profileDistance.assign(static_cast<size_t>(cells), 0.0f);
         m_profileValue.assign(static_cast<size_t>(cells), 0.0f);
     } catch (const std::bad_alloc&) {
@@ -112,6 +117,8 @@ void CGraphData::SetCellGeometry(double firstCellOffset, double cellSize, double
     m_depthAxis = depthAxis;
 }
 
+void CGraphData::SetDirections(bool directions) { m_directions = directions; }
+
 void CGraphData::SetAnalogScales(double scale1, double scale2)
 {
     m_analogScale1 = scale1;
@@ -133,8 +140,6 @@ void CGraphData::AddSample(const CSystemTime& t, const CProfileData& profile, co
         if (m_count >= m_capacity)
             return;
     }
-    const size_t k = static_cast<size_t>(m_count);
-    const size_t cap = static_cast<size_t>(m_capacity);
     if (mode != 1) {
         for (int c = 0; c < m_cells; ++c) {
             if (profile.m_CellQuality[c] == 1 && !(c == 0 && m_zCell))
@@ -147,9 +152,20 @@ void CGraphData::AddSample(const CSystemTime& t, const CProfileData& profile, co
                 static_cast<double>(cell.m_Amplitude[1]), static_cast<double>(cell.m_Amplitude[2]), 0.0,
                 static_cast<double>(cell.m_AmplitudeMean), cell.m_Snr[0], cell.m_Snr[1], cell.m_Snr[2], 0.0,
                 cell.m_SnrMean};
+            // A plain conversion equals ToFloat unless a value overflows the float range.
+            float f[kCellArrays];
+            bool overflow = false;
+            for (int s = 0; s < kCellArrays; ++s) {
+                f[s] = static_cast<float>(v[s]);
+                overflow |= std::fabs(f[s]) > kMaxFloat;
+            }
+            if (overflow)
+                for (int s = 0; s < kCellArrays; ++s)
+                    f[s] = ToFloat(v[s]);
+            float* sums = &m_cellSums[static_cast<size_t>(c) * kCellArrays];
             for (int s = 0; s < kCellArrays; ++s)
-                m_cellArrays[(static_cast<size_t>(s) * m_cells + c) * cap + k] += ToFloat(v[s]);
-            if (std::isfinite(r.m_Direction)) {
+                sums[s] += f[s];
+            if (m_directions && std::isfinite(r.m_Direction)) {
                 m_dirSin[c] += std::sin(r.m_Direction * kDegToRad);
                 m_dirCos[c] += std::cos(r.m_Direction * kDegToRad);
             }
@@ -168,7 +184,7 @@ void CGraphData::AddSample(const CSystemTime& t, const CProfileData& profile, co
                               profile.m_Pressure,
                               static_cast<double>(profile.m_EnsembleCounter)};
         for (int s = 0; s < 12; ++s)
-            m_ensembleArrays[static_cast<size_t>(s) * cap + k] += ToFloat(e[s]);
+            m_ensembleSums[s] += ToFloat(e[s]);
         if (std::isfinite(sensor.m_Heading)) {
             m_headingSin += std::sin(sensor.m_Heading * kDegToRad);
             m_headingCos += std::cos(sensor.m_Heading * kDegToRad);
@@ -177,11 +193,11 @@ void CGraphData::AddSample(const CSystemTime& t, const CProfileData& profile, co
         const int bits = (static_cast<uint16_t>(sensor.m_Status) >> 4) & 3;
         constexpr int kIndicatorOfBits[4] = {0, 2, 1, 3};
         for (int i = 0; i < 4; ++i)
-            m_ensembleArrays[static_cast<size_t>(kFirstIndicatorSlot + i) * cap + k] =
+            m_ensembleSums[kFirstIndicatorSlot + i] =
                 kIndicatorOfBits[bits] == i ? static_cast<float>(i + 1) : kMissingValue;
         ++m_samples;
     }
-    m_times[k] = t.GetDateMs();
+    m_times[static_cast<size_t>(m_count)] = t.GetDateMs();
 }
 
 void CGraphData::FinishInterval()
@@ -192,14 +208,16 @@ void CGraphData::FinishInterval()
     const size_t cap = static_cast<size_t>(m_capacity);
     for (int c = 0; c < m_cells; ++c) {
         const int n = m_cellSamples[c];
+        float* sums = &m_cellSums[static_cast<size_t>(c) * kCellArrays];
         for (int s = 0; s < kCellArrays; ++s) {
             float& v = m_cellArrays[(static_cast<size_t>(s) * m_cells + c) * cap + k];
-            if (n == 0)
+            if (n == 0 || (s == kDirectionSlot && !m_directions))
                 v = kMissingValue;
             else if (s == kDirectionSlot)
                 v = ToFloat(MeanAngle(m_dirSin[c], m_dirCos[c]));
             else
-                v /= static_cast<float>(n);
+                v = sums[s] / static_cast<float>(n);
+            sums[s] = 0.0f;
         }
         m_cellSamples[c] = 0;
         m_dirSin[c] = m_dirCos[c] = 0.0;
@@ -211,7 +229,10 @@ void CGraphData::FinishInterval()
         else if (s == kHeadingSlot)
             v = ToFloat(MeanAngle(m_headingSin, m_headingCos));
         else if (s < kFirstIndicatorSlot)
-            v /= static_cast<float>(m_samples);
+            v = m_ensembleSums[s] / static_cast<float>(m_samples);
+        else
+            v = m_ensembleSums[s];
+        m_ensembleSums[s] = 0.0f;
     }
     m_headingSin = m_headingCos = 0.0;
     ++m_count;
