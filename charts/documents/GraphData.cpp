@@ -7,6 +7,10 @@
 #include <limits>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -21,15 +25,53 @@ constexpr int kDirectionSlot = 11;
 constexpr int kHeadingSlot = 6;
 constexpr int kFirstIndicatorSlot = 12;
 
-constexpr float kMaxFloat = std::numeric_limits<float>::max();
-
 // double to float, held to the float range (NaN stays NaN).
 float ToFloat(double v)
 {
-    constexpr double kMax = kMaxFloat;
+    constexpr double kMax = std::numeric_limits<float>::max();
     if (std::isfinite(v))
         v = std::clamp(v, -kMax, kMax);
     return static_cast<float>(v);
+}
+
+// Per-cell values padded to whole groups of four (the padding stays 0).
+constexpr int kCellSumStride = 24;
+static_assert(kCellSumStride >= CGraphData::kCellArrays && kCellSumStride % 4 == 0);
+
+// sums[i] += float(v[i]) for the kCellSumStride values, unless one of them overflows the
+// float range: then nothing is added and false returned (the caller goes through ToFloat,
+// which holds finite values to the range). Below the range a plain conversion is ToFloat.
+bool AddAsFloats(float* sums, const double* v)
+{
+#if defined(__SSE2__)
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    const __m128 infinity = _mm_set1_ps(std::numeric_limits<float>::infinity());
+    __m128 f[kCellSumStride / 4];
+    __m128 overflow = _mm_setzero_ps();
+    for (int g = 0; g < kCellSumStride / 4; ++g) {
+        const __m128 low = _mm_cvtpd_ps(_mm_loadu_pd(v + 4 * g));
+        const __m128 high = _mm_cvtpd_ps(_mm_loadu_pd(v + 4 * g + 2));
+        f[g] = _mm_movelh_ps(low, high);
+        overflow = _mm_or_ps(overflow, _mm_cmpeq_ps(_mm_and_ps(f[g], magnitude), infinity));
+    }
+    if (_mm_movemask_ps(overflow) != 0)
+        return false;
+    for (int g = 0; g < kCellSumStride / 4; ++g)
+        _mm_storeu_ps(sums + 4 * g, _mm_add_ps(_mm_loadu_ps(sums + 4 * g), f[g]));
+    return true;
+#else
+    float f[kCellSumStride];
+    bool overflow = false;
+    for (int s = 0; s < kCellSumStride; ++s) {
+        f[s] = static_cast<float>(v[s]);
+        overflow |= std::isinf(f[s]);
+    }
+    if (overflow)
+        return false;
+    for (int s = 0; s < kCellSumStride; ++s)
+        sums[s] += f[s];
+    return true;
+#endif
 }
 
 // Mean direction in degrees 0..360 of unit-vector sums.
@@ -92,7 +134,7 @@ bool CGraphData::Allocate(int beams, int cells, int64_t capacity, int averagingS
         m_cellArrays.assign(n * kCellArrays * static_cast<size_t>(cells), 0.0f);
         m_ensembleArrays.assign(n * kEnsembleArrays, 0.0f);
         m_missing.assign(n, kMissingValue);
-        m_cellSums.assign(static_cast<size_t>(cells) * kCellArrays, 0.0f);
+        m_cellSums.assign(static_cast<size_t>(cells) * kCellSumStride, 0.0f);
         m_profileDistance.assign(static_cast<size_t>(cells), 0.0f);
         m_profileValue.assign(static_cast<size_t>(cells), 0.0f);
     } catch (const std::bad_alloc&) {
@@ -146,25 +188,16 @@ void CGraphData::AddSample(const CSystemTime& t, const CProfileData& profile, co
                 continue;
             const ProfileCellResult& r = profile.m_CellResult[c];
             const CurrentCell& cell = profile.m_Cell[c];
-            const double v[kCellArrays] = {
+            const double v[kCellSumStride] = {
                 r.m_Beam[0], r.m_Beam[1], r.m_Beam[2], r.m_Beam[3], r.m_Xyz[0], r.m_Xyz[1], r.m_Xyz[2],
                 r.m_Enu[0], r.m_Enu[1], r.m_Enu[2], r.m_Speed, 0.0, static_cast<double>(cell.m_Amplitude[0]),
                 static_cast<double>(cell.m_Amplitude[1]), static_cast<double>(cell.m_Amplitude[2]), 0.0,
                 static_cast<double>(cell.m_AmplitudeMean), cell.m_Snr[0], cell.m_Snr[1], cell.m_Snr[2], 0.0,
                 cell.m_SnrMean};
-            // A plain conversion equals ToFloat unless a value overflows the float range.
-            float f[kCellArrays];
-            bool overflow = false;
-            for (int s = 0; s < kCellArrays; ++s) {
-                f[s] = static_cast<float>(v[s]);
-                overflow |= std::fabs(f[s]) > kMaxFloat;
-            }
-            if (overflow)
+            float* sums = &m_cellSums[static_cast<size_t>(c) * kCellSumStride];
+            if (!AddAsFloats(sums, v))
                 for (int s = 0; s < kCellArrays; ++s)
-                    f[s] = ToFloat(v[s]);
-            float* sums = &m_cellSums[static_cast<size_t>(c) * kCellArrays];
-            for (int s = 0; s < kCellArrays; ++s)
-                sums[s] += f[s];
+                    sums[s] += ToFloat(v[s]);
             if (m_directions && std::isfinite(r.m_Direction)) {
                 m_dirSin[c] += std::sin(r.m_Direction * kDegToRad);
                 m_dirCos[c] += std::cos(r.m_Direction * kDegToRad);
@@ -208,7 +241,7 @@ void CGraphData::FinishInterval()
     const size_t cap = static_cast<size_t>(m_capacity);
     for (int c = 0; c < m_cells; ++c) {
         const int n = m_cellSamples[c];
-        float* sums = &m_cellSums[static_cast<size_t>(c) * kCellArrays];
+        float* sums = &m_cellSums[static_cast<size_t>(c) * kCellSumStride];
         for (int s = 0; s < kCellArrays; ++s) {
             float& v = m_cellArrays[(static_cast<size_t>(s) * m_cells + c) * cap + k];
             if (n == 0 || (s == kDirectionSlot && !m_directions))
