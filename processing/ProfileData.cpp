@@ -3,10 +3,14 @@
 #include "RecordHelpers.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
 
 namespace {
+
+// Equal to the bit (so -0 and 0 differ, and a NaN equals itself).
+bool SameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
 
 // out = a x in for the n x n matrix a (rows), summed from 0 in column order as
 // CCoordTrans::Transform does.
@@ -135,8 +139,9 @@ BOOL CProfileData::Transform(double heading, double pitch, double roll, bool dow
         }
     };
     const AttitudeKey key{heading, pitch, roll, downward, m_WantEnu != 0};
-    const bool same = m_HasLastAttitude && std::memcmp(&m_LastAttitude.heading, &key.heading, 3 * sizeof(double)) == 0 &&
-                      m_LastAttitude.downward == key.downward && m_LastAttitude.wantEnu == key.wantEnu;
+    const AttitudeKey& last = m_LastAttitude;
+    const bool same = m_HasLastAttitude && SameBits(last.heading, heading) && SameBits(last.pitch, pitch) &&
+                      SameBits(last.roll, roll) && last.downward == downward && last.wantEnu == key.wantEnu;
     if (!same) {
         orient(m_HeadXyzToEnu, m_HeadEnuToXyz);
         if (zCell)
