@@ -130,18 +130,26 @@ BOOL CProfileData::Transform(double heading, double pitch, double roll, bool dow
         return FALSE;
 
     const bool zCell = m_TransformSetup.m_HasZCell != 0;
+    // Only the conversions the data's system goes through turn with the attitude: ENU data
+    // through ENU to XYZ, XYZ and beam data through XYZ to ENU (the other one, with its
+    // inverse, would be built for nothing).
+    const bool turnToEnu = m_CoordinateSystem != COORD_ENU;
+    const bool turnFromEnu = m_CoordinateSystem != COORD_XYZ && m_CoordinateSystem != COORD_BEAM;
     auto orient = [&](CCoordTrans& toEnu, CCoordTrans& fromEnu) {
         toEnu.SetDownward(downward);
         fromEnu.SetDownward(downward);
         if (m_WantEnu) {
-            toEnu.SetAttitude(heading, pitch, roll);
-            fromEnu.SetAttitude(heading, pitch, roll);
+            if (turnToEnu)
+                toEnu.SetAttitude(heading, pitch, roll);
+            if (turnFromEnu)
+                fromEnu.SetAttitude(heading, pitch, roll);
         }
     };
-    const AttitudeKey key{heading, pitch, roll, downward, m_WantEnu != 0};
+    const AttitudeKey key{heading, pitch, roll, m_CoordinateSystem, downward, m_WantEnu != 0};
     const AttitudeKey& last = m_LastAttitude;
     const bool same = m_HasLastAttitude && SameBits(last.heading, heading) && SameBits(last.pitch, pitch) &&
-                      SameBits(last.roll, roll) && last.downward == downward && last.wantEnu == key.wantEnu;
+                      SameBits(last.roll, roll) && last.system == key.system && last.downward == downward &&
+                      last.wantEnu == key.wantEnu;
     if (!same) {
         orient(m_HeadXyzToEnu, m_HeadEnuToXyz);
         if (zCell)

@@ -64,10 +64,11 @@ public:
 private:
     void BuildTransforms();
 
-    // The attitude the ENU conversions were last set to; a call with the same one (bit for
-    // bit) keeps them instead of building the same matrices again.
+    // The attitude the ENU conversions were last set to, for data in that system; a call with
+    // the same (bit for bit) keeps them instead of building the same matrices again.
     struct AttitudeKey {
         double heading, pitch, roll;
+        int32_t system;
         bool downward, wantEnu;
     };
     AttitudeKey m_LastAttitude{};

@@ -333,6 +333,24 @@ TEST(ProfileData, AttitudeKeptOrChangedGivesTheResultsOfAFreshSetUp)
     fresh.SetTransforms(doubled);
     ASSERT_TRUE(fresh.Transform(0, 0, 0, false));
     EXPECT_TRUE(SameResults(kept, fresh));
+    // Data in another system at the same attitude: the conversion they go through is turned
+    // (at heading 90 +X points east and +Y north).
+    ASSERT_TRUE(kept.Transform(90.0, 0.0, 0.0, false));
+    for (int system : {COORD_ENU, COORD_BEAM, COORD_XYZ}) {
+        Load(kept, 3, system, {{0.3, -0.4, 0.1}, {0.0, 0.2, 0.0}, {-0.1, 0.0, 0.0}});
+        kept.SelectAll();
+        CProfileData other;
+        Load(other, 3, system, {{0.3, -0.4, 0.1}, {0.0, 0.2, 0.0}, {-0.1, 0.0, 0.0}});
+        other.SetTransforms(doubled);
+        other.SelectAll();
+        ASSERT_TRUE(kept.Transform(90.0, 0.0, 0.0, false));
+        ASSERT_TRUE(other.Transform(90.0, 0.0, 0.0, false));
+        EXPECT_TRUE(SameResults(kept, other)) << system;
+        if (system == COORD_ENU) {
+            EXPECT_NEAR(kept.m_CellResult[0].m_Xyz[0], 0.3, 1e-9);
+            EXPECT_NEAR(kept.m_CellResult[0].m_Xyz[1], -0.4, 1e-9);
+        }
+    }
 }
 
 } // namespace
