@@ -38,28 +38,50 @@ float ToFloat(double v)
 constexpr int kCellSumStride = 24;
 static_assert(kCellSumStride >= CGraphData::kCellArrays && kCellSumStride % 4 == 0);
 
-// sums[i] += float(v[i]) for the kCellSumStride values, unless one of them overflows the
+// The per-cell values of a sample in slot order (slots 11, 15 and 20 and the padding 0).
+void CellValues(const ProfileCellResult& r, const CurrentCell& cell, double* v)
+{
+    const double values[kCellSumStride] = {
+        r.m_Beam[0], r.m_Beam[1], r.m_Beam[2], r.m_Beam[3], r.m_Xyz[0], r.m_Xyz[1], r.m_Xyz[2],
+        r.m_Enu[0], r.m_Enu[1], r.m_Enu[2], r.m_Speed, 0.0, static_cast<double>(cell.m_Amplitude[0]),
+        static_cast<double>(cell.m_Amplitude[1]), static_cast<double>(cell.m_Amplitude[2]), 0.0,
+        static_cast<double>(cell.m_AmplitudeMean), cell.m_Snr[0], cell.m_Snr[1], cell.m_Snr[2], 0.0,
+        cell.m_SnrMean};
+    std::copy(std::begin(values), std::end(values), v);
+}
+
+// sums[s] += float(value of slot s) for the cell's values, unless one of them overflows the
 // float range: then nothing is added and false returned (the caller goes through ToFloat,
-// which holds finite values to the range). Below the range a plain conversion is ToFloat.
-bool AddAsFloats(float* sums, const double* v)
+// which holds finite values to the range). Within the range a plain conversion is ToFloat.
+bool AddCellAsFloats(float* sums, const ProfileCellResult& r, const CurrentCell& cell)
 {
 #if defined(__SSE2__)
+    // Two doubles to the low floats of a group of four.
+    auto pair = [](__m128d d) { return _mm_cvtpd_ps(d); };
+    auto group = [](__m128 low, __m128 high) { return _mm_movelh_ps(low, high); };
+    const __m128 f[kCellSumStride / 4] = {
+        group(pair(_mm_loadu_pd(&r.m_Beam[0])), pair(_mm_loadu_pd(&r.m_Beam[2]))),
+        group(pair(_mm_loadu_pd(&r.m_Xyz[0])), pair(_mm_set_pd(r.m_Enu[0], r.m_Xyz[2]))),
+        group(pair(_mm_loadu_pd(&r.m_Enu[1])), pair(_mm_set_sd(r.m_Speed))),
+        // amplitudes are whole numbers far inside the float range
+        _mm_cvtepi32_ps(_mm_set_epi32(0, cell.m_Amplitude[2], cell.m_Amplitude[1], cell.m_Amplitude[0])),
+        group(pair(_mm_set_pd(cell.m_Snr[0], static_cast<double>(cell.m_AmplitudeMean))),
+              pair(_mm_loadu_pd(&cell.m_Snr[1]))),
+        group(pair(_mm_set_pd(cell.m_SnrMean, 0.0)), _mm_setzero_ps()),
+    };
     const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
     const __m128 infinity = _mm_set1_ps(std::numeric_limits<float>::infinity());
-    __m128 f[kCellSumStride / 4];
     __m128 overflow = _mm_setzero_ps();
-    for (int g = 0; g < kCellSumStride / 4; ++g) {
-        const __m128 low = _mm_cvtpd_ps(_mm_loadu_pd(v + 4 * g));
-        const __m128 high = _mm_cvtpd_ps(_mm_loadu_pd(v + 4 * g + 2));
-        f[g] = _mm_movelh_ps(low, high);
-        overflow = _mm_or_ps(overflow, _mm_cmpeq_ps(_mm_and_ps(f[g], magnitude), infinity));
-    }
+    for (const __m128& g : f)
+        overflow = _mm_or_ps(overflow, _mm_cmpeq_ps(_mm_and_ps(g, magnitude), infinity));
     if (_mm_movemask_ps(overflow) != 0)
         return false;
     for (int g = 0; g < kCellSumStride / 4; ++g)
         _mm_storeu_ps(sums + 4 * g, _mm_add_ps(_mm_loadu_ps(sums + 4 * g), f[g]));
     return true;
 #else
+    double v[kCellSumStride];
+    CellValues(r, cell, v);
     float f[kCellSumStride];
     bool overflow = false;
     for (int s = 0; s < kCellSumStride; ++s) {
@@ -188,16 +210,13 @@ void CGraphData::AddSample(const CSystemTime& t, const CProfileData& profile, co
                 continue;
             const ProfileCellResult& r = profile.m_CellResult[c];
             const CurrentCell& cell = profile.m_Cell[c];
-            const double v[kCellSumStride] = {
-                r.m_Beam[0], r.m_Beam[1], r.m_Beam[2], r.m_Beam[3], r.m_Xyz[0], r.m_Xyz[1], r.m_Xyz[2],
-                r.m_Enu[0], r.m_Enu[1], r.m_Enu[2], r.m_Speed, 0.0, static_cast<double>(cell.m_Amplitude[0]),
-                static_cast<double>(cell.m_Amplitude[1]), static_cast<double>(cell.m_Amplitude[2]), 0.0,
-                static_cast<double>(cell.m_AmplitudeMean), cell.m_Snr[0], cell.m_Snr[1], cell.m_Snr[2], 0.0,
-                cell.m_SnrMean};
             float* sums = &m_cellSums[static_cast<size_t>(c) * kCellSumStride];
-            if (!AddAsFloats(sums, v))
+            if (!AddCellAsFloats(sums, r, cell)) {
+                double v[kCellSumStride];
+                CellValues(r, cell, v);
                 for (int s = 0; s < kCellArrays; ++s)
                     sums[s] += ToFloat(v[s]);
+            }
             if (m_directions && std::isfinite(r.m_Direction)) {
                 m_dirSin[c] += std::sin(r.m_Direction * kDegToRad);
                 m_dirCos[c] += std::cos(r.m_Direction * kDegToRad);
