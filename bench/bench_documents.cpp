@@ -2,7 +2,8 @@
 // profiler (128 cells, 3 beams, every 60 s) averaged hourly, and the per-burst series of a
 // wave profiler (2048 samples an hour). The file size is BRISEL_BENCH_MB megabytes (default
 // 256; the target figures are for 1024). Reports the ratio of the median load to the median
-// scan and the peak resident memory.
+// scan and the peak resident memory. The current load runs with and without the cells'
+// directions (a document whose views show none leaves them out).
 #include "BurstTSDoc.h"
 #include "ContTSDoc.h"
 #include "PelmiraGUIDoc.h"
@@ -147,6 +148,7 @@ void Scan(benchmark::State& state, BenchFile& file)
 void BM_ScanCurrent(benchmark::State& state) { Scan(state, CurrentFile()); }
 void BM_ScanWave(benchmark::State& state) { Scan(state, WaveFile()); }
 
+// range(0): 1 with the cells' directions averaged (the default), 0 without.
 void BM_LoadCurrentHourly(benchmark::State& state)
 {
     BenchFile& file = CurrentFile();
@@ -154,6 +156,7 @@ void BM_LoadCurrentHourly(benchmark::State& state)
         CPelmiraGUIDoc workspace;
         CContTSDoc doc(DocumentContext{&workspace});
         doc.m_viewSettings.m_AveragingMode = 1;
+        doc.SetDirectionsWanted(state.range(0) != 0);
         CSystemTime from = file.first, to = file.last;
         if (!doc.LoadFile(file.path, from, to, from, to, nullptr))
             state.SkipWithError("load failed");
@@ -175,7 +178,7 @@ void BM_WaveBurstSeries(benchmark::State& state)
 }
 
 BENCHMARK(BM_ScanCurrent)->Unit(benchmark::kMillisecond)->Repetitions(3);
-BENCHMARK(BM_LoadCurrentHourly)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_LoadCurrentHourly)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_ScanWave)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_WaveBurstSeries)->Unit(benchmark::kMillisecond)->Repetitions(3);
 

@@ -215,6 +215,16 @@ BOOL CCoordTrans::SetAttitude(double heading, double pitch, double roll)
     }
 }
 
+const double* CCoordTrans::GetCombinedRows() const
+{
+    if (!IsBeamCount(m_Beams))
+        return nullptr;
+    const auto n = static_cast<std::size_t>(m_Beams);
+    const bool usual = m_Combined.columns() == n && m_Combined.rows() == n && m_In.rows() == n &&
+                       m_In.columns() == 1 && m_Out.rows() == n && m_Out.columns() == 1;
+    return usual ? m_Combined.data() : nullptr;
+}
+
 BOOL CCoordTrans::Transform(const double* in, double* out)
 {
     if (in == nullptr || out == nullptr || !IsBeamCount(m_Beams))

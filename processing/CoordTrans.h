@@ -31,6 +31,9 @@ public:
     BOOL SetAttitude(double heading, double pitch, double roll);
     // out[0..n-1] = the conversion of in[0..n-1]; FALSE (out untouched) on a matrix error.
     BOOL Transform(const double* in, double* out);
+    // The n x n matrix Transform applies, row by row, when Transform takes its usual path
+    // (valid until the next set-up or attitude); null when it would take the general one.
+    const double* GetCombinedRows() const;
 
     const std::string& GetErrorText() const { return m_ErrorText; }
 

@@ -205,6 +205,18 @@ double CCurrentData::ClassicSnr(int amplitude, int beam) const
     return (amplitude - static_cast<int>(m_Noise[beam])) * 43 / 100.0;
 }
 
+const double* CCurrentData::ClassicSnrTable(int beam)
+{
+    SnrTable& t = m_SnrTables[beam];
+    if (!t.made || t.noise != m_Noise[beam]) {
+        for (int a = 0; a < 256; ++a)
+            t.value[a] = ClassicSnr(a, beam);
+        t.noise = m_Noise[beam];
+        t.made = true;
+    }
+    return t.value;
+}
+
 BOOL CCurrentData::DecodePointVelocity(Record r, const SYSTEMTIME* overrideTime)
 {
     const uint8_t* p = r.data();
@@ -367,12 +379,14 @@ BOOL CCurrentData::DecodeClassicProfile(Record r, const SYSTEMTIME* overrideTime
     // Velocities [beam][cell] always count 0.001 m/s here, then amplitudes [beam][cell].
     const size_t amplitudes = layout->first + (compact ? 0 : 2 * bc);
     for (int b = 0; b < beams; ++b) {
+        const double* snr = ClassicSnrTable(b);
         for (int c = 0; c < cells; ++c) {
             const size_t i = static_cast<size_t>(b) * cells + c;
             CurrentCell& cell = m_Cell[c];
             cell.m_Velocity[b] = compact ? 0.0 : bytes::I16(p, layout->first + 2 * i) * 0.001;
-            cell.m_Amplitude[b] = bytes::U8(p, amplitudes + i);
-            cell.m_Snr[b] = ClassicSnr(cell.m_Amplitude[b], b);
+            const uint8_t amplitude = bytes::U8(p, amplitudes + i);
+            cell.m_Amplitude[b] = amplitude;
+            cell.m_Snr[b] = snr[amplitude];
         }
     }
     ComputeAmplitudeMeans();
@@ -639,19 +653,35 @@ int CCurrentData::FinishAverage(bool perCell)
     return 0;
 }
 
-void CCurrentData::ComputeAmplitudeMeans()
+namespace {
+
+// The means of the cells over B beams (B fixed, so that the division by it is a constant's).
+template <int B>
+void AmplitudeMeans(CurrentCell* cells, int n)
 {
-    const int beams = BeamCount();
-    for (int c = 0; c < ActiveCellCount(); ++c) {
-        CurrentCell& cell = m_Cell[c];
+    for (int c = 0; c < n; ++c) {
+        CurrentCell& cell = cells[c];
         uint16_t sum = 0;   // 16 bits, as the mean has always been formed
         double snr = 0.0;
-        for (int b = 0; b < beams; ++b) {
+        for (int b = 0; b < B; ++b) {
             sum = static_cast<uint16_t>(sum + cell.m_Amplitude[b]);
             snr += cell.m_Snr[b];
         }
-        cell.m_AmplitudeMean = static_cast<uint16_t>(sum / beams);
-        cell.m_SnrMean = snr / beams;
+        cell.m_AmplitudeMean = static_cast<uint16_t>(sum / B);
+        cell.m_SnrMean = snr / B;
+    }
+}
+
+} // namespace
+
+void CCurrentData::ComputeAmplitudeMeans()
+{
+    const int cells = ActiveCellCount();
+    switch (BeamCount()) {
+    case 1: AmplitudeMeans<1>(m_Cell, cells); break;
+    case 2: AmplitudeMeans<2>(m_Cell, cells); break;
+    case 3: AmplitudeMeans<3>(m_Cell, cells); break;
+    default: AmplitudeMeans<4>(m_Cell, cells); break;
     }
 }
 

@@ -148,5 +148,15 @@ private:
     void SetTimes(std::span<const uint8_t> r, const SYSTEMTIME* overrideTime);
     void TakeCounterByte(uint8_t counter);
     double ClassicSnr(int amplitude, int beam) const;
+    // ClassicSnr of the amplitudes 0..255 of the beam (0..3) at its present noise level.
+    const double* ClassicSnrTable(int beam);
+
+    // ClassicSnr by amplitude byte, made again when the beam's noise level changes.
+    struct SnrTable {
+        bool made = false;
+        uint16_t noise = 0;
+        double value[256];
+    };
+    SnrTable m_SnrTables[kMaxCurrentBeams];
     std::string BeamLine(int beam, int first, int second, int what) const;
 };

@@ -44,8 +44,12 @@ public:
     // Every cell selected and every coordinate system wanted.
     void SelectAll();
     // Computes the results of the decoded ensemble for the attitude in degrees; FALSE (and
-    // nothing changed) when no record was decoded yet.
+    // nothing changed) when no record was decoded yet. Without m_WantDirection the cells'
+    // directions are left as they were until CompleteDirections.
     BOOL Transform(double heading, double pitch, double roll, bool downward);
+    // The directions the last Transform left out, from the east and north it computed; the
+    // results are then those of a Transform with directions.
+    void CompleteDirections();
 
     TransformSetup m_TransformSetup{};
     ProfileCellResult m_CellResult[kMaxCurrentCells]{};
@@ -53,7 +57,21 @@ public:
     CCoordTrans m_ZBeamToXyz, m_ZXyzToBeam, m_ZXyzToEnu, m_ZEnuToXyz;
     uint8_t m_CellSelected[kMaxCurrentCells] = {};
     uint8_t m_WantEnu = 0, m_WantXyz = 0, m_WantBeam = 0;
+    // 1: Transform computes the direction of every selected cell (the arctangent is the
+    // dearest step of a cell, and a caller may not need it).
+    uint8_t m_WantDirection = 1;
 
 private:
     void BuildTransforms();
+
+    // The attitude the ENU conversions were last set to, for data in that system; a call with
+    // the same (bit for bit) keeps them instead of building the same matrices again.
+    struct AttitudeKey {
+        double heading, pitch, roll;
+        int32_t system;
+        bool downward, wantEnu;
+    };
+    AttitudeKey m_LastAttitude{};
+    bool m_HasLastAttitude = false;
+    int32_t m_DirectionsOwed = 0; // cells whose directions the last Transform left out
 };

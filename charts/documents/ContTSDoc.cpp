@@ -260,6 +260,17 @@ void CContTSDoc::OnViewShowDataGaps()
     Shell().EndProgress();
 }
 
+void CContTSDoc::SetDirectionsWanted(bool wanted)
+{
+    m_bDirections = wanted;
+    if (!wanted || m_series.GetCapacity() == 0 || m_series.HasDirections())
+        return;
+    Shell().BeginProgress("Updating...  ");
+    BuildSeries(&Progress());
+    UpdateAllViewsWithHint(1);
+    Shell().EndProgress();
+}
+
 bool CContTSDoc::IsProcessingStartEnabled() const { return !(m_ctx.workspace && m_ctx.workspace->m_bAveragedFile); }
 
 void CContTSDoc::ApplyViewSettings(const CViewSettings& settings)
@@ -388,6 +399,8 @@ int CContTSDoc::BuildOver(IProgressSink* progress, bool processedFile)
     m_series.SetCellGeometry(GetBlankingDistance(), GetCellSize(), GetMountingDepth(), IsZCellLayout() != 0,
                              IsDownlooking(), IsDepthAxis());
     m_series.SetAnalogScales(m_viewSettings.m_AnalogScale1, m_viewSettings.m_AnalogScale2);
+    m_series.SetDirections(m_bDirections);
+    m_profile.m_WantDirection = m_bDirections ? 1 : 0;
 
     CMemMapFile map;
     errno = 0;
@@ -500,6 +513,9 @@ int CContTSDoc::BuildOver(IProgressSink* progress, bool processedFile)
         }
     }
 
+    // The ensemble state stays what a build with directions leaves (the next build's first
+    // gap slots read it).
+    m_profile.CompleteDirections();
     report.End();
     if (i > 0) {
         m_series.FinishAll();

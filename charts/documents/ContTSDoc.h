@@ -78,6 +78,13 @@ public:
     // ID_PROCESSING_START is disabled while the workspace holds an averaged file.
     bool IsProcessingStartEnabled() const;
 
+    // Whether the series average the cells' directions (on at construction). A document
+    // whose views show no direction may turn it off before the load: the per-cell
+    // trigonometry is then left out and the direction series hold -99999. Turning it on
+    // again rebuilds series built without directions, with progress, and refreshes the views.
+    void SetDirectionsWanted(bool wanted);
+    bool AreDirectionsWanted() const { return m_bDirections; }
+
     // ---- Settings sheet ----
     const CViewSettings& GetViewSettings() const { return m_viewSettings; }
 
@@ -109,6 +116,7 @@ protected:
     // The series over the mapped file; processed: lay each ensemble's 0x6A record over it.
     int BuildOver(IProgressSink* progress, bool processed);
 
+    bool m_bDirections = true;
     int m_averagingInterval = 1; // s
     int m_seriesLength = 0;
     int m_currentIndex = 0;

@@ -7,6 +7,10 @@
 #include <limits>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -28,6 +32,68 @@ float ToFloat(double v)
     if (std::isfinite(v))
         v = std::clamp(v, -kMax, kMax);
     return static_cast<float>(v);
+}
+
+// Per-cell values padded to whole groups of four (the padding stays 0).
+constexpr int kCellSumStride = 24;
+static_assert(kCellSumStride >= CGraphData::kCellArrays && kCellSumStride % 4 == 0);
+
+// The per-cell values of a sample in slot order (slots 11, 15 and 20 and the padding 0).
+void CellValues(const ProfileCellResult& r, const CurrentCell& cell, double* v)
+{
+    const double values[kCellSumStride] = {
+        r.m_Beam[0], r.m_Beam[1], r.m_Beam[2], r.m_Beam[3], r.m_Xyz[0], r.m_Xyz[1], r.m_Xyz[2],
+        r.m_Enu[0], r.m_Enu[1], r.m_Enu[2], r.m_Speed, 0.0, static_cast<double>(cell.m_Amplitude[0]),
+        static_cast<double>(cell.m_Amplitude[1]), static_cast<double>(cell.m_Amplitude[2]), 0.0,
+        static_cast<double>(cell.m_AmplitudeMean), cell.m_Snr[0], cell.m_Snr[1], cell.m_Snr[2], 0.0,
+        cell.m_SnrMean};
+    std::copy(std::begin(values), std::end(values), v);
+}
+
+// sums[s] += float(value of slot s) for the cell's values, unless one of them overflows the
+// float range: then nothing is added and false returned (the caller goes through ToFloat,
+// which holds finite values to the range). Within the range a plain conversion is ToFloat.
+bool AddCellAsFloats(float* sums, const ProfileCellResult& r, const CurrentCell& cell)
+{
+#if defined(__SSE2__)
+    // Two doubles to the low floats of a group of four.
+    auto pair = [](__m128d d) { return _mm_cvtpd_ps(d); };
+    auto group = [](__m128 low, __m128 high) { return _mm_movelh_ps(low, high); };
+    const __m128 f[kCellSumStride / 4] = {
+        group(pair(_mm_loadu_pd(&r.m_Beam[0])), pair(_mm_loadu_pd(&r.m_Beam[2]))),
+        group(pair(_mm_loadu_pd(&r.m_Xyz[0])), pair(_mm_set_pd(r.m_Enu[0], r.m_Xyz[2]))),
+        group(pair(_mm_loadu_pd(&r.m_Enu[1])), pair(_mm_set_sd(r.m_Speed))),
+        // amplitudes are whole numbers far inside the float range
+        _mm_cvtepi32_ps(_mm_set_epi32(0, cell.m_Amplitude[2], cell.m_Amplitude[1], cell.m_Amplitude[0])),
+        group(pair(_mm_set_pd(cell.m_Snr[0], static_cast<double>(cell.m_AmplitudeMean))),
+              pair(_mm_loadu_pd(&cell.m_Snr[1]))),
+        group(pair(_mm_set_pd(cell.m_SnrMean, 0.0)), _mm_setzero_ps()),
+    };
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    const __m128 infinity = _mm_set1_ps(std::numeric_limits<float>::infinity());
+    __m128 overflow = _mm_setzero_ps();
+    for (const __m128& g : f)
+        overflow = _mm_or_ps(overflow, _mm_cmpeq_ps(_mm_and_ps(g, magnitude), infinity));
+    if (_mm_movemask_ps(overflow) != 0)
+        return false;
+    for (int g = 0; g < kCellSumStride / 4; ++g)
+        _mm_storeu_ps(sums + 4 * g, _mm_add_ps(_mm_loadu_ps(sums + 4 * g), f[g]));
+    return true;
+#else
+    double v[kCellSumStride];
+    CellValues(r, cell, v);
+    float f[kCellSumStride];
+    bool overflow = false;
+    for (int s = 0; s < kCellSumStride; ++s) {
+        f[s] = static_cast<float>(v[s]);
+        overflow |= std::isinf(f[s]);
+    }
+    if (overflow)
+        return false;
+    for (int s = 0; s < kCellSumStride; ++s)
+        sums[s] += f[s];
+    return true;
+#endif
 }
 
 // Mean direction in degrees 0..360 of unit-vector sums.
@@ -71,6 +137,8 @@ bool CGraphData::Allocate(int beams, int cells, int64_t capacity, int averagingS
     std::fill(std::begin(m_dirSin), std::end(m_dirSin), 0.0);
     std::fill(std::begin(m_dirCos), std::end(m_dirCos), 0.0);
     m_headingSin = m_headingCos = 0.0;
+    m_cellSums = {};
+    std::fill(std::begin(m_ensembleSums), std::end(m_ensembleSums), 0.0f);
     m_times = {};
     m_cellArrays = {};
     m_ensembleArrays = {};
@@ -88,6 +156,7 @@ bool CGraphData::Allocate(int beams, int cells, int64_t capacity, int averagingS
         m_cellArrays.assign(n * kCellArrays * static_cast<size_t>(cells), 0.0f);
         m_ensembleArrays.assign(n * kEnsembleArrays, 0.0f);
         m_missing.assign(n, kMissingValue);
+        m_cellSums.assign(static_cast<size_t>(cells) * kCellSumStride, 0.0f);
         m_profileDistance.assign(static_cast<size_t>(cells), 0.0f);
         m_profileValue.assign(static_cast<size_t>(cells), 0.0f);
     } catch (const std::bad_alloc&) {
@@ -112,6 +181,8 @@ void CGraphData::SetCellGeometry(double firstCellOffset, double cellSize, double
     m_depthAxis = depthAxis;
 }
 
+void CGraphData::SetDirections(bool directions) { m_directions = directions; }
+
 void CGraphData::SetAnalogScales(double scale1, double scale2)
 {
     m_analogScale1 = scale1;
@@ -133,23 +204,20 @@ void CGraphData::AddSample(const CSystemTime& t, const CProfileData& profile, co
         if (m_count >= m_capacity)
             return;
     }
-    const size_t k = static_cast<size_t>(m_count);
-    const size_t cap = static_cast<size_t>(m_capacity);
     if (mode != 1) {
         for (int c = 0; c < m_cells; ++c) {
             if (profile.m_CellQuality[c] == 1 && !(c == 0 && m_zCell))
                 continue;
             const ProfileCellResult& r = profile.m_CellResult[c];
             const CurrentCell& cell = profile.m_Cell[c];
-            const double v[kCellArrays] = {
-                r.m_Beam[0], r.m_Beam[1], r.m_Beam[2], r.m_Beam[3], r.m_Xyz[0], r.m_Xyz[1], r.m_Xyz[2],
-                r.m_Enu[0], r.m_Enu[1], r.m_Enu[2], r.m_Speed, 0.0, static_cast<double>(cell.m_Amplitude[0]),
-                static_cast<double>(cell.m_Amplitude[1]), static_cast<double>(cell.m_Amplitude[2]), 0.0,
-                static_cast<double>(cell.m_AmplitudeMean), cell.m_Snr[0], cell.m_Snr[1], cell.m_Snr[2], 0.0,
-                cell.m_SnrMean};
-            for (int s = 0; s < kCellArrays; ++s)
-                m_cellArrays[(static_cast<size_t>(s) * m_cells + c) * cap + k] += ToFloat(v[s]);
-            if (std::isfinite(r.m_Direction)) {
+            float* sums = &m_cellSums[static_cast<size_t>(c) * kCellSumStride];
+            if (!AddCellAsFloats(sums, r, cell)) {
+                double v[kCellSumStride];
+                CellValues(r, cell, v);
+                for (int s = 0; s < kCellArrays; ++s)
+                    sums[s] += ToFloat(v[s]);
+            }
+            if (m_directions && std::isfinite(r.m_Direction)) {
                 m_dirSin[c] += std::sin(r.m_Direction * kDegToRad);
                 m_dirCos[c] += std::cos(r.m_Direction * kDegToRad);
             }
@@ -168,7 +236,7 @@ void CGraphData::AddSample(const CSystemTime& t, const CProfileData& profile, co
                               profile.m_Pressure,
                               static_cast<double>(profile.m_EnsembleCounter)};
         for (int s = 0; s < 12; ++s)
-            m_ensembleArrays[static_cast<size_t>(s) * cap + k] += ToFloat(e[s]);
+            m_ensembleSums[s] += ToFloat(e[s]);
         if (std::isfinite(sensor.m_Heading)) {
             m_headingSin += std::sin(sensor.m_Heading * kDegToRad);
             m_headingCos += std::cos(sensor.m_Heading * kDegToRad);
@@ -177,11 +245,11 @@ void CGraphData::AddSample(const CSystemTime& t, const CProfileData& profile, co
         const int bits = (static_cast<uint16_t>(sensor.m_Status) >> 4) & 3;
         constexpr int kIndicatorOfBits[4] = {0, 2, 1, 3};
         for (int i = 0; i < 4; ++i)
-            m_ensembleArrays[static_cast<size_t>(kFirstIndicatorSlot + i) * cap + k] =
+            m_ensembleSums[kFirstIndicatorSlot + i] =
                 kIndicatorOfBits[bits] == i ? static_cast<float>(i + 1) : kMissingValue;
         ++m_samples;
     }
-    m_times[k] = t.GetDateMs();
+    m_times[static_cast<size_t>(m_count)] = t.GetDateMs();
 }
 
 void CGraphData::FinishInterval()
@@ -192,14 +260,16 @@ void CGraphData::FinishInterval()
     const size_t cap = static_cast<size_t>(m_capacity);
     for (int c = 0; c < m_cells; ++c) {
         const int n = m_cellSamples[c];
+        float* sums = &m_cellSums[static_cast<size_t>(c) * kCellSumStride];
         for (int s = 0; s < kCellArrays; ++s) {
             float& v = m_cellArrays[(static_cast<size_t>(s) * m_cells + c) * cap + k];
-            if (n == 0)
+            if (n == 0 || (s == kDirectionSlot && !m_directions))
                 v = kMissingValue;
             else if (s == kDirectionSlot)
                 v = ToFloat(MeanAngle(m_dirSin[c], m_dirCos[c]));
             else
-                v /= static_cast<float>(n);
+                v = sums[s] / static_cast<float>(n);
+            sums[s] = 0.0f;
         }
         m_cellSamples[c] = 0;
         m_dirSin[c] = m_dirCos[c] = 0.0;
@@ -211,7 +281,10 @@ void CGraphData::FinishInterval()
         else if (s == kHeadingSlot)
             v = ToFloat(MeanAngle(m_headingSin, m_headingCos));
         else if (s < kFirstIndicatorSlot)
-            v /= static_cast<float>(m_samples);
+            v = m_ensembleSums[s] / static_cast<float>(m_samples);
+        else
+            v = m_ensembleSums[s];
+        m_ensembleSums[s] = 0.0f;
     }
     m_headingSin = m_headingCos = 0.0;
     ++m_count;

@@ -32,6 +32,10 @@ public:
     void SetCellGeometry(double firstCellOffset, double cellSize, double mountingDepth, bool zCell, bool downlooking,
                          bool depthAxis);
     void SetAnalogScales(double scale1, double scale2);
+    // Whether the samples that follow average their cells' directions (on at construction).
+    // Without, the direction series hold -99999 and a sample costs no trigonometry per cell.
+    void SetDirections(bool directions);
+    bool HasDirections() const { return m_directions; }
 
     // Adds one ensemble at t; mode 1 adds only the time (a gap slot without values). Nothing
     // is added once capacity intervals are in use.
@@ -88,6 +92,7 @@ private:
     bool m_downlooking = false;
     bool m_depthAxis = false;
     bool m_zCell = false;
+    bool m_directions = true;
     int m_count = 0;
     int m_samples = 0;
     int m_cellSamples[kMaxCurrentCells] = {};
@@ -95,6 +100,11 @@ private:
     double m_dirSin[kMaxCurrentCells] = {}, m_dirCos[kMaxCurrentCells] = {};
     double m_headingSin = 0.0, m_headingCos = 0.0;
     double m_analogScale1 = 1.0, m_analogScale2 = 1.0;
+
+    // Sums of the open interval, kept together so that a sample touches few cache lines:
+    // per cell its kCellArrays values, and the per-ensemble values (the indicators as last set).
+    std::vector<float> m_cellSums; // [cell][slot]
+    float m_ensembleSums[kEnsembleArrays] = {};
 
     std::vector<double> m_times;
     std::vector<float> m_cellArrays;     // [slot][cell][interval]

@@ -269,3 +269,88 @@ TEST(ProfileData, FourBeamsGiveTwoVerticalEstimatesAndTheFlagStays)
 }
 
 } // namespace
+
+namespace {
+
+// Cells in XYZ at heading 0 (+X north, +Y west): +X, +X +Y and -Y point to 0, 315 and 90.
+void LoadThreeDirections(CProfileData& p)
+{
+    Load(p, 3, COORD_XYZ, {{1.0, 0.0, 0.0}, {0.5, 0.5, 0.0}, {0.0, -0.2, 0.0}});
+    p.SetTransforms(Identity3());
+    p.SelectAll();
+}
+
+TEST(ProfileData, DirectionsLeftOutUntilCompletedGiveTheSameResults)
+{
+    CProfileData with, without;
+    LoadThreeDirections(with);
+    LoadThreeDirections(without);
+    without.m_WantDirection = 0;
+    for (int c = 0; c < 3; ++c)
+        without.m_CellResult[c].m_Direction = -1.0;
+    ASSERT_TRUE(with.Transform(0, 0, 0, false));
+    ASSERT_TRUE(without.Transform(0, 0, 0, false));
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(without.m_CellResult[c].m_Direction, -1.0) << c;
+    EXPECT_NEAR(without.m_CellResult[1].m_Speed, std::sqrt(0.5), 1e-12);
+    without.CompleteDirections();
+    EXPECT_TRUE(SameResults(with, without));
+    EXPECT_NEAR(without.m_CellResult[0].m_Direction, 0.0, 1e-9);
+    EXPECT_NEAR(without.m_CellResult[1].m_Direction, 315.0, 1e-9);
+    EXPECT_NEAR(without.m_CellResult[2].m_Direction, 90.0, 1e-9);
+    // Nothing owed after a Transform with directions: completing changes nothing.
+    with.m_CellResult[0].m_Direction = 7.0;
+    with.CompleteDirections();
+    EXPECT_EQ(with.m_CellResult[0].m_Direction, 7.0);
+}
+
+// The conversions kept from one ensemble to the next with the same attitude give what a
+// fresh set-up gives, and a changed attitude (or orientation) is taken up.
+TEST(ProfileData, AttitudeKeptOrChangedGivesTheResultsOfAFreshSetUp)
+{
+    const struct {
+        double heading, pitch, roll;
+        bool down;
+    } steps[] = {{30, 2, -1, false}, {30, 2, -1, false}, {31, 2, -1, false}, {31, 2, -1, true},
+                 {31, 2, -1, true},  {31, 0, 0, true},   {-0.0, 0, 0, false}, {0.0, 0, 0, false}};
+    CProfileData kept;
+    LoadThreeDirections(kept);
+    for (const auto& s : steps) {
+        CProfileData fresh;
+        LoadThreeDirections(fresh);
+        ASSERT_TRUE(kept.Transform(s.heading, s.pitch, s.roll, s.down));
+        ASSERT_TRUE(fresh.Transform(s.heading, s.pitch, s.roll, s.down));
+        EXPECT_TRUE(SameResults(kept, fresh)) << s.heading << " " << s.down;
+    }
+    // New transforms are taken up even at the same attitude.
+    TransformSetup doubled = Identity3();
+    doubled.m_HeadMatrix[0] = 8192;
+    kept.SetTransforms(doubled);
+    kept.SelectAll();
+    ASSERT_TRUE(kept.Transform(0, 0, 0, false));
+    CProfileData fresh;
+    LoadThreeDirections(fresh);
+    fresh.SetTransforms(doubled);
+    ASSERT_TRUE(fresh.Transform(0, 0, 0, false));
+    EXPECT_TRUE(SameResults(kept, fresh));
+    // Data in another system at the same attitude: the conversion they go through is turned
+    // (at heading 90 +X points east and +Y north).
+    ASSERT_TRUE(kept.Transform(90.0, 0.0, 0.0, false));
+    for (int system : {COORD_ENU, COORD_BEAM, COORD_XYZ}) {
+        Load(kept, 3, system, {{0.3, -0.4, 0.1}, {0.0, 0.2, 0.0}, {-0.1, 0.0, 0.0}});
+        kept.SelectAll();
+        CProfileData other;
+        Load(other, 3, system, {{0.3, -0.4, 0.1}, {0.0, 0.2, 0.0}, {-0.1, 0.0, 0.0}});
+        other.SetTransforms(doubled);
+        other.SelectAll();
+        ASSERT_TRUE(kept.Transform(90.0, 0.0, 0.0, false));
+        ASSERT_TRUE(other.Transform(90.0, 0.0, 0.0, false));
+        EXPECT_TRUE(SameResults(kept, other)) << system;
+        if (system == COORD_ENU) {
+            EXPECT_NEAR(kept.m_CellResult[0].m_Xyz[0], 0.3, 1e-9);
+            EXPECT_NEAR(kept.m_CellResult[0].m_Xyz[1], -0.4, 1e-9);
+        }
+    }
+}
+
+} // namespace

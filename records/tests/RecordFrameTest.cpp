@@ -210,6 +210,29 @@ TEST(RecordChecksum, SeedAndWrap)
     EXPECT_EQ(RecordChecksum(words, 2), static_cast<uint16_t>(0xB58C + 0xFFFF + 2));
 }
 
+// Long runs of words, at every start parity and with tails of every length: words of 0xFFFF
+// take 1 off the seed each, words i (low byte, then high byte) add 0 + 1 + ... + (n - 1).
+TEST(RecordChecksum, LongRunsAtAnyOffset)
+{
+    std::vector<uint8_t> ones(2 * 200 + 1, 0xFF);
+    std::vector<uint8_t> ramp(2 * 700 + 1);
+    for (size_t start : {0, 1})
+        for (int n : {7, 8, 9, 15, 16, 17, 31, 63, 64, 65, 200}) {
+            SCOPED_TRACE(testing::Message() << "start " << start << " n " << n);
+            EXPECT_EQ(RecordChecksum(ones.data() + start, n), static_cast<uint16_t>(0xB58C - n));
+        }
+    for (size_t start : {0, 1})
+        for (int n : {8, 9, 17, 300, 700}) {
+            SCOPED_TRACE(testing::Message() << "start " << start << " n " << n);
+            for (int i = 0; i < n; ++i) {
+                ramp[start + 2 * i] = static_cast<uint8_t>(i & 0xFF);
+                ramp[start + 2 * i + 1] = static_cast<uint8_t>(i >> 8);
+            }
+            const uint32_t triangle = static_cast<uint32_t>(n) * static_cast<uint32_t>(n - 1) / 2;
+            EXPECT_EQ(RecordChecksum(ramp.data() + start, n), static_cast<uint16_t>(0xB58C + triangle));
+        }
+}
+
 TEST(RecordSize, IdsWithoutSizeWord)
 {
     uint8_t r[4] = {RECORD_SYNC, REC_PV_VELOCITY, 0x99, 0x99};

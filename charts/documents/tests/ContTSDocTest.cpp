@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -316,6 +318,111 @@ TEST(ContTSDoc, Xb3rpPingsAverageIntoEnsemblesOfTheirFirstPingsTime)
         EXPECT_NEAR(v[e], 102.0 + 10 * e, 1e-4) << e;
         EXPECT_NEAR(t[e], CAt(60 * e).GetDateMs(), 1e-9) << e;
     }
+}
+
+} // namespace
+
+namespace {
+
+using namespace doctest;
+
+// Every value of a series over the doc's intervals.
+std::vector<float> SeriesOf(CContTSDoc& doc, int id, int cell)
+{
+    const double* t = nullptr;
+    const float* v = nullptr;
+    const int n = doc.GetGraphData().GetSeries(id, cell, &t, &v);
+    return std::vector<float>(v, v + n);
+}
+
+TEST(ContTSDoc, LoadWithoutDirectionsKeepsTheOtherSeriesAndRebuildsWhenTheyAreWanted)
+{
+    LoadedDoc with(CurrentProfilerFile(), CAt(60), CAt(600), false, 2);
+    ASSERT_TRUE(with.loaded);
+
+    DocEnv env{CContTSDoc::kViewsPerFrame};
+    CContTSDoc doc(env.Context());
+    doc.m_viewSettings.m_Samples = 2;
+    doc.SetDirectionsWanted(false);
+    CSystemTime from = CAt(60), to = CAt(600);
+    ASSERT_TRUE(doc.LoadFile(with.file.PathString(), CAt(0), CAt(660), from, to, nullptr));
+    ASSERT_EQ(doc.GetSeriesLength(), with.doc.GetSeriesLength());
+    const int n = doc.GetSeriesLength();
+    for (int cell : {0, 7, 19}) {
+        EXPECT_EQ(SeriesOf(doc, GQ_DIRECTION, cell), std::vector<float>(n, kMissingValue)) << cell;
+        for (int id : {GQ_SPEED, GQ_EAST, GQ_NORTH, GQ_BEAM1, GQ_AMP1, GQ_SNR_MEAN})
+            EXPECT_EQ(SeriesOf(doc, id, cell), SeriesOf(with.doc, id, cell)) << id << " " << cell;
+    }
+    EXPECT_EQ(SeriesOf(doc, GQ_HEADING, 0), SeriesOf(with.doc, GQ_HEADING, 0));
+    // The last ensemble's results are those of a load with directions.
+    EXPECT_EQ(std::memcmp(doc.GetProfile().m_CellResult, with.doc.GetProfile().m_CellResult,
+                          sizeof with.doc.GetProfile().m_CellResult),
+              0);
+
+    // Wanted again: rebuilt with progress, views told, and the directions are there.
+    env.shell->hints.clear();
+    doc.SetDirectionsWanted(true);
+    EXPECT_EQ(env.shell->progress, (std::vector<std::string>{"Updating...  ", "end"}));
+    EXPECT_EQ(env.shell->hints, std::vector<int>{1});
+    for (int cell : {0, 19}) {
+        const std::vector<float> d = SeriesOf(doc, GQ_DIRECTION, cell);
+        EXPECT_EQ(d, SeriesOf(with.doc, GQ_DIRECTION, cell)) << cell;
+        EXPECT_NE(d[0], kMissingValue);
+    }
+    // Wanted while they are there already: nothing is rebuilt.
+    doc.SetDirectionsWanted(true);
+    EXPECT_EQ(env.shell->hints, std::vector<int>{1});
+}
+
+TEST(ContTSDoc, WantingDirectionsBeforeAnyLoadBuildsNothing)
+{
+    DocEnv env{CContTSDoc::kViewsPerFrame};
+    CContTSDoc doc(env.Context());
+    doc.SetDirectionsWanted(false);
+    doc.SetDirectionsWanted(true);
+    EXPECT_TRUE(doc.AreDirectionsWanted());
+    EXPECT_TRUE(env.shell->progress.empty());
+    EXPECT_TRUE(env.shell->hints.empty());
+}
+
+// 21 cells of 1.00 m (cell-size word 5354 at 1 MHz) behind the timing's blanking of -10 cm
+// reach 20.9 m: a load without a mounting depth takes 21 m, and depths count down from it.
+Bytes TwentyOneMetreProfiler()
+{
+    testsupport::ConfigSetup s = ProfilerConfig(3, 21);
+    s.userWords[usercfg::CELL_SIZE] = 5354;
+    testsupport::DataFileBuilder file(s);
+    for (int k = 1; k <= 3; ++k)
+        file.Add(Profile(60 * k, 3, 21, 100, 50));
+    return file.Data();
+}
+
+TEST(ContTSDoc, WholeLoadTakesTheMountingDefaultAndMeasuresDepthsFromIt)
+{
+    testsupport::TempFile file(TwentyOneMetreProfiler(), ".zmp");
+    auto load = [&](CContTSDoc& doc) {
+        CSystemTime from = CAt(60), to = CAt(180);
+        return doc.LoadFile(file.PathString(), CAt(0), CAt(240), from, to, nullptr);
+    };
+    DocEnv env{CContTSDoc::kViewsPerFrame}, env2{CContTSDoc::kViewsPerFrame}, env3{CContTSDoc::kViewsPerFrame};
+    CContTSDoc plain(env.Context()), depth(env2.Context()), kept(env3.Context());
+    depth.m_viewSettings.m_DepthAxis = TRUE;
+    kept.m_viewSettings.m_MountingDepth = 12.5; // already set: kept
+    ASSERT_TRUE(load(plain));
+    ASSERT_TRUE(load(depth));
+    ASSERT_TRUE(load(kept));
+    EXPECT_EQ(env.workspace.m_rawFileInfo.m_Config.m_CellSize, 1.0);
+    EXPECT_EQ(plain.GetMountingDepth(), 21.0);
+    EXPECT_EQ(depth.GetMountingDepth(), 21.0);
+    EXPECT_EQ(kept.GetMountingDepth(), 12.5);
+
+    double t = 0;
+    const float *heights = nullptr, *depths = nullptr, *v = nullptr;
+    ASSERT_EQ(plain.GetGraphData().GetProfile(GQ_AMP1, 0, &t, &heights, &v), 21);
+    ASSERT_EQ(depth.GetGraphData().GetProfile(GQ_AMP1, 0, &t, &depths, &v), 21);
+    EXPECT_GT(heights[20], heights[0]);
+    for (int c : {0, 20})
+        EXPECT_NEAR(depths[c], -(21.0 - heights[c]), 1e-5) << c;
 }
 
 } // namespace

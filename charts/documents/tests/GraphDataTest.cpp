@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -237,6 +238,65 @@ TEST(GraphData, BlockCopiesCellsAndStaysInItsBuffer)
     ASSERT_EQ(g.GetBlock(17, 100, CAt(0), CAt(180), times, small), 4);
     EXPECT_EQ(small[3], 30.0f);
     EXPECT_EQ(g.GetBlock(17, 2, CAt(180), CAt(0), times, values), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(GraphData, WithoutDirectionsTheDirectionSeriesIsMissingAndTheRestAsBefore)
+{
+    CGraphData with, without;
+    ASSERT_TRUE(with.Allocate(3, 2, 2, 60));
+    ASSERT_TRUE(without.Allocate(3, 2, 2, 60));
+    without.SetDirections(false);
+    EXPECT_TRUE(with.HasDirections());
+    EXPECT_FALSE(without.HasDirections());
+    Ensemble a(2, 0.1, 100, 10.0, 350.0), b(2, 0.3, 120, 30.0, 20.0);
+    for (CGraphData* g : {&with, &without}) {
+        g->AddSample(CAt(0), a.profile, a.sensor, 0);
+        g->AddSample(CAt(10), b.profile, b.sensor, 0);
+        g->AddSample(CAt(60), a.profile, a.sensor, 0);
+        EXPECT_EQ(g->FinishAll(), 2);
+    }
+    EXPECT_NEAR(Series(with, 1, 1)[0], 20.0f, 1e-3f);
+    EXPECT_EQ(Series(without, 1, 1), std::vector<float>(2, kMissingValue));
+    EXPECT_FLOAT_EQ(Series(without, 8, 0)[0], 0.2f); // (0.1 + 0.3) / 2
+    EXPECT_FLOAT_EQ(Series(without, 17, 1)[0], 110.0f);
+    for (int id : {0, 8, 17, 21, 27, 30, 41})
+        for (int cell : {0, 1})
+            EXPECT_EQ(Series(without, id, cell), Series(with, id, cell)) << id << " " << cell;
+}
+
+// Values beyond the float range are held to it, infinities and NaN pass, whichever way a
+// sample is added.
+TEST(GraphData, ValuesOutsideTheFloatRangeAreHeldToIt)
+{
+    const double big = 1e300, inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double value;
+        float mean;
+    } cases[] = {{big, std::numeric_limits<float>::max()},
+                 {-big, -std::numeric_limits<float>::max()},
+                 {inf, std::numeric_limits<float>::infinity()},
+                 {3.5e38, std::numeric_limits<float>::max()}};
+    for (const auto& c : cases) {
+        CGraphData g;
+        ASSERT_TRUE(g.Allocate(3, 1, 1, 60));
+        Ensemble e(1, 0.1, 100, 10.0, 0.0);
+        e.profile.m_CellResult[0].m_Beam[0] = c.value;
+        g.AddSample(CAt(0), e.profile, e.sensor, 0);
+        g.FinishAll();
+        EXPECT_EQ(Series(g, 8, 0)[0], c.mean) << c.value;
+        EXPECT_FLOAT_EQ(Series(g, 17, 0)[0], 100.0f) << c.value; // the other values of the cell as usual
+    }
+    CGraphData g;
+    ASSERT_TRUE(g.Allocate(3, 1, 1, 60));
+    Ensemble e(1, 0.1, 100, 10.0, 0.0);
+    e.profile.m_CellResult[0].m_Beam[0] = std::nan("");
+    g.AddSample(CAt(0), e.profile, e.sensor, 0);
+    g.FinishAll();
+    EXPECT_TRUE(std::isnan(Series(g, 8, 0)[0]));
 }
 
 } // namespace
