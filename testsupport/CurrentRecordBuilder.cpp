@@ -236,6 +236,22 @@ Bytes BuildNoiseHeader(const NoiseHeaderFields& f)
     return r.Build(f.id, f.clock);
 }
 
+Bytes BuildLabHeader(const LabHeaderFields& f)
+{
+    Image r(42);
+    r.U16(4, f.distance);
+    r.I16(6, f.quality);
+    r.U16(8, f.lag[0]);
+    r.U16(10, f.lag[1]);
+    for (int k = 0; k < 4; ++k) {
+        r.U8(12 + k, f.noise[k]);
+        r.U8(16 + k, f.noiseCorrelation[k]);
+    }
+    r.I16(20, f.temperature);
+    r.U16(22, f.soundSpeed);
+    return r.Build(0x50, std::nullopt);
+}
+
 Bytes BuildRawAmplitude(const RawAmplitudeFields& f)
 {
     Image r(static_cast<size_t>(f.beams) * f.cells + 34);

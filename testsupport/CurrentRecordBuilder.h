@@ -140,6 +140,18 @@ struct NoiseHeaderFields {
 };
 Bytes BuildNoiseHeader(const NoiseHeaderFields& f);
 
+// 0x50 lab-velocimeter header with all its fields (42 bytes, no clock: the fields start at 4).
+struct LabHeaderFields {
+    uint16_t distance = 0;            // word 4, 0.1 mm
+    int16_t quality = 0;              // word 6, counts
+    uint16_t lag[2] = {};             // words 8 and 10: lag 1 and lag 2
+    uint8_t noise[4] = {};            // bytes 12..15: noise amplitude per beam, counts
+    uint8_t noiseCorrelation[4] = {}; // bytes 16..19: noise correlation per beam, %
+    int16_t temperature = 0;          // word 20, 0.01 degree C
+    uint16_t soundSpeed = 0;          // word 22, 0.1 m/s
+};
+Bytes BuildLabHeader(const LabHeaderFields& f);
+
 // 0x41 raw amplitude record: noise at 14..17, beams x cells amplitude bytes.
 struct RawAmplitudeFields {
     SYSTEMTIME clock = DefaultRecordClock();

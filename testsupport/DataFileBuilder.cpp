@@ -99,6 +99,15 @@ Bytes BuildStringRecord(std::string_view text, uint8_t stringId)
     return BuildRecord(REC_TEXT, payload);
 }
 
+Bytes BuildTextRecord(const SYSTEMTIME& clock, std::string_view text)
+{
+    Bytes payload(6 + text.size(), 0);
+    const auto bcd = EncodeBcdClock(clock);
+    std::copy(bcd.begin(), bcd.end(), payload.begin());
+    std::memcpy(payload.data() + 6, text.data(), text.size());
+    return BuildRecord(REC_TEXT, payload);
+}
+
 Bytes BuildXb3rpConfigRecord(const Xb3rpRecordSetup& setup)
 {
     Bytes payload(60, 0); // record offsets 4..63

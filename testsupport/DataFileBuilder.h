@@ -66,6 +66,10 @@ ConfigRecords BuildConfigRecords(const ConfigSetup& setup);
 // id at offset 10, the text from offset 11, checksum.
 Bytes BuildStringRecord(std::string_view text, uint8_t stringId = 0x10);
 
+// A dated text record: sync, REC_TEXT, size word, BCD clock at offset 4, the text from
+// offset 10, checksum. Leading a lab-velocimeter file, it gives the file its first time.
+Bytes BuildTextRecord(const SYSTEMTIME& clock, std::string_view text);
+
 // The XB3RP platform's 66-byte configuration record (id 0xB0).
 struct Xb3rpRecordSetup {
     uint16_t headFrequencyKHz = 1000;

@@ -4,6 +4,7 @@
 // (cos 25 = 0.906308).
 #include "ConvertFixtures.h"
 
+#include "SensorRecordBuilder.h"
 #include "StrFormat.h"
 #include "TimeZone.h"
 
@@ -469,9 +470,11 @@ TEST(HeaderGolden, PointVelocimeter)
     EXPECT_EQ(g.Write(EXPORT_HEADER | EXPORT_VELOCITY), Crlf(expected));
 }
 
-TEST(HeaderGolden, LabVelocimeter)
+// The lab velocimeter's records: a four-beam head with its 4 x 4 matrix, no software
+// version, the lab words at 494 and 508, the timing pair at 468 to 474, start command 6 and
+// CRC download off.
+RawConfig LabConfig()
 {
-    ScopedEnv lc("LC_ALL", "C");
     RawConfig r;
     StandardHardware(r, "LBR 1007");
     StandardHead(r, "HLB 2007", 10000, 0x0008, 4);
@@ -485,9 +488,11 @@ TEST(HeaderGolden, LabVelocimeter)
     put(474, 4);
     put(464, 6);
     put(466, 0x0002);
-    Golden g(r, "SITE.lbr");
-    ASSERT_EQ(g.file.m_kind, INSTRUMENT_TYPE_LAB_VELOCIMETER);
-    CConfig& c = g.file.m_config;
+    return r;
+}
+
+void LabSettings(CConfig& c)
+{
     CommonSettings(c);
     c.m_VelocityRangeCode = 1;
     c.m_LabDistanceFlag = 1;
@@ -503,33 +508,158 @@ TEST(HeaderGolden, LabVelocimeter)
     c.m_CoordinateSystem = 2;
     c.m_ModeFlag0 = 0;
     c.m_Beams = 4;
+}
+
+// The user setup, hardware and head sections of LabConfig and LabSettings.
+std::string LabSections(const std::string& samplingRate)
+{
+    return "\nUser setup\n" + kRule + L("Sampling rate", samplingRate) + L("Nominal velocity range", "2.50 m/s") +
+           L("Probe type", "FIELD") + L("Transmit length", "0.6 mm") + L("Sampling volume", "5.0 mm") +
+           L("Output sync", "LUMBRANO") + L("Output sync", "MASTER") + L("Input sync", "SAMPLE ON SYNC") +
+           L("Analog output", "DISABLED") + L("Velocity scaling", "1 mm") + L("Powerlevel", "HIGH-") +
+           L("Coordinate system", "BEAM") + L("Sound speed", "MEASURED") + L("Salinity", "N/A") +
+           L("Number of beams", "4") + L("Software version", "N/A") + L("System1", "11") + L("System2", "22") +
+           L("System3", "33") + L("System4", "44") + L("System5", "512") + L("System9", "64") +
+           L("System10", "32") + L("System11", "-1") + L("System12", "0") + L("System13", "0") + L("System14", "2") +
+           L("System16", "3") + L("System17", "1234") + L("System22", "3600") + L("System28", "0") +
+           L("System29", "0") + L("System30", "0") + L("System31", "0 0 0 0") + L("System32", "0") +
+           L("System33", "0") + L("System34", "0") + L("System35", "0") + L("System36", "0") + L("System37", "0") +
+           L("System38", "0") + L("System39", "0") + L("System40", "0") + L("System41", "0") + L("System42", "0") +
+           L("System43", "0") + L("System44", "0") + L("System45", "0") + L("System46", "7") + L("System47", "0") +
+           L("System48", "0") + L("System49", "0") + L("System50", "0") + L("System51", "0") + L("System52", "0") +
+           L("System53", "9") + L("System39", "1 0 0 4") + L("Start command", "Probe check") +
+           L("CRC download", "OFF") + "\nHardware configuration\n" + kRule + L("Serial number", "LBR 1007") +
+           L("Hardware revision", "2 (C)") + L("Firmware version", "3.41") + L("Power output", "12V") +
+           "\nHead configuration\n" + kRule + L("System 1", "1") + L("Head frequency", "10000 kHz") +
+           L("Serial number", "HLB 2007") + L("Transformation matrix", "1.0000 -0.5000 0.0000 0.0000") +
+           C("0.0000 0.0000 0.0000 0.0000") + C("0.0000 0.0000 0.0000 0.0000") + C("0.0000 0.0000 0.0000 0.0000") +
+           HeadDumps("4");
+}
+
+TEST(HeaderGolden, LabVelocimeter)
+{
+    ScopedEnv lc("LC_ALL", "C");
+    Golden g(LabConfig(), "SITE.lbr");
+    ASSERT_EQ(g.file.m_kind, INSTRUMENT_TYPE_LAB_VELOCIMETER);
+    LabSettings(g.file.m_config);
     g.file.m_written[WRITTEN_SEN] = true;
 
     const std::string expected =
-        g.Statistics() + "\nUser setup\n" + kRule + L("Sampling rate", "7143 Hz") +
-        L("Nominal velocity range", "2.50 m/s") + L("Probe type", "FIELD") + L("Transmit length", "0.6 mm") +
-        L("Sampling volume", "5.0 mm") + L("Output sync", "LUMBRANO") + L("Output sync", "MASTER") +
-        L("Input sync", "SAMPLE ON SYNC") + L("Analog output", "DISABLED") + L("Velocity scaling", "1 mm") +
-        L("Powerlevel", "HIGH-") + L("Coordinate system", "BEAM") + L("Sound speed", "MEASURED") +
-        L("Salinity", "N/A") + L("Number of beams", "4") + L("Software version", "N/A") + L("System1", "11") +
-        L("System2", "22") + L("System3", "33") + L("System4", "44") + L("System5", "512") + L("System9", "64") +
-        L("System10", "32") + L("System11", "-1") + L("System12", "0") + L("System13", "0") + L("System14", "2") +
-        L("System16", "3") + L("System17", "1234") + L("System22", "3600") + L("System28", "0") +
-        L("System29", "0") + L("System30", "0") + L("System31", "0 0 0 0") + L("System32", "0") +
-        L("System33", "0") + L("System34", "0") + L("System35", "0") + L("System36", "0") + L("System37", "0") +
-        L("System38", "0") + L("System39", "0") + L("System40", "0") + L("System41", "0") + L("System42", "0") +
-        L("System43", "0") + L("System44", "0") + L("System45", "0") + L("System46", "7") + L("System47", "0") +
-        L("System48", "0") + L("System49", "0") + L("System50", "0") + L("System51", "0") + L("System52", "0") +
-        L("System53", "9") + L("System39", "1 0 0 4") + L("Start command", "Probe check") +
-        L("CRC download", "OFF") + "\nHardware configuration\n" + kRule + L("Serial number", "LBR 1007") +
-        L("Hardware revision", "2 (C)") + L("Firmware version", "3.41") + L("Power output", "12V") +
-        "\nHead configuration\n" + kRule + L("System 1", "1") + L("Head frequency", "10000 kHz") +
-        L("Serial number", "HLB 2007") + L("Transformation matrix", "1.0000 -0.5000 0.0000 0.0000") +
-        C("0.0000 0.0000 0.0000 0.0000") + C("0.0000 0.0000 0.0000 0.0000") + C("0.0000 0.0000 0.0000 0.0000") +
-        HeadDumps("4") + "\nVelocity header\n" + kRule + "*** not found ***\n" + "\nData file format\n" + kRule +
-        "[" + g.base + ".sen]\n" + Col(1, "Temperature", "(degrees C)") + Col(2, "Soundspeed", "(m/s)") +
-        Col(3, "Distance", "(m)") + Col(4, "Quality", "(counts)");
+        g.Statistics() + LabSections("7143 Hz") + "\nVelocity header\n" + kRule + "*** not found ***\n" +
+        "\nData file format\n" + kRule + "[" + g.base + ".sen]\n" + Col(1, "Temperature", "(degrees C)") +
+        Col(2, "Soundspeed", "(m/s)") + Col(3, "Distance", "(m)") + Col(4, "Quality", "(counts)");
     EXPECT_EQ(g.Write(EXPORT_HEADER | EXPORT_SENSORS), Crlf(expected));
+}
+
+// A lab velocimeter file run through the converter: a dated text record, two velocity
+// headers (the report keeps the last one), five samples of which one fails its checksum, a
+// distance record and a probe check. Header only, the report stops after the head section
+// although the file holds a velocity header; with the velocity and sensor files it prints the
+// header's seven lines and the three lab files.
+TEST(HeaderGolden, LabVelocimeterWithVelocityHeader)
+{
+    ScopedEnv lc("LC_ALL", "C");
+    BeamAngleGuard angle;
+    RawConfig r = LabConfig();
+    RawConfig::Put(r.user, 16, 25000); // 50000 / 25000 = 2 Hz
+    Bytes data = r.Joined();
+    Append(data, BuildTextRecord(MakeTime(2024, 1, 2, 10, 0, 0), "LAB RUN"));
+    LabHeaderFields earlier;
+    earlier.distance = 4321;
+    earlier.quality = 99;
+    earlier.lag[0] = 35;
+    earlier.lag[1] = 60;
+    earlier.temperature = 2000;
+    earlier.soundSpeed = 15000;
+    Append(data, BuildLabHeader(earlier));
+    for (uint8_t counter = 0; counter < 5; ++counter) {
+        LvVelocityFields v;
+        v.counter = counter;
+        v.velocity = {100, -100, 50, 0};
+        v.amplitude = {80, 81, 82, 83};
+        v.correlation = {90, 91, 92, 93};
+        Bytes sample = BuildLvVelocity(v);
+        if (counter == 2)
+            sample[sample.size() - 2] ^= 0x01; // a damaged sample: counted, not converted
+        Append(data, sample);
+    }
+    LabHeaderFields last;
+    last.distance = 1234;    // 0.1234 m
+    last.quality = -7;       // signed
+    last.lag[0] = 155;
+    last.lag[1] = 320;
+    const uint8_t noise[4] = {45, 46, 47, 200};
+    const uint8_t correlation[4] = {10, 20, 30, 99};
+    std::copy(std::begin(noise), std::end(noise), last.noise);
+    std::copy(std::begin(correlation), std::end(correlation), last.noiseCorrelation);
+    last.temperature = -123; // -1.23 degrees C
+    last.soundSpeed = 14876; // 1487.6 m/s
+    Append(data, BuildLabHeader(last));
+    SensorFields distance;
+    distance.labVelocimeter = true;
+    distance.temperature = 2345;
+    distance.soundSpeed = 14876;
+    distance.boundaryDistance = 1234;
+    Append(data, BuildSensorRecord(REC_SENSOR, distance, 16));
+    ProbeCheckFields probe;
+    probe.sampleCount = 30;
+    probe.samples = Bytes(6 + 4 * 30, 0); // the lab velocimeter's blocks start at 14
+    Append(data, BuildProbeCheck(probe));
+
+    // The header's text is kept whatever files are written, so without the velocity files the
+    // section still shows it.
+    struct Case {
+        uint32_t options;
+        bool velocityFiles;
+    };
+    for (const Case& k : {Case{EXPORT_HEADER, false}, Case{EXPORT_HEADER | EXPORT_VELOCITY | EXPORT_SENSORS, true},
+                          Case{EXPORT_HEADER | EXPORT_SENSORS, false}}) {
+        const bool headerOnly = k.options == EXPORT_HEADER;
+        ScopedDir dir;
+        ConvRun run;
+        Convert(run, dir, data, k.options, ";", 0, nullptr, "SITE.lbr", [](CQlFile& file) {
+            LabSettings(file.m_config);
+            file.m_config.m_SamplingRate = 2; // a sample every 0.5 s
+        });
+        ASSERT_TRUE(run.result) << (run.notices.notices.empty() ? "" : run.notices.notices.back());
+        ASSERT_EQ(run.file.m_kind, INSTRUMENT_TYPE_LAB_VELOCIMETER);
+
+        // The first time is the text record's; the last adds 4 samples of 0.5 s, none when
+        // header only.
+        const std::string statistics =
+            "[" + (dir.path / "SITE.lbr").string() + "]\n" + kRule +
+            L("Number of measurements", headerOnly ? "N/A" : "4") +
+            L("Number of checksum errors", headerOnly ? "N/A" : "1") +
+            L("Time of first measurement", "01/02/24 10:00:00") +
+            L("Time of last measurement", headerOnly ? "01/02/24 10:00:00" : "01/02/24 10:00:02");
+        const std::string base = run.base.string();
+        const std::string velocityHeader =
+            "\nVelocity header\n" + kRule + L("Distance", "0.1234 m") + L("Quality", "-7 counts") +
+            L("Lag1 & Lag2 used", "155 320 counts") + L("Noise amplitude (beam1-4)", "45 46 47 200 counts") +
+            L("Noise correlation (beam1-4)", "10 20 30 99 %") + L("Temperature", "-1.23 degrees C") +
+            L("Soundspeed", "1487.6 m/s") + "\nData file format";
+        const std::string dat =
+            "\n" + kRule + "[" + base + ".dat]\n" + Col(1, "File mark (opt.)", "(1-16777216)") +
+            Col(2, "Time (opt.)", "(s)") + Col(3, "Ensemble counter", "(1-16777216)") + Col(4, "Status") +
+            Col(5, "Velocity (Beam1|X)", "(m/s)") + Col(6, "Velocity (Beam2|Y)", "(m/s)") +
+            Col(7, "Velocity (Beam3|Z)", "(m/s)") + Col(8, "Velocity (Beam4|Z2)", "(m/s)") +
+            Col(9, "Amplitude (Beam1)", "(counts)") + Col(10, "Amplitude (Beam2)", "(counts)") +
+            Col(11, "Amplitude (Beam3)", "(counts)") + Col(12, "Amplitude (Beam4)", "(counts)") +
+            Col(13, "SNR (Beam1)", "(dB)") + Col(14, "SNR (Beam2)", "(dB)") + Col(15, "SNR (Beam3)", "(dB)") +
+            Col(16, "SNR (Beam4)", "(dB)") + Col(17, "Correlation (Beam1)", "(%)") +
+            Col(18, "Correlation (Beam2)", "(%)") + Col(19, "Correlation (Beam3)", "(%)") +
+            Col(20, "Correlation (Beam4)", "(%)");
+        const std::string sen = "\n" + kRule + "[" + base + ".sen]\n" + Col(1, "Temperature", "(degrees C)") +
+                                Col(2, "Soundspeed", "(m/s)") + Col(3, "Distance", "(m)") +
+                                Col(4, "Quality", "(counts)");
+        // The probe check's block is the point velocimeter's: three amplitude columns.
+        const std::string pck = "\n" + kRule + "[" + base + ".pck]\n" + " 1   Sample" + std::string(27, ' ') +
+                                "\n" + Col(2, "Distance", "(mm)") + Col(3, "Amplitude Beam 1", "(counts)") +
+                                Col(4, "Amplitude Beam 2", "(counts)") +
+                                " 5   Amplitude Beam 3                 (counts)";
+        const std::string after = headerOnly ? "" : velocityHeader + (k.velocityFiles ? dat + sen + pck : sen);
+        EXPECT_EQ(ReadText(base + ".hdr"), Crlf(statistics + LabSections("2 Hz") + after)) << k.options;
+    }
 }
 
 TEST(HeaderGolden, FileWithoutConfigurationRecords)
