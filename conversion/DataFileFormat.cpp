@@ -208,11 +208,12 @@ std::string VelocimeterSen(bool imuOrientation)
     return l.Text();
 }
 
-std::string ProbeCheck()
+// The probe-check columns: the point velocimeter's three amplitudes, the lab velocimeter's four.
+std::string ProbeCheck(int beams = 3)
 {
     ColumnList l;
     l.AddPadded("Sample").Add("Distance", "(mm)");
-    for (int b = 1; b <= 3; ++b)
+    for (int b = 1; b <= beams; ++b)
         l.Add(StrPrintf("Amplitude Beam %d", b), "(counts)");
     return l.Text();
 }
@@ -566,7 +567,7 @@ void CQlFile::WriteDataFileFormat(CStdioFileExt& report, const std::string& base
         if (m_written[WRITTEN_SEN])
             block(".sen", LabSen());
         if (m_written[WRITTEN_PCK])
-            block(".pck", ProbeCheck());
+            block(".pck", ProbeCheck(4));
         break;
     default:
         break;

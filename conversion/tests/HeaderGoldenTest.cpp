@@ -652,11 +652,11 @@ TEST(HeaderGolden, LabVelocimeterWithVelocityHeader)
         const std::string sen = "\n" + kRule + "[" + base + ".sen]\n" + Col(1, "Temperature", "(degrees C)") +
                                 Col(2, "Soundspeed", "(m/s)") + Col(3, "Distance", "(m)") +
                                 Col(4, "Quality", "(counts)");
-        // The probe check's block is the point velocimeter's: three amplitude columns.
+        // The lab velocimeter's probe-check lines carry four amplitudes, and its block says so.
         const std::string pck = "\n" + kRule + "[" + base + ".pck]\n" + " 1   Sample" + std::string(27, ' ') +
                                 "\n" + Col(2, "Distance", "(mm)") + Col(3, "Amplitude Beam 1", "(counts)") +
-                                Col(4, "Amplitude Beam 2", "(counts)") +
-                                " 5   Amplitude Beam 3                 (counts)";
+                                Col(4, "Amplitude Beam 2", "(counts)") + Col(5, "Amplitude Beam 3", "(counts)") +
+                                " 6   Amplitude Beam 4                 (counts)";
         const std::string after = headerOnly ? "" : velocityHeader + (k.velocityFiles ? dat + sen + pck : sen);
         EXPECT_EQ(ReadText(base + ".hdr"), Crlf(statistics + LabSections("2 Hz") + after)) << k.options;
     }
