@@ -400,7 +400,8 @@ int CContTSDoc::BuildOver(IProgressSink* progress, bool processedFile)
                              IsDownlooking(), IsDepthAxis());
     m_series.SetAnalogScales(m_viewSettings.m_AnalogScale1, m_viewSettings.m_AnalogScale2);
     m_series.SetDirections(m_bDirections);
-    m_profile.m_WantDirection = m_bDirections ? 1 : 0;
+    // The series take directions from east and north; the last ensemble gets its own at the end.
+    m_profile.m_WantDirection = 0;
 
     CMemMapFile map;
     errno = 0;

@@ -183,6 +183,24 @@ void CGraphData::SetCellGeometry(double firstCellOffset, double cellSize, double
 
 void CGraphData::SetDirections(bool directions) { m_directions = directions; }
 
+// The unit vector of the cell's direction from east and north: the direction is
+// atan2(east, north), so its sine and cosine are east and north over the horizontal speed,
+// without the trigonometry. No speed gives direction 0, as atan2(0, 0) does.
+void CGraphData::AddDirection(int cell, double east, double north)
+{
+    if (!std::isfinite(east) || !std::isfinite(north))
+        return;
+    double h = std::sqrt(east * east + north * north);
+    if (!std::isfinite(h))
+        h = std::hypot(east, north);
+    if (h > 0.0) {
+        m_dirSin[cell] += east / h;
+        m_dirCos[cell] += north / h;
+    } else {
+        m_dirCos[cell] += 1.0;
+    }
+}
+
 void CGraphData::SetAnalogScales(double scale1, double scale2)
 {
     m_analogScale1 = scale1;
@@ -217,10 +235,8 @@ void CGraphData::AddSample(const CSystemTime& t, const CProfileData& profile, co
                 for (int s = 0; s < kCellArrays; ++s)
                     sums[s] += ToFloat(v[s]);
             }
-            if (m_directions && std::isfinite(r.m_Direction)) {
-                m_dirSin[c] += std::sin(r.m_Direction * kDegToRad);
-                m_dirCos[c] += std::cos(r.m_Direction * kDegToRad);
-            }
+            if (m_directions)
+                AddDirection(c, r.m_Enu[0], r.m_Enu[1]);
             ++m_cellSamples[c];
         }
         const double e[12] = {sensor.m_Analog1 * m_analogScale1,

@@ -79,6 +79,7 @@ private:
     float CellValue(int slot, int cell, int64_t k) const;
     float ValueAt(int id, int cell, int64_t k) const;
     double TimeAt(int64_t k) const;
+    void AddDirection(int cell, double east, double north);
 
     int m_beams = 0;
     int m_cells = 0;

@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr double kPi = 3.14159265358979323846;
+
 using doctest::CAt;
 
 // A profile of cells with every beam velocity v, amplitude a and direction dir; sensors with
@@ -26,6 +28,9 @@ struct Ensemble {
         for (int c = 0; c < cells; ++c) {
             for (int b = 0; b < 4; ++b)
                 profile.m_CellResult[c].m_Beam[b] = v;
+            // East and north of a unit current towards dir, which is what the series average.
+            profile.m_CellResult[c].m_Enu[0] = std::sin(dir * kPi / 180.0);
+            profile.m_CellResult[c].m_Enu[1] = std::cos(dir * kPi / 180.0);
             profile.m_CellResult[c].m_Direction = dir;
             profile.m_Cell[c].m_Amplitude[0] = a;
         }
