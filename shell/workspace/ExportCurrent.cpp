@@ -125,7 +125,7 @@ BOOL CPelmiraGUIDoc::ExportCurrentData(const COleDateTime& start, const COleDate
     const CSystemTime spanEnd(end);
     const std::string base = ProcessedExportBase(folder);
     if (base.empty()) {
-        m_pNotices->Notice("Please choose an existing destination folder.", NOTICE_ERROR);
+        m_pNotices->Notice(kNoDestinationFolderText, NOTICE_WARNING);
         return FALSE;
     }
     if (!OpenExportFiles(base, bits))

@@ -7,12 +7,8 @@
 
 namespace {
 
-constexpr uint32_t kRawDialogBits = EXPORT_HEADER | EXPORT_PROFILE_CSV;                                 // 0x2001
-constexpr uint32_t kProcessedDialogBits = EXPORT_HEADER_REPORT | EXPORT_WAVE_PARAMETERS | EXPORT_HEADER; // 0x8100001
-static_assert(kRawDialogBits == 0x2001 && kProcessedDialogBits == 0x8100001);
 
 constexpr const char* kExportCaption = "Exporting data...  ";
-constexpr const char* kNoFolderText = "Please choose an existing destination folder.";
 
 // A file time as the dialogs show it: invalid when it does not form a date.
 COleDateTime DialogTime(const CSystemTime& t)
@@ -60,7 +56,7 @@ void FillDialogModel(CPelmiraGUIDoc& doc, CFileInfo& info, ExportDialogModel& mo
 void CPelmiraGUIDoc::ExportRawData(IExportDialogRunner& runner)
 {
     m_exportFolder = FolderOf(GetRawFilePath());
-    m_rawExportMask = kRawDialogBits;
+    m_rawExportMask = EXPORT_DEFAULT_RAW;
     ExportDialogModel model;
     model.dialog = ExportDialogKind::Raw;
     model.bits = m_rawExportMask;
@@ -71,7 +67,7 @@ void CPelmiraGUIDoc::ExportRawData(IExportDialogRunner& runner)
 void CPelmiraGUIDoc::ExportProcessedData(IExportDialogRunner& runner)
 {
     m_exportFolder = FolderOf(GetProcessedFilePath());
-    m_procExportMask = kProcessedDialogBits;
+    m_procExportMask = EXPORT_DEFAULT_PROCESSED;
     ExportDialogModel model;
     model.dialog = ExportDialogKind::Processed;
     model.bits = m_procExportMask;
@@ -88,7 +84,7 @@ BOOL CPelmiraGUIDoc::ExportData(const COleDateTime& start, const COleDateTime& e
     m_exportAnalogScaling = analogScaling;
     if (folder.empty()) {
         // An empty folder would put every file into the root folder.
-        m_pNotices->Notice(kNoFolderText, NOTICE_WARNING);
+        m_pNotices->Notice(kNoDestinationFolderText, NOTICE_WARNING);
         return FALSE;
     }
     PrepareProcessing();
@@ -112,7 +108,7 @@ BOOL CPelmiraGUIDoc::ExportRawFile(const COleDateTime& start, const COleDateTime
                                    const std::string& separator, uint32_t bits)
 {
     if (folder.empty()) {
-        m_pNotices->Notice(kNoFolderText, NOTICE_WARNING);
+        m_pNotices->Notice(kNoDestinationFolderText, NOTICE_WARNING);
         return FALSE;
     }
     // The converter cuts the extension off: the files are folder/name plus their suffixes.

@@ -90,7 +90,7 @@ BOOL CPelmiraGUIDoc::ExportWaveData(const COleDateTime& start, const COleDateTim
     const std::string base = ProcessedExportBase(folder);
     // Without a folder the files would land in whatever the working folder is.
     if (base.empty()) {
-        m_pNotices->Notice("Please choose an existing destination folder.", NOTICE_ERROR);
+        m_pNotices->Notice(kNoDestinationFolderText, NOTICE_WARNING);
         return FALSE;
     }
     const CSystemTime spanStart(start);

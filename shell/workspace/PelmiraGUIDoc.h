@@ -169,6 +169,8 @@ public:
     IYesNoPrompt* m_pExportPrompt = nullptr;
 
     // ---- Shared by the processed exports (ExportCommon.cpp) ----
+    // The notice of an export asked for without a destination folder.
+    static constexpr const char* kNoDestinationFolderText = "Please choose an existing destination folder.";
     // The folder, a separator when it lacks one, and the processed file's name without its
     // directory and extension. Empty when the folder is empty.
     std::string ProcessedExportBase(const std::string& folder) const;
