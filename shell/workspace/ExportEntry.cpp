@@ -7,7 +7,6 @@
 
 namespace {
 
-
 constexpr const char* kExportCaption = "Exporting data...  ";
 
 // A file time as the dialogs show it: invalid when it does not form a date.
