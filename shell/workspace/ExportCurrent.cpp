@@ -6,6 +6,7 @@
 #include "Checked.h"
 #include "MemMapFile.h"
 #include "RecordFrame.h"
+#include "SameFile.h"
 #include "StrFormat.h"
 
 #include <algorithm>
@@ -88,18 +89,6 @@ void DiscardAll(CPelmiraGUIDoc& doc)
 int ErrorCodeOf(const CStdioFileExt& file)
 {
     return file.SystemError() == SystemErrorText(ENOMEM) ? ENOMEM : EIO;
-}
-
-// Both paths name one file: the same file on disk or the same path.
-bool IsSameFile(const std::filesystem::path& a, const std::string& b)
-{
-    namespace fs = std::filesystem;
-    if (b.empty())
-        return false;
-    std::error_code ec;
-    if (fs::equivalent(a, b, ec) && !ec)
-        return true;
-    return fs::absolute(a, ec).lexically_normal() == fs::absolute(b, ec).lexically_normal();
 }
 
 // Average of two words read as unsigned and as signed 16-bit numbers.
@@ -233,7 +222,7 @@ BOOL CPelmiraGUIDoc::OpenExportFiles(const std::string& base, uint32_t bits)
         if (!(bits & s.bit) || (s.fourthBeam && beams <= 3))
             continue;
         const std::filesystem::path target(base + s.suffix);
-        if (IsSameFile(target, m_strProcessedFilePath) || IsSameFile(target, m_strRawFilePath)) {
+        if (NameSameFile(target, m_strProcessedFilePath) || NameSameFile(target, m_strRawFilePath)) {
             m_pNotices->Notice(StrPrintf("Export stopped: %s would replace the data file it is exported from.",
                                          target.string().c_str()),
                                NOTICE_ERROR);

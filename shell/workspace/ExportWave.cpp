@@ -8,6 +8,7 @@
 #include "MemMapFile.h"
 #include "RecordFrame.h"
 #include "RecordHelpers.h"
+#include "SameFile.h"
 #include "StrFormat.h"
 
 #include <algorithm>
@@ -71,13 +72,7 @@ CSystemTime RecordClockTime(const BYTE* record, size_t size)
 // The target is one of the data files the export reads.
 bool IsSourceFile(const std::filesystem::path& target, const std::string& processed, const std::string& raw)
 {
-    std::error_code ec;
-    for (const std::string* source : {&processed, &raw}) {
-        if (!source->empty() && std::filesystem::equivalent(target, *source, ec) && !ec)
-            return true;
-        ec.clear();
-    }
-    return false;
+    return NameSameFile(target, processed) || NameSameFile(target, raw);
 }
 
 } // namespace

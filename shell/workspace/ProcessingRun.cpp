@@ -4,6 +4,7 @@
 #include "PelmiraGUIDoc.h"
 
 #include "DayCount.h"
+#include "SameFile.h"
 #include "RecordSetups.h"
 
 #include "ByteAccess.h"
@@ -74,18 +75,6 @@ float ToFloat(double v)
 std::string MappingErrorText(int err)
 {
     return err == 0 ? "the file is empty or not a regular file" : SystemErrorText(err);
-}
-
-// Both paths name one file: the same file on disk (links resolved) or the same path.
-bool NameSameFile(const std::string& a, const std::string& b)
-{
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    if (fs::equivalent(a, b, ec) && !ec)
-        return true;
-    const fs::path pa = fs::absolute(a, ec).lexically_normal();
-    const fs::path pb = fs::absolute(b, ec).lexically_normal();
-    return pa == pb;
 }
 
 } // namespace
