@@ -482,6 +482,14 @@ int CContTSDoc::BuildOver(IProgressSink* progress, bool processedFile)
         qcApplied = 0;
         return slotStep(CSystemTime(m_profile.m_Time));
     };
+    // The open ensemble of pings closed and into its slot (closing one already closed does nothing).
+    auto closePings = [&]() {
+        m_profile.FinishAverage(applyQc);
+        if (rawPings)
+            rawPings->FinishAverage(false);
+        m_sensor.FinishAverage();
+        return pingSlotStep();
+    };
 
     const BYTE* rec = scanner.FindFirstRecord(streamId);
     while (rec && !done) {
@@ -493,6 +501,12 @@ int CContTSDoc::BuildOver(IProgressSink* progress, bool processedFile)
             if (rawPings)
                 rawPings->Decode(nullptr, r, false);
             const CSystemTime t = GetRecordTime(rec);
+            if (pings && !t.IsEmpty() && t > end && !IsTimeInRange(t, start, end)) {
+                // The first ping after the window: the open ensemble is the window's last, and
+                // later pings must not be summed into it.
+                closePings();
+                break;
+            }
             if (IsTimeInRange(t, start, end)) {
                 m_sensor.Decode(nullptr, r);
                 if (!pings) {
@@ -522,13 +536,8 @@ int CContTSDoc::BuildOver(IProgressSink* progress, bool processedFile)
         scanner.SetIdFilter(streamId);
         rec = scanner.FindNextRecord();
         report.At(scanner.GetPosition());
-        if (!rec && pings && m_profile.m_SampleCount > 0) {
-            m_profile.FinishAverage(applyQc);
-            if (rawPings)
-                rawPings->FinishAverage(false);
-            m_sensor.FinishAverage();
-            done = !pingSlotStep();
-        }
+        if (!rec && pings && m_profile.m_SampleCount > 0)
+            done = !closePings();
     }
 
     report.End();

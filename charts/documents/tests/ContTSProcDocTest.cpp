@@ -155,4 +155,25 @@ TEST(ContTSProcDoc, Xb3rpPingsAverageTheirOwnQualityRecords)
     }
 }
 
+TEST(ContTSProcDoc, Xb3rpWindowEndingBeforeTheData)
+{
+    DocEnv env(CContTSDoc::kViewsPerFrame);
+    testsupport::TempFile file(ProcessedXb3rpFile(), ".skb");
+    CContTSProcDoc doc(env.Context());
+    // e = 3 (180..182 s) is the window's last; e = 4's first ping at 240 s closes it, and its
+    // 0x6A and the later pings stay out of it.
+    CSystemTime from = CAt(0), to = CAt(190);
+    ASSERT_TRUE(doc.LoadFile(file.PathString(), CAt(0), CAt(302), from, to, nullptr));
+    ASSERT_EQ(doc.GetSeriesLength(), 4);
+    const float* v = nullptr;
+    const float* a = nullptr;
+    doc.GetGraphData().GetSeries(8, 1, nullptr, &v);
+    doc.GetGraphData().GetSeries(17, 1, nullptr, &a);
+    const double counts[] = {503.0, 113.0, 524.5, 531.5};
+    for (int e = 0; e < 4; ++e) {
+        EXPECT_NEAR(v[e], counts[e] * 0.001, 1e-6) << e;
+        EXPECT_NEAR(a[e], 102.0 + 10 * e, 1e-4) << e;
+    }
+}
+
 } // namespace
