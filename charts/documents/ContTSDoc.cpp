@@ -482,13 +482,14 @@ int CContTSDoc::BuildOver(IProgressSink* progress, bool processedFile)
         qcApplied = 0;
         return slotStep(CSystemTime(m_profile.m_Time));
     };
-    // The open ensemble of pings closed and into its slot (closing one already closed does nothing).
+    // The open ensemble of pings closed (if its next ping has not closed it) and, when it lies
+    // in the window, into its slot.
     auto closePings = [&]() {
         m_profile.FinishAverage(applyQc);
         if (rawPings)
             rawPings->FinishAverage(false);
         m_sensor.FinishAverage();
-        return pingSlotStep();
+        return !IsTimeInRange(CSystemTime(m_profile.m_Time), start, end) || pingSlotStep();
     };
 
     const BYTE* rec = scanner.FindFirstRecord(streamId);

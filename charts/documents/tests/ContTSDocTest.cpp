@@ -336,4 +336,14 @@ TEST(ContTSDoc, Xb3rpPingsAfterTheWindowAreNotSummedIntoItsLastEnsemble)
     }
 }
 
+TEST(ContTSDoc, Xb3rpPingsAfterAWindowBeforeThemFillNoSlots)
+{
+    DocEnv env(CContTSDoc::kViewsPerFrame);
+    testsupport::TempFile file(Xb3rpProfilerFile(), ".zmp");
+    CContTSDoc doc(env.Context());
+    CSystemTime from = CAt(-180), to = CAt(-60);
+    ASSERT_TRUE(doc.LoadFile(file.PathString(), CAt(-180), CAt(182), from, to, nullptr));
+    EXPECT_EQ(doc.GetSeriesLength(), 0);
+}
+
 } // namespace
