@@ -2,10 +2,12 @@
 // every series, burst, spectrum and spectrogram operation on what was loaded.
 #include "BurstTSDoc.h"
 #include "ContTSDoc.h"
+#include "FuzzFrame.h"
 #include "PelmiraGUIDoc.h"
 #include "QlConf.h"
 #include "RecordFrame.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -18,13 +20,16 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// The three configuration records of a profiler (kind 0) or wave profiler (kind 1).
+// The three configuration records of a profiler (kind 0), a wave profiler (kind 1) or an
+// XB3RP profiler (kind 2, whose ensembles come in pings).
 Bytes Header(int kind, int cells, int interval)
 {
+    static const char* const kHardware[] = {"QTM 1003", "SKQ 1004", "XB3RP108"};
+    static const char* const kHead[] = {"HPR 2003", "WHP 2004", "XHP 2008"};
     CQlConf conf;
-    conf.SetDefaultHardwareConfig(kind ? "SKQ 1004" : "QTM 1003");
-    conf.SetDefaultHeadConfig(kind ? "WHP 2004" : "HPR 2003", 1000, 3);
-    conf.SetDefaultUserConfig(kind ? INSTRUMENT_TYPE_WAVE_PROFILER : INSTRUMENT_TYPE_PROFILER);
+    conf.SetDefaultHardwareConfig(kHardware[kind]);
+    conf.SetDefaultHeadConfig(kHead[kind], 1000, 3);
+    conf.SetDefaultUserConfig(kind == 1 ? INSTRUMENT_TYPE_WAVE_PROFILER : INSTRUMENT_TYPE_PROFILER);
     conf.SetNumberOfBeams(3);
     conf.SetNumberOfCells(cells);
     conf.SetMeasurementInterval(interval);
@@ -117,11 +122,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 4)
         return 0;
-    const int kind = data[0] & 1;
+    const int kind = data[0] % 3;
     const int cells = 1 + data[1] % 130; // a few beyond the 128 the series hold
     const int interval = data[2] % 4 == 0 ? 0 : 60 * (data[2] % 4);
     Bytes file = Header(kind, cells, interval);
-    file.insert(file.end(), data + 4, data + size);
+    if (data[0] & 0x80) {
+        // Records that pass their check: each chunk is a length byte (length / 2) and the
+        // bytes framed as one record.
+        size_t pos = 4;
+        while (pos < size) {
+            const size_t length = 2u * data[pos++] + 8;
+            const size_t n = std::min(length, size - pos);
+            Bytes chunk(data + pos, data + pos + n);
+            pos += n;
+            fuzzframe::Frame(chunk);
+            file.insert(file.end(), chunk.begin(), chunk.end());
+        }
+    } else {
+        file.insert(file.end(), data + 4, data + size);
+    }
     const CSystemTime from = Start();
     CSystemTime to = from;
     to.AddSeconds(int64_t{data[3]} * 600 + 1);

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <memory>
 #include <span>
 
 namespace {
@@ -427,6 +428,16 @@ int CContTSDoc::BuildOver(IProgressSink* progress, bool processedFile)
     const int gapMode = m_viewSettings.m_ShowDataGaps ? 1 : 2;
     const double compassOffset = m_ctx.workspace ? m_ctx.workspace->m_profProcParam.m_CompassOffset : 0.0;
     bool applyQc = processedFile;
+    // Processed XB3RP pings take their velocities only from their 0x6A records; beside them the
+    // raw average, for an ensemble none of whose pings has its 0x6A.
+    std::unique_ptr<CProfileData> rawPings;
+    if (pings && processedFile) {
+        rawPings = std::make_unique<CProfileData>();
+        rawPings->Copy(m_profile);
+        rawPings->m_Averaging = true;
+        rawPings->ClearAccumulators();
+    }
+    int qcApplied = 0; // 0x6A records laid over the open ensemble
     int64_t i = 0;
     int gaps = 0, bad = 0;
     bool done = false;
@@ -470,7 +481,7 @@ int CContTSDoc::BuildOver(IProgressSink* progress, bool processedFile)
             if (q.IsEmpty())
                 return false;
             if (q == T)
-                m_profile.Decode(nullptr, RecordSpan(base, size, qc), true);
+                qcApplied += m_profile.Decode(nullptr, RecordSpan(base, size, qc), true) ? 1 : 0;
             else
                 scanner.SetPosition(after); // a damaged 0x6A: the one found is the next ensemble's
         }
@@ -478,26 +489,59 @@ int CContTSDoc::BuildOver(IProgressSink* progress, bool processedFile)
         return true;
     };
 
+    // The closed ensemble of pings into its slot.
+    auto pingSlotStep = [&]() {
+        if (rawPings && qcApplied == 0)
+            m_profile.Copy(*rawPings);
+        qcApplied = 0;
+        return slotStep(CSystemTime(m_profile.m_Time));
+    };
+    // The open ensemble of pings closed (if its next ping has not closed it) and, when it lies
+    // in the window, into its slot.
+    auto closePings = [&]() {
+        m_profile.FinishAverage(applyQc);
+        if (rawPings)
+            rawPings->FinishAverage(false);
+        m_sensor.FinishAverage();
+        return !IsTimeInRange(CSystemTime(m_profile.m_Time), start, end) || pingSlotStep();
+    };
+
     const BYTE* rec = scanner.FindFirstRecord(streamId);
     while (rec && !done) {
         const std::span<const uint8_t> r = RecordSpan(base, size, rec);
-        if (!m_profile.Decode(nullptr, r, processedFile)) {
+        if (!m_profile.Decode(nullptr, r, applyQc)) {
             if (!processedFile)
                 ++bad;
         } else {
+            if (rawPings)
+                rawPings->Decode(nullptr, r, false);
             const CSystemTime t = GetRecordTime(rec);
+            if (pings && !t.IsEmpty() && t > end && !IsTimeInRange(t, start, end)) {
+                // The first ping after the window: the open ensemble is the window's last, and
+                // later pings must not be summed into it.
+                closePings();
+                break;
+            }
             if (IsTimeInRange(t, start, end)) {
                 m_sensor.Decode(nullptr, r);
                 if (!pings) {
                     if (applyQc && !applyProcessed(t))
                         break;
                     done = !slotStep(t);
-                } else if (m_profile.m_SampleCount == 0) {
-                    // This ping closed the previous ensemble; it opens the next one after the step.
-                    done = !slotStep(CSystemTime(m_profile.m_Time));
+                } else if (m_profile.m_SampleCount > 0) {
+                    if (applyQc && !applyProcessed(t))
+                        break;
+                } else {
+                    // This ping closed the previous ensemble; it opens the next one after the
+                    // step, and its 0x6A goes to that one.
+                    done = !pingSlotStep();
                     if (!done && !IsSerialFlagA()) {
-                        m_profile.Decode(nullptr, r, processedFile);
+                        m_profile.Decode(nullptr, r, applyQc);
+                        if (rawPings)
+                            rawPings->Decode(nullptr, r, false);
                         m_sensor.Decode(nullptr, r);
+                        if (applyQc && !applyProcessed(t))
+                            break;
                     }
                 }
             }
@@ -507,11 +551,8 @@ int CContTSDoc::BuildOver(IProgressSink* progress, bool processedFile)
         scanner.SetIdFilter(streamId);
         rec = scanner.FindNextRecord();
         report.At(scanner.GetPosition());
-        if (!rec && pings && m_profile.m_SampleCount > 0) {
-            m_profile.FinishAverage(processedFile);
-            m_sensor.FinishAverage();
-            done = !slotStep(CSystemTime(m_profile.m_Time));
-        }
+        if (!rec && pings && m_profile.m_SampleCount > 0)
+            done = !closePings();
     }
 
     // The ensemble state stays what a build with directions leaves (the next build's first

@@ -320,6 +320,34 @@ TEST(ContTSDoc, Xb3rpPingsAverageIntoEnsemblesOfTheirFirstPingsTime)
     }
 }
 
+TEST(ContTSDoc, Xb3rpPingsAfterTheWindowAreNotSummedIntoItsLastEnsemble)
+{
+    DocEnv env(CContTSDoc::kViewsPerFrame);
+    testsupport::TempFile file(Xb3rpProfilerFile(), ".zmp");
+    CContTSDoc doc(env.Context());
+    // The window ends after e = 2's pings (120..122 s); e = 3's first ping at 180 s closes it.
+    CSystemTime from = CAt(0), to = CAt(130);
+    ASSERT_TRUE(doc.LoadFile(file.PathString(), CAt(0), CAt(182), from, to, nullptr));
+    ASSERT_EQ(doc.GetSeriesLength(), 3);
+    const double* t = nullptr;
+    const float* v = nullptr;
+    doc.GetGraphData().GetSeries(17, 1, &t, &v);
+    for (int e = 0; e < 3; ++e) {
+        EXPECT_NEAR(v[e], 102.0 + 10 * e, 1e-4) << e;
+        EXPECT_NEAR(t[e], CAt(60 * e).GetDateMs(), 1e-9) << e;
+    }
+}
+
+TEST(ContTSDoc, Xb3rpPingsAfterAWindowBeforeThemFillNoSlots)
+{
+    DocEnv env(CContTSDoc::kViewsPerFrame);
+    testsupport::TempFile file(Xb3rpProfilerFile(), ".zmp");
+    CContTSDoc doc(env.Context());
+    CSystemTime from = CAt(-180), to = CAt(-60);
+    ASSERT_TRUE(doc.LoadFile(file.PathString(), CAt(-180), CAt(182), from, to, nullptr));
+    EXPECT_EQ(doc.GetSeriesLength(), 0);
+}
+
 } // namespace
 
 namespace {
