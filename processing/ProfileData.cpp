@@ -7,6 +7,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Equal to the bit (so -0 and 0 differ, and a NaN equals itself).
@@ -46,6 +50,212 @@ struct Conversion {
         }
     }
 };
+
+// The cells of a batch are taken kLanes at a time; the component arrays hold whole groups.
+constexpr int kLanes = 4;
+static_assert(kMaxCurrentCells % kLanes == 0);
+
+// One coordinate system of the cells of a batch by component: [component][cell].
+using Components = double[4][kMaxCurrentCells];
+
+// out = a x in for every cell below count (a multiple of kLanes): per cell the products and
+// sums of Product, so the results are the same bit for bit, with kLanes cells side by side.
+template <int N>
+void ProductAcross(const double* rows, const Components& in, Components& out, int count)
+{
+    double a[N * N];
+    std::copy(rows, rows + N * N, a);
+    for (int c = 0; c < count; c += kLanes) {
+        double x[N][kLanes];
+        for (int k = 0; k < N; ++k)
+            for (int j = 0; j < kLanes; ++j)
+                x[k][j] = in[k][c + j];
+        double sum[N][kLanes];
+        for (int i = 0; i < N; ++i) {
+            for (int j = 0; j < kLanes; ++j)
+                sum[i][j] = 0.0;
+            for (int k = 0; k < N; ++k)
+                for (int j = 0; j < kLanes; ++j)
+                    sum[i][j] += a[i * N + k] * x[k][j];
+        }
+        for (int i = 0; i < N; ++i)
+            for (int j = 0; j < kLanes; ++j)
+                out[i][c + j] = sum[i][j];
+    }
+}
+
+// out[j] = sqrt(east[j]^2 + north[j]^2) for j below count, two at a time where the
+// instructions allow (the square root is correctly rounded either way).
+void Speeds(const double* east, const double* north, double* out, int count)
+{
+    int j = 0;
+#if defined(__SSE2__)
+    for (; j + 2 <= count; j += 2) {
+        const __m128d e = _mm_loadu_pd(east + j);
+        const __m128d n = _mm_loadu_pd(north + j);
+        _mm_storeu_pd(out + j, _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(e, e), _mm_mul_pd(n, n))));
+    }
+#endif
+    for (; j < count; ++j)
+        out[j] = std::sqrt(east[j] * east[j] + north[j] * north[j]);
+}
+
+void ConvertAcross(const Conversion& conversion, const Components& in, Components& out, int count)
+{
+    switch (conversion.n) {
+    case 2: ProductAcross<2>(conversion.rows, in, out, count); break;
+    case 3: ProductAcross<3>(conversion.rows, in, out, count); break;
+    case 4: ProductAcross<4>(conversion.rows, in, out, count); break;
+    default: break;
+    }
+}
+
+// The four conversions of a set of cells: beam to XYZ, XYZ to beam, XYZ to ENU, ENU to XYZ.
+enum { kBeamToXyz, kXyzToBeam, kXyzToEnu, kEnuToXyz };
+
+// The results of one selected cell from its velocity, in the data's system.
+void TransformCell(CProfileData& p, int i, const Conversion* c, bool directions)
+{
+    ProfileCellResult& r = p.m_CellResult[i];
+    // A conversion that fails leaves its output as it was; the cell goes on.
+    const double* velocity = p.m_Cell[i].m_Velocity;
+    switch (p.m_CoordinateSystem) {
+    case COORD_ENU:
+        std::copy(velocity, velocity + 4, r.m_Enu);
+        if (p.m_WantXyz || p.m_WantBeam)
+            c[kEnuToXyz](r.m_Enu, r.m_Xyz);
+        if (p.m_WantBeam)
+            c[kXyzToBeam](r.m_Xyz, r.m_Beam);
+        break;
+    case COORD_XYZ:
+        std::copy(velocity, velocity + 4, r.m_Xyz);
+        if (p.m_WantBeam)
+            c[kXyzToBeam](r.m_Xyz, r.m_Beam);
+        if (p.m_WantEnu)
+            c[kXyzToEnu](r.m_Xyz, r.m_Enu);
+        break;
+    case COORD_BEAM:
+        std::copy(velocity, velocity + 4, r.m_Beam);
+        if (p.m_WantXyz || p.m_WantEnu)
+            c[kBeamToXyz](r.m_Beam, r.m_Xyz);
+        if (p.m_WantEnu)
+            c[kXyzToEnu](r.m_Xyz, r.m_Enu);
+        break;
+    default:
+        break;
+    }
+    r.m_Speed = std::sqrt(r.m_Enu[0] * r.m_Enu[0] + r.m_Enu[1] * r.m_Enu[1]);
+    if (directions)
+        r.m_Direction = Atan2Degrees(r.m_Enu[0], r.m_Enu[1]);
+}
+
+// The results of the selected cells first .. last - 1 as TransformCell gives them, each
+// conversion done for all cells together. False, with nothing done, when a conversion the
+// data need has no usual matrix or the conversions differ in components (or the data's
+// system is none of the three): the cells then go one by one.
+bool TransformAcross(CProfileData& p, int first, int last, const Conversion* c, bool directions)
+{
+    // The systems in the order of the members of ProfileCellResult they fill.
+    enum { kBeam, kXyz, kEnu };
+    struct Step {
+        int conversion, from, to;
+    };
+    Step steps[2];
+    int count = 0;
+    int source;
+    switch (p.m_CoordinateSystem) {
+    case COORD_ENU:
+        source = kEnu;
+        if (p.m_WantXyz || p.m_WantBeam)
+            steps[count++] = {kEnuToXyz, kEnu, kXyz};
+        if (p.m_WantBeam)
+            steps[count++] = {kXyzToBeam, kXyz, kBeam};
+        break;
+    case COORD_XYZ:
+        source = kXyz;
+        if (p.m_WantBeam)
+            steps[count++] = {kXyzToBeam, kXyz, kBeam};
+        if (p.m_WantEnu)
+            steps[count++] = {kXyzToEnu, kXyz, kEnu};
+        break;
+    case COORD_BEAM:
+        source = kBeam;
+        if (p.m_WantXyz || p.m_WantEnu)
+            steps[count++] = {kBeamToXyz, kBeam, kXyz};
+        if (p.m_WantEnu)
+            steps[count++] = {kXyzToEnu, kXyz, kEnu};
+        break;
+    default:
+        return false;
+    }
+    // Every conversion reads the components the one before wrote (or the velocity gave).
+    const int n = count > 0 ? c[steps[0].conversion].n : 0;
+    for (int s = 0; s < count; ++s) {
+        const Conversion& conversion = c[steps[s].conversion];
+        if (!conversion.rows || conversion.n != n || n < 2 || n > 4)
+            return false;
+    }
+    const int cells = last - first;
+    if (cells <= 0)
+        return true;
+    const int padded = (cells + kLanes - 1) / kLanes * kLanes;
+
+    auto system = [](ProfileCellResult& r, int s) { return s == kBeam ? r.m_Beam : s == kXyz ? r.m_Xyz : r.m_Enu; };
+    Components values[3];
+    bool produced[3] = {false, false, false};
+    produced[source] = true;
+
+    // The velocities by component; the speed needs east and north even with no conversion.
+    const int gathered = source == kEnu ? std::max(n, 2) : n;
+    for (int k = 0; k < gathered; ++k) {
+        double* column = values[source][k];
+        for (int j = 0; j < cells; ++j)
+            column[j] = p.m_Cell[first + j].m_Velocity[k];
+        std::fill(column + cells, column + padded, 0.0);
+    }
+    for (int s = 0; s < count; ++s) {
+        ConvertAcross(c[steps[s].conversion], values[steps[s].from], values[steps[s].to], padded);
+        produced[steps[s].to] = true;
+    }
+
+    // Back into the selected cells: the velocity whole, each conversion's n components.
+    for (int j = 0; j < cells; ++j) {
+        const int i = first + j;
+        if (!p.m_CellSelected[i])
+            continue;
+        ProfileCellResult& r = p.m_CellResult[i];
+        const double* velocity = p.m_Cell[i].m_Velocity;
+        std::copy(velocity, velocity + 4, system(r, source));
+        for (int s = 0; s < 3; ++s) {
+            if (s == source || !produced[s])
+                continue;
+            double* out = system(r, s);
+            for (int k = 0; k < n; ++k)
+                out[k] = values[s][k][j];
+        }
+    }
+
+    // The speed from the east and north of the batch, or those the cells keep when no ENU
+    // values were made.
+    if (!produced[kEnu]) {
+        for (int j = 0; j < cells; ++j) {
+            values[kEnu][0][j] = p.m_CellResult[first + j].m_Enu[0];
+            values[kEnu][1][j] = p.m_CellResult[first + j].m_Enu[1];
+        }
+    }
+    double speed[kMaxCurrentCells];
+    Speeds(values[kEnu][0], values[kEnu][1], speed, cells);
+    for (int j = 0; j < cells; ++j) {
+        const int i = first + j;
+        if (!p.m_CellSelected[i])
+            continue;
+        ProfileCellResult& r = p.m_CellResult[i];
+        r.m_Speed = speed[j];
+        if (directions)
+            r.m_Direction = Atan2Degrees(r.m_Enu[0], r.m_Enu[1]);
+    }
+    return true;
+}
 
 } // namespace
 
@@ -167,49 +377,17 @@ BOOL CProfileData::Transform(double heading, double pitch, double roll, bool dow
     const int cells = ActiveCellCount();
     const bool directions = m_WantDirection != 0;
     m_DirectionsOwed = directions ? 0 : cells;
-    for (int i = 0; i < cells; ++i) {
-        const Conversion* c = i == 0 && zCell ? zc : head;
-        const Conversion& beamToXyz = c[0];
-        const Conversion& xyzToBeam = c[1];
-        const Conversion& xyzToEnu = c[2];
-        const Conversion& enuToXyz = c[3];
-        ProfileCellResult& r = m_CellResult[i];
-
-        r.m_Distance = (i + 1) * s.m_CellSize + s.m_Blanking + s.m_DistanceOffset - (zCell ? s.m_CellSize : 0.0);
-        if (!m_CellSelected[i])
-            continue;
-
-        // A conversion that fails leaves its output as it was; the cell goes on.
-        const double* velocity = m_Cell[i].m_Velocity;
-        switch (m_CoordinateSystem) {
-        case COORD_ENU:
-            std::copy(velocity, velocity + 4, r.m_Enu);
-            if (m_WantXyz || m_WantBeam)
-                enuToXyz(r.m_Enu, r.m_Xyz);
-            if (m_WantBeam)
-                xyzToBeam(r.m_Xyz, r.m_Beam);
-            break;
-        case COORD_XYZ:
-            std::copy(velocity, velocity + 4, r.m_Xyz);
-            if (m_WantBeam)
-                xyzToBeam(r.m_Xyz, r.m_Beam);
-            if (m_WantEnu)
-                xyzToEnu(r.m_Xyz, r.m_Enu);
-            break;
-        case COORD_BEAM:
-            std::copy(velocity, velocity + 4, r.m_Beam);
-            if (m_WantXyz || m_WantEnu)
-                beamToXyz(r.m_Beam, r.m_Xyz);
-            if (m_WantEnu)
-                xyzToEnu(r.m_Xyz, r.m_Enu);
-            break;
-        default:
-            break;
-        }
-        r.m_Speed = std::sqrt(r.m_Enu[0] * r.m_Enu[0] + r.m_Enu[1] * r.m_Enu[1]);
-        if (directions)
-            r.m_Direction = Atan2Degrees(r.m_Enu[0], r.m_Enu[1]);
-    }
+    for (int i = 0; i < cells; ++i)
+        m_CellResult[i].m_Distance =
+            (i + 1) * s.m_CellSize + s.m_Blanking + s.m_DistanceOffset - (zCell ? s.m_CellSize : 0.0);
+    // The Z-cell goes through its own matrices; the other cells together when they can.
+    const int first = zCell && cells > 0 ? 1 : 0;
+    if (first == 1 && m_CellSelected[0])
+        TransformCell(*this, 0, zc, directions);
+    if (!TransformAcross(*this, first, cells, head, directions))
+        for (int i = first; i < cells; ++i)
+            if (m_CellSelected[i])
+                TransformCell(*this, i, head, directions);
     return TRUE;
 }
 
