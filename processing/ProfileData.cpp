@@ -63,25 +63,43 @@ using Components = double[4][kMaxCurrentCells];
 template <int N>
 void ProductAcross(const double* rows, const Components& in, Components& out, int count)
 {
+#if defined(__SSE2__)
+    // Two cells in each register: sum = ((0 + a0 x0) + a1 x1) + ... per cell and row.
+    __m128d a[N * N];
+    for (int e = 0; e < N * N; ++e)
+        a[e] = _mm_set1_pd(rows[e]);
+    for (int c = 0; c < count; c += 2) {
+        __m128d x[N];
+        for (int k = 0; k < N; ++k)
+            x[k] = _mm_loadu_pd(&in[k][c]);
+        for (int i = 0; i < N; ++i) {
+            __m128d sum = _mm_setzero_pd();
+            for (int k = 0; k < N; ++k)
+                sum = _mm_add_pd(sum, _mm_mul_pd(a[i * N + k], x[k]));
+            _mm_storeu_pd(&out[i][c], sum);
+        }
+    }
+#else
     double a[N * N];
-    std::copy(rows, rows + N * N, a);
+    for (int e = 0; e < N * N; ++e)
+        a[e] = rows[e];
     for (int c = 0; c < count; c += kLanes) {
         double x[N][kLanes];
         for (int k = 0; k < N; ++k)
             for (int j = 0; j < kLanes; ++j)
                 x[k][j] = in[k][c + j];
-        double sum[N][kLanes];
         for (int i = 0; i < N; ++i) {
+            double sum[kLanes];
             for (int j = 0; j < kLanes; ++j)
-                sum[i][j] = 0.0;
+                sum[j] = 0.0;
             for (int k = 0; k < N; ++k)
                 for (int j = 0; j < kLanes; ++j)
-                    sum[i][j] += a[i * N + k] * x[k][j];
-        }
-        for (int i = 0; i < N; ++i)
+                    sum[j] += a[i * N + k] * x[k][j];
             for (int j = 0; j < kLanes; ++j)
-                out[i][c + j] = sum[i][j];
+                out[i][c + j] = sum[j];
+        }
     }
+#endif
 }
 
 // out[j] = sqrt(east[j]^2 + north[j]^2) for j below count, two at a time where the
@@ -225,7 +243,9 @@ bool TransformAcross(CProfileData& p, int first, int last, const Conversion* c, 
             continue;
         ProfileCellResult& r = p.m_CellResult[i];
         const double* velocity = p.m_Cell[i].m_Velocity;
-        std::copy(velocity, velocity + 4, system(r, source));
+        double* whole = system(r, source);
+        for (int k = 0; k < 4; ++k)
+            whole[k] = velocity[k];
         for (int s = 0; s < 3; ++s) {
             if (s == source || !produced[s])
                 continue;
