@@ -149,6 +149,27 @@ BOOL CCurrentData::Decode(const SYSTEMTIME* overrideTime, std::span<const uint8_
 {
     if (!IsRecordValid(record.data(), record.size()))
         return FALSE;
+    return DecodeChecked(overrideTime, record, processed);
+}
+
+BOOL CCurrentData::DecodeScanned(const SYSTEMTIME* overrideTime, std::span<const uint8_t> record, bool processed)
+{
+    // What IsRecordValid checks but the checksum, where the scanner's check is the same one:
+    // the checksum word ends the record its size word gives.
+    const uint8_t* p = record.data();
+    if (p == nullptr || record.size() < 4)
+        return FALSE;
+    const int size = GetRecordSize(p);
+    const bool sameCheck = p[1] != REC_WAVE_PROCESSING && size == 2 * bytes::U16(p, 2);
+    if (!sameCheck)
+        return Decode(overrideTime, record, processed);
+    if (!IsKnownRecordId(p[1]) || size < 7 || size > MAX_RECORD_SIZE || static_cast<size_t>(size) > record.size())
+        return FALSE;
+    return DecodeChecked(overrideTime, record, processed);
+}
+
+BOOL CCurrentData::DecodeChecked(const SYSTEMTIME* overrideTime, std::span<const uint8_t> record, bool processed)
+{
     // The record's own extent; layouts are checked against it, not against what follows.
     const size_t size = std::min(record.size(), static_cast<size_t>(GetRecordSize(record.data())));
     const Record r = record.first(size);

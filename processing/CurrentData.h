@@ -75,6 +75,11 @@ public:
     // fails its check or whose layout does not fit its size gives FALSE and changes nothing;
     // a profile whose cell count differs from the set-up gives FALSE with all cells active.
     BOOL Decode(const SYSTEMTIME* overrideTime, std::span<const uint8_t> record, bool processed = false);
+    // Decode of a record a scanner (CQlDataBuffer) has just found, whose checksum it has
+    // matched: the frame is checked but the words are not summed again. A record whose
+    // checksum the scanner looks for elsewhere (ids whose size is not their size word, 0x35)
+    // is checked in full.
+    BOOL DecodeScanned(const SYSTEMTIME* overrideTime, std::span<const uint8_t> record, bool processed = false);
     // Closes the open averaged ensemble; perCell divides by the per-cell sample counts and
     // sets the cell qualities from the rejection counts. Returns 0.
     int FinishAverage(bool perCell);
@@ -136,6 +141,7 @@ protected:
     int ActiveCellCount() const;
 
 private:
+    BOOL DecodeChecked(const SYSTEMTIME* overrideTime, std::span<const uint8_t> record, bool processed);
     BOOL DecodePointVelocity(std::span<const uint8_t> r, const SYSTEMTIME* overrideTime);
     BOOL DecodePvVelocity(std::span<const uint8_t> r, const SYSTEMTIME* overrideTime);
     BOOL DecodeLvVelocity(std::span<const uint8_t> r, const SYSTEMTIME* overrideTime);

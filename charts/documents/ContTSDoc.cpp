@@ -481,7 +481,7 @@ int CContTSDoc::BuildOver(IProgressSink* progress, bool processedFile)
             if (q.IsEmpty())
                 return false;
             if (q == T)
-                qcApplied += m_profile.Decode(nullptr, RecordSpan(base, size, qc), true) ? 1 : 0;
+                qcApplied += m_profile.DecodeScanned(nullptr, RecordSpan(base, size, qc), true) ? 1 : 0;
             else
                 scanner.SetPosition(after); // a damaged 0x6A: the one found is the next ensemble's
         }
@@ -509,12 +509,12 @@ int CContTSDoc::BuildOver(IProgressSink* progress, bool processedFile)
     const BYTE* rec = scanner.FindFirstRecord(streamId);
     while (rec && !done) {
         const std::span<const uint8_t> r = RecordSpan(base, size, rec);
-        if (!m_profile.Decode(nullptr, r, applyQc)) {
+        if (!m_profile.DecodeScanned(nullptr, r, applyQc)) {
             if (!processedFile)
                 ++bad;
         } else {
             if (rawPings)
-                rawPings->Decode(nullptr, r, false);
+                rawPings->DecodeScanned(nullptr, r, false);
             const CSystemTime t = GetRecordTime(rec);
             if (pings && !t.IsEmpty() && t > end && !IsTimeInRange(t, start, end)) {
                 // The first ping after the window: the open ensemble is the window's last, and
@@ -536,9 +536,9 @@ int CContTSDoc::BuildOver(IProgressSink* progress, bool processedFile)
                     // step, and its 0x6A goes to that one.
                     done = !pingSlotStep();
                     if (!done && !IsSerialFlagA()) {
-                        m_profile.Decode(nullptr, r, applyQc);
+                        m_profile.DecodeScanned(nullptr, r, applyQc);
                         if (rawPings)
-                            rawPings->Decode(nullptr, r, false);
+                            rawPings->DecodeScanned(nullptr, r, false);
                         m_sensor.Decode(nullptr, r);
                         if (applyQc && !applyProcessed(t))
                             break;
