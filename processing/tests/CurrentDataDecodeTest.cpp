@@ -922,3 +922,94 @@ TEST(CurrentDataDecode, CounterWrapsStartAgainAfter65535)
 }
 
 } // namespace
+
+namespace {
+
+BOOL DecodeScannedExact(CCurrentData& d, const Bytes& record, size_t available, bool processed = false)
+{
+    std::unique_ptr<uint8_t[]> block(new uint8_t[available > 0 ? available : 1]);
+    std::memcpy(block.get(), record.data(), std::min(available, record.size()));
+    return d.DecodeScanned(nullptr, std::span<const uint8_t>(block.get(), available), processed);
+}
+
+// A record the scanner has checked decodes as Decode decodes it; its checksum is not summed
+// again where the scanner's check is the same, but the frame still is checked, and records
+// the scanner checks elsewhere get the full check.
+TEST(CurrentDataDecode, ScannedRecordsDecodeAsCheckedOnesWithoutTheSumAgain)
+{
+    ProfileFields profile;
+    profile.cells = 4;
+    profile.velocity = {100, -200, 300, -400, 5, 6, 7, 8, -9, -10, -11, -12};
+    profile.amplitude = Fill8(12, 90);
+    profile.pressure = 12345;
+    Xb3rpProfileFields pings;
+    pings.beams = 4;
+    pings.cells = 2;
+    pings.velocity = {11, 22, 33, 44, 55, 66, 77, 88};
+    PvVelocityFields pv;
+    pv.counter = 12;
+    pv.velocity[0] = -321;
+    const struct {
+        const char* name;
+        CurrentSetup setup;
+        Bytes record;
+    } valid[] = {
+        {"0x21", MakeSetup(3, 4), BuildProfile(profile)},
+        {"0x2B", MakeSetup(4, 2), BuildXb3rpProfile(pings)},
+        {"0x10", MakeSetup(3, 1), BuildPvVelocity(pv)},
+    };
+    for (const auto& v : valid) {
+        SCOPED_TRACE(v.name);
+        CCurrentData checked, scanned;
+        checked.SetSetup(v.setup);
+        scanned.SetSetup(v.setup);
+        ASSERT_TRUE(DecodeExact(checked, v.record));
+        ASSERT_TRUE(DecodeScannedExact(scanned, v.record, v.record.size()));
+        EXPECT_EQ(Snapshot(scanned), Snapshot(checked));
+    }
+
+    // A wrong checksum in a profile passes (the scanner would not have found the record); the
+    // one of a 0x10, whose bytes 2-3 are no size word, does not.
+    Bytes summed = BuildProfile(profile);
+    summed.back() ^= 1;
+    CCurrentData d;
+    d.SetSetup(MakeSetup(3, 4));
+    EXPECT_FALSE(DecodeExact(d, summed));
+    EXPECT_TRUE(DecodeScannedExact(d, summed, summed.size()));
+    EXPECT_DOUBLE_EQ(d.m_Cell[0].m_Velocity[0], 0.1);
+    Bytes pvSummed = BuildPvVelocity(pv);
+    pvSummed.back() ^= 1;
+    d.SetSetup(MakeSetup(3, 1));
+    const Bytes before = Snapshot(d);
+    EXPECT_FALSE(DecodeScannedExact(d, pvSummed, pvSummed.size()));
+    EXPECT_EQ(Snapshot(d), before);
+
+    // Frame faults change nothing.
+    const Bytes whole = BuildProfile(profile);
+    Bytes unknownId = whole;
+    unknownId[1] = 0x0B;
+    Bytes noSize = whole;
+    noSize[2] = noSize[3] = 0;
+    Bytes tooShort = BuildRecordOfSize(0x21, 6);
+    const struct {
+        const char* name;
+        Bytes record;
+        size_t available;
+    } faults[] = {
+        {"cut short", whole, whole.size() - 2},
+        {"head only", whole, 3},
+        {"unknown id", unknownId, unknownId.size()},
+        {"size word 0", noSize, noSize.size()},
+        {"below the smallest record", tooShort, tooShort.size()},
+    };
+    for (const auto& f : faults) {
+        SCOPED_TRACE(f.name);
+        CCurrentData e;
+        e.SetSetup(MakeSetup(3, 4));
+        const Bytes untouched = Snapshot(e);
+        EXPECT_FALSE(DecodeScannedExact(e, f.record, f.available));
+        EXPECT_EQ(Snapshot(e), untouched);
+    }
+}
+
+} // namespace

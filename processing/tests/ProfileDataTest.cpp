@@ -1,9 +1,11 @@
 #include "ProfileData.h"
 
 #include "CurrentRecordBuilder.h"
+#include "RecordHelpers.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -351,6 +353,126 @@ TEST(ProfileData, AttitudeKeptOrChangedGivesTheResultsOfAFreshSetUp)
             EXPECT_NEAR(kept.m_CellResult[0].m_Xyz[1], -0.4, 1e-9);
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// The results of every cell taken together must be those of converting each cell on its
+// own with the profile's converters, bit for bit: for data in each system, two to four beams,
+// with and without a Z-cell, at a tilted attitude, looking up and down, a cell left out and a
+// count of cells that is not a whole number of groups.
+TEST(ProfileData, CellsTakenTogetherGiveThePerCellResultsBitForBit)
+{
+    // Invertible heads in Q12 with entries that make every product inexact.
+    const int16_t head2[4] = {2048, -2048, 4096, 4096};
+    const int16_t head3[9] = {6461, -3232, -3232, 0, -5596, 5596, 1506, 1506, 1506};
+    const int16_t head4[16] = {2896, 0, -2896, 0, 0, 2896, 0, -2896, 1000, 1000, 1000, 1000, 1000, -1000, 1000, -1000};
+    const int16_t zMatrix[9] = {3001, 17, -409, 88, 2877, 311, -5, 60, 4111};
+    constexpr int kCells = 13;
+    constexpr int kLeftOut = 6;
+    constexpr double kSentinel = 7.25;
+    for (int system : {COORD_ENU, COORD_XYZ, COORD_BEAM})
+        for (int beams : {2, 3, 4})
+            for (bool zCell : {false, true})
+                for (bool down : {false, true}) {
+                    std::vector<std::vector<double>> velocities(kCells);
+                    for (int c = 0; c < kCells; ++c)
+                        for (int b = 0; b < beams; ++b)
+                            velocities[c].push_back(((c * 37 + b * 53) % 201 - 100) * 0.0173);
+                    CProfileData p;
+                    Load(p, beams, system, velocities);
+                    TransformSetup t{};
+                    t.m_Blanking = 0.7;
+                    t.m_CellSize = 0.35;
+                    const int16_t* head = beams == 2 ? head2 : beams == 3 ? head3 : head4;
+                    std::copy(head, head + beams * beams, t.m_HeadMatrix);
+                    if (zCell) {
+                        std::copy(std::begin(zMatrix), std::end(zMatrix), t.m_ZCellMatrix);
+                        t.m_HasZCell = 1;
+                    }
+                    p.SetTransforms(t);
+                    p.SelectAll();
+                    p.m_CellSelected[kLeftOut] = 0;
+                    for (ProfileCellResult& r : p.m_CellResult) {
+                        std::fill(std::begin(r.m_Beam), std::end(r.m_Beam), kSentinel);
+                        std::fill(std::begin(r.m_Xyz), std::end(r.m_Xyz), kSentinel);
+                        std::fill(std::begin(r.m_Enu), std::end(r.m_Enu), kSentinel);
+                        r.m_Speed = r.m_Direction = kSentinel;
+                    }
+                    ASSERT_TRUE(p.Transform(211.3, 4.1, -2.7, down));
+
+                    for (int c = 0; c < kCells; ++c) {
+                        SCOPED_TRACE(testing::Message() << "system " << system << " beams " << beams << " z-cell "
+                                                        << zCell << " down " << down << " cell " << c);
+                        const ProfileCellResult& r = p.m_CellResult[c];
+                        if (c == kLeftOut) {
+                            EXPECT_EQ(r.m_Xyz[0], kSentinel);
+                            EXPECT_EQ(r.m_Speed, kSentinel);
+                            continue;
+                        }
+                        const bool own = zCell && c == 0;
+                        CCoordTrans beamToXyz = own ? p.m_ZBeamToXyz : p.m_HeadBeamToXyz;
+                        CCoordTrans xyzToBeam = own ? p.m_ZXyzToBeam : p.m_HeadXyzToBeam;
+                        CCoordTrans xyzToEnu = own ? p.m_ZXyzToEnu : p.m_HeadXyzToEnu;
+                        CCoordTrans enuToXyz = own ? p.m_ZEnuToXyz : p.m_HeadEnuToXyz;
+                        double beam[4], xyz[4], enu[4];
+                        std::fill(beam, beam + 4, kSentinel);
+                        std::fill(xyz, xyz + 4, kSentinel);
+                        std::fill(enu, enu + 4, kSentinel);
+                        const double* v = p.m_Cell[c].m_Velocity;
+                        if (system == COORD_ENU) {
+                            std::copy(v, v + 4, enu);
+                            ASSERT_TRUE(enuToXyz.Transform(enu, xyz));
+                            ASSERT_TRUE(xyzToBeam.Transform(xyz, beam));
+                        } else if (system == COORD_XYZ) {
+                            std::copy(v, v + 4, xyz);
+                            ASSERT_TRUE(xyzToBeam.Transform(xyz, beam));
+                            ASSERT_TRUE(xyzToEnu.Transform(xyz, enu));
+                        } else {
+                            std::copy(v, v + 4, beam);
+                            ASSERT_TRUE(beamToXyz.Transform(beam, xyz));
+                            ASSERT_TRUE(xyzToEnu.Transform(xyz, enu));
+                        }
+                        for (int k = 0; k < 4; ++k) {
+                            EXPECT_EQ(r.m_Beam[k], beam[k]) << k;
+                            EXPECT_EQ(r.m_Xyz[k], xyz[k]) << k;
+                            EXPECT_EQ(r.m_Enu[k], enu[k]) << k;
+                        }
+                        EXPECT_EQ(r.m_Speed, std::sqrt(enu[0] * enu[0] + enu[1] * enu[1]));
+                        EXPECT_EQ(r.m_Direction, Atan2Degrees(enu[0], enu[1]));
+                        // The numbers are not all trivial: the conversion changed the values.
+                        if (c == 1) {
+                            EXPECT_NE(system == COORD_ENU ? xyz[0] : enu[0], v[0]);
+                        }
+                    }
+                }
+}
+
+// Data in XYZ with only beam values wanted: the speed comes from the ENU values the cells
+// keep, for the cells taken together as for the Z-cell on its own.
+TEST(ProfileData, CellsTakenTogetherKeepTheirEnuWhenNoneIsWanted)
+{
+    CProfileData p;
+    Load(p, 3, COORD_XYZ, {{0.1, 0.2, 0.3}, {0.4, 0.5, 0.6}, {-0.3, 0.1, 0.0}});
+    TransformSetup t = Identity3();
+    t.m_HasZCell = 1;
+    t.m_ZCellMatrix[0] = t.m_ZCellMatrix[4] = t.m_ZCellMatrix[8] = 4096;
+    p.SetTransforms(t);
+    p.m_CellSelected[0] = p.m_CellSelected[1] = p.m_CellSelected[2] = 1;
+    p.m_WantBeam = 1;
+    for (int c = 0; c < 3; ++c) {
+        p.m_CellResult[c].m_Enu[0] = 3.0 * (c + 1);
+        p.m_CellResult[c].m_Enu[1] = 4.0 * (c + 1);
+    }
+    ASSERT_TRUE(p.Transform(0, 0, 0, false));
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(p.m_CellResult[c].m_Speed, 5.0 * (c + 1)) << c;
+        EXPECT_EQ(p.m_CellResult[c].m_Enu[0], 3.0 * (c + 1)) << c;
+    }
+    EXPECT_NEAR(p.m_CellResult[2].m_Beam[0], -0.3, 1e-12);
+    EXPECT_NEAR(p.m_CellResult[1].m_Beam[2], 0.6, 1e-12);
 }
 
 } // namespace
