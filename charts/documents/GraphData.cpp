@@ -201,6 +201,41 @@ void CGraphData::AddDirection(int cell, double east, double north)
     }
 }
 
+void CGraphData::AddDirections(const CProfileData& profile, const int* cells, int count)
+{
+    int j = 0;
+#if defined(__SSE2__)
+    // Two cells at a time where both have a finite, non-zero horizontal speed: the same
+    // square roots and quotients as AddDirection gives them.
+    for (; j + 2 <= count; j += 2) {
+        const ProfileCellResult& a = profile.m_CellResult[cells[j]];
+        const ProfileCellResult& b = profile.m_CellResult[cells[j + 1]];
+        const __m128d east = _mm_set_pd(b.m_Enu[0], a.m_Enu[0]);
+        const __m128d north = _mm_set_pd(b.m_Enu[1], a.m_Enu[1]);
+        const __m128d h = _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(east, east), _mm_mul_pd(north, north)));
+        // h is finite and above 0 only when east and north are finite too.
+        const __m128d usable = _mm_and_pd(_mm_cmpgt_pd(h, _mm_setzero_pd()),
+                                          _mm_cmplt_pd(h, _mm_set1_pd(std::numeric_limits<double>::infinity())));
+        if (_mm_movemask_pd(usable) != 3) {
+            AddDirection(cells[j], a.m_Enu[0], a.m_Enu[1]);
+            AddDirection(cells[j + 1], b.m_Enu[0], b.m_Enu[1]);
+            continue;
+        }
+        double sine[2], cosine[2];
+        _mm_storeu_pd(sine, _mm_div_pd(east, h));
+        _mm_storeu_pd(cosine, _mm_div_pd(north, h));
+        m_dirSin[cells[j]] += sine[0];
+        m_dirCos[cells[j]] += cosine[0];
+        m_dirSin[cells[j + 1]] += sine[1];
+        m_dirCos[cells[j + 1]] += cosine[1];
+    }
+#endif
+    for (; j < count; ++j) {
+        const ProfileCellResult& r = profile.m_CellResult[cells[j]];
+        AddDirection(cells[j], r.m_Enu[0], r.m_Enu[1]);
+    }
+}
+
 void CGraphData::SetAnalogScales(double scale1, double scale2)
 {
     m_analogScale1 = scale1;
@@ -223,6 +258,9 @@ void CGraphData::AddSample(const CSystemTime& t, const CProfileData& profile, co
             return;
     }
     if (mode != 1) {
+        // The cells taken, for their directions after the sums.
+        int taken[kMaxCurrentCells];
+        int count = 0;
         for (int c = 0; c < m_cells; ++c) {
             if (profile.m_CellQuality[c] == 1 && !(c == 0 && m_zCell))
                 continue;
@@ -235,10 +273,11 @@ void CGraphData::AddSample(const CSystemTime& t, const CProfileData& profile, co
                 for (int s = 0; s < kCellArrays; ++s)
                     sums[s] += ToFloat(v[s]);
             }
-            if (m_directions)
-                AddDirection(c, r.m_Enu[0], r.m_Enu[1]);
+            taken[count++] = c;
             ++m_cellSamples[c];
         }
+        if (m_directions)
+            AddDirections(profile, taken, count);
         const double e[12] = {sensor.m_Analog1 * m_analogScale1,
                               sensor.m_Analog2 * m_analogScale2,
                               sensor.m_Battery,

@@ -80,6 +80,8 @@ private:
     float ValueAt(int id, int cell, int64_t k) const;
     double TimeAt(int64_t k) const;
     void AddDirection(int cell, double east, double north);
+    // AddDirection of the listed cells of the profile, from their east and north.
+    void AddDirections(const CProfileData& profile, const int* cells, int count);
 
     int m_beams = 0;
     int m_cells = 0;

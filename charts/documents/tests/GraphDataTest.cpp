@@ -114,6 +114,42 @@ TEST(GraphData, DirectionsAndHeadingsAverageAsUnitVectors)
     EXPECT_NEAR(Series(g, 30, 0)[0], 5.0f, 1e-3f);
 }
 
+// Each cell's direction from its own east and north, whatever its neighbours hold: cells
+// with no speed, non-finite values, squares past the double range and a rejected cell among
+// ordinary ones.
+TEST(GraphData, EachCellTakesTheDirectionOfItsOwnEastAndNorth)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double east, north;
+        float direction;
+    } cells[] = {
+        {3.0, 4.0, 36.869898f},       // atan2(3, 4)
+        {1.0, 1.0, kMissingValue},    // rejected
+        {-5.0, 5.0, 315.0f},
+        {0.0, 0.0, 0.0f},             // no speed: north
+        {-1.0, 0.0, 270.0f},
+        {inf, 1.0, 0.0f},             // left out: no unit vector at all
+        {1e200, 1e200, 45.0f},        // squares overflow, the hypotenuse does not
+        {std::nan(""), 1.0, 0.0f},
+        {0.0, -2.0, 180.0f},
+        {2.0, 0.0, 90.0f},
+    };
+    const int n = static_cast<int>(std::size(cells));
+    CGraphData g;
+    ASSERT_TRUE(g.Allocate(3, n, 1, 60));
+    Ensemble e(n, 0.1, 100);
+    for (int c = 0; c < n; ++c) {
+        e.profile.m_CellResult[c].m_Enu[0] = cells[c].east;
+        e.profile.m_CellResult[c].m_Enu[1] = cells[c].north;
+    }
+    e.profile.m_CellQuality[1] = 1;
+    g.AddSample(CAt(0), e.profile, e.sensor, 0);
+    g.FinishAll();
+    for (int c = 0; c < n; ++c)
+        EXPECT_NEAR(Series(g, 1, c)[0], cells[c].direction, 1e-4f) << c;
+}
+
 TEST(GraphData, UnservedIdsAndOutOfRangeArgumentsGiveMissingValues)
 {
     CGraphData g;
