@@ -55,8 +55,11 @@ struct Conversion {
 constexpr int kLanes = 4;
 static_assert(kMaxCurrentCells % kLanes == 0);
 
-// One coordinate system of the cells of a batch by component: [component][cell].
-using Components = double[4][kMaxCurrentCells];
+// One coordinate system of the cells of a batch by component: [component][cell]. The rows
+// are a little longer than the cells so that the rows read and written together never lie a
+// multiple of 4 KiB apart (which the processor takes for a store to the same address).
+constexpr int kComponentStride = kMaxCurrentCells + kLanes;
+using Components = double[4][kComponentStride];
 
 // out = a x in for every cell below count (a multiple of kLanes): per cell the products and
 // sums of Product, so the results are the same bit for bit, with kLanes cells side by side.
