@@ -8,6 +8,7 @@ bool CStdioFileExt::Open(const std::filesystem::path& target, bool text)
     m_text = text;
     m_lastWasCr = false;
     m_systemError.clear();
+    m_systemErrno = 0;
     if (!m_file.Open(target))
         return Fail();
     return true;
@@ -15,7 +16,8 @@ bool CStdioFileExt::Open(const std::filesystem::path& target, bool text)
 
 bool CStdioFileExt::Fail()
 {
-    m_systemError = m_file.ErrorCode() != 0 ? SystemErrorText(m_file.ErrorCode()) : m_file.Error();
+    m_systemErrno = m_file.ErrorCode();
+    m_systemError = m_systemErrno != 0 ? SystemErrorText(m_systemErrno) : m_file.Error();
     return false;
 }
 

@@ -41,6 +41,8 @@ public:
     const std::filesystem::path& GetFilePath() const { return m_path; }
     // The system's text of the last failure.
     const std::string& SystemError() const { return m_systemError; }
+    // The system error number of the last failure; 0 when it had none.
+    int SystemErrno() const { return m_systemErrno; }
 
 private:
     bool Fail();
@@ -48,6 +50,7 @@ private:
     AtomicFile m_file;
     std::filesystem::path m_path;
     std::string m_systemError;
+    int m_systemErrno = 0;
     std::string m_scratch;
     bool m_text = true;
     bool m_lastWasCr = false;

@@ -4,9 +4,9 @@
 #include "PelmiraGUIDoc.h"
 
 #include "Checked.h"
+#include "InputFileChecks.h"
 #include "MemMapFile.h"
 #include "RecordFrame.h"
-#include "SameFile.h"
 #include "StrFormat.h"
 
 #include <algorithm>
@@ -85,12 +85,6 @@ void DiscardAll(CPelmiraGUIDoc& doc)
         s.file->Discard();
 }
 
-// The system error behind a file's failure text, as far as the memory message needs it.
-int ErrorCodeOf(const CStdioFileExt& file)
-{
-    return file.SystemError() == SystemErrorText(ENOMEM) ? ENOMEM : EIO;
-}
-
 // Average of two words read as unsigned and as signed 16-bit numbers.
 uint16_t MeanUnsigned(uint16_t a, uint16_t b) { return static_cast<uint16_t>((a + b) >> 1); }
 uint16_t MeanSigned(uint16_t a, uint16_t b)
@@ -125,7 +119,7 @@ BOOL CPelmiraGUIDoc::ExportCurrentData(const COleDateTime& start, const COleDate
     if (!map.Open(m_strProcessedFilePath)) {
         const int err = errno;
         ReportFailure(StrPrintf("Export stopped: cannot read %s: %s", m_strProcessedFilePath.c_str(),
-                                err == 0 ? "the file is empty or not a regular file" : SystemErrorText(err).c_str()),
+                                MappingErrorText(err).c_str()),
                       err);
         DiscardAll(*this);
         return FALSE;
@@ -188,7 +182,7 @@ BOOL CPelmiraGUIDoc::ExportCurrentData(const COleDateTime& start, const COleDate
     if (failed) {
         ReportFailure(StrPrintf("Export stopped: cannot write %s: %s", failed->GetFilePath().string().c_str(),
                                 failed->SystemError().c_str()),
-                      ErrorCodeOf(*failed));
+                      failed->SystemErrno());
         DiscardAll(*this);
         return FALSE;
     }
@@ -206,7 +200,7 @@ BOOL CPelmiraGUIDoc::ExportCurrentData(const COleDateTime& start, const COleDate
         if (s.file->IsOpen() && !s.file->Close()) {
             ReportFailure(StrPrintf("Export stopped: cannot write %s: %s", s.file->GetFilePath().string().c_str(),
                                     s.file->SystemError().c_str()),
-                          ErrorCodeOf(*s.file));
+                          s.file->SystemErrno());
             DiscardAll(*this);
             return FALSE;
         }
@@ -232,7 +226,7 @@ BOOL CPelmiraGUIDoc::OpenExportFiles(const std::string& base, uint32_t bits)
         if (!s.file->Open(target)) {
             ReportFailure(StrPrintf("Export stopped: cannot write %s: %s", target.string().c_str(),
                                     s.file->SystemError().c_str()),
-                          ErrorCodeOf(*s.file));
+                          s.file->SystemErrno());
             DiscardAll(*this);
             return FALSE;
         }

@@ -5,10 +5,10 @@
 #include "PelmiraGUIDoc.h"
 
 #include "Checked.h"
+#include "InputFileChecks.h"
 #include "MemMapFile.h"
 #include "RecordFrame.h"
 #include "RecordHelpers.h"
-#include "SameFile.h"
 #include "StrFormat.h"
 
 #include <algorithm>
@@ -107,7 +107,7 @@ BOOL CPelmiraGUIDoc::ExportWaveData(const COleDateTime& start, const COleDateTim
     auto writeFailed = [&](CStdioFileExt& f) {
         return fail(StrPrintf("Export stopped: cannot write %s: %s", f.GetFilePath().string().c_str(),
                               f.SystemError().c_str()),
-                    f.SystemError() == SystemErrorText(ENOMEM) ? ENOMEM : EIO);
+                    f.SystemErrno());
     };
 
     for (size_t i = 0; i < kWaveFileCount; ++i) {
@@ -128,7 +128,7 @@ BOOL CPelmiraGUIDoc::ExportWaveData(const COleDateTime& start, const COleDateTim
     if (!map.Open(m_strProcessedFilePath)) {
         const int err = errno;
         return fail(StrPrintf("Export stopped: cannot read %s: %s", m_strProcessedFilePath.c_str(),
-                              err == 0 ? "the file is empty or not a regular file" : SystemErrorText(err).c_str()),
+                              MappingErrorText(err).c_str()),
                     err);
     }
     const BYTE* view = map.Lock();

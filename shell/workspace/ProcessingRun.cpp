@@ -4,7 +4,7 @@
 #include "PelmiraGUIDoc.h"
 
 #include "DayCount.h"
-#include "SameFile.h"
+#include "InputFileChecks.h"
 #include "RecordSetups.h"
 
 #include "ByteAccess.h"
@@ -68,13 +68,6 @@ float ToFloat(double v)
     if (std::isfinite(v))
         v = std::clamp(v, -kMax, kMax);
     return static_cast<float>(v);
-}
-
-// Why a raw file could not be mapped: the system's text, or the mapping's own refusal of an
-// empty file or one that is not a regular file (no system error then).
-std::string MappingErrorText(int err)
-{
-    return err == 0 ? "the file is empty or not a regular file" : SystemErrorText(err);
 }
 
 } // namespace
