@@ -148,7 +148,8 @@ void Scan(benchmark::State& state, BenchFile& file)
 void BM_ScanCurrent(benchmark::State& state) { Scan(state, CurrentFile()); }
 void BM_ScanWave(benchmark::State& state) { Scan(state, WaveFile()); }
 
-// range(0): 1 with the cells' directions averaged (the default), 0 without.
+// range(0): 1 with the cells' directions averaged (the default), 0 without; range(1): the
+// most threads the cells are shared out among (0: as many as the processor has).
 void BM_LoadCurrentHourly(benchmark::State& state)
 {
     BenchFile& file = CurrentFile();
@@ -157,6 +158,7 @@ void BM_LoadCurrentHourly(benchmark::State& state)
         CContTSDoc doc(DocumentContext{&workspace});
         doc.m_viewSettings.m_AveragingMode = 1;
         doc.SetDirectionsWanted(state.range(0) != 0);
+        doc.SetColumnsAllowed(true, static_cast<int>(state.range(1)));
         CSystemTime from = file.first, to = file.last;
         if (!doc.LoadFile(file.path, from, to, from, to, nullptr))
             state.SkipWithError("load failed");
@@ -178,7 +180,7 @@ void BM_WaveBurstSeries(benchmark::State& state)
 }
 
 BENCHMARK(BM_ScanCurrent)->Unit(benchmark::kMillisecond)->Repetitions(3);
-BENCHMARK(BM_LoadCurrentHourly)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_LoadCurrentHourly)->Args({1, 0})->Args({0, 0})->Args({1, 1})->Args({1, 2})->Args({1, 4})->Args({1, 8})->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_ScanWave)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_WaveBurstSeries)->Unit(benchmark::kMillisecond)->Repetitions(3);
 

@@ -10,6 +10,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 using Record = std::span<const uint8_t>;
@@ -166,6 +170,29 @@ BOOL CCurrentData::DecodeScanned(const SYSTEMTIME* overrideTime, std::span<const
     if (!IsKnownRecordId(p[1]) || size < 7 || size > MAX_RECORD_SIZE || static_cast<size_t>(size) > record.size())
         return FALSE;
     return DecodeChecked(overrideTime, record, processed);
+}
+
+BOOL CCurrentData::DecodeScannedHeader(std::span<const uint8_t> record)
+{
+    const uint8_t* p = record.data();
+    if (p == nullptr || record.size() < 4)
+        return FALSE;
+    switch (p[1]) {
+    case REC_PROFILE:
+    case REC_PROFILE_ALT:
+    case REC_LARGE_PROFILE:
+    case REC_PROFILE_EXT:
+    case REC_TWO_BEAM_PROFILE: break;
+    default: return FALSE;
+    }
+    // The checks of DecodeScanned where the scanner has matched the checksum.
+    const int size = GetRecordSize(p);
+    if (size != 2 * bytes::U16(p, 2) || size < 7 || size > MAX_RECORD_SIZE || static_cast<size_t>(size) > record.size())
+        return FALSE;
+    if (!DecodeClassicProfile(record.first(static_cast<size_t>(size)), nullptr, false))
+        return FALSE;
+    m_Decoded = 1;
+    return TRUE;
 }
 
 BOOL CCurrentData::DecodeChecked(const SYSTEMTIME* overrideTime, std::span<const uint8_t> record, bool processed)
@@ -345,7 +372,133 @@ constexpr ClassicLayout kClassicLayouts[] = {
 
 } // namespace
 
-BOOL CCurrentData::DecodeClassicProfile(Record r, const SYSTEMTIME* overrideTime)
+BOOL CCurrentData::GetColumnSetup(uint8_t id, CurrentColumnSetup& out)
+{
+    const ClassicLayout* layout = std::find_if(std::begin(kClassicLayouts), std::end(kClassicLayouts),
+                                               [id](const ClassicLayout& l) { return l.id == id; });
+    if (layout == std::end(kClassicLayouts) || id == REC_PROFILE_COMPACT)
+        return FALSE;
+    out.beams = BeamCount();
+    out.cells = ActiveCellCount();
+    out.first = layout->first;
+    out.snrInFloatRange = true;
+    for (int b = 0; b < out.beams; ++b) {
+        const double* table = ClassicSnrTable(b);
+        std::copy(table, table + 256, out.snr[b]);
+        for (int a = 0; a < 256; ++a)
+            out.snrInFloatRange = out.snrInFloatRange && std::fabs(table[a]) < 1e30;
+    }
+    // A decoded velocity is at most 32768 counts of 0.001 m/s.
+    out.largestVelocity = 32.768;
+    for (int b = out.beams; b < 4; ++b) {
+        for (int c = 0; c < out.cells; ++c) {
+            out.velocity[b][c] = m_Cell[c].m_Velocity[b];
+            const double m = std::fabs(out.velocity[b][c]);
+            out.largestVelocity = std::isnan(m) ? m : std::max(out.largestVelocity, m);
+        }
+    }
+    return TRUE;
+}
+
+void CCurrentData::DecodeCellColumns(const CurrentColumnSetup& setup, const uint8_t* record, int first, int last,
+                                     CurrentColumns& out)
+{
+    const int beams = std::clamp(setup.beams, 1, kMaxCurrentBeams);
+    const int cells = std::clamp(setup.cells, 0, kMaxCurrentCells);
+    first = std::max(first, 0);
+    last = std::min(last, CurrentColumns::kStride);
+    out.cells = cells;
+    out.beams = beams;
+    out.snrInFloatRange = setup.snrInFloatRange;
+    out.largestVelocity = setup.largestVelocity;
+    const int end = std::min(last, cells);
+    const uint8_t* velocities = record + setup.first;
+    const uint8_t* amplitudes = velocities + 2 * static_cast<size_t>(beams) * cells;
+    for (int b = 0; b < beams; ++b) {
+        const double* snr = setup.snr[b];
+        const uint8_t* v = velocities + 2 * static_cast<size_t>(b) * cells;
+        const uint8_t* a = amplitudes + static_cast<size_t>(b) * cells;
+        double* velocity = out.velocity[b];
+        float* amplitude = out.amplitude[b];
+        double* ratio = out.snr[b];
+        int c = first;
+#if defined(__SSE2__)
+        // Eight cells at a time: the little-endian words sign-extended and the bytes
+        // zero-extended, then the same conversions as one by one.
+        const __m128d scale = _mm_set1_pd(0.001);
+        for (; c + 8 <= end; c += 8) {
+            const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + 2 * c));
+            const __m128i low = _mm_srai_epi32(_mm_unpacklo_epi16(words, words), 16);
+            const __m128i high = _mm_srai_epi32(_mm_unpackhi_epi16(words, words), 16);
+            _mm_storeu_pd(velocity + c, _mm_mul_pd(_mm_cvtepi32_pd(low), scale));
+            _mm_storeu_pd(velocity + c + 2, _mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(low, 0x4E)), scale));
+            _mm_storeu_pd(velocity + c + 4, _mm_mul_pd(_mm_cvtepi32_pd(high), scale));
+            _mm_storeu_pd(velocity + c + 6, _mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(high, 0x4E)), scale));
+            uint64_t bytes8;
+            std::memcpy(&bytes8, a + c, 8);
+            const __m128i b16 = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(bytes8)), _mm_setzero_si128());
+            _mm_storeu_ps(amplitude + c, _mm_cvtepi32_ps(_mm_unpacklo_epi16(b16, _mm_setzero_si128())));
+            _mm_storeu_ps(amplitude + c + 4, _mm_cvtepi32_ps(_mm_unpackhi_epi16(b16, _mm_setzero_si128())));
+            for (int j = 0; j < 8; ++j)
+                ratio[c + j] = snr[a[c + j]];
+        }
+#endif
+        for (; c < end; ++c) {
+            velocity[c] = static_cast<int16_t>(v[2 * c] | v[2 * c + 1] << 8) * 0.001;
+            amplitude[c] = a[c];
+            ratio[c] = snr[a[c]];
+        }
+    }
+    for (int b = beams; b < 4; ++b)
+        std::copy(setup.velocity[b] + first, setup.velocity[b] + std::max(end, first), out.velocity[b] + first);
+    // The means as ComputeAmplitudeMeans forms them: a sum of at most 4 x 255 (which 16 bits
+    // hold), divided in integers; the ratios summed from 0.
+    const float* a0 = out.amplitude[0];
+    const float* a1 = out.amplitude[beams > 1 ? 1 : 0];
+    const float* a2 = out.amplitude[beams > 2 ? 2 : 0];
+    const float* a3 = out.amplitude[beams > 3 ? 3 : 0];
+    const double* s0 = out.snr[0];
+    const double* s1 = out.snr[beams > 1 ? 1 : 0];
+    const double* s2 = out.snr[beams > 2 ? 2 : 0];
+    const double* s3 = out.snr[beams > 3 ? 3 : 0];
+    const double db = beams;
+    switch (beams) {
+    case 1:
+        for (int c = first; c < end; ++c) {
+            out.amplitudeMean[c] = a0[c];
+            out.snrMean[c] = (0.0 + s0[c]) / db;
+        }
+        break;
+    case 2:
+        for (int c = first; c < end; ++c) {
+            out.amplitudeMean[c] = static_cast<float>(static_cast<int>(a0[c] + a1[c]) / 2);
+            out.snrMean[c] = ((0.0 + s0[c]) + s1[c]) / db;
+        }
+        break;
+    case 3:
+        for (int c = first; c < end; ++c) {
+            out.amplitudeMean[c] = static_cast<float>(static_cast<int>(a0[c] + a1[c] + a2[c]) / 3);
+            out.snrMean[c] = (((0.0 + s0[c]) + s1[c]) + s2[c]) / db;
+        }
+        break;
+    default:
+        for (int c = first; c < end; ++c) {
+            out.amplitudeMean[c] = static_cast<float>(static_cast<int>(a0[c] + a1[c] + a2[c] + a3[c]) / 4);
+            out.snrMean[c] = ((((0.0 + s0[c]) + s1[c]) + s2[c]) + s3[c]) / db;
+        }
+        break;
+    }
+    for (int c = std::max(end, first); c < last; ++c) {
+        for (int b = 0; b < 4; ++b) {
+            out.velocity[b][c] = out.snr[b][c] = 0.0;
+            out.amplitude[b][c] = 0.0f;
+        }
+        out.snrMean[c] = 0.0;
+        out.amplitudeMean[c] = 0.0f;
+    }
+}
+
+BOOL CCurrentData::DecodeClassicProfile(Record r, const SYSTEMTIME* overrideTime, bool cellsWanted)
 {
     const uint8_t* p = r.data();
     const uint8_t id = r[1];
@@ -399,6 +552,11 @@ BOOL CCurrentData::DecodeClassicProfile(Record r, const SYSTEMTIME* overrideTime
 
     // Velocities [beam][cell] always count 0.001 m/s here, then amplitudes [beam][cell].
     const size_t amplitudes = layout->first + (compact ? 0 : 2 * bc);
+    if (!cellsWanted && !compact) {
+        for (int b = 0; b < beams; ++b)
+            ClassicSnrTable(b);
+        return TRUE;
+    }
     for (int b = 0; b < beams; ++b) {
         const double* snr = ClassicSnrTable(b);
         for (int c = 0; c < cells; ++c) {

@@ -53,6 +53,37 @@ struct CurrentCell {
     double m_CorrelationSum[4];
 };
 
+// The cells of one profile by column, for owners that treat all cells of an ensemble
+// together: [beam][cell], rows a little longer than the cells (whole groups of four, and
+// never a multiple of 4 KiB apart). The padding after the cells holds 0.
+struct alignas(128) CurrentColumns {
+    static constexpr int kStride = kMaxCurrentCells + 4;
+    int cells = 0;
+    int beams = 0;
+    alignas(16) double velocity[4][kStride];   // m/s; beams past the profile's keep the cells' values
+    alignas(16) double snr[4][kStride];        // dB
+    alignas(16) double snrMean[kStride];
+    alignas(16) float amplitude[4][kStride];   // counts
+    alignas(16) float amplitudeMean[kStride];
+    // Every signal-to-noise ratio lies well inside the float range.
+    bool snrInFloatRange = false;
+    // At least the largest magnitude of the velocities (NaN when one is NaN).
+    double largestVelocity = 0.0;
+};
+
+// What the cells of a raw profile decoded by column read besides the record: taken from
+// the ensemble once and only read after, so that threads may share it.
+struct CurrentColumnSetup {
+    int beams = 0;
+    int cells = 0;
+    size_t first = 0;                   // offset of the first velocity
+    double snr[4][256] = {};            // dB by amplitude count, per beam
+    bool snrInFloatRange = false;       // every value of snr lies well inside the float range
+    double largestVelocity = 0.0;       // the largest magnitude a decoded velocity can have (NaN: one is NaN)
+    // Beams past the profile's: the cells' own velocities.
+    alignas(16) double velocity[4][CurrentColumns::kStride] = {};
+};
+
 class CCurrentData : public CDataRecord, public CurrentSetup {
 public:
     CCurrentData();
@@ -80,6 +111,18 @@ public:
     // checksum the scanner looks for elsewhere (ids whose size is not their size word, 0x35)
     // is checked in full.
     BOOL DecodeScanned(const SYSTEMTIME* overrideTime, std::span<const uint8_t> record, bool processed = false);
+    // DecodeScanned of a raw profile record (ids 0x20, 0x21, 0x24, 0x28 and 0x40) but for its
+    // cells, which keep what they held; DecodeCellColumns then gives them by column. FALSE
+    // for any other record and for a record DecodeScanned would refuse (what is changed then
+    // is unspecified: decode the record again).
+    BOOL DecodeScannedHeader(std::span<const uint8_t> record);
+    // What DecodeCellColumns needs of this ensemble for records of the id that
+    // DecodeScannedHeader takes: FALSE for other ids.
+    BOOL GetColumnSetup(uint8_t id, CurrentColumnSetup& out);
+    // Cells first .. last - 1 of a record that DecodeScannedHeader has taken, into columns;
+    // positions past the record's cells get 0.
+    static void DecodeCellColumns(const CurrentColumnSetup& setup, const uint8_t* record, int first, int last,
+                                  CurrentColumns& out);
     // Closes the open averaged ensemble; perCell divides by the per-cell sample counts and
     // sets the cell qualities from the rejection counts. Returns 0.
     int FinishAverage(bool perCell);
@@ -145,7 +188,7 @@ private:
     BOOL DecodePointVelocity(std::span<const uint8_t> r, const SYSTEMTIME* overrideTime);
     BOOL DecodePvVelocity(std::span<const uint8_t> r, const SYSTEMTIME* overrideTime);
     BOOL DecodeLvVelocity(std::span<const uint8_t> r, const SYSTEMTIME* overrideTime);
-    BOOL DecodeClassicProfile(std::span<const uint8_t> r, const SYSTEMTIME* overrideTime);
+    BOOL DecodeClassicProfile(std::span<const uint8_t> r, const SYSTEMTIME* overrideTime, bool cellsWanted = true);
     BOOL DecodeHrProfile(std::span<const uint8_t> r, const SYSTEMTIME* overrideTime);
     BOOL DecodeXb3rpProfile(std::span<const uint8_t> r, const SYSTEMTIME* overrideTime, bool processed);
     BOOL DecodeProcessedCurrent(std::span<const uint8_t> r);

@@ -58,25 +58,30 @@ static_assert(kMaxCurrentCells % kLanes == 0);
 // One coordinate system of the cells of a batch by component: [component][cell]. The rows
 // are a little longer than the cells so that the rows read and written together never lie a
 // multiple of 4 KiB apart (which the processor takes for a store to the same address).
-constexpr int kComponentStride = kMaxCurrentCells + kLanes;
+constexpr int kComponentStride = ProfileColumns::kStride;
+static_assert(kComponentStride % kLanes == 0 && kComponentStride > kMaxCurrentCells);
 using Components = double[4][kComponentStride];
 
 // out = a x in for every cell below count (a multiple of kLanes): per cell the products and
 // sums of Product, so the results are the same bit for bit, with kLanes cells side by side.
 template <int N>
-void ProductAcross(const double* rows, const Components& in, Components& out, int count)
+void ProductAcross(const double* rows, const Components& in, Components& out, int first, int count)
 {
 #if defined(__SSE2__)
     // Two cells in each register: sum = ((0 + a0 x0) + a1 x1) + ... per cell and row.
     __m128d a[N * N];
+#pragma GCC unroll 16
     for (int e = 0; e < N * N; ++e)
         a[e] = _mm_set1_pd(rows[e]);
-    for (int c = 0; c < count; c += 2) {
+    for (int c = first; c < count; c += 2) {
         __m128d x[N];
+#pragma GCC unroll 4
         for (int k = 0; k < N; ++k)
             x[k] = _mm_loadu_pd(&in[k][c]);
+#pragma GCC unroll 4
         for (int i = 0; i < N; ++i) {
             __m128d sum = _mm_setzero_pd();
+#pragma GCC unroll 4
             for (int k = 0; k < N; ++k)
                 sum = _mm_add_pd(sum, _mm_mul_pd(a[i * N + k], x[k]));
             _mm_storeu_pd(&out[i][c], sum);
@@ -86,7 +91,7 @@ void ProductAcross(const double* rows, const Components& in, Components& out, in
     double a[N * N];
     for (int e = 0; e < N * N; ++e)
         a[e] = rows[e];
-    for (int c = 0; c < count; c += kLanes) {
+    for (int c = first; c < count; c += kLanes) {
         double x[N][kLanes];
         for (int k = 0; k < N; ++k)
             for (int j = 0; j < kLanes; ++j)
@@ -124,9 +129,9 @@ void Speeds(const double* east, const double* north, double* out, int count)
 void ConvertAcross(const Conversion& conversion, const Components& in, Components& out, int count)
 {
     switch (conversion.n) {
-    case 2: ProductAcross<2>(conversion.rows, in, out, count); break;
-    case 3: ProductAcross<3>(conversion.rows, in, out, count); break;
-    case 4: ProductAcross<4>(conversion.rows, in, out, count); break;
+    case 2: ProductAcross<2>(conversion.rows, in, out, 0, count); break;
+    case 3: ProductAcross<3>(conversion.rows, in, out, 0, count); break;
+    case 4: ProductAcross<4>(conversion.rows, in, out, 0, count); break;
     default: break;
     }
 }
@@ -298,6 +303,7 @@ void CProfileData::Reset()
     m_WantDirection = 1;
     m_DirectionsOwed = 0;
     m_HasLastAttitude = false;
+    m_HasPrepared = false;
 }
 
 void CProfileData::SetTransforms(const TransformSetup& setup)
@@ -309,6 +315,7 @@ void CProfileData::SetTransforms(const TransformSetup& setup)
 void CProfileData::BuildTransforms()
 {
     m_HasLastAttitude = false;
+    m_HasPrepared = false;
     TransformSetup& s = m_TransformSetup;
     // A two-beam head stores no third diagonal element; the word is kept as 1 like the
     // placeholder's.
@@ -362,6 +369,165 @@ BOOL CProfileData::Transform(double heading, double pitch, double roll, bool dow
     if (!m_Decoded)
         return FALSE;
 
+    Orient(heading, pitch, roll, downward);
+
+    // The matrices of the eight conversions, taken once for all cells.
+    const Conversion head[4] = {Conversion(m_HeadBeamToXyz), Conversion(m_HeadXyzToBeam), Conversion(m_HeadXyzToEnu),
+                                Conversion(m_HeadEnuToXyz)};
+    const Conversion zc[4] = {Conversion(m_ZBeamToXyz), Conversion(m_ZXyzToBeam), Conversion(m_ZXyzToEnu),
+                              Conversion(m_ZEnuToXyz)};
+    const TransformSetup& s = m_TransformSetup;
+    const bool zCell = s.m_HasZCell != 0;
+    const int cells = ActiveCellCount();
+    const bool directions = m_WantDirection != 0;
+    m_DirectionsOwed = directions ? 0 : cells;
+    for (int i = 0; i < cells; ++i)
+        m_CellResult[i].m_Distance =
+            (i + 1) * s.m_CellSize + s.m_Blanking + s.m_DistanceOffset - (zCell ? s.m_CellSize : 0.0);
+    // The Z-cell goes through its own matrices; the other cells together when they can.
+    const int first = zCell && cells > 0 ? 1 : 0;
+    if (first == 1 && m_CellSelected[0])
+        TransformCell(*this, 0, zc, directions);
+    if (!TransformAcross(*this, first, cells, head, directions))
+        for (int i = first; i < cells; ++i)
+            if (m_CellSelected[i])
+                TransformCell(*this, i, head, directions);
+    return TRUE;
+}
+
+bool CProfileData::PrepareColumns(double heading, double pitch, double roll, bool downward, ColumnConversions& out)
+{
+    if (m_TransformSetup.m_HasZCell || !m_WantEnu || !m_WantXyz || !m_WantBeam)
+        return false;
+    // The same attitude (bit for bit) as the last call gives the same conversions.
+    const AttitudeKey key{heading, pitch, roll, m_CoordinateSystem, downward, true};
+    const AttitudeKey& last = m_PreparedAttitude;
+    if (m_HasPrepared && SameBits(last.heading, heading) && SameBits(last.pitch, pitch) &&
+        SameBits(last.roll, roll) && last.system == key.system && last.downward == downward) {
+        out = m_Prepared;
+        return m_PreparedOk;
+    }
+    m_PreparedAttitude = key;
+    m_HasPrepared = true;
+    m_PreparedOk = PrepareConversions(heading, pitch, roll, downward, m_Prepared);
+    out = m_Prepared;
+    return m_PreparedOk;
+}
+
+bool CProfileData::PrepareConversions(double heading, double pitch, double roll, bool downward,
+                                      ColumnConversions& out)
+{
+    enum { kBeam, kXyz, kEnu };
+    int conversions[2];
+    switch (m_CoordinateSystem) {
+    case COORD_ENU:
+        out = {kEnu, 0, {kEnu, kXyz}, {kXyz, kBeam}, {}, 0.0};
+        conversions[0] = kEnuToXyz;
+        conversions[1] = kXyzToBeam;
+        break;
+    case COORD_XYZ:
+        out = {kXyz, 0, {kXyz, kXyz}, {kBeam, kEnu}, {}, 0.0};
+        conversions[0] = kXyzToBeam;
+        conversions[1] = kXyzToEnu;
+        break;
+    case COORD_BEAM:
+        out = {kBeam, 0, {kBeam, kXyz}, {kXyz, kEnu}, {}, 0.0};
+        conversions[0] = kBeamToXyz;
+        conversions[1] = kXyzToEnu;
+        break;
+    default:
+        return false;
+    }
+    Orient(heading, pitch, roll, downward);
+    const Conversion head[4] = {Conversion(m_HeadBeamToXyz), Conversion(m_HeadXyzToBeam), Conversion(m_HeadXyzToEnu),
+                                Conversion(m_HeadEnuToXyz)};
+    const int n = head[conversions[0]].n;
+    out.n = n;
+    out.gain = 1.0;
+    for (int s = 0; s < 2; ++s) {
+        const Conversion& c = head[conversions[s]];
+        if (!c.rows || c.n != n || n < 2 || n > 4 || n != BeamCount())
+            return false;
+        std::copy(c.rows, c.rows + n * n, out.rows[s]);
+        double gain = 0.0;
+        for (int i = 0; i < n; ++i) {
+            double row = 0.0;
+            for (int k = 0; k < n; ++k)
+                row += std::fabs(c.rows[i * n + k]);
+            gain = std::max(gain, row);
+        }
+        // A NaN gain makes the product NaN, which fails every range test.
+        out.gain *= std::isnan(gain) ? gain : std::max(gain, 1.0);
+    }
+    return true;
+}
+
+void CProfileData::GetColumnSetup(ProfileColumnSetup& out) const
+{
+    const int cells = ActiveCellCount();
+    for (int k = 0; k < 4; ++k) {
+        for (int c = 0; c < ProfileColumnSetup::kStride; ++c) {
+            const ProfileCellResult& r = m_CellResult[c < cells ? c : 0];
+            out.beam[k][c] = c < cells ? r.m_Beam[k] : 0.0;
+            out.xyz[k][c] = c < cells ? r.m_Xyz[k] : 0.0;
+            out.enu[k][c] = c < cells ? r.m_Enu[k] : 0.0;
+        }
+    }
+    // The components past the conversions' that the series read.
+    const int n = std::clamp(m_HeadBeamToXyz.m_Beams, 0, 4);
+    out.largest = 0.0;
+    for (int k = n; k < 4; ++k) {
+        for (int c = 0; c < cells; ++c) {
+            for (double v : {out.beam[k][c], k < 3 ? out.xyz[k][c] : 0.0, k < 3 ? out.enu[k][c] : 0.0}) {
+                const double m = std::fabs(v);
+                out.largest = std::isnan(m) ? m : std::isnan(out.largest) ? out.largest : std::max(out.largest, m);
+            }
+        }
+    }
+}
+
+void CProfileData::TransformColumns(const ProfileColumnSetup& setup, const ColumnConversions& conv,
+                                    const CurrentColumns& in, int first, int last, ProfileColumns& out)
+{
+    const int n = conv.n;
+    const int cells = std::clamp(in.cells, 0, kMaxCurrentCells);
+    Components* system[3] = {&out.beam, &out.xyz, &out.enu};
+    // The velocity whole, then each conversion's n components from the one before.
+    for (int k = 0; k < 4; ++k)
+        std::copy(in.velocity[k] + first, in.velocity[k] + last, (*system[conv.source])[k] + first);
+    for (int s = 0; s < 2; ++s) {
+        const Components& from = *system[conv.from[s]];
+        Components& to = *system[conv.to[s]];
+        switch (n) {
+        case 2: ProductAcross<2>(conv.rows[s], from, to, first, last); break;
+        case 3: ProductAcross<3>(conv.rows[s], from, to, first, last); break;
+        case 4: ProductAcross<4>(conv.rows[s], from, to, first, last); break;
+        default: break;
+        }
+    }
+    // Components past the conversions' keep the cells' results (the series read the beam
+    // system's four and the first three of the others).
+    for (int s = 0; s < 3; ++s) {
+        if (s == conv.source)
+            continue;
+        const Components& kept = s == 0 ? setup.beam : s == 1 ? setup.xyz : setup.enu;
+        for (int k = n; k < (s == 0 ? 4 : 3); ++k)
+            for (int c = first; c < last; ++c)
+                (*system[s])[k][c] = c < cells ? kept[k][c] : 0.0;
+    }
+    Speeds(out.enu[0] + first, out.enu[1] + first, out.speed + first, last - first);
+    out.cells = cells;
+
+    // Within the float range when the inputs are and no product can leave it: the largest
+    // velocity times the matrices' gain, and the components kept (a NaN fails the test).
+    const bool inRange = in.largestVelocity * conv.gain < 1e30 && setup.largest < 1e30;
+    for (int g = first; g < last; g += kLanes)
+        out.inFloatRange[g / kLanes] = inRange;
+    out.speedOfEnu = true;
+}
+
+void CProfileData::Orient(double heading, double pitch, double roll, bool downward)
+{
     const bool zCell = m_TransformSetup.m_HasZCell != 0;
     // Only the conversions the data's system goes through turn with the attitude: ENU data
     // through ENU to XYZ, XYZ and beam data through XYZ to ENU (the other one, with its
@@ -390,28 +556,6 @@ BOOL CProfileData::Transform(double heading, double pitch, double roll, bool dow
         m_LastAttitude = key;
         m_HasLastAttitude = true;
     }
-
-    // The matrices of the eight conversions, taken once for all cells.
-    const Conversion head[4] = {Conversion(m_HeadBeamToXyz), Conversion(m_HeadXyzToBeam), Conversion(m_HeadXyzToEnu),
-                                Conversion(m_HeadEnuToXyz)};
-    const Conversion zc[4] = {Conversion(m_ZBeamToXyz), Conversion(m_ZXyzToBeam), Conversion(m_ZXyzToEnu),
-                              Conversion(m_ZEnuToXyz)};
-    const TransformSetup& s = m_TransformSetup;
-    const int cells = ActiveCellCount();
-    const bool directions = m_WantDirection != 0;
-    m_DirectionsOwed = directions ? 0 : cells;
-    for (int i = 0; i < cells; ++i)
-        m_CellResult[i].m_Distance =
-            (i + 1) * s.m_CellSize + s.m_Blanking + s.m_DistanceOffset - (zCell ? s.m_CellSize : 0.0);
-    // The Z-cell goes through its own matrices; the other cells together when they can.
-    const int first = zCell && cells > 0 ? 1 : 0;
-    if (first == 1 && m_CellSelected[0])
-        TransformCell(*this, 0, zc, directions);
-    if (!TransformAcross(*this, first, cells, head, directions))
-        for (int i = first; i < cells; ++i)
-            if (m_CellSelected[i])
-                TransformCell(*this, i, head, directions);
-    return TRUE;
 }
 
 void CProfileData::CompleteDirections()

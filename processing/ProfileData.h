@@ -28,6 +28,42 @@ struct ProfileCellResult {
     double m_Distance;    // m
 };
 
+// The results of an ensemble's cells by column ([component][cell], rows as CurrentColumns
+// lays them out): the components a conversion does not reach hold the cells' results.
+struct alignas(128) ProfileColumns {
+    static constexpr int kStride = CurrentColumns::kStride;
+    int cells = 0;
+    alignas(16) double beam[4][kStride];
+    alignas(16) double xyz[4][kStride];
+    alignas(16) double enu[4][kStride];
+    alignas(16) double speed[kStride];
+    // Per group of four cells: every value lies well inside the float range (so a float of
+    // it needs no clamping).
+    bool inFloatRange[kStride / 4] = {};
+    // speed holds sqrt(east^2 + north^2) of the first two ENU components, as computed here.
+    bool speedOfEnu = false;
+};
+
+// The cells' results by column ([component][cell]), as the ensemble holds them: taken once
+// and only read after, so that threads may share it.
+struct ProfileColumnSetup {
+    static constexpr int kStride = CurrentColumns::kStride;
+    alignas(16) double beam[4][kStride] = {};
+    alignas(16) double xyz[4][kStride] = {};
+    alignas(16) double enu[4][kStride] = {};
+    double largest = 0.0; // the largest magnitude of the components past n (NaN: one is NaN)
+};
+
+// The conversions of a profile's cells at one attitude: the data's own system and the two
+// products that give the other two, in order.
+struct ColumnConversions {
+    int source = 0;       // 0 beam, 1 XYZ, 2 ENU
+    int n = 0;            // components of every conversion
+    int from[2] = {}, to[2] = {};
+    double rows[2][16] = {};  // n x n, row by row
+    double gain = 0.0;    // the largest row sum of magnitudes of the two, multiplied
+};
+
 class CProfileData : public CCurrentData {
 public:
     CProfileData();
@@ -47,6 +83,18 @@ public:
     // nothing changed) when no record was decoded yet. Without m_WantDirection the cells'
     // directions are left as they were until CompleteDirections.
     BOOL Transform(double heading, double pitch, double roll, bool downward);
+    // The conversions Transform, with every cell selected and every system wanted, puts the
+    // cells through at the attitude (the ENU ones turned to it). FALSE where the cells would
+    // not go together: a Z-cell, a conversion without its usual matrix, the beams not the
+    // conversions' components.
+    bool PrepareColumns(double heading, double pitch, double roll, bool downward, ColumnConversions& out);
+    using CCurrentData::GetColumnSetup;
+    // The cells' results that the conversions do not reach, for TransformColumns.
+    void GetColumnSetup(ProfileColumnSetup& out) const;
+    // What that Transform gives cells first .. last - 1 of the columns (first a multiple of
+    // four, last a multiple of four), into out, without directions.
+    static void TransformColumns(const ProfileColumnSetup& setup, const ColumnConversions& c, const CurrentColumns& in,
+                                 int first, int last, ProfileColumns& out);
     // The directions the last Transform left out, from the east and north it computed; the
     // results are then those of a Transform with directions.
     void CompleteDirections();
@@ -63,6 +111,9 @@ public:
 
 private:
     void BuildTransforms();
+    bool PrepareConversions(double heading, double pitch, double roll, bool downward, ColumnConversions& out);
+    // The ENU conversions turned to the attitude unless they are already.
+    void Orient(double heading, double pitch, double roll, bool downward);
 
     // The attitude the ENU conversions were last set to, for data in that system; a call with
     // the same (bit for bit) keeps them instead of building the same matrices again.
@@ -73,5 +124,10 @@ private:
     };
     AttitudeKey m_LastAttitude{};
     bool m_HasLastAttitude = false;
+    // The last PrepareColumns, kept for the next call at the same attitude.
+    AttitudeKey m_PreparedAttitude{};
+    bool m_HasPrepared = false;
+    bool m_PreparedOk = false;
+    ColumnConversions m_Prepared{};
     int32_t m_DirectionsOwed = 0; // cells whose directions the last Transform left out
 };

@@ -263,6 +263,26 @@ BOOL CSensorData::Decode(const SYSTEMTIME* overrideTime, std::span<const BYTE> r
 {
     if (record.empty() || !IsRecordValid(record.data(), record.size()))
         return FALSE;
+    return DecodeChecked(overrideTime, record);
+}
+
+BOOL CSensorData::DecodeScanned(const SYSTEMTIME* overrideTime, std::span<const BYTE> record)
+{
+    // What IsRecordValid checks but the checksum, where the scanner's check is the same one:
+    // the checksum word ends the record its size word gives.
+    const BYTE* p = record.data();
+    if (p == nullptr || record.size() < 4)
+        return FALSE;
+    const int size = GetRecordSize(p);
+    if (p[1] == REC_WAVE_PROCESSING || size != 2 * U16(p, 2))
+        return Decode(overrideTime, record);
+    if (!IsKnownRecordId(p[1]) || size < 7 || size > MAX_RECORD_SIZE || static_cast<size_t>(size) > record.size())
+        return FALSE;
+    return DecodeChecked(overrideTime, record);
+}
+
+BOOL CSensorData::DecodeChecked(const SYSTEMTIME* overrideTime, std::span<const BYTE> record)
+{
     const BYTE* r = record.data();
     const unsigned id = r[1];
     // Every field read lies before the checksum word.

@@ -59,6 +59,10 @@ public:
     // carries; TRUE otherwise, also for ids that carry no sensor values. overrideTime, when
     // not null, replaces the record time as the time used.
     BOOL Decode(const SYSTEMTIME* overrideTime, std::span<const BYTE> record);
+    // Decode of a record a scanner (CQlDataBuffer) has just found, whose checksum it has
+    // matched: the frame is checked but the words are not summed again (a record whose
+    // checksum the scanner looks for elsewhere is checked in full).
+    BOOL DecodeScanned(const SYSTEMTIME* overrideTime, std::span<const BYTE> record);
     // Closes the open averaged ensemble of XB3RP pings.
     void FinishAverage();
 
@@ -107,6 +111,7 @@ public:
 private:
     void SetTimes(const SYSTEMTIME* overrideTime, const BYTE* record);
     double SoundSpeedFromSetup() const;
+    BOOL DecodeChecked(const SYSTEMTIME* overrideTime, std::span<const BYTE> record);
     void DecodeProfileSensors(const SYSTEMTIME* overrideTime, const BYTE* r, bool routed1, bool routed2);
     void DecodeXb3rpPing(const SYSTEMTIME* overrideTime, const BYTE* r);
     void DecodeSensorRecord(const SYSTEMTIME* overrideTime, const BYTE* r);

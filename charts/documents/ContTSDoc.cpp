@@ -1,5 +1,7 @@
 #include "ContTSDoc.h"
 
+#include "ColumnRunner.h"
+
 #include "ByteAccess.h"
 #include "Checked.h"
 #include "FileInfo.h"
@@ -506,9 +508,100 @@ int CContTSDoc::BuildOver(IProgressSink* progress, bool processedFile)
         return !IsTimeInRange(CSystemTime(m_profile.m_Time), start, end) || pingSlotStep();
     };
 
+    // Raw profiles of the classic layouts go by column. The ensemble state then lags behind:
+    // `lagging` is the last record taken so, whose decode, sensors and conversion the state
+    // is brought up to before anything else reads it.
+    const bool byColumn = m_bColumns && !processedFile && !pings && !IsZCellLayout() &&
+                          (streamId == REC_PROFILE || streamId == REC_PROFILE_ALT || streamId == REC_LARGE_PROFILE ||
+                           streamId == REC_PROFILE_EXT || streamId == REC_TWO_BEAM_PROFILE);
+    std::unique_ptr<ColumnRunner> runner;
+    if (byColumn)
+        runner = std::make_unique<ColumnRunner>(m_profile, m_series, cells, m_columnThreads);
+    const BYTE* lagging = nullptr;
+    // The lane compares file times (100 ns ticks) as the time differences do; it runs only
+    // where the window's ends are date-times. The slot it steps is made a time again (from
+    // the last ensemble it took) before anything else reads it.
+    auto ticksOf = [](const SYSTEMTIME& st, int64_t& ticks) {
+        FILETIME ft{};
+        if (!SystemTimeToFileTime(&st, &ft))
+            return false;
+        ticks = static_cast<int64_t>(FileTimeToTicks(ft));
+        return true;
+    };
+    constexpr int64_t kTicksPerSecond = 10'000'000;
+    int64_t startTicks = 0, endTicks = 0, slotTicks = 0;
+    bool slotTicksKnown = false;
+    CSystemTime laneTime; // the last ensemble the lane took, while slot lags behind
+    bool slotLags = false;
+    const bool windowTicks = byColumn && ticksOf(start, startTicks) && ticksOf(end, endTicks);
+    auto catchUp = [&]() {
+        if (runner) {
+            runner->Flush();
+            runner->Invalidate();
+        }
+        if (slotLags) {
+            slot = laneTime;
+            slot.AddSeconds(interval);
+            slotLags = false;
+        }
+        slotTicksKnown = false;
+        if (!lagging)
+            return;
+        const std::span<const uint8_t> r = RecordSpan(base, size, lagging);
+        m_profile.DecodeScanned(nullptr, r, false);
+        m_sensor.DecodeScanned(nullptr, r);
+        m_profile.SelectAll();
+        m_profile.Transform(m_sensor.m_Heading + compassOffset, m_sensor.m_Pitch, m_sensor.m_Roll,
+                            (m_sensor.m_Status & 1) != 0);
+        lagging = nullptr;
+    };
+    // An ensemble in the window that needs no gap slot before it, by column; FALSE where the
+    // record goes the usual way.
+    ColumnConversions conversions;
+    auto byColumns = [&](const BYTE* rec, std::span<const uint8_t> r) {
+        if (!windowTicks || !m_profile.DecodeScannedHeader(r) || m_profile.m_ActiveCells != cells)
+            return false;
+        // In the window (whole seconds), not before its start, no gap slot before it.
+        const CSystemTime t = GetRecordTime(rec);
+        int64_t ticks = 0;
+        if (!ticksOf(t, ticks))
+            return false;
+        const int64_t whole = ticks - int64_t{t.wMilliseconds} * 10'000;
+        if (whole < startTicks || whole > endTicks || (ticks - startTicks) / kTicksPerSecond < 0)
+            return false;
+        if (!slotTicksKnown) {
+            if (!ticksOf(slot, slotTicks))
+                slotTicks = 0;
+            slotTicksKnown = true;
+        }
+        if ((ticks - slotTicks) / kTicksPerSecond > tolerance || i >= slots || !m_sensor.DecodeScanned(nullptr, r))
+            return false;
+        if (!m_profile.PrepareColumns(m_sensor.m_Heading + compassOffset, m_sensor.m_Pitch, m_sensor.m_Roll,
+                                      (m_sensor.m_Status & 1) != 0, conversions))
+            return false;
+        int64_t finished = -1;
+        const bool open = m_series.BeginColumnSample(t, ticks, m_profile.m_Pressure, m_profile.m_EnsembleCounter,
+                                                     m_sensor, finished);
+        runner->Add(rec, conversions, finished, open);
+        laneTime = t;
+        slotLags = true;
+        slotTicks = ticks + int64_t{interval} * kTicksPerSecond;
+        done = ++i >= slots;
+        lagging = rec;
+        return true;
+    };
+
     const BYTE* rec = scanner.FindFirstRecord(streamId);
     while (rec && !done) {
         const std::span<const uint8_t> r = RecordSpan(base, size, rec);
+        if (byColumn) {
+            if (byColumns(rec, r)) {
+                rec = scanner.FindNextRecord();
+                report.At(scanner.GetPosition());
+                continue;
+            }
+            catchUp();
+        }
         if (!m_profile.DecodeScanned(nullptr, r, applyQc)) {
             if (!processedFile)
                 ++bad;
@@ -523,7 +616,7 @@ int CContTSDoc::BuildOver(IProgressSink* progress, bool processedFile)
                 break;
             }
             if (IsTimeInRange(t, start, end)) {
-                m_sensor.Decode(nullptr, r);
+                m_sensor.DecodeScanned(nullptr, r);
                 if (!pings) {
                     if (applyQc && !applyProcessed(t))
                         break;
@@ -539,7 +632,7 @@ int CContTSDoc::BuildOver(IProgressSink* progress, bool processedFile)
                         m_profile.DecodeScanned(nullptr, r, applyQc);
                         if (rawPings)
                             rawPings->DecodeScanned(nullptr, r, false);
-                        m_sensor.Decode(nullptr, r);
+                        m_sensor.DecodeScanned(nullptr, r);
                         if (applyQc && !applyProcessed(t))
                             break;
                     }
@@ -557,6 +650,7 @@ int CContTSDoc::BuildOver(IProgressSink* progress, bool processedFile)
 
     // The ensemble state stays what a build with directions leaves (the next build's first
     // gap slots read it).
+    catchUp();
     m_profile.CompleteDirections();
     report.End();
     if (i > 0) {

@@ -85,6 +85,17 @@ public:
     void SetDirectionsWanted(bool wanted);
     bool AreDirectionsWanted() const { return m_bDirections; }
 
+    // Whether raw profiles may be averaged by column (on at construction): the cells of such
+    // a record are decoded, converted and summed together, and the ensemble state catches up
+    // only where something reads it. Off takes every record cell by cell, with the same series.
+    // threads: the most threads the cells are shared out among (0: as many as the processor
+    // has); the series are the same for any number.
+    void SetColumnsAllowed(bool allowed, int threads = 0)
+    {
+        m_bColumns = allowed;
+        m_columnThreads = threads;
+    }
+
     // ---- Settings sheet ----
     const CViewSettings& GetViewSettings() const { return m_viewSettings; }
 
@@ -117,6 +128,8 @@ protected:
     int BuildOver(IProgressSink* progress, bool processed);
 
     bool m_bDirections = true;
+    bool m_bColumns = true;
+    int m_columnThreads = 0;
     int m_averagingInterval = 1; // s
     int m_seriesLength = 0;
     int m_currentIndex = 0;

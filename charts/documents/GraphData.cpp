@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -34,67 +35,42 @@ float ToFloat(double v)
     return static_cast<float>(v);
 }
 
-// Per-cell values padded to whole groups of four (the padding stays 0).
-constexpr int kCellSumStride = 24;
-static_assert(kCellSumStride >= CGraphData::kCellArrays && kCellSumStride % 4 == 0);
+// Rows of the per-cell sums: past the columns' padding, to whole cache lines.
+constexpr int kSumStride = CGraphData::CellSums::kStride;
+static_assert(kSumStride >= CurrentColumns::kStride && kSumStride % 32 == 0);
 
-// The per-cell values of a sample in slot order (slots 11, 15 and 20 and the padding 0).
-void CellValues(const ProfileCellResult& r, const CurrentCell& cell, double* v)
-{
-    const double values[kCellSumStride] = {
-        r.m_Beam[0], r.m_Beam[1], r.m_Beam[2], r.m_Beam[3], r.m_Xyz[0], r.m_Xyz[1], r.m_Xyz[2],
-        r.m_Enu[0], r.m_Enu[1], r.m_Enu[2], r.m_Speed, 0.0, static_cast<double>(cell.m_Amplitude[0]),
-        static_cast<double>(cell.m_Amplitude[1]), static_cast<double>(cell.m_Amplitude[2]), 0.0,
-        static_cast<double>(cell.m_AmplitudeMean), cell.m_Snr[0], cell.m_Snr[1], cell.m_Snr[2], 0.0,
-        cell.m_SnrMean};
-    std::copy(std::begin(values), std::end(values), v);
-}
+// The per-cell slots summed from the columns of doubles and of floats (11, 15 and 20 stay 0).
+constexpr int kDoubleSlots[15] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 17, 18, 19, 21};
+constexpr int kFloatSlots[4] = {12, 13, 14, 16};
 
-// sums[s] += float(value of slot s) for the cell's values, unless one of them overflows the
-// float range: then nothing is added and false returned (the caller goes through ToFloat,
-// which holds finite values to the range). Within the range a plain conversion is ToFloat.
-bool AddCellAsFloats(float* sums, const ProfileCellResult& r, const CurrentCell& cell)
+// sums[c] += float(values[c]) for c below count (a multiple of four); the values lie in the
+// float range, where the plain conversion is ToFloat.
+void AddAsFloats(float* sums, const double* values, int count)
 {
 #if defined(__SSE2__)
-    // Two doubles to the low floats of a group of four.
-    auto pair = [](__m128d d) { return _mm_cvtpd_ps(d); };
-    auto group = [](__m128 low, __m128 high) { return _mm_movelh_ps(low, high); };
-    const __m128 f[kCellSumStride / 4] = {
-        group(pair(_mm_loadu_pd(&r.m_Beam[0])), pair(_mm_loadu_pd(&r.m_Beam[2]))),
-        group(pair(_mm_loadu_pd(&r.m_Xyz[0])), pair(_mm_set_pd(r.m_Enu[0], r.m_Xyz[2]))),
-        group(pair(_mm_loadu_pd(&r.m_Enu[1])), pair(_mm_set_sd(r.m_Speed))),
-        // amplitudes are whole numbers far inside the float range
-        _mm_cvtepi32_ps(_mm_set_epi32(0, cell.m_Amplitude[2], cell.m_Amplitude[1], cell.m_Amplitude[0])),
-        group(pair(_mm_set_pd(cell.m_Snr[0], static_cast<double>(cell.m_AmplitudeMean))),
-              pair(_mm_loadu_pd(&cell.m_Snr[1]))),
-        group(pair(_mm_set_pd(cell.m_SnrMean, 0.0)), _mm_setzero_ps()),
-    };
-    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
-    const __m128 infinity = _mm_set1_ps(std::numeric_limits<float>::infinity());
-    __m128 overflow = _mm_setzero_ps();
-    for (const __m128& g : f)
-        overflow = _mm_or_ps(overflow, _mm_cmpeq_ps(_mm_and_ps(g, magnitude), infinity));
-    if (_mm_movemask_ps(overflow) != 0)
-        return false;
-    for (int g = 0; g < kCellSumStride / 4; ++g)
-        _mm_storeu_ps(sums + 4 * g, _mm_add_ps(_mm_loadu_ps(sums + 4 * g), f[g]));
-    return true;
-#else
-    double v[kCellSumStride];
-    CellValues(r, cell, v);
-    float f[kCellSumStride];
-    bool overflow = false;
-    for (int s = 0; s < kCellSumStride; ++s) {
-        f[s] = static_cast<float>(v[s]);
-        overflow |= std::isinf(f[s]);
+    for (int c = 0; c < count; c += 4) {
+        const __m128 f = _mm_movelh_ps(_mm_cvtpd_ps(_mm_loadu_pd(values + c)), _mm_cvtpd_ps(_mm_loadu_pd(values + c + 2)));
+        _mm_storeu_ps(sums + c, _mm_add_ps(_mm_loadu_ps(sums + c), f));
     }
-    if (overflow)
-        return false;
-    for (int s = 0; s < kCellSumStride; ++s)
-        sums[s] += f[s];
-    return true;
+#else
+    for (int c = 0; c < count; ++c)
+        sums[c] += static_cast<float>(values[c]);
 #endif
 }
+
+// sums[c] += values[c] for c below count (a multiple of four).
+void AddFloats(float* sums, const float* values, int count)
+{
+#if defined(__SSE2__)
+    for (int c = 0; c < count; c += 4)
+        _mm_storeu_ps(sums + c, _mm_add_ps(_mm_loadu_ps(sums + c), _mm_loadu_ps(values + c)));
+#else
+    for (int c = 0; c < count; ++c)
+        sums[c] += values[c];
+#endif
+}
+
+bool InFloatRange(double v) { return !(std::fabs(v) >= 1e30); }
 
 // Mean direction in degrees 0..360 of unit-vector sums.
 double MeanAngle(double sinSum, double cosSum)
@@ -131,13 +107,11 @@ bool CGraphData::Allocate(int beams, int cells, int64_t capacity, int averagingS
     m_averaging = averagingSeconds;
     m_firstTime.Clear();
     m_intervalStart.Clear();
+    m_intervalStartTicks = -1;
     m_count = 0;
     m_samples = 0;
-    std::fill(std::begin(m_cellSamples), std::end(m_cellSamples), 0);
-    std::fill(std::begin(m_dirSin), std::end(m_dirSin), 0.0);
-    std::fill(std::begin(m_dirCos), std::end(m_dirCos), 0.0);
+    m_open->Clear();
     m_headingSin = m_headingCos = 0.0;
-    m_cellSums = {};
     std::fill(std::begin(m_ensembleSums), std::end(m_ensembleSums), 0.0f);
     m_times = {};
     m_cellArrays = {};
@@ -156,7 +130,6 @@ bool CGraphData::Allocate(int beams, int cells, int64_t capacity, int averagingS
         m_cellArrays.assign(n * kCellArrays * static_cast<size_t>(cells), 0.0f);
         m_ensembleArrays.assign(n * kEnsembleArrays, 0.0f);
         m_missing.assign(n, kMissingValue);
-        m_cellSums.assign(static_cast<size_t>(cells) * kCellSumStride, 0.0f);
         m_profileDistance.assign(static_cast<size_t>(cells), 0.0f);
         m_profileValue.assign(static_cast<size_t>(cells), 0.0f);
     } catch (const std::bad_alloc&) {
@@ -186,7 +159,27 @@ void CGraphData::SetDirections(bool directions) { m_directions = directions; }
 // The unit vector of the cell's direction from east and north: the direction is
 // atan2(east, north), so its sine and cosine are east and north over the horizontal speed,
 // without the trigonometry. No speed gives direction 0, as atan2(0, 0) does.
-void CGraphData::AddDirection(int cell, double east, double north)
+void CGraphData::CellSums::Clear()
+{
+    for (auto& row : sums)
+        std::fill(std::begin(row), std::end(row), 0.0f);
+    std::fill(std::begin(samples), std::end(samples), 0);
+    std::fill(std::begin(dirSin), std::end(dirSin), 0.0);
+    std::fill(std::begin(dirCos), std::end(dirCos), 0.0);
+}
+
+void CGraphData::CellSums::CopyCells(const CellSums& other, int first, int last)
+{
+    first = std::clamp(first, 0, kMaxCurrentCells);
+    last = std::clamp(last, first, kMaxCurrentCells);
+    for (int s = 0; s < kCellArrays; ++s)
+        std::copy(other.sums[s] + first, other.sums[s] + last, sums[s] + first);
+    std::copy(other.samples + first, other.samples + last, samples + first);
+    std::copy(other.dirSin + first, other.dirSin + last, dirSin + first);
+    std::copy(other.dirCos + first, other.dirCos + last, dirCos + first);
+}
+
+void CGraphData::AddDirection(CellSums& into, int cell, double east, double north)
 {
     if (!std::isfinite(east) || !std::isfinite(north))
         return;
@@ -194,45 +187,10 @@ void CGraphData::AddDirection(int cell, double east, double north)
     if (!std::isfinite(h))
         h = std::hypot(east, north);
     if (h > 0.0) {
-        m_dirSin[cell] += east / h;
-        m_dirCos[cell] += north / h;
+        into.dirSin[cell] += east / h;
+        into.dirCos[cell] += north / h;
     } else {
-        m_dirCos[cell] += 1.0;
-    }
-}
-
-void CGraphData::AddDirections(const CProfileData& profile, const int* cells, int count)
-{
-    int j = 0;
-#if defined(__SSE2__)
-    // Two cells at a time where both have a finite, non-zero horizontal speed: the same
-    // square roots and quotients as AddDirection gives them.
-    for (; j + 2 <= count; j += 2) {
-        const ProfileCellResult& a = profile.m_CellResult[cells[j]];
-        const ProfileCellResult& b = profile.m_CellResult[cells[j + 1]];
-        const __m128d east = _mm_set_pd(b.m_Enu[0], a.m_Enu[0]);
-        const __m128d north = _mm_set_pd(b.m_Enu[1], a.m_Enu[1]);
-        const __m128d h = _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(east, east), _mm_mul_pd(north, north)));
-        // h is finite and above 0 only when east and north are finite too.
-        const __m128d usable = _mm_and_pd(_mm_cmpgt_pd(h, _mm_setzero_pd()),
-                                          _mm_cmplt_pd(h, _mm_set1_pd(std::numeric_limits<double>::infinity())));
-        if (_mm_movemask_pd(usable) != 3) {
-            AddDirection(cells[j], a.m_Enu[0], a.m_Enu[1]);
-            AddDirection(cells[j + 1], b.m_Enu[0], b.m_Enu[1]);
-            continue;
-        }
-        double sine[2], cosine[2];
-        _mm_storeu_pd(sine, _mm_div_pd(east, h));
-        _mm_storeu_pd(cosine, _mm_div_pd(north, h));
-        m_dirSin[cells[j]] += sine[0];
-        m_dirCos[cells[j]] += cosine[0];
-        m_dirSin[cells[j + 1]] += sine[1];
-        m_dirCos[cells[j + 1]] += cosine[1];
-    }
-#endif
-    for (; j < count; ++j) {
-        const ProfileCellResult& r = profile.m_CellResult[cells[j]];
-        AddDirection(cells[j], r.m_Enu[0], r.m_Enu[1]);
+        into.dirCos[cell] += 1.0;
     }
 }
 
@@ -242,93 +200,273 @@ void CGraphData::SetAnalogScales(double scale1, double scale2)
     m_analogScale2 = scale2;
 }
 
-void CGraphData::AddSample(const CSystemTime& t, const CProfileData& profile, const CSensorData& sensor, int mode)
+bool CGraphData::OpenSample(const CSystemTime& t, int64_t* deferred)
 {
     if (m_count >= m_capacity)
-        return;
+        return false;
     if (m_firstTime.IsEmpty())
         m_firstTime = t;
     if (m_intervalStart.IsEmpty())
         m_intervalStart = t;
     const int64_t d = t.DiffMilliseconds(m_intervalStart);
     if (d != 0 && (d - int64_t{m_averaging} * 1000) / 10 >= 0) {
-        FinishInterval();
+        if (deferred) {
+            *deferred = m_count;
+            FinishEnsemble(m_count);
+            ++m_count;
+            m_samples = 0;
+        } else {
+            FinishInterval();
+        }
         m_intervalStart = t;
-        if (m_count >= m_capacity)
-            return;
     }
+    m_intervalStartTicks = -1;
+    return m_count < m_capacity;
+}
+
+void CGraphData::AddSample(const CSystemTime& t, const CProfileData& profile, const CSensorData& sensor, int mode)
+{
+    if (!OpenSample(t))
+        return;
     if (mode != 1) {
-        // The cells taken, for their directions after the sums.
-        int taken[kMaxCurrentCells];
-        int count = 0;
-        for (int c = 0; c < m_cells; ++c) {
-            if (profile.m_CellQuality[c] == 1 && !(c == 0 && m_zCell))
-                continue;
-            const ProfileCellResult& r = profile.m_CellResult[c];
-            const CurrentCell& cell = profile.m_Cell[c];
-            float* sums = &m_cellSums[static_cast<size_t>(c) * kCellSumStride];
-            if (!AddCellAsFloats(sums, r, cell)) {
-                double v[kCellSumStride];
-                CellValues(r, cell, v);
-                for (int s = 0; s < kCellArrays; ++s)
-                    sums[s] += ToFloat(v[s]);
+        // The cells by column, as a profile decoded by column gives them.
+        ProfileColumns& r = *m_results;
+        CurrentColumns& d = *m_decoded;
+        const int padded = (m_cells + 3) / 4 * 4;
+        d.snrInFloatRange = true;
+        for (int g = 0; g < padded; g += 4) {
+            bool inRange = true;
+            for (int c = g; c < g + 4; ++c) {
+                const bool cell = c < m_cells;
+                const ProfileCellResult& p = profile.m_CellResult[cell ? c : 0];
+                const CurrentCell& q = profile.m_Cell[cell ? c : 0];
+                for (int k = 0; k < 4; ++k) {
+                    r.beam[k][c] = cell ? p.m_Beam[k] : 0.0;
+                    r.xyz[k][c] = cell ? p.m_Xyz[k] : 0.0;
+                    r.enu[k][c] = cell ? p.m_Enu[k] : 0.0;
+                    d.snr[k][c] = cell ? q.m_Snr[k] : 0.0;
+                    d.amplitude[k][c] = cell ? q.m_Amplitude[k] : 0.0f;
+                    inRange = inRange && InFloatRange(r.beam[k][c]) && InFloatRange(r.xyz[k][c]) &&
+                              InFloatRange(r.enu[k][c]);
+                    d.snrInFloatRange = d.snrInFloatRange && InFloatRange(d.snr[k][c]);
+                }
+                r.speed[c] = cell ? p.m_Speed : 0.0;
+                d.snrMean[c] = cell ? q.m_SnrMean : 0.0;
+                d.amplitudeMean[c] = cell ? q.m_AmplitudeMean : 0.0f;
+                inRange = inRange && InFloatRange(r.speed[c]);
+                d.snrInFloatRange = d.snrInFloatRange && InFloatRange(d.snrMean[c]);
             }
-            taken[count++] = c;
-            ++m_cellSamples[c];
+            r.inFloatRange[g / 4] = inRange;
         }
-        if (m_directions)
-            AddDirections(profile, taken, count);
-        const double e[12] = {sensor.m_Analog1 * m_analogScale1,
-                              sensor.m_Analog2 * m_analogScale2,
-                              sensor.m_Battery,
-                              static_cast<double>(static_cast<int16_t>(sensor.m_Status)),
-                              static_cast<double>(static_cast<int16_t>(sensor.m_Error)),
-                              sensor.m_SoundSpeed,
-                              0.0,
-                              sensor.m_Pitch,
-                              sensor.m_Roll,
-                              sensor.m_Temperature,
-                              profile.m_Pressure,
-                              static_cast<double>(profile.m_EnsembleCounter)};
-        for (int s = 0; s < 12; ++s)
-            m_ensembleSums[s] += ToFloat(e[s]);
-        if (std::isfinite(sensor.m_Heading)) {
-            m_headingSin += std::sin(sensor.m_Heading * kDegToRad);
-            m_headingCos += std::cos(sensor.m_Heading * kDegToRad);
-        }
-        // Bits 4-5 of the status: 00, 10, 01, 11 give the indicators 1 to 4.
-        const int bits = (static_cast<uint16_t>(sensor.m_Status) >> 4) & 3;
-        constexpr int kIndicatorOfBits[4] = {0, 2, 1, 3};
-        for (int i = 0; i < 4; ++i)
-            m_ensembleSums[kFirstIndicatorSlot + i] =
-                kIndicatorOfBits[bits] == i ? static_cast<float>(i + 1) : kMissingValue;
-        ++m_samples;
+        r.cells = d.cells = m_cells;
+        r.speedOfEnu = false;
+        AddCells(r, d, profile.m_CellQuality, 0, padded);
+        AddEnsemble(profile.m_Pressure, profile.m_EnsembleCounter, sensor);
     }
     m_times[static_cast<size_t>(m_count)] = t.GetDateMs();
+}
+
+bool CGraphData::BeginColumnSample(const CSystemTime& t, int64_t ticks, double pressure, int32_t counter,
+                                   const CSensorData& sensor, int64_t& finished)
+{
+    finished = -1;
+    if (m_intervalStartTicks < 0) {
+        // OpenSample, then the interval start's file time (0 where it has none, as the
+        // differences of times take it).
+        if (!OpenSample(t, &finished))
+            return false;
+        FILETIME ft{};
+        m_intervalStartTicks =
+            SystemTimeToFileTime(&m_intervalStart, &ft) ? static_cast<int64_t>(FileTimeToTicks(ft)) : 0;
+    } else {
+        // OpenSample with the interval start's file time kept.
+        if (m_count >= m_capacity)
+            return false;
+        const int64_t d = (ticks - m_intervalStartTicks) / 10'000;
+        if (d != 0 && (d - int64_t{m_averaging} * 1000) / 10 >= 0) {
+            finished = m_count;
+            FinishEnsemble(m_count);
+            ++m_count;
+            m_samples = 0;
+            m_intervalStart = t;
+            m_intervalStartTicks = ticks;
+        }
+        if (m_count >= m_capacity)
+            return false;
+    }
+    AddEnsemble(pressure, counter, sensor);
+    m_times[static_cast<size_t>(m_count)] = t.GetDateMs();
+    return true;
+}
+
+void CGraphData::AddCells(const ProfileColumns& results, const CurrentColumns& decoded, const uint8_t* quality,
+                          int first, int last, CellSums* into)
+{
+    CellSums& open = into ? *into : *m_open;
+    const int cells = std::min({m_cells, results.cells, decoded.cells});
+    last = std::min(last, (cells + 3) / 4 * 4);
+    const double* doubles[15] = {results.beam[0], results.beam[1], results.beam[2], results.beam[3],
+                                 results.xyz[0],  results.xyz[1],  results.xyz[2],  results.enu[0],
+                                 results.enu[1],  results.enu[2],  results.speed,   decoded.snr[0],
+                                 decoded.snr[1],  decoded.snr[2],  decoded.snrMean};
+    const float* floats[4] = {decoded.amplitude[0], decoded.amplitude[1], decoded.amplitude[2],
+                              decoded.amplitudeMean};
+    float* sums = open.sums[0];
+    auto taken = [&](int c) { return c < cells && !(quality[c] == 1 && !(c == 0 && m_zCell)); };
+    // Whole groups of four taken cells whose values are in range go together.
+    auto together = [&](int g) {
+        if (!results.inFloatRange[g / 4] || g + 4 > cells)
+            return false;
+        uint32_t q;
+        std::memcpy(&q, quality + g, 4);
+        // No quality byte is 1 (a rejected value); a Z-cell counts whatever its quality.
+        const uint32_t ones = q ^ 0x01010101u;
+        const bool anyOne = ((ones - 0x01010101u) & ~ones & 0x80808080u) != 0;
+        return !anyOne || (g == 0 && m_zCell && taken(1) && taken(2) && taken(3));
+    };
+    int g = first;
+    while (g < last) {
+        // The run of groups that go together, slot by slot.
+        int end = g;
+        if (decoded.snrInFloatRange)
+            while (end < last && together(end))
+                end += 4;
+        if (end > g) {
+            for (int i = 0; i < 15; ++i)
+                AddAsFloats(sums + kDoubleSlots[i] * kSumStride + g, doubles[i] + g, end - g);
+            for (int i = 0; i < 4; ++i)
+                AddFloats(sums + kFloatSlots[i] * kSumStride + g, floats[i] + g, end - g);
+            for (int c = g; c < end; ++c)
+                ++open.samples[c];
+            if (m_directions)
+                AddDirections(open, results.enu[0], results.enu[1], results.speedOfEnu ? results.speed : nullptr, g,
+                              end);
+            g = end;
+            continue;
+        }
+        for (int c = g; c < g + 4; ++c) {
+            if (!taken(c))
+                continue;
+            for (int i = 0; i < 15; ++i)
+                sums[kDoubleSlots[i] * kSumStride + c] += ToFloat(doubles[i][c]);
+            for (int i = 0; i < 4; ++i)
+                sums[kFloatSlots[i] * kSumStride + c] += floats[i][c];
+            ++open.samples[c];
+            if (m_directions)
+                AddDirection(open, c, results.enu[0][c], results.enu[1][c]);
+        }
+        g += 4;
+    }
+}
+
+void CGraphData::AddDirections(CellSums& into, const double* east, const double* north, const double* speed,
+                               int first, int last)
+{
+    int c = first;
+#if defined(__SSE2__)
+    // Two cells at a time where both have a finite, non-zero horizontal speed: the same
+    // square roots and quotients as AddDirection gives them.
+    for (; c + 2 <= last; c += 2) {
+        const __m128d e = _mm_loadu_pd(east + c);
+        const __m128d n = _mm_loadu_pd(north + c);
+        const __m128d h =
+            speed ? _mm_loadu_pd(speed + c) : _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(e, e), _mm_mul_pd(n, n)));
+        // h is finite and above 0 only when east and north are finite too.
+        const __m128d usable = _mm_and_pd(_mm_cmpgt_pd(h, _mm_setzero_pd()),
+                                          _mm_cmplt_pd(h, _mm_set1_pd(std::numeric_limits<double>::infinity())));
+        if (_mm_movemask_pd(usable) != 3) {
+            AddDirection(into, c, east[c], north[c]);
+            AddDirection(into, c + 1, east[c + 1], north[c + 1]);
+            continue;
+        }
+        _mm_storeu_pd(into.dirSin + c, _mm_add_pd(_mm_loadu_pd(into.dirSin + c), _mm_div_pd(e, h)));
+        _mm_storeu_pd(into.dirCos + c, _mm_add_pd(_mm_loadu_pd(into.dirCos + c), _mm_div_pd(n, h)));
+    }
+#endif
+    for (; c < last; ++c)
+        AddDirection(into, c, east[c], north[c]);
+}
+
+void CGraphData::AddEnsemble(double pressure, int32_t counter, const CSensorData& sensor)
+{
+    const double e[12] = {sensor.m_Analog1 * m_analogScale1,
+                          sensor.m_Analog2 * m_analogScale2,
+                          sensor.m_Battery,
+                          static_cast<double>(static_cast<int16_t>(sensor.m_Status)),
+                          static_cast<double>(static_cast<int16_t>(sensor.m_Error)),
+                          sensor.m_SoundSpeed,
+                          0.0,
+                          sensor.m_Pitch,
+                          sensor.m_Roll,
+                          sensor.m_Temperature,
+                          pressure,
+                          static_cast<double>(counter)};
+    for (int s = 0; s < 12; ++s)
+        m_ensembleSums[s] += ToFloat(e[s]);
+    if (std::isfinite(sensor.m_Heading)) {
+        // The sine and cosine of the last heading are kept: an instrument that does not turn
+        // repeats them.
+        if (!m_hasHeadingUnit || std::memcmp(&m_lastHeading, &sensor.m_Heading, sizeof(double)) != 0) {
+            m_lastHeading = sensor.m_Heading;
+            m_lastHeadingSin = std::sin(sensor.m_Heading * kDegToRad);
+            m_lastHeadingCos = std::cos(sensor.m_Heading * kDegToRad);
+            m_hasHeadingUnit = true;
+        }
+        m_headingSin += m_lastHeadingSin;
+        m_headingCos += m_lastHeadingCos;
+    }
+    // Bits 4-5 of the status: 00, 10, 01, 11 give the indicators 1 to 4.
+    const int bits = (static_cast<uint16_t>(sensor.m_Status) >> 4) & 3;
+    constexpr int kIndicatorOfBits[4] = {0, 2, 1, 3};
+    for (int i = 0; i < 4; ++i)
+        m_ensembleSums[kFirstIndicatorSlot + i] = kIndicatorOfBits[bits] == i ? static_cast<float>(i + 1) : kMissingValue;
+    ++m_samples;
 }
 
 void CGraphData::FinishInterval()
 {
     if (m_count >= m_capacity)
         return;
-    const size_t k = static_cast<size_t>(m_count);
+    FinishCells(m_count, 0, m_cells);
+    FinishEnsemble(m_count);
+    ++m_count;
+    m_samples = 0;
+}
+
+void CGraphData::FinishCells(int64_t interval, int first, int last, CellSums* from)
+{
+    CellSums& open = from ? *from : *m_open;
+    if (interval < 0 || interval >= m_capacity)
+        return;
+    first = std::max(first, 0);
+    last = std::min(last, m_cells);
+    const size_t k = static_cast<size_t>(interval);
     const size_t cap = static_cast<size_t>(m_capacity);
-    for (int c = 0; c < m_cells; ++c) {
-        const int n = m_cellSamples[c];
-        float* sums = &m_cellSums[static_cast<size_t>(c) * kCellSumStride];
-        for (int s = 0; s < kCellArrays; ++s) {
-            float& v = m_cellArrays[(static_cast<size_t>(s) * m_cells + c) * cap + k];
+    for (int s = 0; s < kCellArrays; ++s) {
+        float* sums = open.sums[s];
+        float* out = &m_cellArrays[static_cast<size_t>(s) * m_cells * cap + k];
+        for (int c = first; c < last; ++c) {
+            const int n = open.samples[c];
+            float& v = out[static_cast<size_t>(c) * cap];
             if (n == 0 || (s == kDirectionSlot && !m_directions))
                 v = kMissingValue;
             else if (s == kDirectionSlot)
-                v = ToFloat(MeanAngle(m_dirSin[c], m_dirCos[c]));
+                v = ToFloat(MeanAngle(open.dirSin[c], open.dirCos[c]));
             else
-                v = sums[s] / static_cast<float>(n);
-            sums[s] = 0.0f;
+                v = sums[c] / static_cast<float>(n);
+            sums[c] = 0.0f;
         }
-        m_cellSamples[c] = 0;
-        m_dirSin[c] = m_dirCos[c] = 0.0;
     }
+    for (int c = first; c < last; ++c) {
+        open.samples[c] = 0;
+        open.dirSin[c] = open.dirCos[c] = 0.0;
+    }
+}
+
+void CGraphData::FinishEnsemble(int64_t interval)
+{
+    const size_t k = static_cast<size_t>(interval);
+    const size_t cap = static_cast<size_t>(m_capacity);
     for (int s = 0; s < kEnsembleArrays; ++s) {
         float& v = m_ensembleArrays[static_cast<size_t>(s) * cap + k];
         if (m_samples == 0)
@@ -342,8 +480,6 @@ void CGraphData::FinishInterval()
         m_ensembleSums[s] = 0.0f;
     }
     m_headingSin = m_headingCos = 0.0;
-    ++m_count;
-    m_samples = 0;
 }
 
 int CGraphData::FinishAll()

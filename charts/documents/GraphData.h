@@ -8,6 +8,7 @@
 #include "SystemTime.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -15,6 +16,21 @@ class CGraphData {
 public:
     static constexpr int kCellArrays = 22;
     static constexpr int kEnsembleArrays = 16;
+
+    // The per-cell sums of an open interval: by slot ([slot][cell], rows of whole cache
+    // lines), the samples and the unit-vector sums of the directions. Callers that share out
+    // the cells among threads give each thread its own and copy its cells in and out.
+    struct alignas(128) CellSums {
+        static constexpr int kStride = 160;
+        float sums[kCellArrays][kStride];
+        alignas(128) int samples[kMaxCurrentCells];
+        alignas(128) double dirSin[kMaxCurrentCells];
+        alignas(128) double dirCos[kMaxCurrentCells];
+        void Clear();
+        // Cells first .. last - 1 from other.
+        void CopyCells(const CellSums& other, int first, int last);
+    };
+    CellSums& OpenSums() { return *m_open; }
     // Largest bytes one build may hold; more is refused as lack of memory.
     static constexpr uint64_t kMaxBytes = uint64_t{8} << 30;
 
@@ -40,6 +56,21 @@ public:
     // Adds one ensemble at t; mode 1 adds only the time (a gap slot without values). Nothing
     // is added once capacity intervals are in use.
     void AddSample(const CSystemTime& t, const CProfileData& profile, const CSensorData& sensor, int mode);
+    // AddSample (mode 0) of an ensemble whose cells come by column, in steps that callers may
+    // share out by cells, each cell's steps in the samples' order. BeginColumnSample: the interval of the sample at t and its per-ensemble
+    // values; where it closes the open interval, that one's per-ensemble values are finished
+    // and finished is its index, whose cells FinishCells must finish before the sample's cells
+    // are added (-1 otherwise). FALSE when capacity intervals are in use: no cells to add.
+    // ticks: the file time of t, a valid date-time, in 100 ns units.
+    bool BeginColumnSample(const CSystemTime& t, int64_t ticks, double pressure, int32_t counter,
+                           const CSensorData& sensor, int64_t& finished);
+    // The cells first .. last - 1 of interval k from their sums (the open sums or those
+    // given), which start again at 0.
+    void FinishCells(int64_t k, int first, int last, CellSums* sums = nullptr);
+    // The values of cells first .. last - 1 (first a multiple of four) into the sums (the open
+    // sums or those given).
+    void AddCells(const ProfileColumns& results, const CurrentColumns& decoded, const uint8_t* quality, int first,
+                  int last, CellSums* sums = nullptr);
     void FinishInterval();
     int FinishAll();
 
@@ -79,16 +110,24 @@ private:
     float CellValue(int slot, int cell, int64_t k) const;
     float ValueAt(int id, int cell, int64_t k) const;
     double TimeAt(int64_t k) const;
-    void AddDirection(int cell, double east, double north);
-    // AddDirection of the listed cells of the profile, from their east and north.
-    void AddDirections(const CProfileData& profile, const int* cells, int count);
+    static void AddDirection(CellSums& sums, int cell, double east, double north);
+    // The interval the sample at t goes into: the open one, or a new one when t lies an
+    // averaging interval or more after its start; the open one is finished whole, or without
+    // its cells (whose index goes to deferred) when deferred is given. FALSE when capacity
+    // intervals are in use.
+    bool OpenSample(const CSystemTime& t, int64_t* deferred = nullptr);
+    void FinishEnsemble(int64_t k);
+    void AddEnsemble(double pressure, int32_t counter, const CSensorData& sensor);
+    // AddDirection of cells first .. last - 1 of the columns; speed, when given, holds their
+    // horizontal speeds as AddDirection computes them.
+    static void AddDirections(CellSums& sums, const double* east, const double* north, const double* speed, int first,
+                              int last);
 
+    // Read by every caller sharing out the cells; written only between builds.
     int m_beams = 0;
     int m_cells = 0;
     int64_t m_capacity = 0;
     int m_averaging = 0;
-    CSystemTime m_firstTime;
-    CSystemTime m_intervalStart;
     double m_firstCellOffset = 0.0;
     double m_cellSize = 1.0;
     double m_mountingDepth = 0.0;
@@ -96,23 +135,28 @@ private:
     bool m_depthAxis = false;
     bool m_zCell = false;
     bool m_directions = true;
-    int m_count = 0;
-    int m_samples = 0;
-    int m_cellSamples[kMaxCurrentCells] = {};
-    // Unit-vector sums of the open interval's directions (per cell) and headings.
-    double m_dirSin[kMaxCurrentCells] = {}, m_dirCos[kMaxCurrentCells] = {};
-    double m_headingSin = 0.0, m_headingCos = 0.0;
     double m_analogScale1 = 1.0, m_analogScale2 = 1.0;
+    std::unique_ptr<CellSums> m_open = std::make_unique<CellSums>(); // the open interval's per-cell sums
 
-    // Sums of the open interval, kept together so that a sample touches few cache lines:
-    // per cell its kCellArrays values, and the per-ensemble values (the indicators as last set).
-    std::vector<float> m_cellSums; // [cell][slot]
-    float m_ensembleSums[kEnsembleArrays] = {};
+    // The open interval's per-ensemble state, on cache lines of its own: it changes with
+    // every sample while other threads read the members above.
+    alignas(128) int m_count = 0;
+    int m_samples = 0;
+    CSystemTime m_firstTime;
+    CSystemTime m_intervalStart;
+    int64_t m_intervalStartTicks = -1; // its file time once known, else -1
+    double m_headingSin = 0.0, m_headingCos = 0.0; // unit-vector sums of the headings
+    double m_lastHeading = 0.0, m_lastHeadingSin = 0.0, m_lastHeadingCos = 0.0;
+    bool m_hasHeadingUnit = false;
+    float m_ensembleSums[kEnsembleArrays] = {}; // the per-ensemble values (the indicators as last set)
 
-    std::vector<double> m_times;
+    alignas(128) std::vector<double> m_times;
     std::vector<float> m_cellArrays;     // [slot][cell][interval]
     std::vector<float> m_ensembleArrays; // [slot][interval]
     std::vector<float> m_missing;        // capacity values of -99999
     std::vector<float> m_profileDistance;
     std::vector<float> m_profileValue;
+    // A profile's cells by column, for AddSample.
+    std::unique_ptr<ProfileColumns> m_results = std::make_unique<ProfileColumns>();
+    std::unique_ptr<CurrentColumns> m_decoded = std::make_unique<CurrentColumns>();
 };

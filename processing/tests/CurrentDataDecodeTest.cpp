@@ -2,6 +2,7 @@
 
 #include "CurrentRecordBuilder.h"
 #include "RecordBuilder.h"
+#include "RecordFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -1013,3 +1014,81 @@ TEST(CurrentDataDecode, ScannedRecordsDecodeAsCheckedOnesWithoutTheSumAgain)
 }
 
 } // namespace
+
+// A raw profile decoded header first and cells by column gives what the whole decode gives:
+// every member but the cells alike, the cells' values in the columns, for each layout, beam
+// count and cell range (a range that starts inside the cells and one past their end).
+TEST(CurrentDataDecode, HeaderAndColumnsGiveTheWholeDecode)
+{
+    struct Case {
+        uint8_t id;
+        int beams, cells;
+    };
+    const Case cases[] = {{REC_PROFILE, 1, 5},      {REC_PROFILE, 2, 9},       {REC_PROFILE, 3, 20},
+                          {REC_PROFILE, 4, 13},     {REC_PROFILE_ALT, 3, 8},   {REC_LARGE_PROFILE, 3, 128},
+                          {REC_PROFILE_EXT, 3, 11}, {REC_TWO_BEAM_PROFILE, 2, 6}};
+    uint32_t state = 12345;
+    auto next = [&state] { return state = state * 1103515245u + 12345u; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "id " << int(c.id) << " beams " << c.beams << " cells " << c.cells);
+        ProfileFields f;
+        f.id = c.id;
+        f.beams = c.beams;
+        f.cells = c.cells;
+        f.clock = MakeTime(2024, 5, 6, 7, 8, 9);
+        f.pressure = 123456;
+        f.stage = 777;
+        for (int i = 0; i < c.beams * c.cells; ++i) {
+            f.velocity.push_back(static_cast<int16_t>(i == 0 ? -32768 : i == 1 ? 32767 : int(next() >> 16) - 32768));
+            f.amplitude.push_back(static_cast<uint8_t>(next() >> 24));
+        }
+        const Bytes r = BuildProfile(f);
+
+        auto whole = std::make_unique<CCurrentData>();
+        auto split = std::make_unique<CCurrentData>();
+        for (CCurrentData* d : {whole.get(), split.get()})
+            d->SetSetup(MakeSetup(c.beams, c.cells, 0.001, 17));
+        ASSERT_TRUE(whole->DecodeScanned(nullptr, r));
+        ASSERT_TRUE(split->DecodeScannedHeader(r));
+        EXPECT_EQ(std::memcmp(&whole->m_Time, &split->m_Time, sizeof(SYSTEMTIME)), 0);
+        EXPECT_EQ(whole->m_Pressure, split->m_Pressure);
+        EXPECT_EQ(whole->m_Stage, split->m_Stage);
+        EXPECT_EQ(whole->m_Status, split->m_Status);
+        EXPECT_EQ(whole->m_ActiveCells, split->m_ActiveCells);
+        EXPECT_EQ(whole->m_Decoded, split->m_Decoded);
+
+        auto setup = std::make_unique<CurrentColumnSetup>();
+        ASSERT_TRUE(split->GetColumnSetup(c.id, *setup));
+        auto columns = std::make_unique<CurrentColumns>();
+        const int padded = (c.cells + 3) / 4 * 4;
+        const int middle = c.cells > 8 ? 8 : 0;
+        CCurrentData::DecodeCellColumns(*setup, r.data(), 0, middle, *columns);
+        CCurrentData::DecodeCellColumns(*setup, r.data(), middle, padded, *columns);
+        EXPECT_TRUE(columns->snrInFloatRange);
+        for (int cell = 0; cell < c.cells; ++cell) {
+            const CurrentCell& w = whole->m_Cell[cell];
+            for (int b = 0; b < 4; ++b)
+                EXPECT_EQ(columns->velocity[b][cell], w.m_Velocity[b]) << cell << " " << b;
+            for (int b = 0; b < c.beams; ++b) {
+                EXPECT_EQ(columns->amplitude[b][cell], w.m_Amplitude[b]) << cell << " " << b;
+                EXPECT_EQ(columns->snr[b][cell], w.m_Snr[b]) << cell << " " << b;
+            }
+            EXPECT_EQ(columns->amplitudeMean[cell], w.m_AmplitudeMean) << cell;
+            EXPECT_EQ(columns->snrMean[cell], w.m_SnrMean) << cell;
+        }
+        for (int cell = c.cells; cell < padded; ++cell)
+            EXPECT_EQ(columns->velocity[0][cell], 0.0) << cell;
+        // The cells themselves keep what they held.
+        EXPECT_EQ(split->m_Cell[0].m_Velocity[0], 0.0);
+    }
+    // Other records are refused.
+    CCurrentData d;
+    d.SetSetup(MakeSetup(3, 2));
+    ProfileFields compact;
+    compact.id = REC_PROFILE_COMPACT;
+    compact.cells = 2;
+    compact.amplitude.assign(6, 1);
+    EXPECT_FALSE(d.DecodeScannedHeader(BuildProfile(compact)));
+    CurrentColumnSetup setup;
+    EXPECT_FALSE(d.GetColumnSetup(REC_PROFILE_COMPACT, setup));
+}

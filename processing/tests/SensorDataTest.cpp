@@ -307,6 +307,36 @@ TEST(SensorData, ShortDamagedOrCutRecordsChangeNothing)
     }
 }
 
+// A record the scanner found decodes without its words being summed again: the same values
+// as Decode, the same refusals of short and cut records; only a damaged checksum, which the
+// scanner has already ruled out, is no longer looked at.
+TEST(SensorData, ScannedRecordsDecodeAsCheckedOnes)
+{
+    const uint8_t ids[] = {0x01, 0x20, 0x21, 0x24, 0x28, 0x40, 0x81};
+    for (uint8_t id : ids) {
+        SCOPED_TRACE(StrPrintf("id 0x%02X", id));
+        const SensorFields f = StandardFields();
+        const size_t full = SensorRecordMinSize(id, false);
+        CSensorData checked, scanned;
+        checked.SetSetup(MakeSetup(2, 1, 1));
+        scanned.SetSetup(MakeSetup(2, 1, 1));
+        const Bytes rec = BuildSensorRecord(id, f);
+        ASSERT_TRUE(checked.Decode(nullptr, rec));
+        ASSERT_TRUE(scanned.DecodeScanned(nullptr, rec));
+        EXPECT_EQ(Snapshot(scanned), Snapshot(checked));
+
+        const std::string before = Snapshot(scanned);
+        EXPECT_FALSE(scanned.DecodeScanned(nullptr, BuildSensorRecord(id, f, full - 2)));
+        EXPECT_FALSE(scanned.DecodeScanned(nullptr, std::span<const BYTE>(rec.data(), rec.size() - 1)));
+        EXPECT_FALSE(scanned.DecodeScanned(nullptr, std::span<const BYTE>(rec.data(), 3)));
+        EXPECT_FALSE(scanned.DecodeScanned(nullptr, std::span<const BYTE>()));
+        EXPECT_EQ(Snapshot(scanned), before);
+        testsupport::RecordOptions bad;
+        bad.badChecksum = true;
+        EXPECT_TRUE(scanned.DecodeScanned(nullptr, BuildSensorRecord(id, f, 0, bad)));
+    }
+}
+
 TEST(SensorData, OtherIdsOnlyMarkTheDecode)
 {
     CSensorData s;

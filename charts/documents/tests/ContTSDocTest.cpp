@@ -1,12 +1,15 @@
 #include "ContTSDoc.h"
 
 #include "DocFixtures.h"
+#include "ByteAccess.h"
 #include "QlConfRecords.h"
+#include "RecordFrame.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <vector>
 
 namespace {
@@ -454,3 +457,116 @@ TEST(ContTSDoc, WholeLoadTakesTheMountingDefaultAndMeasuresDepthsFromIt)
 }
 
 } // namespace
+
+namespace {
+
+// A profiler file of varied values for comparing loads by column with loads cell by cell:
+// random velocities (the extremes among them) and amplitudes, an attitude and orientation
+// that change from record to record, two gaps, a record of the wrong cell count, one with
+// a bad checksum and records on both sides of the segment.
+struct VariedProfiler {
+    int beams, cells, system, id;
+};
+
+Bytes VariedProfilerFile(const VariedProfiler& p, uint32_t seed)
+{
+    testsupport::ConfigSetup s = ProfilerConfig(p.beams, p.cells);
+    s.userWords[usercfg::COORDINATE_SYSTEM] = static_cast<uint16_t>(p.system);
+    testsupport::DataFileBuilder file(s);
+    std::mt19937 random(seed);
+    auto between = [&random](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    for (int k = 0; k <= 40; ++k) {
+        if (k == 9 || k == 10 || k == 25)
+            continue; // gaps
+        testsupport::ProfileFields f;
+        f.id = static_cast<uint8_t>(p.id);
+        f.clock = At(60 * k + (k == 30 ? 20 : 0)); // one record late within its slot
+        f.beams = p.beams;
+        f.cells = k == 17 ? p.cells - 1 : p.cells;
+        f.pressure = static_cast<uint32_t>(between(0, 200000));
+        for (int i = 0; i < f.beams * f.cells; ++i) {
+            const int pick = between(0, 40);
+            f.velocity.push_back(static_cast<int16_t>(pick == 0 ? -32768 : pick == 1 ? 32767 : between(-3000, 3000)));
+            f.amplitude.push_back(static_cast<uint8_t>(between(0, 255)));
+        }
+        Bytes r = testsupport::BuildProfile(f);
+        bytes::PutU16(r.data(), 18, static_cast<uint16_t>(between(0, 3599)));  // heading
+        bytes::PutU16(r.data(), 20, static_cast<uint16_t>(between(-300, 300))); // pitch
+        bytes::PutU16(r.data(), 22, static_cast<uint16_t>(between(-300, 300))); // roll
+        r[25] = static_cast<uint8_t>(between(0, 3) == 0 ? 1 : 0);              // downward now and then
+        testsupport::RefreshChecksum(r);
+        if (k == 21)
+            r[40] ^= 0x55; // the checksum no longer matches
+        file.Add(r);
+    }
+    return file.Data();
+}
+
+struct ColumnLoad {
+    DocEnv env{CContTSDoc::kViewsPerFrame};
+    CContTSDoc doc{env.Context()};
+    BOOL loaded = FALSE;
+    ColumnLoad(const std::string& path, bool columns, int samples, bool gaps, bool directions, int threads = 0)
+    {
+        doc.SetColumnsAllowed(columns, threads);
+        doc.SetDirectionsWanted(directions);
+        doc.m_viewSettings.m_Samples = samples;
+        doc.m_viewSettings.m_ShowDataGaps = gaps ? TRUE : FALSE;
+        CSystemTime from = CAt(120), to = CAt(2220);
+        loaded = doc.LoadFile(path, CAt(0), CAt(2400), from, to, nullptr);
+    }
+};
+
+// Every series, time and the last ensemble's results of two documents are the same bits.
+void ExpectSameBits(CContTSDoc& a, CContTSDoc& b, int cells)
+{
+    ASSERT_EQ(a.GetSeriesLength(), b.GetSeriesLength());
+    const size_t n = static_cast<size_t>(a.GetSeriesLength());
+    for (int id = 0; id <= 46; ++id) {
+        for (int cell = -1; cell < cells; ++cell) {
+            const double *ta = nullptr, *tb = nullptr;
+            const float *va = nullptr, *vb = nullptr;
+            a.GetGraphData().GetSeries(id, cell, &ta, &va);
+            b.GetGraphData().GetSeries(id, cell, &tb, &vb);
+            ASSERT_EQ(std::memcmp(ta, tb, n * sizeof(double)), 0) << id;
+            ASSERT_EQ(std::memcmp(va, vb, n * sizeof(float)), 0) << "id " << id << " cell " << cell;
+        }
+    }
+    EXPECT_EQ(std::memcmp(a.GetProfile().m_CellResult, b.GetProfile().m_CellResult, sizeof a.GetProfile().m_CellResult),
+              0);
+    EXPECT_EQ(std::memcmp(a.GetProfile().m_Cell, b.GetProfile().m_Cell, sizeof a.GetProfile().m_Cell), 0);
+    EXPECT_EQ(a.GetProfile().m_Pressure, b.GetProfile().m_Pressure);
+}
+
+} // namespace
+
+TEST(ContTSDoc, LoadsByColumnGiveTheBitsOfLoadsCellByCell)
+{
+    const VariedProfiler kinds[] = {
+        {3, 20, 2, REC_PROFILE}, {3, 20, 1, REC_PROFILE}, {3, 20, 0, REC_PROFILE}, {2, 7, 2, REC_PROFILE},
+        {2, 7, 0, REC_TWO_BEAM_PROFILE}, {4, 13, 2, REC_PROFILE}, {4, 13, 1, REC_PROFILE}, {3, 128, 2, REC_LARGE_PROFILE},
+        {3, 1, 2, REC_PROFILE_ALT}, {3, 5, 0, REC_PROFILE_EXT},
+    };
+    uint32_t seed = 1;
+    for (const VariedProfiler& p : kinds) {
+        testsupport::TempFile file(VariedProfilerFile(p, seed++), ".zmp");
+        for (int samples : {1, 3}) {
+            for (bool gaps : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "beams " << p.beams << " cells " << p.cells << " system " << p.system
+                                                << " id " << p.id << " samples " << samples << " gaps " << gaps);
+                const bool directions = !(samples == 3 && gaps);
+                ColumnLoad byCell(file.PathString(), false, samples, gaps, directions);
+                // One thread, a few and as many as the processor has share out the cells.
+                ColumnLoad byColumn(file.PathString(), true, samples, gaps, directions, samples == 1 ? 1 : gaps ? 3 : 0);
+                ASSERT_TRUE(byCell.loaded);
+                ASSERT_TRUE(byColumn.loaded);
+                ExpectSameBits(byCell.doc, byColumn.doc, p.cells);
+                // A second build of the same documents starts from the state the first left.
+                byCell.doc.m_viewSettings.m_Samples = byColumn.doc.m_viewSettings.m_Samples = 2;
+                byCell.doc.BuildSeries(nullptr);
+                byColumn.doc.BuildSeries(nullptr);
+                ExpectSameBits(byCell.doc, byColumn.doc, p.cells);
+            }
+        }
+    }
+}
