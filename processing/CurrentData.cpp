@@ -514,7 +514,8 @@ BOOL CCurrentData::DecodeClassicProfile(Record r, const SYSTEMTIME* overrideTime
     if (!Fits(r, std::max(layout->fixedEnd, cellEnd)))
         return FALSE;
 
-    SetTimes(r, overrideTime);
+    if (cellsWanted)
+        SetTimes(r, overrideTime);
     if (cells != m_Cells || cells > kMaxCurrentCells) {
         m_ActiveCells = m_Cells;
         return FALSE;

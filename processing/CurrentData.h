@@ -112,7 +112,8 @@ public:
     // is checked in full.
     BOOL DecodeScanned(const SYSTEMTIME* overrideTime, std::span<const uint8_t> record, bool processed = false);
     // DecodeScanned of a raw profile record (ids 0x20, 0x21, 0x24, 0x28 and 0x40) but for its
-    // cells, which keep what they held; DecodeCellColumns then gives them by column. FALSE
+    // cells and times, which keep what they held; DecodeCellColumns then gives the cells by
+    // column. FALSE
     // for any other record and for a record DecodeScanned would refuse (what is changed then
     // is unspecified: decode the record again).
     BOOL DecodeScannedHeader(std::span<const uint8_t> record);

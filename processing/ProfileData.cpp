@@ -395,23 +395,23 @@ BOOL CProfileData::Transform(double heading, double pitch, double roll, bool dow
     return TRUE;
 }
 
-bool CProfileData::PrepareColumns(double heading, double pitch, double roll, bool downward, ColumnConversions& out)
+const ColumnConversions* CProfileData::PrepareColumns(double heading, double pitch, double roll, bool downward,
+                                                      uint64_t* version)
 {
     if (m_TransformSetup.m_HasZCell || !m_WantEnu || !m_WantXyz || !m_WantBeam)
-        return false;
+        return nullptr;
     // The same attitude (bit for bit) as the last call gives the same conversions.
-    const AttitudeKey key{heading, pitch, roll, m_CoordinateSystem, downward, true};
     const AttitudeKey& last = m_PreparedAttitude;
-    if (m_HasPrepared && SameBits(last.heading, heading) && SameBits(last.pitch, pitch) &&
-        SameBits(last.roll, roll) && last.system == key.system && last.downward == downward) {
-        out = m_Prepared;
-        return m_PreparedOk;
+    if (!(m_HasPrepared && SameBits(last.heading, heading) && SameBits(last.pitch, pitch) &&
+          SameBits(last.roll, roll) && last.system == m_CoordinateSystem && last.downward == downward)) {
+        m_PreparedAttitude = AttitudeKey{heading, pitch, roll, m_CoordinateSystem, downward, true};
+        m_HasPrepared = true;
+        m_PreparedOk = PrepareConversions(heading, pitch, roll, downward, m_Prepared);
+        ++m_PreparedVersion;
     }
-    m_PreparedAttitude = key;
-    m_HasPrepared = true;
-    m_PreparedOk = PrepareConversions(heading, pitch, roll, downward, m_Prepared);
-    out = m_Prepared;
-    return m_PreparedOk;
+    if (version)
+        *version = m_PreparedVersion;
+    return m_PreparedOk ? &m_Prepared : nullptr;
 }
 
 bool CProfileData::PrepareConversions(double heading, double pitch, double roll, bool downward,

@@ -87,7 +87,11 @@ public:
     // cells through at the attitude (the ENU ones turned to it). FALSE where the cells would
     // not go together: a Z-cell, a conversion without its usual matrix, the beams not the
     // conversions' components.
-    bool PrepareColumns(double heading, double pitch, double roll, bool downward, ColumnConversions& out);
+    // The conversions stay where the pointer shows until the next call; null where the cells
+    // would not go together. A call at the attitude of the last one gives the same pointer
+    // and the same version.
+    const ColumnConversions* PrepareColumns(double heading, double pitch, double roll, bool downward,
+                                            uint64_t* version = nullptr);
     using CCurrentData::GetColumnSetup;
     // The cells' results that the conversions do not reach, for TransformColumns.
     void GetColumnSetup(ProfileColumnSetup& out) const;
@@ -128,6 +132,7 @@ private:
     AttitudeKey m_PreparedAttitude{};
     bool m_HasPrepared = false;
     bool m_PreparedOk = false;
+    uint64_t m_PreparedVersion = 0;
     ColumnConversions m_Prepared{};
     int32_t m_DirectionsOwed = 0; // cells whose directions the last Transform left out
 };

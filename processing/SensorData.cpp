@@ -146,6 +146,8 @@ void CSensorData::Copy(const CSensorData& o)
 
 void CSensorData::SetTimes(const SYSTEMTIME* overrideTime, const BYTE* record)
 {
+    if (m_KeepTimes)
+        return;
     m_RecordTime = GetRecordTime(record);
     m_Time = overrideTime ? *overrideTime : m_RecordTime;
 }
@@ -279,6 +281,14 @@ BOOL CSensorData::DecodeScanned(const SYSTEMTIME* overrideTime, std::span<const 
     if (!IsKnownRecordId(p[1]) || size < 7 || size > MAX_RECORD_SIZE || static_cast<size_t>(size) > record.size())
         return FALSE;
     return DecodeChecked(overrideTime, record);
+}
+
+BOOL CSensorData::DecodeScannedValues(std::span<const BYTE> record)
+{
+    m_KeepTimes = true;
+    const BOOL ok = DecodeScanned(nullptr, record);
+    m_KeepTimes = false;
+    return ok;
 }
 
 BOOL CSensorData::DecodeChecked(const SYSTEMTIME* overrideTime, std::span<const BYTE> record)

@@ -63,6 +63,9 @@ public:
     // matched: the frame is checked but the words are not summed again (a record whose
     // checksum the scanner looks for elsewhere is checked in full).
     BOOL DecodeScanned(const SYSTEMTIME* overrideTime, std::span<const BYTE> record);
+    // DecodeScanned but for the times, which keep what they held (a caller that takes the
+    // record's time itself).
+    BOOL DecodeScannedValues(std::span<const BYTE> record);
     // Closes the open averaged ensemble of XB3RP pings.
     void FinishAverage();
 
@@ -112,6 +115,7 @@ private:
     void SetTimes(const SYSTEMTIME* overrideTime, const BYTE* record);
     double SoundSpeedFromSetup() const;
     BOOL DecodeChecked(const SYSTEMTIME* overrideTime, std::span<const BYTE> record);
+    bool m_KeepTimes = false; // set while DecodeScannedValues runs
     void DecodeProfileSensors(const SYSTEMTIME* overrideTime, const BYTE* r, bool routed1, bool routed2);
     void DecodeXb3rpPing(const SYSTEMTIME* overrideTime, const BYTE* r);
     void DecodeSensorRecord(const SYSTEMTIME* overrideTime, const BYTE* r);

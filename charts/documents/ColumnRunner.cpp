@@ -38,6 +38,7 @@ ColumnRunner::ColumnRunner(CProfileData& profile, CGraphData& series, int cells,
     }
     if (m_slices.size() < 2)
         return;
+    m_ran.assign(m_slices.size(), 0);
     try {
         for (size_t i = 0; i < m_slices.size(); ++i)
             m_threads.emplace_back(&ColumnRunner::Work, this, i);
@@ -67,7 +68,8 @@ ColumnRunner::~ColumnRunner()
         t.join();
 }
 
-void ColumnRunner::Add(const uint8_t* record, const ColumnConversions& conversions, int64_t finished, bool open)
+void ColumnRunner::Add(const uint8_t* record, const ColumnConversions& conversions, uint64_t version,
+                       int64_t finished, bool open)
 {
     if (!m_ready || record[1] != m_id) {
         // Nothing runs now: the last Flush waited for every batch and none went out since, or
@@ -82,9 +84,13 @@ void ColumnRunner::Add(const uint8_t* record, const ColumnConversions& conversio
         m_holding = true;
     }
     Batch& filling = m_buffers[m_fill];
-    if (filling.conversions.empty() ||
-        std::memcmp(&filling.conversions.back(), &conversions, sizeof conversions) != 0)
+    const bool same = !filling.conversions.empty() &&
+                      (version != 0 ? version == filling.version
+                                    : std::memcmp(&filling.conversions.back(), &conversions, sizeof conversions) == 0);
+    if (!same) {
         filling.conversions.push_back(conversions);
+        filling.version = version;
+    }
     filling.entries.push_back(Entry{record, finished, static_cast<int>(filling.conversions.size()) - 1, open});
     if (filling.entries.size() >= kBatch)
         Dispatch();
@@ -94,9 +100,9 @@ void ColumnRunner::Flush()
 {
     if (!m_buffers[m_fill].entries.empty())
         Dispatch();
-    {
+    if (!m_threads.empty()) {
         std::unique_lock<std::mutex> lock(m_mutex);
-        WaitIdle(lock);
+        WaitRan(lock, m_published);
     }
     if (m_holding) {
         for (Slice& slice : m_slices)
@@ -106,9 +112,11 @@ void ColumnRunner::Flush()
     }
 }
 
-void ColumnRunner::WaitIdle(std::unique_lock<std::mutex>& lock)
+void ColumnRunner::WaitRan(std::unique_lock<std::mutex>& lock, uint64_t n)
 {
-    m_done.wait(lock, [this] { return m_pending == 0; });
+    m_callerWaits = true;
+    m_done.wait(lock, [&] { return *std::min_element(m_ran.begin(), m_ran.end()) >= n; });
+    m_callerWaits = false;
 }
 
 void ColumnRunner::Dispatch()
@@ -119,39 +127,39 @@ void ColumnRunner::Dispatch()
         m_buffers[m_fill].clear();
         return;
     }
-    // The threads take the batch while the caller fills the next one.
+    // Published; the next buffer is filled once every thread is past the batch it held.
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        WaitIdle(lock);
-        m_run = m_fill;
-        m_pending = m_threads.size();
-        ++m_generation;
+        ++m_published;
     }
-    m_fill = (m_fill + 1) % kBuffers;
-    m_buffers[m_fill].clear();
     m_wake.notify_all();
+    m_fill = (m_fill + 1) % kBuffers;
+    if (m_published >= kBuffers) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        WaitRan(lock, m_published - kBuffers + 1);
+    }
+    m_buffers[m_fill].clear();
 }
 
 void ColumnRunner::Work(size_t index)
 {
-    uint64_t seen = 0;
+    uint64_t ran = 0;
     for (;;) {
-        int run;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
-            m_wake.wait(lock, [&] { return m_stop || m_generation != seen; });
-            if (m_generation == seen)
+            m_wake.wait(lock, [&] { return m_stop || m_published > ran; });
+            if (m_published == ran)
                 return; // stopped with nothing left to run
-            seen = m_generation;
-            run = m_run;
         }
-        Run(m_slices[index], m_buffers[run]);
-        bool last;
+        Run(m_slices[index], m_buffers[ran % kBuffers]);
+        ++ran;
+        bool wake;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            last = --m_pending == 0;
+            m_ran[index] = ran;
+            wake = m_callerWaits;
         }
-        if (last)
+        if (wake)
             m_done.notify_all();
     }
 }

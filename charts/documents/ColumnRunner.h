@@ -25,7 +25,9 @@ public:
     // An ensemble whose header the profile has decoded and whose per-ensemble values the
     // series have (BeginColumnSample): finished and open as that gave them. The record stays
     // readable until Flush.
-    void Add(const uint8_t* record, const ColumnConversions& conversions, int64_t finished, bool open);
+    // version: the same for the same conversions (0: compare them).
+    void Add(const uint8_t* record, const ColumnConversions& conversions, uint64_t version, int64_t finished,
+             bool open);
     // Every queued ensemble is in the series' sums when this returns.
     void Flush();
     // After Flush, before the ensemble state changes: the next Add takes what the cells read
@@ -45,6 +47,7 @@ private:
     struct alignas(128) Batch {
         std::vector<Entry> entries;
         std::vector<ColumnConversions> conversions;
+        uint64_t version = 0; // of the last conversions
         void clear()
         {
             entries.clear();
@@ -62,7 +65,8 @@ private:
 
     void Run(Slice& slice, const Batch& batch);
     void Dispatch();
-    void WaitIdle(std::unique_lock<std::mutex>& lock);
+    // Until every thread has run at least the first n batches.
+    void WaitRan(std::unique_lock<std::mutex>& lock, uint64_t n);
     void Work(size_t index);
 
     // Read by the threads; changed only while no batch runs.
@@ -73,11 +77,10 @@ private:
     std::unique_ptr<ProfileColumnSetup> m_resultSetup = std::make_unique<ProfileColumnSetup>();
     uint8_t m_quality[kMaxCurrentCells] = {};
     std::vector<Slice> m_slices;
-    // The batches in turn: one filling, one running, the others resting, so that the caller
-    // writes only into lines the threads read a while ago (and no longer hold).
-    static constexpr int kBuffers = 4;
+    // The batches in turn: the caller fills one while the threads work through those
+    // published before it, each thread at its own pace; batch n lies in buffer n % kBuffers.
+    static constexpr int kBuffers = 6;
     Batch m_buffers[kBuffers];
-    int m_run = 0;
     std::vector<std::thread> m_threads;
 
     // The caller's, on cache lines of their own: the queue grows with every ensemble.
@@ -88,8 +91,9 @@ private:
 
     alignas(128) std::mutex m_mutex;
     std::condition_variable m_wake, m_done;
-    uint64_t m_generation = 0;
-    size_t m_pending = 0;
+    uint64_t m_published = 0;       // batches handed to the threads
+    std::vector<uint64_t> m_ran;    // per thread, the batches it has run
+    bool m_callerWaits = false;
     bool m_stop = false;
 };
 

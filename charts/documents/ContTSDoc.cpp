@@ -557,7 +557,6 @@ int CContTSDoc::BuildOver(IProgressSink* progress, bool processedFile)
     };
     // An ensemble in the window that needs no gap slot before it, by column; FALSE where the
     // record goes the usual way.
-    ColumnConversions conversions;
     auto byColumns = [&](const BYTE* rec, std::span<const uint8_t> r) {
         if (!windowTicks || !m_profile.DecodeScannedHeader(r) || m_profile.m_ActiveCells != cells)
             return false;
@@ -574,15 +573,17 @@ int CContTSDoc::BuildOver(IProgressSink* progress, bool processedFile)
                 slotTicks = 0;
             slotTicksKnown = true;
         }
-        if ((ticks - slotTicks) / kTicksPerSecond > tolerance || i >= slots || !m_sensor.DecodeScanned(nullptr, r))
+        if ((ticks - slotTicks) / kTicksPerSecond > tolerance || i >= slots || !m_sensor.DecodeScannedValues(r))
             return false;
-        if (!m_profile.PrepareColumns(m_sensor.m_Heading + compassOffset, m_sensor.m_Pitch, m_sensor.m_Roll,
-                                      (m_sensor.m_Status & 1) != 0, conversions))
+        uint64_t version = 0;
+        const ColumnConversions* conversions = m_profile.PrepareColumns(
+            m_sensor.m_Heading + compassOffset, m_sensor.m_Pitch, m_sensor.m_Roll, (m_sensor.m_Status & 1) != 0, &version);
+        if (!conversions)
             return false;
         int64_t finished = -1;
         const bool open = m_series.BeginColumnSample(t, ticks, m_profile.m_Pressure, m_profile.m_EnsembleCounter,
                                                      m_sensor, finished);
-        runner->Add(rec, conversions, finished, open);
+        runner->Add(rec, *conversions, version, finished, open);
         laneTime = t;
         slotLags = true;
         slotTicks = ticks + int64_t{interval} * kTicksPerSecond;

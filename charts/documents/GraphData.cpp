@@ -114,7 +114,7 @@ bool CGraphData::Allocate(int beams, int cells, int64_t capacity, int averagingS
     m_headingSin = m_headingCos = 0.0;
     std::fill(std::begin(m_ensembleSums), std::end(m_ensembleSums), 0.0f);
     m_times = {};
-    m_cellArrays = {};
+    m_cellArrays.reset();
     m_ensembleArrays = {};
     m_missing = {};
     m_capacity = 0;
@@ -127,14 +127,16 @@ bool CGraphData::Allocate(int beams, int cells, int64_t capacity, int averagingS
     try {
         const size_t n = static_cast<size_t>(capacity);
         m_times.assign(n, 0.0);
-        m_cellArrays.assign(n * kCellArrays * static_cast<size_t>(cells), 0.0f);
+        // Not cleared: every value of an interval is written when it is finished, and nothing
+        // reads past the finished ones (the pages are had where they are first written).
+        m_cellArrays.reset(new float[n * kCellArrays * static_cast<size_t>(cells)]);
         m_ensembleArrays.assign(n * kEnsembleArrays, 0.0f);
         m_missing.assign(n, kMissingValue);
         m_profileDistance.assign(static_cast<size_t>(cells), 0.0f);
         m_profileValue.assign(static_cast<size_t>(cells), 0.0f);
     } catch (const std::bad_alloc&) {
         m_times = {};
-        m_cellArrays = {};
+        m_cellArrays.reset();
         m_ensembleArrays = {};
         m_missing = {};
         return false;

@@ -151,7 +151,7 @@ private:
     float m_ensembleSums[kEnsembleArrays] = {}; // the per-ensemble values (the indicators as last set)
 
     alignas(128) std::vector<double> m_times;
-    std::vector<float> m_cellArrays;     // [slot][cell][interval]
+    std::unique_ptr<float[]> m_cellArrays; // [slot][cell][interval], capacity intervals
     std::vector<float> m_ensembleArrays; // [slot][interval]
     std::vector<float> m_missing;        // capacity values of -99999
     std::vector<float> m_profileDistance;

@@ -334,6 +334,18 @@ TEST(SensorData, ScannedRecordsDecodeAsCheckedOnes)
         testsupport::RecordOptions bad;
         bad.badChecksum = true;
         EXPECT_TRUE(scanned.DecodeScanned(nullptr, BuildSensorRecord(id, f, 0, bad)));
+
+        // Without the times: the values of Decode, the times as they were.
+        CSensorData values;
+        values.SetSetup(MakeSetup(2, 1, 1));
+        ASSERT_TRUE(values.DecodeScannedValues(rec));
+        EXPECT_EQ(values.m_Time.wYear, 0);
+        values.m_Time = checked.m_Time;
+        values.m_RecordTime = checked.m_RecordTime;
+        EXPECT_EQ(Snapshot(values), Snapshot(checked));
+        // The next full decode sets them again.
+        ASSERT_TRUE(values.DecodeScanned(nullptr, rec));
+        EXPECT_EQ(Snapshot(values), Snapshot(checked));
     }
 }
 
