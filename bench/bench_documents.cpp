@@ -3,7 +3,8 @@
 // wave profiler (2048 samples an hour). The file size is BRISEL_BENCH_MB megabytes (default
 // 256; the target figures are for 1024). Reports the ratio of the median load to the median
 // scan and the peak resident memory. The current load runs with and without the cells'
-// directions (a document whose views show none leaves them out).
+// directions (a document whose views show none leaves them out), with the cells shared out
+// among as many threads as the processor has, and on one thread.
 #include "BurstTSDoc.h"
 #include "ContTSDoc.h"
 #include "PelmiraGUIDoc.h"
@@ -180,7 +181,7 @@ void BM_WaveBurstSeries(benchmark::State& state)
 }
 
 BENCHMARK(BM_ScanCurrent)->Unit(benchmark::kMillisecond)->Repetitions(3);
-BENCHMARK(BM_LoadCurrentHourly)->Args({1, 0})->Args({0, 0})->Args({1, 1})->Args({1, 2})->Args({1, 4})->Args({1, 8})->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_LoadCurrentHourly)->Args({1, 0})->Args({0, 0})->Args({1, 1})->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_ScanWave)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_WaveBurstSeries)->Unit(benchmark::kMillisecond)->Repetitions(3);
 

@@ -10,6 +10,7 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#include "SimdKernels.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ using Components = double[4][kComponentStride];
 // out = a x in for every cell below count (a multiple of kLanes): per cell the products and
 // sums of Product, so the results are the same bit for bit, with kLanes cells side by side.
 template <int N>
-void ProductAcross(const double* rows, const Components& in, Components& out, int first, int count)
+void ProductAcrossSse(const double* rows, const Components& in, Components& out, int first, int count)
 {
 #if defined(__SSE2__)
     // Two cells in each register: sum = ((0 + a0 x0) + a1 x1) + ... per cell and row.
@@ -108,6 +109,50 @@ void ProductAcross(const double* rows, const Components& in, Components& out, in
         }
     }
 #endif
+}
+
+#if defined(BRISEL_AVX2_KERNELS)
+// ProductAcross four cells to a register, with the same products and sums in the same order
+// (no fused multiply-add), for processors that have the wider instructions.
+template <int N>
+__attribute__((target("avx2"))) void ProductAcrossAvx2(const double* rows, const Components& in, Components& out,
+                                                       int first, int count)
+{
+    __m256d a[N * N];
+#pragma GCC unroll 16
+    for (int e = 0; e < N * N; ++e)
+        a[e] = _mm256_set1_pd(rows[e]);
+    int c = first;
+    for (; c + 4 <= count; c += 4) {
+        __m256d x[N];
+#pragma GCC unroll 4
+        for (int k = 0; k < N; ++k)
+            x[k] = _mm256_loadu_pd(&in[k][c]);
+#pragma GCC unroll 4
+        for (int i = 0; i < N; ++i) {
+            __m256d sum = _mm256_setzero_pd();
+#pragma GCC unroll 4
+            for (int k = 0; k < N; ++k)
+                sum = _mm256_add_pd(sum, _mm256_mul_pd(a[i * N + k], x[k]));
+            _mm256_storeu_pd(&out[i][c], sum);
+        }
+    }
+    if (c < count)
+        ProductAcrossSse<N>(rows, in, out, c, count);
+}
+#endif
+
+// out = a x in for the cells first .. count - 1 (whole groups of kLanes).
+template <int N>
+void ProductAcross(const double* rows, const Components& in, Components& out, int first, int count)
+{
+#if defined(BRISEL_AVX2_KERNELS)
+    if (HasAvx2()) {
+        ProductAcrossAvx2<N>(rows, in, out, first, count);
+        return;
+    }
+#endif
+    ProductAcrossSse<N>(rows, in, out, first, count);
 }
 
 // out[j] = sqrt(east[j]^2 + north[j]^2) for j below count, two at a time where the

@@ -29,6 +29,13 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     ctest --test-dir "$BRISEL_OUT/sanitize" --output-on-failure -j "$BRISEL_JOBS"
 '
 
+# The data documents share a load's cells out among threads: their tests run once more
+# under ThreadSanitizer.
+echo "== thread sanitizer build and tests of the data documents"
+cmake -S "$root" -B "$out/tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRISEL_THREAD_SANITIZE=ON >/dev/null
+cmake --build "$out/tsan" --target documents_tests --parallel "$jobs"
+TSAN_OPTIONS=halt_on_error=1 "$out/tsan/charts/documents/documents_tests" --gtest_brief=1
+
 echo "== fuzz targets (${fuzz_seconds} s each)"
 CC=clang CXX=clang++ "$root/tools/build.sh" "$out/fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRISEL_FUZZ=ON -DBRISEL_TESTS=OFF
 mapfile -t targets < <(find "$out/fuzz/fuzz" -maxdepth 1 -type f -name 'fuzz_*' -perm -u+x | sort)

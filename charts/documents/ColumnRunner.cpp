@@ -187,7 +187,7 @@ void ColumnRunner::Run(Slice& slice, const Batch& batch)
         (void)record;
 #endif
     };
-    constexpr size_t kAhead = 6;
+    constexpr size_t kAhead = 8;
     const size_t count = batch.entries.size();
     const Entry* entries = batch.entries.data();
     const ColumnConversions* conversions = batch.conversions.data();

@@ -11,6 +11,7 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#include "SimdKernels.h"
 
 namespace {
 
@@ -43,10 +44,30 @@ static_assert(kSumStride >= CurrentColumns::kStride && kSumStride % 32 == 0);
 constexpr int kDoubleSlots[15] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 17, 18, 19, 21};
 constexpr int kFloatSlots[4] = {12, 13, 14, 16};
 
+#if defined(BRISEL_AVX2_KERNELS)
+__attribute__((target("avx2"))) void AddAsFloatsAvx2(float* sums, const double* values, int count)
+{
+    int c = 0;
+    for (; c + 8 <= count; c += 8) {
+        const __m256 f = _mm256_set_m128(_mm256_cvtpd_ps(_mm256_loadu_pd(values + c + 4)),
+                                         _mm256_cvtpd_ps(_mm256_loadu_pd(values + c)));
+        _mm256_storeu_ps(sums + c, _mm256_add_ps(_mm256_loadu_ps(sums + c), f));
+    }
+    for (; c < count; c += 4)
+        _mm_storeu_ps(sums + c, _mm_add_ps(_mm_loadu_ps(sums + c), _mm256_cvtpd_ps(_mm256_loadu_pd(values + c))));
+}
+#endif
+
 // sums[c] += float(values[c]) for c below count (a multiple of four); the values lie in the
 // float range, where the plain conversion is ToFloat.
 void AddAsFloats(float* sums, const double* values, int count)
 {
+#if defined(BRISEL_AVX2_KERNELS)
+    if (HasAvx2()) {
+        AddAsFloatsAvx2(sums, values, count);
+        return;
+    }
+#endif
 #if defined(__SSE2__)
     for (int c = 0; c < count; c += 4) {
         const __m128 f = _mm_movelh_ps(_mm_cvtpd_ps(_mm_loadu_pd(values + c)), _mm_cvtpd_ps(_mm_loadu_pd(values + c + 2)));
@@ -365,6 +386,10 @@ void CGraphData::AddDirections(CellSums& into, const double* east, const double*
                                int first, int last)
 {
     int c = first;
+#if defined(BRISEL_AVX2_KERNELS)
+    if (HasAvx2())
+        c = AddDirectionsAvx2(into, east, north, speed, first, last);
+#endif
 #if defined(__SSE2__)
     // Two cells at a time where both have a finite, non-zero horizontal speed: the same
     // square roots and quotients as AddDirection gives them.
@@ -388,6 +413,34 @@ void CGraphData::AddDirections(CellSums& into, const double* east, const double*
     for (; c < last; ++c)
         AddDirection(into, c, east[c], north[c]);
 }
+
+#if defined(BRISEL_AVX2_KERNELS)
+// AddDirections four cells at a time while all four have a finite, non-zero horizontal
+// speed; returns the first cell it did not take.
+__attribute__((target("avx2"))) int CGraphData::AddDirectionsAvx2(CellSums& into, const double* east,
+                                                                   const double* north, const double* speed,
+                                                                   int first, int last)
+{
+    int c = first;
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d infinity = _mm256_set1_pd(std::numeric_limits<double>::infinity());
+    for (; c + 4 <= last; c += 4) {
+        const __m256d e = _mm256_loadu_pd(east + c);
+        const __m256d n = _mm256_loadu_pd(north + c);
+        const __m256d h = speed ? _mm256_loadu_pd(speed + c)
+                                : _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(e, e), _mm256_mul_pd(n, n)));
+        const __m256d usable = _mm256_and_pd(_mm256_cmp_pd(h, zero, _CMP_GT_OQ), _mm256_cmp_pd(h, infinity, _CMP_LT_OQ));
+        if (_mm256_movemask_pd(usable) != 0xF) {
+            for (int j = c; j < c + 4; ++j)
+                AddDirection(into, j, east[j], north[j]);
+            continue;
+        }
+        _mm256_storeu_pd(into.dirSin + c, _mm256_add_pd(_mm256_loadu_pd(into.dirSin + c), _mm256_div_pd(e, h)));
+        _mm256_storeu_pd(into.dirCos + c, _mm256_add_pd(_mm256_loadu_pd(into.dirCos + c), _mm256_div_pd(n, h)));
+    }
+    return c;
+}
+#endif
 
 void CGraphData::AddEnsemble(double pressure, int32_t counter, const CSensorData& sensor)
 {

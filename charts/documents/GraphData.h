@@ -122,6 +122,8 @@ private:
     // horizontal speeds as AddDirection computes them.
     static void AddDirections(CellSums& sums, const double* east, const double* north, const double* speed, int first,
                               int last);
+    static int AddDirectionsAvx2(CellSums& sums, const double* east, const double* north, const double* speed,
+                                 int first, int last);
 
     // Read by every caller sharing out the cells; written only between builds.
     int m_beams = 0;
