@@ -531,7 +531,7 @@ int CContTSDoc::BuildOver(IProgressSink* progress, bool processedFile)
     constexpr int64_t kTicksPerSecond = 10'000'000;
     int64_t startTicks = 0, endTicks = 0, slotTicks = 0;
     bool slotTicksKnown = false;
-    CSystemTime laneTime; // the last ensemble the lane took, while slot lags behind
+    const BYTE* laneRecord = nullptr; // the last ensemble the lane took, while slot lags behind
     bool slotLags = false;
     const bool windowTicks = byColumn && ticksOf(start, startTicks) && ticksOf(end, endTicks);
     auto catchUp = [&]() {
@@ -540,7 +540,7 @@ int CContTSDoc::BuildOver(IProgressSink* progress, bool processedFile)
             runner->Invalidate();
         }
         if (slotLags) {
-            slot = laneTime;
+            slot = GetRecordTime(laneRecord);
             slot.AddSeconds(interval);
             slotLags = false;
         }
@@ -561,7 +561,9 @@ int CContTSDoc::BuildOver(IProgressSink* progress, bool processedFile)
         if (!windowTicks || !m_profile.DecodeScannedHeader(r) || m_profile.m_ActiveCells != cells)
             return false;
         // In the window (whole seconds), not before its start, no gap slot before it.
-        const CSystemTime t = GetRecordTime(rec);
+        // The fields GetRecordTime gives, without making a time of them.
+        SYSTEMTIME t;
+        BcdClockToSystemTime(t, ReadBcdClock(rec + 4), HasMillisecondsField(rec[1]) ? bytes::U16(rec, 10) : 0);
         int64_t ticks = 0;
         if (!ticksOf(t, ticks))
             return false;
@@ -584,7 +586,7 @@ int CContTSDoc::BuildOver(IProgressSink* progress, bool processedFile)
         const bool open = m_series.BeginColumnSample(t, ticks, m_profile.m_Pressure, m_profile.m_EnsembleCounter,
                                                      m_sensor, finished);
         runner->Add(rec, *conversions, version, finished, open);
-        laneTime = t;
+        laneRecord = rec;
         slotLags = true;
         slotTicks = ticks + int64_t{interval} * kTicksPerSecond;
         done = ++i >= slots;

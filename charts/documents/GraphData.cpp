@@ -129,6 +129,7 @@ bool CGraphData::Allocate(int beams, int cells, int64_t capacity, int averagingS
     m_firstTime.Clear();
     m_intervalStart.Clear();
     m_intervalStartTicks = -1;
+    m_timePending = false;
     m_count = 0;
     m_samples = 0;
     m_open->Clear();
@@ -233,6 +234,7 @@ bool CGraphData::OpenSample(const CSystemTime& t, int64_t* deferred)
         m_intervalStart = t;
     const int64_t d = t.DiffMilliseconds(m_intervalStart);
     if (d != 0 && (d - int64_t{m_averaging} * 1000) / 10 >= 0) {
+        WritePendingTime();
         if (deferred) {
             *deferred = m_count;
             FinishEnsemble(m_count);
@@ -251,6 +253,7 @@ void CGraphData::AddSample(const CSystemTime& t, const CProfileData& profile, co
 {
     if (!OpenSample(t))
         return;
+    m_timePending = false; // this sample's time replaces it
     if (mode != 1) {
         // The cells by column, as a profile decoded by column gives them.
         ProfileColumns& r = *m_results;
@@ -289,14 +292,21 @@ void CGraphData::AddSample(const CSystemTime& t, const CProfileData& profile, co
     m_times[static_cast<size_t>(m_count)] = t.GetDateMs();
 }
 
-bool CGraphData::BeginColumnSample(const CSystemTime& t, int64_t ticks, double pressure, int32_t counter,
+void CGraphData::WritePendingTime()
+{
+    if (m_timePending && m_count < m_capacity)
+        m_times[static_cast<size_t>(m_count)] = CSystemTime(m_pendingTime).GetDateMs();
+    m_timePending = false;
+}
+
+bool CGraphData::BeginColumnSample(const SYSTEMTIME& st, int64_t ticks, double pressure, int32_t counter,
                                    const CSensorData& sensor, int64_t& finished)
 {
     finished = -1;
     if (m_intervalStartTicks < 0) {
         // OpenSample, then the interval start's file time (0 where it has none, as the
         // differences of times take it).
-        if (!OpenSample(t, &finished))
+        if (!OpenSample(CSystemTime(st), &finished))
             return false;
         FILETIME ft{};
         m_intervalStartTicks =
@@ -307,18 +317,20 @@ bool CGraphData::BeginColumnSample(const CSystemTime& t, int64_t ticks, double p
             return false;
         const int64_t d = (ticks - m_intervalStartTicks) / 10'000;
         if (d != 0 && (d - int64_t{m_averaging} * 1000) / 10 >= 0) {
+            WritePendingTime();
             finished = m_count;
             FinishEnsemble(m_count);
             ++m_count;
             m_samples = 0;
-            m_intervalStart = t;
+            m_intervalStart = CSystemTime(st);
             m_intervalStartTicks = ticks;
         }
         if (m_count >= m_capacity)
             return false;
     }
     AddEnsemble(pressure, counter, sensor);
-    m_times[static_cast<size_t>(m_count)] = t.GetDateMs();
+    m_pendingTime = st;
+    m_timePending = true;
     return true;
 }
 
@@ -480,6 +492,7 @@ void CGraphData::AddEnsemble(double pressure, int32_t counter, const CSensorData
 
 void CGraphData::FinishInterval()
 {
+    WritePendingTime();
     if (m_count >= m_capacity)
         return;
     FinishCells(m_count, 0, m_cells);

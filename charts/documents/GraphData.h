@@ -62,7 +62,7 @@ public:
     // and finished is its index, whose cells FinishCells must finish before the sample's cells
     // are added (-1 otherwise). FALSE when capacity intervals are in use: no cells to add.
     // ticks: the file time of t, a valid date-time, in 100 ns units.
-    bool BeginColumnSample(const CSystemTime& t, int64_t ticks, double pressure, int32_t counter,
+    bool BeginColumnSample(const SYSTEMTIME& t, int64_t ticks, double pressure, int32_t counter,
                            const CSensorData& sensor, int64_t& finished);
     // The cells first .. last - 1 of interval k from their sums (the open sums or those
     // given), which start again at 0.
@@ -117,6 +117,7 @@ private:
     // intervals are in use.
     bool OpenSample(const CSystemTime& t, int64_t* deferred = nullptr);
     void FinishEnsemble(int64_t k);
+    void WritePendingTime();
     void AddEnsemble(double pressure, int32_t counter, const CSensorData& sensor);
     // AddDirection of cells first .. last - 1 of the columns; speed, when given, holds their
     // horizontal speeds as AddDirection computes them.
@@ -147,6 +148,10 @@ private:
     CSystemTime m_firstTime;
     CSystemTime m_intervalStart;
     int64_t m_intervalStartTicks = -1; // its file time once known, else -1
+    // The time of the open interval's last column sample, made a date when the interval is
+    // finished or another sample comes (only the last sample's time is kept).
+    SYSTEMTIME m_pendingTime{};
+    bool m_timePending = false;
     double m_headingSin = 0.0, m_headingCos = 0.0; // unit-vector sums of the headings
     double m_lastHeading = 0.0, m_lastHeadingSin = 0.0, m_lastHeadingCos = 0.0;
     bool m_hasHeadingUnit = false;
