@@ -3,8 +3,8 @@
 // wave profiler (2048 samples an hour). The file size is BRISEL_BENCH_MB megabytes (default
 // 256; the target figures are for 1024). Reports the ratio of the median load to the median
 // scan and the peak resident memory. The current load runs with and without the cells'
-// directions (a document whose views show none leaves them out), with the cells shared out
-// among as many threads as the processor has, and on one thread.
+// directions (a document whose views show none leaves them out), with the intervals shared
+// out among as many threads as the processor has, and on one thread.
 #include "BurstTSDoc.h"
 #include "ContTSDoc.h"
 #include "PelmiraGUIDoc.h"
@@ -150,7 +150,7 @@ void BM_ScanCurrent(benchmark::State& state) { Scan(state, CurrentFile()); }
 void BM_ScanWave(benchmark::State& state) { Scan(state, WaveFile()); }
 
 // range(0): 1 with the cells' directions averaged (the default), 0 without; range(1): the
-// most threads the cells are shared out among (0: as many as the processor has).
+// most threads the intervals are shared out among (0: as many as the processor has).
 void BM_LoadCurrentHourly(benchmark::State& state)
 {
     BenchFile& file = CurrentFile();

@@ -29,8 +29,8 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     ctest --test-dir "$BRISEL_OUT/sanitize" --output-on-failure -j "$BRISEL_JOBS"
 '
 
-# The data documents share a load's cells out among threads: their tests run once more
-# under ThreadSanitizer.
+# The data documents share a load's averaging intervals out among threads: their tests run
+# once more under ThreadSanitizer.
 echo "== thread sanitizer build and tests of the data documents"
 cmake -S "$root" -B "$out/tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRISEL_THREAD_SANITIZE=ON >/dev/null
 cmake --build "$out/tsan" --target documents_tests --parallel "$jobs"

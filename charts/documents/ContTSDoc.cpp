@@ -585,7 +585,7 @@ int CContTSDoc::BuildOver(IProgressSink* progress, bool processedFile)
         int64_t finished = -1;
         const bool open = m_series.BeginColumnSample(t, ticks, m_profile.m_Pressure, m_profile.m_EnsembleCounter,
                                                      m_sensor, finished);
-        runner->Add(rec, *conversions, version, finished, open);
+        runner->Add(rec, *conversions, version, finished, m_series.GetCount(), open);
         laneRecord = rec;
         slotLags = true;
         slotTicks = ticks + int64_t{interval} * kTicksPerSecond;

@@ -88,8 +88,8 @@ public:
     // Whether raw profiles may be averaged by column (on at construction): the cells of such
     // a record are decoded, converted and summed together, and the ensemble state catches up
     // only where something reads it. Off takes every record cell by cell, with the same series.
-    // threads: the most threads the cells are shared out among (0: as many as the processor
-    // has); the series are the same for any number.
+    // threads: the most threads the averaging intervals are shared out among (0: as many as
+    // the processor has); the series are the same for any number.
     void SetColumnsAllowed(bool allowed, int threads = 0)
     {
         m_bColumns = allowed;

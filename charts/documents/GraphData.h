@@ -19,7 +19,7 @@ public:
 
     // The per-cell sums of an open interval: by slot ([slot][cell], rows of whole cache
     // lines), the samples and the unit-vector sums of the directions. Callers that share out
-    // the cells among threads give each thread its own and copy its cells in and out.
+    // the intervals among threads give each thread its own and copy the open one in and out.
     struct alignas(128) CellSums {
         static constexpr int kStride = 160;
         float sums[kCellArrays][kStride];
@@ -57,7 +57,7 @@ public:
     // is added once capacity intervals are in use.
     void AddSample(const CSystemTime& t, const CProfileData& profile, const CSensorData& sensor, int mode);
     // AddSample (mode 0) of an ensemble whose cells come by column, in steps that callers may
-    // share out by cells, each cell's steps in the samples' order. BeginColumnSample: the interval of the sample at t and its per-ensemble
+    // share out among threads, each cell's steps in the samples' order. BeginColumnSample: the interval of the sample at t and its per-ensemble
     // values; where it closes the open interval, that one's per-ensemble values are finished
     // and finished is its index, whose cells FinishCells must finish before the sample's cells
     // are added (-1 otherwise). FALSE when capacity intervals are in use: no cells to add.
