@@ -42,4 +42,15 @@ inline void Frame(std::vector<uint8_t>& r)
     bytes::PutU16(r.data(), static_cast<size_t>(size) - 2, RecordChecksum(r.data(), size / 2 - 1));
 }
 
+// Writes sync, id, size word and checksum of a record of size bytes (even, at least 4) that
+// lies at offset in b.
+inline void FrameAt(std::vector<uint8_t>& b, size_t offset, uint8_t id, size_t size)
+{
+    uint8_t* r = b.data() + offset;
+    r[0] = RECORD_SYNC;
+    r[1] = id;
+    bytes::PutU16(r, 2, static_cast<uint16_t>(size / 2));
+    bytes::PutU16(r, size - 2, RecordChecksum(r, static_cast<int>(size / 2 - 1)));
+}
+
 } // namespace fuzzframe

@@ -2,12 +2,14 @@
 // the configuration records at the head of a file, and a folder of the process to write into.
 #pragma once
 
+#include "Clock.h"
 #include "QlConf.h"
 #include "RecordFrame.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <span>
 #include <string>
 #include <unistd.h>
@@ -29,6 +31,21 @@ inline constexpr KindPreset kKinds[] = {
     {INSTRUMENT_TYPE_LARGE_PROFILER, "KTZ 1006", "CLP 2006"},
     {INSTRUMENT_TYPE_PROFILER, "XB3RP108", "XHP 2008"},
 };
+
+// A configuration from four control bytes: the kind (byte 0), 1 to 4 beams (byte 1), 1 to 128
+// cells (byte 2), the head frequency (byte 3 bit 0) and coordinate system (bits 1-2).
+inline void SetUpConf(const uint8_t* control, CQlConf& conf)
+{
+    const KindPreset& kind = kKinds[control[0] % std::size(kKinds)];
+    const int beams = 1 + control[1] % 4;
+    const FixedClock clock(CSystemTime(SYSTEMTIME{2024, 1, 0, 1, 0, 0, 0, 0}));
+    conf.SetDefaultHardwareConfig(kind.hardware);
+    conf.SetDefaultHeadConfig(kind.head, control[3] & 1 ? 1000 : 2000, beams);
+    conf.SetDefaultUserConfig(kind.type, clock);
+    conf.SetNumberOfBeams(beams);
+    conf.SetNumberOfCells(1 + control[2] % 128);
+    conf.SetCoordinateSystem(control[3] >> 1 & 3);
+}
 
 // The three configuration records of conf (checksums set), as a data file starts.
 inline std::vector<uint8_t> ConfigHeader(CQlConf& conf)

@@ -3,6 +3,7 @@
 // mended so that the settings are read), and the report and its data file format section are
 // built from them with option bits and flags taken from the first bytes.
 #include "ByteAccess.h"
+#include "FuzzFrame.h"
 #include "FileInfo.h"
 #include "PelmiraGUIDoc.h"
 #include "QlConfRecords.h"
@@ -16,18 +17,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// Writes sync, id, size word and checksum of a record of size bytes at offset.
-void Frame(Bytes& b, size_t offset, uint8_t id, size_t size)
-{
-    uint8_t* r = b.data() + offset;
-    r[0] = RECORD_SYNC;
-    r[1] = id;
-    bytes::PutU16(r, 2, static_cast<uint16_t>(size / 2));
-    uint32_t sum = 0xB58C;
-    for (size_t i = 0; i + 2 < size; i += 2)
-        sum += bytes::U16(r, i);
-    bytes::PutU16(r, size - 2, static_cast<uint16_t>(sum));
-}
+using fuzzframe::FrameAt;
 
 } // namespace
 
@@ -40,9 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t flags = data[4];
     Bytes header(data + kControl, data + size);
     if (header.size() >= kHeaderConfigBytes && (flags & 1)) {
-        Frame(header, kHeaderHardwareOffset, REC_HARDWARE_CONFIG, HARDWARE_CONFIG_SIZE);
-        Frame(header, kHeaderHeadOffset, REC_HEAD_CONFIG, HEAD_CONFIG_SIZE);
-        Frame(header, kHeaderUserOffset, REC_USER_CONFIG, USER_CONFIG_SIZE);
+        FrameAt(header, kHeaderHardwareOffset, REC_HARDWARE_CONFIG, HARDWARE_CONFIG_SIZE);
+        FrameAt(header, kHeaderHeadOffset, REC_HEAD_CONFIG, HEAD_CONFIG_SIZE);
+        FrameAt(header, kHeaderUserOffset, REC_USER_CONFIG, USER_CONFIG_SIZE);
     }
 
     CPelmiraGUIDoc doc;

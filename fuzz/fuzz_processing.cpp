@@ -35,17 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < kControl)
         return 0;
 
-    const fuzzworkspace::KindPreset& kind = fuzzworkspace::kKinds[data[0] % std::size(fuzzworkspace::kKinds)];
-    const int beams = 1 + data[1] % 4;
-    const int cells = 1 + data[2] % 128;
-    const FixedClock clock(CSystemTime(SYSTEMTIME{2024, 1, 0, 1, 0, 0, 0, 0}));
     CQlConf conf;
-    conf.SetDefaultHardwareConfig(kind.hardware);
-    conf.SetDefaultHeadConfig(kind.head, data[3] & 1 ? 1000 : 2000, beams);
-    conf.SetDefaultUserConfig(kind.type, clock);
-    conf.SetNumberOfBeams(beams);
-    conf.SetNumberOfCells(cells);
-    conf.SetCoordinateSystem(data[3] >> 1 & 3);
+    fuzzworkspace::SetUpConf(data, conf);
     if (data[3] & 8)
         conf.SetAdvOutputFormat(1);
     if (data[3] & 16)

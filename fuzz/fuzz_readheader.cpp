@@ -3,6 +3,7 @@
 // the settings and the string record behind them are read, and once more with the XB3RP
 // hardware serial. The same bytes are also loaded as the archives of the header objects.
 #include "ByteAccess.h"
+#include "FuzzFrame.h"
 #include "QlConfRecords.h"
 #include "FileInfo.h"
 #include "RecordFrame.h"
@@ -16,18 +17,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// Writes sync, id, size word and checksum of a record of size bytes at offset.
-void Frame(Bytes& b, size_t offset, uint8_t id, size_t size)
-{
-    uint8_t* r = b.data() + offset;
-    r[0] = RECORD_SYNC;
-    r[1] = id;
-    bytes::PutU16(r, 2, static_cast<uint16_t>(size / 2));
-    uint32_t sum = 0xB58C;
-    for (size_t i = 0; i + 2 < size; i += 2)
-        sum += bytes::U16(r, i);
-    bytes::PutU16(r, size - 2, static_cast<uint16_t>(sum));
-}
+using fuzzframe::FrameAt;
 
 void Read(const Bytes& bytes)
 {
@@ -60,18 +50,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     if (size >= kXb3rpConfigRecordBytes) {
         Bytes xb3rp = bytes;
-        Frame(xb3rp, 0, REC_XB3RP_CONFIG, kXb3rpConfigRecordBytes);
+        FrameAt(xb3rp, 0, REC_XB3RP_CONFIG, kXb3rpConfigRecordBytes);
         Read(xb3rp);
     }
     if (size >= kHeaderConfigBytes) {
         Bytes classic = bytes;
-        Frame(classic, kHeaderHardwareOffset, REC_HARDWARE_CONFIG, HARDWARE_CONFIG_SIZE);
-        Frame(classic, kHeaderHeadOffset, REC_HEAD_CONFIG, HEAD_CONFIG_SIZE);
-        Frame(classic, kHeaderUserOffset, REC_USER_CONFIG, USER_CONFIG_SIZE);
+        FrameAt(classic, kHeaderHardwareOffset, REC_HARDWARE_CONFIG, HARDWARE_CONFIG_SIZE);
+        FrameAt(classic, kHeaderHeadOffset, REC_HEAD_CONFIG, HEAD_CONFIG_SIZE);
+        FrameAt(classic, kHeaderUserOffset, REC_USER_CONFIG, USER_CONFIG_SIZE);
         Read(classic);
 
         std::memcpy(classic.data() + hwcfg::SERIAL, "XB3RP", 5);
-        Frame(classic, kHeaderHardwareOffset, REC_HARDWARE_CONFIG, HARDWARE_CONFIG_SIZE);
+        FrameAt(classic, kHeaderHardwareOffset, REC_HARDWARE_CONFIG, HARDWARE_CONFIG_SIZE);
         Read(classic);
     }
 

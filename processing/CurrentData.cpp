@@ -158,38 +158,34 @@ BOOL CCurrentData::Decode(const SYSTEMTIME* overrideTime, std::span<const uint8_
 
 BOOL CCurrentData::DecodeScanned(const SYSTEMTIME* overrideTime, std::span<const uint8_t> record, bool processed)
 {
-    // What IsRecordValid checks but the checksum, where the scanner's check is the same one:
-    // the checksum word ends the record its size word gives.
-    const uint8_t* p = record.data();
-    if (p == nullptr || record.size() < 4)
-        return FALSE;
-    const int size = GetRecordSize(p);
-    const bool sameCheck = p[1] != REC_WAVE_PROCESSING && size == 2 * bytes::U16(p, 2);
-    if (!sameCheck)
-        return Decode(overrideTime, record, processed);
-    if (!IsKnownRecordId(p[1]) || size < 7 || size > MAX_RECORD_SIZE || static_cast<size_t>(size) > record.size())
-        return FALSE;
-    return DecodeChecked(overrideTime, record, processed);
+    switch (CheckScannedFrame(record.data(), record.size())) {
+    case ScannedFrame::kValid: return DecodeChecked(overrideTime, record, processed);
+    case ScannedFrame::kCheckInFull: return Decode(overrideTime, record, processed);
+    default: return FALSE;
+    }
+}
+
+bool CCurrentData::HasCellColumns(uint8_t id)
+{
+    switch (id) {
+    case REC_PROFILE:
+    case REC_PROFILE_ALT:
+    case REC_LARGE_PROFILE:
+    case REC_PROFILE_EXT:
+    case REC_TWO_BEAM_PROFILE: return true;
+    default: return false;
+    }
 }
 
 BOOL CCurrentData::DecodeScannedHeader(std::span<const uint8_t> record)
 {
     const uint8_t* p = record.data();
-    if (p == nullptr || record.size() < 4)
+    if (p == nullptr || record.size() < 4 || !HasCellColumns(p[1]))
         return FALSE;
-    switch (p[1]) {
-    case REC_PROFILE:
-    case REC_PROFILE_ALT:
-    case REC_LARGE_PROFILE:
-    case REC_PROFILE_EXT:
-    case REC_TWO_BEAM_PROFILE: break;
-    default: return FALSE;
-    }
-    // The checks of DecodeScanned where the scanner has matched the checksum.
-    const int size = GetRecordSize(p);
-    if (size != 2 * bytes::U16(p, 2) || size < 7 || size > MAX_RECORD_SIZE || static_cast<size_t>(size) > record.size())
+    // These ids keep their checksum where the scanner looks for it.
+    if (CheckScannedFrame(p, record.size()) != ScannedFrame::kValid)
         return FALSE;
-    if (!DecodeClassicProfile(record.first(static_cast<size_t>(size)), nullptr, false))
+    if (!DecodeClassicProfile(record.first(static_cast<size_t>(GetRecordSize(p))), nullptr, false))
         return FALSE;
     m_Decoded = 1;
     return TRUE;
@@ -374,10 +370,10 @@ constexpr ClassicLayout kClassicLayouts[] = {
 
 BOOL CCurrentData::GetColumnSetup(uint8_t id, CurrentColumnSetup& out)
 {
+    if (!HasCellColumns(id))
+        return FALSE;
     const ClassicLayout* layout = std::find_if(std::begin(kClassicLayouts), std::end(kClassicLayouts),
                                                [id](const ClassicLayout& l) { return l.id == id; });
-    if (layout == std::end(kClassicLayouts) || id == REC_PROFILE_COMPACT)
-        return FALSE;
     out.beams = BeamCount();
     out.cells = ActiveCellCount();
     out.first = layout->first;

@@ -117,6 +117,8 @@ public:
     // for any other record and for a record DecodeScanned would refuse (what is changed then
     // is unspecified: decode the record again).
     BOOL DecodeScannedHeader(std::span<const uint8_t> record);
+    // The ids DecodeScannedHeader takes.
+    static bool HasCellColumns(uint8_t id);
     // What DecodeCellColumns needs of this ensemble for records of the id that
     // DecodeScannedHeader takes: FALSE for other ids.
     BOOL GetColumnSetup(uint8_t id, CurrentColumnSetup& out);

@@ -270,17 +270,11 @@ BOOL CSensorData::Decode(const SYSTEMTIME* overrideTime, std::span<const BYTE> r
 
 BOOL CSensorData::DecodeScanned(const SYSTEMTIME* overrideTime, std::span<const BYTE> record)
 {
-    // What IsRecordValid checks but the checksum, where the scanner's check is the same one:
-    // the checksum word ends the record its size word gives.
-    const BYTE* p = record.data();
-    if (p == nullptr || record.size() < 4)
-        return FALSE;
-    const int size = GetRecordSize(p);
-    if (p[1] == REC_WAVE_PROCESSING || size != 2 * U16(p, 2))
-        return Decode(overrideTime, record);
-    if (!IsKnownRecordId(p[1]) || size < 7 || size > MAX_RECORD_SIZE || static_cast<size_t>(size) > record.size())
-        return FALSE;
-    return DecodeChecked(overrideTime, record);
+    switch (CheckScannedFrame(record.data(), record.size())) {
+    case ScannedFrame::kValid: return DecodeChecked(overrideTime, record);
+    case ScannedFrame::kCheckInFull: return Decode(overrideTime, record);
+    default: return FALSE;
+    }
 }
 
 BOOL CSensorData::DecodeScannedValues(std::span<const BYTE> record)

@@ -268,6 +268,21 @@ BOOL IsProcessedRecordId(unsigned id) { return kProcessedIds.Has(id); }
 BOOL HasMillisecondsField(unsigned id) { return kMillisecondIds.Has(id); }
 BOOL HasRecordClockId(unsigned id) { return kClockIds.Has(id); }
 
+ScannedFrame CheckScannedFrame(const void* record, size_t available)
+{
+    if (record == nullptr || available < 4)
+        return ScannedFrame::kInvalid;
+    const unsigned id = bytes::U8(record, 1);
+    const int size = GetRecordSize(record);
+    // The scanner's check is IsRecordValid's where the checksum word ends the record its size
+    // word gives.
+    if (id == REC_WAVE_PROCESSING || size != 2 * bytes::U16(record, 2))
+        return ScannedFrame::kCheckInFull;
+    if (!IsKnownRecordId(id) || size < 7 || size > MAX_RECORD_SIZE || static_cast<size_t>(size) > available)
+        return ScannedFrame::kInvalid;
+    return ScannedFrame::kValid;
+}
+
 BOOL IsRecordValid(const void* record, size_t available)
 {
     if (record == nullptr || available < 4)

@@ -105,3 +105,9 @@ inline BOOL IsXb3rpProfileRecord(const void* record) { return static_cast<const 
 // and the checksum in its place (for 0x35 the word after the declared size). Never reads
 // past `available`; a record that does not fit is invalid.
 BOOL IsRecordValid(const void* record, size_t available);
+// For a record whose checksum the record scanner (CQlDataBuffer) has already matched: what
+// IsRecordValid would say without summing the words again. kCheckInFull where the scanner
+// looks for the checksum elsewhere than IsRecordValid (0x35, and ids whose size is not their
+// size word): the record must go through IsRecordValid.
+enum class ScannedFrame { kValid, kInvalid, kCheckInFull };
+ScannedFrame CheckScannedFrame(const void* record, size_t available);

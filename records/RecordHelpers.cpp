@@ -75,13 +75,19 @@ void BcdClockToSystemTime(SYSTEMTIME& out, const BcdClock& clock, WORD milliseco
     out.wMilliseconds = milliseconds;
 }
 
-CSystemTime GetRecordTime(const void* record)
+SYSTEMTIME GetRecordFields(const void* record)
 {
     const unsigned id = bytes::U8(record, 1);
     const WORD ms = HasMillisecondsField(id) ? bytes::U16(record, 10) : 0;
     const auto* p = static_cast<const BYTE*>(record);
     SYSTEMTIME st;
     BcdClockToSystemTime(st, ReadBcdClock(p + 4), ms);
+    return st;
+}
+
+CSystemTime GetRecordTime(const void* record)
+{
+    const SYSTEMTIME st = GetRecordFields(record);
     CSystemTime t;
     t.SetFromSystemTime(&st);
     return t;

@@ -43,6 +43,8 @@ void BcdClockToSystemTime(SYSTEMTIME& out, const BcdClock& clock, WORD milliseco
 // Time stamp of a record: its clock at offset 4 and, for ids with a milliseconds field, the
 // uint16 at offset 10 (else 0). The caller guarantees at least 12 readable bytes.
 CSystemTime GetRecordTime(const void* record);
+// The fields of GetRecordTime, without making a time of them.
+SYSTEMTIME GetRecordFields(const void* record);
 // Year modulo 100, month, day, hour, minute and second as BCD.
 void SystemTimeToBcdClock(BcdClock& out, const SYSTEMTIME& st);
 // As SystemTimeToBcdClock; an invalid or unconvertible date sets every byte to 0x99.

@@ -11,14 +11,6 @@ constexpr double kMsPerDay = 86'400'000.0;
 constexpr int64_t kTicksPerMs = 10'000;
 constexpr int64_t kTicksPerSecond = 10'000'000;
 
-// The file time of the value, or 0 when it does not convert.
-int64_t TicksOrZero(const SYSTEMTIME& st)
-{
-    FILETIME ft{};
-    if (!SystemTimeToFileTime(&st, &ft))
-        return 0;
-    return static_cast<int64_t>(FileTimeToTicks(ft));
-}
 
 int CompareWord(WORD a, WORD b)
 {
@@ -26,6 +18,14 @@ int CompareWord(WORD a, WORD b)
 }
 
 } // namespace
+
+int64_t TicksOrZero(const SYSTEMTIME& st)
+{
+    FILETIME ft{};
+    if (!SystemTimeToFileTime(&st, &ft))
+        return 0;
+    return static_cast<int64_t>(FileTimeToTicks(ft));
+}
 
 CSystemTime::CSystemTime() : SYSTEMTIME{} {}
 

@@ -90,5 +90,9 @@ public:
 
 // The computer's current time with milliseconds, as UTC and as local fields. Both come from
 // the one reading of the wall clock (CurrentUtcSystemTime, CurrentLocalSystemTime).
+// The file time (100 ns ticks) of the fields, as the differences of times take it: 0 when
+// they do not convert.
+int64_t TicksOrZero(const SYSTEMTIME& st);
+
 CSystemTime GetCurrentUtcTime();
 CSystemTime GetCurrentLocalTime();

@@ -1,5 +1,7 @@
 #include "CurrentRecordBuilder.h"
 
+#include "ByteAccess.h"
+
 #include <algorithm>
 #include <optional>
 #include <stdexcept>
@@ -167,6 +169,26 @@ Bytes BuildProfile(const ProfileFields& f)
         r.Bytes8(first + 2 * bc, f.amplitude, bc);
     }
     return r.Build(f.id, f.clock);
+}
+
+Bytes BuildSampleProfile(const SYSTEMTIME& clock, int k, int beams, int cells, int amplitudeBase, uint32_t pressure)
+{
+    ProfileFields f;
+    f.clock = clock;
+    f.beams = beams;
+    f.cells = cells;
+    f.pressure = pressure;
+    for (int i = 0; i < beams * cells; ++i) {
+        f.velocity.push_back(static_cast<int16_t>((i * 137 + k * 51) % 2001 - 1000));
+        f.amplitude.push_back(static_cast<uint8_t>(amplitudeBase + i * 7 + k));
+    }
+    Bytes r = BuildProfile(f);
+    bytes::PutU16(r.data(), 14, 123);
+    bytes::PutU16(r.data(), 16, 15000);
+    bytes::PutI16(r.data(), 18, static_cast<int16_t>(1234 + 100 * k));
+    r[25] = static_cast<uint8_t>(0x80 + k);
+    RefreshChecksum(r);
+    return r;
 }
 
 Bytes BuildHrProfile(const HrProfileFields& f)

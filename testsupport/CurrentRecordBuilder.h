@@ -80,6 +80,12 @@ struct ProfileFields {
     std::vector<uint8_t> amplitude;
 };
 Bytes BuildProfile(const ProfileFields& f);
+// Profile k of the sample deployments the outside checks read: velocities
+// (137 i + 51 k) % 2001 - 1000 counts and amplitudes amplitudeBase + 7 i + k (i the value's
+// index), the given pressure, battery 12.3 V, sound speed 1500.0 m/s, heading 123.4 + 10 k
+// degrees and status 0x80 + k.
+Bytes BuildSampleProfile(const SYSTEMTIME& clock, int k, int beams, int cells, int amplitudeBase,
+                         uint32_t pressure = 0);
 
 // 0x2A high-resolution profile: cells from 54, velocities, amplitudes, correlations.
 struct HrProfileFields {

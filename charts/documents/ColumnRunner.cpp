@@ -1,7 +1,6 @@
 #include "ColumnRunner.h"
 
 #include <algorithm>
-#include <cstring>
 #include <system_error>
 
 ColumnRunner::ColumnRunner(CProfileData& profile, CGraphData& series, int cells, int threads)
@@ -48,7 +47,7 @@ ColumnRunner::~ColumnRunner()
 
 void ColumnRunner::Refresh(int64_t openInterval)
 {
-    m_ready = m_profile.GetColumnSetup(m_id, *m_decodeSetup) != FALSE;
+    m_profile.GetColumnSetup(m_id, *m_decodeSetup);
     m_profile.GetColumnSetup(*m_resultSetup);
     std::copy(std::begin(m_profile.m_CellQuality), std::end(m_profile.m_CellQuality), m_quality);
     // The open interval's sums go to the thread that owns it; the others start from 0.
@@ -63,7 +62,7 @@ void ColumnRunner::Refresh(int64_t openInterval)
 void ColumnRunner::Add(const uint8_t* record, const ColumnConversions& conversions, uint64_t version,
                        int64_t finished, int64_t interval, bool open)
 {
-    if (!m_ready || record[1] != m_id) {
+    if (!m_holding || record[1] != m_id) {
         // Nothing runs now: the last Flush waited for every batch and none went out since, or
         // this is the first ensemble. The series' open sums are those of the interval open
         // before this ensemble.
@@ -72,10 +71,7 @@ void ColumnRunner::Add(const uint8_t* record, const ColumnConversions& conversio
         Refresh(finished >= 0 ? finished : interval);
     }
     Batch& filling = m_buffers[m_fill];
-    const bool same = !filling.conversions.empty() &&
-                      (version != 0 ? version == filling.version
-                                    : std::memcmp(&filling.conversions.back(), &conversions, sizeof conversions) == 0);
-    if (!same) {
+    if (filling.conversions.empty() || version != filling.version) {
         filling.conversions.push_back(conversions);
         filling.version = version;
     }
@@ -105,7 +101,6 @@ void ColumnRunner::Flush()
         else
             m_series.OpenSums().Clear();
         m_holding = false;
-        m_ready = false;
     }
 }
 

@@ -24,16 +24,14 @@ public:
 
     // An ensemble whose header the profile has decoded and whose per-ensemble values the
     // series have (BeginColumnSample): finished and open as that gave them, interval the
-    // series' count after it (the interval its cells go into). version: the same for the
-    // same conversions (0: compare them). The record stays readable until Flush.
+    // series' count after it (the interval its cells go into). version: the one
+    // PrepareColumns gave with the conversions. The record stays readable until Flush.
     void Add(const uint8_t* record, const ColumnConversions& conversions, uint64_t version, int64_t finished,
              int64_t interval, bool open);
     // Every queued ensemble is in the series when this returns, the open interval's cells in
-    // its open sums.
+    // its open sums; the next Add takes the profile's set-ups and the open sums again, so the
+    // ensemble state and the sums may change in between.
     void Flush();
-    // After Flush, before the ensemble state changes: the next Add takes what the cells read
-    // of it again.
-    void Invalidate() { m_ready = false; }
     int Threads() const { return static_cast<int>(m_threads.size()); }
 
 private:
@@ -49,7 +47,7 @@ private:
     struct alignas(128) Batch {
         std::vector<Entry> entries;
         std::vector<ColumnConversions> conversions;
-        uint64_t version = 0; // of the last conversions
+        uint64_t version = 0; // of the last conversions (0: none)
         void clear()
         {
             entries.clear();
@@ -93,8 +91,9 @@ private:
 
     // The caller's, on cache lines of their own.
     alignas(128) int m_fill = 0;
-    bool m_ready = false;   // the set-ups and sums were taken after the last Invalidate
-    bool m_holding = false; // the threads hold the open interval's sums
+    // The set-ups were taken and the threads hold the open interval's sums (since the last
+    // Flush).
+    bool m_holding = false;
     uint8_t m_id = 0;
     int64_t m_openInterval = -1; // the interval the queued ensembles leave open (-1: none)
 

@@ -511,9 +511,8 @@ int CContTSDoc::BuildOver(IProgressSink* progress, bool processedFile)
     // Raw profiles of the classic layouts go by column. The ensemble state then lags behind:
     // `lagging` is the last record taken so, whose decode, sensors and conversion the state
     // is brought up to before anything else reads it.
-    const bool byColumn = m_bColumns && !processedFile && !pings && !IsZCellLayout() &&
-                          (streamId == REC_PROFILE || streamId == REC_PROFILE_ALT || streamId == REC_LARGE_PROFILE ||
-                           streamId == REC_PROFILE_EXT || streamId == REC_TWO_BEAM_PROFILE);
+    const bool byColumn =
+        m_bColumns && !processedFile && !pings && !IsZCellLayout() && CCurrentData::HasCellColumns(streamId);
     std::unique_ptr<ColumnRunner> runner;
     if (byColumn)
         runner = std::make_unique<ColumnRunner>(m_profile, m_series, cells, m_columnThreads);
@@ -521,24 +520,18 @@ int CContTSDoc::BuildOver(IProgressSink* progress, bool processedFile)
     // The lane compares file times (100 ns ticks) as the time differences do; it runs only
     // where the window's ends are date-times. The slot it steps is made a time again (from
     // the last ensemble it took) before anything else reads it.
-    auto ticksOf = [](const SYSTEMTIME& st, int64_t& ticks) {
-        FILETIME ft{};
-        if (!SystemTimeToFileTime(&st, &ft))
-            return false;
-        ticks = static_cast<int64_t>(FileTimeToTicks(ft));
-        return true;
-    };
     constexpr int64_t kTicksPerSecond = 10'000'000;
-    int64_t startTicks = 0, endTicks = 0, slotTicks = 0;
+    // (0 ticks, which no record clock gives, counts as not a date-time: such records go the
+    // usual way.)
+    const int64_t startTicks = TicksOrZero(start), endTicks = TicksOrZero(end);
+    int64_t slotTicks = 0;
     bool slotTicksKnown = false;
     const BYTE* laneRecord = nullptr; // the last ensemble the lane took, while slot lags behind
     bool slotLags = false;
-    const bool windowTicks = byColumn && ticksOf(start, startTicks) && ticksOf(end, endTicks);
+    const bool windowTicks = byColumn && startTicks > 0 && endTicks > 0;
     auto catchUp = [&]() {
-        if (runner) {
+        if (runner)
             runner->Flush();
-            runner->Invalidate();
-        }
         if (slotLags) {
             slot = GetRecordTime(laneRecord);
             slot.AddSeconds(interval);
@@ -561,18 +554,15 @@ int CContTSDoc::BuildOver(IProgressSink* progress, bool processedFile)
         if (!windowTicks || !m_profile.DecodeScannedHeader(r) || m_profile.m_ActiveCells != cells)
             return false;
         // In the window (whole seconds), not before its start, no gap slot before it.
-        // The fields GetRecordTime gives, without making a time of them.
-        SYSTEMTIME t;
-        BcdClockToSystemTime(t, ReadBcdClock(rec + 4), HasMillisecondsField(rec[1]) ? bytes::U16(rec, 10) : 0);
-        int64_t ticks = 0;
-        if (!ticksOf(t, ticks))
+        const SYSTEMTIME t = GetRecordFields(rec);
+        const int64_t ticks = TicksOrZero(t);
+        if (ticks <= 0)
             return false;
         const int64_t whole = ticks - int64_t{t.wMilliseconds} * 10'000;
         if (whole < startTicks || whole > endTicks || (ticks - startTicks) / kTicksPerSecond < 0)
             return false;
         if (!slotTicksKnown) {
-            if (!ticksOf(slot, slotTicks))
-                slotTicks = 0;
+            slotTicks = TicksOrZero(slot);
             slotTicksKnown = true;
         }
         if ((ticks - slotTicks) / kTicksPerSecond > tolerance || i >= slots || !m_sensor.DecodeScannedValues(r))

@@ -308,9 +308,7 @@ bool CGraphData::BeginColumnSample(const SYSTEMTIME& st, int64_t ticks, double p
         // differences of times take it).
         if (!OpenSample(CSystemTime(st), &finished))
             return false;
-        FILETIME ft{};
-        m_intervalStartTicks =
-            SystemTimeToFileTime(&m_intervalStart, &ft) ? static_cast<int64_t>(FileTimeToTicks(ft)) : 0;
+        m_intervalStartTicks = TicksOrZero(m_intervalStart);
     } else {
         // OpenSample with the interval start's file time kept.
         if (m_count >= m_capacity)

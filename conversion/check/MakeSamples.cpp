@@ -2,7 +2,6 @@
 // the checks that read them with other tools (NMEA parser, CSV reader).
 #include "QlFile.h"
 
-#include "ByteAccess.h"
 #include "CurrentRecordBuilder.h"
 #include "DataFileBuilder.h"
 #include "QlConfRecords.h"
@@ -34,23 +33,8 @@ int main(int argc, char** argv)
         setup.userWords[usercfg::COORDINATE_SYSTEM] = static_cast<uint16_t>(s.coordinates);
         DataFileBuilder builder(setup);
         SYSTEMTIME t = MakeTime(2024, 1, 2, 10, 0, 0);
-        for (int k = 0; k < 4; ++k, t = AddSeconds(t, 600)) {
-            ProfileFields f;
-            f.clock = t;
-            f.beams = s.beams;
-            f.cells = s.cells;
-            for (int i = 0; i < s.beams * s.cells; ++i) {
-                f.velocity.push_back(static_cast<int16_t>((i * 137 + k * 51) % 2001 - 1000));
-                f.amplitude.push_back(static_cast<uint8_t>(i * 7 + k));
-            }
-            Bytes r = BuildProfile(f);
-            bytes::PutU16(r.data(), 14, 123);
-            bytes::PutU16(r.data(), 16, 15000);
-            bytes::PutI16(r.data(), 18, static_cast<int16_t>(1234 + 100 * k));
-            r[25] = static_cast<uint8_t>(0x80 + k);
-            RefreshChecksum(r);
-            builder.Add(r);
-        }
+        for (int k = 0; k < 4; ++k, t = AddSeconds(t, 600))
+            builder.Add(BuildSampleProfile(t, k, s.beams, s.cells, 0));
         const fs::path raw = dir / (std::string(s.name) + ".zmp");
         std::ofstream(raw, std::ios::binary)
             .write(reinterpret_cast<const char*>(builder.Data().data()), static_cast<std::streamsize>(builder.Size()));

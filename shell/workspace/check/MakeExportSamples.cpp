@@ -2,7 +2,6 @@
 // argument, for the check that reads their NMEA and CSV files with other tools.
 #include "PelmiraGUIDoc.h"
 
-#include "ByteAccess.h"
 #include "CurrentRecordBuilder.h"
 #include "DataFileBuilder.h"
 #include "QlConfRecords.h"
@@ -37,24 +36,8 @@ int main(int argc, char** argv)
         DataFileBuilder builder(setup);
         const SYSTEMTIME start = MakeTime(2024, 1, 2, 10, 0, 0);
         SYSTEMTIME t = start;
-        for (int k = 0; k < 4; ++k, t = AddSeconds(t, 600)) {
-            ProfileFields f;
-            f.clock = t;
-            f.beams = s.beams;
-            f.cells = s.cells;
-            f.pressure = 12345;
-            for (int i = 0; i < s.beams * s.cells; ++i) {
-                f.velocity.push_back(static_cast<int16_t>((i * 137 + k * 51) % 2001 - 1000));
-                f.amplitude.push_back(static_cast<uint8_t>(60 + i * 7 + k));
-            }
-            Bytes r = BuildProfile(f);
-            bytes::PutU16(r.data(), 14, 123);
-            bytes::PutU16(r.data(), 16, 15000);
-            bytes::PutI16(r.data(), 18, static_cast<int16_t>(1234 + 100 * k));
-            r[25] = static_cast<uint8_t>(0x80 + k);
-            RefreshChecksum(r);
-            builder.Add(r);
-        }
+        for (int k = 0; k < 4; ++k, t = AddSeconds(t, 600))
+            builder.Add(BuildSampleProfile(t, k, s.beams, s.cells, 60, 12345));
 
         const fs::path raw = work / (std::string(s.name) + ".skq");
         std::ofstream(raw, std::ios::binary)
