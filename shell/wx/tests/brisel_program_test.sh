@@ -55,6 +55,15 @@ grep -q '^ViewMode=0$' "$conf" || fail "Settings/ViewMode not written: $(cat "$c
 sed -i 's/^Window\\ Position=.*/Window\\ Position=Iconized=0;Maximized=0;h=600;w=800;x=70;y=50/' "$conf"
 grep -q '^Window\\ Position=.*w=800' "$conf" || fail "could not store a window position"
 start_and_find
+# The toolkit can list the window before it has moved it (slow builds show this): wait for
+# the placement to settle rather than judge the first listing.
+for _ in $(seq 1 100); do
+  if echo "$line" | grep -q '800x600+70+50'; then
+    break
+  fi
+  sleep 0.2
+  line=$(xwininfo -root -tree 2>/dev/null | grep -F "\"$title\"" || true)
+done
 echo "second start: $line"
 echo "$line" | grep -q '800x600+70+50' || fail "the stored placement was not restored: $line"
 terminate
