@@ -16,10 +16,11 @@ echo "== address and undefined-behaviour sanitizer build"
 "$root/tools/build.sh" "$out/sanitize" -DCMAKE_BUILD_TYPE=Debug -DBRISEL_SANITIZE=ON
 
 # Both test runs share one X server, so the GUI tests have a display; the sanitizer run
-# suppresses only the leaks the system libraries below the window toolkit report.
+# suppresses only the leaks the system libraries below the window toolkit report. The server
+# does not reset when its last client leaves: a test starting during a reset finds no display.
 echo "== tests of both builds under Xvfb"
 export BRISEL_OUT=$out BRISEL_JOBS=$jobs BRISEL_LSAN_SUPP=$root/tools/lsan.supp
-xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+xvfb-run -a -s "-noreset -screen 0 1280x1024x24" bash -c '
   set -euo pipefail
   echo "== tests: normal build"
   ctest --test-dir "$BRISEL_OUT/release" --output-on-failure -j "$BRISEL_JOBS"

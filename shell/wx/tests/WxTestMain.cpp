@@ -48,7 +48,7 @@ int RunUnderXvfb(int argc, char** argv)
     args.push_back(const_cast<char*>("xvfb-run"));
     args.push_back(const_cast<char*>("-a"));
     args.push_back(const_cast<char*>("-s"));
-    args.push_back(const_cast<char*>("-screen 0 1280x1024x24"));
+    args.push_back(const_cast<char*>("-noreset -screen 0 1280x1024x24"));
     for (int i = 0; i < argc; ++i)
         args.push_back(argv[i]);
     args.push_back(nullptr);
