@@ -35,7 +35,13 @@ xvfb-run -a -s "-noreset -screen 0 1280x1024x24" bash -c '
 echo "== thread sanitizer build and tests of the data documents"
 cmake -S "$root" -B "$out/tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRISEL_THREAD_SANITIZE=ON >/dev/null
 cmake --build "$out/tsan" --target documents_tests --parallel "$jobs"
-TSAN_OPTIONS=halt_on_error=1 "$out/tsan/charts/documents/documents_tests" --gtest_brief=1
+# Without address-space randomisation: kernels with wide mmap randomisation place mappings
+# where ThreadSanitizer cannot shadow them.
+norandom=()
+if setarch "$(uname -m)" -R true 2>/dev/null; then
+  norandom=(setarch "$(uname -m)" -R)
+fi
+TSAN_OPTIONS=halt_on_error=1 "${norandom[@]}" "$out/tsan/charts/documents/documents_tests" --gtest_brief=1
 
 echo "== fuzz targets (${fuzz_seconds} s each)"
 CC=clang CXX=clang++ "$root/tools/build.sh" "$out/fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRISEL_FUZZ=ON -DBRISEL_TESTS=OFF
