@@ -34,6 +34,31 @@ constexpr int kWaveProfilerKind = 3;   // InstrumentType of the wave/current pro
 constexpr uint16_t kMissingWord = 0xFFFF;
 constexpr double kMissingValue = -9.0;
 
+// Where the classic profile layouts put their cells and how far their fixed fields reach.
+struct ClassicLayout {
+    uint8_t id;
+    size_t first;      // first velocity (for the compact profile: first amplitude)
+    size_t fixedEnd;   // one past the last fixed field read
+};
+
+constexpr ClassicLayout kClassicLayouts[] = {
+    {REC_PROFILE, 30, 28},
+    {REC_PROFILE_ALT, 30, 28},
+    {REC_LARGE_PROFILE, 118, 28},
+    {REC_PROFILE_EXT, 118, 53},
+    {REC_TWO_BEAM_PROFILE, 28, 12},
+    {REC_PROFILE_COMPACT, 118, 42},
+};
+
+// The layout of a classic profile id; null for other ids.
+const ClassicLayout* FindClassicLayout(uint8_t id)
+{
+    for (const ClassicLayout& l : kClassicLayouts)
+        if (l.id == id)
+            return &l;
+    return nullptr;
+}
+
 } // namespace
 
 CCurrentData::CCurrentData() { Reset(); }
@@ -167,14 +192,8 @@ BOOL CCurrentData::DecodeScanned(const SYSTEMTIME* overrideTime, std::span<const
 
 bool CCurrentData::HasCellColumns(uint8_t id)
 {
-    switch (id) {
-    case REC_PROFILE:
-    case REC_PROFILE_ALT:
-    case REC_LARGE_PROFILE:
-    case REC_PROFILE_EXT:
-    case REC_TWO_BEAM_PROFILE: return true;
-    default: return false;
-    }
+    // The classic profiles but the compact one, which holds no velocities.
+    return id != REC_PROFILE_COMPACT && FindClassicLayout(id) != nullptr;
 }
 
 BOOL CCurrentData::DecodeScannedHeader(std::span<const uint8_t> record)
@@ -348,32 +367,11 @@ BOOL CCurrentData::DecodeLvVelocity(Record r, const SYSTEMTIME* overrideTime)
     return TRUE;
 }
 
-namespace {
-
-// Where the classic profile layouts put their cells and how far their fixed fields reach.
-struct ClassicLayout {
-    uint8_t id;
-    size_t first;      // first velocity (for the compact profile: first amplitude)
-    size_t fixedEnd;   // one past the last fixed field read
-};
-
-constexpr ClassicLayout kClassicLayouts[] = {
-    {REC_PROFILE, 30, 28},
-    {REC_PROFILE_ALT, 30, 28},
-    {REC_LARGE_PROFILE, 118, 28},
-    {REC_PROFILE_EXT, 118, 53},
-    {REC_TWO_BEAM_PROFILE, 28, 12},
-    {REC_PROFILE_COMPACT, 118, 42},
-};
-
-} // namespace
-
 BOOL CCurrentData::GetColumnSetup(uint8_t id, CurrentColumnSetup& out)
 {
     if (!HasCellColumns(id))
         return FALSE;
-    const ClassicLayout* layout = std::find_if(std::begin(kClassicLayouts), std::end(kClassicLayouts),
-                                               [id](const ClassicLayout& l) { return l.id == id; });
+    const ClassicLayout* layout = FindClassicLayout(id);
     out.beams = BeamCount();
     out.cells = ActiveCellCount();
     out.first = layout->first;
@@ -390,7 +388,7 @@ BOOL CCurrentData::GetColumnSetup(uint8_t id, CurrentColumnSetup& out)
         for (int c = 0; c < out.cells; ++c) {
             out.velocity[b][c] = m_Cell[c].m_Velocity[b];
             const double m = std::fabs(out.velocity[b][c]);
-            out.largestVelocity = std::isnan(m) ? m : std::max(out.largestVelocity, m);
+            out.largestVelocity = LargestMagnitude(out.largestVelocity, m);
         }
     }
     return TRUE;
@@ -440,7 +438,7 @@ void CCurrentData::DecodeCellColumns(const CurrentColumnSetup& setup, const uint
         }
 #endif
         for (; c < end; ++c) {
-            velocity[c] = static_cast<int16_t>(v[2 * c] | v[2 * c + 1] << 8) * 0.001;
+            velocity[c] = bytes::I16(v, 2 * c) * 0.001;
             amplitude[c] = a[c];
             ratio[c] = snr[a[c]];
         }
@@ -498,8 +496,9 @@ BOOL CCurrentData::DecodeClassicProfile(Record r, const SYSTEMTIME* overrideTime
 {
     const uint8_t* p = r.data();
     const uint8_t id = r[1];
-    const ClassicLayout* layout = std::find_if(std::begin(kClassicLayouts), std::end(kClassicLayouts),
-                                               [id](const ClassicLayout& l) { return l.id == id; });
+    const ClassicLayout* layout = FindClassicLayout(id);
+    if (layout == nullptr)
+        return FALSE;
     const bool compact = id == REC_PROFILE_COMPACT;
     const int beams = BeamCount();
     const int cells = GetCellsFromSize(id, static_cast<int>(r.size()), beams);
@@ -547,13 +546,10 @@ BOOL CCurrentData::DecodeClassicProfile(Record r, const SYSTEMTIME* overrideTime
         m_RecordCellSize = bytes::U16(p, 40) * 0.001;
     }
 
+    if (!cellsWanted)
+        return TRUE;
     // Velocities [beam][cell] always count 0.001 m/s here, then amplitudes [beam][cell].
     const size_t amplitudes = layout->first + (compact ? 0 : 2 * bc);
-    if (!cellsWanted && !compact) {
-        for (int b = 0; b < beams; ++b)
-            ClassicSnrTable(b);
-        return TRUE;
-    }
     for (int b = 0; b < beams; ++b) {
         const double* snr = ClassicSnrTable(b);
         for (int c = 0; c < cells; ++c) {

@@ -7,6 +7,8 @@
 #include "WinTime.h"
 #include "WinTypes.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -83,6 +85,11 @@ struct CurrentColumnSetup {
     // Beams past the profile's: the cells' own velocities.
     alignas(16) double velocity[4][CurrentColumns::kStride] = {};
 };
+
+// The larger of largest and the magnitude m, for the largest-magnitude fields of the column
+// set-ups: NaN when m is, and NaN stays once largest is (std::max returns its first argument
+// then).
+inline double LargestMagnitude(double largest, double m) { return std::isnan(m) ? m : std::max(largest, m); }
 
 class CCurrentData : public CDataRecord, public CurrentSetup {
 public:

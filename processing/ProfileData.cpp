@@ -171,12 +171,13 @@ void Speeds(const double* east, const double* north, double* out, int count)
         out[j] = std::sqrt(east[j] * east[j] + north[j] * north[j]);
 }
 
-void ConvertAcross(const Conversion& conversion, const Components& in, Components& out, int count)
+// out = a x in for the cells first .. count - 1 with the n x n matrix a (nothing for other n).
+void ConvertAcross(int n, const double* rows, const Components& in, Components& out, int first, int count)
 {
-    switch (conversion.n) {
-    case 2: ProductAcross<2>(conversion.rows, in, out, 0, count); break;
-    case 3: ProductAcross<3>(conversion.rows, in, out, 0, count); break;
-    case 4: ProductAcross<4>(conversion.rows, in, out, 0, count); break;
+    switch (n) {
+    case 2: ProductAcross<2>(rows, in, out, first, count); break;
+    case 3: ProductAcross<3>(rows, in, out, first, count); break;
+    case 4: ProductAcross<4>(rows, in, out, first, count); break;
     default: break;
     }
 }
@@ -184,36 +185,75 @@ void ConvertAcross(const Conversion& conversion, const Components& in, Component
 // The four conversions of a set of cells: beam to XYZ, XYZ to beam, XYZ to ENU, ENU to XYZ.
 enum { kBeamToXyz, kXyzToBeam, kXyzToEnu, kEnuToXyz };
 
+// The systems in the order of the members of ProfileCellResult they fill (and of
+// ColumnConversions::source).
+enum { kBeam, kXyz, kEnu };
+
+double* SystemOf(ProfileCellResult& r, int system)
+{
+    return system == kBeam ? r.m_Beam : system == kXyz ? r.m_Xyz : r.m_Enu;
+}
+
+// The conversions that give the wanted systems from the data's own, in order: each reads
+// the system the one before wrote (or the velocity gave).
+struct ConversionSteps {
+    struct Step {
+        int conversion, from, to;
+    };
+    int source = kBeam;
+    int count = 0;
+    Step steps[2] = {};
+};
+
+// False when the data's system is none of the three.
+bool GetConversionSteps(int32_t system, bool wantBeam, bool wantXyz, bool wantEnu, ConversionSteps& out)
+{
+    out = ConversionSteps{};
+    switch (system) {
+    case COORD_ENU:
+        out.source = kEnu;
+        if (wantXyz || wantBeam)
+            out.steps[out.count++] = {kEnuToXyz, kEnu, kXyz};
+        if (wantBeam)
+            out.steps[out.count++] = {kXyzToBeam, kXyz, kBeam};
+        return true;
+    case COORD_XYZ:
+        out.source = kXyz;
+        if (wantBeam)
+            out.steps[out.count++] = {kXyzToBeam, kXyz, kBeam};
+        if (wantEnu)
+            out.steps[out.count++] = {kXyzToEnu, kXyz, kEnu};
+        return true;
+    case COORD_BEAM:
+        out.source = kBeam;
+        if (wantXyz || wantEnu)
+            out.steps[out.count++] = {kBeamToXyz, kBeam, kXyz};
+        if (wantEnu)
+            out.steps[out.count++] = {kXyzToEnu, kXyz, kEnu};
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool GetConversionSteps(const CProfileData& p, ConversionSteps& out)
+{
+    return GetConversionSteps(p.m_CoordinateSystem, p.m_WantBeam != 0, p.m_WantXyz != 0, p.m_WantEnu != 0, out);
+}
+
 // The results of one selected cell from its velocity, in the data's system.
 void TransformCell(CProfileData& p, int i, const Conversion* c, bool directions)
 {
     ProfileCellResult& r = p.m_CellResult[i];
     // A conversion that fails leaves its output as it was; the cell goes on.
     const double* velocity = p.m_Cell[i].m_Velocity;
-    switch (p.m_CoordinateSystem) {
-    case COORD_ENU:
-        std::copy(velocity, velocity + 4, r.m_Enu);
-        if (p.m_WantXyz || p.m_WantBeam)
-            c[kEnuToXyz](r.m_Enu, r.m_Xyz);
-        if (p.m_WantBeam)
-            c[kXyzToBeam](r.m_Xyz, r.m_Beam);
-        break;
-    case COORD_XYZ:
-        std::copy(velocity, velocity + 4, r.m_Xyz);
-        if (p.m_WantBeam)
-            c[kXyzToBeam](r.m_Xyz, r.m_Beam);
-        if (p.m_WantEnu)
-            c[kXyzToEnu](r.m_Xyz, r.m_Enu);
-        break;
-    case COORD_BEAM:
-        std::copy(velocity, velocity + 4, r.m_Beam);
-        if (p.m_WantXyz || p.m_WantEnu)
-            c[kBeamToXyz](r.m_Beam, r.m_Xyz);
-        if (p.m_WantEnu)
-            c[kXyzToEnu](r.m_Xyz, r.m_Enu);
-        break;
-    default:
-        break;
+    ConversionSteps steps;
+    if (GetConversionSteps(p, steps)) {
+        std::copy(velocity, velocity + 4, SystemOf(r, steps.source));
+        for (int s = 0; s < steps.count; ++s) {
+            const ConversionSteps::Step& step = steps.steps[s];
+            c[step.conversion](SystemOf(r, step.from), SystemOf(r, step.to));
+        }
     }
     r.m_Speed = std::sqrt(r.m_Enu[0] * r.m_Enu[0] + r.m_Enu[1] * r.m_Enu[1]);
     if (directions)
@@ -226,39 +266,12 @@ void TransformCell(CProfileData& p, int i, const Conversion* c, bool directions)
 // system is none of the three): the cells then go one by one.
 bool TransformAcross(CProfileData& p, int first, int last, const Conversion* c, bool directions)
 {
-    // The systems in the order of the members of ProfileCellResult they fill.
-    enum { kBeam, kXyz, kEnu };
-    struct Step {
-        int conversion, from, to;
-    };
-    Step steps[2];
-    int count = 0;
-    int source;
-    switch (p.m_CoordinateSystem) {
-    case COORD_ENU:
-        source = kEnu;
-        if (p.m_WantXyz || p.m_WantBeam)
-            steps[count++] = {kEnuToXyz, kEnu, kXyz};
-        if (p.m_WantBeam)
-            steps[count++] = {kXyzToBeam, kXyz, kBeam};
-        break;
-    case COORD_XYZ:
-        source = kXyz;
-        if (p.m_WantBeam)
-            steps[count++] = {kXyzToBeam, kXyz, kBeam};
-        if (p.m_WantEnu)
-            steps[count++] = {kXyzToEnu, kXyz, kEnu};
-        break;
-    case COORD_BEAM:
-        source = kBeam;
-        if (p.m_WantXyz || p.m_WantEnu)
-            steps[count++] = {kBeamToXyz, kBeam, kXyz};
-        if (p.m_WantEnu)
-            steps[count++] = {kXyzToEnu, kXyz, kEnu};
-        break;
-    default:
+    ConversionSteps plan;
+    if (!GetConversionSteps(p, plan))
         return false;
-    }
+    const ConversionSteps::Step* steps = plan.steps;
+    const int count = plan.count;
+    const int source = plan.source;
     // Every conversion reads the components the one before wrote (or the velocity gave).
     const int n = count > 0 ? c[steps[0].conversion].n : 0;
     for (int s = 0; s < count; ++s) {
@@ -271,7 +284,6 @@ bool TransformAcross(CProfileData& p, int first, int last, const Conversion* c, 
         return true;
     const int padded = (cells + kLanes - 1) / kLanes * kLanes;
 
-    auto system = [](ProfileCellResult& r, int s) { return s == kBeam ? r.m_Beam : s == kXyz ? r.m_Xyz : r.m_Enu; };
     Components values[3];
     bool produced[3] = {false, false, false};
     produced[source] = true;
@@ -285,7 +297,8 @@ bool TransformAcross(CProfileData& p, int first, int last, const Conversion* c, 
         std::fill(column + cells, column + padded, 0.0);
     }
     for (int s = 0; s < count; ++s) {
-        ConvertAcross(c[steps[s].conversion], values[steps[s].from], values[steps[s].to], padded);
+        const Conversion& conversion = c[steps[s].conversion];
+        ConvertAcross(conversion.n, conversion.rows, values[steps[s].from], values[steps[s].to], 0, padded);
         produced[steps[s].to] = true;
     }
 
@@ -296,13 +309,13 @@ bool TransformAcross(CProfileData& p, int first, int last, const Conversion* c, 
             continue;
         ProfileCellResult& r = p.m_CellResult[i];
         const double* velocity = p.m_Cell[i].m_Velocity;
-        double* whole = system(r, source);
+        double* whole = SystemOf(r, source);
         for (int k = 0; k < 4; ++k)
             whole[k] = velocity[k];
         for (int s = 0; s < 3; ++s) {
             if (s == source || !produced[s])
                 continue;
-            double* out = system(r, s);
+            double* out = SystemOf(r, s);
             for (int k = 0; k < n; ++k)
                 out[k] = values[s][k][j];
         }
@@ -331,6 +344,12 @@ bool TransformAcross(CProfileData& p, int first, int last, const Conversion* c, 
 }
 
 } // namespace
+
+bool CProfileData::AttitudeKey::Matches(const AttitudeKey& other) const
+{
+    return SameBits(heading, other.heading) && SameBits(pitch, other.pitch) && SameBits(roll, other.roll) &&
+           system == other.system && downward == other.downward && wantEnu == other.wantEnu;
+}
 
 CProfileData::CProfileData() { Reset(); }
 
@@ -445,11 +464,11 @@ const ColumnConversions* CProfileData::PrepareColumns(double heading, double pit
 {
     if (m_TransformSetup.m_HasZCell || !m_WantEnu || !m_WantXyz || !m_WantBeam)
         return nullptr;
-    // The same attitude (bit for bit) as the last call gives the same conversions.
-    const AttitudeKey& last = m_PreparedAttitude;
-    if (!(m_HasPrepared && SameBits(last.heading, heading) && SameBits(last.pitch, pitch) &&
-          SameBits(last.roll, roll) && last.system == m_CoordinateSystem && last.downward == downward)) {
-        m_PreparedAttitude = AttitudeKey{heading, pitch, roll, m_CoordinateSystem, downward, true};
+    // The same attitude (bit for bit) as the last call gives the same conversions (ENU is
+    // always wanted here).
+    const AttitudeKey key{heading, pitch, roll, m_CoordinateSystem, downward, true};
+    if (!(m_HasPrepared && key.Matches(m_PreparedAttitude))) {
+        m_PreparedAttitude = key;
         m_HasPrepared = true;
         m_PreparedOk = PrepareConversions(heading, pitch, roll, downward, m_Prepared);
         ++m_PreparedVersion;
@@ -462,27 +481,13 @@ const ColumnConversions* CProfileData::PrepareColumns(double heading, double pit
 bool CProfileData::PrepareConversions(double heading, double pitch, double roll, bool downward,
                                       ColumnConversions& out)
 {
-    enum { kBeam, kXyz, kEnu };
-    int conversions[2];
-    switch (m_CoordinateSystem) {
-    case COORD_ENU:
-        out = {kEnu, 0, {kEnu, kXyz}, {kXyz, kBeam}, {}, 0.0};
-        conversions[0] = kEnuToXyz;
-        conversions[1] = kXyzToBeam;
-        break;
-    case COORD_XYZ:
-        out = {kXyz, 0, {kXyz, kXyz}, {kBeam, kEnu}, {}, 0.0};
-        conversions[0] = kXyzToBeam;
-        conversions[1] = kXyzToEnu;
-        break;
-    case COORD_BEAM:
-        out = {kBeam, 0, {kBeam, kXyz}, {kXyz, kEnu}, {}, 0.0};
-        conversions[0] = kBeamToXyz;
-        conversions[1] = kXyzToEnu;
-        break;
-    default:
+    // Every system wanted: two conversions from the data's own.
+    ConversionSteps plan;
+    if (!GetConversionSteps(m_CoordinateSystem, true, true, true, plan) || plan.count != 2)
         return false;
-    }
+    const ConversionSteps::Step* steps = plan.steps;
+    out = {plan.source, 0, {steps[0].from, steps[1].from}, {steps[0].to, steps[1].to}, {}, 0.0};
+    const int conversions[2] = {steps[0].conversion, steps[1].conversion};
     Orient(heading, pitch, roll, downward);
     const Conversion head[4] = {Conversion(m_HeadBeamToXyz), Conversion(m_HeadXyzToBeam), Conversion(m_HeadXyzToEnu),
                                 Conversion(m_HeadEnuToXyz)};
@@ -525,7 +530,7 @@ void CProfileData::GetColumnSetup(ProfileColumnSetup& out) const
         for (int c = 0; c < cells; ++c) {
             for (double v : {out.beam[k][c], k < 3 ? out.xyz[k][c] : 0.0, k < 3 ? out.enu[k][c] : 0.0}) {
                 const double m = std::fabs(v);
-                out.largest = std::isnan(m) ? m : std::isnan(out.largest) ? out.largest : std::max(out.largest, m);
+                out.largest = LargestMagnitude(out.largest, m);
             }
         }
     }
@@ -543,12 +548,7 @@ void CProfileData::TransformColumns(const ProfileColumnSetup& setup, const Colum
     for (int s = 0; s < 2; ++s) {
         const Components& from = *system[conv.from[s]];
         Components& to = *system[conv.to[s]];
-        switch (n) {
-        case 2: ProductAcross<2>(conv.rows[s], from, to, first, last); break;
-        case 3: ProductAcross<3>(conv.rows[s], from, to, first, last); break;
-        case 4: ProductAcross<4>(conv.rows[s], from, to, first, last); break;
-        default: break;
-        }
+        ConvertAcross(n, conv.rows[s], from, to, first, last);
     }
     // Components past the conversions' keep the cells' results (the series read the beam
     // system's four and the first three of the others).
@@ -590,11 +590,7 @@ void CProfileData::Orient(double heading, double pitch, double roll, bool downwa
         }
     };
     const AttitudeKey key{heading, pitch, roll, m_CoordinateSystem, downward, m_WantEnu != 0};
-    const AttitudeKey& last = m_LastAttitude;
-    const bool same = m_HasLastAttitude && SameBits(last.heading, heading) && SameBits(last.pitch, pitch) &&
-                      SameBits(last.roll, roll) && last.system == key.system && last.downward == downward &&
-                      last.wantEnu == key.wantEnu;
-    if (!same) {
+    if (!(m_HasLastAttitude && key.Matches(m_LastAttitude))) {
         orient(m_HeadXyzToEnu, m_HeadEnuToXyz);
         if (zCell)
             orient(m_ZXyzToEnu, m_ZEnuToXyz);

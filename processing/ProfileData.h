@@ -84,12 +84,11 @@ public:
     // directions are left as they were until CompleteDirections.
     BOOL Transform(double heading, double pitch, double roll, bool downward);
     // The conversions Transform, with every cell selected and every system wanted, puts the
-    // cells through at the attitude (the ENU ones turned to it). FALSE where the cells would
+    // cells through at the attitude (the ENU ones turned to it). Null where the cells would
     // not go together: a Z-cell, a conversion without its usual matrix, the beams not the
-    // conversions' components.
-    // The conversions stay where the pointer shows until the next call; null where the cells
-    // would not go together. A call at the attitude of the last one gives the same pointer
-    // and the same version.
+    // conversions' components. The conversions stay where the pointer shows until the next
+    // call; a call at the attitude of the last one gives the same pointer and the same
+    // version.
     const ColumnConversions* PrepareColumns(double heading, double pitch, double roll, bool downward,
                                             uint64_t* version = nullptr);
     using CCurrentData::GetColumnSetup;
@@ -125,6 +124,8 @@ private:
         double heading, pitch, roll;
         int32_t system;
         bool downward, wantEnu;
+        // Every field the same, the angles bit for bit.
+        bool Matches(const AttitudeKey& other) const;
     };
     AttitudeKey m_LastAttitude{};
     bool m_HasLastAttitude = false;

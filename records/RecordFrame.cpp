@@ -268,9 +268,24 @@ BOOL IsProcessedRecordId(unsigned id) { return kProcessedIds.Has(id); }
 BOOL HasMillisecondsField(unsigned id) { return kMillisecondIds.Has(id); }
 BOOL HasRecordClockId(unsigned id) { return kClockIds.Has(id); }
 
-ScannedFrame CheckScannedFrame(const void* record, size_t available)
+namespace {
+
+// The checks of the frame before its checksum: the id and size word readable, the id known,
+// the size in range.
+bool FrameFits(const void* record, size_t available)
 {
     if (record == nullptr || available < 4)
+        return false;
+    const int size = GetRecordSize(record);
+    return IsKnownRecordId(bytes::U8(record, 1)) && size >= 7 && size <= MAX_RECORD_SIZE;
+}
+
+} // namespace
+
+ScannedFrame CheckScannedFrame(const void* record, size_t available)
+{
+    // A frame IsRecordValid refuses whatever its checksum.
+    if (!FrameFits(record, available))
         return ScannedFrame::kInvalid;
     const unsigned id = bytes::U8(record, 1);
     const int size = GetRecordSize(record);
@@ -278,21 +293,17 @@ ScannedFrame CheckScannedFrame(const void* record, size_t available)
     // word gives.
     if (id == REC_WAVE_PROCESSING || size != 2 * bytes::U16(record, 2))
         return ScannedFrame::kCheckInFull;
-    if (!IsKnownRecordId(id) || size < 7 || size > MAX_RECORD_SIZE || static_cast<size_t>(size) > available)
+    if (static_cast<size_t>(size) > available)
         return ScannedFrame::kInvalid;
     return ScannedFrame::kValid;
 }
 
 BOOL IsRecordValid(const void* record, size_t available)
 {
-    if (record == nullptr || available < 4)
+    if (!FrameFits(record, available))
         return FALSE;
     const unsigned id = bytes::U8(record, 1);
-    if (!IsKnownRecordId(id))
-        return FALSE;
     const int size = GetRecordSize(record);
-    if (size < 7 || size > MAX_RECORD_SIZE)
-        return FALSE;
     const int half = size / 2;
     // Id 0x35 keeps its checksum in the word after the declared size.
     const int checkIndex = id == REC_WAVE_PROCESSING ? half : half - 1;

@@ -88,11 +88,11 @@ public:
     virtual std::string Format(const char* fmt = nullptr) const;
 };
 
-// The computer's current time with milliseconds, as UTC and as local fields. Both come from
-// the one reading of the wall clock (CurrentUtcSystemTime, CurrentLocalSystemTime).
 // The file time (100 ns ticks) of the fields, as the differences of times take it: 0 when
 // they do not convert.
 int64_t TicksOrZero(const SYSTEMTIME& st);
 
+// The computer's current time with milliseconds, as UTC and as local fields. Both come from
+// the one reading of the wall clock (CurrentUtcSystemTime, CurrentLocalSystemTime).
 CSystemTime GetCurrentUtcTime();
 CSystemTime GetCurrentLocalTime();
