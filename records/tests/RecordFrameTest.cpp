@@ -311,4 +311,38 @@ TEST(RecordValid, WaveProcessingChecksumLiesAfterTheDeclaredSize)
     EXPECT_FALSE(IsRecordValid(moved.data(), moved.size()));
 }
 
+// What CheckScannedFrame decides is what IsRecordValid says; a frame IsRecordValid refuses
+// whatever its checksum is invalid before any look at where the checksum lies.
+TEST(ScannedFrame, DecidesAsIsRecordValid)
+{
+    const Bytes good = BuildRecordOfSize(REC_PROFILE, 78);
+    const Bytes tiny = BuildRecord(REC_PROFILE, {});
+    const Bytes unknown = BuildRecordOfSize(0x27, 66);
+    const Bytes wave = BuildRecordOfSize(REC_WAVE_PROCESSING, 208);
+    const Bytes tinyWave = BuildRecord(REC_WAVE_PROCESSING, {});
+    struct Case {
+        const char* name;
+        const uint8_t* record;
+        size_t available;
+        ScannedFrame expected;
+    };
+    const Case cases[] = {
+        {"valid", good.data(), good.size(), ScannedFrame::kValid},
+        {"cut short", good.data(), good.size() - 1, ScannedFrame::kInvalid},
+        {"no size word", good.data(), 3, ScannedFrame::kInvalid},
+        {"null", nullptr, 100, ScannedFrame::kInvalid},
+        {"too small", tiny.data(), tiny.size(), ScannedFrame::kInvalid},
+        {"unknown id", unknown.data(), unknown.size(), ScannedFrame::kInvalid},
+        {"checksum after the size", wave.data(), wave.size(), ScannedFrame::kCheckInFull},
+        {"too small, checksum after the size", tinyWave.data(), tinyWave.size(), ScannedFrame::kInvalid},
+    };
+    for (const Case& c : cases) {
+        const ScannedFrame verdict = CheckScannedFrame(c.record, c.available);
+        EXPECT_EQ(verdict, c.expected) << c.name;
+        if (verdict != ScannedFrame::kCheckInFull) {
+            EXPECT_EQ(verdict == ScannedFrame::kValid, IsRecordValid(c.record, c.available) != FALSE) << c.name;
+        }
+    }
+}
+
 } // namespace
