@@ -3,12 +3,12 @@
 #include "BurstTSDoc.h"
 #include "ContTSDoc.h"
 #include "FuzzFrame.h"
+#include "FuzzWorkspace.h"
 #include "PelmiraGUIDoc.h"
 #include "QlConf.h"
 #include "RecordFrame.h"
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -36,14 +36,7 @@ Bytes Header(int kind, int cells, int interval)
     conf.SetDiagnosticsInterval(static_cast<DWORD>(interval * 6));
     conf.SetWaveSamples(512);
     conf.SetDiagnosticsEnabled(1);
-    std::array<uint8_t, HARDWARE_CONFIG_SIZE> hw{};
-    std::array<uint8_t, HEAD_CONFIG_SIZE> head{};
-    std::array<uint8_t, USER_CONFIG_SIZE> user{};
-    conf.GetConfigRecords(hw, head, user);
-    Bytes b(hw.begin(), hw.end());
-    b.insert(b.end(), head.begin(), head.end());
-    b.insert(b.end(), user.begin(), user.end());
-    return b;
+    return fuzzworkspace::ConfigHeader(conf);
 }
 
 std::string Write(const Bytes& b, const char* ext)

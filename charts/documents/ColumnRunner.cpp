@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <system_error>
 
-ColumnRunner::ColumnRunner(CProfileData& profile, CGraphData& series, int cells, int threads)
-    : m_profile(profile), m_series(series), m_cells(std::clamp(cells, 0, kMaxCurrentCells))
+ColumnRunner::ColumnRunner(CProfileData& profile, CGraphData& series, uint8_t id, int cells, int threads)
+    : m_profile(profile), m_series(series), m_id(id), m_cells(std::clamp(cells, 0, kMaxCurrentCells))
 {
     int wanted = threads > 0 ? threads : static_cast<int>(std::thread::hardware_concurrency());
     wanted = std::clamp(wanted, 1, 8);
@@ -50,11 +50,10 @@ void ColumnRunner::Refresh(int64_t openInterval)
     m_profile.GetColumnSetup(m_id, *m_decodeSetup);
     m_profile.GetColumnSetup(*m_resultSetup);
     std::copy(std::begin(m_profile.m_CellQuality), std::end(m_profile.m_CellQuality), m_quality);
-    // The open interval's sums go to the thread that owns it; the others start from 0.
-    for (Worker& w : m_workers)
-        w.sums->Clear();
+    // The open interval's sums go to the thread that owns it; the others hold 0 (Flush leaves
+    // every thread's sums at 0).
     if (openInterval >= 0)
-        m_workers[Owner(openInterval)].sums->CopyCells(m_series.OpenSums(), 0, m_cells);
+        m_workers[Owner(openInterval)].sums->CopyCells(m_series.OpenSums(), m_cells);
     m_openInterval = openInterval;
     m_holding = true;
 }
@@ -62,12 +61,10 @@ void ColumnRunner::Refresh(int64_t openInterval)
 void ColumnRunner::Add(const uint8_t* record, const ColumnConversions& conversions, uint64_t version,
                        int64_t finished, int64_t interval, bool open)
 {
-    if (!m_holding || record[1] != m_id) {
+    if (!m_holding) {
         // Nothing runs now: the last Flush waited for every batch and none went out since, or
         // this is the first ensemble. The series' open sums are those of the interval open
         // before this ensemble.
-        Flush();
-        m_id = record[1];
         Refresh(finished >= 0 ? finished : interval);
     }
     Batch& filling = m_buffers[m_fill];
@@ -95,11 +92,15 @@ void ColumnRunner::Flush()
     }
     if (m_holding) {
         // The open interval's sums back into the series (none open: they are 0, as a finish
-        // leaves them).
-        if (m_openInterval >= 0)
-            m_series.OpenSums().CopyCells(*m_workers[Owner(m_openInterval)].sums, 0, m_cells);
-        else
+        // leaves them); the owner's then start again at 0, as the other threads' are (only
+        // the open interval's owner holds sums: a finish leaves its interval's at 0).
+        if (m_openInterval >= 0) {
+            CGraphData::CellSums& owned = *m_workers[Owner(m_openInterval)].sums;
+            m_series.OpenSums().CopyCells(owned, m_cells);
+            owned.Clear();
+        } else {
             m_series.OpenSums().Clear();
+        }
         m_holding = false;
     }
 }
@@ -123,13 +124,11 @@ void ColumnRunner::Dispatch()
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         ++m_published;
+        m_wake.notify_all();
+        if (m_published >= kBuffers)
+            WaitRan(lock, m_published - kBuffers + 1);
     }
-    m_wake.notify_all();
     m_fill = (m_fill + 1) % kBuffers;
-    if (m_published >= kBuffers) {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        WaitRan(lock, m_published - kBuffers + 1);
-    }
     m_buffers[m_fill].clear();
 }
 
@@ -166,12 +165,12 @@ void ColumnRunner::Run(size_t index, const Batch& batch)
     for (size_t j = 0; j < count; ++j) {
         const Entry& e = entries[j];
         if (e.finished >= 0 && Owner(e.finished) == index)
-            m_series.FinishCells(e.finished, 0, m_cells, w.sums.get());
+            m_series.FinishCells(e.finished, *w.sums);
         if (!e.open || Owner(e.interval) != index)
             continue;
         CCurrentData::DecodeCellColumns(*m_decodeSetup, e.record, 0, padded, *w.decoded);
         CProfileData::TransformColumns(*m_resultSetup, conversions[e.conversions], *w.decoded, 0, padded,
                                        *w.results);
-        m_series.AddCells(*w.results, *w.decoded, m_quality, 0, padded, w.sums.get());
+        m_series.AddCells(*w.results, *w.decoded, m_quality, *w.sums);
     }
 }

@@ -16,8 +16,9 @@
 
 class ColumnRunner {
 public:
-    // At most threads threads (0: as many as the processor has, up to 8).
-    ColumnRunner(CProfileData& profile, CGraphData& series, int cells, int threads = 0);
+    // Ensembles of the record id; at most threads threads (0: as many as the processor has,
+    // up to 8).
+    ColumnRunner(CProfileData& profile, CGraphData& series, uint8_t id, int cells, int threads = 0);
     ~ColumnRunner();
     ColumnRunner(const ColumnRunner&) = delete;
     ColumnRunner& operator=(const ColumnRunner&) = delete;
@@ -32,7 +33,6 @@ public:
     // its open sums; the next Add takes the profile's set-ups and the open sums again, so the
     // ensemble state and the sums may change in between.
     void Flush();
-    int Threads() const { return static_cast<int>(m_threads.size()); }
 
 private:
     struct Entry {
@@ -47,14 +47,14 @@ private:
     struct alignas(128) Batch {
         std::vector<Entry> entries;
         std::vector<ColumnConversions> conversions;
-        uint64_t version = 0; // of the last conversions (0: none)
+        uint64_t version = 0; // of the last conversions
         void clear()
         {
             entries.clear();
             conversions.clear();
         }
     };
-    // A thread's columns and the sums of the interval it has open.
+    // A thread's columns and the sums of the interval it has open (0 while it has none).
     struct Worker {
         std::unique_ptr<CurrentColumns> decoded = std::make_unique<CurrentColumns>();
         std::unique_ptr<ProfileColumns> results = std::make_unique<ProfileColumns>();
@@ -78,6 +78,7 @@ private:
     // Read by the threads; changed only while no batch runs.
     CProfileData& m_profile;
     CGraphData& m_series;
+    uint8_t m_id;
     int m_cells;
     std::unique_ptr<CurrentColumnSetup> m_decodeSetup = std::make_unique<CurrentColumnSetup>();
     std::unique_ptr<ProfileColumnSetup> m_resultSetup = std::make_unique<ProfileColumnSetup>();
@@ -94,7 +95,6 @@ private:
     // The set-ups were taken and the threads hold the open interval's sums (since the last
     // Flush).
     bool m_holding = false;
-    uint8_t m_id = 0;
     int64_t m_openInterval = -1; // the interval the queued ensembles leave open (-1: none)
 
     alignas(128) std::mutex m_mutex;

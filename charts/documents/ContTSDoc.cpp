@@ -508,38 +508,31 @@ int CContTSDoc::BuildOver(IProgressSink* progress, bool processedFile)
         return !IsTimeInRange(CSystemTime(m_profile.m_Time), start, end) || pingSlotStep();
     };
 
-    // Raw profiles of the classic layouts go by column. The ensemble state then lags behind:
-    // `lagging` is the last record taken so, whose decode, sensors and conversion the state
-    // is brought up to before anything else reads it.
-    const bool byColumn =
-        m_bColumns && !processedFile && !pings && !IsZCellLayout() && CCurrentData::HasCellColumns(streamId);
+    // The lane compares file times (100 ns ticks) as the time differences do; it runs only
+    // where the window's ends are date-times (0 ticks, which no record clock gives, counts as
+    // not a date-time: records then go the usual way).
+    constexpr int64_t kTicksPerSecond = 10'000'000;
+    const int64_t startTicks = TicksOrZero(start), endTicks = TicksOrZero(end);
+    // Raw profiles of the classic layouts go by column. The ensemble state and the slot then
+    // lag behind: `lagging` is the last record taken so, whose decode, sensors and conversion
+    // the state is brought up to, and from whose time the slot is made, before anything else
+    // reads them.
+    const bool byColumn = m_bColumns && !processedFile && !pings && !IsZCellLayout() &&
+                          CCurrentData::HasCellColumns(streamId) && startTicks > 0 && endTicks > 0;
     std::unique_ptr<ColumnRunner> runner;
     if (byColumn)
-        runner = std::make_unique<ColumnRunner>(m_profile, m_series, cells, m_columnThreads);
+        runner = std::make_unique<ColumnRunner>(m_profile, m_series, streamId, cells, m_columnThreads);
     const BYTE* lagging = nullptr;
-    // The lane compares file times (100 ns ticks) as the time differences do; it runs only
-    // where the window's ends are date-times. The slot it steps is made a time again (from
-    // the last ensemble it took) before anything else reads it.
-    constexpr int64_t kTicksPerSecond = 10'000'000;
-    // (0 ticks, which no record clock gives, counts as not a date-time: such records go the
-    // usual way.)
-    const int64_t startTicks = TicksOrZero(start), endTicks = TicksOrZero(end);
     int64_t slotTicks = 0;
     bool slotTicksKnown = false;
-    const BYTE* laneRecord = nullptr; // the last ensemble the lane took, while slot lags behind
-    bool slotLags = false;
-    const bool windowTicks = byColumn && startTicks > 0 && endTicks > 0;
     auto catchUp = [&]() {
         if (runner)
             runner->Flush();
-        if (slotLags) {
-            slot = GetRecordTime(laneRecord);
-            slot.AddSeconds(interval);
-            slotLags = false;
-        }
         slotTicksKnown = false;
         if (!lagging)
             return;
+        slot = GetRecordTime(lagging);
+        slot.AddSeconds(interval);
         const std::span<const uint8_t> r = RecordSpan(base, size, lagging);
         m_profile.DecodeScanned(nullptr, r, false);
         m_sensor.DecodeScanned(nullptr, r);
@@ -551,21 +544,21 @@ int CContTSDoc::BuildOver(IProgressSink* progress, bool processedFile)
     // An ensemble in the window that needs no gap slot before it, by column; FALSE where the
     // record goes the usual way.
     auto byColumns = [&](const BYTE* rec, std::span<const uint8_t> r) {
-        if (!windowTicks || !m_profile.DecodeScannedHeader(r) || m_profile.m_ActiveCells != cells)
+        if (!m_profile.DecodeScannedHeader(r) || m_profile.m_ActiveCells != cells)
             return false;
-        // In the window (whole seconds), not before its start, no gap slot before it.
+        // In the window (whole seconds, so not before its start), no gap slot before it.
         const SYSTEMTIME t = GetRecordFields(rec);
         const int64_t ticks = TicksOrZero(t);
         if (ticks <= 0)
             return false;
         const int64_t whole = ticks - int64_t{t.wMilliseconds} * 10'000;
-        if (whole < startTicks || whole > endTicks || (ticks - startTicks) / kTicksPerSecond < 0)
+        if (whole < startTicks || whole > endTicks)
             return false;
         if (!slotTicksKnown) {
             slotTicks = TicksOrZero(slot);
             slotTicksKnown = true;
         }
-        if ((ticks - slotTicks) / kTicksPerSecond > tolerance || i >= slots || !m_sensor.DecodeScannedValues(r))
+        if ((ticks - slotTicks) / kTicksPerSecond > tolerance || !m_sensor.DecodeScannedValues(r))
             return false;
         uint64_t version = 0;
         const ColumnConversions* conversions = m_profile.PrepareColumns(
@@ -576,8 +569,6 @@ int CContTSDoc::BuildOver(IProgressSink* progress, bool processedFile)
         const bool open = m_series.BeginColumnSample(t, ticks, m_profile.m_Pressure, m_profile.m_EnsembleCounter,
                                                      m_sensor, finished);
         runner->Add(rec, *conversions, version, finished, m_series.GetCount(), open);
-        laneRecord = rec;
-        slotLags = true;
         slotTicks = ticks + int64_t{interval} * kTicksPerSecond;
         done = ++i >= slots;
         lagging = rec;

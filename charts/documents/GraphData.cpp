@@ -107,6 +107,85 @@ double Step(double s) { return std::isfinite(s) && s >= 1.0 ? s : 1.0; }
 
 int64_t RoundIndex(double v) { return CheckedRoundToInt<int64_t>(static_cast<float>(v)); }
 
+// The unit vector of the cell's direction from east and north: the direction is
+// atan2(east, north), so its sine and cosine are east and north over the horizontal speed,
+// without the trigonometry. No speed gives direction 0, as atan2(0, 0) does.
+void AddDirection(CGraphData::CellSums& into, int cell, double east, double north)
+{
+    if (!std::isfinite(east) || !std::isfinite(north))
+        return;
+    double h = std::sqrt(east * east + north * north);
+    if (!std::isfinite(h))
+        h = std::hypot(east, north);
+    if (h > 0.0) {
+        into.dirSin[cell] += east / h;
+        into.dirCos[cell] += north / h;
+    } else {
+        into.dirCos[cell] += 1.0;
+    }
+}
+
+#if defined(BRISEL_AVX2_KERNELS)
+// AddDirections four cells at a time while all four have a finite, non-zero horizontal
+// speed; returns the first cell it did not take.
+__attribute__((target("avx2"))) int AddDirectionsAvx2(CGraphData::CellSums& into, const double* east,
+                                                      const double* north, const double* speed, int first, int last)
+{
+    int c = first;
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d infinity = _mm256_set1_pd(std::numeric_limits<double>::infinity());
+    for (; c + 4 <= last; c += 4) {
+        const __m256d e = _mm256_loadu_pd(east + c);
+        const __m256d n = _mm256_loadu_pd(north + c);
+        const __m256d h = speed ? _mm256_loadu_pd(speed + c)
+                                : _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(e, e), _mm256_mul_pd(n, n)));
+        const __m256d usable = _mm256_and_pd(_mm256_cmp_pd(h, zero, _CMP_GT_OQ), _mm256_cmp_pd(h, infinity, _CMP_LT_OQ));
+        if (_mm256_movemask_pd(usable) != 0xF) {
+            for (int j = c; j < c + 4; ++j)
+                AddDirection(into, j, east[j], north[j]);
+            continue;
+        }
+        _mm256_storeu_pd(into.dirSin + c, _mm256_add_pd(_mm256_loadu_pd(into.dirSin + c), _mm256_div_pd(e, h)));
+        _mm256_storeu_pd(into.dirCos + c, _mm256_add_pd(_mm256_loadu_pd(into.dirCos + c), _mm256_div_pd(n, h)));
+    }
+    return c;
+}
+#endif
+
+// AddDirection of cells first .. last - 1 of the columns; speed, when given, holds their
+// horizontal speeds as AddDirection computes them.
+void AddDirections(CGraphData::CellSums& into, const double* east, const double* north, const double* speed,
+                   int first, int last)
+{
+    int c = first;
+#if defined(BRISEL_AVX2_KERNELS)
+    if (HasAvx2())
+        c = AddDirectionsAvx2(into, east, north, speed, first, last);
+#endif
+#if defined(__SSE2__)
+    // Two cells at a time where both have a finite, non-zero horizontal speed: the same
+    // square roots and quotients as AddDirection gives them.
+    for (; c + 2 <= last; c += 2) {
+        const __m128d e = _mm_loadu_pd(east + c);
+        const __m128d n = _mm_loadu_pd(north + c);
+        const __m128d h =
+            speed ? _mm_loadu_pd(speed + c) : _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(e, e), _mm_mul_pd(n, n)));
+        // h is finite and above 0 only when east and north are finite too.
+        const __m128d usable = _mm_and_pd(_mm_cmpgt_pd(h, _mm_setzero_pd()),
+                                          _mm_cmplt_pd(h, _mm_set1_pd(std::numeric_limits<double>::infinity())));
+        if (_mm_movemask_pd(usable) != 3) {
+            AddDirection(into, c, east[c], north[c]);
+            AddDirection(into, c + 1, east[c + 1], north[c + 1]);
+            continue;
+        }
+        _mm_storeu_pd(into.dirSin + c, _mm_add_pd(_mm_loadu_pd(into.dirSin + c), _mm_div_pd(e, h)));
+        _mm_storeu_pd(into.dirCos + c, _mm_add_pd(_mm_loadu_pd(into.dirCos + c), _mm_div_pd(n, h)));
+    }
+#endif
+    for (; c < last; ++c)
+        AddDirection(into, c, east[c], north[c]);
+}
+
 } // namespace
 
 int CGraphData::CellSlotOf(int id) { return id >= 0 && id <= 26 ? kCellSlot[id] : -1; }
@@ -180,9 +259,6 @@ void CGraphData::SetCellGeometry(double firstCellOffset, double cellSize, double
 
 void CGraphData::SetDirections(bool directions) { m_directions = directions; }
 
-// The unit vector of the cell's direction from east and north: the direction is
-// atan2(east, north), so its sine and cosine are east and north over the horizontal speed,
-// without the trigonometry. No speed gives direction 0, as atan2(0, 0) does.
 void CGraphData::CellSums::Clear()
 {
     for (auto& row : sums)
@@ -192,30 +268,14 @@ void CGraphData::CellSums::Clear()
     std::fill(std::begin(dirCos), std::end(dirCos), 0.0);
 }
 
-void CGraphData::CellSums::CopyCells(const CellSums& other, int first, int last)
+void CGraphData::CellSums::CopyCells(const CellSums& other, int cells)
 {
-    first = std::clamp(first, 0, kMaxCurrentCells);
-    last = std::clamp(last, first, kMaxCurrentCells);
+    cells = std::clamp(cells, 0, kMaxCurrentCells);
     for (int s = 0; s < kCellArrays; ++s)
-        std::copy(other.sums[s] + first, other.sums[s] + last, sums[s] + first);
-    std::copy(other.samples + first, other.samples + last, samples + first);
-    std::copy(other.dirSin + first, other.dirSin + last, dirSin + first);
-    std::copy(other.dirCos + first, other.dirCos + last, dirCos + first);
-}
-
-void CGraphData::AddDirection(CellSums& into, int cell, double east, double north)
-{
-    if (!std::isfinite(east) || !std::isfinite(north))
-        return;
-    double h = std::sqrt(east * east + north * north);
-    if (!std::isfinite(h))
-        h = std::hypot(east, north);
-    if (h > 0.0) {
-        into.dirSin[cell] += east / h;
-        into.dirCos[cell] += north / h;
-    } else {
-        into.dirCos[cell] += 1.0;
-    }
+        std::copy(other.sums[s], other.sums[s] + cells, sums[s]);
+    std::copy(other.samples, other.samples + cells, samples);
+    std::copy(other.dirSin, other.dirSin + cells, dirSin);
+    std::copy(other.dirCos, other.dirCos + cells, dirCos);
 }
 
 void CGraphData::SetAnalogScales(double scale1, double scale2)
@@ -232,17 +292,10 @@ bool CGraphData::OpenSample(const CSystemTime& t, int64_t* deferred)
         m_firstTime = t;
     if (m_intervalStart.IsEmpty())
         m_intervalStart = t;
-    const int64_t d = t.DiffMilliseconds(m_intervalStart);
-    if (d != 0 && (d - int64_t{m_averaging} * 1000) / 10 >= 0) {
-        WritePendingTime();
-        if (deferred) {
+    if (IntervalDue(t.DiffMilliseconds(m_intervalStart))) {
+        if (deferred)
             *deferred = m_count;
-            FinishEnsemble(m_count);
-            ++m_count;
-            m_samples = 0;
-        } else {
-            FinishInterval();
-        }
+        CloseInterval(!deferred);
         m_intervalStart = t;
     }
     m_intervalStartTicks = -1;
@@ -286,7 +339,7 @@ void CGraphData::AddSample(const CSystemTime& t, const CProfileData& profile, co
         }
         r.cells = d.cells = m_cells;
         r.speedOfEnu = false;
-        AddCells(r, d, profile.m_CellQuality, 0, padded);
+        AddCells(r, d, profile.m_CellQuality, *m_open);
         AddEnsemble(profile.m_Pressure, profile.m_EnsembleCounter, sensor);
     }
     m_times[static_cast<size_t>(m_count)] = t.GetDateMs();
@@ -313,13 +366,9 @@ bool CGraphData::BeginColumnSample(const SYSTEMTIME& st, int64_t ticks, double p
         // OpenSample with the interval start's file time kept.
         if (m_count >= m_capacity)
             return false;
-        const int64_t d = (ticks - m_intervalStartTicks) / 10'000;
-        if (d != 0 && (d - int64_t{m_averaging} * 1000) / 10 >= 0) {
-            WritePendingTime();
+        if (IntervalDue((ticks - m_intervalStartTicks) / 10'000)) {
             finished = m_count;
-            FinishEnsemble(m_count);
-            ++m_count;
-            m_samples = 0;
+            CloseInterval(false);
             m_intervalStart = CSystemTime(st);
             m_intervalStartTicks = ticks;
         }
@@ -333,11 +382,10 @@ bool CGraphData::BeginColumnSample(const SYSTEMTIME& st, int64_t ticks, double p
 }
 
 void CGraphData::AddCells(const ProfileColumns& results, const CurrentColumns& decoded, const uint8_t* quality,
-                          int first, int last, CellSums* into)
+                          CellSums& open)
 {
-    CellSums& open = into ? *into : *m_open;
     const int cells = std::min({m_cells, results.cells, decoded.cells});
-    last = std::min(last, (cells + 3) / 4 * 4);
+    const int last = (cells + 3) / 4 * 4;
     const double* doubles[15] = {results.beam[0], results.beam[1], results.beam[2], results.beam[3],
                                  results.xyz[0],  results.xyz[1],  results.xyz[2],  results.enu[0],
                                  results.enu[1],  results.enu[2],  results.speed,   decoded.snr[0],
@@ -357,7 +405,7 @@ void CGraphData::AddCells(const ProfileColumns& results, const CurrentColumns& d
         const bool anyOne = ((ones - 0x01010101u) & ~ones & 0x80808080u) != 0;
         return !anyOne || (g == 0 && m_zCell && taken(1) && taken(2) && taken(3));
     };
-    int g = first;
+    int g = 0;
     while (g < last) {
         // The run of groups that go together, slot by slot.
         int end = g;
@@ -391,66 +439,6 @@ void CGraphData::AddCells(const ProfileColumns& results, const CurrentColumns& d
         g += 4;
     }
 }
-
-void CGraphData::AddDirections(CellSums& into, const double* east, const double* north, const double* speed,
-                               int first, int last)
-{
-    int c = first;
-#if defined(BRISEL_AVX2_KERNELS)
-    if (HasAvx2())
-        c = AddDirectionsAvx2(into, east, north, speed, first, last);
-#endif
-#if defined(__SSE2__)
-    // Two cells at a time where both have a finite, non-zero horizontal speed: the same
-    // square roots and quotients as AddDirection gives them.
-    for (; c + 2 <= last; c += 2) {
-        const __m128d e = _mm_loadu_pd(east + c);
-        const __m128d n = _mm_loadu_pd(north + c);
-        const __m128d h =
-            speed ? _mm_loadu_pd(speed + c) : _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(e, e), _mm_mul_pd(n, n)));
-        // h is finite and above 0 only when east and north are finite too.
-        const __m128d usable = _mm_and_pd(_mm_cmpgt_pd(h, _mm_setzero_pd()),
-                                          _mm_cmplt_pd(h, _mm_set1_pd(std::numeric_limits<double>::infinity())));
-        if (_mm_movemask_pd(usable) != 3) {
-            AddDirection(into, c, east[c], north[c]);
-            AddDirection(into, c + 1, east[c + 1], north[c + 1]);
-            continue;
-        }
-        _mm_storeu_pd(into.dirSin + c, _mm_add_pd(_mm_loadu_pd(into.dirSin + c), _mm_div_pd(e, h)));
-        _mm_storeu_pd(into.dirCos + c, _mm_add_pd(_mm_loadu_pd(into.dirCos + c), _mm_div_pd(n, h)));
-    }
-#endif
-    for (; c < last; ++c)
-        AddDirection(into, c, east[c], north[c]);
-}
-
-#if defined(BRISEL_AVX2_KERNELS)
-// AddDirections four cells at a time while all four have a finite, non-zero horizontal
-// speed; returns the first cell it did not take.
-__attribute__((target("avx2"))) int CGraphData::AddDirectionsAvx2(CellSums& into, const double* east,
-                                                                   const double* north, const double* speed,
-                                                                   int first, int last)
-{
-    int c = first;
-    const __m256d zero = _mm256_setzero_pd();
-    const __m256d infinity = _mm256_set1_pd(std::numeric_limits<double>::infinity());
-    for (; c + 4 <= last; c += 4) {
-        const __m256d e = _mm256_loadu_pd(east + c);
-        const __m256d n = _mm256_loadu_pd(north + c);
-        const __m256d h = speed ? _mm256_loadu_pd(speed + c)
-                                : _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(e, e), _mm256_mul_pd(n, n)));
-        const __m256d usable = _mm256_and_pd(_mm256_cmp_pd(h, zero, _CMP_GT_OQ), _mm256_cmp_pd(h, infinity, _CMP_LT_OQ));
-        if (_mm256_movemask_pd(usable) != 0xF) {
-            for (int j = c; j < c + 4; ++j)
-                AddDirection(into, j, east[j], north[j]);
-            continue;
-        }
-        _mm256_storeu_pd(into.dirSin + c, _mm256_add_pd(_mm256_loadu_pd(into.dirSin + c), _mm256_div_pd(e, h)));
-        _mm256_storeu_pd(into.dirCos + c, _mm256_add_pd(_mm256_loadu_pd(into.dirCos + c), _mm256_div_pd(n, h)));
-    }
-    return c;
-}
-#endif
 
 void CGraphData::AddEnsemble(double pressure, int32_t counter, const CSensorData& sensor)
 {
@@ -488,30 +476,30 @@ void CGraphData::AddEnsemble(double pressure, int32_t counter, const CSensorData
     ++m_samples;
 }
 
-void CGraphData::FinishInterval()
+void CGraphData::FinishInterval() { CloseInterval(true); }
+
+void CGraphData::CloseInterval(bool cells)
 {
     WritePendingTime();
     if (m_count >= m_capacity)
         return;
-    FinishCells(m_count, 0, m_cells);
+    if (cells)
+        FinishCells(m_count, *m_open);
     FinishEnsemble(m_count);
     ++m_count;
     m_samples = 0;
 }
 
-void CGraphData::FinishCells(int64_t interval, int first, int last, CellSums* from)
+void CGraphData::FinishCells(int64_t interval, CellSums& open)
 {
-    CellSums& open = from ? *from : *m_open;
     if (interval < 0 || interval >= m_capacity)
         return;
-    first = std::max(first, 0);
-    last = std::min(last, m_cells);
     const size_t k = static_cast<size_t>(interval);
     const size_t cap = static_cast<size_t>(m_capacity);
     for (int s = 0; s < kCellArrays; ++s) {
         float* sums = open.sums[s];
         float* out = &m_cellArrays[static_cast<size_t>(s) * m_cells * cap + k];
-        for (int c = first; c < last; ++c) {
+        for (int c = 0; c < m_cells; ++c) {
             const int n = open.samples[c];
             float& v = out[static_cast<size_t>(c) * cap];
             if (n == 0 || (s == kDirectionSlot && !m_directions))
@@ -523,7 +511,7 @@ void CGraphData::FinishCells(int64_t interval, int first, int last, CellSums* fr
             sums[c] = 0.0f;
         }
     }
-    for (int c = first; c < last; ++c) {
+    for (int c = 0; c < m_cells; ++c) {
         open.samples[c] = 0;
         open.dirSin[c] = open.dirCos[c] = 0.0;
     }

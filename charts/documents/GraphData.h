@@ -27,8 +27,8 @@ public:
         alignas(128) double dirSin[kMaxCurrentCells];
         alignas(128) double dirCos[kMaxCurrentCells];
         void Clear();
-        // Cells first .. last - 1 from other.
-        void CopyCells(const CellSums& other, int first, int last);
+        // Cells 0 .. cells - 1 from other.
+        void CopyCells(const CellSums& other, int cells);
     };
     CellSums& OpenSums() { return *m_open; }
     // Largest bytes one build may hold; more is refused as lack of memory.
@@ -57,20 +57,19 @@ public:
     // is added once capacity intervals are in use.
     void AddSample(const CSystemTime& t, const CProfileData& profile, const CSensorData& sensor, int mode);
     // AddSample (mode 0) of an ensemble whose cells come by column, in steps that callers may
-    // share out among threads, each cell's steps in the samples' order. BeginColumnSample: the interval of the sample at t and its per-ensemble
-    // values; where it closes the open interval, that one's per-ensemble values are finished
-    // and finished is its index, whose cells FinishCells must finish before the sample's cells
-    // are added (-1 otherwise). FALSE when capacity intervals are in use: no cells to add.
+    // share out among threads by interval, each interval's steps in the samples' order.
+    // BeginColumnSample: the interval of the sample at t and its per-ensemble values; where it
+    // closes the open interval, that one's per-ensemble values are finished and finished is
+    // its index, whose cells FinishCells must finish before the sample's cells are added (-1
+    // otherwise). FALSE when capacity intervals are in use: no cells to add.
     // ticks: the file time of t, a valid date-time, in 100 ns units.
     bool BeginColumnSample(const SYSTEMTIME& t, int64_t ticks, double pressure, int32_t counter,
                            const CSensorData& sensor, int64_t& finished);
-    // The cells first .. last - 1 of interval k from their sums (the open sums or those
-    // given), which start again at 0.
-    void FinishCells(int64_t k, int first, int last, CellSums* sums = nullptr);
-    // The values of cells first .. last - 1 (first a multiple of four) into the sums (the open
-    // sums or those given).
-    void AddCells(const ProfileColumns& results, const CurrentColumns& decoded, const uint8_t* quality, int first,
-                  int last, CellSums* sums = nullptr);
+    // The cells of interval k from the sums, which start again at 0.
+    void FinishCells(int64_t k, CellSums& sums);
+    // The values of the cells into the sums.
+    void AddCells(const ProfileColumns& results, const CurrentColumns& decoded, const uint8_t* quality,
+                  CellSums& sums);
     void FinishInterval();
     int FinishAll();
 
@@ -110,23 +109,22 @@ private:
     float CellValue(int slot, int cell, int64_t k) const;
     float ValueAt(int id, int cell, int64_t k) const;
     double TimeAt(int64_t k) const;
-    static void AddDirection(CellSums& sums, int cell, double east, double north);
     // The interval the sample at t goes into: the open one, or a new one when t lies an
     // averaging interval or more after its start; the open one is finished whole, or without
     // its cells (whose index goes to deferred) when deferred is given. FALSE when capacity
     // intervals are in use.
     bool OpenSample(const CSystemTime& t, int64_t* deferred = nullptr);
+    // Whether a sample ms milliseconds after the open interval's start opens a new interval.
+    bool IntervalDue(int64_t ms) const { return ms != 0 && (ms - int64_t{m_averaging} * 1000) / 10 >= 0; }
+    // The open interval finished (its time written first): its cells too when cells is set.
+    // Nothing but the time once capacity intervals are in use.
+    void CloseInterval(bool cells);
     void FinishEnsemble(int64_t k);
     void WritePendingTime();
     void AddEnsemble(double pressure, int32_t counter, const CSensorData& sensor);
-    // AddDirection of cells first .. last - 1 of the columns; speed, when given, holds their
-    // horizontal speeds as AddDirection computes them.
-    static void AddDirections(CellSums& sums, const double* east, const double* north, const double* speed, int first,
-                              int last);
-    static int AddDirectionsAvx2(CellSums& sums, const double* east, const double* north, const double* speed,
-                                 int first, int last);
 
-    // Read by every caller sharing out the cells; written only between builds.
+    // Read by every thread a caller shares the intervals out among; written only between
+    // builds.
     int m_beams = 0;
     int m_cells = 0;
     int64_t m_capacity = 0;
