@@ -65,8 +65,6 @@ public:
     virtual void SaveSettings() = 0;
     // Entering the page; the current and wave pages reload from their settings.
     virtual void OnSetActive() {}
-    // The shared handler of the pages' fields: the page is modified, the controls are read.
-    void OnFieldChanged() { SetModified(); }
     void SetModified(bool modified = true) { m_bModified = modified; }
     bool IsModified() const { return m_bModified; }
 

@@ -324,8 +324,7 @@ bool FindHotSpot(ChartObject* c, int px, int py, ChartHotSpot& hs)
     double best = tol * tol + 1e-9;
     bool found = false;
     const DataView data(m);
-    const DataSummary* summary =
-        L.ranges.summary && L.ranges.generation == m.DataGeneration() ? L.ranges.summary.get() : nullptr;
+    const DataSummary* summary = CurrentSummary(L.ranges, m);
     auto toPx = [&](double x) { return ScaleToPixel(L.x, x, L.plot.x, L.plot.w, false); };
     for (const AxisLayout& a : L.axes) {
         for (int k = 0; k < a.subsetCount; ++k) {
@@ -721,10 +720,10 @@ std::string ChartExportTextString(HCHART h)
         if (drawn.empty() || std::find(drawn.begin(), drawn.end(), static_cast<double>(s)) != drawn.end())
             subsets.push_back(s);
     }
-    const int points = PointCount(m);
-    const DataView data(m);  // the missing values, looked up once
-    const std::vector<double>& xs = m.GetNums(m.GetInt(kUseDates) != 0 ? kXDates : kXData);
-    const std::vector<double>& ys = m.GetNums(kYData);
+    const DataView data(m);
+    const int points = data.Points();
+    const std::vector<double>& xs = data.Xs();
+    const std::vector<double>& ys = data.Ys();
     auto xAt = [&](int s, int p, double& x) {
         const size_t i = static_cast<size_t>(s) * static_cast<size_t>(points) + static_cast<size_t>(p);
         if (i >= xs.size() || data.Missing(xs[i])) return false;
@@ -1120,7 +1119,7 @@ int ChartRenderTo(HCHART h, Canvas& canvas, double scale)
     if (!c || !(scale > 0) || !std::isfinite(scale)) return 0;
     // Unchanged data since the last rebuild: what it read from them is reused.
     ChartLayout L = ComputeLayout(c->model, canvas, scale, &c->layout.ranges);
-    if (!c->layout.valid || c->layout.ranges.generation != L.ranges.generation) c->layout.ranges = L.ranges;
+    c->layout.ranges = L.ranges;
     for (ChartLayerEntry& e : c->layers)
         if (e.layer) e.layer->Prepare(L);
     RenderChart(c->model, L, canvas, c->layers);

@@ -181,7 +181,6 @@ const PropValue* ChartModel::FindAt(int number, int axis) const
 
 void ChartModel::Touch(int number)
 {
-    ++m_generation;
     switch (number) {
     case kXData: case kYData: case kZData: case kXDates: case kUseDates: case kSubsets: case kPoints:
     case kMissing1: case kMissing2: case kMissing3:

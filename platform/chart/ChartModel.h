@@ -68,12 +68,9 @@ public:
     const std::map<Key, PropValue>& All() const { return m_props; }
     std::map<Key, PropValue>& AllMutable()
     {
-        ++m_generation;
         ++m_dataGeneration;
         return m_props;
     }
-    // Changes with every write.
-    uint64_t Generation() const { return m_generation; }
     // Changes with every write of what the points are read from (the data arrays, the counts,
     // the date switch and the missing values); layouts keep what they read from the data by it.
     uint64_t DataGeneration() const { return m_dataGeneration; }
@@ -83,7 +80,6 @@ private:
     int IndexOf(int number) const;
 
     std::map<Key, PropValue> m_props;
-    uint64_t m_generation = 0;
     uint64_t m_dataGeneration = 0;
 };
 

@@ -387,6 +387,34 @@ bool CleanOrderedSummary(const double* X, const double* Y, size_t n, const doubl
     return true;
 }
 
+// The summary of the sum.count points from `base` on, read one by one. kOwnX: their X are all in
+// the array, and their order is checked on the way; else X past the array's end are the point
+// numbers, and the X are not taken as ordered.
+template <bool kOwnX>
+void ReadSummary(const DataView& data, size_t base, SubsetSummary& sum)
+{
+    const std::vector<double>& xs = data.Xs();
+    const double* Y = data.Ys().data() + base;
+    sum.xOrdered = kOwnX;
+    double prev = 0.0;
+    for (size_t p = 0; p < sum.count; ++p) {
+        const double x = kOwnX || base + p < xs.size() ? xs[base + p] : static_cast<double>(p + 1), y = Y[p];
+        const bool xMissing = data.Missing(x);
+        if constexpr (kOwnX) {
+            if (xMissing || (p > 0 && !(x >= prev))) sum.xOrdered = false;
+            else if (p > 0) sum.maxStep = std::max(sum.maxStep, x - prev);
+            prev = x;
+        }
+        const bool yMissing = data.Missing(y);
+        if (yMissing) sum.yClean = false;
+        if (xMissing || yMissing) continue;
+        sum.x.Add(x);
+        sum.y.Add(y);
+        if (x > 0) sum.xPositive.Add(x);
+        if (y > 0) sum.yPositive.Add(y);
+    }
+}
+
 }  // namespace
 
 std::shared_ptr<const DataSummary> SummariseData(const ChartModel& m)
@@ -402,42 +430,16 @@ std::shared_ptr<const DataSummary> SummariseData(const ChartModel& m)
         SubsetSummary& sum = out->subsets[s];
         const size_t base = s * points;
         sum.count = std::min(points, ys.size() - base);
-        const double* Y = ys.data() + base;
-        sum.xOrdered = xs.size() >= base + sum.count;
-        if (sum.xOrdered && CleanOrderedSummary(xs.data() + base, Y, sum.count, data.MissingValues(), sum)) {
-            // Nothing missing and X in order.
-        } else if (sum.xOrdered) {
-            // X from the array: one pass that also checks their order.
-            sum = SubsetSummary{};
-            sum.count = std::min(points, ys.size() - base);
-            sum.xOrdered = true;
-            const double* X = xs.data() + base;
-            double prev = 0.0;
-            for (size_t p = 0; p < sum.count; ++p) {
-                const double x = X[p], y = Y[p];
-                const bool xMissing = data.Missing(x);
-                if (xMissing || (p > 0 && !(x >= prev))) sum.xOrdered = false;
-                else if (p > 0) sum.maxStep = std::max(sum.maxStep, x - prev);
-                prev = x;
-                const bool yMissing = data.Missing(y);
-                if (yMissing) sum.yClean = false;
-                if (xMissing || yMissing) continue;
-                sum.x.Add(x);
-                sum.y.Add(y);
-                if (x > 0) sum.xPositive.Add(x);
-                if (y > 0) sum.yPositive.Add(y);
-            }
+        if (xs.size() < base + sum.count) {
+            ReadSummary<false>(data, base, sum);
+        } else if (CleanOrderedSummary(xs.data() + base, ys.data() + base, sum.count, data.MissingValues(), sum)) {
+            sum.xOrdered = true;  // nothing missing and X in order
         } else {
-            for (size_t p = 0; p < sum.count; ++p) {
-                const double x = base + p < xs.size() ? xs[base + p] : static_cast<double>(p + 1), y = Y[p];
-                const bool yMissing = data.Missing(y);
-                if (yMissing) sum.yClean = false;
-                if (data.Missing(x) || yMissing) continue;
-                sum.x.Add(x);
-                sum.y.Add(y);
-                if (x > 0) sum.xPositive.Add(x);
-                if (y > 0) sum.yPositive.Add(y);
-            }
+            // What the try filled in is dropped: the points are read one by one.
+            const size_t count = sum.count;
+            sum = SubsetSummary{};
+            sum.count = count;
+            ReadSummary<true>(data, base, sum);
         }
     }
     for (double z : m.GetNums(kZData))
@@ -463,12 +465,11 @@ ChartLayout ComputeLayout(const ChartModel& m, Canvas& canvas, double scale, con
 
     // X range over every drawn point.
     const bool xLog = m.GetInt(kXMode) == 2;
-    if (reuse && reuse->valid && reuse->summary && reuse->generation == m.DataGeneration()) {
+    if (reuse && CurrentSummary(*reuse, m)) {
         L.ranges = *reuse;
     } else {
         L.ranges.summary = SummariseData(m);
         L.ranges.generation = m.DataGeneration();
-        L.ranges.valid = true;
     }
     const DataSummary& data = *L.ranges.summary;
     Extent xe;
@@ -623,16 +624,22 @@ struct Painter {
                 pts.push_back(p);
                 return;
             }
-            const double col = std::floor(p.x);
+            AddSpan(std::floor(p.x), p.y, p.y, p.y);
+        }
+        // Points of pixel column col from top to bottom, the last of them at y.
+        void AddSpan(double col, double top, double bottom, double y)
+        {
             if (!open || col != column) {
                 Flush();
                 open = true;
                 column = col;
-                lo = hi = p.y;
+                lo = top;
+                hi = bottom;
+            } else {
+                lo = std::min(lo, top);
+                hi = std::max(hi, bottom);
             }
-            lo = std::min(lo, p.y);
-            hi = std::max(hi, p.y);
-            last = p.y;
+            last = y;
         }
     };
 
@@ -699,10 +706,8 @@ struct Painter {
     // The summary of a subset when it was read from the data drawn now.
     const SubsetSummary* Summary(int subset) const
     {
-        const DataSummary* d = L.ranges.summary.get();
-        if (!d || L.ranges.generation != m.DataGeneration() || subset < 0 ||
-            static_cast<size_t>(subset) >= d->subsets.size())
-            return nullptr;
+        const DataSummary* d = CurrentSummary(L.ranges, m);
+        if (!d || subset < 0 || static_cast<size_t>(subset) >= d->subsets.size()) return nullptr;
         return &d->subsets[static_cast<size_t>(subset)];
     }
 
@@ -724,7 +729,6 @@ struct Painter {
             for (size_t p = 0; p < n; ++p) point(static_cast<int>(p));
             return;
         }
-        const double* miss = data.MissingValues();
         size_t p = 0;
         size_t width = 1;  // points in the column before: where the next end is looked for first
         while (p < n) {
@@ -747,8 +751,8 @@ struct Painter {
             const size_t e = lo;
             width = e - p;
             double ymin = 0, ymax = 0;
-            const bool whole = sum.yClean ? (ColumnRange(Y + p, e - p, ymin, ymax), true)
-                                          : ColumnRange(Y + p, e - p, miss, ymin, ymax);
+            const bool whole = sum.yClean ? ColumnRange<false>(Y + p, e - p, data, ymin, ymax)
+                                          : ColumnRange<true>(Y + p, e - p, data, ymin, ymax);
             // The mapping is monotonic, so the pixel range is the mapped value range.
             const double a = yk * ymin + y0, b = yk * ymax + y0, last = yk * Y[e - 1] + y0;
             if (!whole || !Finite(a) || !Finite(b) || !Finite(last)) {
@@ -756,68 +760,32 @@ struct Painter {
                 p = e;
                 continue;
             }
-            const double top = std::min(a, b), bottom = std::max(a, b);
-            if (!run.open || col != run.column) {
-                run.Flush();
-                run.open = true;
-                run.column = col;
-                run.lo = top;
-                run.hi = bottom;
-            } else {
-                run.lo = std::min(run.lo, top);
-                run.hi = std::max(run.hi, bottom);
-            }
-            run.last = last;
+            run.AddSpan(col, std::min(a, b), std::max(a, b), last);
             lastX = X[e - 1];
             haveLast = true;
             p = e;
         }
     }
 
-    // The smallest and largest of n > 0 values.
-    static void ColumnRange(const double* y, size_t n, double& lo, double& hi)
-    {
-        // Four independent lanes keep the loop from waiting on one comparison chain.
-        double l0 = y[0], l1 = y[0], l2 = y[0], l3 = y[0], h0 = y[0], h1 = y[0], h2 = y[0], h3 = y[0];
-        size_t i = 0;
-        for (; i + 4 <= n; i += 4) {
-            const double a = y[i], b = y[i + 1], c = y[i + 2], d = y[i + 3];
-            l0 = a < l0 ? a : l0;
-            l1 = b < l1 ? b : l1;
-            l2 = c < l2 ? c : l2;
-            l3 = d < l3 ? d : l3;
-            h0 = a > h0 ? a : h0;
-            h1 = b > h1 ? b : h1;
-            h2 = c > h2 ? c : h2;
-            h3 = d > h3 ? d : h3;
-        }
-        for (; i < n; ++i) {
-            l0 = y[i] < l0 ? y[i] : l0;
-            h0 = y[i] > h0 ? y[i] : h0;
-        }
-        lo = std::min(std::min(l0, l1), std::min(l2, l3));
-        hi = std::max(std::max(h0, h1), std::max(h2, h3));
-    }
-
-    // The same, false when one of the values is missing.
-    static bool ColumnRange(const double* y, size_t n, const double* miss, double& lo, double& hi)
+    // The smallest and largest of n > 0 values; with kCheckMissing, false when one of them is missing.
+    template <bool kCheckMissing>
+    static bool ColumnRange(const double* y, size_t n, const DataView& data, double& lo, double& hi)
     {
         // Four independent lanes keep the loop from waiting on one comparison chain.
         double l[4] = {y[0], y[0], y[0], y[0]}, h[4] = {y[0], y[0], y[0], y[0]};
         bool bad = false;
-        const double m0 = miss[0], m1 = miss[1], m2 = miss[2];
         size_t i = 0;
         for (; i + 4 <= n; i += 4) {
             for (int k = 0; k < 4; ++k) {
                 const double v = y[i + static_cast<size_t>(k)];
-                bad |= !(v - v == 0.0) | (v == m0) | (v == m1) | (v == m2);
+                if constexpr (kCheckMissing) bad |= data.MissingBranchless(v);
                 l[k] = v < l[k] ? v : l[k];
                 h[k] = v > h[k] ? v : h[k];
             }
         }
         for (; i < n; ++i) {
             const double v = y[i];
-            bad |= !(v - v == 0.0) | (v == m0) | (v == m1) | (v == m2);
+            if constexpr (kCheckMissing) bad |= data.MissingBranchless(v);
             l[0] = v < l[0] ? v : l[0];
             h[0] = v > h[0] ? v : h[0];
         }

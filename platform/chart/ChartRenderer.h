@@ -69,10 +69,15 @@ struct DataSummary {
 
 // What a layout read from the data, kept for the model's data generation it was read at.
 struct DataRanges {
-    bool valid = false;
     uint64_t generation = 0;
     std::shared_ptr<const DataSummary> summary;
 };
+
+// The summary of r when it was read from the model's data as they are now, else nullptr.
+inline const DataSummary* CurrentSummary(const DataRanges& r, const ChartModel& m)
+{
+    return r.summary && r.generation == m.DataGeneration() ? r.summary.get() : nullptr;
+}
 
 struct ChartLayout {
     bool valid = false;
@@ -124,6 +129,11 @@ public:
         return !Missing(x) && !Missing(y);
     }
     bool Missing(double v) const { return !(v - v == 0.0) || v == m_missing[0] || v == m_missing[1] || v == m_missing[2]; }
+    // The same without branches, for tight loops over values that are seldom missing.
+    bool MissingBranchless(double v) const
+    {
+        return !(v - v == 0.0) | (v == m_missing[0]) | (v == m_missing[1]) | (v == m_missing[2]);
+    }
     int Subsets() const { return m_subsets; }
     int Points() const { return m_points; }
     const std::vector<double>& Xs() const { return m_xs; }

@@ -370,11 +370,11 @@ TEST(ProcSettingsPsh, ModifiedUntilAppliedOrANewWorkspace)
     EXPECT_TRUE(proc.sheet.IsModified());
     proc.sheet.OnOK();
     EXPECT_FALSE(proc.sheet.IsModified());
-    proc.sheet.m_pCurrentPage->OnFieldChanged();
+    proc.sheet.m_pCurrentPage->SetModified();
     proc.sheet.OnApplyNow();
     EXPECT_FALSE(proc.sheet.IsModified());
     // New or Open: the pages show the other workspace, the edits are gone.
-    proc.sheet.m_pCurrentPage->OnFieldChanged();
+    proc.sheet.m_pCurrentPage->SetModified();
     proc.sheet.m_pWavePage->OnRadioClicked();
     proc.sheet.ReloadWorkspaceSettings();
     EXPECT_FALSE(proc.sheet.IsModified());
@@ -382,7 +382,7 @@ TEST(ProcSettingsPsh, ModifiedUntilAppliedOrANewWorkspace)
     // A view page whose document closed: nowhere to write, nothing pending.
     SheetFixture view(CProcSettingsPsh::kViewSheetMask);
     view.sheet.SetDocument(&profile, CProcSettingsPsh::kViewSheetMask);
-    view.sheet.m_pAvgPage->OnFieldChanged();
+    view.sheet.m_pAvgPage->SetModified();
     view.sheet.DocumentClosed(&profile);
     view.sheet.OnOK();
     EXPECT_FALSE(view.sheet.IsModified());

@@ -478,7 +478,7 @@ bool CSettingsPageWx::FromWindow()
     return true;
 }
 
-std::vector<int> CSettingsPageWx::ReadQuietly()
+std::vector<int> CSettingsPageWx::ReadQuietly(int refusedId, std::string* refusal)
 {
     std::vector<int> unread;
     for (const EditField& f : EditFields()) {
@@ -486,10 +486,13 @@ std::vector<int> CSettingsPageWx::ReadQuietly()
             continue;
         FieldValue value;
         std::string message;
-        if (ReadField(f, TextOf(f.id), value, message) == FieldRead::kRead)
+        const FieldRead read = ReadField(f, TextOf(f.id), value, message);
+        if (read == FieldRead::kRead)
             Store(f, value);
         else
             unread.push_back(f.id);
+        if (read == FieldRead::kRefused && f.id == refusedId && refusal)
+            *refusal = message;
     }
     ReadStates();
     return unread;
@@ -539,20 +542,18 @@ void CSettingsPageWx::OnEditChanged(wxCommandEvent& event)
         read = static_cast<CProcWavePpg&>(m_page).OnEditChange(field->id, text);
         break;
     default:
-        m_page.OnFieldChanged();
+        m_page.SetModified();
         break;
     }
     if (!read)
         return;
     // Text that cannot become a number says so at once; empty text, a sign or an open
     // exponent wait until the field is left.
-    FieldValue value;
-    std::string message;
-    const bool refused = ReadField(*field, text, value, message) == FieldRead::kRefused;
-    ReadQuietly();
+    std::string refusal;
+    ReadQuietly(field->id, &refusal);
     Modified();
-    if (refused)
-        Refuse(field->id, message);
+    if (!refusal.empty())
+        Refuse(field->id, refusal);
 }
 
 void CSettingsPageWx::OnEditKillFocus(wxFocusEvent& event)
@@ -591,7 +592,7 @@ void CSettingsPageWx::OnClick(wxCommandEvent& event)
     if (m_detached)
         return;
     if (m_page.GetPageMask() != PSH_PAGE_WAVE) {
-        m_page.OnFieldChanged();
+        m_page.SetModified();
         ReadQuietly();
         Modified();
         return;

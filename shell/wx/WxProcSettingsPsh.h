@@ -69,8 +69,9 @@ private:
                                std::string& message);
     static void Store(const EditField& field, const FieldValue& value);
     // Every field that reads into its member, the check states too; no message. Returns the
-    // edits that did not read: they keep their text for the user to finish.
-    std::vector<int> ReadQuietly();
+    // edits that did not read: they keep their text for the user to finish. `refusal`, when
+    // given, gets the message of field refusedId if its text cannot become a number.
+    std::vector<int> ReadQuietly(int refusedId = 0, std::string* refusal = nullptr);
     void ReadStates();
     void ToWindow(const std::vector<int>& keepText);
     // The data exchange's message, then the focus on the field with its text selected.
