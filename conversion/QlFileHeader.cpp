@@ -12,6 +12,9 @@
 #include <cmath>
 
 using report::Item;
+using report::MetreText;
+using report::MillimetreText;
+using report::SyncLines;
 
 namespace {
 
@@ -92,31 +95,6 @@ std::string CommentLines(const std::string& comments)
     return text;
 }
 
-// Centimetres as millimetres to 0.1 mm, and as metres to 0.01 m.
-std::string MillimetreText(double cm) { return StrPrintf("%.1lf mm", RoundHalfAway(cm * 100.0) * 0.1); }
-std::string MetreText(double cm) { return StrPrintf("%.2lf m", RoundHalfAway(cm) * 0.01); }
-
-// The velocimeters' sync lines: the output sync with the kind's own word for "none", then an
-// input-sync line for each input flag that is set. The lab velocimeter's master line sits
-// between them.
-std::string SyncLines(const CConfig& c, const char* ownSync, bool master)
-{
-    std::string t = Item("Output sync", c.m_AnalogInputBits[0] ? "OTHER SENSOR" : ownSync);
-    if (master)
-        t += Item("Output sync", "MASTER");
-    return t + report::InputSyncLines(c);
-}
-
-// The burst lines of the high-resolution and newer-platform profilers.
-std::string BurstLines(const CConfig& c, bool burst)
-{
-    if (!burst)
-        return Item("Burst sampling", "OFF") + Item("Samples per burst", report::kMissing) +
-               Item("Sampling rate", report::kMissing);
-    return Item("Burst sampling", "ON") + Item("Samples per burst", StrPrintf("%d", c.m_BurstSamples)) +
-           Item("Sampling rate", StrPrintf("%d Hz", SamplingRateFromCode(c.m_SamplingRateCode)));
-}
-
 // "Onboard wave processing" of the wave profiler, with its settings when it is on.
 std::string OnboardProcessingLines(const CConfig& c)
 {
@@ -187,34 +165,7 @@ std::string UserSetupText(CQlFile& f)
     case INSTRUMENT_TYPE_WAVE_PROFILER:
     case INSTRUMENT_TYPE_LARGE_PROFILER:
         if (highResolution) {
-            t += Item("Measurement/Burst interval", sec(c.m_MeasurementInterval));
-            t += Item("Cell size",
-                      StrPrintf("%d mm", CheckedFloatToInt<int>(BeamToVertical3(c.m_CellSize) * 1000.0)));
-            switch (c.m_HrLagMode) {
-            case 0:
-                t += Item("Orientation", "DOWNLOOKING");
-                t += Item("Distance to bottom", StrPrintf("%.2lf m", c.m_HrProfileRange[0]));
-                break;
-            case 1:
-                t += Item("Orientation", "UPLOOKING SHALLOW WATER");
-                t += Item("Distance to surface", StrPrintf("%.2lf m", c.m_HrProfileRange[1]));
-                break;
-            default:
-                t += Item("Orientation", "UPLOOKING DEEP WATER");
-                t += Item("Requested velocity range", StrPrintf("%.2lf m/s", c.m_HrMaxVelocity));
-                break;
-            }
-            t += Item("Extended velocity range", report::OnOffText(c.m_HrSecondLag != 0));
-            t += Item("Pulse distance (Lag1)", StrPrintf("%.2lf m", BeamToVertical2(c.m_HrLag)));
-            t += Item("Pulse distance (Lag2)", StrPrintf("%.2lf m", BeamToVertical2(c.LagToDistance(c.m_Lag2))));
-            t += Item("Profile range", StrPrintf("%.2lf m", c.m_ProfileExtent));
-            t += Item("Horizontal velocity range", StrPrintf("%.2lf m/s", c.m_HorizontalVelocityRange));
-            t += Item("Vertical velocity range", StrPrintf("%.2lf m/s", c.m_BeamVelocityRange));
-            t += Item("Number of cells", StrPrintf("%d", c.m_Cells));
-            t += Item("Average interval", sec(c.m_AverageInterval));
-            t += Item("Blanking distance", StrPrintf("%.3lf m", BeamToVertical3(c.m_Blanking * 0.01)));
-            t += Item("Measurement load", StrPrintf("%d %%", c.m_DisplayLoad));
-            t += BurstLines(c, c.m_BurstMode != 0);
+            t += report::HighResolutionProfilerLines(c);
         } else if (c.m_IsXb3rp) {
             t += Item("Measurement/Burst interval", sec(c.m_MeasurementInterval));
             t += Item("Number of cells", StrPrintf("%d", c.m_Cells));
@@ -224,7 +175,7 @@ std::string UserSetupText(CQlFile& f)
             t += Item("Average interval", sec(c.m_AverageInterval));
             t += Item("Measurement load", StrPrintf("%d %%", c.m_MeasurementLoad));
             // Burst sampling on the newer platform: bit 3 or bit 5 of the extended flags.
-            t += BurstLines(c, (conf.GetExtendedFlags() & 0x28) != 0);
+            t += report::BurstLines(c, (conf.GetExtendedFlags() & 0x28) != 0);
         } else {
             t += Item("Profile interval", sec(c.m_MeasurementInterval));
             t += Item("Number of cells", StrPrintf("%d", c.m_Cells));
@@ -327,51 +278,10 @@ std::string UserSetupText(CQlFile& f)
         break;
     }
 
-    // Common lines.
-    if (kind != INSTRUMENT_TYPE_VELOCIMETER && kind != INSTRUMENT_TYPE_LAB_VELOCIMETER) {
-        auto input = [](int mode) { return mode == 1 ? "STANDARD" : mode == 2 ? "WAVE" : "NONE"; };
-        t += Item("Analog input 1", input(c.m_AnalogInput1));
-        if (kind == INSTRUMENT_TYPE_CURRENT_METER) {
-            t += Item("External input 2", c.m_AnalogInput2 == 1 ? (c.m_ModeFlag9 == 1 ? "SERIAL CT" : "STANDARD")
-                                                                : input(c.m_AnalogInput2));
-            t += Item("External input 3", c.m_SerialOutputFlag == 1 ? "HYDROLAB MS5" : "NONE");
-        } else {
-            t += Item("Analog input 2", input(c.m_AnalogInput2));
-        }
-        t += Item("Power output", report::EnabledText(c.m_ModeFlag8 == 1));
-        if (kind == INSTRUMENT_TYPE_LARGE_PROFILER)
-            t += Item("Delayed start", c.m_CalendarFlag ? sec(c.m_CalendarWord434) : std::string("DISABLED"));
-    }
-    if (kind == INSTRUMENT_TYPE_LAB_VELOCIMETER) {
-        const bool high = c.m_LabFlags[CConfig::kLabFlagWord22Bit0] != 0;
-        const int p = c.m_PowerLevel;
-        const char* level = "HIGH";
-        if ((p == 2 || p == 3) && !high)
-            level = "LOW";
-        else if ((p == 0 || p == 1) && !high)
-            level = "LOW+";
-        else if ((p == 2 || p == 3) && high)
-            level = "HIGH-";
-        t += Item("Powerlevel", level);
-    } else if (highResolution) {
-        t += Item("Powerlevel first ping", report::PowerLevelText(c.m_PowerLevel));
-        t += Item("Powerlevel ping 2", report::PowerLevelText(c.m_ZCellPowerLevel));
-    } else {
-        t += Item("Powerlevel", report::PowerLevelText(c.m_PowerLevel));
-    }
-    t += Item("Coordinate system", c.m_CoordinateSystem == 0 ? "ENU" : c.m_CoordinateSystem == 1 ? "XYZ" : "BEAM");
-    if (c.m_ModeFlag0 == 1)
-        t += Item("Sound speed (user specified)",
-                  StrPrintf("%d m/s", CheckedFloatToInt<int>(c.m_SoundSpeed)));
-    else
-        t += Item("Sound speed", "MEASURED");
-    t += Item("Salinity", conf.GetSoftwareVersion() != 0 ? StrPrintf("%.1lf ppt", c.m_Salinity) : report::kMissing);
-    if (kind != INSTRUMENT_TYPE_LAB_VELOCIMETER && !highResolution)
-        t += Item("Distance between pings", MetreText(c.m_ReceiveRange));
-    t += Item("Number of beams", StrPrintf("%d", c.m_Beams));
+    const unsigned v = conf.GetSoftwareVersion();
+    t += report::CommonSetupLines(c, kind, v != 0);
     if (kind != INSTRUMENT_TYPE_VELOCIMETER && kind != INSTRUMENT_TYPE_LAB_VELOCIMETER)
         t += Item("Number of pings per burst", StrPrintf("%d", conf.GetPings()));
-    const unsigned v = conf.GetSoftwareVersion();
     t += Item("Software version", v == 0 ? std::string(report::kMissing)
                                          : StrPrintf("%u.%2.2u.%2.2u", v / 10000, (v % 10000) / 100, v % 100));
     if (kind != INSTRUMENT_TYPE_LAB_VELOCIMETER) {
@@ -492,8 +402,6 @@ void CQlFile::WriteHeaderFile(uint32_t options, const std::string& base)
     t += Item("Time of first measurement", span ? DateTimeText(first) : report::kMissing);
     t += Item("Time of last measurement", span ? DateTimeText(last) : report::kMissing);
 
-    const auto userRec = m_conf.UserRecord();
-    const uint8_t* u = userRec.data();
     const auto headRec = m_conf.HeadRecord();
     const uint8_t* h = headRec.data();
     const bool highResolution = m_config.m_HighResolution != 0;
@@ -502,65 +410,7 @@ void CQlFile::WriteHeaderFile(uint32_t options, const std::string& base)
     if (m_userFound) {
         t += report::Section("User setup");
         t += UserSetupText(*this);
-        // The user-record dump.
-        auto word = [&](const char* label, size_t at, bool isSigned = false) {
-            t += Item(label, StrPrintf("%d", isSigned ? bytes::I16(u, at) : bytes::U16(u, at)));
-        };
-        word("System1", 4);
-        word("System2", 6);
-        word("System3", 8);
-        word("System4", 10);
-        word("System5", 12);
-        word("System9", 20);
-        word("System10", 22);
-        word("System11", 24, true);
-        word("System12", 26, true);
-        word("System13", 28, true);
-        word("System14", 30);
-        word("System16", 34);
-        word("System17", 36);
-        t += Item("System22", StrPrintf("%u", static_cast<unsigned>(m_conf.GetDiagnosticsInterval())));
-        word("System28", 62);
-        word("System29", 64);
-        word("System30", 66);
-        t += Item("System31", StrPrintf("%d %d %d %d", bytes::U16(u, 76), bytes::U16(u, 78), bytes::U16(u, 80),
-                                        bytes::U16(u, 82)));
-        auto series = [&](int firstNumber, size_t from, int count) {
-            for (int i = 0; i < count; ++i)
-                word(StrPrintf("System%d", firstNumber + i).c_str(), from + static_cast<size_t>(2 * i));
-        };
-        if (kind == INSTRUMENT_TYPE_VELOCIMETER || kind == INSTRUMENT_TYPE_LAB_VELOCIMETER) {
-            series(32, 436, 10);
-        } else if ((kind == INSTRUMENT_TYPE_PROFILER || kind == INSTRUMENT_TYPE_WAVE_PROFILER) && highResolution) {
-            word("System32 (PhaseToVel1)", 468);
-            word("System33 (Ua1)", 470);
-            word("System34 (Uah1)", 472);
-            word("System35 (PhaseToVel2)", 474);
-            word("System36 (Ua2)", 476);
-            word("System37 (Uah2)", 478);
-            word("System38 (Lag1)", 480);
-            word("System39 (Lag2)", 482);
-            word("System40 (T1Lag2)", 462);
-            word("System41 (T2Lag2)", 378);
-            word("System42 (T3Lag2)", 376);
-        } else if (kind == INSTRUMENT_TYPE_PROFILER || kind == INSTRUMENT_TYPE_WAVE_PROFILER) {
-            series(32, 436, 5);
-            series(38, 448, 4);
-        } else if (kind == INSTRUMENT_TYPE_TWO_BEAM_METER) {
-            word("System32", 436);
-            series(37, 446, 5);
-        }
-        series(42, 456, 4);
-        if (zCell)
-            series(46, 468, 3);
-        if (kind == INSTRUMENT_TYPE_LAB_VELOCIMETER) {
-            series(46, 494, 8);
-            t += Item("System39", StrPrintf("%d %d %d %d", bytes::U16(u, 468), bytes::U16(u, 470), bytes::U16(u, 472),
-                                            bytes::U16(u, 474)));
-        }
-        t += Item("Start command", report::StartCommandText(m_conf.GetStartCommand()));
-        const WORD ext = m_conf.GetExtendedFlags();
-        t += Item("CRC download", (ext & 0x2) ? ((ext & 0x1) ? "ON" : "OFF") : "Unknown");
+        t += report::UserWordLines(m_conf, kind, highResolution, zCell);
     }
 
     if (m_hardwareFound) {
