@@ -12,9 +12,11 @@
 #include <cmath>
 
 using report::Item;
+using report::MatrixRows;
 using report::MetreText;
 using report::MillimetreText;
 using report::SyncLines;
+using report::WordRows;
 
 namespace {
 
@@ -24,52 +26,6 @@ std::string DateTimeText(const COleDateTime& t) { return t.FormatLocaleDate() + 
 std::string TableText(const char* const* names, size_t count, unsigned value)
 {
     return value < count ? std::string(names[value]) : StrPrintf("%u", value);
-}
-
-// Lines of n signed words from the record at offset, "%d" each, grouped in rows.
-std::string WordRows(const uint8_t* rec, size_t offset, int rows, int perRow, bool isSigned)
-{
-    std::string text;
-    for (int r = 0; r < rows; ++r) {
-        std::string line;
-        for (int c = 0; c < perRow; ++c) {
-            const size_t at = offset + static_cast<size_t>(2 * (r * perRow + c));
-            const int v = isSigned ? bytes::I16(rec, at) : bytes::U16(rec, at);
-            line += (c > 0 ? " " : "") + StrPrintf("%d", v);
-        }
-        text += line + "\n";
-    }
-    return text;
-}
-
-// An item of several rows: the label on the first, an empty label field on the others.
-std::string RowsItem(const char* label, const std::string& rows)
-{
-    std::string text;
-    size_t from = 0;
-    bool first = true;
-    while (from < rows.size()) {
-        const size_t nl = rows.find('\n', from);
-        const std::string row = rows.substr(from, nl - from);
-        text += first ? Item(label, row) : report::Continuation(row);
-        first = false;
-        from = nl == std::string::npos ? rows.size() : nl + 1;
-    }
-    return text;
-}
-
-// A matrix of signed words divided by the scale, "%.4lf" each.
-std::string MatrixRows(const uint8_t* rec, size_t offset, int rows, int perRow, double scale)
-{
-    std::string text;
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < perRow; ++c) {
-            const size_t at = offset + static_cast<size_t>(2 * (r * perRow + c));
-            text += (c > 0 ? " " : "") + StrPrintf("%.4lf", bytes::I16(rec, at) / scale);
-        }
-        text += "\n";
-    }
-    return text;
 }
 
 // The comment text cut at each CR LF: the first piece after the label, the others under an
@@ -473,25 +429,26 @@ void CQlFile::WriteHeaderFile(uint32_t options, const std::string& base)
         t += Item("Serial number", m_conf.GetHeadSerialNumber());
         if (kind == INSTRUMENT_TYPE_VELOCIMETER)
             t += Item("IMU Sensor", report::YesNoText(m_conf.GetHeadFlag8()));
-        t += RowsItem("Transformation matrix", lab ? MatrixRows(h, 30, 4, 4, 4096.0) : MatrixRows(h, 30, 3, 3, 4096.0));
+        t += lab ? MatrixRows("Transformation matrix", h, 30, 4, 4, 4096.0)
+                 : MatrixRows("Transformation matrix", h, 30, 3, 3, 4096.0);
         if (zCell)
-            t += RowsItem("Z-cell transformation matrix", MatrixRows(h, 200, 3, 3, 4096.0));
+            t += MatrixRows("Z-cell transformation matrix", h, 200, 3, 3, 4096.0);
         if (!lab) {
-            t += RowsItem("Magnetometer calibration matrix", MatrixRows(h, 150, 3, 3, 32767.0));
-            t += RowsItem("Compass hard iron calibration", WordRows(h, 168, 1, 3, true));
-            t += RowsItem("Pressure sensor calibration", WordRows(h, 118, 1, 4, false));
+            t += MatrixRows("Magnetometer calibration matrix", h, 150, 3, 3, 32767.0);
+            t += WordRows("Compass hard iron calibration", h, 168, 1, 3, true);
+            t += WordRows("Pressure sensor calibration", h, 118, 1, 4, false);
         }
         t += Item("Number of beams", StrPrintf("%d", m_conf.GetHeadBeams()));
-        t += RowsItem("System5", WordRows(h, 22, 1, 4, true));
-        t += RowsItem("System7", WordRows(h, 48, 2, 4, true));
-        t += RowsItem("System8", WordRows(h, 66, 3, 3, true));
-        t += RowsItem("System9", WordRows(h, 84, 3, 3, true));
-        t += RowsItem("System10", WordRows(h, 102, 1, 4, true));
-        t += RowsItem("System11", WordRows(h, 110, 1, 4, true));
-        t += RowsItem("System13", WordRows(h, 126, 1, 4, true));
-        t += RowsItem("System14", WordRows(h, 134, 2, 4, true));
-        t += RowsItem("System15", WordRows(h, 150, 4, 4, true));
-        t += RowsItem("System16", WordRows(h, 182, 1, 4, true));
+        t += WordRows("System5", h, 22, 1, 4, true);
+        t += WordRows("System7", h, 48, 2, 4, true);
+        t += WordRows("System8", h, 66, 3, 3, true);
+        t += WordRows("System9", h, 84, 3, 3, true);
+        t += WordRows("System10", h, 102, 1, 4, true);
+        t += WordRows("System11", h, 110, 1, 4, true);
+        t += WordRows("System13", h, 126, 1, 4, true);
+        t += WordRows("System14", h, 134, 2, 4, true);
+        t += WordRows("System15", h, 150, 4, 4, true);
+        t += WordRows("System16", h, 182, 1, 4, true);
         t += Item("System17", StrPrintf("%d", bytes::I16(h, 190)));
         t += Item("System18", StrPrintf("%d", bytes::U16(h, 192)));
         t += Item("System19", StrPrintf("%d", bytes::U16(h, 194)));

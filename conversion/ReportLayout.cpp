@@ -80,6 +80,36 @@ std::string InputSyncLines(const CConfig& c)
     return t;
 }
 
+std::string WordRows(std::string_view label, const uint8_t* record, size_t offset, int rows, int perRow, bool isSigned)
+{
+    std::string text;
+    for (int r = 0; r < rows; ++r) {
+        std::string row;
+        for (int c = 0; c < perRow; ++c) {
+            const size_t at = offset + static_cast<size_t>(2 * (r * perRow + c));
+            const int v = isSigned ? bytes::I16(record, at) : bytes::U16(record, at);
+            row += StrPrintf(c == 0 ? "%d" : " %d", v);
+        }
+        text += r == 0 ? Item(label, row) : Continuation(row);
+    }
+    return text;
+}
+
+std::string MatrixRows(std::string_view label, const uint8_t* record, size_t offset, int rows, int perRow,
+                       double scale)
+{
+    std::string text;
+    for (int r = 0; r < rows; ++r) {
+        std::string row;
+        for (int c = 0; c < perRow; ++c) {
+            const size_t at = offset + static_cast<size_t>(2 * (r * perRow + c));
+            row += StrPrintf(c == 0 ? "%.4lf" : " %.4lf", bytes::I16(record, at) / scale);
+        }
+        text += r == 0 ? Item(label, row) : Continuation(row);
+    }
+    return text;
+}
+
 std::string MillimetreText(double cm) { return StrPrintf("%.1lf mm", RoundHalfAway(cm * 100.0) * 0.1); }
 std::string MetreText(double cm) { return StrPrintf("%.2lf m", RoundHalfAway(cm) * 0.01); }
 

@@ -4,6 +4,8 @@
 // user-setup lines that both reports write alike.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -40,6 +42,13 @@ std::string StartCommandText(unsigned code);
 std::string AnalogOutputLines(const CConfig& c);
 // An "Input sync" line for each of the velocimeters' input sync flags that is set.
 std::string InputSyncLines(const CConfig& c);
+// Rows of signed or unsigned 16-bit words of the record from offset, "%d" each, under one
+// label: the first row after it, the others as continuation lines.
+std::string WordRows(std::string_view label, const uint8_t* record, size_t offset, int rows, int perRow,
+                     bool isSigned = true);
+// Rows of signed 16-bit words divided by scale, "%.4lf" each, laid out as WordRows.
+std::string MatrixRows(std::string_view label, const uint8_t* record, size_t offset, int rows, int perRow,
+                       double scale);
 // Centimetres as millimetres to 0.1 mm, and as metres to 0.01 m.
 std::string MillimetreText(double cm);
 std::string MetreText(double cm);
