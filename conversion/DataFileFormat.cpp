@@ -3,11 +3,9 @@
 #include "QlFile.h"
 
 #include "ColumnLists.h"
-#include "ReportLayout.h"
 #include "StrFormat.h"
 
 #include <algorithm>
-#include <string_view>
 
 namespace {
 
