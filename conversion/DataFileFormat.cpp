@@ -2,108 +2,14 @@
 // wrote, its name and the meaning of its columns.
 #include "QlFile.h"
 
-#include "ReportLayout.h"
+#include "ColumnLists.h"
 #include "StrFormat.h"
 
 #include <algorithm>
-#include <string_view>
-#include <vector>
 
 namespace {
 
-constexpr size_t kColumnLabelWidth = 33;
-
-std::string PadLabel(std::string_view label)
-{
-    std::string s(label);
-    if (s.size() < kColumnLabelWidth)
-        s.append(kColumnLabelWidth - s.size(), ' ');
-    return s;
-}
-
-// The lines of one file's column text.
-class ColumnList {
-public:
-    // The next number, the label and the unit (a line without a unit ends after the label).
-    ColumnList& Add(std::string_view label, std::string_view unit = {})
-    {
-        return Numbered(StrPrintf("%2d", ++m_number), label, unit);
-    }
-    // A line numbered with the given text ("n" for the last cell).
-    ColumnList& Numbered(const std::string& number, std::string_view label, std::string_view unit = {})
-    {
-        std::string line = number + "   ";
-        line += unit.empty() ? std::string(label) : PadLabel(label) + std::string(unit);
-        m_lines.push_back(line);
-        return *this;
-    }
-    // The next number and the label padded, with no unit.
-    ColumnList& AddPadded(std::string_view label)
-    {
-        m_lines.push_back(StrPrintf("%2d   ", ++m_number) + PadLabel(label));
-        return *this;
-    }
-    // A line without a number: blanks in place of the number and its gap.
-    ColumnList& Unnumbered(std::string_view label, std::string_view unit)
-    {
-        m_lines.push_back("     " + PadLabel(label) + std::string(unit));
-        return *this;
-    }
-    ColumnList& Dots()
-    {
-        m_lines.push_back("     .");
-        m_lines.push_back("     .");
-        return *this;
-    }
-    ColumnList& Raw(std::string line)
-    {
-        m_lines.push_back(std::move(line));
-        return *this;
-    }
-    // The six date-time lines; the second with milliseconds when asked.
-    ColumnList& Time(bool milliseconds = false)
-    {
-        Add("Month", "(1-12)").Add("Day", "(1-31)").Add("Year").Add("Hour", "(0-23)").Add("Minute", "(0-59)");
-        return Add("Second", milliseconds ? "(0-59.999)" : "(0-59)");
-    }
-    // Three lines "<word> (Beam1)" .. "(Beam3)" (or up to last) with the unit.
-    ColumnList& Beams(std::string_view word, std::string_view unit, int last = 3)
-    {
-        for (int b = 1; b <= last; ++b)
-            Add(StrPrintf("%.*s (Beam%d)", static_cast<int>(word.size()), word.data(), b), unit);
-        return *this;
-    }
-    ColumnList& CoordinateVelocities()
-    {
-        return Add("Velocity (Beam1|X|East)", "(m/s)")
-            .Add("Velocity (Beam2|Y|North)", "(m/s)")
-            .Add("Velocity (Beam3|Z|Up)", "(m/s)");
-    }
-    ColumnList& Attitude(std::string_view unit = "(degrees)")
-    {
-        return Add("Heading", unit).Add("Pitch", unit).Add("Roll", unit);
-    }
-    void SetNumber(int n) { m_number = n; }
-    int Number() const { return m_number; }
-
-    // Lines joined by "\n"; with endEach every line, the last included, ends with "\n".
-    std::string Text(bool endEach = false) const
-    {
-        std::string text;
-        for (size_t i = 0; i < m_lines.size(); ++i) {
-            if (i > 0)
-                text += '\n';
-            text += m_lines[i];
-        }
-        if (endEach && !m_lines.empty())
-            text += '\n';
-        return text;
-    }
-
-private:
-    std::vector<std::string> m_lines;
-    int m_number = 0;
-};
+using report::ColumnList;
 
 std::string CurrentMeterDat(const CQlConf& conf, bool dia)
 {
@@ -286,85 +192,10 @@ std::string TwoBeamRange()
     return AmplitudeCells(l).Text(true);
 }
 
-// Velocity, amplitude or correlation cells of one beam.
-std::string BeamCells(const char* quantity, const char* beamWord, const char* unit, bool highResolution,
-                      bool fromCellZero, bool endLine)
-{
-    auto label = [&](const char* cell) { return StrPrintf("%s Cell %s (%s)", quantity, cell, beamWord); };
-    ColumnList l;
-    if (highResolution)
-        l.Add("Burst counter").Add("Ensemble counter");
-    l.Add(label(fromCellZero ? "0" : "1"), unit).Add(label(fromCellZero ? "1" : "2"), unit).Dots();
-    l.Numbered(" n", label("n"), unit);
-    return l.Text(endLine);
-}
-
 std::string HighResolutionHr2()
 {
     ColumnList l;
     l.Time(true).Beams("Velocity", "(m/s)").Beams("Amplitude", "(counts)").Beams("Correlation", "(%)");
-    return l.Text();
-}
-
-std::string ProfilerSen(bool distance, bool highResolution)
-{
-    ColumnList l;
-    if (distance) {
-        l.Time().Add("Error code").Add("Status code").Add("Battery voltage", "(V)").Add("Soundspeed", "(m/s)");
-        l.Attitude().Add("Distance", "(m)").Add("Distance Quality", "(counts)");
-    } else {
-        l.Time(highResolution);
-        if (highResolution)
-            l.Add("Burst counter").Add("Ensemble counter");
-        l.Add("Error code").Add("Status code").Add("Battery voltage", "(V)").Add("Soundspeed", "(m/s)");
-        l.Attitude().Add("Pressure", "(dbar)");
-    }
-    l.Add("Temperature", "(degrees C)").Add("Analog input 1").Add("Analog input 2");
-    return l.Text(true);
-}
-
-std::string ProfilerDat(bool highResolution)
-{
-    ColumnList l;
-    l.Raw("Header...").Time();
-    if (highResolution)
-        l.Add("Burst counter").Add("Ensemble counter");
-    l.Add("Error code").Add("Status code").Add("Battery voltage", "(V)").Add("Soundspeed", "(m/s)");
-    l.Attitude().Add("Pressure", "(dbar)").Add("Temperature", "(degrees C)").Add("Analog input 1");
-    l.Add("Analog input 2").Add("Number of beams").Add("Number of cells").Raw("").Raw("Velocity profile...");
-    // The cell part: a blank, the number in a left-justified field of 4, the label.
-    int n = 0;
-    auto cell = [&](std::string_view label, std::string_view unit = {}) {
-        std::string line = StrPrintf(" %-4d", ++n);
-        line += unit.empty() ? std::string(label) : PadLabel(label) + std::string(unit);
-        l.Raw(line);
-    };
-    cell("Cell number");
-    cell("Cell position", "(m)");
-    cell("Velocity (Beam1|X|East)", "(m/s)");
-    cell("Velocity (Beam2|Y|North)", "(m/s)");
-    cell("Velocity (Beam3|Z|Up)", "(m/s)");
-    for (int b = 1; b <= 3; ++b)
-        cell(StrPrintf("Amplitude (Beam%d)", b), "(counts)");
-    if (highResolution)
-        for (int b = 1; b <= 3; ++b)
-            cell(StrPrintf("Correlation (Beam%d)", b), "(%)");
-    cell("Speed", "(m/s)");
-    cell("Direction", "(degrees)");
-    if (highResolution)
-        for (int i = 0; i < 6; ++i)
-            cell("Spare");
-    l.Raw(" ...repeated for all cells in profile.");
-    return l.Text();
-}
-
-std::string ProfilerCsv()
-{
-    ColumnList l;
-    l.AddPadded("DateTime").Add("Battery voltage", "(V)").Attitude().Add("Pressure", "(dbar)");
-    l.Add("Temperature", "(degrees C)").Add("Analog input 1").Add("Analog input 2");
-    l.Add("Speed cell 1", "(m/s)").Add("Direction cell 1", "(degrees)");
-    l.Raw("10-11 repeated for all cells in profile.");
     return l.Text();
 }
 
@@ -434,21 +265,6 @@ std::string ProfilerStg()
     return AmplitudeCells(l).Text(true);
 }
 
-std::string WaveParameters()
-{
-    ColumnList l;
-    l.Time().Add("Spectrum type", "(0-Pressure, 1-Velocity, 3-AST)");
-    l.Add("Significant height (Hm0)", "(m)").Add("Mean 1/3 height (H3)", "(m)").Add("Mean 1/10 height (H10)", "(m)");
-    l.Add("Maximum height (Hmax)", "(m)").Add("Mean Height (Hmean)", "(m)").Add("Mean  period (Tm02)", "(s)");
-    l.Add("Peak period (Tp)", "(s)").Add("Mean zerocrossing period (Tz)", "(s)").Add("Mean 1/3 Period (T3)", "(s)");
-    l.Add("Mean 1/10 Period (T10)", "(s)").Add("Maximum Period (Tmax)", "(s)").Add("Peak direction (DirTp)", "(deg)");
-    l.Add("Directional spread (SprTp)", "(deg)").Add("Mean direction (Mdir)", "(deg)").Add("Unidirectivity index");
-    l.Add("Mean Pressure", "(dbar)").Add("Mean AST distance", "(m)").Add("Mean AST distance (Ice)", "(m)");
-    l.Add("No Detects").Add("Bad Detects").Add("Number of Zero-Crossings").Add("Current speed (wave cell)", "(m/s)");
-    l.Add("Current direction (wave cell)", "(degrees)").Add("Error Code");
-    return l.Text();
-}
-
 std::string WaveBands()
 {
     ColumnList l;
@@ -456,27 +272,6 @@ std::string WaveBands()
     l.Add("High frequency", "(Hz)").Add("Significant height (Hm0)", "(m)").Add("Mean  period (Tm02)", "(s)");
     l.Add("Peak period (Tp)", "(s)").Add("Peak direction (DirTp)", "(deg)").Add("Directional spread (SprTp)", "(deg)");
     l.Add("Mean direction (Mdir)", "(deg)").Add("Error Code");
-    return l.Text();
-}
-
-std::string WaveSpectrum()
-{
-    ColumnList l;
-    l.Unnumbered("Frequency Vector", "(Hz)").Add("Power Spectrum", "(m^2/Hz)").Add("Power Spectrum", "(m^2/Hz)");
-    l.Dots().Numbered(" n", "Power Spectrum", "(m^2/Hz)");
-    return l.Text();
-}
-
-std::string FourierCoefficients()
-{
-    ColumnList l;
-    l.Raw("Fourier Coefficients:");
-    for (const char* burst : {"1", "n"}) {
-        for (const char* c : {"A1", "B1", "A2", "B2"})
-            l.Raw(StrPrintf(" Burst %s  %s [rows = # frequencies]", burst, c));
-        if (burst[0] == '1')
-            l.Raw("       .").Raw("       .");
-    }
     return l.Text();
 }
 
@@ -488,7 +283,7 @@ void CQlFile::WriteDataFileFormat(CStdioFileExt& report, const std::string& base
         return;
     std::string text = "\nData file format";
     auto block = [&](const std::string& ext, const std::string& columns) {
-        text += "\n" + std::string(report::kRuleWidth, '-') + "\n[" + base + ext + "]\n" + columns;
+        text += report::FileBlock(base, ext, columns);
     };
     const bool highResolution = m_config.m_HighResolution != 0;
     switch (m_kind) {
@@ -522,25 +317,25 @@ void CQlFile::WriteDataFileFormat(CStdioFileExt& report, const std::string& base
         if (m_written[WRITTEN_V]) {
             for (int b = 0; b < beams; ++b)
                 block(StrPrintf(".v%d", b + 1),
-                      BeamCells("Velocity", kVelocityWords[b], "(m/s)", highResolution, zCell, false));
+                      report::BeamCells("Velocity", kVelocityWords[b], "(m/s)", highResolution, zCell, false));
             if (highResolution)
                 block(".hr2", HighResolutionHr2());
         }
         if (m_written[WRITTEN_A])
             for (int b = 0; b < beams; ++b)
                 block(StrPrintf(".a%d", b + 1),
-                      BeamCells("Amplitude", kBeamWords[b], "(counts)", highResolution, zCell, false));
+                      report::BeamCells("Amplitude", kBeamWords[b], "(counts)", highResolution, zCell, false));
         if (m_written[WRITTEN_C])
             for (int b = 0; b < beams; ++b)
-                block(StrPrintf(".c%d", b + 1), BeamCells("Correlation", kBeamWords[b], "(%)", highResolution, false,
-                                                          b == 3 && !highResolution));
+                block(StrPrintf(".c%d", b + 1), report::BeamCells("Correlation", kBeamWords[b], "(%)", highResolution,
+                                                                  false, b == 3 && !highResolution));
         if (m_written[WRITTEN_SEN])
-            block(".sen", ProfilerSen(m_kind == INSTRUMENT_TYPE_PROFILER && m_config.m_AltProfileFlag != 0,
-                                      highResolution));
+            block(".sen", report::ProfilerSen(m_kind == INSTRUMENT_TYPE_PROFILER && m_config.m_AltProfileFlag != 0,
+                                              highResolution, true));
         if (m_written[WRITTEN_DAT])
-            block(".dat", ProfilerDat(highResolution));
+            block(".dat", report::ProfilerDat(highResolution));
         if (m_written[WRITTEN_CSV])
-            block(".csv", ProfilerCsv());
+            block(".csv", report::ProfilerCsv());
         if (m_written[WRITTEN_NMEA])
             block(".nmea", " Refer to Interface Guide for format description.");
         if (m_written[WRITTEN_WHD])
@@ -573,12 +368,12 @@ void CQlFile::WriteDataFileFormat(CStdioFileExt& report, const std::string& base
         break;
     }
     if (m_waveParamFile.IsOpen())
-        block(".wap", WaveParameters());
+        block(".wap", report::WaveParameters());
     if (m_waveBandFile.IsOpen())
         block(".wbd", WaveBands());
     if (m_waveSpectrumFile.IsOpen())
-        block(".was", WaveSpectrum());
+        block(".was", report::WaveSpectrum("Power Spectrum", "(m^2/Hz)"));
     if (m_fourierFile.IsOpen())
-        block(".wcf", FourierCoefficients());
+        block(".wcf", report::FourierCoefficients());
     Put(report, text);
 }

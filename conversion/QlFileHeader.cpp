@@ -12,6 +12,11 @@
 #include <cmath>
 
 using report::Item;
+using report::MatrixRows;
+using report::MetreText;
+using report::MillimetreText;
+using report::SyncLines;
+using report::WordRows;
 
 namespace {
 
@@ -21,52 +26,6 @@ std::string DateTimeText(const COleDateTime& t) { return t.FormatLocaleDate() + 
 std::string TableText(const char* const* names, size_t count, unsigned value)
 {
     return value < count ? std::string(names[value]) : StrPrintf("%u", value);
-}
-
-// Lines of n signed words from the record at offset, "%d" each, grouped in rows.
-std::string WordRows(const uint8_t* rec, size_t offset, int rows, int perRow, bool isSigned)
-{
-    std::string text;
-    for (int r = 0; r < rows; ++r) {
-        std::string line;
-        for (int c = 0; c < perRow; ++c) {
-            const size_t at = offset + static_cast<size_t>(2 * (r * perRow + c));
-            const int v = isSigned ? bytes::I16(rec, at) : bytes::U16(rec, at);
-            line += (c > 0 ? " " : "") + StrPrintf("%d", v);
-        }
-        text += line + "\n";
-    }
-    return text;
-}
-
-// An item of several rows: the label on the first, an empty label field on the others.
-std::string RowsItem(const char* label, const std::string& rows)
-{
-    std::string text;
-    size_t from = 0;
-    bool first = true;
-    while (from < rows.size()) {
-        const size_t nl = rows.find('\n', from);
-        const std::string row = rows.substr(from, nl - from);
-        text += first ? Item(label, row) : report::Continuation(row);
-        first = false;
-        from = nl == std::string::npos ? rows.size() : nl + 1;
-    }
-    return text;
-}
-
-// A matrix of signed words divided by the scale, "%.4lf" each.
-std::string MatrixRows(const uint8_t* rec, size_t offset, int rows, int perRow, double scale)
-{
-    std::string text;
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < perRow; ++c) {
-            const size_t at = offset + static_cast<size_t>(2 * (r * perRow + c));
-            text += (c > 0 ? " " : "") + StrPrintf("%.4lf", bytes::I16(rec, at) / scale);
-        }
-        text += "\n";
-    }
-    return text;
 }
 
 // The comment text cut at each CR LF: the first piece after the label, the others under an
@@ -90,31 +49,6 @@ std::string CommentLines(const std::string& comments)
         from = at + 2;
     }
     return text;
-}
-
-// Centimetres as millimetres to 0.1 mm, and as metres to 0.01 m.
-std::string MillimetreText(double cm) { return StrPrintf("%.1lf mm", RoundHalfAway(cm * 100.0) * 0.1); }
-std::string MetreText(double cm) { return StrPrintf("%.2lf m", RoundHalfAway(cm) * 0.01); }
-
-// The velocimeters' sync lines: the output sync with the kind's own word for "none", then an
-// input-sync line for each input flag that is set. The lab velocimeter's master line sits
-// between them.
-std::string SyncLines(const CConfig& c, const char* ownSync, bool master)
-{
-    std::string t = Item("Output sync", c.m_AnalogInputBits[0] ? "OTHER SENSOR" : ownSync);
-    if (master)
-        t += Item("Output sync", "MASTER");
-    return t + report::InputSyncLines(c);
-}
-
-// The burst lines of the high-resolution and newer-platform profilers.
-std::string BurstLines(const CConfig& c, bool burst)
-{
-    if (!burst)
-        return Item("Burst sampling", "OFF") + Item("Samples per burst", report::kMissing) +
-               Item("Sampling rate", report::kMissing);
-    return Item("Burst sampling", "ON") + Item("Samples per burst", StrPrintf("%d", c.m_BurstSamples)) +
-           Item("Sampling rate", StrPrintf("%d Hz", SamplingRateFromCode(c.m_SamplingRateCode)));
 }
 
 // "Onboard wave processing" of the wave profiler, with its settings when it is on.
@@ -187,34 +121,7 @@ std::string UserSetupText(CQlFile& f)
     case INSTRUMENT_TYPE_WAVE_PROFILER:
     case INSTRUMENT_TYPE_LARGE_PROFILER:
         if (highResolution) {
-            t += Item("Measurement/Burst interval", sec(c.m_MeasurementInterval));
-            t += Item("Cell size",
-                      StrPrintf("%d mm", CheckedFloatToInt<int>(BeamToVertical3(c.m_CellSize) * 1000.0)));
-            switch (c.m_HrLagMode) {
-            case 0:
-                t += Item("Orientation", "DOWNLOOKING");
-                t += Item("Distance to bottom", StrPrintf("%.2lf m", c.m_HrProfileRange[0]));
-                break;
-            case 1:
-                t += Item("Orientation", "UPLOOKING SHALLOW WATER");
-                t += Item("Distance to surface", StrPrintf("%.2lf m", c.m_HrProfileRange[1]));
-                break;
-            default:
-                t += Item("Orientation", "UPLOOKING DEEP WATER");
-                t += Item("Requested velocity range", StrPrintf("%.2lf m/s", c.m_HrMaxVelocity));
-                break;
-            }
-            t += Item("Extended velocity range", report::OnOffText(c.m_HrSecondLag != 0));
-            t += Item("Pulse distance (Lag1)", StrPrintf("%.2lf m", BeamToVertical2(c.m_HrLag)));
-            t += Item("Pulse distance (Lag2)", StrPrintf("%.2lf m", BeamToVertical2(c.LagToDistance(c.m_Lag2))));
-            t += Item("Profile range", StrPrintf("%.2lf m", c.m_ProfileExtent));
-            t += Item("Horizontal velocity range", StrPrintf("%.2lf m/s", c.m_HorizontalVelocityRange));
-            t += Item("Vertical velocity range", StrPrintf("%.2lf m/s", c.m_BeamVelocityRange));
-            t += Item("Number of cells", StrPrintf("%d", c.m_Cells));
-            t += Item("Average interval", sec(c.m_AverageInterval));
-            t += Item("Blanking distance", StrPrintf("%.3lf m", BeamToVertical3(c.m_Blanking * 0.01)));
-            t += Item("Measurement load", StrPrintf("%d %%", c.m_DisplayLoad));
-            t += BurstLines(c, c.m_BurstMode != 0);
+            t += report::HighResolutionProfilerLines(c);
         } else if (c.m_IsXb3rp) {
             t += Item("Measurement/Burst interval", sec(c.m_MeasurementInterval));
             t += Item("Number of cells", StrPrintf("%d", c.m_Cells));
@@ -224,7 +131,7 @@ std::string UserSetupText(CQlFile& f)
             t += Item("Average interval", sec(c.m_AverageInterval));
             t += Item("Measurement load", StrPrintf("%d %%", c.m_MeasurementLoad));
             // Burst sampling on the newer platform: bit 3 or bit 5 of the extended flags.
-            t += BurstLines(c, (conf.GetExtendedFlags() & 0x28) != 0);
+            t += report::BurstLines(c, (conf.GetExtendedFlags() & 0x28) != 0);
         } else {
             t += Item("Profile interval", sec(c.m_MeasurementInterval));
             t += Item("Number of cells", StrPrintf("%d", c.m_Cells));
@@ -327,51 +234,10 @@ std::string UserSetupText(CQlFile& f)
         break;
     }
 
-    // Common lines.
-    if (kind != INSTRUMENT_TYPE_VELOCIMETER && kind != INSTRUMENT_TYPE_LAB_VELOCIMETER) {
-        auto input = [](int mode) { return mode == 1 ? "STANDARD" : mode == 2 ? "WAVE" : "NONE"; };
-        t += Item("Analog input 1", input(c.m_AnalogInput1));
-        if (kind == INSTRUMENT_TYPE_CURRENT_METER) {
-            t += Item("External input 2", c.m_AnalogInput2 == 1 ? (c.m_ModeFlag9 == 1 ? "SERIAL CT" : "STANDARD")
-                                                                : input(c.m_AnalogInput2));
-            t += Item("External input 3", c.m_SerialOutputFlag == 1 ? "HYDROLAB MS5" : "NONE");
-        } else {
-            t += Item("Analog input 2", input(c.m_AnalogInput2));
-        }
-        t += Item("Power output", report::EnabledText(c.m_ModeFlag8 == 1));
-        if (kind == INSTRUMENT_TYPE_LARGE_PROFILER)
-            t += Item("Delayed start", c.m_CalendarFlag ? sec(c.m_CalendarWord434) : std::string("DISABLED"));
-    }
-    if (kind == INSTRUMENT_TYPE_LAB_VELOCIMETER) {
-        const bool high = c.m_LabFlags[CConfig::kLabFlagWord22Bit0] != 0;
-        const int p = c.m_PowerLevel;
-        const char* level = "HIGH";
-        if ((p == 2 || p == 3) && !high)
-            level = "LOW";
-        else if ((p == 0 || p == 1) && !high)
-            level = "LOW+";
-        else if ((p == 2 || p == 3) && high)
-            level = "HIGH-";
-        t += Item("Powerlevel", level);
-    } else if (highResolution) {
-        t += Item("Powerlevel first ping", report::PowerLevelText(c.m_PowerLevel));
-        t += Item("Powerlevel ping 2", report::PowerLevelText(c.m_ZCellPowerLevel));
-    } else {
-        t += Item("Powerlevel", report::PowerLevelText(c.m_PowerLevel));
-    }
-    t += Item("Coordinate system", c.m_CoordinateSystem == 0 ? "ENU" : c.m_CoordinateSystem == 1 ? "XYZ" : "BEAM");
-    if (c.m_ModeFlag0 == 1)
-        t += Item("Sound speed (user specified)",
-                  StrPrintf("%d m/s", CheckedFloatToInt<int>(c.m_SoundSpeed)));
-    else
-        t += Item("Sound speed", "MEASURED");
-    t += Item("Salinity", conf.GetSoftwareVersion() != 0 ? StrPrintf("%.1lf ppt", c.m_Salinity) : report::kMissing);
-    if (kind != INSTRUMENT_TYPE_LAB_VELOCIMETER && !highResolution)
-        t += Item("Distance between pings", MetreText(c.m_ReceiveRange));
-    t += Item("Number of beams", StrPrintf("%d", c.m_Beams));
+    const unsigned v = conf.GetSoftwareVersion();
+    t += report::CommonSetupLines(c, kind, v != 0);
     if (kind != INSTRUMENT_TYPE_VELOCIMETER && kind != INSTRUMENT_TYPE_LAB_VELOCIMETER)
         t += Item("Number of pings per burst", StrPrintf("%d", conf.GetPings()));
-    const unsigned v = conf.GetSoftwareVersion();
     t += Item("Software version", v == 0 ? std::string(report::kMissing)
                                          : StrPrintf("%u.%2.2u.%2.2u", v / 10000, (v % 10000) / 100, v % 100));
     if (kind != INSTRUMENT_TYPE_LAB_VELOCIMETER) {
@@ -492,8 +358,6 @@ void CQlFile::WriteHeaderFile(uint32_t options, const std::string& base)
     t += Item("Time of first measurement", span ? DateTimeText(first) : report::kMissing);
     t += Item("Time of last measurement", span ? DateTimeText(last) : report::kMissing);
 
-    const auto userRec = m_conf.UserRecord();
-    const uint8_t* u = userRec.data();
     const auto headRec = m_conf.HeadRecord();
     const uint8_t* h = headRec.data();
     const bool highResolution = m_config.m_HighResolution != 0;
@@ -502,65 +366,7 @@ void CQlFile::WriteHeaderFile(uint32_t options, const std::string& base)
     if (m_userFound) {
         t += report::Section("User setup");
         t += UserSetupText(*this);
-        // The user-record dump.
-        auto word = [&](const char* label, size_t at, bool isSigned = false) {
-            t += Item(label, StrPrintf("%d", isSigned ? bytes::I16(u, at) : bytes::U16(u, at)));
-        };
-        word("System1", 4);
-        word("System2", 6);
-        word("System3", 8);
-        word("System4", 10);
-        word("System5", 12);
-        word("System9", 20);
-        word("System10", 22);
-        word("System11", 24, true);
-        word("System12", 26, true);
-        word("System13", 28, true);
-        word("System14", 30);
-        word("System16", 34);
-        word("System17", 36);
-        t += Item("System22", StrPrintf("%u", static_cast<unsigned>(m_conf.GetDiagnosticsInterval())));
-        word("System28", 62);
-        word("System29", 64);
-        word("System30", 66);
-        t += Item("System31", StrPrintf("%d %d %d %d", bytes::U16(u, 76), bytes::U16(u, 78), bytes::U16(u, 80),
-                                        bytes::U16(u, 82)));
-        auto series = [&](int firstNumber, size_t from, int count) {
-            for (int i = 0; i < count; ++i)
-                word(StrPrintf("System%d", firstNumber + i).c_str(), from + static_cast<size_t>(2 * i));
-        };
-        if (kind == INSTRUMENT_TYPE_VELOCIMETER || kind == INSTRUMENT_TYPE_LAB_VELOCIMETER) {
-            series(32, 436, 10);
-        } else if ((kind == INSTRUMENT_TYPE_PROFILER || kind == INSTRUMENT_TYPE_WAVE_PROFILER) && highResolution) {
-            word("System32 (PhaseToVel1)", 468);
-            word("System33 (Ua1)", 470);
-            word("System34 (Uah1)", 472);
-            word("System35 (PhaseToVel2)", 474);
-            word("System36 (Ua2)", 476);
-            word("System37 (Uah2)", 478);
-            word("System38 (Lag1)", 480);
-            word("System39 (Lag2)", 482);
-            word("System40 (T1Lag2)", 462);
-            word("System41 (T2Lag2)", 378);
-            word("System42 (T3Lag2)", 376);
-        } else if (kind == INSTRUMENT_TYPE_PROFILER || kind == INSTRUMENT_TYPE_WAVE_PROFILER) {
-            series(32, 436, 5);
-            series(38, 448, 4);
-        } else if (kind == INSTRUMENT_TYPE_TWO_BEAM_METER) {
-            word("System32", 436);
-            series(37, 446, 5);
-        }
-        series(42, 456, 4);
-        if (zCell)
-            series(46, 468, 3);
-        if (kind == INSTRUMENT_TYPE_LAB_VELOCIMETER) {
-            series(46, 494, 8);
-            t += Item("System39", StrPrintf("%d %d %d %d", bytes::U16(u, 468), bytes::U16(u, 470), bytes::U16(u, 472),
-                                            bytes::U16(u, 474)));
-        }
-        t += Item("Start command", report::StartCommandText(m_conf.GetStartCommand()));
-        const WORD ext = m_conf.GetExtendedFlags();
-        t += Item("CRC download", (ext & 0x2) ? ((ext & 0x1) ? "ON" : "OFF") : "Unknown");
+        t += report::UserWordLines(m_conf, kind, highResolution, zCell);
     }
 
     if (m_hardwareFound) {
@@ -623,25 +429,26 @@ void CQlFile::WriteHeaderFile(uint32_t options, const std::string& base)
         t += Item("Serial number", m_conf.GetHeadSerialNumber());
         if (kind == INSTRUMENT_TYPE_VELOCIMETER)
             t += Item("IMU Sensor", report::YesNoText(m_conf.GetHeadFlag8()));
-        t += RowsItem("Transformation matrix", lab ? MatrixRows(h, 30, 4, 4, 4096.0) : MatrixRows(h, 30, 3, 3, 4096.0));
+        t += lab ? MatrixRows("Transformation matrix", h, 30, 4, 4, 4096.0)
+                 : MatrixRows("Transformation matrix", h, 30, 3, 3, 4096.0);
         if (zCell)
-            t += RowsItem("Z-cell transformation matrix", MatrixRows(h, 200, 3, 3, 4096.0));
+            t += MatrixRows("Z-cell transformation matrix", h, 200, 3, 3, 4096.0);
         if (!lab) {
-            t += RowsItem("Magnetometer calibration matrix", MatrixRows(h, 150, 3, 3, 32767.0));
-            t += RowsItem("Compass hard iron calibration", WordRows(h, 168, 1, 3, true));
-            t += RowsItem("Pressure sensor calibration", WordRows(h, 118, 1, 4, false));
+            t += MatrixRows("Magnetometer calibration matrix", h, 150, 3, 3, 32767.0);
+            t += WordRows("Compass hard iron calibration", h, 168, 1, 3, true);
+            t += WordRows("Pressure sensor calibration", h, 118, 1, 4, false);
         }
         t += Item("Number of beams", StrPrintf("%d", m_conf.GetHeadBeams()));
-        t += RowsItem("System5", WordRows(h, 22, 1, 4, true));
-        t += RowsItem("System7", WordRows(h, 48, 2, 4, true));
-        t += RowsItem("System8", WordRows(h, 66, 3, 3, true));
-        t += RowsItem("System9", WordRows(h, 84, 3, 3, true));
-        t += RowsItem("System10", WordRows(h, 102, 1, 4, true));
-        t += RowsItem("System11", WordRows(h, 110, 1, 4, true));
-        t += RowsItem("System13", WordRows(h, 126, 1, 4, true));
-        t += RowsItem("System14", WordRows(h, 134, 2, 4, true));
-        t += RowsItem("System15", WordRows(h, 150, 4, 4, true));
-        t += RowsItem("System16", WordRows(h, 182, 1, 4, true));
+        t += WordRows("System5", h, 22, 1, 4, true);
+        t += WordRows("System7", h, 48, 2, 4, true);
+        t += WordRows("System8", h, 66, 3, 3, true);
+        t += WordRows("System9", h, 84, 3, 3, true);
+        t += WordRows("System10", h, 102, 1, 4, true);
+        t += WordRows("System11", h, 110, 1, 4, true);
+        t += WordRows("System13", h, 126, 1, 4, true);
+        t += WordRows("System14", h, 134, 2, 4, true);
+        t += WordRows("System15", h, 150, 4, 4, true);
+        t += WordRows("System16", h, 182, 1, 4, true);
         t += Item("System17", StrPrintf("%d", bytes::I16(h, 190)));
         t += Item("System18", StrPrintf("%d", bytes::U16(h, 192)));
         t += Item("System19", StrPrintf("%d", bytes::U16(h, 194)));

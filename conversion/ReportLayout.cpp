@@ -1,7 +1,11 @@
 // The shared report layout.
 #include "ReportLayout.h"
 
+#include "ByteAccess.h"
+#include "Checked.h"
 #include "Config.h"
+#include "QlConf.h"
+#include "RecordHelpers.h"
 #include "StrFormat.h"
 
 #include <iterator>
@@ -73,6 +77,195 @@ std::string InputSyncLines(const CConfig& c)
         t += Item("Input sync", "START ON SYNC");
     if (c.m_AnalogInputBits[2])
         t += Item("Input sync", "SAMPLE ON SYNC");
+    return t;
+}
+
+std::string WordRows(std::string_view label, const uint8_t* record, size_t offset, int rows, int perRow, bool isSigned)
+{
+    std::string text;
+    for (int r = 0; r < rows; ++r) {
+        std::string row;
+        for (int c = 0; c < perRow; ++c) {
+            const size_t at = offset + static_cast<size_t>(2 * (r * perRow + c));
+            const int v = isSigned ? bytes::I16(record, at) : bytes::U16(record, at);
+            row += StrPrintf(c == 0 ? "%d" : " %d", v);
+        }
+        text += r == 0 ? Item(label, row) : Continuation(row);
+    }
+    return text;
+}
+
+std::string MatrixRows(std::string_view label, const uint8_t* record, size_t offset, int rows, int perRow,
+                       double scale)
+{
+    std::string text;
+    for (int r = 0; r < rows; ++r) {
+        std::string row;
+        for (int c = 0; c < perRow; ++c) {
+            const size_t at = offset + static_cast<size_t>(2 * (r * perRow + c));
+            row += StrPrintf(c == 0 ? "%.4lf" : " %.4lf", bytes::I16(record, at) / scale);
+        }
+        text += r == 0 ? Item(label, row) : Continuation(row);
+    }
+    return text;
+}
+
+std::string MillimetreText(double cm) { return StrPrintf("%.1lf mm", RoundHalfAway(cm * 100.0) * 0.1); }
+std::string MetreText(double cm) { return StrPrintf("%.2lf m", RoundHalfAway(cm) * 0.01); }
+
+std::string SyncLines(const CConfig& c, const char* ownSync, bool master)
+{
+    std::string t = Item("Output sync", c.m_AnalogInputBits[0] ? "OTHER SENSOR" : ownSync);
+    if (master)
+        t += Item("Output sync", "MASTER");
+    return t + InputSyncLines(c);
+}
+
+std::string BurstLines(const CConfig& c, bool burst)
+{
+    if (!burst)
+        return Item("Burst sampling", "OFF") + Item("Samples per burst", kMissing) + Item("Sampling rate", kMissing);
+    return Item("Burst sampling", "ON") + Item("Samples per burst", StrPrintf("%d", c.m_BurstSamples)) +
+           Item("Sampling rate", StrPrintf("%d Hz", SamplingRateFromCode(c.m_SamplingRateCode)));
+}
+
+std::string HighResolutionProfilerLines(const CConfig& c)
+{
+    auto sec = [](int v) { return StrPrintf("%d sec", v); };
+    std::string t;
+    t += Item("Measurement/Burst interval", sec(c.m_MeasurementInterval));
+    t += Item("Cell size", StrPrintf("%d mm", CheckedFloatToInt<int>(BeamToVertical3(c.m_CellSize) * 1000.0)));
+    switch (c.m_HrLagMode) {
+    case 0:
+        t += Item("Orientation", "DOWNLOOKING");
+        t += Item("Distance to bottom", StrPrintf("%.2lf m", c.m_HrProfileRange[0]));
+        break;
+    case 1:
+        t += Item("Orientation", "UPLOOKING SHALLOW WATER");
+        t += Item("Distance to surface", StrPrintf("%.2lf m", c.m_HrProfileRange[1]));
+        break;
+    default:
+        t += Item("Orientation", "UPLOOKING DEEP WATER");
+        t += Item("Requested velocity range", StrPrintf("%.2lf m/s", c.m_HrMaxVelocity));
+        break;
+    }
+    t += Item("Extended velocity range", OnOffText(c.m_HrSecondLag != 0));
+    t += Item("Pulse distance (Lag1)", StrPrintf("%.2lf m", BeamToVertical2(c.m_HrLag)));
+    t += Item("Pulse distance (Lag2)", StrPrintf("%.2lf m", BeamToVertical2(c.LagToDistance(c.m_Lag2))));
+    t += Item("Profile range", StrPrintf("%.2lf m", c.m_ProfileExtent));
+    t += Item("Horizontal velocity range", StrPrintf("%.2lf m/s", c.m_HorizontalVelocityRange));
+    t += Item("Vertical velocity range", StrPrintf("%.2lf m/s", c.m_BeamVelocityRange));
+    t += Item("Number of cells", StrPrintf("%d", c.m_Cells));
+    t += Item("Average interval", sec(c.m_AverageInterval));
+    t += Item("Blanking distance", StrPrintf("%.3lf m", BeamToVertical3(c.m_Blanking * 0.01)));
+    t += Item("Measurement load", StrPrintf("%d %%", c.m_DisplayLoad));
+    return t + BurstLines(c, c.m_BurstMode != 0);
+}
+
+std::string CommonSetupLines(const CConfig& c, int kind, bool softwareKnown)
+{
+    const bool highResolution = c.m_HighResolution != 0;
+    std::string t;
+    if (kind != INSTRUMENT_TYPE_VELOCIMETER && kind != INSTRUMENT_TYPE_LAB_VELOCIMETER) {
+        auto input = [](int mode) { return mode == 1 ? "STANDARD" : mode == 2 ? "WAVE" : "NONE"; };
+        t += Item("Analog input 1", input(c.m_AnalogInput1));
+        if (kind == INSTRUMENT_TYPE_CURRENT_METER) {
+            t += Item("External input 2", c.m_AnalogInput2 == 1 ? (c.m_ModeFlag9 == 1 ? "SERIAL CT" : "STANDARD")
+                                                                : input(c.m_AnalogInput2));
+            t += Item("External input 3", c.m_SerialOutputFlag == 1 ? "HYDROLAB MS5" : "NONE");
+        } else {
+            t += Item("Analog input 2", input(c.m_AnalogInput2));
+        }
+        t += Item("Power output", EnabledText(c.m_ModeFlag8 == 1));
+        if (kind == INSTRUMENT_TYPE_LARGE_PROFILER)
+            t += Item("Delayed start", c.m_CalendarFlag ? StrPrintf("%d sec", c.m_CalendarWord434) : "DISABLED");
+    }
+    if (kind == INSTRUMENT_TYPE_LAB_VELOCIMETER) {
+        const bool high = c.m_LabFlags[CConfig::kLabFlagWord22Bit0] != 0;
+        const int p = c.m_PowerLevel;
+        const char* level = "HIGH";
+        if ((p == 2 || p == 3) && !high)
+            level = "LOW";
+        else if ((p == 0 || p == 1) && !high)
+            level = "LOW+";
+        else if ((p == 2 || p == 3) && high)
+            level = "HIGH-";
+        t += Item("Powerlevel", level);
+    } else if (highResolution) {
+        t += Item("Powerlevel first ping", PowerLevelText(c.m_PowerLevel));
+        t += Item("Powerlevel ping 2", PowerLevelText(c.m_ZCellPowerLevel));
+    } else {
+        t += Item("Powerlevel", PowerLevelText(c.m_PowerLevel));
+    }
+    t += Item("Coordinate system", c.m_CoordinateSystem == 0 ? "ENU" : c.m_CoordinateSystem == 1 ? "XYZ" : "BEAM");
+    if (c.m_ModeFlag0 == 1)
+        t += Item("Sound speed (user specified)", StrPrintf("%d m/s", CheckedFloatToInt<int>(c.m_SoundSpeed)));
+    else
+        t += Item("Sound speed", "MEASURED");
+    t += Item("Salinity", softwareKnown ? StrPrintf("%.1lf ppt", c.m_Salinity) : kMissing);
+    if (kind != INSTRUMENT_TYPE_LAB_VELOCIMETER && !highResolution)
+        t += Item("Distance between pings", MetreText(c.m_ReceiveRange));
+    return t + Item("Number of beams", StrPrintf("%d", c.m_Beams));
+}
+
+std::string UserWordLines(const CQlConf& conf, int kind, bool highResolution, bool zCell)
+{
+    const auto record = conf.UserRecord();
+    const uint8_t* u = record.data();
+    std::string t;
+    auto word = [&](const std::string& label, size_t at, bool isSigned = false) {
+        t += Item(label, StrPrintf("%d", isSigned ? bytes::I16(u, at) : bytes::U16(u, at)));
+    };
+    // Words numbered from firstNumber on at consecutive offsets.
+    auto series = [&](int firstNumber, size_t from, int count) {
+        for (int i = 0; i < count; ++i)
+            word(StrPrintf("System%d", firstNumber + i), from + static_cast<size_t>(2 * i));
+    };
+    series(1, 4, 5);
+    word("System9", 20);
+    word("System10", 22);
+    word("System11", 24, true);
+    word("System12", 26, true);
+    word("System13", 28, true);
+    word("System14", 30);
+    word("System16", 34);
+    word("System17", 36);
+    t += Item("System22", StrPrintf("%u", static_cast<unsigned>(conf.GetDiagnosticsInterval())));
+    series(28, 62, 3);
+    t += Item("System31",
+              StrPrintf("%d %d %d %d", bytes::U16(u, 76), bytes::U16(u, 78), bytes::U16(u, 80), bytes::U16(u, 82)));
+    if (kind == INSTRUMENT_TYPE_VELOCIMETER || kind == INSTRUMENT_TYPE_LAB_VELOCIMETER) {
+        series(32, 436, 10);
+    } else if ((kind == INSTRUMENT_TYPE_PROFILER || kind == INSTRUMENT_TYPE_WAVE_PROFILER) && highResolution) {
+        word("System32 (PhaseToVel1)", 468);
+        word("System33 (Ua1)", 470);
+        word("System34 (Uah1)", 472);
+        word("System35 (PhaseToVel2)", 474);
+        word("System36 (Ua2)", 476);
+        word("System37 (Uah2)", 478);
+        word("System38 (Lag1)", 480);
+        word("System39 (Lag2)", 482);
+        word("System40 (T1Lag2)", 462);
+        word("System41 (T2Lag2)", 378);
+        word("System42 (T3Lag2)", 376);
+    } else if (kind == INSTRUMENT_TYPE_PROFILER || kind == INSTRUMENT_TYPE_WAVE_PROFILER) {
+        series(32, 436, 5);
+        series(38, 448, 4);
+    } else if (kind == INSTRUMENT_TYPE_TWO_BEAM_METER) {
+        word("System32", 436);
+        series(37, 446, 5);
+    }
+    series(42, 456, 4);
+    if (zCell)
+        series(46, 468, 3);
+    if (kind == INSTRUMENT_TYPE_LAB_VELOCIMETER) {
+        series(46, 494, 8);
+        t += Item("System39", StrPrintf("%d %d %d %d", bytes::U16(u, 468), bytes::U16(u, 470), bytes::U16(u, 472),
+                                        bytes::U16(u, 474)));
+    }
+    t += Item("Start command", StartCommandText(conf.GetStartCommand()));
+    const WORD ext = conf.GetExtendedFlags();
+    t += Item("CRC download", (ext & 0x2) ? OnOffText((ext & 0x1) != 0) : "Unknown");
     return t;
 }
 

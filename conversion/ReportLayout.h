@@ -1,12 +1,16 @@
 // The layout shared by the header reports of the raw and the processed export: item lines
 // with the label in a 38-character field, continuation lines under an empty label field,
-// section heads followed by a rule of 69 '-', and "N/A" for a value that is missing.
+// section heads followed by a rule of 69 '-', and "N/A" for a value that is missing; and the
+// user-setup lines that both reports write alike.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 class CConfig;
+class CQlConf;
 
 namespace report {
 
@@ -38,5 +42,29 @@ std::string StartCommandText(unsigned code);
 std::string AnalogOutputLines(const CConfig& c);
 // An "Input sync" line for each of the velocimeters' input sync flags that is set.
 std::string InputSyncLines(const CConfig& c);
+// Rows of signed or unsigned 16-bit words of the record from offset, "%d" each, under one
+// label: the first row after it, the others as continuation lines.
+std::string WordRows(std::string_view label, const uint8_t* record, size_t offset, int rows, int perRow,
+                     bool isSigned = true);
+// Rows of signed 16-bit words divided by scale, "%.4lf" each, laid out as WordRows.
+std::string MatrixRows(std::string_view label, const uint8_t* record, size_t offset, int rows, int perRow,
+                       double scale);
+// Centimetres as millimetres to 0.1 mm, and as metres to 0.01 m.
+std::string MillimetreText(double cm);
+std::string MetreText(double cm);
+// The velocimeters' sync lines: the output sync with the kind's own word for "none", then an
+// input-sync line for each input flag that is set. The lab velocimeter's master line sits
+// between them.
+std::string SyncLines(const CConfig& c, const char* ownSync, bool master);
+// The burst lines of the high-resolution and newer-platform profilers.
+std::string BurstLines(const CConfig& c, bool burst);
+// The user-setup block of the high-resolution profiler.
+std::string HighResolutionProfilerLines(const CConfig& c);
+// The user-setup lines every kind shares, from the analog inputs to the number of beams; the
+// salinity only when the software version is known.
+std::string CommonSetupLines(const CConfig& c, int kind, bool softwareKnown);
+// The user configuration words by their SystemNN names, the start command and the CRC
+// download; the z-cell words when the z-cell is on.
+std::string UserWordLines(const CQlConf& conf, int kind, bool highResolution, bool zCell);
 
 } // namespace report

@@ -6,42 +6,11 @@
 #include "StrFormat.h"
 
 using report::Item;
+using report::MatrixRows;
+using report::WordRows;
 using report::YesNoText;
 
 namespace {
-
-// Rows of signed or unsigned 16-bit words of the record from offset, "%d" each, under one
-// label: the first row after it, the others under an empty label field.
-std::string WordRows(const char* label, const uint8_t* record, size_t offset, int rows, int perRow,
-                     bool isSigned = true)
-{
-    std::string text;
-    for (int r = 0; r < rows; ++r) {
-        std::string row;
-        for (int c = 0; c < perRow; ++c) {
-            const size_t at = offset + static_cast<size_t>(2 * (r * perRow + c));
-            const int v = isSigned ? bytes::I16(record, at) : bytes::U16(record, at);
-            row += StrPrintf(c == 0 ? "%d" : " %d", v);
-        }
-        text += r == 0 ? Item(label, row) : report::Continuation(row);
-    }
-    return text;
-}
-
-// Rows of signed 16-bit words divided by scale, "%.4lf" each, laid out as WordRows.
-std::string MatrixRows(const char* label, const uint8_t* record, size_t offset, int rows, int perRow, double scale)
-{
-    std::string text;
-    for (int r = 0; r < rows; ++r) {
-        std::string row;
-        for (int c = 0; c < perRow; ++c) {
-            const size_t at = offset + static_cast<size_t>(2 * (r * perRow + c));
-            row += StrPrintf(c == 0 ? "%.4lf" : " %.4lf", bytes::I16(record, at) / scale);
-        }
-        text += r == 0 ? Item(label, row) : report::Continuation(row);
-    }
-    return text;
-}
 
 // The window start (or stop) of the current stream, else of the second stream; empty when
 // neither has one.
