@@ -101,6 +101,7 @@ BOOL CPelmiraGUIDoc::ExportCurrentData(const COleDateTime& start, const COleDate
     m_nMeasurements = 0;
     m_nChecksumErrors = 0;
     m_prevEnsembleTime.Clear();
+    m_nmeaInfoSentence.clear();
     if (m_strProcessedFilePath.empty())
         return FALSE;
 
@@ -379,7 +380,10 @@ void CPelmiraGUIDoc::WriteProcessedEnsemble(uint32_t bits, int counter1, int cou
         m_csvFile.WriteString(cur.FormatSpeedDirection(m_exportSeparator));
     }
     if (bits & EXPORT_NMEA) {
-        m_nmeaFile.WriteString(FormatNmeaInfoSentence());
+        // The sentence does not change during a run: it is built for the first ensemble.
+        if (m_nmeaInfoSentence.empty())
+            m_nmeaInfoSentence = FormatNmeaInfoSentence();
+        m_nmeaFile.WriteString(m_nmeaInfoSentence);
         m_nmeaFile.WriteString(m_sensorData.FormatNmeaSentence(&m_analogInput1, &m_analogInput2));
         m_nmeaFile.WriteString(cur.FormatNmeaSentences());
     }
@@ -387,10 +391,7 @@ void CPelmiraGUIDoc::WriteProcessedEnsemble(uint32_t bits, int counter1, int cou
 
 std::string CPelmiraGUIDoc::FormatNmeaInfoSentence()
 {
-    if (!m_bRawFile) {
-        m_rawFileInfo.m_Conf = m_processedFileInfo.m_Conf;
-        m_rawFileInfo.m_Config = m_processedFileInfo.m_Config;
-    }
+    UseProcessedConfigWithoutRawFile();
     const CConfig& config = m_rawFileInfo.m_Config;
     std::string serial = m_rawFileInfo.m_Conf.GetHeadSerialNumber();
     std::erase(serial, ' ');

@@ -125,6 +125,8 @@ public:
     // configuration and processing parameters and the current-quality library the current-data
     // description. Always TRUE.
     BOOL PrepareProcessing();
+    // Without a raw file, the raw file's configuration and settings are the processed file's.
+    void UseProcessedConfigWithoutRawFile();
     // The processing settings into the user configuration of conf; sets m_defaultNoise.
     // Always TRUE.
     BOOL StoreProcessingSettings(CQlConf& conf);
@@ -190,6 +192,7 @@ public:
     BOOL ReadNextEnsemble(const CSystemTime& start, const CSystemTime& end, CQlDataBuffer& scanner, int rawPings);
     void InterpolateEnsemble();
     void WriteProcessedEnsemble(uint32_t bits, int counter1, int counter2);
+    // The "$PQVMI" sentence of the instrument set-up.
     std::string FormatNmeaInfoSentence();
 
     // ---- Processed wave export (ExportWave.cpp) ----
@@ -289,6 +292,7 @@ public:
     CStdioFileExt m_csvFile;
     CStdioFileExt m_nmeaFile;
     CSystemTime m_prevEnsembleTime;   // the ensemble written before; empty at the start of a run
+    std::string m_nmeaInfoSentence;   // the run's "$PQVMI" sentence; empty until its first NMEA ensemble
 
 private:
     // Expected bytes of the chosen segment, for the progress percentage: the mapped size scaled

@@ -74,12 +74,17 @@ float ToFloat(double v)
 
 // ---- Preparation and settings -----------------------------------------------------------------
 
-BOOL CPelmiraGUIDoc::PrepareProcessing()
+void CPelmiraGUIDoc::UseProcessedConfigWithoutRawFile()
 {
     if (!m_bRawFile) {
         m_rawFileInfo.m_Conf = m_processedFileInfo.m_Conf;
         m_rawFileInfo.m_Config = m_processedFileInfo.m_Config;
     }
+}
+
+BOOL CPelmiraGUIDoc::PrepareProcessing()
+{
+    UseProcessedConfigWithoutRawFile();
     CQlConf& conf = m_rawFileInfo.m_Conf;
     const CConfig& settings = m_rawFileInfo.m_Config;
 
