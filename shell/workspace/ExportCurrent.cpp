@@ -5,6 +5,7 @@
 
 #include "Checked.h"
 #include "InputFileChecks.h"
+#include "RecordSetups.h"
 #include "MemMapFile.h"
 #include "RecordFrame.h"
 #include "StrFormat.h"
@@ -16,21 +17,6 @@
 #include <vector>
 
 namespace {
-
-// The current records that the processing run copies into the processed file.
-bool IsExportedCurrentId(unsigned id)
-{
-    switch (id) {
-    case REC_VELOCITY:
-    case REC_PROFILE_EXT:
-    case REC_PROFILE:
-    case REC_LARGE_PROFILE:
-    case REC_HR_PROFILE:
-    case REC_XB3RP_PROFILE:
-    case REC_BURST_VELOCITY: return true;
-    default: return false;
-    }
-}
 
 // A record the scanner found: it passed its checksum, so all of it lies in the view.
 std::span<const uint8_t> FoundRecord(const BYTE* r)
@@ -252,7 +238,7 @@ BOOL CPelmiraGUIDoc::ReadNextEnsemble(const CSystemTime& start, const CSystemTim
         const BYTE* r = scanner.FindNextRecord();
         if (!r)
             return FALSE;
-        if (!IsExportedCurrentId(r[1]))
+        if (!IsQualityControlledCurrentId(r[1]))
             continue;
         const std::span<const uint8_t> record = FoundRecord(r);
         if (record.size() < kClockedRecordBytes)
@@ -270,7 +256,7 @@ BOOL CPelmiraGUIDoc::ReadNextEnsemble(const CSystemTime& start, const CSystemTim
             const BYTE* q = scanner.FindNextRecord();
             if (!q)
                 return FALSE;
-            if (IsExportedCurrentId(q[1])) {
+            if (IsQualityControlledCurrentId(q[1])) {
                 scanner.SetPosition(static_cast<size_t>(q - scanner.GetData()));
                 break;
             }

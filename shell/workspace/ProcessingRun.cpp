@@ -50,6 +50,20 @@ constexpr CurrentLayout kCurrentLayouts[] = {
     {REC_BURST_VELOCITY, 40, 10, 12, 30, 0.1, false, false},
 };
 
+// One layout for each quality-controlled current record and none for any other record.
+constexpr bool LayoutsMatchCurrentIds()
+{
+    for (unsigned id = 0; id <= 0xFF; ++id) {
+        size_t n = 0;
+        for (const CurrentLayout& l : kCurrentLayouts)
+            n += l.id == id ? 1 : 0;
+        if (n != (IsQualityControlledCurrentId(id) ? 1u : 0u))
+            return false;
+    }
+    return true;
+}
+static_assert(LayoutsMatchCurrentIds());
+
 const CurrentLayout* FindCurrentLayout(unsigned id)
 {
     for (const CurrentLayout& l : kCurrentLayouts)
@@ -277,33 +291,19 @@ BOOL CPelmiraGUIDoc::RunOnView(const BYTE* view, size_t size, AtomicFile& out)
             }
         }
 
-        switch (id) {
-        case REC_VELOCITY:
-        case REC_PROFILE_EXT:
-        case REC_PROFILE:
-        case REC_LARGE_PROFILE:
-        case REC_HR_PROFILE:
-        case REC_XB3RP_PROFILE:
-        case REC_BURST_VELOCITY:
+        if (IsQualityControlledCurrentId(id)) {
             ProcessCurrentRecord(scanner, out);
-            break;
-        case REC_WAVE_HEADER:
+        } else if (id == REC_WAVE_HEADER) {
             if (headers > 0 && samples > 0)
                 ProcessWaveBurst(out);
             m_waveDataEx.Decode(nullptr, record, TRUE);
             ++headers;
             samples = 0;
-            break;
-        case REC_WAVE_DATA:
-        case REC_WAVE_DATA_EXT:
-        case REC_WAVE_DATA_CELLS:
+        } else if (id == REC_WAVE_DATA || id == REC_WAVE_DATA_EXT || id == REC_WAVE_DATA_CELLS) {
             if (headers > 0) {
                 m_waveDataEx.Decode(nullptr, record, TRUE);
                 ++samples;
             }
-            break;
-        default:
-            break;
         }
 
         const double percent = static_cast<double>(scanner.GetPosition()) * 100.0 / scale;
