@@ -3,7 +3,6 @@
 // Every file is built beside its target and put in place only when the whole run succeeded.
 #include "PelmiraGUIDoc.h"
 
-#include "Checked.h"
 #include "InputFileChecks.h"
 #include "RecordSetups.h"
 #include "MemMapFile.h"
@@ -150,12 +149,7 @@ BOOL CPelmiraGUIDoc::ExportCurrentData(const COleDateTime& start, const COleDate
         if ((failed = FirstFailedFile(*this)) != nullptr)
             break;
 
-        const double percent = GuardedDiv(static_cast<double>(scanner.GetPosition()) * 100.0, scale);
-        const uint64_t p = std::min<uint64_t>(CheckedFloatToInt<uint64_t>(percent), 100);
-        if (p > reported) {
-            m_pProgress->Progress(static_cast<int>(p));
-            reported = p;
-        }
+        ReportExportProgress(scanner.GetPosition(), scale, reported);
     }
 
     // A processed file cut short while it was mapped reads as zeros past the cut.

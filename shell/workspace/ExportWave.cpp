@@ -4,7 +4,6 @@
 // targets and put in place only when the whole run succeeded.
 #include "PelmiraGUIDoc.h"
 
-#include "Checked.h"
 #include "InputFileChecks.h"
 #include "MemMapFile.h"
 #include "RecordFrame.h"
@@ -150,12 +149,7 @@ BOOL CPelmiraGUIDoc::ExportWaveData(const COleDateTime& start, const COleDateTim
             if (kind.burst && files[i].IsOpen() && !files[i].WriteString(kind.burst(m_waveDataEx, m_nWaveBursts)))
                 return writeFailed(files[i]);
         }
-        const double percent = GuardedDiv(static_cast<double>(scanner.GetPosition()) * 100.0, scale);
-        const uint64_t p = std::min<uint64_t>(CheckedFloatToInt<uint64_t>(percent), 100);
-        if (p > reported) {
-            m_pProgress->Progress(static_cast<int>(p));
-            reported = p;
-        }
+        ReportExportProgress(scanner.GetPosition(), scale, reported);
     }
     // A processed file cut short while it was mapped reads as zeros past the cut: the export
     // would silently lack its last bursts.

@@ -180,6 +180,9 @@ public:
     // by the window's share of the processed file's current-stream span; the mapped size when
     // the times give no usable share.
     double ExportProgressScale(const COleDateTime& start, const COleDateTime& end, uint64_t mappedSize) const;
+    // The percentage of scale that position reached, at most 100, reported when it passed
+    // reported (which it then becomes).
+    void ReportExportProgress(size_t position, double scale, uint64_t& reported);
     // The ".whr" text: the header report, the wave processing section when wave parameters are
     // exported, the current quality-control settings and the data file format section.
     std::string FormatExportReport(const std::string& base, uint32_t bits, int rawPings);

@@ -235,13 +235,10 @@ BOOL CPelmiraGUIDoc::ProcessDataFile()
 
 double CPelmiraGUIDoc::ProgressScale(uint64_t mappedSize) const
 {
-    const double whole = static_cast<double>(std::max<uint64_t>(mappedSize, 1));
-    if (m_fileFirstTime.IsEmpty() || m_fileLastTime.IsEmpty() || m_segmentStart.IsEmpty() || m_segmentEnd.IsEmpty())
-        return whole;
-    const double file = LinearDays(m_fileLastTime.GetDateMs()) - LinearDays(m_fileFirstTime.GetDateMs());
-    const double segment = LinearDays(m_segmentEnd.GetDateMs()) - LinearDays(m_segmentStart.GetDateMs());
-    const double s = GuardedDiv(whole * segment, file);
-    return s > 0.0 ? s : whole;
+    const bool known = !m_fileFirstTime.IsEmpty() && !m_fileLastTime.IsEmpty() && !m_segmentStart.IsEmpty() &&
+                       !m_segmentEnd.IsEmpty();
+    return ScaledProgressBytes(mappedSize, known, m_fileFirstTime.GetDateMs(), m_fileLastTime.GetDateMs(),
+                               m_segmentStart.GetDateMs(), m_segmentEnd.GetDateMs());
 }
 
 BOOL CPelmiraGUIDoc::RunOnView(const BYTE* view, size_t size, AtomicFile& out)
