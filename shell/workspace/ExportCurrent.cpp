@@ -13,7 +13,7 @@
 #include <cerrno>
 #include <climits>
 #include <filesystem>
-#include <vector>
+#include <array>
 
 namespace {
 
@@ -26,48 +26,62 @@ std::span<const uint8_t> FoundRecord(const BYTE* r)
 // A record with a clock needs 12 bytes for it and its milliseconds.
 constexpr size_t kClockedRecordBytes = 12;
 
-// One export file with the suffix after the base and the bit that asks for it.
+// One export file: the document's file, the suffix after the base and the bit that asks for it.
 struct ExportFileSlot {
-    CStdioFileExt* file;
+    CStdioFileExt& (*file)(CPelmiraGUIDoc&);
     const char* suffix;
     uint32_t bit;
     bool fourthBeam; // opened only for an ensemble of more than 3 beams
 };
 
-// Every export file in the order they are opened.
-std::vector<ExportFileSlot> ExportFileSlots(CPelmiraGUIDoc& doc)
+template <CStdioFileExt CPelmiraGUIDoc::*File>
+CStdioFileExt& SingleFile(CPelmiraGUIDoc& doc)
 {
-    std::vector<ExportFileSlot> slots;
-    slots.push_back({&doc.m_reportFile, ".whr", EXPORT_HEADER, false});
-    static const char* const kVelocity[] = {"_p.v1", "_p.v2", "_p.v3", "_p.v4"};
-    static const char* const kAmplitude[] = {"_p.a1", "_p.a2", "_p.a3", "_p.a4"};
-    static const char* const kCorrelation[] = {"_p.c1", "_p.c2", "_p.c3", "_p.c4"};
-    for (size_t b = 0; b < 4; ++b)
-        slots.push_back({&doc.m_velocityFiles[b], kVelocity[b], EXPORT_VELOCITY, b == 3});
-    for (size_t b = 0; b < 4; ++b)
-        slots.push_back({&doc.m_amplitudeFiles[b], kAmplitude[b], EXPORT_AMPLITUDE, b == 3});
-    for (size_t b = 0; b < 4; ++b)
-        slots.push_back({&doc.m_correlationFiles[b], kCorrelation[b], EXPORT_CORRELATION, b == 3});
-    slots.push_back({&doc.m_sensorFile, "_p.sen", EXPORT_SENSORS, false});
-    slots.push_back({&doc.m_profileFile, "_p.dat", EXPORT_PROFILE, false});
-    slots.push_back({&doc.m_csvFile, "_p.csv", EXPORT_PROFILE_CSV, false});
-    slots.push_back({&doc.m_nmeaFile, "_p.nmea", EXPORT_NMEA, false});
-    return slots;
+    return doc.*File;
 }
+
+template <std::array<CStdioFileExt, 4> CPelmiraGUIDoc::*Files, size_t Beam>
+CStdioFileExt& BeamFile(CPelmiraGUIDoc& doc)
+{
+    return (doc.*Files)[Beam];
+}
+
+// Every export file in the order they are opened.
+constexpr ExportFileSlot kExportFiles[] = {
+    {&SingleFile<&CPelmiraGUIDoc::m_reportFile>, ".whr", EXPORT_HEADER, false},
+    {&BeamFile<&CPelmiraGUIDoc::m_velocityFiles, 0>, "_p.v1", EXPORT_VELOCITY, false},
+    {&BeamFile<&CPelmiraGUIDoc::m_velocityFiles, 1>, "_p.v2", EXPORT_VELOCITY, false},
+    {&BeamFile<&CPelmiraGUIDoc::m_velocityFiles, 2>, "_p.v3", EXPORT_VELOCITY, false},
+    {&BeamFile<&CPelmiraGUIDoc::m_velocityFiles, 3>, "_p.v4", EXPORT_VELOCITY, true},
+    {&BeamFile<&CPelmiraGUIDoc::m_amplitudeFiles, 0>, "_p.a1", EXPORT_AMPLITUDE, false},
+    {&BeamFile<&CPelmiraGUIDoc::m_amplitudeFiles, 1>, "_p.a2", EXPORT_AMPLITUDE, false},
+    {&BeamFile<&CPelmiraGUIDoc::m_amplitudeFiles, 2>, "_p.a3", EXPORT_AMPLITUDE, false},
+    {&BeamFile<&CPelmiraGUIDoc::m_amplitudeFiles, 3>, "_p.a4", EXPORT_AMPLITUDE, true},
+    {&BeamFile<&CPelmiraGUIDoc::m_correlationFiles, 0>, "_p.c1", EXPORT_CORRELATION, false},
+    {&BeamFile<&CPelmiraGUIDoc::m_correlationFiles, 1>, "_p.c2", EXPORT_CORRELATION, false},
+    {&BeamFile<&CPelmiraGUIDoc::m_correlationFiles, 2>, "_p.c3", EXPORT_CORRELATION, false},
+    {&BeamFile<&CPelmiraGUIDoc::m_correlationFiles, 3>, "_p.c4", EXPORT_CORRELATION, true},
+    {&SingleFile<&CPelmiraGUIDoc::m_sensorFile>, "_p.sen", EXPORT_SENSORS, false},
+    {&SingleFile<&CPelmiraGUIDoc::m_profileFile>, "_p.dat", EXPORT_PROFILE, false},
+    {&SingleFile<&CPelmiraGUIDoc::m_csvFile>, "_p.csv", EXPORT_PROFILE_CSV, false},
+    {&SingleFile<&CPelmiraGUIDoc::m_nmeaFile>, "_p.nmea", EXPORT_NMEA, false},
+};
 
 // The export files, open or not, that hold a write failure.
 CStdioFileExt* FirstFailedFile(CPelmiraGUIDoc& doc)
 {
-    for (const ExportFileSlot& s : ExportFileSlots(doc))
-        if (s.file->IsOpen() && !s.file->SystemError().empty())
-            return s.file;
+    for (const ExportFileSlot& s : kExportFiles) {
+        CStdioFileExt& f = s.file(doc);
+        if (f.IsOpen() && !f.SystemError().empty())
+            return &f;
+    }
     return nullptr;
 }
 
 void DiscardAll(CPelmiraGUIDoc& doc)
 {
-    for (const ExportFileSlot& s : ExportFileSlots(doc))
-        s.file->Discard();
+    for (const ExportFileSlot& s : kExportFiles)
+        s.file(doc).Discard();
 }
 
 // Average of two words read as unsigned and as signed 16-bit numbers.
@@ -85,7 +99,6 @@ BOOL CPelmiraGUIDoc::ExportCurrentData(const COleDateTime& start, const COleDate
 {
     m_nMeasurements = 0;
     m_nChecksumErrors = 0;
-    m_prevEnsembleTime.Clear();
     m_nmeaInfoSentence.clear();
     if (m_strProcessedFilePath.empty())
         return FALSE;
@@ -119,6 +132,7 @@ BOOL CPelmiraGUIDoc::ExportCurrentData(const COleDateTime& start, const COleDate
     uint64_t reported = 0;
     int c1 = -1, c2 = -1;
     CStdioFileExt* failed = nullptr;
+    CSystemTime prevEnsembleTime; // the ensemble written before, for the interpolation
     while (ReadNextEnsemble(spanStart, spanEnd, scanner, rawPings)) {
         if (m_profileData.m_HighResolution || rawPings) {
             c1 = m_profileData.m_BurstCounter;
@@ -126,9 +140,9 @@ BOOL CPelmiraGUIDoc::ExportCurrentData(const COleDateTime& start, const COleDate
         }
         if (interpolation) {
             const CSystemTime t(m_profileData.m_Time);
-            if (!m_prevEnsembleTime.IsEmpty()) {
+            if (!prevEnsembleTime.IsEmpty()) {
                 // Whole seconds, truncated: 1200.9 s count as 1200 s.
-                const int64_t gap = t.DiffMilliseconds(m_prevEnsembleTime) / 1000;
+                const int64_t gap = t.DiffMilliseconds(prevEnsembleTime) / 1000;
                 const int64_t interval = m_rawFileInfo.m_Config.m_MeasurementInterval;
                 if (interval < gap && gap < 3 * interval) {
                     m_savedProfileData = m_profileData;
@@ -140,7 +154,7 @@ BOOL CPelmiraGUIDoc::ExportCurrentData(const COleDateTime& start, const COleDate
                     m_sensorData = m_savedSensorData;
                 }
             }
-            m_prevEnsembleTime = t;
+            prevEnsembleTime = t;
             m_prevProfileData = m_profileData;
             m_prevSensorData = m_sensorData;
         }
@@ -177,11 +191,12 @@ BOOL CPelmiraGUIDoc::ExportCurrentData(const COleDateTime& start, const COleDate
     }
 
     // Put every file in place; one that cannot be renamed drops the rest.
-    for (const ExportFileSlot& s : ExportFileSlots(*this)) {
-        if (s.file->IsOpen() && !s.file->Close()) {
-            ReportFailure(StrPrintf("Export stopped: cannot write %s: %s", s.file->GetFilePath().string().c_str(),
-                                    s.file->SystemError().c_str()),
-                          s.file->SystemErrno());
+    for (const ExportFileSlot& s : kExportFiles) {
+        CStdioFileExt& f = s.file(*this);
+        if (f.IsOpen() && !f.Close()) {
+            ReportFailure(StrPrintf("Export stopped: cannot write %s: %s", f.GetFilePath().string().c_str(),
+                                    f.SystemError().c_str()),
+                          f.SystemErrno());
             DiscardAll(*this);
             return FALSE;
         }
@@ -193,9 +208,10 @@ BOOL CPelmiraGUIDoc::ExportCurrentData(const COleDateTime& start, const COleDate
 BOOL CPelmiraGUIDoc::OpenExportFiles(const std::string& base, uint32_t bits)
 {
     const int beams = m_profileData.m_Beams;
-    for (const ExportFileSlot& s : ExportFileSlots(*this)) {
+    for (const ExportFileSlot& s : kExportFiles) {
         if (!(bits & s.bit) || (s.fourthBeam && beams <= 3))
             continue;
+        CStdioFileExt& f = s.file(*this);
         const std::filesystem::path target(base + s.suffix);
         if (NameSameFile(target, m_strProcessedFilePath) || NameSameFile(target, m_strRawFilePath)) {
             m_pNotices->Notice(StrPrintf("Export stopped: %s would replace the data file it is exported from.",
@@ -204,10 +220,10 @@ BOOL CPelmiraGUIDoc::OpenExportFiles(const std::string& base, uint32_t bits)
             DiscardAll(*this);
             return FALSE;
         }
-        if (!s.file->Open(target)) {
+        if (!f.Open(target)) {
             ReportFailure(StrPrintf("Export stopped: cannot write %s: %s", target.string().c_str(),
-                                    s.file->SystemError().c_str()),
-                          s.file->SystemErrno());
+                                    f.SystemError().c_str()),
+                          f.SystemErrno());
             DiscardAll(*this);
             return FALSE;
         }
@@ -219,9 +235,11 @@ BOOL CPelmiraGUIDoc::OpenExportFiles(const std::string& base, uint32_t bits)
 
 void CPelmiraGUIDoc::CloseExportFiles()
 {
-    for (const ExportFileSlot& s : ExportFileSlots(*this))
-        if (s.file->IsOpen())
-            s.file->Close();
+    for (const ExportFileSlot& s : kExportFiles) {
+        CStdioFileExt& f = s.file(*this);
+        if (f.IsOpen())
+            f.Close();
+    }
 }
 
 BOOL CPelmiraGUIDoc::ReadNextEnsemble(const CSystemTime& start, const CSystemTime& end, CQlDataBuffer& scanner,

@@ -294,7 +294,6 @@ public:
     CStdioFileExt m_profileFile;
     CStdioFileExt m_csvFile;
     CStdioFileExt m_nmeaFile;
-    CSystemTime m_prevEnsembleTime;   // the ensemble written before; empty at the start of a run
     std::string m_nmeaInfoSentence;   // the run's "$PQVMI" sentence; empty until its first NMEA ensemble
 
 private:
