@@ -1,22 +1,33 @@
-// What the processed current and wave exports share: the output base, the progress and the
-// text of the ".whr" report.
+// What the processed current and wave exports share: the output base, the test of their
+// targets, the progress and the text of the ".whr" report.
 #include "PelmiraGUIDoc.h"
 
 #include "Checked.h"
 #include "CurrentQcSettings.h"
 #include "DayCount.h"
+#include "InputFileChecks.h"
 #include "SplitPath.h"
 
 #include <algorithm>
+
+std::string CPelmiraGUIDoc::InFolder(const std::string& folder, const std::string& name)
+{
+    std::string path = folder;
+    if (!path.empty() && path.back() != '/' && path.back() != '\\')
+        path += '/';
+    return path + name;
+}
 
 std::string CPelmiraGUIDoc::ProcessedExportBase(const std::string& folder) const
 {
     if (folder.empty())
         return {};
-    std::string base = folder;
-    if (base.back() != '/' && base.back() != '\\')
-        base += '/';
-    return base + CSplitPath(m_strProcessedFilePath).GetFname();
+    return InFolder(folder, CSplitPath(m_strProcessedFilePath).GetFname());
+}
+
+bool CPelmiraGUIDoc::IsExportSourceFile(const std::filesystem::path& target) const
+{
+    return NameSameFile(target, m_strProcessedFilePath) || NameSameFile(target, m_strRawFilePath);
 }
 
 double CPelmiraGUIDoc::ExportProgressScale(const COleDateTime& start, const COleDateTime& end,

@@ -133,7 +133,7 @@ BOOL CPelmiraGUIDoc::ExportCurrentData(const COleDateTime& start, const COleDate
     int c1 = -1, c2 = -1;
     CStdioFileExt* failed = nullptr;
     CSystemTime prevEnsembleTime; // the ensemble written before, for the interpolation
-    while (ReadNextEnsemble(spanStart, spanEnd, scanner, rawPings)) {
+    while (ReadNextEnsemble(spanStart, spanEnd, scanner)) {
         if (m_profileData.m_HighResolution || rawPings) {
             c1 = m_profileData.m_BurstCounter;
             c2 = m_profileData.m_EnsembleCounter;
@@ -213,7 +213,7 @@ BOOL CPelmiraGUIDoc::OpenExportFiles(const std::string& base, uint32_t bits)
             continue;
         CStdioFileExt& f = s.file(*this);
         const std::filesystem::path target(base + s.suffix);
-        if (NameSameFile(target, m_strProcessedFilePath) || NameSameFile(target, m_strRawFilePath)) {
+        if (IsExportSourceFile(target)) {
             m_pNotices->Notice(StrPrintf("Export stopped: %s would replace the data file it is exported from.",
                                          target.string().c_str()),
                                NOTICE_ERROR);
@@ -233,17 +233,7 @@ BOOL CPelmiraGUIDoc::OpenExportFiles(const std::string& base, uint32_t bits)
     return TRUE;
 }
 
-void CPelmiraGUIDoc::CloseExportFiles()
-{
-    for (const ExportFileSlot& s : kExportFiles) {
-        CStdioFileExt& f = s.file(*this);
-        if (f.IsOpen())
-            f.Close();
-    }
-}
-
-BOOL CPelmiraGUIDoc::ReadNextEnsemble(const CSystemTime& start, const CSystemTime& end, CQlDataBuffer& scanner,
-                                      int /*rawPings*/)
+BOOL CPelmiraGUIDoc::ReadNextEnsemble(const CSystemTime& start, const CSystemTime& end, CQlDataBuffer& scanner)
 {
     for (;;) {
         scanner.SetIdFilter(CQlDataBuffer::ANY_RECORD_ID);

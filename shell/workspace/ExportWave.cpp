@@ -68,12 +68,6 @@ CSystemTime RecordClockTime(const BYTE* record, size_t size)
     return CSystemTime(t);
 }
 
-// The target is one of the data files the export reads.
-bool IsSourceFile(const std::filesystem::path& target, const std::string& processed, const std::string& raw)
-{
-    return NameSameFile(target, processed) || NameSameFile(target, raw);
-}
-
 } // namespace
 
 BOOL CPelmiraGUIDoc::ExportWaveData(const COleDateTime& start, const COleDateTime& end, const std::string& folder,
@@ -114,7 +108,7 @@ BOOL CPelmiraGUIDoc::ExportWaveData(const COleDateTime& start, const COleDateTim
         if (!(bits & kind.bit))
             continue;
         const std::filesystem::path target = base + kind.suffix;
-        if (IsSourceFile(target, m_strProcessedFilePath, m_strRawFilePath))
+        if (IsExportSourceFile(target))
             return fail(StrPrintf("Export stopped: %s is a data file being exported.", target.string().c_str()), 0);
         if (!files[i].Open(target))
             return writeFailed(files[i]);
@@ -208,11 +202,10 @@ BOOL CPelmiraGUIDoc::ReadNextWaveBurst(const CSystemTime& start, const CSystemTi
     }
 }
 
-BOOL CPelmiraGUIDoc::PrepareWaveSpectra()
+void CPelmiraGUIDoc::PrepareWaveSpectra()
 {
     WaveProcPar par{};
     m_waveProcParam.GetProcPar(par);
     m_waveDataEx.SetProcessingParameters(par);
     m_waveDataEx.ComputeDirectionalSpectra(par.spectrumType);
-    return TRUE;
 }

@@ -31,6 +31,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <span>
 #include <string>
 
@@ -176,6 +177,10 @@ public:
     // The folder, a separator when it lacks one, and the processed file's name without its
     // directory and extension. Empty when the folder is empty.
     std::string ProcessedExportBase(const std::string& folder) const;
+    // The folder, a separator when it lacks one, and name.
+    static std::string InFolder(const std::string& folder, const std::string& name);
+    // The target is one of the data files the exports read.
+    bool IsExportSourceFile(const std::filesystem::path& target) const;
     // Expected bytes of the export window for the progress percentage: the mapped size scaled
     // by the window's share of the processed file's current-stream span; the mapped size when
     // the times give no usable share.
@@ -191,8 +196,7 @@ public:
     BOOL ExportCurrentData(const COleDateTime& start, const COleDateTime& end, const std::string& folder,
                            int interpolation, int rawPings, uint32_t bits);
     BOOL OpenExportFiles(const std::string& base, uint32_t bits);
-    void CloseExportFiles();
-    BOOL ReadNextEnsemble(const CSystemTime& start, const CSystemTime& end, CQlDataBuffer& scanner, int rawPings);
+    BOOL ReadNextEnsemble(const CSystemTime& start, const CSystemTime& end, CQlDataBuffer& scanner);
     void InterpolateEnsemble();
     void WriteProcessedEnsemble(uint32_t bits, int counter1, int counter2);
     // The "$PQVMI" sentence of the instrument set-up.
@@ -209,7 +213,7 @@ public:
     // without one are passed over. FALSE when none is left.
     BOOL ReadNextWaveBurst(const CSystemTime& start, const CSystemTime& end, CQlDataBuffer& scanner);
     // The directional spectra of the burst read, computed again with the current wave settings.
-    BOOL PrepareWaveSpectra();
+    void PrepareWaveSpectra();
 
     // ---- Processed header report (ExportReport.cpp, UserSetupReport.cpp, ExportFileFormat.cpp) ----
     std::string FormatHeaderReport(const std::string& base, uint32_t bits);
