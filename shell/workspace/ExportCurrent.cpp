@@ -4,16 +4,16 @@
 #include "PelmiraGUIDoc.h"
 
 #include "InputFileChecks.h"
-#include "RecordSetups.h"
 #include "MemMapFile.h"
 #include "RecordFrame.h"
+#include "RecordSetups.h"
 #include "StrFormat.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <filesystem>
-#include <array>
 
 namespace {
 
