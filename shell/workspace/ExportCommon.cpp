@@ -1,35 +1,52 @@
-// What the processed current and wave exports share: the output base, the progress scale and
-// the text of the ".whr" report.
+// What the processed current and wave exports share: the output base, the test of their
+// targets, the progress and the text of the ".whr" report.
 #include "PelmiraGUIDoc.h"
 
 #include "Checked.h"
 #include "CurrentQcSettings.h"
 #include "DayCount.h"
+#include "InputFileChecks.h"
 #include "SplitPath.h"
 
 #include <algorithm>
+
+std::string CPelmiraGUIDoc::InFolder(const std::string& folder, const std::string& name)
+{
+    std::string path = folder;
+    if (!path.empty() && path.back() != '/' && path.back() != '\\')
+        path += '/';
+    return path + name;
+}
 
 std::string CPelmiraGUIDoc::ProcessedExportBase(const std::string& folder) const
 {
     if (folder.empty())
         return {};
-    std::string base = folder;
-    if (base.back() != '/' && base.back() != '\\')
-        base += '/';
-    return base + CSplitPath(m_strProcessedFilePath).GetFname();
+    return InFolder(folder, CSplitPath(m_strProcessedFilePath).GetFname());
+}
+
+bool CPelmiraGUIDoc::IsExportSourceFile(const std::filesystem::path& target) const
+{
+    return NameSameFile(target, m_strProcessedFilePath) || NameSameFile(target, m_strRawFilePath);
 }
 
 double CPelmiraGUIDoc::ExportProgressScale(const COleDateTime& start, const COleDateTime& end,
                                            uint64_t mappedSize) const
 {
-    const double whole = static_cast<double>(std::max<uint64_t>(mappedSize, 1));
     const CDataInfo& info = m_processedFileInfo.m_CurrentInfo;
-    if (info.m_WindowStart.IsEmpty() || info.m_WindowStop.IsEmpty())
-        return whole;
-    const double file = LinearDays(info.m_WindowStop.GetDateMs()) - LinearDays(info.m_WindowStart.GetDateMs());
-    const double window = LinearDays(static_cast<DATE>(end)) - LinearDays(static_cast<DATE>(start));
-    const double s = GuardedDiv(whole * window, file);
-    return s > 0.0 ? s : whole;
+    const bool known = !info.m_WindowStart.IsEmpty() && !info.m_WindowStop.IsEmpty();
+    return ScaledProgressBytes(mappedSize, known, info.m_WindowStart.GetDateMs(), info.m_WindowStop.GetDateMs(),
+                               static_cast<DATE>(start), static_cast<DATE>(end));
+}
+
+void CPelmiraGUIDoc::ReportExportProgress(size_t position, double scale, uint64_t& reported)
+{
+    const double percent = GuardedDiv(static_cast<double>(position) * 100.0, scale);
+    const uint64_t p = std::min<uint64_t>(CheckedFloatToInt<uint64_t>(percent), 100);
+    if (p > reported) {
+        m_pProgress->Progress(static_cast<int>(p));
+        reported = p;
+    }
 }
 
 std::string CPelmiraGUIDoc::FormatExportReport(const std::string& base, uint32_t bits, int rawPings)

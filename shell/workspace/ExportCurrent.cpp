@@ -3,34 +3,19 @@
 // Every file is built beside its target and put in place only when the whole run succeeded.
 #include "PelmiraGUIDoc.h"
 
-#include "Checked.h"
 #include "InputFileChecks.h"
 #include "MemMapFile.h"
 #include "RecordFrame.h"
+#include "RecordSetups.h"
 #include "StrFormat.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <filesystem>
-#include <vector>
 
 namespace {
-
-// The current records that the processing run copies into the processed file.
-bool IsExportedCurrentId(unsigned id)
-{
-    switch (id) {
-    case REC_VELOCITY:
-    case REC_PROFILE_EXT:
-    case REC_PROFILE:
-    case REC_LARGE_PROFILE:
-    case REC_HR_PROFILE:
-    case REC_XB3RP_PROFILE:
-    case REC_BURST_VELOCITY: return true;
-    default: return false;
-    }
-}
 
 // A record the scanner found: it passed its checksum, so all of it lies in the view.
 std::span<const uint8_t> FoundRecord(const BYTE* r)
@@ -41,48 +26,62 @@ std::span<const uint8_t> FoundRecord(const BYTE* r)
 // A record with a clock needs 12 bytes for it and its milliseconds.
 constexpr size_t kClockedRecordBytes = 12;
 
-// One export file with the suffix after the base and the bit that asks for it.
+// One export file: the document's file, the suffix after the base and the bit that asks for it.
 struct ExportFileSlot {
-    CStdioFileExt* file;
+    CStdioFileExt& (*file)(CPelmiraGUIDoc&);
     const char* suffix;
     uint32_t bit;
     bool fourthBeam; // opened only for an ensemble of more than 3 beams
 };
 
-// Every export file in the order they are opened.
-std::vector<ExportFileSlot> ExportFileSlots(CPelmiraGUIDoc& doc)
+template <CStdioFileExt CPelmiraGUIDoc::*File>
+CStdioFileExt& SingleFile(CPelmiraGUIDoc& doc)
 {
-    std::vector<ExportFileSlot> slots;
-    slots.push_back({&doc.m_reportFile, ".whr", EXPORT_HEADER, false});
-    static const char* const kVelocity[] = {"_p.v1", "_p.v2", "_p.v3", "_p.v4"};
-    static const char* const kAmplitude[] = {"_p.a1", "_p.a2", "_p.a3", "_p.a4"};
-    static const char* const kCorrelation[] = {"_p.c1", "_p.c2", "_p.c3", "_p.c4"};
-    for (size_t b = 0; b < 4; ++b)
-        slots.push_back({&doc.m_velocityFiles[b], kVelocity[b], EXPORT_VELOCITY, b == 3});
-    for (size_t b = 0; b < 4; ++b)
-        slots.push_back({&doc.m_amplitudeFiles[b], kAmplitude[b], EXPORT_AMPLITUDE, b == 3});
-    for (size_t b = 0; b < 4; ++b)
-        slots.push_back({&doc.m_correlationFiles[b], kCorrelation[b], EXPORT_CORRELATION, b == 3});
-    slots.push_back({&doc.m_sensorFile, "_p.sen", EXPORT_SENSORS, false});
-    slots.push_back({&doc.m_profileFile, "_p.dat", EXPORT_PROFILE, false});
-    slots.push_back({&doc.m_csvFile, "_p.csv", EXPORT_PROFILE_CSV, false});
-    slots.push_back({&doc.m_nmeaFile, "_p.nmea", EXPORT_NMEA, false});
-    return slots;
+    return doc.*File;
 }
+
+template <std::array<CStdioFileExt, 4> CPelmiraGUIDoc::*Files, size_t Beam>
+CStdioFileExt& BeamFile(CPelmiraGUIDoc& doc)
+{
+    return (doc.*Files)[Beam];
+}
+
+// Every export file in the order they are opened.
+constexpr ExportFileSlot kExportFiles[] = {
+    {&SingleFile<&CPelmiraGUIDoc::m_reportFile>, ".whr", EXPORT_HEADER, false},
+    {&BeamFile<&CPelmiraGUIDoc::m_velocityFiles, 0>, "_p.v1", EXPORT_VELOCITY, false},
+    {&BeamFile<&CPelmiraGUIDoc::m_velocityFiles, 1>, "_p.v2", EXPORT_VELOCITY, false},
+    {&BeamFile<&CPelmiraGUIDoc::m_velocityFiles, 2>, "_p.v3", EXPORT_VELOCITY, false},
+    {&BeamFile<&CPelmiraGUIDoc::m_velocityFiles, 3>, "_p.v4", EXPORT_VELOCITY, true},
+    {&BeamFile<&CPelmiraGUIDoc::m_amplitudeFiles, 0>, "_p.a1", EXPORT_AMPLITUDE, false},
+    {&BeamFile<&CPelmiraGUIDoc::m_amplitudeFiles, 1>, "_p.a2", EXPORT_AMPLITUDE, false},
+    {&BeamFile<&CPelmiraGUIDoc::m_amplitudeFiles, 2>, "_p.a3", EXPORT_AMPLITUDE, false},
+    {&BeamFile<&CPelmiraGUIDoc::m_amplitudeFiles, 3>, "_p.a4", EXPORT_AMPLITUDE, true},
+    {&BeamFile<&CPelmiraGUIDoc::m_correlationFiles, 0>, "_p.c1", EXPORT_CORRELATION, false},
+    {&BeamFile<&CPelmiraGUIDoc::m_correlationFiles, 1>, "_p.c2", EXPORT_CORRELATION, false},
+    {&BeamFile<&CPelmiraGUIDoc::m_correlationFiles, 2>, "_p.c3", EXPORT_CORRELATION, false},
+    {&BeamFile<&CPelmiraGUIDoc::m_correlationFiles, 3>, "_p.c4", EXPORT_CORRELATION, true},
+    {&SingleFile<&CPelmiraGUIDoc::m_sensorFile>, "_p.sen", EXPORT_SENSORS, false},
+    {&SingleFile<&CPelmiraGUIDoc::m_profileFile>, "_p.dat", EXPORT_PROFILE, false},
+    {&SingleFile<&CPelmiraGUIDoc::m_csvFile>, "_p.csv", EXPORT_PROFILE_CSV, false},
+    {&SingleFile<&CPelmiraGUIDoc::m_nmeaFile>, "_p.nmea", EXPORT_NMEA, false},
+};
 
 // The export files, open or not, that hold a write failure.
 CStdioFileExt* FirstFailedFile(CPelmiraGUIDoc& doc)
 {
-    for (const ExportFileSlot& s : ExportFileSlots(doc))
-        if (s.file->IsOpen() && !s.file->SystemError().empty())
-            return s.file;
+    for (const ExportFileSlot& s : kExportFiles) {
+        CStdioFileExt& f = s.file(doc);
+        if (f.IsOpen() && !f.SystemError().empty())
+            return &f;
+    }
     return nullptr;
 }
 
 void DiscardAll(CPelmiraGUIDoc& doc)
 {
-    for (const ExportFileSlot& s : ExportFileSlots(doc))
-        s.file->Discard();
+    for (const ExportFileSlot& s : kExportFiles)
+        s.file(doc).Discard();
 }
 
 // Average of two words read as unsigned and as signed 16-bit numbers.
@@ -100,7 +99,7 @@ BOOL CPelmiraGUIDoc::ExportCurrentData(const COleDateTime& start, const COleDate
 {
     m_nMeasurements = 0;
     m_nChecksumErrors = 0;
-    m_prevEnsembleTime.Clear();
+    m_nmeaInfoSentence.clear();
     if (m_strProcessedFilePath.empty())
         return FALSE;
 
@@ -133,16 +132,17 @@ BOOL CPelmiraGUIDoc::ExportCurrentData(const COleDateTime& start, const COleDate
     uint64_t reported = 0;
     int c1 = -1, c2 = -1;
     CStdioFileExt* failed = nullptr;
-    while (ReadNextEnsemble(spanStart, spanEnd, scanner, rawPings)) {
+    CSystemTime prevEnsembleTime; // the ensemble written before, for the interpolation
+    while (ReadNextEnsemble(spanStart, spanEnd, scanner)) {
         if (m_profileData.m_HighResolution || rawPings) {
             c1 = m_profileData.m_BurstCounter;
             c2 = m_profileData.m_EnsembleCounter;
         }
         if (interpolation) {
             const CSystemTime t(m_profileData.m_Time);
-            if (!m_prevEnsembleTime.IsEmpty()) {
+            if (!prevEnsembleTime.IsEmpty()) {
                 // Whole seconds, truncated: 1200.9 s count as 1200 s.
-                const int64_t gap = t.DiffMilliseconds(m_prevEnsembleTime) / 1000;
+                const int64_t gap = t.DiffMilliseconds(prevEnsembleTime) / 1000;
                 const int64_t interval = m_rawFileInfo.m_Config.m_MeasurementInterval;
                 if (interval < gap && gap < 3 * interval) {
                     m_savedProfileData = m_profileData;
@@ -154,7 +154,7 @@ BOOL CPelmiraGUIDoc::ExportCurrentData(const COleDateTime& start, const COleDate
                     m_sensorData = m_savedSensorData;
                 }
             }
-            m_prevEnsembleTime = t;
+            prevEnsembleTime = t;
             m_prevProfileData = m_profileData;
             m_prevSensorData = m_sensorData;
         }
@@ -163,12 +163,7 @@ BOOL CPelmiraGUIDoc::ExportCurrentData(const COleDateTime& start, const COleDate
         if ((failed = FirstFailedFile(*this)) != nullptr)
             break;
 
-        const double percent = GuardedDiv(static_cast<double>(scanner.GetPosition()) * 100.0, scale);
-        const uint64_t p = std::min<uint64_t>(CheckedFloatToInt<uint64_t>(percent), 100);
-        if (p > reported) {
-            m_pProgress->Progress(static_cast<int>(p));
-            reported = p;
-        }
+        ReportExportProgress(scanner.GetPosition(), scale, reported);
     }
 
     // A processed file cut short while it was mapped reads as zeros past the cut.
@@ -196,11 +191,12 @@ BOOL CPelmiraGUIDoc::ExportCurrentData(const COleDateTime& start, const COleDate
     }
 
     // Put every file in place; one that cannot be renamed drops the rest.
-    for (const ExportFileSlot& s : ExportFileSlots(*this)) {
-        if (s.file->IsOpen() && !s.file->Close()) {
-            ReportFailure(StrPrintf("Export stopped: cannot write %s: %s", s.file->GetFilePath().string().c_str(),
-                                    s.file->SystemError().c_str()),
-                          s.file->SystemErrno());
+    for (const ExportFileSlot& s : kExportFiles) {
+        CStdioFileExt& f = s.file(*this);
+        if (f.IsOpen() && !f.Close()) {
+            ReportFailure(StrPrintf("Export stopped: cannot write %s: %s", f.GetFilePath().string().c_str(),
+                                    f.SystemError().c_str()),
+                          f.SystemErrno());
             DiscardAll(*this);
             return FALSE;
         }
@@ -212,21 +208,22 @@ BOOL CPelmiraGUIDoc::ExportCurrentData(const COleDateTime& start, const COleDate
 BOOL CPelmiraGUIDoc::OpenExportFiles(const std::string& base, uint32_t bits)
 {
     const int beams = m_profileData.m_Beams;
-    for (const ExportFileSlot& s : ExportFileSlots(*this)) {
+    for (const ExportFileSlot& s : kExportFiles) {
         if (!(bits & s.bit) || (s.fourthBeam && beams <= 3))
             continue;
+        CStdioFileExt& f = s.file(*this);
         const std::filesystem::path target(base + s.suffix);
-        if (NameSameFile(target, m_strProcessedFilePath) || NameSameFile(target, m_strRawFilePath)) {
+        if (IsExportSourceFile(target)) {
             m_pNotices->Notice(StrPrintf("Export stopped: %s would replace the data file it is exported from.",
                                          target.string().c_str()),
                                NOTICE_ERROR);
             DiscardAll(*this);
             return FALSE;
         }
-        if (!s.file->Open(target)) {
+        if (!f.Open(target)) {
             ReportFailure(StrPrintf("Export stopped: cannot write %s: %s", target.string().c_str(),
-                                    s.file->SystemError().c_str()),
-                          s.file->SystemErrno());
+                                    f.SystemError().c_str()),
+                          f.SystemErrno());
             DiscardAll(*this);
             return FALSE;
         }
@@ -236,22 +233,14 @@ BOOL CPelmiraGUIDoc::OpenExportFiles(const std::string& base, uint32_t bits)
     return TRUE;
 }
 
-void CPelmiraGUIDoc::CloseExportFiles()
-{
-    for (const ExportFileSlot& s : ExportFileSlots(*this))
-        if (s.file->IsOpen())
-            s.file->Close();
-}
-
-BOOL CPelmiraGUIDoc::ReadNextEnsemble(const CSystemTime& start, const CSystemTime& end, CQlDataBuffer& scanner,
-                                      int /*rawPings*/)
+BOOL CPelmiraGUIDoc::ReadNextEnsemble(const CSystemTime& start, const CSystemTime& end, CQlDataBuffer& scanner)
 {
     for (;;) {
         scanner.SetIdFilter(CQlDataBuffer::ANY_RECORD_ID);
         const BYTE* r = scanner.FindNextRecord();
         if (!r)
             return FALSE;
-        if (!IsExportedCurrentId(r[1]))
+        if (!IsQualityControlledCurrentId(r[1]))
             continue;
         const std::span<const uint8_t> record = FoundRecord(r);
         if (record.size() < kClockedRecordBytes)
@@ -269,7 +258,7 @@ BOOL CPelmiraGUIDoc::ReadNextEnsemble(const CSystemTime& start, const CSystemTim
             const BYTE* q = scanner.FindNextRecord();
             if (!q)
                 return FALSE;
-            if (IsExportedCurrentId(q[1])) {
+            if (IsQualityControlledCurrentId(q[1])) {
                 scanner.SetPosition(static_cast<size_t>(q - scanner.GetData()));
                 break;
             }
@@ -379,7 +368,10 @@ void CPelmiraGUIDoc::WriteProcessedEnsemble(uint32_t bits, int counter1, int cou
         m_csvFile.WriteString(cur.FormatSpeedDirection(m_exportSeparator));
     }
     if (bits & EXPORT_NMEA) {
-        m_nmeaFile.WriteString(FormatNmeaInfoSentence());
+        // The sentence does not change during a run: it is built for the first ensemble.
+        if (m_nmeaInfoSentence.empty())
+            m_nmeaInfoSentence = FormatNmeaInfoSentence();
+        m_nmeaFile.WriteString(m_nmeaInfoSentence);
         m_nmeaFile.WriteString(m_sensorData.FormatNmeaSentence(&m_analogInput1, &m_analogInput2));
         m_nmeaFile.WriteString(cur.FormatNmeaSentences());
     }
@@ -387,10 +379,7 @@ void CPelmiraGUIDoc::WriteProcessedEnsemble(uint32_t bits, int counter1, int cou
 
 std::string CPelmiraGUIDoc::FormatNmeaInfoSentence()
 {
-    if (!m_bRawFile) {
-        m_rawFileInfo.m_Conf = m_processedFileInfo.m_Conf;
-        m_rawFileInfo.m_Config = m_processedFileInfo.m_Config;
-    }
+    UseProcessedConfigWithoutRawFile();
     const CConfig& config = m_rawFileInfo.m_Config;
     std::string serial = m_rawFileInfo.m_Conf.GetHeadSerialNumber();
     std::erase(serial, ' ');

@@ -112,10 +112,7 @@ BOOL CPelmiraGUIDoc::ExportRawFile(const COleDateTime& start, const COleDateTime
     }
     // The converter cuts the extension off: the files are folder/name plus their suffixes.
     const CSplitPath split(m_strRawFilePath);
-    std::string path = folder;
-    if (path.back() != '/' && path.back() != '\\')
-        path += '/';
-    path += split.GetFname() + split.GetExt();
+    const std::string path = InFolder(folder, split.GetFname() + split.GetExt());
 
     CQlFile converter(*m_pNotices);
     if (m_pExportPrompt != nullptr)

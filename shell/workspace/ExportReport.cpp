@@ -32,10 +32,7 @@ std::string TimeText(const CSystemTime& t)
 std::string CPelmiraGUIDoc::FormatHeaderReport(const std::string& base, uint32_t bits)
 {
     // Without its raw file the report shows the processed file's configuration.
-    if (!m_bRawFile) {
-        m_rawFileInfo.m_Conf = m_processedFileInfo.m_Conf;
-        m_rawFileInfo.m_Config = m_processedFileInfo.m_Config;
-    }
+    UseProcessedConfigWithoutRawFile();
     const std::string ext = m_bRawFile ? m_rawFileInfo.GetFileExt() : m_processedFileInfo.GetFileExt();
     std::string text = "[" + base + ext + "]\n" + report::Rule();
     text += FormatStatistics(bits);

@@ -4,7 +4,6 @@
 // targets and put in place only when the whole run succeeded.
 #include "PelmiraGUIDoc.h"
 
-#include "Checked.h"
 #include "InputFileChecks.h"
 #include "MemMapFile.h"
 #include "RecordFrame.h"
@@ -69,12 +68,6 @@ CSystemTime RecordClockTime(const BYTE* record, size_t size)
     return CSystemTime(t);
 }
 
-// The target is one of the data files the export reads.
-bool IsSourceFile(const std::filesystem::path& target, const std::string& processed, const std::string& raw)
-{
-    return NameSameFile(target, processed) || NameSameFile(target, raw);
-}
-
 } // namespace
 
 BOOL CPelmiraGUIDoc::ExportWaveData(const COleDateTime& start, const COleDateTime& end, const std::string& folder,
@@ -115,7 +108,7 @@ BOOL CPelmiraGUIDoc::ExportWaveData(const COleDateTime& start, const COleDateTim
         if (!(bits & kind.bit))
             continue;
         const std::filesystem::path target = base + kind.suffix;
-        if (IsSourceFile(target, m_strProcessedFilePath, m_strRawFilePath))
+        if (IsExportSourceFile(target))
             return fail(StrPrintf("Export stopped: %s is a data file being exported.", target.string().c_str()), 0);
         if (!files[i].Open(target))
             return writeFailed(files[i]);
@@ -150,12 +143,7 @@ BOOL CPelmiraGUIDoc::ExportWaveData(const COleDateTime& start, const COleDateTim
             if (kind.burst && files[i].IsOpen() && !files[i].WriteString(kind.burst(m_waveDataEx, m_nWaveBursts)))
                 return writeFailed(files[i]);
         }
-        const double percent = GuardedDiv(static_cast<double>(scanner.GetPosition()) * 100.0, scale);
-        const uint64_t p = std::min<uint64_t>(CheckedFloatToInt<uint64_t>(percent), 100);
-        if (p > reported) {
-            m_pProgress->Progress(static_cast<int>(p));
-            reported = p;
-        }
+        ReportExportProgress(scanner.GetPosition(), scale, reported);
     }
     // A processed file cut short while it was mapped reads as zeros past the cut: the export
     // would silently lack its last bursts.
@@ -214,11 +202,10 @@ BOOL CPelmiraGUIDoc::ReadNextWaveBurst(const CSystemTime& start, const CSystemTi
     }
 }
 
-BOOL CPelmiraGUIDoc::PrepareWaveSpectra()
+void CPelmiraGUIDoc::PrepareWaveSpectra()
 {
     WaveProcPar par{};
     m_waveProcParam.GetProcPar(par);
     m_waveDataEx.SetProcessingParameters(par);
     m_waveDataEx.ComputeDirectionalSpectra(par.spectrumType);
-    return TRUE;
 }

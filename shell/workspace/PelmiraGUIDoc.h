@@ -31,6 +31,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <span>
 #include <string>
 
@@ -125,6 +126,8 @@ public:
     // configuration and processing parameters and the current-quality library the current-data
     // description. Always TRUE.
     BOOL PrepareProcessing();
+    // Without a raw file, the raw file's configuration and settings are the processed file's.
+    void UseProcessedConfigWithoutRawFile();
     // The processing settings into the user configuration of conf; sets m_defaultNoise.
     // Always TRUE.
     BOOL StoreProcessingSettings(CQlConf& conf);
@@ -174,10 +177,17 @@ public:
     // The folder, a separator when it lacks one, and the processed file's name without its
     // directory and extension. Empty when the folder is empty.
     std::string ProcessedExportBase(const std::string& folder) const;
+    // The folder, a separator when it lacks one, and name.
+    static std::string InFolder(const std::string& folder, const std::string& name);
+    // The target is one of the data files the exports read.
+    bool IsExportSourceFile(const std::filesystem::path& target) const;
     // Expected bytes of the export window for the progress percentage: the mapped size scaled
     // by the window's share of the processed file's current-stream span; the mapped size when
     // the times give no usable share.
     double ExportProgressScale(const COleDateTime& start, const COleDateTime& end, uint64_t mappedSize) const;
+    // The percentage of scale that position reached, at most 100, reported when it passed
+    // reported (which it then becomes).
+    void ReportExportProgress(size_t position, double scale, uint64_t& reported);
     // The ".whr" text: the header report, the wave processing section when wave parameters are
     // exported, the current quality-control settings and the data file format section.
     std::string FormatExportReport(const std::string& base, uint32_t bits, int rawPings);
@@ -186,10 +196,10 @@ public:
     BOOL ExportCurrentData(const COleDateTime& start, const COleDateTime& end, const std::string& folder,
                            int interpolation, int rawPings, uint32_t bits);
     BOOL OpenExportFiles(const std::string& base, uint32_t bits);
-    void CloseExportFiles();
-    BOOL ReadNextEnsemble(const CSystemTime& start, const CSystemTime& end, CQlDataBuffer& scanner, int rawPings);
+    BOOL ReadNextEnsemble(const CSystemTime& start, const CSystemTime& end, CQlDataBuffer& scanner);
     void InterpolateEnsemble();
     void WriteProcessedEnsemble(uint32_t bits, int counter1, int counter2);
+    // The "$PQVMI" sentence of the instrument set-up.
     std::string FormatNmeaInfoSentence();
 
     // ---- Processed wave export (ExportWave.cpp) ----
@@ -203,7 +213,7 @@ public:
     // without one are passed over. FALSE when none is left.
     BOOL ReadNextWaveBurst(const CSystemTime& start, const CSystemTime& end, CQlDataBuffer& scanner);
     // The directional spectra of the burst read, computed again with the current wave settings.
-    BOOL PrepareWaveSpectra();
+    void PrepareWaveSpectra();
 
     // ---- Processed header report (ExportReport.cpp, UserSetupReport.cpp, ExportFileFormat.cpp) ----
     std::string FormatHeaderReport(const std::string& base, uint32_t bits);
@@ -288,7 +298,7 @@ public:
     CStdioFileExt m_profileFile;
     CStdioFileExt m_csvFile;
     CStdioFileExt m_nmeaFile;
-    CSystemTime m_prevEnsembleTime;   // the ensemble written before; empty at the start of a run
+    std::string m_nmeaInfoSentence;   // the run's "$PQVMI" sentence; empty until its first NMEA ensemble
 
 private:
     // Expected bytes of the chosen segment, for the progress percentage: the mapped size scaled

@@ -50,6 +50,20 @@ constexpr CurrentLayout kCurrentLayouts[] = {
     {REC_BURST_VELOCITY, 40, 10, 12, 30, 0.1, false, false},
 };
 
+// One layout for each quality-controlled current record and none for any other record.
+constexpr bool LayoutsMatchCurrentIds()
+{
+    for (unsigned id = 0; id <= 0xFF; ++id) {
+        size_t n = 0;
+        for (const CurrentLayout& l : kCurrentLayouts)
+            n += l.id == id ? 1 : 0;
+        if (n != (IsQualityControlledCurrentId(id) ? 1u : 0u))
+            return false;
+    }
+    return true;
+}
+static_assert(LayoutsMatchCurrentIds());
+
 const CurrentLayout* FindCurrentLayout(unsigned id)
 {
     for (const CurrentLayout& l : kCurrentLayouts)
@@ -74,12 +88,17 @@ float ToFloat(double v)
 
 // ---- Preparation and settings -----------------------------------------------------------------
 
-BOOL CPelmiraGUIDoc::PrepareProcessing()
+void CPelmiraGUIDoc::UseProcessedConfigWithoutRawFile()
 {
     if (!m_bRawFile) {
         m_rawFileInfo.m_Conf = m_processedFileInfo.m_Conf;
         m_rawFileInfo.m_Config = m_processedFileInfo.m_Config;
     }
+}
+
+BOOL CPelmiraGUIDoc::PrepareProcessing()
+{
+    UseProcessedConfigWithoutRawFile();
     CQlConf& conf = m_rawFileInfo.m_Conf;
     const CConfig& settings = m_rawFileInfo.m_Config;
 
@@ -216,13 +235,10 @@ BOOL CPelmiraGUIDoc::ProcessDataFile()
 
 double CPelmiraGUIDoc::ProgressScale(uint64_t mappedSize) const
 {
-    const double whole = static_cast<double>(std::max<uint64_t>(mappedSize, 1));
-    if (m_fileFirstTime.IsEmpty() || m_fileLastTime.IsEmpty() || m_segmentStart.IsEmpty() || m_segmentEnd.IsEmpty())
-        return whole;
-    const double file = LinearDays(m_fileLastTime.GetDateMs()) - LinearDays(m_fileFirstTime.GetDateMs());
-    const double segment = LinearDays(m_segmentEnd.GetDateMs()) - LinearDays(m_segmentStart.GetDateMs());
-    const double s = GuardedDiv(whole * segment, file);
-    return s > 0.0 ? s : whole;
+    const bool known = !m_fileFirstTime.IsEmpty() && !m_fileLastTime.IsEmpty() && !m_segmentStart.IsEmpty() &&
+                       !m_segmentEnd.IsEmpty();
+    return ScaledProgressBytes(mappedSize, known, m_fileFirstTime.GetDateMs(), m_fileLastTime.GetDateMs(),
+                               m_segmentStart.GetDateMs(), m_segmentEnd.GetDateMs());
 }
 
 BOOL CPelmiraGUIDoc::RunOnView(const BYTE* view, size_t size, AtomicFile& out)
@@ -272,33 +288,19 @@ BOOL CPelmiraGUIDoc::RunOnView(const BYTE* view, size_t size, AtomicFile& out)
             }
         }
 
-        switch (id) {
-        case REC_VELOCITY:
-        case REC_PROFILE_EXT:
-        case REC_PROFILE:
-        case REC_LARGE_PROFILE:
-        case REC_HR_PROFILE:
-        case REC_XB3RP_PROFILE:
-        case REC_BURST_VELOCITY:
+        if (IsQualityControlledCurrentId(id)) {
             ProcessCurrentRecord(scanner, out);
-            break;
-        case REC_WAVE_HEADER:
+        } else if (id == REC_WAVE_HEADER) {
             if (headers > 0 && samples > 0)
                 ProcessWaveBurst(out);
             m_waveDataEx.Decode(nullptr, record, TRUE);
             ++headers;
             samples = 0;
-            break;
-        case REC_WAVE_DATA:
-        case REC_WAVE_DATA_EXT:
-        case REC_WAVE_DATA_CELLS:
+        } else if (id == REC_WAVE_DATA || id == REC_WAVE_DATA_EXT || id == REC_WAVE_DATA_CELLS) {
             if (headers > 0) {
                 m_waveDataEx.Decode(nullptr, record, TRUE);
                 ++samples;
             }
-            break;
-        default:
-            break;
         }
 
         const double percent = static_cast<double>(scanner.GetPosition()) * 100.0 / scale;
