@@ -12,12 +12,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
-#include <set>
+#include <mutex>
+#include <unordered_map>
 
 using namespace chartprop;
 
 struct ChartObject {
+    HCHART handle = nullptr;  // the chart's own handle, passed to its listener and host
     ChartModel model;
     ChartLayout layout;
     IChartListener* listener = nullptr;
@@ -36,17 +39,53 @@ namespace {
 constexpr int kMaxElements = 1 << 26;  // 64 Mi elements per array
 constexpr int kDragThreshold = 4;
 
-std::set<ChartObject*>& Live()
+// The live charts by handle. A handle is a number counted up from 1 and never given out twice,
+// so a chart created where a destroyed one lay in memory does not answer to the old handle.
+class ChartRegistry {
+public:
+    HCHART Add(std::unique_ptr<ChartObject> chart)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_last == std::numeric_limits<uintptr_t>::max()) return nullptr;  // every handle used
+        const uintptr_t id = ++m_last;
+        chart->handle = reinterpret_cast<HCHART>(id);
+        m_charts.emplace(id, std::move(chart));
+        return reinterpret_cast<HCHART>(id);
+    }
+    ChartObject* Find(HCHART h)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_charts.find(reinterpret_cast<uintptr_t>(h));
+        return it == m_charts.end() ? nullptr : it->second.get();
+    }
+    std::unique_ptr<ChartObject> Remove(HCHART h)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_charts.find(reinterpret_cast<uintptr_t>(h));
+        if (it == m_charts.end()) return nullptr;
+        std::unique_ptr<ChartObject> chart = std::move(it->second);
+        m_charts.erase(it);
+        return chart;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::unordered_map<uintptr_t, std::unique_ptr<ChartObject>> m_charts;
+    uintptr_t m_last = 0;
+};
+
+// Never destroyed, so that charts destroyed while the program exits still find it.
+ChartRegistry& Registry()
 {
-    static std::set<ChartObject*> live;
-    return live;
+    static ChartRegistry* registry = new ChartRegistry;
+    return *registry;
 }
 
-ChartObject* Get(HCHART h) { return h && Live().count(h) ? h : nullptr; }
+ChartObject* Get(HCHART h) { return h ? Registry().Find(h) : nullptr; }
 
 void Notify(ChartObject* c, int code)
 {
-    if (c->listener) c->listener->OnChartCommand(c, c->controlId, code);
+    if (c->listener) c->listener->OnChartCommand(c->handle, c->controlId, code);
 }
 
 bool IsDataProp(int prop) { return prop == kXData || prop == kYData || prop == kZData || prop == kXDates; }
@@ -521,19 +560,10 @@ HCHART ChartCreate(int kind, int, const ChartRect* rect, IChartListener* parent,
     c->controlId = controlId;
     if (rect && !rect->IsEmpty()) c->window = *rect;
     else c->window = {0, 0, 640, 400};
-    ChartObject* raw = c.release();
-    Live().insert(raw);
-    return raw;
+    return Registry().Add(std::move(c));
 }
 
-int ChartDestroy(HCHART h)
-{
-    ChartObject* c = Get(h);
-    if (!c) return 0;
-    Live().erase(c);
-    delete c;
-    return 1;
-}
+int ChartDestroy(HCHART h) { return h && Registry().Remove(h) ? 1 : 0; }
 
 int ChartIsChart(HCHART h) { return Get(h) ? 1 : 0; }
 
@@ -687,7 +717,7 @@ int ChartRenderImage(HCHART h, int, int)
     if (!c->image) return 0;
     RenderChart(c->model, c->layout, *c->image, c->layers);
     ++c->renders;
-    if (c->host) c->host->Invalidate(c);
+    if (c->host) c->host->Invalidate(c->handle);
     return 1;
 }
 
@@ -697,7 +727,7 @@ int ChartCustomizeDialog(HCHART h)
 {
     ChartObject* c = Get(h);
     if (!c || !c->host) return 0;
-    c->host->CustomizeDialog(c);
+    c->host->CustomizeDialog(c->handle);
     return 1;
 }
 
@@ -705,7 +735,7 @@ int ChartExportDialog(HCHART h)
 {
     ChartObject* c = Get(h);
     if (!c || !c->host) return 0;
-    c->host->ExportDialog(c);
+    c->host->ExportDialog(c->handle);
     return 1;
 }
 
@@ -785,7 +815,7 @@ int ChartPrint(HCHART h, int, void*)
 {
     ChartObject* c = Get(h);
     if (!c || !c->host) return 0;
-    c->host->Print(c);
+    c->host->Print(c->handle);
     return 1;
 }
 
@@ -975,7 +1005,7 @@ int ChartMouseDown(HCHART h, int x, int y, int button)
         Notify(c, chartcode::kAxisMenu);
         if (!Get(h)) return 1;
         Notify(c, c->layout.plot.Contains(x, y) ? chartcode::kMenu : chartcode::kMenuReduced);
-        if (Get(h) && c->host) c->host->ShowMenu(c, x, y);
+        if (Get(h) && c->host) c->host->ShowMenu(c->handle, x, y);
         return 1;
     }
     return 0;

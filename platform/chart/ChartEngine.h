@@ -1,5 +1,10 @@
 // The chart engine's operations: free functions on a chart handle. Every argument is checked;
 // a bad handle, index, count or type returns 0 and changes nothing.
+//
+// A handle names one chart for the whole run: it is never given out again after ChartDestroy, so
+// a stale handle (or one that never came from ChartCreate) fails as an unknown chart. Handles are
+// looked up in a registry shared by all threads under a lock; a chart itself is used by one
+// thread at a time.
 #pragma once
 
 #include "Canvas.h"
@@ -12,8 +17,9 @@
 #include <string>
 #include <vector>
 
-struct ChartObject;
-using HCHART = ChartObject*;
+// An opaque value, not an address: it is never dereferenced.
+struct ChartHandleTag;
+using HCHART = ChartHandleTag*;
 
 struct ChartRect {
     int32_t left = 0, top = 0, right = 0, bottom = 0;
