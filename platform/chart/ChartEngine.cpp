@@ -32,6 +32,7 @@ struct ChartObject {
     int renders = 0;
     bool dragging = false;
     ChartPoint dragStart;
+    std::string lastError;  // why the last file export failed, or empty
 };
 
 namespace {
@@ -86,6 +87,13 @@ ChartObject* Get(HCHART h) { return h ? Registry().Find(h) : nullptr; }
 void Notify(ChartObject* c, int code)
 {
     if (c->listener) c->listener->OnChartCommand(c->handle, c->controlId, code);
+}
+
+// Records why a file export failed; returns 0 for the caller to pass on.
+int FileFailed(ChartObject* c, std::string why)
+{
+    c->lastError = std::move(why);
+    return 0;
 }
 
 bool IsDataProp(int prop) { return prop == kXData || prop == kYData || prop == kZData || prop == kXDates; }
@@ -806,9 +814,12 @@ int ChartExportText(HCHART h, int to, const char* path)
         c->host->SetClipboardText(text);
         return 1;
     }
-    if (to != 1 || !path || !*path) return 0;
+    if (to != 1) return 0;
+    if (!path || !*path) return FileFailed(c, "cannot write the chart's text: no file name");
     AtomicFile f;
-    return f.Open(path) && f.Write(text) && f.Commit() ? 1 : 0;
+    if (!(f.Open(path) && f.Write(text) && f.Commit())) return FileFailed(c, f.Error());
+    c->lastError.clear();
+    return 1;
 }
 
 int ChartPrint(HCHART h, int, void*)
@@ -1157,24 +1168,65 @@ int ChartRenderTo(HCHART h, Canvas& canvas, double scale)
     return 1;
 }
 
-std::vector<uint8_t> ChartRenderBytes(HCHART h, ChartFormat format, int width, int height, double scale)
+namespace {
+
+// The chart drawn whole at a size on a new surface of the format (a vector surface finished), or
+// nullptr when the size or scale is refused.
+std::unique_ptr<CairoCanvas> RenderCanvas(HCHART h, ChartFormat format, int width, int height, double scale)
 {
-    if (!Get(h) || width <= 0 || height <= 0 || width > 16384 || height > 16384) return {};
+    if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return nullptr;
     std::unique_ptr<CairoCanvas> canvas = format == ChartFormat::Png   ? CairoCanvas::CreateImage(width, height)
                                           : format == ChartFormat::Svg ? CairoCanvas::CreateSvg(width, height)
                                                                        : CairoCanvas::CreatePdf(width, height);
-    if (!canvas || !ChartRenderTo(h, *canvas, scale)) return {};
+    if (!canvas || !ChartRenderTo(h, *canvas, scale)) return nullptr;
     canvas->Finish();
-    return canvas->Bytes();
+    return canvas;
+}
+
+}  // namespace
+
+std::vector<uint8_t> ChartRenderBytes(HCHART h, ChartFormat format, int width, int height, double scale)
+{
+    if (!Get(h)) return {};
+    std::unique_ptr<CairoCanvas> canvas = RenderCanvas(h, format, width, height, scale);
+    return canvas ? canvas->Bytes() : std::vector<uint8_t>();
 }
 
 int ChartRenderFile(HCHART h, ChartFormat format, const std::filesystem::path& path, int width, int height,
                     double scale)
 {
-    const std::vector<uint8_t> bytes = ChartRenderBytes(h, format, width, height, scale);
-    if (bytes.empty()) return 0;
+    ChartObject* c = Get(h);
+    if (!c) return 0;
+    std::unique_ptr<CairoCanvas> canvas = RenderCanvas(h, format, width, height, scale);
+    if (!canvas)
+        return FileFailed(c, StrPrintf("cannot draw %s at %d x %d pixels, scale %g", path.string().c_str(), width,
+                                       height, scale));
     AtomicFile f;
-    return f.Open(path) && f.Write(bytes.data(), bytes.size()) && f.Commit() ? 1 : 0;
+    if (!f.Open(path)) return FileFailed(c, f.Error());
+    // A PNG streams into the file; an encoder that fails on the way leaves no file behind.
+    bool encoded = false;
+    if (format == ChartFormat::Png) {
+        encoded = canvas->WritePng([&f](const uint8_t* data, size_t size) { return f.Write(data, size); });
+    } else {
+        const std::vector<uint8_t> bytes = canvas->Bytes();
+        encoded = !bytes.empty() && f.Write(bytes.data(), bytes.size());
+    }
+    if (encoded && f.Commit()) {
+        c->lastError.clear();
+        return 1;
+    }
+    // The writer's error when it refused the bytes, the encoder's otherwise.
+    std::string why = !f.Error().empty() ? f.Error()
+                                         : StrPrintf("cannot encode %s: %s", f.Target().string().c_str(),
+                                                     canvas->Error().c_str());
+    f.Discard();
+    return FileFailed(c, std::move(why));
+}
+
+std::string ChartGetLastError(HCHART h)
+{
+    ChartObject* c = Get(h);
+    return c ? c->lastError : std::string("unknown chart");
 }
 
 CanvasRect ChartPrintPlacement(double pageW, double pageH, double margin, double chartW, double chartH)

@@ -90,6 +90,7 @@ TEST(ChartHandle, AForeignValueNamesNoChart)
     for (HCHART h : foreign) {
         SCOPED_TRACE(reinterpret_cast<uintptr_t>(h));
         ExpectUnknown(h);
+        EXPECT_EQ(ChartGetLastError(h), "unknown chart");
     }
     EXPECT_EQ(Title(live), "A");
     EXPECT_EQ(ChartDestroy(live), 1);
