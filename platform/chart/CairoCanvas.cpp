@@ -13,11 +13,26 @@
 
 namespace {
 
+// Cairo's write callbacks are called from C: nothing may throw through them.
 cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned int length)
 {
-    auto* out = static_cast<std::vector<uint8_t>*>(closure);
-    out->insert(out->end(), data, data + length);
-    return CAIRO_STATUS_SUCCESS;
+    try {
+        auto* out = static_cast<std::vector<uint8_t>*>(closure);
+        out->insert(out->end(), data, data + length);
+        return CAIRO_STATUS_SUCCESS;
+    } catch (...) {
+        return CAIRO_STATUS_NO_MEMORY;
+    }
+}
+
+cairo_status_t ToSink(void* closure, const unsigned char* data, unsigned int length)
+{
+    try {
+        const auto& sink = *static_cast<const CairoCanvas::ByteSink*>(closure);
+        return sink(data, length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+    } catch (...) {
+        return CAIRO_STATUS_NO_MEMORY;
+    }
 }
 
 double Channel(uint32_t colour, int shift) { return ((colour >> shift) & 0xFFu) / 255.0; }
@@ -111,13 +126,40 @@ void CairoCanvas::Finish()
 
 std::vector<uint8_t> CairoCanvas::Bytes()
 {
-    if (m_kind == Kind::Image && m_surface) {
+    m_error.clear();
+    if (m_kind == Kind::Image) {
         std::vector<uint8_t> png;
-        cairo_surface_flush(m_surface);
-        cairo_surface_write_to_png_stream(m_surface, AppendBytes, &png);
+        if (!WritePng([&png](const uint8_t* data, size_t size) {
+                png.insert(png.end(), data, data + size);
+                return true;
+            }))
+            return {};
         return png;
     }
+    if (!m_surface) {
+        m_error = "no surface to take bytes from";
+        return {};
+    }
+    const cairo_status_t status = cairo_surface_status(m_surface);
+    if (status != CAIRO_STATUS_SUCCESS) {
+        m_error = cairo_status_to_string(status);
+        return {};
+    }
     return m_stream;
+}
+
+bool CairoCanvas::WritePng(const ByteSink& sink)
+{
+    m_error.clear();
+    if (m_kind != Kind::Image || !m_surface) {
+        m_error = "not an image surface";
+        return false;
+    }
+    cairo_surface_flush(m_surface);
+    const cairo_status_t status = cairo_surface_write_to_png_stream(m_surface, ToSink, const_cast<ByteSink*>(&sink));
+    if (status == CAIRO_STATUS_SUCCESS) return true;
+    m_error = cairo_status_to_string(status);
+    return false;
 }
 
 uint32_t CairoCanvas::PixelAt(int x, int y) const

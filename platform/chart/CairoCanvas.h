@@ -6,7 +6,10 @@
 
 #include "Canvas.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,8 +57,17 @@ public:
     cairo_surface_t* Surface() const { return m_surface; }
     // Ends a vector surface (its bytes are complete afterwards).
     void Finish();
-    // The bytes of an SVG or PDF surface after Finish, or a PNG of an image surface.
+    // The bytes of an SVG or PDF surface after Finish, or a PNG of an image surface; empty when
+    // the surface or the encoder failed (Error() tells why).
     std::vector<uint8_t> Bytes();
+    // Takes encoded bytes as they come; false stops the encoder.
+    using ByteSink = std::function<bool(const uint8_t* data, size_t size)>;
+    // Encodes an image surface as PNG into the sink. False, with Error() telling why, when the
+    // surface is not an image, the encoder failed or the sink refused bytes (what the sink took
+    // until then is not a whole file).
+    bool WritePng(const ByteSink& sink);
+    // The last failure of Bytes or WritePng (the encoder's text), or empty.
+    const std::string& Error() const { return m_error; }
     // Pixel of an image surface as 0xAABBGGRR (unpremultiplied); 0 outside or on other kinds.
     uint32_t PixelAt(int x, int y) const;
 
@@ -84,4 +96,5 @@ private:
     cairo_t* m_cr = nullptr;
     bool m_ownsContext = false;
     std::vector<uint8_t> m_stream;
+    std::string m_error;
 };

@@ -12,12 +12,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
-#include <set>
+#include <mutex>
+#include <unordered_map>
 
 using namespace chartprop;
 
 struct ChartObject {
+    HCHART handle = nullptr;  // the chart's own handle, passed to its listener and host
     ChartModel model;
     ChartLayout layout;
     IChartListener* listener = nullptr;
@@ -29,6 +32,7 @@ struct ChartObject {
     int renders = 0;
     bool dragging = false;
     ChartPoint dragStart;
+    std::string lastError;  // why the last file export failed, or empty
 };
 
 namespace {
@@ -36,17 +40,60 @@ namespace {
 constexpr int kMaxElements = 1 << 26;  // 64 Mi elements per array
 constexpr int kDragThreshold = 4;
 
-std::set<ChartObject*>& Live()
+// The live charts by handle. A handle is a number counted up from 1 and never given out twice,
+// so a chart created where a destroyed one lay in memory does not answer to the old handle.
+class ChartRegistry {
+public:
+    HCHART Add(std::unique_ptr<ChartObject> chart)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_last == std::numeric_limits<uintptr_t>::max()) return nullptr;  // every handle used
+        const uintptr_t id = ++m_last;
+        chart->handle = reinterpret_cast<HCHART>(id);
+        m_charts.emplace(id, std::move(chart));
+        return reinterpret_cast<HCHART>(id);
+    }
+    ChartObject* Find(HCHART h)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_charts.find(reinterpret_cast<uintptr_t>(h));
+        return it == m_charts.end() ? nullptr : it->second.get();
+    }
+    std::unique_ptr<ChartObject> Remove(HCHART h)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_charts.find(reinterpret_cast<uintptr_t>(h));
+        if (it == m_charts.end()) return nullptr;
+        std::unique_ptr<ChartObject> chart = std::move(it->second);
+        m_charts.erase(it);
+        return chart;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::unordered_map<uintptr_t, std::unique_ptr<ChartObject>> m_charts;
+    uintptr_t m_last = 0;
+};
+
+// Never destroyed, so that charts destroyed while the program exits still find it.
+ChartRegistry& Registry()
 {
-    static std::set<ChartObject*> live;
-    return live;
+    static ChartRegistry* registry = new ChartRegistry;
+    return *registry;
 }
 
-ChartObject* Get(HCHART h) { return h && Live().count(h) ? h : nullptr; }
+ChartObject* Get(HCHART h) { return h ? Registry().Find(h) : nullptr; }
 
 void Notify(ChartObject* c, int code)
 {
-    if (c->listener) c->listener->OnChartCommand(c, c->controlId, code);
+    if (c->listener) c->listener->OnChartCommand(c->handle, c->controlId, code);
+}
+
+// Records why a file export failed; returns 0 for the caller to pass on.
+int FileFailed(ChartObject* c, std::string why)
+{
+    c->lastError = std::move(why);
+    return 0;
 }
 
 bool IsDataProp(int prop) { return prop == kXData || prop == kYData || prop == kZData || prop == kXDates; }
@@ -521,19 +568,10 @@ HCHART ChartCreate(int kind, int, const ChartRect* rect, IChartListener* parent,
     c->controlId = controlId;
     if (rect && !rect->IsEmpty()) c->window = *rect;
     else c->window = {0, 0, 640, 400};
-    ChartObject* raw = c.release();
-    Live().insert(raw);
-    return raw;
+    return Registry().Add(std::move(c));
 }
 
-int ChartDestroy(HCHART h)
-{
-    ChartObject* c = Get(h);
-    if (!c) return 0;
-    Live().erase(c);
-    delete c;
-    return 1;
-}
+int ChartDestroy(HCHART h) { return h && Registry().Remove(h) ? 1 : 0; }
 
 int ChartIsChart(HCHART h) { return Get(h) ? 1 : 0; }
 
@@ -687,7 +725,7 @@ int ChartRenderImage(HCHART h, int, int)
     if (!c->image) return 0;
     RenderChart(c->model, c->layout, *c->image, c->layers);
     ++c->renders;
-    if (c->host) c->host->Invalidate(c);
+    if (c->host) c->host->Invalidate(c->handle);
     return 1;
 }
 
@@ -697,7 +735,7 @@ int ChartCustomizeDialog(HCHART h)
 {
     ChartObject* c = Get(h);
     if (!c || !c->host) return 0;
-    c->host->CustomizeDialog(c);
+    c->host->CustomizeDialog(c->handle);
     return 1;
 }
 
@@ -705,7 +743,7 @@ int ChartExportDialog(HCHART h)
 {
     ChartObject* c = Get(h);
     if (!c || !c->host) return 0;
-    c->host->ExportDialog(c);
+    c->host->ExportDialog(c->handle);
     return 1;
 }
 
@@ -776,16 +814,19 @@ int ChartExportText(HCHART h, int to, const char* path)
         c->host->SetClipboardText(text);
         return 1;
     }
-    if (to != 1 || !path || !*path) return 0;
+    if (to != 1) return 0;
+    if (!path || !*path) return FileFailed(c, "cannot write the chart's text: no file name");
     AtomicFile f;
-    return f.Open(path) && f.Write(text) && f.Commit() ? 1 : 0;
+    if (!(f.Open(path) && f.Write(text) && f.Commit())) return FileFailed(c, f.Error());
+    c->lastError.clear();
+    return 1;
 }
 
 int ChartPrint(HCHART h, int, void*)
 {
     ChartObject* c = Get(h);
     if (!c || !c->host) return 0;
-    c->host->Print(c);
+    c->host->Print(c->handle);
     return 1;
 }
 
@@ -975,7 +1016,7 @@ int ChartMouseDown(HCHART h, int x, int y, int button)
         Notify(c, chartcode::kAxisMenu);
         if (!Get(h)) return 1;
         Notify(c, c->layout.plot.Contains(x, y) ? chartcode::kMenu : chartcode::kMenuReduced);
-        if (Get(h) && c->host) c->host->ShowMenu(c, x, y);
+        if (Get(h) && c->host) c->host->ShowMenu(c->handle, x, y);
         return 1;
     }
     return 0;
@@ -1127,24 +1168,65 @@ int ChartRenderTo(HCHART h, Canvas& canvas, double scale)
     return 1;
 }
 
-std::vector<uint8_t> ChartRenderBytes(HCHART h, ChartFormat format, int width, int height, double scale)
+namespace {
+
+// The chart drawn whole at a size on a new surface of the format (a vector surface finished), or
+// nullptr when the size or scale is refused.
+std::unique_ptr<CairoCanvas> RenderCanvas(HCHART h, ChartFormat format, int width, int height, double scale)
 {
-    if (!Get(h) || width <= 0 || height <= 0 || width > 16384 || height > 16384) return {};
+    if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return nullptr;
     std::unique_ptr<CairoCanvas> canvas = format == ChartFormat::Png   ? CairoCanvas::CreateImage(width, height)
                                           : format == ChartFormat::Svg ? CairoCanvas::CreateSvg(width, height)
                                                                        : CairoCanvas::CreatePdf(width, height);
-    if (!canvas || !ChartRenderTo(h, *canvas, scale)) return {};
+    if (!canvas || !ChartRenderTo(h, *canvas, scale)) return nullptr;
     canvas->Finish();
-    return canvas->Bytes();
+    return canvas;
+}
+
+}  // namespace
+
+std::vector<uint8_t> ChartRenderBytes(HCHART h, ChartFormat format, int width, int height, double scale)
+{
+    if (!Get(h)) return {};
+    std::unique_ptr<CairoCanvas> canvas = RenderCanvas(h, format, width, height, scale);
+    return canvas ? canvas->Bytes() : std::vector<uint8_t>();
 }
 
 int ChartRenderFile(HCHART h, ChartFormat format, const std::filesystem::path& path, int width, int height,
                     double scale)
 {
-    const std::vector<uint8_t> bytes = ChartRenderBytes(h, format, width, height, scale);
-    if (bytes.empty()) return 0;
+    ChartObject* c = Get(h);
+    if (!c) return 0;
+    std::unique_ptr<CairoCanvas> canvas = RenderCanvas(h, format, width, height, scale);
+    if (!canvas)
+        return FileFailed(c, StrPrintf("cannot draw %s at %d x %d pixels, scale %g", path.string().c_str(), width,
+                                       height, scale));
     AtomicFile f;
-    return f.Open(path) && f.Write(bytes.data(), bytes.size()) && f.Commit() ? 1 : 0;
+    if (!f.Open(path)) return FileFailed(c, f.Error());
+    // A PNG streams into the file; an encoder that fails on the way leaves no file behind.
+    bool encoded = false;
+    if (format == ChartFormat::Png) {
+        encoded = canvas->WritePng([&f](const uint8_t* data, size_t size) { return f.Write(data, size); });
+    } else {
+        const std::vector<uint8_t> bytes = canvas->Bytes();
+        encoded = !bytes.empty() && f.Write(bytes.data(), bytes.size());
+    }
+    if (encoded && f.Commit()) {
+        c->lastError.clear();
+        return 1;
+    }
+    // The writer's error when it refused the bytes, the encoder's otherwise.
+    std::string why = !f.Error().empty() ? f.Error()
+                                         : StrPrintf("cannot encode %s: %s", f.Target().string().c_str(),
+                                                     canvas->Error().c_str());
+    f.Discard();
+    return FileFailed(c, std::move(why));
+}
+
+std::string ChartGetLastError(HCHART h)
+{
+    ChartObject* c = Get(h);
+    return c ? c->lastError : std::string("unknown chart");
 }
 
 CanvasRect ChartPrintPlacement(double pageW, double pageH, double margin, double chartW, double chartH)

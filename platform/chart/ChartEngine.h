@@ -1,5 +1,10 @@
 // The chart engine's operations: free functions on a chart handle. Every argument is checked;
 // a bad handle, index, count or type returns 0 and changes nothing.
+//
+// A handle names one chart for the whole run: it is never given out again after ChartDestroy, so
+// a stale handle (or one that never came from ChartCreate) fails as an unknown chart. Handles are
+// looked up in a registry shared by all threads under a lock; a chart itself is used by one
+// thread at a time.
 #pragma once
 
 #include "Canvas.h"
@@ -12,8 +17,9 @@
 #include <string>
 #include <vector>
 
-struct ChartObject;
-using HCHART = ChartObject*;
+// An opaque value, not an address: it is never dereferenced.
+struct ChartHandleTag;
+using HCHART = ChartHandleTag*;
 
 struct ChartRect {
     int32_t left = 0, top = 0, right = 0, bottom = 0;
@@ -95,7 +101,8 @@ int ChartRenderImage(HCHART h, int = 0, int = 0);
 int ChartDrawTable(HCHART h, int = 0, int = 0);
 int ChartCustomizeDialog(HCHART h);
 int ChartExportDialog(HCHART h);
-// to: 0 clipboard, 1 file at path.
+// to: 0 clipboard, 1 file at path. A failed file leaves the path as it was; ChartGetLastError
+// tells why.
 int ChartExportText(HCHART h, int to, const char* path);
 int ChartPrint(HCHART h, int flag, void* scratch);
 // direction 0: pixel (x, y) to graph units (gx, gy) on the axis; 1: back. Axis k (0..15) is
@@ -146,8 +153,14 @@ int ChartRenderTo(HCHART h, Canvas& canvas, double scale);
 enum class ChartFormat { Png, Svg, Pdf };
 // The whole chart at a size in pixels and a scale, as the bytes of a file.
 std::vector<uint8_t> ChartRenderBytes(HCHART h, ChartFormat format, int width, int height, double scale);
+// Writes the chart through the atomic writer; 0, with the path left as it was and the reason in
+// ChartGetLastError, when drawing, encoding or writing failed.
 int ChartRenderFile(HCHART h, ChartFormat format, const std::filesystem::path& path, int width, int height,
                     double scale);
+// Why the chart's last file export (ChartExportText to a file, ChartRenderFile) failed: the path
+// and the system's or the encoder's error text. Empty after a success; "unknown chart" for a
+// handle that names no chart.
+std::string ChartGetLastError(HCHART h);
 // Where a chart of the window's aspect lies on a page inside the margins.
 CanvasRect ChartPrintPlacement(double pageW, double pageH, double margin, double chartW, double chartH);
 // An A4 PDF page (points) with the chart placed inside 36-point margins.

@@ -13,6 +13,7 @@
 #include <wx/filedlg.h>
 #include <wx/graphics.h>
 #include <wx/image.h>
+#include <wx/msgdlg.h>
 
 using namespace chartprop;
 
@@ -210,7 +211,10 @@ void ChartWindow::ExportDialog(HCHART)
     }
     wxFileDialog fd(this, dlg.GetFormat() == ExportChartDialog::kText ? "Export Data" : "Export Image", wxString(),
                     dlg.DefaultFileName(), dlg.FileFilter(), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (fd.ShowModal() == wxID_OK) dlg.Export(fd.GetPath());
+    if (fd.ShowModal() != wxID_OK || dlg.Export(fd.GetPath())) return;
+    const std::string why = ChartGetLastError(m_chart);
+    wxMessageBox(why.empty() ? wxString("The chart could not be exported.") : wxString::FromUTF8(why), "Export",
+                 wxOK | wxICON_ERROR, this);
 }
 
 void ChartWindow::Print(HCHART)
