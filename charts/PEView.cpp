@@ -9,6 +9,22 @@ CPEView::CPEView(INoticeSink* notices, const IChartLook* look)
 
 CPEView::~CPEView() { OnDestroy(); }
 
+CPEView::Reading::Reading(CPEView& view) : m_view(view)
+{
+    if (m_view.m_nReadings++ == 0 && m_view.m_readingListener) m_view.m_readingListener(true);
+}
+
+CPEView::Reading::~Reading()
+{
+    if (--m_view.m_nReadings == 0 && m_view.m_readingListener) m_view.m_readingListener(false);
+}
+
+void CPEView::LoadAllGraphs()
+{
+    Reading reading(*this);
+    for (CPEGraph* g : m_graphs) LoadGraphData(g);
+}
+
 CPEGraph* CPEView::AddGraph(const GraphFactory& runtimeClass)
 {
     if (!runtimeClass) return nullptr;

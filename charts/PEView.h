@@ -35,6 +35,21 @@ public:
     using GraphFactory = std::function<std::unique_ptr<CPEGraph>()>;
     using ScalingDialogFactory =
         std::function<IScalingDialog*(CPEView&, CPEGraph*, CPEAxis*, ChartPoint)>;
+    // Told true when the view begins reading its document and false when it ends (the window
+    // hosting the view shows a wait cursor meanwhile).
+    using ReadingListener = std::function<void(bool reading)>;
+
+    // Marks a reading of the document for its lifetime; nested readings count as one.
+    class Reading {
+    public:
+        explicit Reading(CPEView& view);
+        ~Reading();
+        Reading(const Reading&) = delete;
+        Reading& operator=(const Reading&) = delete;
+
+    private:
+        CPEView& m_view;
+    };
 
     explicit CPEView(INoticeSink* notices = nullptr, const IChartLook* look = nullptr);
     ~CPEView() override;
@@ -49,6 +64,10 @@ public:
     CPEGraph* FindGraph(HCHART chart);
     void SetSelectMode(int mode);
     void SetScalingDialogFactory(ScalingDialogFactory f) { m_scalingFactory = std::move(f); }
+    void SetReadingListener(ReadingListener f) { m_readingListener = std::move(f); }
+    // Refills every graph from the document (LoadGraphData) as one reading: what the views'
+    // OnUpdate does with a non-zero hint.
+    void LoadAllGraphs();
 
     // Commands; OnCommandId routes a command id, false when the view has no handler.
     bool OnCommandId(int id);
@@ -102,4 +121,8 @@ protected:
     const IChartLook* m_pLook;
     ChartRect m_client{0, 0, 640, 400};
     ScalingDialogFactory m_scalingFactory;
+
+private:
+    ReadingListener m_readingListener;
+    int m_nReadings = 0;
 };

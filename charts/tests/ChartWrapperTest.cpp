@@ -664,3 +664,33 @@ TEST(ChartView, GridLayoutMovesEveryChart)
     EXPECT_EQ(v.AddGraph([] { return std::unique_ptr<CPEGraph>(); }), nullptr);
     EXPECT_EQ(v.m_graphs.size(), 2u);
 }
+
+TEST(ChartView, ReadingTellsItsListenerOnceAroundEveryGraphsLoad)
+{
+    // A view whose loads record whether the view's listener was told of a reading.
+    struct LoadingView final : TestView {
+        BOOL LoadGraphData(CPEGraph* g) override
+        {
+            loaded.push_back({g, reading});
+            return TRUE;
+        }
+        std::vector<std::pair<CPEGraph*, bool>> loaded;
+        bool reading = false;
+    } v;
+    std::vector<bool> told;
+    v.SetReadingListener([&](bool r) {
+        told.push_back(r);
+        v.reading = r;
+    });
+    CPEGraph* a = v.Add();
+    CPEGraph* b = v.Add();
+    {
+        CPEView::Reading outer(v);
+        v.LoadAllGraphs();  // nested in the outer reading
+        EXPECT_EQ(told, (std::vector<bool>{true}));
+    }
+    EXPECT_EQ(told, (std::vector<bool>{true, false}));
+    EXPECT_EQ(v.loaded, (std::vector<std::pair<CPEGraph*, bool>>{{a, true}, {b, true}}));
+    v.LoadAllGraphs();
+    EXPECT_EQ(told, (std::vector<bool>{true, false, true, false}));
+}

@@ -1,4 +1,4 @@
-// The GUI tests' main: starts wxWidgets in the test process and runs the tests. Without a
+// The window tests' main: starts wxWidgets in the test process and runs the tests. Without a
 // display it runs itself again under Xvfb; listing the tests needs no display at all.
 #include <gtest/gtest.h>
 
