@@ -196,6 +196,9 @@ public:
     BOOL ExportCurrentData(const COleDateTime& start, const COleDateTime& end, const std::string& folder,
                            int interpolation, int rawPings, uint32_t bits);
     BOOL OpenExportFiles(const std::string& base, uint32_t bits);
+    // Puts every open export file in place as one set. FALSE, with one notice naming the file
+    // that failed and none of the files in place, when one cannot be completed.
+    BOOL CloseExportFiles();
     BOOL ReadNextEnsemble(const CSystemTime& start, const CSystemTime& end, CQlDataBuffer& scanner);
     void InterpolateEnsemble();
     void WriteProcessedEnsemble(uint32_t bits, int counter1, int counter2);

@@ -637,6 +637,21 @@ TEST(ExportCurrent, DirectoryInTheWayFailsTheRunAndLeavesEveryFileAsItWas)
     EXPECT_EQ(3u, Lines(run.OutFile("_p.a2")).size());
 }
 
+TEST(ExportCurrent, FullDiskLeavesNoNewFileAndTheOldOnesIntact)
+{
+    ScopedEnv lc("LC_ALL", "C");
+    DataFileBuilder b(ProfilerSetup(Kind::Profiler, 3, 30));
+    for (int k = 0; k < 12; ++k)
+        b.Add(SensorProfile(0x21, At(60 * k), 3, 30, {300, 400, -50}));
+    Processed run(b.Data(), At(0), At(3600));
+    const uint32_t bits = kAllCurrentBits | EXPORT_HEADER_REPORT;
+    ASSERT_TRUE(run.Export(bits));
+    std::vector<fs::path> targets = {run.OutFile(".whr")};
+    for (const char* s : kAllCurrentSuffixes)
+        targets.push_back(run.OutFile(s));
+    ExpectFullDiskLeavesTheOldFiles(targets, [&] { return run.Export(bits); });
+}
+
 TEST(ExportCurrent, RefusedRunsWriteNothing)
 {
     Processed run(CurrentProfiler(), At(0), At(600));
