@@ -520,6 +520,9 @@ TEST(ExportCurrent, DamagedProcessedFilesExportEveryOtherEnsemble)
         std::copy(r.begin(), r.end(), otherTime.begin() + static_cast<std::ptrdiff_t>(offsetOf(6)));
     }
 
+    Bytes broken = good; // the second ensemble's 0x6A with a broken checksum
+    broken[offsetOf(6) + qc2.size() - 1] ^= 1;
+
     Bytes garbage = good; // bytes with sync bytes and huge size words between the records
     {
         Bytes junk;
@@ -540,7 +543,10 @@ TEST(ExportCurrent, DamagedProcessedFilesExportEveryOtherEnsemble)
         std::vector<int> ensembles;
     } cases[] = {
         {"intact", &good, {1, 2, 3, 4}},
+        // A lost 0x6A costs only its own ensemble: the search for it stops at the next current
+        // record, which is read next, instead of passing over it to its 0x6A.
         {"a missing 0x6A", &missing, {1, 3, 4}},
+        {"a 0x6A with a broken checksum", &broken, {1, 3, 4}},
         {"a 0x6A of another time", &otherTime, {1, 3, 4}},
         {"garbage", &garbage, {1, 2, 3, 4}},
         {"a cut last 0x6A", &cutQc, {1, 2, 3}},
