@@ -174,10 +174,10 @@ public:
     // ---- Shared by the processed exports (ExportCommon.cpp) ----
     // The notice of an export asked for without a destination folder.
     static constexpr const char* kNoDestinationFolderText = "Please choose an existing destination folder.";
-    // The folder, a separator when it lacks one, and the processed file's name without its
-    // directory and extension. Empty when the folder is empty.
+    // The processed file's name without its directory and extension, in the folder. Empty when
+    // the folder is empty.
     std::string ProcessedExportBase(const std::string& folder) const;
-    // The folder, a separator when it lacks one, and name.
+    // name in the folder, joined as file system paths are (name alone for an empty folder).
     static std::string InFolder(const std::string& folder, const std::string& name);
     // The target is one of the data files the exports read.
     bool IsExportSourceFile(const std::filesystem::path& target) const;

@@ -99,6 +99,24 @@ TEST(ExportRawFile, FolderWithOrWithoutSeparatorAndDotsInNamesGiveOneBase)
     }
 }
 
+TEST(ExportCommon, FolderAndNameJoinWithOneSeparator)
+{
+    const struct {
+        const char* folder;
+        const char* joined;
+    } cases[] = {
+        {"/data/out", "/data/out/deploy"},
+        {"/data/out/", "/data/out/deploy"},
+        {"/", "/deploy"},
+        {"out", "out/deploy"},
+        {"", "deploy"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        EXPECT_EQ(c.joined, CPelmiraGUIDoc::InFolder(c.folder, "deploy"));
+    }
+}
+
 TEST(ExportRawFile, CountsAreCopiedAfterSuccessAndKeptOtherwise)
 {
     class Yes final : public IYesNoPrompt {
