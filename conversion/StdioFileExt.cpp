@@ -2,6 +2,8 @@
 
 #include "StrFormat.h"
 
+#include <vector>
+
 bool CStdioFileExt::Open(const std::filesystem::path& target, bool text)
 {
     m_path = target;
@@ -67,3 +69,22 @@ bool CStdioFileExt::Close()
 }
 
 void CStdioFileExt::Discard() { m_file.Discard(); }
+
+bool CStdioFileExt::CloseAll(std::span<CStdioFileExt* const> files, CStdioFileExt** failed)
+{
+    std::vector<AtomicFile*> set;
+    set.reserve(files.size());
+    for (CStdioFileExt* f : files)
+        set.push_back(&f->m_file);
+    if (AtomicFile::CommitAll(set))
+        return true;
+    for (CStdioFileExt* f : files) {
+        if (!f->m_file.Error().empty()) {
+            f->Fail();
+            if (failed)
+                *failed = f;
+            break;
+        }
+    }
+    return false;
+}

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,10 @@ public:
 
     // Puts the complete file in place. FALSE, the target untouched, on a failure.
     bool Close();
+    // Puts open files in place as one set (AtomicFile::CommitAll): a failure while they are
+    // completed puts none of them in place. FALSE on a failure; *failed (when given) is then
+    // always the file that failed, whose SystemError() tells why.
+    static bool CloseAll(std::span<CStdioFileExt* const> files, CStdioFileExt** failed = nullptr);
     // Drops the file; an earlier file of the name stays as it was.
     void Discard();
 

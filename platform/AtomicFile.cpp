@@ -198,7 +198,7 @@ bool AtomicFile::Truncate(unsigned long long size)
     return true;
 }
 
-bool AtomicFile::Commit()
+bool AtomicFile::Complete()
 {
     if (m_fd < 0)
         return Fail("write", EBADF);
@@ -231,14 +231,17 @@ bool AtomicFile::Commit()
     m_fd = -1;
     if (::close(fd) != 0) {
         Fail("write", errno);
-        ::unlink(m_tmp.c_str());
-        m_tmp.clear();
+        Discard();
         return false;
     }
+    return true;
+}
+
+bool AtomicFile::Place()
+{
     if (::rename(m_tmp.c_str(), m_final.c_str()) != 0) {
         Fail("write", errno);
-        ::unlink(m_tmp.c_str());
-        m_tmp.clear();
+        Discard();
         return false;
     }
     m_tmp.clear();
@@ -246,6 +249,27 @@ bool AtomicFile::Commit()
     // undo it, so it is not reported as a failure.
     SyncFolder(m_final.parent_path());
     return true;
+}
+
+bool AtomicFile::Commit() { return Complete() && Place(); }
+
+bool AtomicFile::CommitAll(std::span<AtomicFile* const> files)
+{
+    for (AtomicFile* f : files) {
+        if (!f->Complete()) {
+            for (AtomicFile* other : files)
+                other->Discard();
+            return false;
+        }
+    }
+    bool placed = true;
+    for (AtomicFile* f : files) {
+        if (!placed)
+            f->Discard();
+        else if (!f->Place())
+            placed = false;
+    }
+    return placed;
 }
 
 void AtomicFile::Discard()

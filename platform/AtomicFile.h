@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,14 @@ public:
     // untouched and no temporary file left, on any failure.
     bool Commit();
 
+    // Commits open files as one set: every file is first flushed, given its permission bits
+    // and synced, and only when all of them are complete are they renamed over their targets.
+    // A failure before the first rename (a write, a full disk) discards every file of the set,
+    // so every target stays as it was; the file that failed holds the error. A rename that
+    // fails afterwards leaves the files renamed before it in place and drops the rest. Every
+    // file must be open. Returns false on any failure.
+    static bool CommitAll(std::span<AtomicFile* const> files);
+
     // Drops the temporary file; the target stays as it was. Harmless when not open.
     void Discard();
 
@@ -53,6 +62,11 @@ public:
 
 private:
     bool Flush();
+    // Commit's first step: the complete file synced and closed under its temporary name.
+    // On failure the file is discarded.
+    bool Complete();
+    // Commit's second step: the completed file renamed over the target.
+    bool Place();
     bool Fail(const char* step, int err);
 
     int m_fd = -1;

@@ -17,8 +17,12 @@ BOOL CDataRecord::OpenOutputFile(const std::string& path)
 BOOL CDataRecord::CloseOutputFile()
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    if (m_file.IsOpen() && !m_file.Commit())
+    if (!m_file.IsOpen())
+        return TRUE;
+    if (!m_file.Commit()) {
         m_outputError = m_file.Error();
+        return FALSE;
+    }
     return TRUE;
 }
 

@@ -26,8 +26,9 @@ public:
     // Starts a new output file for path (an existing file is replaced when the file is
     // closed). FALSE when the file cannot be created; nothing else changes then.
     BOOL OpenOutputFile(const std::string& path);
-    // Completes the output file and puts it in place. Always TRUE; a failure to complete
-    // the file is kept in OutputError().
+    // Completes the output file and puts it in place: closing is the commit. FALSE when the
+    // file cannot be completed (its folder gone, the disk full); the target then stays as it
+    // was and OutputError() tells why. TRUE for a record without an open file.
     BOOL CloseOutputFile();
     BOOL IsOutputFileOpen() const { return m_file.IsOpen() ? TRUE : FALSE; }
 

@@ -9,13 +9,11 @@
 #include "SplitPath.h"
 
 #include <algorithm>
+#include <filesystem>
 
 std::string CPelmiraGUIDoc::InFolder(const std::string& folder, const std::string& name)
 {
-    std::string path = folder;
-    if (!path.empty() && path.back() != '/' && path.back() != '\\')
-        path += '/';
-    return path + name;
+    return (std::filesystem::path(folder) / name).string();
 }
 
 std::string CPelmiraGUIDoc::ProcessedExportBase(const std::string& folder) const

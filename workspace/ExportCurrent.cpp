@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <climits>
 #include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -76,6 +77,11 @@ CStdioFileExt* FirstFailedFile(CPelmiraGUIDoc& doc)
             return &f;
     }
     return nullptr;
+}
+
+std::string WriteFailureText(const CStdioFileExt& f)
+{
+    return StrPrintf("Export stopped: cannot write %s: %s", f.GetFilePath().string().c_str(), f.SystemError().c_str());
 }
 
 void DiscardAll(CPelmiraGUIDoc& doc)
@@ -175,9 +181,7 @@ BOOL CPelmiraGUIDoc::ExportCurrentData(const COleDateTime& start, const COleDate
         failed = FirstFailedFile(*this);
     }
     if (failed) {
-        ReportFailure(StrPrintf("Export stopped: cannot write %s: %s", failed->GetFilePath().string().c_str(),
-                                failed->SystemError().c_str()),
-                      failed->SystemErrno());
+        ReportFailure(WriteFailureText(*failed), failed->SystemErrno());
         DiscardAll(*this);
         return FALSE;
     }
@@ -190,17 +194,8 @@ BOOL CPelmiraGUIDoc::ExportCurrentData(const COleDateTime& start, const COleDate
         return FALSE;
     }
 
-    // Put every file in place; one that cannot be renamed drops the rest.
-    for (const ExportFileSlot& s : kExportFiles) {
-        CStdioFileExt& f = s.file(*this);
-        if (f.IsOpen() && !f.Close()) {
-            ReportFailure(StrPrintf("Export stopped: cannot write %s: %s", f.GetFilePath().string().c_str(),
-                                    f.SystemError().c_str()),
-                          f.SystemErrno());
-            DiscardAll(*this);
-            return FALSE;
-        }
-    }
+    if (!CloseExportFiles())
+        return FALSE;
     m_pProgress->Progress(100);
     return TRUE;
 }
@@ -221,9 +216,7 @@ BOOL CPelmiraGUIDoc::OpenExportFiles(const std::string& base, uint32_t bits)
             return FALSE;
         }
         if (!f.Open(target)) {
-            ReportFailure(StrPrintf("Export stopped: cannot write %s: %s", target.string().c_str(),
-                                    f.SystemError().c_str()),
-                          f.SystemErrno());
+            ReportFailure(WriteFailureText(f), f.SystemErrno());
             DiscardAll(*this);
             return FALSE;
         }
@@ -231,6 +224,24 @@ BOOL CPelmiraGUIDoc::OpenExportFiles(const std::string& base, uint32_t bits)
     if (m_csvFile.IsOpen())
         m_csvFile.WriteString(m_profileData.FormatColumnHeader(m_exportSeparator));
     return TRUE;
+}
+
+BOOL CPelmiraGUIDoc::CloseExportFiles()
+{
+    // Every file is written and synced before the first is put in place, so that a failure
+    // (a full disk) leaves none of the run's files and every earlier file as it was.
+    std::vector<CStdioFileExt*> open;
+    for (const ExportFileSlot& s : kExportFiles) {
+        CStdioFileExt& f = s.file(*this);
+        if (f.IsOpen())
+            open.push_back(&f);
+    }
+    CStdioFileExt* failed = nullptr;
+    if (CStdioFileExt::CloseAll(open, &failed))
+        return TRUE;
+    ReportFailure(WriteFailureText(*failed), failed->SystemErrno());
+    DiscardAll(*this);
+    return FALSE;
 }
 
 BOOL CPelmiraGUIDoc::ReadNextEnsemble(const CSystemTime& start, const CSystemTime& end, CQlDataBuffer& scanner)

@@ -92,9 +92,8 @@ BOOL CPelmiraGUIDoc::ExportData(const COleDateTime& start, const COleDateTime& e
         return FALSE;
     if (!processed)
         return TRUE;
-    // The report shows the span these exports accept, never one left by an earlier run.
-    m_firstAcceptedTime.Clear();
-    m_lastAcceptedTime.Clear();
+    // The first and last accepted times grow over the processing run and the exports alike:
+    // the report's first time may come from an earlier run.
     if (HasCurrentExport(bits) && !ExportCurrentData(start, end, folder, interpolation, rawPings, bits))
         return FALSE;
     if (HasWaveExport(bits) && !ExportWaveData(start, end, folder, rawPings, bits))

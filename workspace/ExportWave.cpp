@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <span>
+#include <vector>
 
 namespace {
 
@@ -161,10 +162,16 @@ BOOL CPelmiraGUIDoc::ExportWaveData(const COleDateTime& start, const COleDateTim
     m_pProgress->Progress(100);
     map.Unlock();
     map.Close();
+    // Every file is written and synced before the first is put in place, so that a failure
+    // (a full disk) leaves none of the run's files and every earlier file as it was.
+    std::vector<CStdioFileExt*> open;
     for (CStdioFileExt& f : files) {
-        if (f.IsOpen() && !f.Close())
-            return writeFailed(f);
+        if (f.IsOpen())
+            open.push_back(&f);
     }
+    CStdioFileExt* failed = nullptr;
+    if (!CStdioFileExt::CloseAll(open, &failed))
+        return writeFailed(*failed);
     return TRUE;
 }
 

@@ -174,10 +174,10 @@ public:
     // ---- Shared by the processed exports (ExportCommon.cpp) ----
     // The notice of an export asked for without a destination folder.
     static constexpr const char* kNoDestinationFolderText = "Please choose an existing destination folder.";
-    // The folder, a separator when it lacks one, and the processed file's name without its
-    // directory and extension. Empty when the folder is empty.
+    // The processed file's name without its directory and extension, in the folder. Empty when
+    // the folder is empty.
     std::string ProcessedExportBase(const std::string& folder) const;
-    // The folder, a separator when it lacks one, and name.
+    // name in the folder, joined as file system paths are (name alone for an empty folder).
     static std::string InFolder(const std::string& folder, const std::string& name);
     // The target is one of the data files the exports read.
     bool IsExportSourceFile(const std::filesystem::path& target) const;
@@ -196,6 +196,9 @@ public:
     BOOL ExportCurrentData(const COleDateTime& start, const COleDateTime& end, const std::string& folder,
                            int interpolation, int rawPings, uint32_t bits);
     BOOL OpenExportFiles(const std::string& base, uint32_t bits);
+    // Puts every open export file in place as one set. FALSE, with one notice naming the file
+    // that failed and none of the files in place, when one cannot be completed.
+    BOOL CloseExportFiles();
     BOOL ReadNextEnsemble(const CSystemTime& start, const CSystemTime& end, CQlDataBuffer& scanner);
     void InterpolateEnsemble();
     void WriteProcessedEnsemble(uint32_t bits, int counter1, int counter2);

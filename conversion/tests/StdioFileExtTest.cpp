@@ -59,3 +59,29 @@ TEST(StdioFileExt, MissingFolderFailsWithTheSystemText)
     EXPECT_EQ(f.SystemError(), "No such file or directory");
     EXPECT_FALSE(f.WriteString("x"));
 }
+
+TEST(StdioFileExt, CloseAllPutsTheSetInPlaceOrNoneOfIt)
+{
+    const fs::path dir = testsupport::UniqueTempPath(".dir");
+    fs::create_directories(dir);
+    CStdioFileExt a, b;
+    CStdioFileExt* set[] = {&a, &b};
+    ASSERT_TRUE(a.Open(dir / "a.txt") && a.WriteString("a\n"));
+    ASSERT_TRUE(b.Open(dir / "b.txt") && b.WriteString("b\n"));
+    ASSERT_TRUE(CStdioFileExt::CloseAll(set));
+    EXPECT_EQ(Read(dir / "a.txt"), "a\r\n");
+    EXPECT_EQ(Read(dir / "b.txt"), "b\r\n");
+
+    // The second file failed while it was written (a cut beyond its end): neither is replaced.
+    ASSERT_TRUE(a.Open(dir / "a.txt") && a.WriteString("new a\n"));
+    ASSERT_TRUE(b.Open(dir / "b.txt") && b.WriteString("new b\n"));
+    EXPECT_FALSE(b.Truncate(1000));
+    CStdioFileExt* failed = nullptr;
+    EXPECT_FALSE(CStdioFileExt::CloseAll(set, &failed));
+    EXPECT_EQ(failed, &b);
+    EXPECT_EQ(b.SystemError(), "Invalid argument");
+    EXPECT_EQ(Read(dir / "a.txt"), "a\r\n");
+    EXPECT_EQ(Read(dir / "b.txt"), "b\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 2);
+    fs::remove_all(dir);
+}

@@ -284,6 +284,92 @@ TEST_F(AtomicFileTest, FullDiskLeavesTheOldFile)
     }
 }
 
+TEST_F(AtomicFileTest, CommitAllPutsEveryFileInPlace)
+{
+    WriteFile(m_dir / "a.txt", "old a", 0640);
+    AtomicFile files[3];
+    const char* names[] = {"a.txt", "b.txt", "c.txt"};
+    for (size_t i = 0; i < 3; ++i) {
+        ASSERT_TRUE(files[i].Open(m_dir / names[i])) << files[i].Error();
+        ASSERT_TRUE(files[i].Write(Pattern(1000 * (i + 1), static_cast<unsigned>(i))));
+    }
+    AtomicFile* set[] = {&files[0], &files[1], &files[2]};
+    ASSERT_TRUE(AtomicFile::CommitAll(set));
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_FALSE(files[i].IsOpen());
+        EXPECT_EQ(ReadAll(m_dir / names[i]), Pattern(1000 * (i + 1), static_cast<unsigned>(i))) << names[i];
+    }
+    EXPECT_EQ(ModeOf(m_dir / "a.txt"), 0640u);
+    EXPECT_EQ(Names(), (std::set<std::string>{"a.txt", "b.txt", "c.txt"}));
+    EXPECT_TRUE(AtomicFile::CommitAll({})); // an empty set commits nothing
+}
+
+TEST_F(AtomicFileTest, CommitAllOntoAFullDiskRenamesNone)
+{
+    // Three files, one of them over the file size limit (set in a child process, as above);
+    // the bytes stay in the buffer, so the failure comes while the set is completed.
+    const std::string oldA = "old a", oldC = "old c";
+    for (size_t failing = 0; failing < 3; ++failing) {
+        SCOPED_TRACE(failing);
+        WriteFile(m_dir / "a.txt", oldA);
+        fs::remove(m_dir / "b.txt");
+        WriteFile(m_dir / "c.txt", oldC);
+        const fs::path targets[] = {m_dir / "a.txt", m_dir / "b.txt", m_dir / "c.txt"};
+        auto commitOverLimit = [&targets, failing] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{10000, 10000};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                _exit(2);
+            AtomicFile files[3];
+            for (size_t i = 0; i < 3; ++i) {
+                if (!files[i].Open(targets[i]) || !files[i].Write(std::string(i == failing ? 20000 : 500, 'n')))
+                    _exit(3);
+            }
+            AtomicFile* set[] = {&files[0], &files[1], &files[2]};
+            const bool committed = AtomicFile::CommitAll(set);
+            bool othersClean = true;
+            for (size_t i = 0; i < 3; ++i)
+                othersClean = othersClean && (i == failing || files[i].Error().empty());
+            const bool named = files[failing].Error().find(targets[failing].string()) != std::string::npos;
+            std::fprintf(stderr, "%s\n", files[failing].Error().c_str());
+            _exit(!committed && files[failing].ErrorCode() == EFBIG && named && othersClean ? 0 : 1);
+        };
+        EXPECT_EXIT(commitOverLimit(), ::testing::ExitedWithCode(0), "File too large");
+        EXPECT_EQ(ReadAll(m_dir / "a.txt"), oldA);
+        EXPECT_EQ(ReadAll(m_dir / "c.txt"), oldC);
+        EXPECT_EQ(Names(), (std::set<std::string>{"a.txt", "c.txt"}));
+    }
+}
+
+TEST_F(AtomicFileTest, CommitAllStopsAtAFailedRenameAndDropsTheRest)
+{
+    WriteFile(m_dir / "c.txt", "old c");
+    AtomicFile files[3];
+    const char* names[] = {"a.txt", "b.txt", "c.txt"};
+    for (size_t i = 0; i < 3; ++i) {
+        ASSERT_TRUE(files[i].Open(m_dir / names[i])) << files[i].Error();
+        ASSERT_TRUE(files[i].Write("new"));
+    }
+    // A folder made in the second target's place after it was opened: that rename fails.
+    fs::create_directory(m_dir / "b.txt");
+    AtomicFile* set[] = {&files[0], &files[1], &files[2]};
+    EXPECT_FALSE(AtomicFile::CommitAll(set));
+    EXPECT_EQ(files[1].ErrorCode(), EISDIR);
+    EXPECT_NE(files[1].Error().find((m_dir / "b.txt").string()), std::string::npos) << files[1].Error();
+    EXPECT_EQ(ReadAll(m_dir / "a.txt"), "new");
+    EXPECT_EQ(ReadAll(m_dir / "c.txt"), "old c");
+    EXPECT_EQ(Names(), (std::set<std::string>{"a.txt", "b.txt", "c.txt"}));
+    EXPECT_TRUE(fs::is_empty(m_dir / "b.txt"));
+    // A file that is not open fails the set before anything is renamed.
+    AtomicFile open, unopened;
+    ASSERT_TRUE(open.Open(m_dir / "d.txt") && open.Write("d"));
+    AtomicFile* mixed[] = {&open, &unopened};
+    EXPECT_FALSE(AtomicFile::CommitAll(mixed));
+    EXPECT_EQ(unopened.ErrorCode(), EBADF);
+    EXPECT_FALSE(fs::exists(m_dir / "d.txt"));
+    EXPECT_EQ(Names(), (std::set<std::string>{"a.txt", "b.txt", "c.txt"}));
+}
+
 TEST_F(AtomicFileTest, FolderWithoutWritePermissionLeavesTheOldFile)
 {
     if (::geteuid() == 0)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -55,6 +57,25 @@ TEST(DataRecord, FileAppearsWholeOnlyAtClose)
     }
     EXPECT_EQ(ReadAll(path), "line 1\r\n");
     std::filesystem::remove_all(dir);
+}
+
+TEST(DataRecord, CloseAfterTheFolderWentFailsAndSaysWhy)
+{
+    const auto dir = testsupport::UniqueTempPath(".d");
+    std::filesystem::create_directories(dir);
+    const auto path = dir / "burst.wad";
+    CDataRecord rec;
+    ASSERT_TRUE(rec.OpenOutputFile(path.string()));
+    EXPECT_TRUE(rec.WriteOutput("line 1\r\n"));
+    // The folder is removed with the file being built in it.
+    std::filesystem::remove_all(dir);
+    EXPECT_FALSE(rec.CloseOutputFile());
+    EXPECT_FALSE(rec.IsOutputFileOpen());
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_NE(rec.OutputError().find(path.string()), std::string::npos) << rec.OutputError();
+    EXPECT_NE(rec.OutputError().find(std::strerror(ENOENT)), std::string::npos) << rec.OutputError();
+    // Nothing is open any more: a second close has nothing to complete.
+    EXPECT_TRUE(rec.CloseOutputFile());
 }
 
 TEST(DataRecord, DestroyedOpenLeavesEarlierFileUntouched)

@@ -520,6 +520,9 @@ TEST(ExportCurrent, DamagedProcessedFilesExportEveryOtherEnsemble)
         std::copy(r.begin(), r.end(), otherTime.begin() + static_cast<std::ptrdiff_t>(offsetOf(6)));
     }
 
+    Bytes broken = good; // the second ensemble's 0x6A with a broken checksum
+    broken[offsetOf(6) + qc2.size() - 1] ^= 1;
+
     Bytes garbage = good; // bytes with sync bytes and huge size words between the records
     {
         Bytes junk;
@@ -540,7 +543,10 @@ TEST(ExportCurrent, DamagedProcessedFilesExportEveryOtherEnsemble)
         std::vector<int> ensembles;
     } cases[] = {
         {"intact", &good, {1, 2, 3, 4}},
+        // A lost 0x6A costs only its own ensemble: the search for it stops at the next current
+        // record, which is read next, instead of passing over it to its 0x6A.
         {"a missing 0x6A", &missing, {1, 3, 4}},
+        {"a 0x6A with a broken checksum", &broken, {1, 3, 4}},
         {"a 0x6A of another time", &otherTime, {1, 3, 4}},
         {"garbage", &garbage, {1, 2, 3, 4}},
         {"a cut last 0x6A", &cutQc, {1, 2, 3}},
@@ -635,6 +641,21 @@ TEST(ExportCurrent, DirectoryInTheWayFailsTheRunAndLeavesEveryFileAsItWas)
     EXPECT_TRUE(run.notices.texts.empty());
     EXPECT_EQ("   0.300    0.300    0.300    0.300", Lines(run.OutFile("_p.v1"))[0]);
     EXPECT_EQ(3u, Lines(run.OutFile("_p.a2")).size());
+}
+
+TEST(ExportCurrent, FullDiskLeavesNoNewFileAndTheOldOnesIntact)
+{
+    ScopedEnv lc("LC_ALL", "C");
+    DataFileBuilder b(ProfilerSetup(Kind::Profiler, 3, 30));
+    for (int k = 0; k < 12; ++k)
+        b.Add(SensorProfile(0x21, At(60 * k), 3, 30, {300, 400, -50}));
+    Processed run(b.Data(), At(0), At(3600));
+    const uint32_t bits = kAllCurrentBits | EXPORT_HEADER_REPORT;
+    ASSERT_TRUE(run.Export(bits));
+    std::vector<fs::path> targets = {run.OutFile(".whr")};
+    for (const char* s : kAllCurrentSuffixes)
+        targets.push_back(run.OutFile(s));
+    ExpectFullDiskLeavesTheOldFiles(targets, [&] { return run.Export(bits); });
 }
 
 TEST(ExportCurrent, RefusedRunsWriteNothing)

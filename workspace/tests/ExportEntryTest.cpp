@@ -4,6 +4,7 @@
 
 #include "ExportDialogModel.h"
 #include "RunFiles.h"
+#include "TimeZone.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +99,24 @@ TEST(ExportRawFile, FolderWithOrWithoutSeparatorAndDotsInNamesGiveOneBase)
     }
 }
 
+TEST(ExportCommon, FolderAndNameJoinWithOneSeparator)
+{
+    const struct {
+        const char* folder;
+        const char* joined;
+    } cases[] = {
+        {"/data/out", "/data/out/deploy"},
+        {"/data/out/", "/data/out/deploy"},
+        {"/", "/deploy"},
+        {"out", "out/deploy"},
+        {"", "deploy"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        EXPECT_EQ(c.joined, CPelmiraGUIDoc::InFolder(c.folder, "deploy"));
+    }
+}
+
 TEST(ExportRawFile, CountsAreCopiedAfterSuccessAndKeptOtherwise)
 {
     class Yes final : public IYesNoPrompt {
@@ -187,17 +206,16 @@ TEST(ExportData, BitsAndFlagsChooseTheExports)
         BOOL raw, processed;
         bool missingRaw;
         std::optional<BOOL> result; // not pinned where only the processed exports decide it
-        bool processedStage;        // the processed exports were reached (accepted times cleared)
         std::optional<Names> files; // of the output folder; not pinned where the wave export decides
     } cases[] = {
         // Neither mask matches: no processed export runs and no report is written.
-        {"header bits alone", kHeaderBits, FALSE, TRUE, false, TRUE, true, Names{}},
-        {"raw", kRawBits, TRUE, FALSE, false, TRUE, false, Names{"deploy.csv", "deploy.hdr"}},
-        {"raw and processed, header bits", kHeaderBits, TRUE, TRUE, false, TRUE, true, Names{"deploy.hdr"}},
-        {"failed raw stops the processed", kRawBits | kCurrentBits, TRUE, TRUE, true, FALSE, false, Names{}},
-        {"nothing asked", kCurrentBits, FALSE, FALSE, false, TRUE, false, Names{}},
+        {"header bits alone", kHeaderBits, FALSE, TRUE, false, TRUE, Names{}},
+        {"raw", kRawBits, TRUE, FALSE, false, TRUE, Names{"deploy.csv", "deploy.hdr"}},
+        {"raw and processed, header bits", kHeaderBits, TRUE, TRUE, false, TRUE, Names{"deploy.hdr"}},
+        {"failed raw stops the processed", kRawBits | kCurrentBits, TRUE, TRUE, true, FALSE, Names{}},
+        {"nothing asked", kCurrentBits, FALSE, FALSE, false, TRUE, Names{}},
         // The current export is not run for wave bits: its counts stay, none of its files.
-        {"wave bits processed", kWaveBits, FALSE, TRUE, false, std::nullopt, true, std::nullopt},
+        {"wave bits processed", kWaveBits, FALSE, TRUE, false, std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -228,8 +246,9 @@ TEST(ExportData, BitsAndFlagsChooseTheExports)
         const bool rawRan = c.raw && !c.missingRaw;
         EXPECT_EQ(rawRan ? 3 : 77, doc->m_nMeasurements);
         EXPECT_EQ(rawRan ? 1 : 5, doc->m_nChecksumErrors);
-        EXPECT_EQ(c.processedStage, doc->m_firstAcceptedTime.IsEmpty() == TRUE);
-        EXPECT_EQ(c.processedStage, doc->m_lastAcceptedTime.IsEmpty() == TRUE);
+        // No run clears the accepted times; the invalid window accepts no record.
+        EXPECT_EQ(CSystemTime(At(-10)), doc->m_firstAcceptedTime);
+        EXPECT_EQ(CSystemTime(At(-9)), doc->m_lastAcceptedTime);
         // Every run shows its caption, ends its progress and keeps its separator and scaling.
         EXPECT_EQ(Names{kCaption}, progress.captions);
         EXPECT_EQ(1, progress.ends);
@@ -349,6 +368,33 @@ TEST(ExportData, WaveParametersWithTheReportRunOnlyTheWaveExport)
     EXPECT_EQ(0u, text.find("[" + (out / "deploy").string() + ".skq]\r\n"));
     EXPECT_NE(std::string::npos, text.find("\r\nProcessing configuration\r\n" + std::string(69, '-') + "\r\n"));
     EXPECT_NE(std::string::npos, text.find("\r\nData file format"));
+}
+
+// The first accepted time is kept from the processing run: a narrower export window moves the
+// report's last time, never its first.
+TEST(ExportData, ReportOfANarrowerWindowKeepsTheFirstTimeOfTheProcessingRun)
+{
+    ScopedEnv lc("LC_ALL", "C");
+    TempFolder folder;
+    auto doc = ProcessedDocument(folder, SilentNotices());
+    ASSERT_EQ(CSystemTime(At(0)), doc->m_firstAcceptedTime);
+    const fs::path out = folder / "out";
+    fs::create_directories(out);
+    const COleDateTime start = CSystemTime(At(30)).GetOleDateTime();
+    const COleDateTime end = CSystemTime(At(50)).GetOleDateTime();
+    ASSERT_TRUE(doc->ExportData(start, end, out.string(), 1, 0, 0, 0, ";",
+                                EXPORT_VELOCITY | EXPORT_HEADER | EXPORT_HEADER_REPORT, FALSE, TRUE));
+    EXPECT_EQ(1, doc->m_nMeasurements); // the profile at 10:40
+    EXPECT_EQ(CSystemTime(At(0)), doc->m_firstAcceptedTime);
+    EXPECT_EQ(CSystemTime(At(40)), doc->m_lastAcceptedTime);
+    const Bytes report = ReadFileBytes(out / "deploy.whr");
+    const std::string text(report.begin(), report.end());
+    const auto line = [&](const std::string& label) {
+        const size_t at = text.find(label);
+        return at == std::string::npos ? std::string() : text.substr(at, text.find('\r', at) - at);
+    };
+    EXPECT_NE(std::string::npos, line("Time of first measurement").find(" 10:00:00")) << text;
+    EXPECT_NE(std::string::npos, line("Time of last measurement").find(" 10:40:00")) << text;
 }
 
 TEST(ExportData, FailedCurrentExportStopsTheWaveExport)

@@ -495,6 +495,21 @@ TEST(ExportWave, DirectoryInTheWayFailsTheRunAndLeavesEarlierFiles)
     EXPECT_EQ(100, run.progress.values.back());
 }
 
+TEST(ExportWave, FullDiskLeavesNoNewFileAndTheOldOnesIntact)
+{
+    // Without the AST series, whose rows of a burst are larger than the writer's buffer and so
+    // fail while they are written: here the ".wft" file fails as the files are put in place.
+    constexpr uint32_t bits = kAllWaveBits & ~EXPORT_AST_TIME_SERIES;
+    ExportRun run(WaveDeployment().skb);
+    ASSERT_TRUE(run.Export(bits));
+    std::vector<fs::path> targets;
+    for (const char* s : kSuffixes) {
+        if (std::string(s) != ".wst")
+            targets.push_back(run.Out(s));
+    }
+    ExpectFullDiskLeavesTheOldFiles(targets, [&] { return run.Export(bits); });
+}
+
 TEST(ExportWave, RefusalsWriteNothing)
 {
     // No processed file path: nothing happens.

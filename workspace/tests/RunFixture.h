@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,6 +33,16 @@ private:
 
 Bytes ReadFileBytes(const std::filesystem::path& path);
 void WriteFileBytes(const std::filesystem::path& path, std::span<const uint8_t> bytes);
+
+// A full disk under an export that has just written the files of targets, in the order it
+// puts them in place. The export runs again in a child process under a file size limit (writes
+// past it fail with EFBIG, as on a full disk) one byte short of the last file that is larger
+// than every one before it: that file fails at its last bytes, when it is put in place, after
+// the files before it are complete. Beforehand every other target holds "old" and the rest are
+// gone; afterwards the export must have failed and left exactly those old files, no temporary
+// file.
+void ExpectFullDiskLeavesTheOldFiles(const std::vector<std::filesystem::path>& targets,
+                                     const std::function<BOOL()>& exportRun);
 
 // (id, size in bytes) of every record the scanner finds, in file order.
 std::vector<std::pair<int, int>> ScanRecords(std::span<const uint8_t> file);
