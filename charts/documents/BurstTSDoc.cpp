@@ -166,12 +166,12 @@ void CBurstTSDoc::UpdateTitle()
         return;
     std::string title = info->GetFileTitle();
     switch (info->m_WaveInfo.m_RecordId) {
-    case 16: title += ":burst(raw)"; break;
-    case 48:
-    case 49:
-    case 54:
-    case 57: title += ":wave(raw)"; break;
-    case 128: title += ":diag(raw)"; break;
+    case REC_PV_VELOCITY: title += ":burst(raw)"; break;
+    case REC_WAVE_DATA:
+    case REC_WAVE_HEADER:
+    case REC_WAVE_DATA_EXT:
+    case REC_WAVE_DATA_CELLS: title += ":wave(raw)"; break;
+    case REC_DIAG_DATA: title += ":diag(raw)"; break;
     default: break;
     }
     m_strSavedTitle = title;
@@ -207,11 +207,12 @@ int CBurstTSDoc::GetBurstInterval()
     if (!info)
         return 0;
     const int id = info->m_WaveInfo.m_RecordId;
-    const bool wave = id == 48 || id == 49 || id == 54 || id == 57 || (id >= 96 && id <= 99) ||
-                      (id >= 101 && id <= 104) || id == 106;
+    const bool wave = id == REC_WAVE_DATA || id == REC_WAVE_HEADER || id == REC_WAVE_DATA_EXT ||
+                      id == REC_WAVE_DATA_CELLS || (id >= REC_WAVE_PARAMS && id <= REC_FOURIER_SPECTRUM) ||
+                      (id >= REC_DIST_SERIES_A && id <= REC_ID_68) || id == REC_PROCESSED_CURRENT;
     if (wave)
         return info->m_Config.m_WaveInterval;
-    if (id == 128)
+    if (id == REC_DIAG_DATA)
         return info->m_Config.m_DiagnosticsInterval;
     return info->m_Config.m_MeasurementInterval;
 }
@@ -646,7 +647,7 @@ BOOL CBurstTSDoc::DecodeBurst(CQlDataBuffer& scanner)
             started = true;
             m_wave->Decode(nullptr, r, TRUE);
             break;
-        case 0x06: { // diagnostics header: a wave header is built in its place
+        case REC_DIAG_HEADER: { // a wave header is built in its place
             if (started)
                 return TRUE;
             started = true;
@@ -661,7 +662,7 @@ BOOL CBurstTSDoc::DecodeBurst(CQlDataBuffer& scanner)
             const size_t after = scanner.GetPosition();
             const BYTE* next = scanner.FindNextRecord();
             // The diagnostics data record lends its sensor words only when it holds them.
-            if (next && next[1] == 0x80 && GetRecordSize(next) >= 30) {
+            if (next && next[1] == REC_DIAG_DATA && GetRecordSize(next) >= 30) {
                 std::memcpy(h.data() + 14, next + 14, 10);
                 std::memcpy(h.data() + 28, next + 28, 2);
                 if (h[8] == 0)
@@ -672,16 +673,16 @@ BOOL CBurstTSDoc::DecodeBurst(CQlDataBuffer& scanner)
             m_wave->Decode(nullptr, h, TRUE);
             break;
         }
-        case 0x12:
+        case REC_PV_VELOCITY_HEADER:
             if (started)
                 return TRUE;
             started = true;
             break;
-        case 0x2B:
-        case 0x42: break;
-        case 0x30:
-        case 0x36:
-        case 0x39:
+        case REC_XB3RP_PROFILE:
+        case REC_STAGE: break;
+        case REC_WAVE_DATA:
+        case REC_WAVE_DATA_EXT:
+        case REC_WAVE_DATA_CELLS:
             if (started)
                 m_wave->Decode(nullptr, r, TRUE);
             break;
