@@ -276,6 +276,7 @@ BOOL CBurstTSDoc::MoveTo(int64_t code)
     index = std::clamp<int64_t>(index, 0, std::max<int64_t>(length - 1, 0));
     m_currentBurst = length > 0 ? static_cast<int>(index) : -1;
     m_wave->ClearBurst();
+    m_resultsMissing = true;
     return past;
 }
 
@@ -476,8 +477,11 @@ int CBurstTSDoc::BuildBurstSeries(int recordId, std::span<const int> ids, const 
     };
     const BYTE* rec = scanner.FindFirstRecord(static_cast<BYTE>(recordId));
     while (rec && i < slots) {
-        // A header that does not decode makes no slot; the gap rule fills its place.
-        if (m_wave->Decode(nullptr, RecordSpan(base, size, rec), TRUE)) {
+        // A header that does not decode makes no slot; the gap rule fills its place. Only a
+        // processed burst's record brings results of its own.
+        const bool decoded = m_wave->Decode(nullptr, RecordSpan(base, size, rec), TRUE);
+        m_resultsMissing = !decoded || rec[1] == REC_WAVE_HEADER;
+        if (decoded) {
             const CSystemTime T(m_wave->m_TimeOverride);
             if (IsTimeInRange(T, start, end) && T.DiffSeconds(start) >= 0) {
                 while (i < slots && T.DiffSeconds(h) > 0) {
@@ -565,13 +569,15 @@ float CBurstTSDoc::GetSubsetValue(int index, int id)
     case 201:
     case 202: {
         // Several kinds have no samples per burst: no percentage then.
-        if (m_samplesPerBurst <= 0)
+        if (m_samplesPerBurst <= 0 || m_resultsMissing)
             return kMissingValue;
         const double detects = id == 201 ? w.m_WavePar.noDetects : w.m_WavePar.badDetects;
         return static_cast<float>(detects * 100.0 / (2.0 * m_samplesPerBurst));
     }
     default: break;
     }
+    if (m_resultsMissing)
+        return kMissingValue;
     if (id >= 203 && id <= 214)
         return (w.m_WavePar.errorFlags >> (id - 203)) & 1 ? static_cast<float>(id - 202) : kMissingValue;
 
@@ -635,6 +641,7 @@ BOOL CBurstTSDoc::ReadCurrentBurst()
 BOOL CBurstTSDoc::DecodeBurst(CQlDataBuffer& scanner)
 {
     scanner.SetIdFilter(CQlDataBuffer::ANY_RECORD_ID);
+    m_resultsMissing = true;
     bool started = false;
     for (const BYTE* rec = scanner.FindNextRecord(); rec; rec = scanner.FindNextRecord()) {
         const size_t left = static_cast<size_t>(GetRecordSize(rec));
@@ -697,6 +704,7 @@ BOOL CBurstTSDoc::DecodeBurst(CQlDataBuffer& scanner)
 
 BOOL CBurstTSDoc::ProcessCurrentBurst()
 {
+    m_resultsMissing = true;
     if (!m_wave->IsBurstComplete() || !m_wave->IsBurstValid())
         return FALSE;
     CWaveProcParam* wp = WorkspaceWaveProcParam();
@@ -706,7 +714,8 @@ BOOL CBurstTSDoc::ProcessCurrentBurst()
     wp->GetProcPar(par);
     m_wave->SetProcessingParameters(par);
     m_wave->ProcessBurst(TRUE);
-    return m_wave->IsBurstProcessed();
+    m_resultsMissing = !m_wave->IsBurstProcessed();
+    return m_resultsMissing ? FALSE : TRUE;
 }
 
 int CBurstTSDoc::GetBurstSeries(std::span<const int> ids, const double** times, const float** values)
@@ -884,9 +893,11 @@ BOOL CBurstTSProcDoc::DecodeProcessedBurst(CQlDataBuffer& scanner)
 {
     scanner.SetIdFilter(REC_WAVE_PARAMS);
     const BYTE* rec = scanner.FindNextRecord();
+    m_resultsMissing = true;
     if (!rec)
         return FALSE;
-    m_wave->Decode(nullptr, std::span<const uint8_t>(rec, static_cast<size_t>(GetRecordSize(rec))), TRUE);
+    m_resultsMissing =
+        !m_wave->Decode(nullptr, std::span<const uint8_t>(rec, static_cast<size_t>(GetRecordSize(rec))), TRUE);
     const CSystemTime burst(m_wave->m_TimeOverride);
     scanner.SetIdFilter(CQlDataBuffer::ANY_RECORD_ID);
     for (;;) {

@@ -107,6 +107,9 @@ protected:
     CCurrentData m_current;
     CSensorData m_sensor;
     std::unique_ptr<CWaveDataEx> m_wave;
+    // The wave record's results are no burst's at hand: a burst was moved to or read and not
+    // processed, or failed to process or to decode. The result ids then give missing values.
+    bool m_resultsMissing = false;
     std::vector<uint64_t> m_burstIndex;
     int m_expectedBursts = 0;
     int m_currentBurst = 0;

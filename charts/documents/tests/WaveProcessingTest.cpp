@@ -66,6 +66,18 @@ std::vector<Bytes> Burst(const WaveSetup& setup, const WaveProcPar& par, const S
     return records;
 }
 
+// The set-up the document makes of the configuration and the workspace's processing
+// parameters, from a file of the configuration alone.
+void SetupOf(DocEnv& env, WaveSetup& setup, WaveProcPar& par)
+{
+    testsupport::TempFile head(testsupport::DataFileBuilder(Config()).Data(), ".zmp");
+    CBurstTSDoc doc(env.Context());
+    CSystemTime from = CAt(0), to = CAt(3600);
+    ASSERT_TRUE(doc.LoadFile(head.PathString(), CAt(0), CAt(3600), from, to));
+    setup = doc.Wave().m_Setup;
+    env.workspace.m_waveProcParam.GetProcPar(par);
+}
+
 TEST(WaveProcessing, ASyntheticSeaGivesItsSpectraAndWaveHeight)
 {
     DocEnv env(CBurstTSDoc::kViewsPerFrame);
@@ -73,14 +85,7 @@ TEST(WaveProcessing, ASyntheticSeaGivesItsSpectraAndWaveHeight)
     // First the set-up the document makes of the configuration, then the file with a burst for it.
     WaveSetup setup;
     WaveProcPar par{};
-    {
-        testsupport::TempFile head(testsupport::DataFileBuilder(Config()).Data(), ".zmp");
-        CBurstTSDoc doc(env.Context());
-        CSystemTime from = CAt(0), to = CAt(3600);
-        ASSERT_TRUE(doc.LoadFile(head.PathString(), CAt(0), CAt(3600), from, to));
-        setup = doc.Wave().m_Setup;
-        env.workspace.m_waveProcParam.GetProcPar(par);
-    }
+    SetupOf(env, setup, par);
     testsupport::DataFileBuilder b(Config());
     for (const Bytes& r : Burst(setup, par, At(0)))
         b.Add(r);
@@ -124,6 +129,51 @@ TEST(WaveProcessing, ASyntheticSeaGivesItsSpectraAndWaveHeight)
     // One direction row: every value from the library's first column.
     EXPECT_GT(doc.GetDirectionalSpectrum(1, 233, &scale, &f, &dirs, &vals), 0);
     EXPECT_EQ(doc.GetDirectionalSpectrum(0, 233, &scale, &f, &dirs, &vals), 0);
+}
+
+// A burst that cannot be processed (it ends before its samples do) shows no results, not
+// those of the burst processed before it.
+TEST(WaveProcessing, ABurstThatFailsToProcessGivesMissingResults)
+{
+    DocEnv env(CBurstTSDoc::kViewsPerFrame);
+    env.loadingData = true;
+    WaveSetup setup;
+    WaveProcPar par{};
+    SetupOf(env, setup, par);
+    testsupport::DataFileBuilder b(Config());
+    for (const Bytes& r : Burst(setup, par, At(0)))
+        b.Add(r);
+    const std::vector<Bytes> cut = Burst(setup, par, At(3600));
+    for (size_t i = 0; i < 40; ++i)
+        b.Add(cut[i]);
+    b.Add(testsupport::BuildWaveHeaderRecord(testsupport::WaveHeaderFields{At(7200)})); // ends it
+    testsupport::TempFile file(b.Data(), ".zmp");
+    CBurstTSDoc doc(env.Context());
+    CSystemTime from = CAt(0), to = CAt(7200);
+    ASSERT_TRUE(doc.LoadFile(file.PathString(), CAt(0), CAt(7200), from, to));
+    const int ids[] = {100};
+    ASSERT_EQ(doc.BuildBurstSeries(REC_WAVE_HEADER, ids, nullptr, nullptr), 3);
+    const int spectrumIds[] = {233};
+    doc.MoveTo(0);
+    ASSERT_GT(doc.GetSpectra(spectrumIds, nullptr, nullptr), 10);
+    ASSERT_NE(doc.GetSubsetValue(0, 215), kMissingValue);
+
+    // The results of every way to the cut burst: moved to and read, and asked for its spectra.
+    doc.MoveTo(1);
+    ASSERT_TRUE(doc.ReadCurrentBurst());
+    for (int id = 201; id <= 241; ++id)
+        EXPECT_EQ(doc.GetSubsetValue(0, id), kMissingValue) << "read, id " << id;
+    EXPECT_EQ(doc.GetSpectra(spectrumIds, nullptr, nullptr), 0);
+    EXPECT_EQ(doc.GetDirectionalSpectrum(37, 233, nullptr, nullptr, nullptr, nullptr), 0);
+    for (int id = 201; id <= 241; ++id)
+        EXPECT_EQ(doc.GetSubsetValue(0, id), kMissingValue) << "processed, id " << id;
+    // Its header values are its own.
+    EXPECT_NE(doc.GetSubsetValue(0, 100), kMissingValue);
+
+    // Back at the good burst its results return.
+    doc.MoveTo(0);
+    ASSERT_GT(doc.GetSpectra(spectrumIds, nullptr, nullptr), 10);
+    EXPECT_NE(doc.GetSubsetValue(0, 215), kMissingValue);
 }
 
 } // namespace
