@@ -383,8 +383,8 @@ int CContTSDoc::BuildOver(IProgressSink* progress, bool processedFile)
     const int cells = GetNumberOfCells();
     // A measurement interval of 0 steps the slots by 1 s, as the expected count counts them.
     const int interval = std::max(1, GetMeasurementInterval());
-    const int64_t slots = GetExpectedEnsembleCount();
-    if (slots <= 0)
+    const int64_t expected = GetExpectedEnsembleCount();
+    if (expected <= 0)
         return 0;
     const CSystemTime start = GetStartTime();
     const CSystemTime end = GetEndTime();
@@ -393,7 +393,7 @@ int CContTSDoc::BuildOver(IProgressSink* progress, bool processedFile)
 
     m_averagingInterval = m_viewSettings.GetAveragingInterval(GetMeasurementInterval());
     const int64_t capacity = CGraphData::IntervalCapacity(end.DiffMilliseconds(start),
-                                                          std::max(m_averagingInterval, 0), slots);
+                                                          std::max(m_averagingInterval, 0), expected);
     if (!m_series.Allocate(beams, cells, capacity, m_averagingInterval)) {
         ReportNotEnoughMemory(ENOMEM);
         m_seriesLength = 0;
@@ -440,6 +440,10 @@ int CContTSDoc::BuildOver(IProgressSink* progress, bool processedFile)
         rawPings->ClearAccumulators();
     }
     int qcApplied = 0; // 0x6A records laid over the open ensemble
+    // The slots the build may fill: the expected ensembles and every gap slot inserted. A
+    // record a second late after one a second early inserts a gap slot where no ensemble
+    // is missing; without its own slot the window's last record would be left out.
+    int64_t slots = expected;
     int64_t i = 0;
     int gaps = 0, bad = 0;
     bool done = false;
@@ -451,8 +455,8 @@ int CContTSDoc::BuildOver(IProgressSink* progress, bool processedFile)
         while (T.DiffSeconds(slot) > tolerance) {
             m_series.AddSample(slot, m_profile, m_sensor, gapMode);
             ++gaps;
-            if (++i >= slots)
-                return false;
+            ++slots;
+            ++i;
             slot = start;
             slot.AddSeconds(i * interval);
         }

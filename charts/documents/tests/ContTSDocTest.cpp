@@ -612,3 +612,63 @@ TEST(ContTSDoc, LongLoadsByColumnGiveTheBitsOfLoadsCellByCell)
         }
     }
 }
+
+namespace {
+
+using namespace doctest;
+
+// A clock that steps: records k = 0..39 every 60 s, k = 5 one second early and k = 6 one
+// second late; amplitude 10 + k.
+Bytes SteppedClockFile()
+{
+    testsupport::DataFileBuilder file(ProfilerConfig(3, 4));
+    for (int k = 0; k < 40; ++k) {
+        const int64_t t = 60 * k + (k == 5 ? -1 : k == 6 ? 1 : 0);
+        file.Add(Profile(t, 3, 4, static_cast<int16_t>(100 + k), static_cast<uint8_t>(10 + k)));
+    }
+    return file.Data();
+}
+
+// Every record of the window enters the series, by either path: the early record shares the
+// interval before it, the late one's gap slot (at the early record's next slot time) shares
+// its interval with it, and the window's last record has an interval of its own.
+TEST(ContTSDoc, AClockStepLeavesNoRecordOfTheWindowOut)
+{
+    testsupport::TempFile file(SteppedClockFile(), ".zmp");
+    struct Interval {
+        int64_t seconds;
+        float amplitude;
+    };
+    std::vector<Interval> expected;
+    for (int k = 0; k < 40; ++k) {
+        if (k == 4 || k == 5)
+            continue;
+        expected.push_back({60 * k + (k == 6 ? 1 : 0), static_cast<float>(10 + k)});
+        if (k == 3)
+            expected.push_back({299, (14.0f + 15.0f) / 2});
+    }
+    for (bool gaps : {false, true}) {
+        for (int threads : {-1, 1, 3}) { // -1: cell by cell
+            SCOPED_TRACE(testing::Message() << "gaps " << gaps << " threads " << threads);
+            DocEnv env{CContTSDoc::kViewsPerFrame};
+            CContTSDoc doc(env.Context());
+            doc.SetColumnsAllowed(threads > 0, std::max(threads, 0));
+            doc.m_viewSettings.m_ShowDataGaps = gaps ? TRUE : FALSE;
+            CSystemTime from = CAt(0), to = CAt(60 * 39);
+            ASSERT_TRUE(doc.LoadFile(file.PathString(), CAt(0), CAt(60 * 39), from, to, nullptr));
+            ASSERT_EQ(doc.GetSeriesLength(), static_cast<int>(expected.size()));
+            const double* t = nullptr;
+            const float* v = nullptr;
+            doc.GetGraphData().GetSeries(GQ_AMP1, 2, &t, &v);
+            for (size_t i = 0; i < expected.size(); ++i) {
+                EXPECT_NEAR(t[i], CAt(expected[i].seconds).GetDateMs(), 1e-9) << i;
+                EXPECT_FLOAT_EQ(v[i], expected[i].amplitude) << i;
+            }
+            const CDataInfo& info = env.workspace.m_rawFileInfo.m_CurrentInfo;
+            EXPECT_EQ(info.m_ValidCount, static_cast<int>(expected.size()));
+            EXPECT_EQ(info.m_GapCount, 1);
+        }
+    }
+}
+
+} // namespace
