@@ -672,3 +672,37 @@ TEST(ContTSDoc, AClockStepLeavesNoRecordOfTheWindowOut)
 }
 
 } // namespace
+
+namespace {
+
+using namespace doctest;
+
+// Headings average as unit vectors, by either path: 355 and 5 degrees give north, never the
+// 180 of their arithmetic mean (and 80 and 100 give 90).
+TEST(ContTSDoc, HeadingsAverageAsUnitVectors)
+{
+    testsupport::DataFileBuilder file(ProfilerConfig(3, 4));
+    for (int k = 0; k < 6; ++k) {
+        Bytes r = Profile(60 * k, 3, 4, 100, 50);
+        const uint16_t tenths[] = {3550, 50, 50, 3550, 800, 1000};
+        bytes::PutU16(r.data(), 18, tenths[k]);
+        testsupport::RefreshChecksum(r);
+        file.Add(r);
+    }
+    testsupport::TempFile path(file.Data(), ".zmp");
+    for (int threads : {-1, 1, 3}) { // -1: cell by cell
+        DocEnv env{CContTSDoc::kViewsPerFrame};
+        CContTSDoc doc(env.Context());
+        doc.SetColumnsAllowed(threads > 0, std::max(threads, 0));
+        doc.m_viewSettings.m_Samples = 2;
+        CSystemTime from = CAt(0), to = CAt(300);
+        ASSERT_TRUE(doc.LoadFile(path.PathString(), CAt(0), CAt(300), from, to, nullptr));
+        const std::vector<float> heading = SeriesOf(doc, GQ_HEADING, 0);
+        ASSERT_EQ(heading.size(), 3u) << threads;
+        for (int i : {0, 1})
+            EXPECT_LT(std::min(std::fabs(heading[i]), std::fabs(heading[i] - 360.0f)), 1e-3f) << threads << " " << i;
+        EXPECT_NEAR(heading[2], 90.0f, 1e-3f) << threads;
+    }
+}
+
+} // namespace
