@@ -23,28 +23,8 @@
 
 namespace {
 
-constexpr const char* kInvalidHeaderText = "Invalid data file header";
-constexpr const char* kTimeSpanText =
-    "Invalid data file - Time span check failed.\r\n\r\nThis may be due to an incomplete processed data "
-    "file.\r\nPlease try reprocessing.";
 // Largest bytes of the arrays one request may hold; more is refused as lack of memory.
 constexpr uint64_t kMaxArrayBytes = uint64_t{4} << 30;
-
-struct MappingGuard {
-    CMemMapFile& map;
-    ~MappingGuard()
-    {
-        map.Unlock();
-        map.Close();
-    }
-};
-
-std::span<const uint8_t> RecordSpan(const BYTE* base, size_t size, const BYTE* rec)
-{
-    const size_t left = size - static_cast<size_t>(rec - base);
-    const size_t n = std::min<size_t>(left, static_cast<size_t>(std::max(GetRecordSize(rec), 0)));
-    return {rec, n};
-}
 
 bool IsProcessedDataFile(const std::string& path)
 {
@@ -141,18 +121,13 @@ double DirectionalScaleStep(int bins, double g, int d)
 // ---- Document ----------------------------------------------------------------------------------
 
 CBurstTSDoc::CBurstTSDoc(const DocumentContext& context)
-    : CMyDocument(context), m_wave(std::make_unique<CWaveDataEx>())
+    : CDataDocument(context, &CFileInfo::m_WaveInfo), m_wave(std::make_unique<CWaveDataEx>())
 {
 }
 
 CBurstTSDoc::~CBurstTSDoc() = default;
 
-CFileInfo* CBurstTSDoc::GetFileInfo() { return m_ctx.workspace ? &m_ctx.workspace->m_rawFileInfo : nullptr; }
-
-CFileInfo* CBurstTSProcDoc::GetFileInfo()
-{
-    return m_ctx.workspace ? &m_ctx.workspace->m_processedFileInfo : nullptr;
-}
+CFileInfo* CBurstTSProcDoc::GetFileInfo() { return ProcessedFileInfo(); }
 
 CWaveProcParam* CBurstTSDoc::WorkspaceWaveProcParam()
 {
@@ -187,18 +162,6 @@ void CBurstTSProcDoc::UpdateTitle()
     SetTitle(m_strSavedTitle);
 }
 
-CSystemTime CBurstTSDoc::GetStartTime()
-{
-    CFileInfo* info = GetFileInfo();
-    return info ? info->m_WaveInfo.m_WindowStart : CSystemTime();
-}
-
-CSystemTime CBurstTSDoc::GetEndTime()
-{
-    CFileInfo* info = GetFileInfo();
-    return info ? info->m_WaveInfo.m_WindowStop : CSystemTime();
-}
-
 int CBurstTSDoc::BuildSeries(IProgressSink*) { return 0; }
 
 int CBurstTSDoc::GetBurstInterval()
@@ -217,18 +180,7 @@ int CBurstTSDoc::GetBurstInterval()
     return info->m_Config.m_MeasurementInterval;
 }
 
-int64_t CBurstTSDoc::GetExpectedBurstCount()
-{
-    const CSystemTime start = GetStartTime();
-    const CSystemTime end = GetEndTime();
-    if (start.IsEmpty() || end.IsEmpty())
-        return 0;
-    const int64_t seconds = end.DiffSeconds(start);
-    if (seconds < 0)
-        return 0;
-    const int b = GetBurstInterval();
-    return seconds / (b < 2 ? 1 : b) + 1;
-}
+int64_t CBurstTSDoc::GetExpectedBurstCount() { return ExpectedSlots(GetBurstInterval()); }
 
 int CBurstTSDoc::GetSamplesPerBurst()
 {
@@ -251,30 +203,9 @@ BOOL CBurstTSDoc::HasAstOption()
     return info && info->m_Conf.HasAstOption() ? TRUE : FALSE;
 }
 
-BOOL CBurstTSDoc::IsXb3rpInstrument()
-{
-    CFileInfo* info = GetFileInfo();
-    return info && ::IsXb3rpInstrument(info->m_Conf) ? TRUE : FALSE;
-}
-
 BOOL CBurstTSDoc::MoveTo(int64_t code)
 {
-    int64_t index = m_currentBurst;
-    const int64_t step = m_viewSettings.m_PlaybackStep;
-    const int64_t length = m_expectedBursts;
-    switch (code) {
-    case NAV_FIRST: index = 0; break;
-    case NAV_PREVIOUS: index -= step; break;
-    case NAV_NEXT: index += step; break;
-    case NAV_LAST: index = length - 1; break;
-    case -3:
-    case -4:
-    case -5: break;
-    default: index = code; break;
-    }
-    const BOOL past = index >= length ? TRUE : FALSE;
-    index = std::clamp<int64_t>(index, 0, std::max<int64_t>(length - 1, 0));
-    m_currentBurst = length > 0 ? static_cast<int>(index) : -1;
+    const BOOL past = StepIndex(m_currentBurst, code, m_expectedBursts);
     m_wave->ClearBurst();
     m_resultsMissing = true;
     return past;
@@ -287,27 +218,14 @@ void CBurstTSDoc::OnViewShowDataGaps()
     UpdateAllViewsWithHint(1);
 }
 
-bool CBurstTSDoc::IsProcessingStartEnabled() const
-{
-    return !(m_ctx.workspace && m_ctx.workspace->m_bAveragedFile);
-}
-
-void CBurstTSDoc::ApplyViewSettings(const CViewSettings& settings)
-{
-    m_viewSettings = settings;
-    BuildSeries(nullptr);
-    UpdateAllViewsWithHint(1);
-}
-
 bool CBurstTSDoc::MapFile(CMemMapFile& map)
 {
     CFileInfo* info = GetFileInfo();
-    errno = 0;
-    if (!info || !map.Open(info->m_Path)) {
-        ReportNotEnoughMemory(errno);
+    if (!info) {
+        ReportNotEnoughMemory(0);
         return false;
     }
-    return true;
+    return OpenMapping(map, info->m_Path);
 }
 
 // ---- Loading -----------------------------------------------------------------------------------
@@ -319,11 +237,8 @@ BOOL CBurstTSDoc::LoadFile(const std::string& path, const CSystemTime& fileFirst
     if (path.empty() || !info)
         return FALSE;
     CMemMapFile map;
-    errno = 0;
-    if (!map.Open(path)) {
-        ReportNotEnoughMemory(errno);
+    if (!OpenMapping(map, path))
         return FALSE;
-    }
     {
         MappingGuard guard{map};
         const BYTE* base = map.Lock();

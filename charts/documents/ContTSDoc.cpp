@@ -35,24 +35,6 @@ double LinearDays(DATE d)
     return d;
 }
 
-// The readable bytes of a record the scanner found inside the block of size bytes.
-std::span<const uint8_t> RecordSpan(const BYTE* base, size_t size, const BYTE* rec)
-{
-    const size_t left = size - static_cast<size_t>(rec - base);
-    const size_t n = std::min<size_t>(left, static_cast<size_t>(std::max(GetRecordSize(rec), 0)));
-    return {rec, n};
-}
-
-// Unlocks and closes the mapping on every return.
-struct MappingGuard {
-    CMemMapFile& map;
-    ~MappingGuard()
-    {
-        map.Unlock();
-        map.Close();
-    }
-};
-
 // Percentages of a scan over the expected bytes, passed on only when they grow. A scale that
 // is not positive reports nothing between the first 0 and the last 100.
 class ScanProgress {
@@ -92,14 +74,9 @@ double DefaultMountingDepth(int cells, double cellSize, double blankingCm)
     return std::ceil(cells * cellSize + blankingCm * 0.01);
 }
 
-CContTSDoc::CContTSDoc(const DocumentContext& context) : CMyDocument(context) {}
+CContTSDoc::CContTSDoc(const DocumentContext& context) : CDataDocument(context, &CFileInfo::m_CurrentInfo) {}
 
-CFileInfo* CContTSDoc::GetFileInfo() { return m_ctx.workspace ? &m_ctx.workspace->m_rawFileInfo : nullptr; }
-
-CFileInfo* CContTSProcDoc::GetFileInfo()
-{
-    return m_ctx.workspace ? &m_ctx.workspace->m_processedFileInfo : nullptr;
-}
+CFileInfo* CContTSProcDoc::GetFileInfo() { return ProcessedFileInfo(); }
 
 void CContTSDoc::UpdateTitle()
 {
@@ -121,18 +98,6 @@ void CContTSProcDoc::UpdateTitle()
         return;
     m_strSavedTitle = info->GetFileTitle() + ":curr(proc)";
     SetTitle(m_strSavedTitle);
-}
-
-CSystemTime CContTSDoc::GetStartTime()
-{
-    CFileInfo* info = GetFileInfo();
-    return info ? info->m_CurrentInfo.m_WindowStart : CSystemTime();
-}
-
-CSystemTime CContTSDoc::GetEndTime()
-{
-    CFileInfo* info = GetFileInfo();
-    return info ? info->m_CurrentInfo.m_WindowStop : CSystemTime();
 }
 
 // ---- Configuration queries ---------------------------------------------------------------------
@@ -189,22 +154,10 @@ BOOL CContTSDoc::IsZCellLayout()
     return info && info->m_Conf.IsZCellEnabled() ? TRUE : FALSE;
 }
 
-BOOL CContTSDoc::IsXb3rpInstrument()
-{
-    CFileInfo* info = GetFileInfo();
-    return info && ::IsXb3rpInstrument(info->m_Conf) ? TRUE : FALSE;
-}
-
 BOOL CContTSDoc::IsSerialFlagA()
 {
     CFileInfo* info = GetFileInfo();
     return info && info->m_Conf.IsSerialFlagA() ? TRUE : FALSE;
-}
-
-int CContTSDoc::GetInstrumentKind()
-{
-    CFileInfo* info = GetFileInfo();
-    return info ? info->m_Conf.GetInstrumentType() : 0;
 }
 
 BOOL CContTSDoc::IsProfiler()
@@ -219,40 +172,11 @@ BOOL CContTSDoc::IsWaveEnabled()
     return info && info->m_Config.m_WaveEnabled ? TRUE : FALSE;
 }
 
-int64_t CContTSDoc::GetExpectedEnsembleCount()
-{
-    const CSystemTime start = GetStartTime();
-    const CSystemTime end = GetEndTime();
-    if (start.IsEmpty() || end.IsEmpty())
-        return 0;
-    const int64_t seconds = end.DiffSeconds(start);
-    if (seconds < 0)
-        return 0;
-    return seconds / std::max(1, GetMeasurementInterval()) + 1;
-}
+int64_t CContTSDoc::GetExpectedEnsembleCount() { return ExpectedSlots(GetMeasurementInterval()); }
 
 // ---- Navigation and commands -------------------------------------------------------------------
 
-BOOL CContTSDoc::MoveTo(int64_t code)
-{
-    int64_t index = m_currentIndex;
-    const int64_t step = m_viewSettings.m_PlaybackStep;
-    const int64_t length = GetSeriesLength();
-    switch (code) {
-    case NAV_FIRST: index = 0; break;
-    case NAV_PREVIOUS: index -= step; break;
-    case NAV_NEXT: index += step; break;
-    case NAV_LAST: index = length - 1; break;
-    case -3:
-    case -4:
-    case -5: break;
-    default: index = code; break;
-    }
-    const BOOL past = index >= length ? TRUE : FALSE;
-    index = std::clamp<int64_t>(index, 0, std::max<int64_t>(length - 1, 0));
-    m_currentIndex = length > 0 ? static_cast<int>(index) : -1;
-    return past;
-}
+BOOL CContTSDoc::MoveTo(int64_t code) { return StepIndex(m_currentIndex, code, GetSeriesLength()); }
 
 void CContTSDoc::OnViewShowDataGaps()
 {
@@ -274,14 +198,6 @@ void CContTSDoc::SetDirectionsWanted(bool wanted)
     Shell().EndProgress();
 }
 
-bool CContTSDoc::IsProcessingStartEnabled() const { return !(m_ctx.workspace && m_ctx.workspace->m_bAveragedFile); }
-
-void CContTSDoc::ApplyViewSettings(const CViewSettings& settings)
-{
-    m_viewSettings = settings;
-    BuildSeries(nullptr);
-    UpdateAllViewsWithHint(1);
-}
 
 // ---- Loading -----------------------------------------------------------------------------------
 
@@ -292,11 +208,8 @@ BOOL CContTSDoc::ReadHeaderAndWindow(const std::string& path, const CSystemTime&
     if (path.empty() || !info)
         return FALSE;
     CMemMapFile map;
-    errno = 0;
-    if (!map.Open(path)) {
-        ReportNotEnoughMemory(errno);
+    if (!OpenMapping(map, path))
         return FALSE;
-    }
     MappingGuard guard{map};
     const BYTE* base = map.Lock();
     const size_t size = static_cast<size_t>(map.GetViewSize());
@@ -407,11 +320,8 @@ int CContTSDoc::BuildOver(IProgressSink* progress, bool processedFile)
     m_profile.m_WantDirection = 0;
 
     CMemMapFile map;
-    errno = 0;
-    if (!map.Open(info->m_Path)) {
-        ReportNotEnoughMemory(errno);
+    if (!OpenMapping(map, info->m_Path))
         return 0;
-    }
     MappingGuard guard{map};
     const BYTE* base = map.Lock();
     const size_t size = static_cast<size_t>(map.GetViewSize());
