@@ -100,6 +100,11 @@ protected:
     void SetUpRecords();
     // The series over the mapped file; processed: lay each ensemble's 0x6A record over it.
     int BuildOver(IProgressSink* progress, bool processed);
+    // The series allocated for the window and the profile set up for a build; FALSE (memory
+    // message given where the series cannot be had) when nothing is to be built.
+    bool PrepareSeries();
+
+    friend class ProfileSeriesLoader;
 
     bool m_bDirections = true;
     bool m_bColumns = true;
