@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -66,32 +68,45 @@ std::vector<Bytes> Burst(const WaveSetup& setup, const WaveProcPar& par, const S
     return records;
 }
 
-// The set-up the document makes of the configuration and the workspace's processing
-// parameters, from a file of the configuration alone.
-void SetupOf(DocEnv& env, WaveSetup& setup, WaveProcPar& par)
-{
-    testsupport::TempFile head(testsupport::DataFileBuilder(Config()).Data(), ".zmp");
-    CBurstTSDoc doc(env.Context());
-    CSystemTime from = CAt(0), to = CAt(3600);
-    ASSERT_TRUE(doc.LoadFile(head.PathString(), CAt(0), CAt(3600), from, to));
-    setup = doc.Wave().m_Setup;
-    env.workspace.m_waveProcParam.GetProcPar(par);
-}
+// A workspace that loaded the configuration alone, with the set-up the document makes of it
+// and the workspace's processing parameters, and files of the synthetic sea's bursts for it.
+struct Sea {
+    DocEnv env{CBurstTSDoc::kViewsPerFrame};
+    WaveSetup setup;
+    WaveProcPar par{};
+    Sea()
+    {
+        env.loadingData = true;
+        [this] {
+            testsupport::TempFile head(testsupport::DataFileBuilder(Config()).Data(), ".zmp");
+            CBurstTSDoc doc(env.Context());
+            CSystemTime from = CAt(0), to = CAt(3600);
+            ASSERT_TRUE(doc.LoadFile(head.PathString(), CAt(0), CAt(3600), from, to));
+            setup = doc.Wave().m_Setup;
+            env.workspace.m_waveProcParam.GetProcPar(par);
+        }();
+    }
+    // Bursts at the seconds, each of its first records (header and samples), then a header
+    // at end that ends the last.
+    Bytes File(std::initializer_list<std::pair<int64_t, size_t>> bursts, int64_t end)
+    {
+        testsupport::DataFileBuilder b(Config());
+        for (const auto& [seconds, records] : bursts) {
+            const std::vector<Bytes> burst = Burst(setup, par, At(seconds));
+            for (size_t i = 0; i < std::min(records, burst.size()); ++i)
+                b.Add(burst[i]);
+        }
+        b.Add(testsupport::BuildWaveHeaderRecord(testsupport::WaveHeaderFields{At(end)}));
+        return b.Data();
+    }
+};
 
 TEST(WaveProcessing, ASyntheticSeaGivesItsSpectraAndWaveHeight)
 {
-    DocEnv env(CBurstTSDoc::kViewsPerFrame);
-    env.loadingData = true;
     // First the set-up the document makes of the configuration, then the file with a burst for it.
-    WaveSetup setup;
-    WaveProcPar par{};
-    SetupOf(env, setup, par);
-    testsupport::DataFileBuilder b(Config());
-    for (const Bytes& r : Burst(setup, par, At(0)))
-        b.Add(r);
-    b.Add(testsupport::BuildWaveHeaderRecord(testsupport::WaveHeaderFields{At(3600)})); // ends the burst
-    testsupport::TempFile file(b.Data(), ".zmp");
-    CBurstTSDoc doc(env.Context());
+    Sea sea;
+    testsupport::TempFile file(sea.File({{0, SIZE_MAX}}, 3600), ".zmp");
+    CBurstTSDoc doc(sea.env.Context());
     CSystemTime from = CAt(0), to = CAt(3600);
     ASSERT_TRUE(doc.LoadFile(file.PathString(), CAt(0), CAt(3600), from, to));
     const int ids[] = {100};
@@ -135,20 +150,9 @@ TEST(WaveProcessing, ASyntheticSeaGivesItsSpectraAndWaveHeight)
 // those of the burst processed before it.
 TEST(WaveProcessing, ABurstThatFailsToProcessGivesMissingResults)
 {
-    DocEnv env(CBurstTSDoc::kViewsPerFrame);
-    env.loadingData = true;
-    WaveSetup setup;
-    WaveProcPar par{};
-    SetupOf(env, setup, par);
-    testsupport::DataFileBuilder b(Config());
-    for (const Bytes& r : Burst(setup, par, At(0)))
-        b.Add(r);
-    const std::vector<Bytes> cut = Burst(setup, par, At(3600));
-    for (size_t i = 0; i < 40; ++i)
-        b.Add(cut[i]);
-    b.Add(testsupport::BuildWaveHeaderRecord(testsupport::WaveHeaderFields{At(7200)})); // ends it
-    testsupport::TempFile file(b.Data(), ".zmp");
-    CBurstTSDoc doc(env.Context());
+    Sea sea;
+    testsupport::TempFile file(sea.File({{0, SIZE_MAX}, {3600, 40}}, 7200), ".zmp");
+    CBurstTSDoc doc(sea.env.Context());
     CSystemTime from = CAt(0), to = CAt(7200);
     ASSERT_TRUE(doc.LoadFile(file.PathString(), CAt(0), CAt(7200), from, to));
     const int ids[] = {100};
