@@ -23,28 +23,8 @@
 
 namespace {
 
-constexpr const char* kInvalidHeaderText = "Invalid data file header";
-constexpr const char* kTimeSpanText =
-    "Invalid data file - Time span check failed.\r\n\r\nThis may be due to an incomplete processed data "
-    "file.\r\nPlease try reprocessing.";
 // Largest bytes of the arrays one request may hold; more is refused as lack of memory.
 constexpr uint64_t kMaxArrayBytes = uint64_t{4} << 30;
-
-struct MappingGuard {
-    CMemMapFile& map;
-    ~MappingGuard()
-    {
-        map.Unlock();
-        map.Close();
-    }
-};
-
-std::span<const uint8_t> RecordSpan(const BYTE* base, size_t size, const BYTE* rec)
-{
-    const size_t left = size - static_cast<size_t>(rec - base);
-    const size_t n = std::min<size_t>(left, static_cast<size_t>(std::max(GetRecordSize(rec), 0)));
-    return {rec, n};
-}
 
 bool IsProcessedDataFile(const std::string& path)
 {
@@ -141,18 +121,13 @@ double DirectionalScaleStep(int bins, double g, int d)
 // ---- Document ----------------------------------------------------------------------------------
 
 CBurstTSDoc::CBurstTSDoc(const DocumentContext& context)
-    : CMyDocument(context), m_wave(std::make_unique<CWaveDataEx>())
+    : CDataDocument(context, &CFileInfo::m_WaveInfo), m_wave(std::make_unique<CWaveDataEx>())
 {
 }
 
 CBurstTSDoc::~CBurstTSDoc() = default;
 
-CFileInfo* CBurstTSDoc::GetFileInfo() { return m_ctx.workspace ? &m_ctx.workspace->m_rawFileInfo : nullptr; }
-
-CFileInfo* CBurstTSProcDoc::GetFileInfo()
-{
-    return m_ctx.workspace ? &m_ctx.workspace->m_processedFileInfo : nullptr;
-}
+CFileInfo* CBurstTSProcDoc::GetFileInfo() { return ProcessedFileInfo(); }
 
 CWaveProcParam* CBurstTSDoc::WorkspaceWaveProcParam()
 {
@@ -166,12 +141,12 @@ void CBurstTSDoc::UpdateTitle()
         return;
     std::string title = info->GetFileTitle();
     switch (info->m_WaveInfo.m_RecordId) {
-    case 16: title += ":burst(raw)"; break;
-    case 48:
-    case 49:
-    case 54:
-    case 57: title += ":wave(raw)"; break;
-    case 128: title += ":diag(raw)"; break;
+    case REC_PV_VELOCITY: title += ":burst(raw)"; break;
+    case REC_WAVE_DATA:
+    case REC_WAVE_HEADER:
+    case REC_WAVE_DATA_EXT:
+    case REC_WAVE_DATA_CELLS: title += ":wave(raw)"; break;
+    case REC_DIAG_DATA: title += ":diag(raw)"; break;
     default: break;
     }
     m_strSavedTitle = title;
@@ -187,18 +162,6 @@ void CBurstTSProcDoc::UpdateTitle()
     SetTitle(m_strSavedTitle);
 }
 
-CSystemTime CBurstTSDoc::GetStartTime()
-{
-    CFileInfo* info = GetFileInfo();
-    return info ? info->m_WaveInfo.m_WindowStart : CSystemTime();
-}
-
-CSystemTime CBurstTSDoc::GetEndTime()
-{
-    CFileInfo* info = GetFileInfo();
-    return info ? info->m_WaveInfo.m_WindowStop : CSystemTime();
-}
-
 int CBurstTSDoc::BuildSeries(IProgressSink*) { return 0; }
 
 int CBurstTSDoc::GetBurstInterval()
@@ -207,27 +170,17 @@ int CBurstTSDoc::GetBurstInterval()
     if (!info)
         return 0;
     const int id = info->m_WaveInfo.m_RecordId;
-    const bool wave = id == 48 || id == 49 || id == 54 || id == 57 || (id >= 96 && id <= 99) ||
-                      (id >= 101 && id <= 104) || id == 106;
+    const bool wave = id == REC_WAVE_DATA || id == REC_WAVE_HEADER || id == REC_WAVE_DATA_EXT ||
+                      id == REC_WAVE_DATA_CELLS || (id >= REC_WAVE_PARAMS && id <= REC_FOURIER_SPECTRUM) ||
+                      (id >= REC_DIST_SERIES_A && id <= REC_ID_68) || id == REC_PROCESSED_CURRENT;
     if (wave)
         return info->m_Config.m_WaveInterval;
-    if (id == 128)
+    if (id == REC_DIAG_DATA)
         return info->m_Config.m_DiagnosticsInterval;
     return info->m_Config.m_MeasurementInterval;
 }
 
-int64_t CBurstTSDoc::GetExpectedBurstCount()
-{
-    const CSystemTime start = GetStartTime();
-    const CSystemTime end = GetEndTime();
-    if (start.IsEmpty() || end.IsEmpty())
-        return 0;
-    const int64_t seconds = end.DiffSeconds(start);
-    if (seconds < 0)
-        return 0;
-    const int b = GetBurstInterval();
-    return seconds / (b < 2 ? 1 : b) + 1;
-}
+int64_t CBurstTSDoc::GetExpectedBurstCount() { return ExpectedSlots(GetBurstInterval()); }
 
 int CBurstTSDoc::GetSamplesPerBurst()
 {
@@ -250,31 +203,11 @@ BOOL CBurstTSDoc::HasAstOption()
     return info && info->m_Conf.HasAstOption() ? TRUE : FALSE;
 }
 
-BOOL CBurstTSDoc::IsXb3rpInstrument()
-{
-    CFileInfo* info = GetFileInfo();
-    return info && ::IsXb3rpInstrument(info->m_Conf) ? TRUE : FALSE;
-}
-
 BOOL CBurstTSDoc::MoveTo(int64_t code)
 {
-    int64_t index = m_currentBurst;
-    const int64_t step = m_viewSettings.m_PlaybackStep;
-    const int64_t length = m_expectedBursts;
-    switch (code) {
-    case NAV_FIRST: index = 0; break;
-    case NAV_PREVIOUS: index -= step; break;
-    case NAV_NEXT: index += step; break;
-    case NAV_LAST: index = length - 1; break;
-    case -3:
-    case -4:
-    case -5: break;
-    default: index = code; break;
-    }
-    const BOOL past = index >= length ? TRUE : FALSE;
-    index = std::clamp<int64_t>(index, 0, std::max<int64_t>(length - 1, 0));
-    m_currentBurst = length > 0 ? static_cast<int>(index) : -1;
+    const BOOL past = StepIndex(m_currentBurst, code, m_expectedBursts);
     m_wave->ClearBurst();
+    m_resultsMissing = true;
     return past;
 }
 
@@ -285,27 +218,14 @@ void CBurstTSDoc::OnViewShowDataGaps()
     UpdateAllViewsWithHint(1);
 }
 
-bool CBurstTSDoc::IsProcessingStartEnabled() const
-{
-    return !(m_ctx.workspace && m_ctx.workspace->m_bAveragedFile);
-}
-
-void CBurstTSDoc::ApplyViewSettings(const CViewSettings& settings)
-{
-    m_viewSettings = settings;
-    BuildSeries(nullptr);
-    UpdateAllViewsWithHint(1);
-}
-
 bool CBurstTSDoc::MapFile(CMemMapFile& map)
 {
     CFileInfo* info = GetFileInfo();
-    errno = 0;
-    if (!info || !map.Open(info->m_Path)) {
-        ReportNotEnoughMemory(errno);
+    if (!info) {
+        ReportNotEnoughMemory(0);
         return false;
     }
-    return true;
+    return OpenMapping(map, info->m_Path);
 }
 
 // ---- Loading -----------------------------------------------------------------------------------
@@ -317,11 +237,8 @@ BOOL CBurstTSDoc::LoadFile(const std::string& path, const CSystemTime& fileFirst
     if (path.empty() || !info)
         return FALSE;
     CMemMapFile map;
-    errno = 0;
-    if (!map.Open(path)) {
-        ReportNotEnoughMemory(errno);
+    if (!OpenMapping(map, path))
         return FALSE;
-    }
     {
         MappingGuard guard{map};
         const BYTE* base = map.Lock();
@@ -475,8 +392,11 @@ int CBurstTSDoc::BuildBurstSeries(int recordId, std::span<const int> ids, const 
     };
     const BYTE* rec = scanner.FindFirstRecord(static_cast<BYTE>(recordId));
     while (rec && i < slots) {
-        // A header that does not decode makes no slot; the gap rule fills its place.
-        if (m_wave->Decode(nullptr, RecordSpan(base, size, rec), TRUE)) {
+        // A header that does not decode makes no slot; the gap rule fills its place. Only a
+        // processed burst's record brings results of its own.
+        const bool decoded = m_wave->Decode(nullptr, RecordSpan(base, size, rec), TRUE);
+        m_resultsMissing = !decoded || rec[1] == REC_WAVE_HEADER;
+        if (decoded) {
             const CSystemTime T(m_wave->m_TimeOverride);
             if (IsTimeInRange(T, start, end) && T.DiffSeconds(start) >= 0) {
                 while (i < slots && T.DiffSeconds(h) > 0) {
@@ -564,13 +484,15 @@ float CBurstTSDoc::GetSubsetValue(int index, int id)
     case 201:
     case 202: {
         // Several kinds have no samples per burst: no percentage then.
-        if (m_samplesPerBurst <= 0)
+        if (m_samplesPerBurst <= 0 || m_resultsMissing)
             return kMissingValue;
         const double detects = id == 201 ? w.m_WavePar.noDetects : w.m_WavePar.badDetects;
         return static_cast<float>(detects * 100.0 / (2.0 * m_samplesPerBurst));
     }
     default: break;
     }
+    if (m_resultsMissing)
+        return kMissingValue;
     if (id >= 203 && id <= 214)
         return (w.m_WavePar.errorFlags >> (id - 203)) & 1 ? static_cast<float>(id - 202) : kMissingValue;
 
@@ -634,6 +556,7 @@ BOOL CBurstTSDoc::ReadCurrentBurst()
 BOOL CBurstTSDoc::DecodeBurst(CQlDataBuffer& scanner)
 {
     scanner.SetIdFilter(CQlDataBuffer::ANY_RECORD_ID);
+    m_resultsMissing = true;
     bool started = false;
     for (const BYTE* rec = scanner.FindNextRecord(); rec; rec = scanner.FindNextRecord()) {
         const size_t left = static_cast<size_t>(GetRecordSize(rec));
@@ -646,7 +569,7 @@ BOOL CBurstTSDoc::DecodeBurst(CQlDataBuffer& scanner)
             started = true;
             m_wave->Decode(nullptr, r, TRUE);
             break;
-        case 0x06: { // diagnostics header: a wave header is built in its place
+        case REC_DIAG_HEADER: { // a wave header is built in its place
             if (started)
                 return TRUE;
             started = true;
@@ -661,7 +584,7 @@ BOOL CBurstTSDoc::DecodeBurst(CQlDataBuffer& scanner)
             const size_t after = scanner.GetPosition();
             const BYTE* next = scanner.FindNextRecord();
             // The diagnostics data record lends its sensor words only when it holds them.
-            if (next && next[1] == 0x80 && GetRecordSize(next) >= 30) {
+            if (next && next[1] == REC_DIAG_DATA && GetRecordSize(next) >= 30) {
                 std::memcpy(h.data() + 14, next + 14, 10);
                 std::memcpy(h.data() + 28, next + 28, 2);
                 if (h[8] == 0)
@@ -672,16 +595,16 @@ BOOL CBurstTSDoc::DecodeBurst(CQlDataBuffer& scanner)
             m_wave->Decode(nullptr, h, TRUE);
             break;
         }
-        case 0x12:
+        case REC_PV_VELOCITY_HEADER:
             if (started)
                 return TRUE;
             started = true;
             break;
-        case 0x2B:
-        case 0x42: break;
-        case 0x30:
-        case 0x36:
-        case 0x39:
+        case REC_XB3RP_PROFILE:
+        case REC_STAGE: break;
+        case REC_WAVE_DATA:
+        case REC_WAVE_DATA_EXT:
+        case REC_WAVE_DATA_CELLS:
             if (started)
                 m_wave->Decode(nullptr, r, TRUE);
             break;
@@ -696,6 +619,7 @@ BOOL CBurstTSDoc::DecodeBurst(CQlDataBuffer& scanner)
 
 BOOL CBurstTSDoc::ProcessCurrentBurst()
 {
+    m_resultsMissing = true;
     if (!m_wave->IsBurstComplete() || !m_wave->IsBurstValid())
         return FALSE;
     CWaveProcParam* wp = WorkspaceWaveProcParam();
@@ -705,7 +629,8 @@ BOOL CBurstTSDoc::ProcessCurrentBurst()
     wp->GetProcPar(par);
     m_wave->SetProcessingParameters(par);
     m_wave->ProcessBurst(TRUE);
-    return m_wave->IsBurstProcessed();
+    m_resultsMissing = !m_wave->IsBurstProcessed();
+    return m_resultsMissing ? FALSE : TRUE;
 }
 
 int CBurstTSDoc::GetBurstSeries(std::span<const int> ids, const double** times, const float** values)
@@ -883,9 +808,11 @@ BOOL CBurstTSProcDoc::DecodeProcessedBurst(CQlDataBuffer& scanner)
 {
     scanner.SetIdFilter(REC_WAVE_PARAMS);
     const BYTE* rec = scanner.FindNextRecord();
+    m_resultsMissing = true;
     if (!rec)
         return FALSE;
-    m_wave->Decode(nullptr, std::span<const uint8_t>(rec, static_cast<size_t>(GetRecordSize(rec))), TRUE);
+    m_resultsMissing =
+        !m_wave->Decode(nullptr, std::span<const uint8_t>(rec, static_cast<size_t>(GetRecordSize(rec))), TRUE);
     const CSystemTime burst(m_wave->m_TimeOverride);
     scanner.SetIdFilter(CQlDataBuffer::ANY_RECORD_ID);
     for (;;) {

@@ -4,10 +4,8 @@
 #pragma once
 
 #include "CurrentData.h"
+#include "DataDocument.h"
 #include "GraphIds.h"
-#include "MyDocument.h"
-#include "SettingsDocument.h"
-#include "ProcParam.h"
 #include "SensorData.h"
 #include "WaveDataEx.h"
 
@@ -19,7 +17,7 @@
 class CFileInfo;
 class CQlDataBuffer;
 
-class CBurstTSDoc : public CMyDocument, public ISettingsDocument {
+class CBurstTSDoc : public CDataDocument {
 public:
     static constexpr const char* kClassName = "CBurstTSDoc";
     // Views of one frame: the burst series, the samples, the spectra and the directional spectrum.
@@ -31,10 +29,8 @@ public:
 
     // ---- Virtual operations ----
     virtual void UpdateTitle();
-    virtual CSystemTime GetStartTime();
-    virtual CSystemTime GetEndTime();
     // Does nothing: the burst series is built on request. Returns 0.
-    virtual int BuildSeries(IProgressSink* progress);
+    int BuildSeries(IProgressSink* progress) override;
     // The per-burst series of the ids over the window, bursts of record id R (0x31 raw, 0x60
     // processed); also builds the burst index. Element (id k, slot i) at k x N + i; slots the
     // file does not reach get their slot times and -99999. Returns N, the expected bursts.
@@ -46,7 +42,6 @@ public:
                                        const float** directions, const float** values);
     // The value of the id for the current wave record (index: sample or frequency bin).
     virtual float GetSubsetValue(int index, int id);
-    virtual CFileInfo* GetFileInfo();
 
     // ---- Loading and queries ----
     BOOL LoadFile(const std::string& path, const CSystemTime& fileFirst, const CSystemTime& fileLast,
@@ -56,7 +51,6 @@ public:
     int64_t GetExpectedBurstCount();
     int GetSamplesPerBurst();
     BOOL HasAstOption();
-    BOOL IsXb3rpInstrument();
     int GetCurrentBurst() const { return m_currentBurst; }
     double GetSamplePeriod() const { return m_samplePeriod; }
     int GetExpectedBursts() const { return m_expectedBursts; }
@@ -76,22 +70,11 @@ public:
     void OnViewShowDataGaps();
     bool IsShowDataGapsEnabled() const { return false; }
     bool IsShowDataGapsChecked() const { return false; }
-    bool IsProcessingStartEnabled() const;
-    const CViewSettings& GetViewSettings() const { return m_viewSettings; }
 
     // ---- The settings sheets' document ----
     Kind GetSettingsKind() const override { return kWaveDocument; }
-    std::string GetSettingsTitle() const override { return GetTitle(); }
-    CViewSettings& GetViewSettings() override { return m_viewSettings; }
-    // The series again from the view settings, without progress.
-    void RebuildSeries(int) override { BuildSeries(nullptr); }
-    // Every view re-reads the document (hint 1).
-    void UpdateAllViews() override { UpdateAllViewsWithHint(1); }
-    void ApplyViewSettings(const CViewSettings& settings);
 
     CWaveDataEx& Wave() { return *m_wave; }
-
-    CViewSettings m_viewSettings;
 
 protected:
     int GetViewsPerFrame() const override { return kViewsPerFrame; }
@@ -107,6 +90,9 @@ protected:
     CCurrentData m_current;
     CSensorData m_sensor;
     std::unique_ptr<CWaveDataEx> m_wave;
+    // The wave record's results are no burst's at hand: a burst was moved to or read and not
+    // processed, or failed to process or to decode. The result ids then give missing values.
+    bool m_resultsMissing = false;
     std::vector<uint64_t> m_burstIndex;
     int m_expectedBursts = 0;
     int m_currentBurst = 0;

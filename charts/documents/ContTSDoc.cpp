@@ -1,9 +1,8 @@
 #include "ContTSDoc.h"
 
-#include "ColumnRunner.h"
+#include "ProfileSeriesLoader.h"
 
 #include "ByteAccess.h"
-#include "Checked.h"
 #include "FileInfo.h"
 #include "InstrumentType.h"
 #include "MemMapFile.h"
@@ -16,74 +15,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <memory>
-#include <span>
 
 namespace {
 
 // Record ids of the raw current stream that give the title its ":curr(raw)".
-constexpr int kRawCurrentIds[] = {1, 32, 33, 36, 42, 43, 129};
-
-// An OLE date as a linear day count: before 1899-12-30 the time of day counts the other way.
-double LinearDays(DATE d)
-{
-    constexpr double kHalfSecond = 0.5 / 86400.0;
-    if (d <= -kHalfSecond) {
-        const double w = std::ceil(d);
-        return 2.0 * w - d;
-    }
-    return d;
-}
-
-// The readable bytes of a record the scanner found inside the block of size bytes.
-std::span<const uint8_t> RecordSpan(const BYTE* base, size_t size, const BYTE* rec)
-{
-    const size_t left = size - static_cast<size_t>(rec - base);
-    const size_t n = std::min<size_t>(left, static_cast<size_t>(std::max(GetRecordSize(rec), 0)));
-    return {rec, n};
-}
-
-// Unlocks and closes the mapping on every return.
-struct MappingGuard {
-    CMemMapFile& map;
-    ~MappingGuard()
-    {
-        map.Unlock();
-        map.Close();
-    }
-};
-
-// Percentages of a scan over the expected bytes, passed on only when they grow. A scale that
-// is not positive reports nothing between the first 0 and the last 100.
-class ScanProgress {
-public:
-    ScanProgress(IProgressSink* sink, double scale) : m_sink(sink), m_scale(scale) {}
-    void Start()
-    {
-        if (m_sink)
-            m_sink->Progress(0);
-    }
-    void At(size_t position)
-    {
-        if (!m_sink || !(m_scale > 0.0))
-            return;
-        const int64_t p = CheckedFloatToInt<int64_t>(GuardedDiv(static_cast<double>(position) * 100.0, m_scale));
-        if (p > m_last) {
-            m_last = p;
-            m_sink->Progress(SaturateCast<int>(p));
-        }
-    }
-    void End()
-    {
-        if (m_sink)
-            m_sink->Progress(100);
-    }
-
-private:
-    IProgressSink* m_sink;
-    double m_scale;
-    int64_t m_last = 0;
-};
+constexpr int kRawCurrentIds[] = {REC_VELOCITY,   REC_PROFILE_EXT,   REC_PROFILE,       REC_LARGE_PROFILE,
+                                  REC_HR_PROFILE, REC_XB3RP_PROFILE, REC_BURST_VELOCITY};
 
 } // namespace
 
@@ -92,14 +29,9 @@ double DefaultMountingDepth(int cells, double cellSize, double blankingCm)
     return std::ceil(cells * cellSize + blankingCm * 0.01);
 }
 
-CContTSDoc::CContTSDoc(const DocumentContext& context) : CMyDocument(context) {}
+CContTSDoc::CContTSDoc(const DocumentContext& context) : CDataDocument(context, &CFileInfo::m_CurrentInfo) {}
 
-CFileInfo* CContTSDoc::GetFileInfo() { return m_ctx.workspace ? &m_ctx.workspace->m_rawFileInfo : nullptr; }
-
-CFileInfo* CContTSProcDoc::GetFileInfo()
-{
-    return m_ctx.workspace ? &m_ctx.workspace->m_processedFileInfo : nullptr;
-}
+CFileInfo* CContTSProcDoc::GetFileInfo() { return ProcessedFileInfo(); }
 
 void CContTSDoc::UpdateTitle()
 {
@@ -121,18 +53,6 @@ void CContTSProcDoc::UpdateTitle()
         return;
     m_strSavedTitle = info->GetFileTitle() + ":curr(proc)";
     SetTitle(m_strSavedTitle);
-}
-
-CSystemTime CContTSDoc::GetStartTime()
-{
-    CFileInfo* info = GetFileInfo();
-    return info ? info->m_CurrentInfo.m_WindowStart : CSystemTime();
-}
-
-CSystemTime CContTSDoc::GetEndTime()
-{
-    CFileInfo* info = GetFileInfo();
-    return info ? info->m_CurrentInfo.m_WindowStop : CSystemTime();
 }
 
 // ---- Configuration queries ---------------------------------------------------------------------
@@ -189,22 +109,10 @@ BOOL CContTSDoc::IsZCellLayout()
     return info && info->m_Conf.IsZCellEnabled() ? TRUE : FALSE;
 }
 
-BOOL CContTSDoc::IsXb3rpInstrument()
-{
-    CFileInfo* info = GetFileInfo();
-    return info && ::IsXb3rpInstrument(info->m_Conf) ? TRUE : FALSE;
-}
-
 BOOL CContTSDoc::IsSerialFlagA()
 {
     CFileInfo* info = GetFileInfo();
     return info && info->m_Conf.IsSerialFlagA() ? TRUE : FALSE;
-}
-
-int CContTSDoc::GetInstrumentKind()
-{
-    CFileInfo* info = GetFileInfo();
-    return info ? info->m_Conf.GetInstrumentType() : 0;
 }
 
 BOOL CContTSDoc::IsProfiler()
@@ -219,40 +127,11 @@ BOOL CContTSDoc::IsWaveEnabled()
     return info && info->m_Config.m_WaveEnabled ? TRUE : FALSE;
 }
 
-int64_t CContTSDoc::GetExpectedEnsembleCount()
-{
-    const CSystemTime start = GetStartTime();
-    const CSystemTime end = GetEndTime();
-    if (start.IsEmpty() || end.IsEmpty())
-        return 0;
-    const int64_t seconds = end.DiffSeconds(start);
-    if (seconds < 0)
-        return 0;
-    return seconds / std::max(1, GetMeasurementInterval()) + 1;
-}
+int64_t CContTSDoc::GetExpectedEnsembleCount() { return ExpectedSlots(GetMeasurementInterval()); }
 
 // ---- Navigation and commands -------------------------------------------------------------------
 
-BOOL CContTSDoc::MoveTo(int64_t code)
-{
-    int64_t index = m_currentIndex;
-    const int64_t step = m_viewSettings.m_PlaybackStep;
-    const int64_t length = GetSeriesLength();
-    switch (code) {
-    case NAV_FIRST: index = 0; break;
-    case NAV_PREVIOUS: index -= step; break;
-    case NAV_NEXT: index += step; break;
-    case NAV_LAST: index = length - 1; break;
-    case -3:
-    case -4:
-    case -5: break;
-    default: index = code; break;
-    }
-    const BOOL past = index >= length ? TRUE : FALSE;
-    index = std::clamp<int64_t>(index, 0, std::max<int64_t>(length - 1, 0));
-    m_currentIndex = length > 0 ? static_cast<int>(index) : -1;
-    return past;
-}
+BOOL CContTSDoc::MoveTo(int64_t code) { return StepIndex(m_currentIndex, code, GetSeriesLength()); }
 
 void CContTSDoc::OnViewShowDataGaps()
 {
@@ -274,14 +153,6 @@ void CContTSDoc::SetDirectionsWanted(bool wanted)
     Shell().EndProgress();
 }
 
-bool CContTSDoc::IsProcessingStartEnabled() const { return !(m_ctx.workspace && m_ctx.workspace->m_bAveragedFile); }
-
-void CContTSDoc::ApplyViewSettings(const CViewSettings& settings)
-{
-    m_viewSettings = settings;
-    BuildSeries(nullptr);
-    UpdateAllViewsWithHint(1);
-}
 
 // ---- Loading -----------------------------------------------------------------------------------
 
@@ -292,11 +163,8 @@ BOOL CContTSDoc::ReadHeaderAndWindow(const std::string& path, const CSystemTime&
     if (path.empty() || !info)
         return FALSE;
     CMemMapFile map;
-    errno = 0;
-    if (!map.Open(path)) {
-        ReportNotEnoughMemory(errno);
+    if (!OpenMapping(map, path))
         return FALSE;
-    }
     MappingGuard guard{map};
     const BYTE* base = map.Lock();
     const size_t size = static_cast<size_t>(map.GetViewSize());
@@ -377,27 +245,31 @@ int CContTSProcDoc::BuildSeries(IProgressSink* progress) { return BuildOver(prog
 int CContTSDoc::BuildOver(IProgressSink* progress, bool processedFile)
 {
     CFileInfo* info = GetFileInfo();
-    if (!info)
+    if (!info || !PrepareSeries())
         return 0;
-    const int beams = GetNumberOfBeams();
-    const int cells = GetNumberOfCells();
-    // A measurement interval of 0 steps the slots by 1 s, as the expected count counts them.
-    const int interval = std::max(1, GetMeasurementInterval());
-    const int64_t slots = GetExpectedEnsembleCount();
-    if (slots <= 0)
+    CMemMapFile map;
+    if (!OpenMapping(map, info->m_Path))
         return 0;
+    MappingGuard guard{map};
+    const BYTE* base = map.Lock();
+    ProfileSeriesLoader loader(*this, *info, base, static_cast<size_t>(map.GetViewSize()), processedFile);
+    return loader.Run(progress);
+}
+
+bool CContTSDoc::PrepareSeries()
+{
+    if (GetExpectedEnsembleCount() <= 0)
+        return false;
     const CSystemTime start = GetStartTime();
     const CSystemTime end = GetEndTime();
-    CSystemTime slot = start;
     m_profile.SelectAll();
-
     m_averagingInterval = m_viewSettings.GetAveragingInterval(GetMeasurementInterval());
     const int64_t capacity = CGraphData::IntervalCapacity(end.DiffMilliseconds(start),
-                                                          std::max(m_averagingInterval, 0), slots);
-    if (!m_series.Allocate(beams, cells, capacity, m_averagingInterval)) {
+                                                          std::max(m_averagingInterval, 0), GetExpectedEnsembleCount());
+    if (!m_series.Allocate(GetNumberOfBeams(), GetNumberOfCells(), capacity, m_averagingInterval)) {
         ReportNotEnoughMemory(ENOMEM);
         m_seriesLength = 0;
-        return 0;
+        return false;
     }
     m_series.SetCellGeometry(GetBlankingDistance(), GetCellSize(), GetMountingDepth(), IsZCellLayout() != 0,
                              IsDownlooking(), IsDepthAxis());
@@ -405,243 +277,5 @@ int CContTSDoc::BuildOver(IProgressSink* progress, bool processedFile)
     m_series.SetDirections(m_bDirections);
     // The series take directions from east and north; the last ensemble gets its own at the end.
     m_profile.m_WantDirection = 0;
-
-    CMemMapFile map;
-    errno = 0;
-    if (!map.Open(info->m_Path)) {
-        ReportNotEnoughMemory(errno);
-        return 0;
-    }
-    MappingGuard guard{map};
-    const BYTE* base = map.Lock();
-    const size_t size = static_cast<size_t>(map.GetViewSize());
-    CQlDataBuffer scanner(base, size);
-
-    const double fileDays = LinearDays(info->m_CurrentInfo.m_FileLast.GetDateMs()) -
-                            LinearDays(info->m_CurrentInfo.m_FileFirst.GetDateMs());
-    const double windowDays = LinearDays(end.GetDateMs()) - LinearDays(start.GetDateMs());
-    ScanProgress report(progress, GuardedDiv(windowDays, fileDays) * static_cast<double>(size));
-    report.Start();
-
-    const BYTE streamId = static_cast<BYTE>(info->m_CurrentInfo.m_RecordId);
-    const bool pings = streamId == REC_XB3RP_PROFILE;
-    const bool averagedFile = m_ctx.workspace && m_ctx.workspace->m_bAveragedFile;
-    const int64_t tolerance = !processedFile && averagedFile ? interval : 0;
-    const int gapMode = m_viewSettings.m_ShowDataGaps ? 1 : 2;
-    const double compassOffset = m_ctx.workspace ? m_ctx.workspace->m_profProcParam.m_CompassOffset : 0.0;
-    bool applyQc = processedFile;
-    // Processed XB3RP pings take their velocities only from their 0x6A records; beside them the
-    // raw average, for an ensemble none of whose pings has its 0x6A.
-    std::unique_ptr<CProfileData> rawPings;
-    if (pings && processedFile) {
-        rawPings = std::make_unique<CProfileData>();
-        rawPings->Copy(m_profile);
-        rawPings->m_Averaging = true;
-        rawPings->ClearAccumulators();
-    }
-    int qcApplied = 0; // 0x6A records laid over the open ensemble
-    int64_t i = 0;
-    int gaps = 0, bad = 0;
-    bool done = false;
-
-    // One ensemble at time T into its slot, after gap slots up to it. FALSE ends the build.
-    auto slotStep = [&](const CSystemTime& T) {
-        if (T.DiffSeconds(start) < 0)
-            return true;
-        while (T.DiffSeconds(slot) > tolerance) {
-            m_series.AddSample(slot, m_profile, m_sensor, gapMode);
-            ++gaps;
-            if (++i >= slots)
-                return false;
-            slot = start;
-            slot.AddSeconds(i * interval);
-        }
-        if (i >= slots)
-            return false;
-        if (m_profile.m_Decoded) {
-            m_profile.SelectAll();
-            m_profile.Transform(m_sensor.m_Heading + compassOffset, m_sensor.m_Pitch, m_sensor.m_Roll,
-                                (m_sensor.m_Status & 1) != 0);
-        }
-        m_series.AddSample(T, m_profile, m_sensor, 0);
-        slot = T;
-        slot.AddSeconds(interval);
-        return ++i < slots;
-    };
-
-    // The quality-controlled record that follows the ensemble at T, laid over it. FALSE ends
-    // the build (a 0x6A record without a time).
-    auto applyProcessed = [&](const CSystemTime& T) {
-        const size_t after = scanner.GetPosition();
-        scanner.SetIdFilter(REC_PROCESSED_CURRENT);
-        const BYTE* qc = scanner.FindNextRecord();
-        if (!qc) {
-            applyQc = false;
-            scanner.SetPosition(after);
-        } else {
-            const CSystemTime q = GetRecordTime(qc);
-            if (q.IsEmpty())
-                return false;
-            if (q == T)
-                qcApplied += m_profile.DecodeScanned(nullptr, RecordSpan(base, size, qc), true) ? 1 : 0;
-            else
-                scanner.SetPosition(after); // a damaged 0x6A: the one found is the next ensemble's
-        }
-        scanner.SetIdFilter(streamId);
-        return true;
-    };
-
-    // The closed ensemble of pings into its slot.
-    auto pingSlotStep = [&]() {
-        if (rawPings && qcApplied == 0)
-            m_profile.Copy(*rawPings);
-        qcApplied = 0;
-        return slotStep(CSystemTime(m_profile.m_Time));
-    };
-    // The open ensemble of pings closed (if its next ping has not closed it) and, when it lies
-    // in the window, into its slot.
-    auto closePings = [&]() {
-        m_profile.FinishAverage(applyQc);
-        if (rawPings)
-            rawPings->FinishAverage(false);
-        m_sensor.FinishAverage();
-        return !IsTimeInRange(CSystemTime(m_profile.m_Time), start, end) || pingSlotStep();
-    };
-
-    // The lane compares file times (100 ns ticks) as the time differences do; it runs only
-    // where the window's ends are date-times (0 ticks, which no record clock gives, counts as
-    // not a date-time: records then go the usual way).
-    constexpr int64_t kTicksPerSecond = 10'000'000;
-    const int64_t startTicks = TicksOrZero(start), endTicks = TicksOrZero(end);
-    // Raw profiles of the classic layouts go by column. The ensemble state and the slot then
-    // lag behind: `lagging` is the last record taken so, whose decode, sensors and conversion
-    // the state is brought up to, and from whose time the slot is made, before anything else
-    // reads them.
-    const bool byColumn = m_bColumns && !processedFile && !pings && !IsZCellLayout() &&
-                          CCurrentData::HasCellColumns(streamId) && startTicks > 0 && endTicks > 0;
-    std::unique_ptr<ColumnRunner> runner;
-    if (byColumn)
-        runner = std::make_unique<ColumnRunner>(m_profile, m_series, streamId, cells, m_columnThreads);
-    const BYTE* lagging = nullptr;
-    int64_t slotTicks = 0;
-    bool slotTicksKnown = false;
-    auto catchUp = [&]() {
-        if (runner)
-            runner->Flush();
-        slotTicksKnown = false;
-        if (!lagging)
-            return;
-        slot = GetRecordTime(lagging);
-        slot.AddSeconds(interval);
-        const std::span<const uint8_t> r = RecordSpan(base, size, lagging);
-        m_profile.DecodeScanned(nullptr, r, false);
-        m_sensor.DecodeScanned(nullptr, r);
-        m_profile.SelectAll();
-        m_profile.Transform(m_sensor.m_Heading + compassOffset, m_sensor.m_Pitch, m_sensor.m_Roll,
-                            (m_sensor.m_Status & 1) != 0);
-        lagging = nullptr;
-    };
-    // An ensemble in the window that needs no gap slot before it, by column; FALSE where the
-    // record goes the usual way.
-    auto byColumns = [&](const BYTE* rec, std::span<const uint8_t> r) {
-        if (!m_profile.DecodeScannedHeader(r) || m_profile.m_ActiveCells != cells)
-            return false;
-        // In the window (whole seconds, so not before its start), no gap slot before it.
-        const SYSTEMTIME t = GetRecordFields(rec);
-        const int64_t ticks = TicksOrZero(t);
-        if (ticks <= 0)
-            return false;
-        const int64_t whole = ticks - int64_t{t.wMilliseconds} * 10'000;
-        if (whole < startTicks || whole > endTicks)
-            return false;
-        if (!slotTicksKnown) {
-            slotTicks = TicksOrZero(slot);
-            slotTicksKnown = true;
-        }
-        if ((ticks - slotTicks) / kTicksPerSecond > tolerance || !m_sensor.DecodeScannedValues(r))
-            return false;
-        uint64_t version = 0;
-        const ColumnConversions* conversions = m_profile.PrepareColumns(
-            m_sensor.m_Heading + compassOffset, m_sensor.m_Pitch, m_sensor.m_Roll, (m_sensor.m_Status & 1) != 0, &version);
-        if (!conversions)
-            return false;
-        int64_t finished = -1;
-        const bool open = m_series.BeginColumnSample(t, ticks, m_profile.m_Pressure, m_profile.m_EnsembleCounter,
-                                                     m_sensor, finished);
-        runner->Add(rec, *conversions, version, finished, m_series.GetCount(), open);
-        slotTicks = ticks + int64_t{interval} * kTicksPerSecond;
-        done = ++i >= slots;
-        lagging = rec;
-        return true;
-    };
-
-    const BYTE* rec = scanner.FindFirstRecord(streamId);
-    while (rec && !done) {
-        const std::span<const uint8_t> r = RecordSpan(base, size, rec);
-        if (byColumn) {
-            if (byColumns(rec, r)) {
-                rec = scanner.FindNextRecord();
-                report.At(scanner.GetPosition());
-                continue;
-            }
-            catchUp();
-        }
-        if (!m_profile.DecodeScanned(nullptr, r, applyQc)) {
-            if (!processedFile)
-                ++bad;
-        } else {
-            if (rawPings)
-                rawPings->DecodeScanned(nullptr, r, false);
-            const CSystemTime t = GetRecordTime(rec);
-            if (pings && !t.IsEmpty() && t > end && !IsTimeInRange(t, start, end)) {
-                // The first ping after the window: the open ensemble is the window's last, and
-                // later pings must not be summed into it.
-                closePings();
-                break;
-            }
-            if (IsTimeInRange(t, start, end)) {
-                m_sensor.DecodeScanned(nullptr, r);
-                if (!pings) {
-                    if (applyQc && !applyProcessed(t))
-                        break;
-                    done = !slotStep(t);
-                } else if (m_profile.m_SampleCount > 0) {
-                    if (applyQc && !applyProcessed(t))
-                        break;
-                } else {
-                    // This ping closed the previous ensemble; it opens the next one after the
-                    // step, and its 0x6A goes to that one.
-                    done = !pingSlotStep();
-                    if (!done && !IsSerialFlagA()) {
-                        m_profile.DecodeScanned(nullptr, r, applyQc);
-                        if (rawPings)
-                            rawPings->DecodeScanned(nullptr, r, false);
-                        m_sensor.DecodeScanned(nullptr, r);
-                        if (applyQc && !applyProcessed(t))
-                            break;
-                    }
-                }
-            }
-        }
-        if (done)
-            break;
-        scanner.SetIdFilter(streamId);
-        rec = scanner.FindNextRecord();
-        report.At(scanner.GetPosition());
-        if (!rec && pings && m_profile.m_SampleCount > 0)
-            done = !closePings();
-    }
-
-    // The ensemble state stays what a build with directions leaves (the next build's first
-    // gap slots read it).
-    catchUp();
-    m_profile.CompleteDirections();
-    report.End();
-    if (i > 0) {
-        m_series.FinishAll();
-        m_seriesLength = m_series.GetCount();
-        if (!processedFile)
-            info->m_CurrentInfo.SetCounts(m_seriesLength, bad, gaps);
-    }
-    return m_series.GetCount();
+    return true;
 }

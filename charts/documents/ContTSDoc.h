@@ -2,10 +2,8 @@
 // workspace's file info and averages the ensembles of the time window into its series.
 #pragma once
 
+#include "DataDocument.h"
 #include "GraphData.h"
-#include "MyDocument.h"
-#include "SettingsDocument.h"
-#include "ProcParam.h"
 #include "ProfileData.h"
 #include "SensorData.h"
 
@@ -17,13 +15,9 @@ class CFileInfo;
 // rounded up to whole metres.
 double DefaultMountingDepth(int cells, double cellSize, double blankingCm);
 
-class CContTSDoc : public CMyDocument, public ISettingsDocument {
+class CContTSDoc : public CDataDocument {
 public:
     static constexpr const char* kClassName = "CContTSDoc";
-    static constexpr const char* kInvalidHeaderText = "Invalid data file header";
-    static constexpr const char* kTimeSpanText =
-        "Invalid data file - Time span check failed.\r\n\r\nThis may be due to an incomplete processed data "
-        "file.\r\nPlease try reprocessing.";
     // Views of one frame: the contour view, the time-series pane and the profile pane.
     static constexpr int kViewsPerFrame = 3;
 
@@ -33,16 +27,12 @@ public:
 
     // ---- Virtual operations ----
     virtual void UpdateTitle();
-    virtual CSystemTime GetStartTime();
-    virtual CSystemTime GetEndTime();
     // Reads the header, sets the window and the records up and builds the series. The
     // segment times are held to the window (an empty one takes the window's end).
     virtual BOOL LoadFile(const std::string& path, const CSystemTime& fileFirst, const CSystemTime& fileLast,
                           CSystemTime& segmentStart, CSystemTime& segmentEnd, IProgressSink* progress);
     // The averaged series over the window; progress may be null. Returns the intervals built.
-    virtual int BuildSeries(IProgressSink* progress);
-    // The file info of the document's file in the workspace (null without a workspace).
-    virtual CFileInfo* GetFileInfo();
+    int BuildSeries(IProgressSink* progress) override;
 
     // ---- Configuration queries ----
     int GetNumberOfCells();
@@ -58,11 +48,9 @@ public:
     bool IsDepthAxis() const { return m_viewSettings.m_DepthAxis != 0; }
     bool IsDownlooking() const { return m_viewSettings.m_Downlooking != 0; }
     BOOL IsZCellLayout();
-    BOOL IsXb3rpInstrument();
     BOOL IsSerialFlagA();
     BOOL IsProfiler();
     BOOL IsWaveEnabled();
-    int GetInstrumentKind();
     // Whole seconds of the window / max(1, measurement interval) + 1 (0 without a window).
     int64_t GetExpectedEnsembleCount();
     int GetSeriesLength() const { return m_series.GetCount(); }
@@ -75,8 +63,6 @@ public:
     // ID_VIEW_SHOW_DATA_GAPS: toggles the flag, rebuilds with progress, refreshes the views.
     void OnViewShowDataGaps();
     bool IsShowDataGapsChecked() const { return m_viewSettings.m_ShowDataGaps != 0; }
-    // ID_PROCESSING_START is disabled while the workspace holds an averaged file.
-    bool IsProcessingStartEnabled() const;
 
     // Whether the series average the cells' directions (on at construction). A document
     // whose views show no direction may turn it off before the load: the per-cell
@@ -96,24 +82,12 @@ public:
         m_columnThreads = threads;
     }
 
-    // ---- Settings sheet ----
-    const CViewSettings& GetViewSettings() const { return m_viewSettings; }
-
     // ---- The settings sheets' document ----
     Kind GetSettingsKind() const override { return kProfileDocument; }
-    std::string GetSettingsTitle() const override { return GetTitle(); }
-    CViewSettings& GetViewSettings() override { return m_viewSettings; }
-    // The series again from the view settings, without progress.
-    void RebuildSeries(int) override { BuildSeries(nullptr); }
-    // Every view re-reads the document (hint 1).
-    void UpdateAllViews() override { UpdateAllViewsWithHint(1); }
-    // The sheet's settings in: rebuilt without progress, views refreshed with hint 1.
-    void ApplyViewSettings(const CViewSettings& settings);
 
     CGraphData& GetGraphData() { return m_series; }
     const CProfileData& GetProfile() const { return m_profile; }
 
-    CViewSettings m_viewSettings;
     bool m_bRawPings = false; // the raw-pings display flag of the frame and contour view
 
 protected:
@@ -126,6 +100,11 @@ protected:
     void SetUpRecords();
     // The series over the mapped file; processed: lay each ensemble's 0x6A record over it.
     int BuildOver(IProgressSink* progress, bool processed);
+    // The series allocated for the window and the profile set up for a build; FALSE (memory
+    // message given where the series cannot be had) when nothing is to be built.
+    bool PrepareSeries();
+
+    friend class ProfileSeriesLoader;
 
     bool m_bDirections = true;
     bool m_bColumns = true;

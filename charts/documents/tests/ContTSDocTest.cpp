@@ -612,3 +612,97 @@ TEST(ContTSDoc, LongLoadsByColumnGiveTheBitsOfLoadsCellByCell)
         }
     }
 }
+
+namespace {
+
+using namespace doctest;
+
+// A clock that steps: records k = 0..39 every 60 s, k = 5 one second early and k = 6 one
+// second late; amplitude 10 + k.
+Bytes SteppedClockFile()
+{
+    testsupport::DataFileBuilder file(ProfilerConfig(3, 4));
+    for (int k = 0; k < 40; ++k) {
+        const int64_t t = 60 * k + (k == 5 ? -1 : k == 6 ? 1 : 0);
+        file.Add(Profile(t, 3, 4, static_cast<int16_t>(100 + k), static_cast<uint8_t>(10 + k)));
+    }
+    return file.Data();
+}
+
+// Every record of the window enters the series, by either path: the early record shares the
+// interval before it, the late one's gap slot (at the early record's next slot time) shares
+// its interval with it, and the window's last record has an interval of its own.
+TEST(ContTSDoc, AClockStepLeavesNoRecordOfTheWindowOut)
+{
+    testsupport::TempFile file(SteppedClockFile(), ".zmp");
+    struct Interval {
+        int64_t seconds;
+        float amplitude;
+    };
+    std::vector<Interval> expected;
+    for (int k = 0; k < 40; ++k) {
+        if (k == 4 || k == 5)
+            continue;
+        expected.push_back({60 * k + (k == 6 ? 1 : 0), static_cast<float>(10 + k)});
+        if (k == 3)
+            expected.push_back({299, (14.0f + 15.0f) / 2});
+    }
+    for (bool gaps : {false, true}) {
+        for (int threads : {-1, 1, 3}) { // -1: cell by cell
+            SCOPED_TRACE(testing::Message() << "gaps " << gaps << " threads " << threads);
+            DocEnv env{CContTSDoc::kViewsPerFrame};
+            CContTSDoc doc(env.Context());
+            doc.SetColumnsAllowed(threads > 0, std::max(threads, 0));
+            doc.m_viewSettings.m_ShowDataGaps = gaps ? TRUE : FALSE;
+            CSystemTime from = CAt(0), to = CAt(60 * 39);
+            ASSERT_TRUE(doc.LoadFile(file.PathString(), CAt(0), CAt(60 * 39), from, to, nullptr));
+            ASSERT_EQ(doc.GetSeriesLength(), static_cast<int>(expected.size()));
+            const double* t = nullptr;
+            const float* v = nullptr;
+            doc.GetGraphData().GetSeries(GQ_AMP1, 2, &t, &v);
+            for (size_t i = 0; i < expected.size(); ++i) {
+                EXPECT_NEAR(t[i], CAt(expected[i].seconds).GetDateMs(), 1e-9) << i;
+                EXPECT_FLOAT_EQ(v[i], expected[i].amplitude) << i;
+            }
+            const CDataInfo& info = env.workspace.m_rawFileInfo.m_CurrentInfo;
+            EXPECT_EQ(info.m_ValidCount, static_cast<int>(expected.size()));
+            EXPECT_EQ(info.m_GapCount, 1);
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+using namespace doctest;
+
+// Headings average as unit vectors, by either path: 355 and 5 degrees give north, never the
+// 180 of their arithmetic mean (and 80 and 100 give 90).
+TEST(ContTSDoc, HeadingsAverageAsUnitVectors)
+{
+    testsupport::DataFileBuilder file(ProfilerConfig(3, 4));
+    for (int k = 0; k < 6; ++k) {
+        Bytes r = Profile(60 * k, 3, 4, 100, 50);
+        const uint16_t tenths[] = {3550, 50, 50, 3550, 800, 1000};
+        bytes::PutU16(r.data(), 18, tenths[k]);
+        testsupport::RefreshChecksum(r);
+        file.Add(r);
+    }
+    testsupport::TempFile path(file.Data(), ".zmp");
+    for (int threads : {-1, 1, 3}) { // -1: cell by cell
+        DocEnv env{CContTSDoc::kViewsPerFrame};
+        CContTSDoc doc(env.Context());
+        doc.SetColumnsAllowed(threads > 0, std::max(threads, 0));
+        doc.m_viewSettings.m_Samples = 2;
+        CSystemTime from = CAt(0), to = CAt(300);
+        ASSERT_TRUE(doc.LoadFile(path.PathString(), CAt(0), CAt(300), from, to, nullptr));
+        const std::vector<float> heading = SeriesOf(doc, GQ_HEADING, 0);
+        ASSERT_EQ(heading.size(), 3u) << threads;
+        for (int i : {0, 1})
+            EXPECT_LT(std::min(std::fabs(heading[i]), std::fabs(heading[i] - 360.0f)), 1e-3f) << threads << " " << i;
+        EXPECT_NEAR(heading[2], 90.0f, 1e-3f) << threads;
+    }
+}
+
+} // namespace

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -66,27 +68,45 @@ std::vector<Bytes> Burst(const WaveSetup& setup, const WaveProcPar& par, const S
     return records;
 }
 
-TEST(WaveProcessing, ASyntheticSeaGivesItsSpectraAndWaveHeight)
-{
-    DocEnv env(CBurstTSDoc::kViewsPerFrame);
-    env.loadingData = true;
-    // First the set-up the document makes of the configuration, then the file with a burst for it.
+// A workspace that loaded the configuration alone, with the set-up the document makes of it
+// and the workspace's processing parameters, and files of the synthetic sea's bursts for it.
+struct Sea {
+    DocEnv env{CBurstTSDoc::kViewsPerFrame};
     WaveSetup setup;
     WaveProcPar par{};
+    Sea()
     {
-        testsupport::TempFile head(testsupport::DataFileBuilder(Config()).Data(), ".zmp");
-        CBurstTSDoc doc(env.Context());
-        CSystemTime from = CAt(0), to = CAt(3600);
-        ASSERT_TRUE(doc.LoadFile(head.PathString(), CAt(0), CAt(3600), from, to));
-        setup = doc.Wave().m_Setup;
-        env.workspace.m_waveProcParam.GetProcPar(par);
+        env.loadingData = true;
+        [this] {
+            testsupport::TempFile head(testsupport::DataFileBuilder(Config()).Data(), ".zmp");
+            CBurstTSDoc doc(env.Context());
+            CSystemTime from = CAt(0), to = CAt(3600);
+            ASSERT_TRUE(doc.LoadFile(head.PathString(), CAt(0), CAt(3600), from, to));
+            setup = doc.Wave().m_Setup;
+            env.workspace.m_waveProcParam.GetProcPar(par);
+        }();
     }
-    testsupport::DataFileBuilder b(Config());
-    for (const Bytes& r : Burst(setup, par, At(0)))
-        b.Add(r);
-    b.Add(testsupport::BuildWaveHeaderRecord(testsupport::WaveHeaderFields{At(3600)})); // ends the burst
-    testsupport::TempFile file(b.Data(), ".zmp");
-    CBurstTSDoc doc(env.Context());
+    // Bursts at the seconds, each of its first records (header and samples), then a header
+    // at end that ends the last.
+    Bytes File(std::initializer_list<std::pair<int64_t, size_t>> bursts, int64_t end)
+    {
+        testsupport::DataFileBuilder b(Config());
+        for (const auto& [seconds, records] : bursts) {
+            const std::vector<Bytes> burst = Burst(setup, par, At(seconds));
+            for (size_t i = 0; i < std::min(records, burst.size()); ++i)
+                b.Add(burst[i]);
+        }
+        b.Add(testsupport::BuildWaveHeaderRecord(testsupport::WaveHeaderFields{At(end)}));
+        return b.Data();
+    }
+};
+
+TEST(WaveProcessing, ASyntheticSeaGivesItsSpectraAndWaveHeight)
+{
+    // First the set-up the document makes of the configuration, then the file with a burst for it.
+    Sea sea;
+    testsupport::TempFile file(sea.File({{0, SIZE_MAX}}, 3600), ".zmp");
+    CBurstTSDoc doc(sea.env.Context());
     CSystemTime from = CAt(0), to = CAt(3600);
     ASSERT_TRUE(doc.LoadFile(file.PathString(), CAt(0), CAt(3600), from, to));
     const int ids[] = {100};
@@ -124,6 +144,40 @@ TEST(WaveProcessing, ASyntheticSeaGivesItsSpectraAndWaveHeight)
     // One direction row: every value from the library's first column.
     EXPECT_GT(doc.GetDirectionalSpectrum(1, 233, &scale, &f, &dirs, &vals), 0);
     EXPECT_EQ(doc.GetDirectionalSpectrum(0, 233, &scale, &f, &dirs, &vals), 0);
+}
+
+// A burst that cannot be processed (it ends before its samples do) shows no results, not
+// those of the burst processed before it.
+TEST(WaveProcessing, ABurstThatFailsToProcessGivesMissingResults)
+{
+    Sea sea;
+    testsupport::TempFile file(sea.File({{0, SIZE_MAX}, {3600, 40}}, 7200), ".zmp");
+    CBurstTSDoc doc(sea.env.Context());
+    CSystemTime from = CAt(0), to = CAt(7200);
+    ASSERT_TRUE(doc.LoadFile(file.PathString(), CAt(0), CAt(7200), from, to));
+    const int ids[] = {100};
+    ASSERT_EQ(doc.BuildBurstSeries(REC_WAVE_HEADER, ids, nullptr, nullptr), 3);
+    const int spectrumIds[] = {233};
+    doc.MoveTo(0);
+    ASSERT_GT(doc.GetSpectra(spectrumIds, nullptr, nullptr), 10);
+    ASSERT_NE(doc.GetSubsetValue(0, 215), kMissingValue);
+
+    // The results of every way to the cut burst: moved to and read, and asked for its spectra.
+    doc.MoveTo(1);
+    ASSERT_TRUE(doc.ReadCurrentBurst());
+    for (int id = 201; id <= 241; ++id)
+        EXPECT_EQ(doc.GetSubsetValue(0, id), kMissingValue) << "read, id " << id;
+    EXPECT_EQ(doc.GetSpectra(spectrumIds, nullptr, nullptr), 0);
+    EXPECT_EQ(doc.GetDirectionalSpectrum(37, 233, nullptr, nullptr, nullptr, nullptr), 0);
+    for (int id = 201; id <= 241; ++id)
+        EXPECT_EQ(doc.GetSubsetValue(0, id), kMissingValue) << "processed, id " << id;
+    // Its header values are its own.
+    EXPECT_NE(doc.GetSubsetValue(0, 100), kMissingValue);
+
+    // Back at the good burst its results return.
+    doc.MoveTo(0);
+    ASSERT_GT(doc.GetSpectra(spectrumIds, nullptr, nullptr), 10);
+    EXPECT_NE(doc.GetSubsetValue(0, 215), kMissingValue);
 }
 
 } // namespace

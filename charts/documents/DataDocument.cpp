@@ -1,0 +1,114 @@
+#include "DataDocument.h"
+
+#include "FileInfo.h"
+#include "GraphIds.h"
+#include "InstrumentType.h"
+#include "MemMapFile.h"
+#include "PelmiraGUIDoc.h"
+#include "RecordFrame.h"
+
+#include <algorithm>
+#include <cerrno>
+
+CDataDocument::CDataDocument(const DocumentContext& context, CDataInfo CFileInfo::*stream)
+    : CMyDocument(context), m_stream(stream)
+{
+}
+
+CFileInfo* CDataDocument::GetFileInfo() { return m_ctx.workspace ? &m_ctx.workspace->m_rawFileInfo : nullptr; }
+
+CFileInfo* CDataDocument::ProcessedFileInfo()
+{
+    return m_ctx.workspace ? &m_ctx.workspace->m_processedFileInfo : nullptr;
+}
+
+bool CDataDocument::OpenMapping(CMemMapFile& map, const std::string& path) const
+{
+    errno = 0;
+    if (!map.Open(path)) {
+        ReportNotEnoughMemory(errno);
+        return false;
+    }
+    return true;
+}
+
+CSystemTime CDataDocument::GetStartTime()
+{
+    CFileInfo* info = GetFileInfo();
+    return info ? (info->*m_stream).m_WindowStart : CSystemTime();
+}
+
+CSystemTime CDataDocument::GetEndTime()
+{
+    CFileInfo* info = GetFileInfo();
+    return info ? (info->*m_stream).m_WindowStop : CSystemTime();
+}
+
+BOOL CDataDocument::IsXb3rpInstrument()
+{
+    CFileInfo* info = GetFileInfo();
+    return info && ::IsXb3rpInstrument(info->m_Conf) ? TRUE : FALSE;
+}
+
+int CDataDocument::GetInstrumentKind()
+{
+    CFileInfo* info = GetFileInfo();
+    return info ? info->m_Conf.GetInstrumentType() : 0;
+}
+
+bool CDataDocument::IsProcessingStartEnabled() const
+{
+    return !(m_ctx.workspace && m_ctx.workspace->m_bAveragedFile);
+}
+
+void CDataDocument::ApplyViewSettings(const CViewSettings& settings)
+{
+    m_viewSettings = settings;
+    BuildSeries(nullptr);
+    UpdateAllViewsWithHint(1);
+}
+
+int64_t CDataDocument::ExpectedSlots(int interval)
+{
+    const CSystemTime start = GetStartTime();
+    const CSystemTime end = GetEndTime();
+    if (start.IsEmpty() || end.IsEmpty())
+        return 0;
+    const int64_t seconds = end.DiffSeconds(start);
+    if (seconds < 0)
+        return 0;
+    return seconds / std::max(1, interval) + 1;
+}
+
+BOOL CDataDocument::StepIndex(int& current, int64_t code, int64_t length) const
+{
+    int64_t index = current;
+    const int64_t step = m_viewSettings.m_PlaybackStep;
+    switch (code) {
+    case NAV_FIRST: index = 0; break;
+    case NAV_PREVIOUS: index -= step; break;
+    case NAV_NEXT: index += step; break;
+    case NAV_LAST: index = length - 1; break;
+    case -3:
+    case -4:
+    case -5: break;
+    default: index = code; break;
+    }
+    const BOOL past = index >= length ? TRUE : FALSE;
+    index = std::clamp<int64_t>(index, 0, std::max<int64_t>(length - 1, 0));
+    current = length > 0 ? static_cast<int>(index) : -1;
+    return past;
+}
+
+std::span<const uint8_t> RecordSpan(const uint8_t* base, size_t size, const uint8_t* rec)
+{
+    const size_t left = size - static_cast<size_t>(rec - base);
+    const size_t n = std::min<size_t>(left, static_cast<size_t>(std::max(GetRecordSize(rec), 0)));
+    return {rec, n};
+}
+
+MappingGuard::~MappingGuard()
+{
+    map.Unlock();
+    map.Close();
+}

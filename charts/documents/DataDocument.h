@@ -1,0 +1,78 @@
+// The common base of the current-profile and wave documents: the file info of the workspace
+// they read, the time window of their stream, the configuration queries both ask, the
+// settings sheets' side and the step through their intervals or bursts.
+#pragma once
+
+#include "MyDocument.h"
+#include "ProcParam.h"
+#include "SettingsDocument.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+class CDataInfo;
+class CFileInfo;
+class CMemMapFile;
+
+class CDataDocument : public CMyDocument, public ISettingsDocument {
+public:
+    static constexpr const char* kInvalidHeaderText = "Invalid data file header";
+    static constexpr const char* kTimeSpanText =
+        "Invalid data file - Time span check failed.\r\n\r\nThis may be due to an incomplete processed data "
+        "file.\r\nPlease try reprocessing.";
+
+    // stream: the file info's stream whose window the document shows.
+    CDataDocument(const DocumentContext& context, CDataInfo CFileInfo::*stream);
+
+    // The series again from the view settings; progress may be null. Returns what was built.
+    virtual int BuildSeries(IProgressSink* progress) = 0;
+    // The file info of the raw file in the workspace (null without a workspace); the processed
+    // documents read the processed file's.
+    virtual CFileInfo* GetFileInfo();
+    // Copies of the stream's window start and stop (empty without a file info).
+    virtual CSystemTime GetStartTime();
+    virtual CSystemTime GetEndTime();
+
+    BOOL IsXb3rpInstrument();
+    // The configuration's instrument type (0 without a file info).
+    int GetInstrumentKind();
+    // ID_PROCESSING_START is disabled while the workspace holds an averaged file.
+    bool IsProcessingStartEnabled() const;
+
+    // ---- The settings sheets' document ----
+    std::string GetSettingsTitle() const override { return GetTitle(); }
+    const CViewSettings& GetViewSettings() const { return m_viewSettings; }
+    CViewSettings& GetViewSettings() override { return m_viewSettings; }
+    // The series again from the view settings, without progress.
+    void RebuildSeries(int) override { BuildSeries(nullptr); }
+    // Every view re-reads the document (hint 1).
+    void UpdateAllViews() override { UpdateAllViewsWithHint(1); }
+    // The sheet's settings in: rebuilt without progress, views refreshed with hint 1.
+    void ApplyViewSettings(const CViewSettings& settings);
+
+    CViewSettings m_viewSettings;
+
+protected:
+    CFileInfo* ProcessedFileInfo();
+    // Maps the file; FALSE (the workspace's memory message given) when it cannot be.
+    bool OpenMapping(CMemMapFile& map, const std::string& path) const;
+    // Whole seconds of the window / max(1, interval) + 1 (0 without a window).
+    int64_t ExpectedSlots(int interval);
+    // index after the navigation code (NAV_FIRST, NAV_PREVIOUS, NAV_NEXT, NAV_LAST; -3 to -5
+    // keep it; any other code is the index itself) over length entries, held to them (-1 when
+    // there are none); TRUE when the index reached was at or past the end.
+    BOOL StepIndex(int& index, int64_t code, int64_t length) const;
+
+private:
+    CDataInfo CFileInfo::*m_stream;
+};
+
+// The readable bytes of a record the scanner found inside the block of size bytes.
+std::span<const uint8_t> RecordSpan(const uint8_t* base, size_t size, const uint8_t* rec);
+
+// Unlocks and closes the mapping on every return.
+struct MappingGuard {
+    CMemMapFile& map;
+    ~MappingGuard();
+};
