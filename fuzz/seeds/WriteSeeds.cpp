@@ -175,26 +175,36 @@ Bytes ProcessedBurst(const SYSTEMTIME& t)
 std::vector<KindFile> KindFiles()
 {
     std::vector<KindFile> files;
-    auto add = [&](const char* name, Kind kind, int extension, const Bytes& body) {
-        DataFileBuilder b(SetupForKind(kind));
+    // beams 0: the kind's default beams and cells (no profiles in the body); otherwise the
+    // configuration's cells match the profiles', so that the converter keeps the user record.
+    auto add = [&](const char* name, Kind kind, int extension, int beams, int cells, const Bytes& body) {
+        ConfigSetup setup = SetupForKind(kind);
+        if (beams > 0) {
+            setup.userWords[usercfg::BEAMS] = static_cast<uint16_t>(beams);
+            setup.userWords[usercfg::CELLS] = static_cast<uint16_t>(cells);
+        }
+        DataFileBuilder b(setup);
         b.Add(body);
         files.push_back({name, kind, extension, b.Data()});
     };
-    add("current-meter", Kind::CurrentMeter, 0, CurrentBody(0x01, 3, 1, 4));
-    add("profiler", Kind::Profiler, 1, CurrentBody(0x21, 3, 4, 4));
+    add("current-meter", Kind::CurrentMeter, 0, 0, 0, CurrentBody(0x01, 3, 1, 4));
+    add("profiler", Kind::Profiler, 1, 3, 4, CurrentBody(0x21, 3, 4, 4));
     PvVelocityFields pv;
     pv.velocity[0] = 120;
-    add("velocimeter", Kind::Velocimeter, 2,
+    add("velocimeter", Kind::Velocimeter, 2, 0, 0,
         Join({BuildNoiseHeader({}), BuildPvVelocity(pv), BuildPvVelocity(pv), BuildSensorRecord(0x11, {})}));
     LvVelocityFields lv;
-    add("lab-velocimeter", Kind::LabVelocimeter, 3,
+    add("lab-velocimeter", Kind::LabVelocimeter, 3, 0, 0,
         Join({BuildTextRecord(At(0), "lab run"), BuildLabHeader({}), BuildLvVelocity(lv), BuildLvVelocity(lv)}));
-    add("two-beam", Kind::TwoBeamMeter, 4, CurrentBody(0x21, 2, 3, 3));
-    add("large-profiler", Kind::LargeProfiler, 5, CurrentBody(0x21, 3, 6, 3));
-    add("wave-profiler", Kind::WaveProfiler, 6,
-        Join({CurrentBody(0x21, 3, 4, 2), Flat(DefaultWaveBurst(At(60), 256)), Flat(DefaultWaveBurst(At(1260), 256))}));
-    add("processed-wave", Kind::WaveProfiler, 7, Join({ProcessedBurst(At(0)), ProcessedBurst(At(3600))}));
-    add("xb3rp-profiler", Kind::Xb3rpProfiler, 1, Join({BuildStringRecord("XB3RP settings"), CurrentBody(0x21, 3, 4, 3)}));
+    add("two-beam", Kind::TwoBeamMeter, 4, 2, 3, CurrentBody(0x21, 2, 3, 3));
+    add("large-profiler", Kind::LargeProfiler, 5, 3, 6, CurrentBody(0x21, 3, 6, 3));
+    // Profiles and bursts in time order: a profile, a burst, a profile, a burst.
+    add("wave-profiler", Kind::WaveProfiler, 6, 3, 1,
+        Join({BuildSampleProfile(At(0), 0, 3, 1, 40), Flat(DefaultWaveBurst(At(60), 256)),
+              BuildSampleProfile(At(600), 1, 3, 1, 40), Flat(DefaultWaveBurst(At(1260), 256))}));
+    add("processed-wave", Kind::WaveProfiler, 7, 3, 1, Join({ProcessedBurst(At(0)), ProcessedBurst(At(3600))}));
+    add("xb3rp-profiler", Kind::Xb3rpProfiler, 1, 3, 4,
+        Join({BuildStringRecord("XB3RP settings"), CurrentBody(0x21, 3, 4, 3)}));
     return files;
 }
 
@@ -431,13 +441,17 @@ void ChartStateSeeds()
 }
 
 // The workspace file with one document of each data kind, their views' graphs with axes and
-// marks; and the empty workspace for the reader with fake documents.
+// marks (also read as a stream of archive values); and the empty workspace for the reader with
+// fake documents.
 void WorkspaceSeeds()
 {
     {
         fuzzdocuments::Workspace w;
         w.AddDocumentOfEachKind();
-        Seed("fuzz_workspace_documents", "documents", w.Store());
+        const Bytes stored = w.Store();
+        Seed("fuzz_workspace_documents", "documents", stored);
+        // The same file as a stream of archive reads.
+        Seed("fuzz_archive", "workspace", stored);
         fuzzdocuments::Workspace empty;
         Seed("fuzz_workspace_documents", "empty", empty.Store());
     }
