@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the chart engine's state loader: a refused block must leave the
-// chart as it was; what an accepted one saves must load and save again to the same bytes.
-// Nothing is rendered (fontconfig's caches would read as leaks).
+// chart as it was; what an accepted one saves must load and save again to the same bytes, and
+// the chart it gives is laid out and rendered into an off-screen image. (The test command
+// suppresses the leaks fontconfig's caches report.)
 #include "ChartEngine.h"
 
 #include <cstdint>
@@ -23,6 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::vector<uint8_t> third;
         if (!ChartLoadState(h2, &again) || !ChartSaveState(h2, &third, &n) || third != again) abort();
         ChartDestroy(h2);
+        // What was loaded, laid out and drawn.
+        if (!ChartRebuild(h) || ChartGetLayout(h) == nullptr || !ChartRenderImage(h) || ChartLastImage(h) == nullptr)
+            abort();
     } else if (ChartGetModel(h)->All() != before) {
         abort();
     }

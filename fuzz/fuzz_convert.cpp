@@ -128,10 +128,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fs::create_directories(d);
         return d;
     }();
-    // The first byte picks the file kind by extension.
+    // Two choice bytes, then the file: whole raw files (the seeds) stay as they are.
+    // Byte 0: bits 0-2 the file kind by extension, bits 3-5 the three run switches, bit 6 a
+    // header-only run (bit 7 with the full detail). Byte 1: 0 for every option bit, else the
+    // selection of the bits from 9 on.
+    constexpr size_t kChoice = 2;
+    if (size < kChoice)
+        return 0;
+    const uint8_t choice = data[0], selection = data[1];
+    data += kChoice;
+    size -= kChoice;
     static const char* const kExtensions[] = {".mrv", ".zmp", ".dvx", ".lbr", ".jqv", ".ktp", ".skq", ".skb"};
-    const char* ext = kExtensions[size > 0 ? data[0] % 8 : 0];
-    const fs::path raw = dir / (std::string("raw") + ext);
+    const fs::path raw = dir / (std::string("raw") + kExtensions[choice % 8]);
     {
         std::ofstream out(raw, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
@@ -141,15 +149,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         COleDateTime start, end;
         start.SetStatus(COleDateTime::invalid);
         end.SetStatus(COleDateTime::invalid);
-        // Every bit, the header report and the state log included; the third byte may ask
-        // for a header-only run, or pick a selection of the bits.
+        // Every bit, the header report and the state log included, or a header-only run, or a
+        // selection of the bits.
         uint32_t options = 0x1FFFF;
-        if (size > 2 && (data[2] & 1))
-            options = EXPORT_HEADER | (data[2] & 2 ? EXPORT_FULL_DETAIL : 0);
-        else if (size > 3 && (data[2] & 0x80))
-            options &= (static_cast<uint32_t>(data[3]) << 9) | 0x1FF | EXPORT_BINARY_VELOCITY | EXPORT_FULL_DETAIL;
-        file.Convert((dir / "out.x").string(), &start, &end, options, size > 1 ? data[1] & 1 : 0,
-                     size > 1 ? (data[1] >> 1) & 1 : 0, size > 1 ? (data[1] >> 2) & 1 : 0, 1, ";");
+        if (choice & 0x40)
+            options = EXPORT_HEADER | (choice & 0x80 ? EXPORT_FULL_DETAIL : 0);
+        else if (selection != 0)
+            options &= (static_cast<uint32_t>(selection) << 9) | 0x1FF | EXPORT_BINARY_VELOCITY | EXPORT_FULL_DETAIL;
+        file.Convert((dir / "out.x").string(), &start, &end, options, (choice >> 3) & 1, (choice >> 4) & 1,
+                     (choice >> 5) & 1, 1, ";");
     }
     RunWriters(data, size);
     RunReports(data, size, dir);

@@ -91,7 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (frame)
             Frame(record);
         std::unique_ptr<uint8_t[]> block(new uint8_t[record.size()]);
-        std::memcpy(block.get(), record.data(), record.size());
+        if (!record.empty()) // an empty vector's data() may be null, which memcpy must not get
+            std::memcpy(block.get(), record.data(), record.size());
         const std::span<const uint8_t> exact(block.get(), record.size());
         const SYSTEMTIME* when = useOverride ? &override : nullptr;
         current.Decode(when, exact, processed);

@@ -1,6 +1,8 @@
 // Loads random data behind a valid configuration header into each data document and calls
-// every series, burst, spectrum and spectrogram operation on what was loaded.
+// every series, burst, spectrum and spectrogram operation on what was loaded. The header and
+// the settings read from it use a fixed clock, so that an input means the same at any hour.
 #include "BurstTSDoc.h"
+#include "Clock.h"
 #include "ContTSDoc.h"
 #include "FuzzFrame.h"
 #include "FuzzWorkspace.h"
@@ -20,6 +22,12 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
+const FixedClock& Clock()
+{
+    static const FixedClock clock(CSystemTime(SYSTEMTIME{2026, 3, 0, 1, 0, 0, 0, 0}));
+    return clock;
+}
+
 // The three configuration records of a profiler (kind 0), a wave profiler (kind 1) or an
 // XB3RP profiler (kind 2, whose ensembles come in pings).
 Bytes Header(int kind, int cells, int interval)
@@ -29,7 +37,7 @@ Bytes Header(int kind, int cells, int interval)
     CQlConf conf;
     conf.SetDefaultHardwareConfig(kHardware[kind]);
     conf.SetDefaultHeadConfig(kHead[kind], 1000, 3);
-    conf.SetDefaultUserConfig(kind == 1 ? INSTRUMENT_TYPE_WAVE_PROFILER : INSTRUMENT_TYPE_PROFILER);
+    conf.SetDefaultUserConfig(kind == 1 ? INSTRUMENT_TYPE_WAVE_PROFILER : INSTRUMENT_TYPE_PROFILER, Clock());
     conf.SetNumberOfBeams(3);
     conf.SetNumberOfCells(cells);
     conf.SetMeasurementInterval(interval);
@@ -139,6 +147,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     to.AddSeconds(int64_t{data[3]} * 600 + 1);
 
     CPelmiraGUIDoc workspace;
+    workspace.m_rawFileInfo.m_Config.SetClock(&Clock());
+    workspace.m_processedFileInfo.m_Config.SetClock(&Clock());
     bool loading = (data[3] & 1) != 0;
     DocumentContext context{&workspace, &SilentNotices(), &SilentProgress(), nullptr, &loading};
     const std::string raw = Write(file, ".zmp");

@@ -8,6 +8,7 @@
 #include "QlConf.h"
 
 #include "ByteAccess.h"
+#include "Clock.h"
 #include "RecordFrame.h"
 
 #include <cstddef>
@@ -133,11 +134,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // Default records from input texts.
     const std::string_view text(reinterpret_cast<const char*>(file.data()), std::min<size_t>(file.size(), 40));
+    // A fixed clock: the default user record holds the deployment time.
+    static const FixedClock clock(CSystemTime(SYSTEMTIME{2024, 1, 0, 1, 0, 0, 0, 0}));
     CQlConf made;
     made.m_InstrumentType = options % 8;
     made.SetDefaultHardwareConfig(text);
     made.SetDefaultHeadConfig(text, options, options % 5);
-    made.SetDefaultUserConfig(options % 8);
+    made.SetDefaultUserConfig(options % 8, clock);
     made.GetInstrumentType();
     ReadAll(made);
     made.GetConfigRecords(outHw, outHead, outUser);

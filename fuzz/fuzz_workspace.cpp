@@ -1,8 +1,7 @@
 // Reads arbitrary bytes as a workspace file through fake document kinds registered under
 // the five document class names. Each fake reads a counted list of numbers and a text, so
-// the reader meets nested counts and strings. A read either succeeds and then stores
-// again to a file that reads back to the same bytes, or it throws a CArchiveException (or
-// the version refusal), leaving no document behind and the loading flag clear.
+// the reader meets nested counts and strings. The check is FuzzWorkspaceRead.h's.
+#include "FuzzWorkspaceRead.h"
 #include "PelmiraGUIDoc.h"
 
 #include <cstddef>
@@ -76,6 +75,12 @@ struct Workspace {
             doc.SetDocumentList(static_cast<CPelmiraGUIDoc::DocumentListSlot>(i), templates.back().get());
         }
     }
+    std::vector<uint8_t> Store()
+    {
+        CArchive out;
+        doc.Serialize(out);
+        return out.GetBuffer();
+    }
     size_t Documents() const
     {
         size_t n = 0;
@@ -90,38 +95,9 @@ struct Workspace {
     CPelmiraGUIDoc doc;
 };
 
-std::vector<uint8_t> Store(Workspace& w)
-{
-    CArchive out;
-    w.doc.Serialize(out);
-    return out.GetBuffer();
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    Workspace w;
-    CArchive in{std::span<const uint8_t>(data, size)};
-    try {
-        w.doc.Serialize(in);
-    } catch (const CWorkspaceVersionError&) {
-        if (w.loading || w.Documents() != 0)
-            __builtin_trap();
-        return 0;
-    } catch (const CArchiveException&) {
-        if (w.loading || w.Documents() != 0)
-            __builtin_trap();
-        return 0;
-    }
-    if (w.loading)
-        __builtin_trap();
-    // What was read stores to a file that reads back to the same bytes.
-    const std::vector<uint8_t> first = Store(w);
-    Workspace again;
-    CArchive back{std::span<const uint8_t>(first)};
-    again.doc.Serialize(back);
-    if (!back.AtEnd() || Store(again) != first)
-        __builtin_trap();
-    return 0;
+    return fuzzworkspace::CheckWorkspaceRead<Workspace>(data, size);
 }

@@ -47,19 +47,35 @@ echo "== fuzz targets (${fuzz_seconds} s each)"
 CC=clang CXX=clang++ "$root/tools/build.sh" "$out/fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRISEL_FUZZ=ON -DBRISEL_TESTS=OFF
 mapfile -t targets < <(find "$out/fuzz/fuzz" -maxdepth 1 -type f -name 'fuzz_*' -perm -u+x | sort)
 [ ${#targets[@]} -gt 0 ] || { echo "no fuzz targets were built"; exit 1; }
+# Any report of a sanitizer ends the run that made it; the leaks the system libraries below
+# the chart renderer report are suppressed as in the sanitizer tests.
+export ASAN_OPTIONS=abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$root/tools/lsan.supp
+# A log with a sanitizer report fails its run even if the process ended well.
+has_report() { grep -qE 'runtime error:|ERROR: (Address|Leak|UndefinedBehavior)Sanitizer' "$1"; }
+# Seed corpora from the test builders: configured files of each kind, records, wave bursts.
+seeds="$out/fuzz/seeds"
+rm -rf "$seeds"
+if ! "$out/fuzz/fuzz/write_fuzz_seeds" "$seeds" >"$out/fuzz/seeds.log" 2>&1 || has_report "$out/fuzz/seeds.log"; then
+  echo "writing the fuzz seeds FAILED"; tail -n 60 "$out/fuzz/seeds.log"; exit 1
+fi
+# Targets that take whole files from their seeds mutate them at any length from the start.
+slow="fuzz_convert fuzz_documents fuzz_processing fuzz_export_current fuzz_export_wave fuzz_export_report fuzz_workspace_documents"
 pids=()
 for t in "${targets[@]}"; do
   name=$(basename "$t")
   corpus="$out/fuzz/corpus/$name"
-  mkdir -p "$corpus"
-  ( cd "$out/fuzz" && "$t" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -print_final_stats=1 \
-      "$corpus" >"$out/fuzz/$name.log" 2>&1 ) &
+  mkdir -p "$corpus" "$seeds/$name"
+  extra=()
+  case " $slow " in *" $name "*) extra=(-len_control=0) ;; esac
+  ( cd "$out/fuzz" && "$t" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -print_final_stats=1 "${extra[@]}" \
+      "$corpus" "$seeds/$name" >"$out/fuzz/$name.log" 2>&1 ) &
   pids+=("$!:$name")
 done
 failed=0
 for entry in "${pids[@]}"; do
   pid=${entry%%:*}; name=${entry#*:}
-  if wait "$pid"; then
+  if wait "$pid" && ! has_report "$out/fuzz/$name.log"; then
     echo "$name: $(grep -E '^stat::number_of_executed_units' "$out/fuzz/$name.log" | awk '{print $2}') runs, no crash"
   else
     echo "$name: FAILED"; tail -n 60 "$out/fuzz/$name.log"; failed=1
