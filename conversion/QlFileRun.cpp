@@ -6,6 +6,7 @@
 #include "Checked.h"
 #include "RecordFrame.h"
 #include "RecordHelpers.h"
+#include "SameFile.h"
 #include "SplitPath.h"
 
 #include <algorithm>
@@ -526,8 +527,7 @@ void CQlFile::OfferTruncation()
     const std::string target = split.GetDrive() + split.GetDir() + split.GetFname() + "_trunc" + split.GetExt();
     const uint64_t length = std::min<uint64_t>(static_cast<uint64_t>(m_discrepancyPos), m_raw.Size());
     bool ok = true;
-    std::error_code ec;
-    if (std::filesystem::exists(target, ec) && std::filesystem::equivalent(target, m_path, ec))
+    if (NameSameFile(target, m_path))
         ok = false;
     AtomicFile copy;
     if (ok)
