@@ -1,5 +1,6 @@
 // CQlFile record handling: what each accepted record does in a run (kind, time check,
-// counters, decoders, and the lines it writes).
+// counters, decoders, and the lines it writes). HandleRecord dispatches by id to one
+// handler per record family.
 #include "QlFile.h"
 
 #include "ByteAccess.h"
@@ -264,8 +265,8 @@ int CQlFile::HandleVelocimeterSample(Record r, bool valid)
     EndOpenVelocimeterLine();
     const std::string line = FormatVelocimeterLine(r, run.burst, run.sample, valid ? 1 : 0, temperature, !m_imuOn);
     run.datLengthBeforeLine = m_dataFile.GetLength();
-    // With the inertial sensor on the line waits for its 0x71 record.
     PutDataLine(line);
+    // With the inertial sensor on the line waits for its 0x71 record.
     run.velocimeterLineOpen = m_imuOn && !line.empty();
     return HANDLE_NEXT;
 }
