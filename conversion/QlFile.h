@@ -322,15 +322,87 @@ private:
         locale_t dateLocale = static_cast<locale_t>(nullptr);
     };
 
+    // Where the record loop reads and what it counts between records.
+    struct LoopState {
+        uint64_t pos = 0;
+        bool inGap = false;   // inside a run of bytes that start no record
+        int sinceFailure = 0; // records read since the last checksum failure
+        int lastPercent = 0;
+        double total = 0.0; // the progress total
+        IProgressSink* progress = nullptr;
+    };
+    // What the loop found at its position: a record in the buffer, nothing to handle (the
+    // position has moved on), or the end of the file.
+    enum ReadResult { READ_RECORD, READ_SKIP, READ_END };
+
+    // Steps of Convert: the set-up, the record loop and the end steps.
+    void BeginRun(const std::string& path, const COleDateTime* start, const COleDateTime* end, uint32_t options,
+                  int velocityTime, int interpolation, int rawPings, int analogScaling, const char* separator);
+    void OpenRunFiles();
+    void UseScannedSpan();
+    void PrepareRecordLoop();
+    void RunRecordLoop(LoopState& loop);
+    void ReportProgress(LoopState& loop);
+    // A byte that starts no record: one on, counting a data gap at the first of a run.
+    void SkipDamagedByte(LoopState& loop);
+    // Reads, checks and (after a failed checksum) repairs the record at the position; next
+    // is where the loop goes on after handling it.
+    ReadResult ReadRecord(LoopState& loop, int& size, bool& valid, uint64_t& next);
+    // A record whose checksum failed: TRUE when a stand-in (or the record, marked not
+    // valid) is to be handled, FALSE when it is skipped.
+    bool RepairDamagedRecord(uint8_t id, int& size, bool& valid);
+    // Takes the beam and cell counts derived from a record's size (-1: none); FALSE when
+    // they lie outside what the outputs hold.
+    bool TakeDerivedCounts(int beams, int cells);
+    void FinishRun(COleDateTime* start, COleDateTime* end);
+
     [[noreturn]] void Fail(const std::string& message);
     void Put(CStdioFileExt& file, std::string_view text);
     void Mark(WrittenMark mark) { m_written[mark] = true; }
     void Open(uint8_t id, int beams = -1);
+    // The record handlers: HandleRecord dispatches by id to one handler per record family,
+    // which answers with a HandleResult.
     int HandleRecord(uint8_t* record, int size, bool valid);
+    int HandlePointVelocity(Record record);
+    int HandleDiagnostics(Record record);
+    int HandleVelocimeterSystem(Record record, bool valid);
+    int HandleVelocityHeader(Record record);
+    int HandleVelocimeterSample(Record record, bool valid);
+    int HandleInertial(Record record, bool valid);
+    int HandleText(Record record);
+    int HandleSensor(Record record);
+    int HandleLabHeader(Record record);
+    int HandleLabSample(Record record);
     int HandleProfile(uint8_t* record, int size);
     int HandleXb3rpProfile(uint8_t* record, int size);
-    int HandleWave(uint8_t* record, int size, bool valid);
+    int HandleWaveHeader(Record record);
+    int HandleWaveSample(Record record, bool valid);
+    int HandleWaveResult(Record record);
+    int HandleTwoBeamProfile(Record record);
+    int HandleStage(Record record);
+    int HandleProbeCheck(Record record);
+    int HandleRange(Record record);
+    // Steps of the handlers.
+    void InterpolateProfileGap(const uint8_t* record, int size, const COleDateTime& t, bool timeValid);
+    void CountHighResolutionSample(const SYSTEMTIME& clock, const uint8_t* record, const COleDateTime& t,
+                                   bool timeValid);
+    // The lines of a profile; a synthesised one (real false) gives no written marks and
+    // counts as burst 0, sample 0 in its per-beam lines.
+    void WriteProfileLines(const uint8_t* record, int burst, int sample, bool real);
+    // The last sample's velocities, turned from beam to XYZ when the settings are in beam.
+    void SampleVelocityXyz(double v[3]);
+    void WriteEnuLine(const double enu[3], const std::string& imuText, bool valid);
+    void SetWaveRotation(Record header);
+    std::string WaveSampleLine(Record record, const double* v);
     int TimeCheck(const SYSTEMTIME& clock, COleDateTime* recordTime = nullptr);
+    // The time check of a velocimeter record without a clock of its own: the velocimeter
+    // clock once one was seen, else inside.
+    int VelocimeterTimeCheck();
+    // A time check's answer as a handler result: before the span skips, after it stops.
+    static int TimeOutcome(int check);
+    void PutMarked(CStdioFileExt& file, const std::string& line, WrittenMark mark);
+    // A line of ".dat", marking it and the run's written data line.
+    void PutDataLine(const std::string& line);
     bool DiscrepancyApplies() const;
     void ClampBeamsCells();
     void EndOpenVelocimeterLine();

@@ -22,13 +22,6 @@ size_t CsvCellStart(uint8_t id)
     }
 }
 
-// Drops the trailing delimiter; an empty delimiter left nothing to drop.
-void DropDelimiter(std::string& text, const std::string& d)
-{
-    if (!d.empty() && !text.empty())
-        text.pop_back();
-}
-
 } // namespace
 
 std::string CQlFile::CsvDate(const uint8_t* r) const
@@ -73,7 +66,7 @@ std::string CQlFile::FormatProfileCsvLine(const uint8_t* r)
             text += StrPrintf(hr ? "Speed#%d(%.3fm)" : "Speed#%d(%.2fm)", c + 1, distance) + d;
             text += StrPrintf(hr ? "Dir#%d(%.3fm)" : "Dir#%d(%.2fm)", c + 1, distance) + d;
         }
-        DropDelimiter(text, d);
+        DropTrailingSeparator(text, d);
         text += "\n";
     }
 
@@ -123,6 +116,6 @@ std::string CQlFile::FormatProfileCsvLine(const uint8_t* r)
         line += StrPrintf(g, speed) + d;
         line += StrPrintf("%7.2f", direction) + d;
     }
-    DropDelimiter(line, d);
+    DropTrailingSeparator(line, d);
     return text + line + "\n";
 }

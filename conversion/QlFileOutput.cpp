@@ -3,6 +3,7 @@
 #include "QlFile.h"
 
 #include "RecordFrame.h"
+#include "SameFile.h"
 #include "StrFormat.h"
 
 #include <algorithm>
@@ -33,7 +34,7 @@ BOOL CQlFile::OpenOutputFile(uint8_t id, uint32_t options, int beams, const std:
         std::error_code ec;
         std::string why;
         // An output must never replace the raw file it is made from.
-        if (std::filesystem::exists(target, ec) && std::filesystem::equivalent(target, m_path, ec))
+        if (NameSameFile(target, m_path))
             why = "The output file is the raw data file.";
         else if (!file.Open(target, text))
             why = file.SystemError();

@@ -6,6 +6,7 @@
 #include "Checked.h"
 #include "RecordFrame.h"
 #include "RecordHelpers.h"
+#include "SameFile.h"
 #include "SplitPath.h"
 
 #include <algorithm>
@@ -64,7 +65,46 @@ BOOL CQlFile::Convert(const std::string& path, COleDateTime* start, COleDateTime
 {
     if (!IsOpen() || options == 0)
         return FALSE;
+    BeginRun(path, start, end, options, velocityTime, interpolation, rawPings, analogScaling, separator);
 
+    bool ok = true;
+    std::string message;
+    LoopState loop;
+    loop.progress = progress;
+    try {
+        OpenRunFiles();
+        if (IsHeaderOnly(options)) {
+            UseScannedSpan();
+        } else {
+            PrepareRecordLoop();
+            RunRecordLoop(loop);
+        }
+        FinishRun(start, end);
+    } catch (const CConversionError& e) {
+        ok = false;
+        message = e.Message();
+    }
+
+    // Always, after an error too: the state log, the truncation offer and the files.
+    CloseSystemStateLog();
+    OfferTruncation();
+    std::string closeError;
+    if (!CloseOutputFiles(TRUE, ok, &closeError) && ok) {
+        ok = false;
+        message = closeError;
+    }
+    if (!ok) {
+        m_notices->Notice(message, NOTICE_ERROR);
+        return FALSE;
+    }
+    if (progress != nullptr && loop.lastPercent < 100)
+        progress->Progress(100);
+    return TRUE;
+}
+
+void CQlFile::BeginRun(const std::string& path, const COleDateTime* start, const COleDateTime* end, uint32_t options,
+                       int velocityTime, int interpolation, int rawPings, int analogScaling, const char* separator)
+{
     m_options = options;
     m_velocityTime = velocityTime;
     m_analogScaling = analogScaling;
@@ -86,208 +126,225 @@ BOOL CQlFile::Convert(const std::string& path, COleDateTime* start, COleDateTime
     m_run.rawPings = rawPings;
     // The user's date conventions, taken once for the CSV date column.
     m_run.dateLocale = newlocale(LC_TIME_MASK, "", static_cast<locale_t>(nullptr));
+}
 
-    bool ok = true;
-    std::string message;
-    int lastPercent = 0;
-    try {
-        std::string error;
-        // A lab velocimeter keeps no state log; its conversion goes on without one.
-        if ((options & EXPORT_SYSTEM_STATE) && m_kind != INSTRUMENT_TYPE_LAB_VELOCIMETER &&
-            !OpenSystemStateLog(m_run.base))
-            Fail(m_stateLogFile.GetFilePath().string() + "\rUnable to open file.\r" + m_stateLogFile.SystemError());
-        if (!OpenOutputFile(REC_HEAD_CONFIG, options, m_beams, m_run.base, error))
-            Fail(error);
-        if (m_kind == INSTRUMENT_TYPE_WAVE_PROFILER && !m_userFound &&
-            (options & (EXPORT_WAVE_PROCESSING | EXPORT_WAVE_RESERVED)))
-            Fail(m_path + "\rThe configuration is required for SKAV processing.");
+void CQlFile::OpenRunFiles()
+{
+    const uint32_t options = m_options;
+    // A lab velocimeter keeps no state log; its conversion goes on without one.
+    if ((options & EXPORT_SYSTEM_STATE) && m_kind != INSTRUMENT_TYPE_LAB_VELOCIMETER &&
+        !OpenSystemStateLog(m_run.base))
+        Fail(m_stateLogFile.GetFilePath().string() + "\rUnable to open file.\r" + m_stateLogFile.SystemError());
+    std::string error;
+    if (!OpenOutputFile(REC_HEAD_CONFIG, options, m_beams, m_run.base, error))
+        Fail(error);
+    if (m_kind == INSTRUMENT_TYPE_WAVE_PROFILER && !m_userFound &&
+        (options & (EXPORT_WAVE_PROCESSING | EXPORT_WAVE_RESERVED)))
+        Fail(m_path + "\rThe configuration is required for SKAV processing.");
+}
 
-        if (IsHeaderOnly(options)) {
-            m_convFirst = ScannedTime(m_firstTime);
-            m_convLast = ScannedTime(m_lastTime);
-            m_convFirstMs = ToSystemTime(&m_convFirst);
-            m_convLastMs = ToSystemTime(&m_convLast);
-        } else {
-            SetupProcessors();
-            m_imuOn = (m_config.m_VelocimeterFlags[CConfig::kVelocimeterFlagWord58Bit6] != 0 &&
-                       m_conf.GetModeCode() == 3)
-                          ? 1
-                          : 0;
-            m_measurementCount = m_checksumErrorCount = m_sensorChecksumErrorCount = m_dataGapCount = 0;
-            m_levelCount = 0;
-            m_convFirst = m_convLast = m_prevTime = InvalidTime();
-            m_convFirstMs.Clear();
-            m_convLastMs.Clear();
-            m_prevTimeMs.Clear();
-            m_fastSampling = m_conf.IsFastSampling() ? 1 : 0;
-            m_fastMs = -1;
-            if (IsXb3rpInstrument(m_conf) && !m_conf.IsSerialFlagA()) {
-                m_currentData.ClearAccumulators();
-                m_sensorData.ClearAccumulators();
-                m_currentData.m_Averaging = rawPings == 0;
-                m_sensorData.m_Averaging = rawPings == 0;
-            }
+void CQlFile::UseScannedSpan()
+{
+    m_convFirst = ScannedTime(m_firstTime);
+    m_convLast = ScannedTime(m_lastTime);
+    m_convFirstMs = ToSystemTime(&m_convFirst);
+    m_convLastMs = ToSystemTime(&m_convLast);
+}
 
-            const double spanEnd = IsValid(end) ? static_cast<double>(*end) : m_lastTime;
-            const double total = static_cast<double>(EstimateFilePosition(m_firstTime, spanEnd));
-            int sinceFailure = 0;
-            bool inGap = false;
-            uint64_t pos = 0;
-            uint8_t* buf = m_buffer.data();
-            for (;;) {
-                if (progress != nullptr) {
-                    const int percent = std::min(100, CheckedFloatToInt<int>(GuardedDiv(pos * 100.0, total)));
-                    if (percent > lastPercent) {
-                        lastPercent = percent;
-                        progress->Progress(percent);
-                    }
-                }
-                uint8_t header[14];
-                if (m_raw.ReadAt(pos, header, 4) < 4)
-                    break;
-                if (header[0] != RECORD_SYNC) {
-                    if (!inGap)
-                        ++m_dataGapCount;
-                    inGap = true;
-                    ++pos;
-                    continue;
-                }
-                const uint8_t id = header[1];
-                if (id == REC_ENERGY_SPECTRUM || id == REC_FOURIER_SPECTRUM) {
-                    if (m_raw.ReadAt(pos, header, 14) == 14)
-                        m_spectrumBins = bytes::U16(header, 12);
-                } else if (id >= REC_DIST_SERIES_A && id <= REC_ID_68) {
-                    m_spectrumBins = m_waveData.m_Setup.m_SamplesPerBurst;
-                }
-                int size = 0, beams = -1, cells = -1;
-                if (!ValidateRecordSize(header, size, beams, cells)) {
-                    if (!inGap)
-                        ++m_dataGapCount;
-                    inGap = true;
-                    ++pos;
-                    continue;
-                }
-                size = std::min(size, static_cast<int>(kBufferBytes));
-                // The configuration records were read at open (the XB3RP platform's one too).
-                if (id == REC_USER_CONFIG || id == REC_HEAD_CONFIG || id == REC_HARDWARE_CONFIG ||
-                    id == REC_XB3RP_CONFIG) {
-                    pos += static_cast<uint64_t>(size);
-                    inGap = false;
-                    continue;
-                }
-                if (m_raw.ReadAt(pos, buf, static_cast<size_t>(size)) < static_cast<size_t>(size)) {
-                    // A cut last inertial record: neither velocity file ends in half a line.
-                    if (id == REC_INS_DATA && (options & EXPORT_VELOCITY))
-                        CutOpenVelocimeterLine();
-                    break; // a cut last record ends the file quietly
-                }
-                inGap = false;
-                m_run.recordStart = pos;
-                uint64_t next = pos + static_cast<uint64_t>(size);
-
-                const bool unchecked = id == REC_PROBE_CHECK && m_conf.GetFirmwareVersion() < 1.06;
-                const bool checksumOk = unchecked || IsRecordChecksumValid(buf, size / 2);
-                bool valid = true;
-                if (!checksumOk) {
-                    sinceFailure = 0;
-                    next = pos + 1;
-                    if (IsWaveSample(id)) {
-                        ++m_checksumErrorCount;
-                        valid = false;
-                    } else if (id == REC_PV_VELOCITY_1BEAM || id == REC_PV_VELOCITY_2BEAM || id == REC_PV_VELOCITY) {
-                        ++m_checksumErrorCount;
-                        if (!m_run.haveLastSample) {
-                            pos = next;
-                            continue;
-                        }
-                        std::memcpy(buf, m_run.lastSample.data(), m_run.lastSample.size());
-                        buf[3] = static_cast<uint8_t>(buf[3] + 1);
-                        size = static_cast<int>(m_run.lastSample.size());
-                        valid = false;
-                    } else if (id == REC_PV_SYSTEM) {
-                        ++m_sensorChecksumErrorCount;
-                        if (!m_run.haveLastSystem) {
-                            pos = next;
-                            continue;
-                        }
-                        std::memcpy(buf, m_run.lastSystem.data(), m_run.lastSystem.size());
-                        SYSTEMTIME t;
-                        BcdClockToSystemTime(t, ReadBcdClock(buf + 4), 0);
-                        CSystemTime later(t);
-                        later.AddSeconds(1);
-                        BcdClock clock;
-                        SystemTimeToBcdClock(clock, later);
-                        WriteBcdClock(buf + 4, clock);
-                        size = static_cast<int>(m_run.lastSystem.size());
-                        valid = false;
-                    } else {
-                        ++m_checksumErrorCount;
-                        pos = next;
-                        continue;
-                    }
-                } else {
-                    ++sinceFailure;
-                    // Counts derived from the size are taken only from a record whose
-                    // checksum holds, and only within what the outputs can hold.
-                    if ((beams >= 0 && (beams < 1 || beams > kMaxBeams)) ||
-                        (cells >= 0 && (cells < 1 || cells > kMaxCells))) {
-                        ++m_dataGapCount;
-                        pos = next;
-                        continue;
-                    }
-                    if (beams >= 0)
-                        m_beams = beams;
-                    if (cells >= 0)
-                        m_cells = cells;
-                    LogSystemState(buf, start);
-                }
-
-                const int result = HandleRecord(buf, size, valid);
-                if (result == HANDLE_STOP)
-                    break;
-                if (result == HANDLE_REPEAT)
-                    next = pos;
-                pos = next;
-            }
-            if (m_checksumErrorCount > 0 && sinceFailure == 0)
-                --m_checksumErrorCount;
-        }
-
-        // End steps.
-        EndOpenVelocimeterLine();
-        if (m_kind == INSTRUMENT_TYPE_VELOCIMETER && m_run.velocityHeaderWritten && m_velocityHeaderFile.IsOpen())
-            Put(m_velocityHeaderFile, FormatProbeDistances());
-        if (m_kind == INSTRUMENT_TYPE_LAB_VELOCIMETER) {
-            m_convFirst = ScannedTime(m_firstTime);
-            if (m_convFirst.GetStatus() == COleDateTime::valid)
-                m_convLast = COleDateTime(m_firstTime + m_measurementCount * m_sampleInterval / 86400.0);
-        }
-        COleDateTime first, last;
-        GetRunSpan(first, last);
-        if (start != nullptr)
-            *start = first;
-        if (end != nullptr)
-            *end = last;
-        WriteHeaderFile(options, m_run.base);
-    } catch (const CConversionError& e) {
-        ok = false;
-        message = e.Message();
+void CQlFile::PrepareRecordLoop()
+{
+    SetupProcessors();
+    m_imuOn =
+        (m_config.m_VelocimeterFlags[CConfig::kVelocimeterFlagWord58Bit6] != 0 && m_conf.GetModeCode() == 3) ? 1 : 0;
+    m_measurementCount = m_checksumErrorCount = m_sensorChecksumErrorCount = m_dataGapCount = 0;
+    m_levelCount = 0;
+    m_convFirst = m_convLast = m_prevTime = InvalidTime();
+    m_convFirstMs.Clear();
+    m_convLastMs.Clear();
+    m_prevTimeMs.Clear();
+    m_fastSampling = m_conf.IsFastSampling() ? 1 : 0;
+    m_fastMs = -1;
+    if (IsXb3rpInstrument(m_conf) && !m_conf.IsSerialFlagA()) {
+        const bool averaging = m_run.rawPings == 0;
+        m_currentData.ClearAccumulators();
+        m_sensorData.ClearAccumulators();
+        m_currentData.m_Averaging = averaging;
+        m_sensorData.m_Averaging = averaging;
     }
+}
 
-    CloseSystemStateLog();
-    OfferTruncation();
-    std::string closeError;
-    if (!CloseOutputFiles(TRUE, ok, &closeError) && ok) {
-        ok = false;
-        message = closeError;
+void CQlFile::RunRecordLoop(LoopState& loop)
+{
+    const double spanEnd = IsValid(m_run.end) ? static_cast<double>(*m_run.end) : m_lastTime;
+    loop.total = static_cast<double>(EstimateFilePosition(m_firstTime, spanEnd));
+    uint8_t* buf = m_buffer.data();
+    for (;;) {
+        ReportProgress(loop);
+        int size = 0;
+        bool valid = true;
+        uint64_t next = 0;
+        const ReadResult read = ReadRecord(loop, size, valid, next);
+        if (read == READ_END)
+            break;
+        if (read == READ_SKIP)
+            continue;
+        const int result = HandleRecord(buf, size, valid);
+        if (result == HANDLE_STOP)
+            break;
+        loop.pos = result == HANDLE_REPEAT ? loop.pos : next;
     }
-    if (!ok) {
-        m_notices->Notice(message, NOTICE_ERROR);
-        return FALSE;
+    // A damaged last record is not counted.
+    if (m_checksumErrorCount > 0 && loop.sinceFailure == 0)
+        --m_checksumErrorCount;
+}
+
+void CQlFile::ReportProgress(LoopState& loop)
+{
+    if (loop.progress == nullptr)
+        return;
+    const int percent = std::min(100, CheckedFloatToInt<int>(GuardedDiv(loop.pos * 100.0, loop.total)));
+    if (percent > loop.lastPercent) {
+        loop.lastPercent = percent;
+        loop.progress->Progress(percent);
     }
-    if (progress != nullptr && lastPercent < 100)
-        progress->Progress(100);
-    return TRUE;
+}
+
+void CQlFile::SkipDamagedByte(LoopState& loop)
+{
+    if (!loop.inGap)
+        ++m_dataGapCount;
+    loop.inGap = true;
+    ++loop.pos;
+}
+
+CQlFile::ReadResult CQlFile::ReadRecord(LoopState& loop, int& size, bool& valid, uint64_t& next)
+{
+    uint8_t header[14];
+    if (m_raw.ReadAt(loop.pos, header, 4) < 4)
+        return READ_END;
+    if (header[0] != RECORD_SYNC) {
+        SkipDamagedByte(loop);
+        return READ_SKIP;
+    }
+    const uint8_t id = header[1];
+    if (id == REC_ENERGY_SPECTRUM || id == REC_FOURIER_SPECTRUM) {
+        if (m_raw.ReadAt(loop.pos, header, 14) == 14)
+            m_spectrumBins = bytes::U16(header, 12);
+    } else if (id >= REC_DIST_SERIES_A && id <= REC_ID_68) {
+        m_spectrumBins = m_waveData.m_Setup.m_SamplesPerBurst;
+    }
+    int beams = -1, cells = -1;
+    if (!ValidateRecordSize(header, size, beams, cells)) {
+        SkipDamagedByte(loop);
+        return READ_SKIP;
+    }
+    size = std::min(size, static_cast<int>(kBufferBytes));
+    // The configuration records were read at open (the XB3RP platform's one too).
+    if (id == REC_USER_CONFIG || id == REC_HEAD_CONFIG || id == REC_HARDWARE_CONFIG || id == REC_XB3RP_CONFIG) {
+        loop.pos += static_cast<uint64_t>(size);
+        loop.inGap = false;
+        return READ_SKIP;
+    }
+    uint8_t* buf = m_buffer.data();
+    if (m_raw.ReadAt(loop.pos, buf, static_cast<size_t>(size)) < static_cast<size_t>(size)) {
+        // A cut last inertial record: neither velocity file ends in half a line.
+        if (id == REC_INS_DATA && (m_options & EXPORT_VELOCITY))
+            CutOpenVelocimeterLine();
+        return READ_END; // a cut last record ends the file quietly
+    }
+    loop.inGap = false;
+    m_run.recordStart = loop.pos;
+    next = loop.pos + static_cast<uint64_t>(size);
+
+    const bool unchecked = id == REC_PROBE_CHECK && m_conf.GetFirmwareVersion() < 1.06;
+    if (!unchecked && !IsRecordChecksumValid(buf, size / 2)) {
+        loop.sinceFailure = 0;
+        next = loop.pos + 1;
+        const bool handled = RepairDamagedRecord(id, size, valid);
+        if (!handled)
+            loop.pos = next;
+        return handled ? READ_RECORD : READ_SKIP;
+    }
+    ++loop.sinceFailure;
+    if (!TakeDerivedCounts(beams, cells)) {
+        ++m_dataGapCount;
+        loop.pos = next;
+        return READ_SKIP;
+    }
+    LogSystemState(buf, m_run.start);
+    return READ_RECORD;
+}
+
+bool CQlFile::RepairDamagedRecord(uint8_t id, int& size, bool& valid)
+{
+    uint8_t* buf = m_buffer.data();
+    if (IsWaveSample(id)) {
+        ++m_checksumErrorCount;
+        valid = false;
+        return true;
+    }
+    if (id == REC_PV_VELOCITY_1BEAM || id == REC_PV_VELOCITY_2BEAM || id == REC_PV_VELOCITY) {
+        // The last good sample stands in, one count on.
+        ++m_checksumErrorCount;
+        if (!m_run.haveLastSample)
+            return false;
+        std::memcpy(buf, m_run.lastSample.data(), m_run.lastSample.size());
+        buf[3] = static_cast<uint8_t>(buf[3] + 1);
+        size = static_cast<int>(m_run.lastSample.size());
+        valid = false;
+        return true;
+    }
+    if (id == REC_PV_SYSTEM) {
+        // The last good system record stands in, one second on.
+        ++m_sensorChecksumErrorCount;
+        if (!m_run.haveLastSystem)
+            return false;
+        std::memcpy(buf, m_run.lastSystem.data(), m_run.lastSystem.size());
+        SYSTEMTIME t;
+        BcdClockToSystemTime(t, ReadBcdClock(buf + 4), 0);
+        CSystemTime later(t);
+        later.AddSeconds(1);
+        BcdClock clock;
+        SystemTimeToBcdClock(clock, later);
+        WriteBcdClock(buf + 4, clock);
+        size = static_cast<int>(m_run.lastSystem.size());
+        valid = false;
+        return true;
+    }
+    ++m_checksumErrorCount;
+    return false;
+}
+
+bool CQlFile::TakeDerivedCounts(int beams, int cells)
+{
+    // Counts derived from the size are taken only from a record whose checksum holds, and
+    // only within what the outputs can hold.
+    if ((beams >= 0 && (beams < 1 || beams > kMaxBeams)) || (cells >= 0 && (cells < 1 || cells > kMaxCells)))
+        return false;
+    if (beams >= 0)
+        m_beams = beams;
+    if (cells >= 0)
+        m_cells = cells;
+    return true;
+}
+
+void CQlFile::FinishRun(COleDateTime* start, COleDateTime* end)
+{
+    EndOpenVelocimeterLine();
+    if (m_kind == INSTRUMENT_TYPE_VELOCIMETER && m_run.velocityHeaderWritten && m_velocityHeaderFile.IsOpen())
+        Put(m_velocityHeaderFile, FormatProbeDistances());
+    if (m_kind == INSTRUMENT_TYPE_LAB_VELOCIMETER) {
+        m_convFirst = ScannedTime(m_firstTime);
+        if (m_convFirst.GetStatus() == COleDateTime::valid)
+            m_convLast = COleDateTime(m_firstTime + m_measurementCount * m_sampleInterval / 86400.0);
+    }
+    COleDateTime first, last;
+    GetRunSpan(first, last);
+    if (start != nullptr)
+        *start = first;
+    if (end != nullptr)
+        *end = last;
+    WriteHeaderFile(m_options, m_run.base);
 }
 
 BOOL CQlFile::ValidateRecordSize(const uint8_t* header, int& size, int& beams, int& cells) const
@@ -470,8 +527,7 @@ void CQlFile::OfferTruncation()
     const std::string target = split.GetDrive() + split.GetDir() + split.GetFname() + "_trunc" + split.GetExt();
     const uint64_t length = std::min<uint64_t>(static_cast<uint64_t>(m_discrepancyPos), m_raw.Size());
     bool ok = true;
-    std::error_code ec;
-    if (std::filesystem::exists(target, ec) && std::filesystem::equivalent(target, m_path, ec))
+    if (NameSameFile(target, m_path))
         ok = false;
     AtomicFile copy;
     if (ok)

@@ -23,3 +23,11 @@ void StrAppendVPrintf(std::string& out, const char* fmt, va_list ap);
 
 // The system's error text for an errno value ("No such file or directory").
 std::string SystemErrorText(int err);
+
+// Takes away the separator after a delimited line's last column: the line formats drop its last
+// character. An empty separator added nothing, so nothing is taken away.
+inline void DropTrailingSeparator(std::string& line, const std::string& separator)
+{
+    if (!separator.empty() && !line.empty())
+        line.pop_back();
+}

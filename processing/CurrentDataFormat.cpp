@@ -139,8 +139,7 @@ std::string CCurrentData::FormatColumnHeader(const std::string& separator) const
         text += StrPrintf(dir, c + 1, GetCellDistance(c));
         text += separator;
     }
-    if (!text.empty())
-        text.pop_back();
+    DropTrailingSeparator(text, separator);
     text += '\n';
     return text;
 }
@@ -157,8 +156,7 @@ std::string CCurrentData::FormatSpeedDirection(const std::string& separator) con
         text += separator;
     }
     // Without cells there is no trailing separator to take away.
-    if (!text.empty())
-        text.pop_back();
+    DropTrailingSeparator(text, separator);
     text += '\n';
     return text;
 }

@@ -1,5 +1,7 @@
 #include "PelmiraGUIDoc.h"
 
+#include "SameFile.h"
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -48,14 +50,6 @@ bool IsNonEmptyFile(const fs::path& path)
         return false;
     const auto size = fs::file_size(path, ec);
     return !ec && size != 0;
-}
-
-bool SamePath(const fs::path& a, const fs::path& b)
-{
-    std::error_code ec;
-    if (fs::equivalent(a, b, ec))
-        return true;
-    return a.lexically_normal() == b.lexically_normal();
 }
 
 // Up to n bytes from the start of the file; false when it cannot be opened.
@@ -138,7 +132,7 @@ bool CPelmiraGUIDoc::FindDataFiles(const std::string& path)
         const fs::path match = folder / name;
         if (!IsNonEmptyFile(match))
             continue;
-        const bool isOpened = SamePath(match, opened);
+        const bool isOpened = NameSameFile(match, opened);
         if (IsRawDataFile(name)) {
             if (!openedRaw)
                 raw = match.string();

@@ -94,6 +94,53 @@ TEST(Convert, EmptyDelimiterKeepsEveryDigit)
     EXPECT_EQ(lines[1].substr(lines[1].size() - 4), "0.00"); // the direction's last digit kept
 }
 
+// A null or empty delimiter joins the columns with nothing and so removes nothing from the
+// ends of the lines: the lines are those of ";" with every ";" taken out. Both CSV writers:
+// the profile records' own and the XB3RP ensembles' (the serial's 'A' writes every ping).
+TEST(Convert, NullOrEmptyDelimiterRemovesNothingFromTheLineEnds)
+{
+    const SYSTEMTIME t0 = MakeTime(2024, 1, 2, 10, 0, 0);
+    DataFileBuilder classic(ProfilerSetup(3, 2));
+    classic.Add(WorkedProfile(t0, 3, 2, {300, 100, 400, 0, -5, 7}));
+    classic.Add(WorkedProfile(AddSeconds(t0, 600), 3, 2, {300, 100, 400, 0, -5, 7}));
+    ConfigSetup xbSetup = SetupForKind(Kind::Xb3rpProfiler);
+    xbSetup.hardwareSerial = "XB3RP1A8";
+    xbSetup.userWords[usercfg::BEAMS] = 4;
+    xbSetup.userWords[usercfg::CELLS] = 2;
+    DataFileBuilder xb(xbSetup);
+    for (int k = 0; k < 2; ++k) {
+        Xb3rpProfileFields f;
+        f.clock = AddSeconds(t0, k);
+        f.beams = 4;
+        f.cells = 2;
+        f.counter = k + 1;
+        f.velocity = {300, 100, 400, 0, -5, 7, 20, 30};
+        xb.Add(BuildXb3rpProfile(f));
+    }
+    const struct {
+        const char* name;
+        const Bytes& data;
+    } files[] = {{"profile", classic.Data()}, {"XB3RP ensemble", xb.Data()}};
+    for (const auto& file : files) {
+        ScopedDir reference;
+        ConvRun semicolon;
+        Convert(semicolon, reference, file.data, EXPORT_PROFILE_CSV, ";");
+        ASSERT_TRUE(semicolon.result) << file.name;
+        std::vector<std::string> expected = Lines(ReadText(semicolon.base.string() + ".csv"));
+        ASSERT_EQ(expected.size(), 3u) << file.name;
+        for (std::string& line : expected)
+            std::erase(line, ';');
+        for (const char* delimiter : {static_cast<const char*>(nullptr), ""}) {
+            ScopedDir dir;
+            ConvRun run;
+            Convert(run, dir, file.data, EXPORT_PROFILE_CSV, delimiter);
+            ASSERT_TRUE(run.result) << file.name;
+            EXPECT_EQ(Lines(ReadText(run.base.string() + ".csv")), expected)
+                << file.name << (delimiter == nullptr ? " null" : " empty");
+        }
+    }
+}
+
 TEST(Convert, FilesAreByteIdenticalUnderAGermanNumericLocale)
 {
     ScopedDir a, b;

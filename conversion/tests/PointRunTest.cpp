@@ -135,9 +135,9 @@ TEST(PointRun, ImuRecordsOnTheirOwnLineWhenTheSensorGivesNoOrientation)
     EXPECT_EQ(dat[2].substr(0, 11), "    1     2");
 }
 
-TEST(PointRun, LabVelocimeterTextAndBinaryFiles)
+// A lab-velocimeter file: a header, three samples, a distance record and a probe check.
+Bytes LabVelocimeterFile()
 {
-    ScopedDir dir;
     DataFileBuilder b(SetupForKind(Kind::LabVelocimeter));
     Bytes header = BuildRecordOfSize(REC_LV_HEADER, 42);
     bytes::PutU16(header.data(), 4, 1234);
@@ -162,8 +162,15 @@ TEST(PointRun, LabVelocimeterTextAndBinaryFiles)
     Bytes probe = BuildRecordOfSize(REC_PROBE_CHECK, 14 + 4 * 30 + 2);
     bytes::PutU16(probe.data(), 4, 30);
     b.Add(Sealed(probe));
+    return b.Data();
+}
+
+TEST(PointRun, LabVelocimeterTextAndBinaryFiles)
+{
+    ScopedDir dir;
+    const Bytes data = LabVelocimeterFile();
     ConvRun run;
-    Convert(run, dir, b.Data(), EXPORT_VELOCITY | EXPORT_SENSORS | EXPORT_BINARY_VELOCITY, ";", 0, nullptr, "L.lbr");
+    Convert(run, dir, data, EXPORT_VELOCITY | EXPORT_SENSORS | EXPORT_BINARY_VELOCITY, ";", 0, nullptr, "L.lbr");
     ASSERT_TRUE(run.result);
     const std::vector<std::string> dat = Lines(ReadText(run.base.string() + ".dat"));
     ASSERT_EQ(dat.size(), 3u);
@@ -175,6 +182,28 @@ TEST(PointRun, LabVelocimeterTextAndBinaryFiles)
     EXPECT_EQ(pck[0], "   26     3.05     0     0     0     0");
     EXPECT_EQ(fs::file_size(run.base.string() + ".adv"), 554u + 3 * 20u);
     EXPECT_NE(run.file.m_labHeaderText.find("0.1234 m"), std::string::npos);
+}
+
+// A lab velocimeter keeps no state log: the bit asks for nothing, and every other file is
+// written as without it.
+TEST(PointRun, LabVelocimeterWithTheStateLogBitWritesItsOtherFiles)
+{
+    const uint32_t options = EXPORT_HEADER | EXPORT_VELOCITY | EXPORT_SENSORS | EXPORT_BINARY_VELOCITY;
+    ScopedDir plainDir, loggedDir;
+    ConvRun plain, logged;
+    Convert(plain, plainDir, LabVelocimeterFile(), options, ";", 0, nullptr, "L.lbr");
+    Convert(logged, loggedDir, LabVelocimeterFile(), options | EXPORT_SYSTEM_STATE, ";", 0, nullptr, "L.lbr");
+    ASSERT_TRUE(plain.result);
+    ASSERT_TRUE(logged.result) << (logged.notices.notices.empty() ? "" : logged.notices.notices.back());
+    EXPECT_TRUE(logged.notices.notices.empty());
+    EXPECT_EQ(logged.file.GetMeasurementCount(), 3);
+    EXPECT_FALSE(fs::exists(logged.base.string() + ".ssl"));
+    for (const char* ext : {".dat", ".sen", ".pck", ".adv"}) {
+        const std::string expected = ReadText(plain.base.string() + ext);
+        EXPECT_FALSE(expected.empty()) << ext;
+        EXPECT_EQ(ReadText(logged.base.string() + ext), expected) << ext;
+    }
+    EXPECT_TRUE(fs::exists(logged.base.string() + ".hdr"));
 }
 
 TEST(PointRun, CurrentMeterDataAndDiagnostics)

@@ -216,6 +216,18 @@ TEST(CurrentDataFormat, SpeedAndDirection)
     EXPECT_EQ(d.FormatSpeedDirection(";"), "\n");
 }
 
+// An empty separator joins the columns with nothing: no character of the last column goes.
+TEST(CurrentDataFormat, EmptySeparatorKeepsTheLastColumnWhole)
+{
+    CCurrentData d;
+    Prepare(d, {});
+    SetCell(d, 0, {3.0, 4.0}, {});
+    SetCell(d, 1, {1.0, 1.0}, {});
+    EXPECT_EQ(d.FormatSpeedDirection(""), "  5.000  36.87  1.414  45.00\n");
+    EXPECT_EQ(d.FormatColumnHeader(""), "DateTimeBatteryHeadingPitchRollPressureTemperatureAnalogIn1AnalogIn2"
+                                        "Speed#1(0.70m)Dir#1(0.70m)Speed#2(1.20m)Dir#2(1.20m)\n");
+}
+
 TEST(CurrentDataFormat, NmeaSentencesOfEveryBeamCount)
 {
     ScopedEnv locale("LC_ALL", "C");
