@@ -152,37 +152,41 @@ BOOL CQlFile::OpenOutputFile(uint8_t id, uint32_t options, int beams, const std:
 
 BOOL CQlFile::CloseOutputFiles(BOOL closeHeader, bool commit, std::string* error)
 {
-    bool ok = true;
-    auto close = [&](CStdioFileExt& file) {
-        if (!file.IsOpen())
-            return;
-        if (!commit) {
-            file.Discard();
-            return;
-        }
-        if (!file.Close() && ok) {
-            ok = false;
-            if (error != nullptr)
-                *error = file.GetFilePath().string() + "\r" + file.SystemError();
-        }
+    // The run's files go into place as one set: a failure while any of them is completed puts
+    // none of them in place, so a failed run never leaves a partial set beside older files.
+    std::vector<CStdioFileExt*> open;
+    auto take = [&](CStdioFileExt& file) {
+        if (file.IsOpen())
+            open.push_back(&file);
     };
     if (closeHeader)
-        close(m_headerFile);
+        take(m_headerFile);
     for (CStdioFileExt* f : {&m_stateLogFile, &m_dataFile, &m_enuFile, &m_csvFile, &m_nmeaFile, &m_diagFile,
                              &m_sensorFile, &m_velocityHeaderFile})
-        close(*f);
+        take(*f);
     for (int b = 0; b < 4; ++b) {
-        close(m_velocityFiles[b]);
-        close(m_amplitudeFiles[b]);
-        close(m_correlationFiles[b]);
+        take(m_velocityFiles[b]);
+        take(m_amplitudeFiles[b]);
+        take(m_correlationFiles[b]);
     }
     for (CStdioFileExt* f : {&m_hrFile, &m_waveHeaderFile, &m_waveDataFile, &m_waveParamFile, &m_waveBandFile,
                              &m_waveSpectrumFile, &m_fourierFile, &m_levelFile, &m_stageFile, &m_probeCheckFile})
-        close(*f);
+        take(*f);
     for (CStdioFileExt& f : m_rangeFiles)
-        close(f);
-    close(m_binaryFile);
-    return ok ? TRUE : FALSE;
+        take(f);
+    take(m_binaryFile);
+
+    if (!commit) {
+        for (CStdioFileExt* f : open)
+            f->Discard();
+        return TRUE;
+    }
+    CStdioFileExt* failed = nullptr;
+    if (CStdioFileExt::CloseAll(open, &failed))
+        return TRUE;
+    if (error != nullptr && failed != nullptr)
+        *error = failed->GetFilePath().string() + "\r" + failed->SystemError();
+    return FALSE;
 }
 
 void CQlFile::Put(CStdioFileExt& file, std::string_view text)

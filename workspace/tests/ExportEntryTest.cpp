@@ -4,6 +4,7 @@
 
 #include "ExportDialogModel.h"
 #include "RunFiles.h"
+#include "RunFixture.h"
 #include "TimeZone.h"
 
 #include <gtest/gtest.h>
@@ -168,6 +169,24 @@ TEST(ExportRawFile, CountsAreCopiedAfterSuccessAndKeptOtherwise)
             EXPECT_TRUE(fs::exists(folder / "deploy_trunc.skq"));
         }
     }
+}
+
+TEST(ExportRawFile, FullDiskLeavesNoNewFileAndTheOldOnesIntact)
+{
+    TempFolder folder;
+    RecordingNotices notices;
+    auto doc = RawDocument(folder, "deploy.skq", ProfilerRaw(), notices);
+    const fs::path out = folder / "out";
+    fs::create_directories(out);
+    const uint32_t bits = EXPORT_SENSORS | EXPORT_VELOCITY | EXPORT_AMPLITUDE | EXPORT_PROFILE_CSV;
+    auto run = [&] { return doc->ExportRawFile(NoTime(), NoTime(), out.string(), 1, 0, 0, 0, ";", bits); };
+    ASSERT_TRUE(run());
+    std::vector<fs::path> targets;
+    for (const std::string& name : EntriesOf(out))
+        targets.push_back(out / name);
+    // The sensor file first: it is among the first put in place and the smallest.
+    std::stable_partition(targets.begin(), targets.end(), [](const fs::path& p) { return p.extension() == ".sen"; });
+    ExpectFullDiskLeavesTheOldFiles(targets, run);
 }
 
 TEST(ExportRawFile, EmptyFolderIsRefusedBeforeAnythingIsWritten)
