@@ -617,3 +617,31 @@ TEST(ExportWave, BandOfWholeStepsKeepsItsLastFrequencyInTheRecordAndTheExport)
     for (size_t i = 0; i < row.size(); ++i)
         EXPECT_NEAR(std::stod(row[i]), pressure[i], 1e-6) << i;
 }
+
+// 0.02 to 0.49 Hz by 0.02 Hz is 23.5 steps: the record holds 24 frequencies, the row of the
+// settings' band 25. The 25th is missing, never a zero.
+TEST(ExportWave, EnergyBeyondTheRecordIsExportedAsMissing)
+{
+    const std::vector<Bytes> deployment = SplitRecords(WaveDeployment().skb);
+    std::vector<Bytes> records(deployment.begin(), deployment.begin() + 3); // the configuration
+    WaveParamsFields f;
+    f.time = At(30);
+    f.spectrumType = WAVE_SPECTRUM_PRESSURE;
+    f.method = WAVE_METHOD_PUV;
+    const std::vector<uint16_t> energy(24, 6553);
+    records.push_back(BuildWaveParamsRecord(f));
+    records.push_back(BuildEnergySpectrumRecord(At(30), WAVE_SPECTRUM_PRESSURE, 10000, energy, {}, 20, 490, 20));
+    ExportRun run(Join(records));
+    CWaveProcParam& p = run.doc->m_waveProcParam;
+    p.m_Method = WAVE_METHOD_PUV;
+    p.m_SpectrumType = WAVE_SPECTRUM_PRESSURE;
+    p.m_FreqStep = 0.02;
+    ASSERT_TRUE(run.Export(EXPORT_ENERGY_SPECTRA));
+
+    const auto was = run.Lines(".was");
+    ASSERT_EQ(2u, was.size());
+    const std::vector<std::string> spectrum = Fields(was[1]);
+    ASSERT_EQ(spectrum.size(), 25u);
+    EXPECT_EQ(spectrum[23], "0.099992");
+    EXPECT_EQ(spectrum[24], "-9.000000");
+}
