@@ -64,15 +64,16 @@ constexpr size_t kReportIndex = 0;
 // arrays are written element by element.
 void MarkEnergyBeyondTheRecordsMissing(WaveSpectrum& s)
 {
-    const int n = std::clamp<int>(s.nFreq, 0, kMaxWaveFreq);
-    for (int i = n; i < kMaxWaveFreq; ++i) {
+    // Copies first: the packed fields cannot be bound to std::clamp's references.
+    const int32_t count = s.nFreq, astCount = s.nFreqAst;
+    for (int i = std::clamp<int>(count, 0, kMaxWaveFreq); i < kMaxWaveFreq; ++i) {
         if (s.validMask & WAVE_SPEC_PRESSURE_VALID)
             s.pressureEnergy[i] = WAVE_MISSING;
         if (s.validMask & WAVE_SPEC_VELOCITY_VALID)
             s.velocityEnergy[i] = WAVE_MISSING;
     }
     if (s.validMask & WAVE_SPEC_AST_VALID) {
-        for (int i = std::clamp<int>(s.nFreqAst, 0, kMaxWaveFreqAst); i < kMaxWaveFreqAst; ++i)
+        for (int i = std::clamp<int>(astCount, 0, kMaxWaveFreqAst); i < kMaxWaveFreqAst; ++i)
             s.astEnergy[i] = WAVE_MISSING;
     }
 }
