@@ -55,7 +55,7 @@ struct Spec {
     int precision = -1; // -1: none given
 };
 
-// A parsed format in one block: this header, then its specs (ending with Conv::End), then a
+// A parsed format in one block: this header, then its conversions (ending with Conv::End), then a
 // copy of its text, so that a lookup and the formatting touch one or two cache lines.
 struct ParsedFormat {
     const char* key = nullptr; // the pointer it was parsed from
@@ -423,7 +423,7 @@ private:
     char m_buf[kSize];
 };
 
-// Writes sign and body within the spec's width: spaces before (or after, for '-'), or zeros
+// Writes sign and body within the conversion's width: spaces before (or after, for '-'), or zeros
 // between sign and body when zero padding applies.
 [[gnu::always_inline]] inline void PutPadded(Sink& sink, const Spec& spec, char sign, size_t leadingZeros, const char* body,
                       size_t length, bool zeroPad)

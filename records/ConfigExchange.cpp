@@ -100,10 +100,14 @@ void ReadCommonSettings(CConfig& c, const CQlConf& conf)
         c.m_DiagnosticsInterval = static_cast<int32_t>(std::min<DWORD>(interval54, 0x7FFFFFFF));
 
     c.m_ModeFlag0 = conf.IsModeFlag0();
-    if (profiler)
+    // The profilers' word-58 bit is their wave flag: they have no diagnostics setting and
+    // run no diagnostics, whatever the model held before.
+    if (profiler) {
         c.m_WaveEnabled = conf.IsDiagnosticsEnabled();
-    else if (!velocimeter)
+        c.m_DiagnosticsEnabled = 0;
+    } else if (!velocimeter) {
         c.m_DiagnosticsEnabled = static_cast<int16_t>(conf.IsDiagnosticsEnabled());
+    }
     if (velocimeter)
         c.m_AnalogOutputEnabled = conf.IsModeFlag2();
     if (kind == INSTRUMENT_TYPE_PROFILER)

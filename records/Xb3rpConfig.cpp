@@ -2,6 +2,7 @@
 
 #include "ByteAccess.h"
 #include "Checked.h"
+#include "TextTrim.h"
 
 #include <charconv>
 #include <cstddef>
@@ -11,17 +12,6 @@
 #include <variant>
 
 namespace {
-
-constexpr std::string_view kWhiteSpace = " \t\n\v\f\r";
-
-std::string_view Trim(std::string_view s)
-{
-    const size_t first = s.find_first_not_of(kWhiteSpace);
-    if (first == std::string_view::npos)
-        return {};
-    const size_t last = s.find_last_not_of(kWhiteSpace);
-    return s.substr(first, last - first + 1);
-}
 
 std::string_view SkipLeadingSpace(std::string_view s)
 {
@@ -403,7 +393,7 @@ BOOL CXb3rpConfig::Parse(std::string text)
     std::string_view rest(text);
     while (!rest.empty()) {
         const size_t end = rest.find_first_of("\r\n");
-        ParseLine(*this, beam, Trim(rest.substr(0, end)));
+        ParseLine(*this, beam, TrimWhiteSpace(rest.substr(0, end)));
         if (end == std::string_view::npos)
             break;
         rest.remove_prefix(end + 1);
@@ -451,6 +441,6 @@ BOOL GetStringRecordText(std::string& out, std::span<const BYTE> record)
         return FALSE;
     const auto first = record.begin() + kStringRecordTextOffset;
     const std::string text(first, first + static_cast<std::ptrdiff_t>(length));
-    out = std::string(Trim(std::string_view(text).substr(0, text.find('\0'))));
+    out = std::string(TrimWhiteSpace(std::string_view(text).substr(0, text.find('\0'))));
     return TRUE;
 }

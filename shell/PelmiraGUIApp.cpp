@@ -101,6 +101,8 @@ CPelmiraGUIDoc* CPelmiraGUIApp::OpenDocumentFile(const std::string* path)
     return doc;
 }
 
+bool CPelmiraGUIApp::SaveAllModified() { return m_pHost ? m_pHost->SaveAllModified() : true; }
+
 void CPelmiraGUIApp::SetRunValues(CPelmiraGUIDoc& doc) const
 {
     doc.m_strAppName = m_strAppName;

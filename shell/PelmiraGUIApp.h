@@ -22,6 +22,9 @@ class ISettingsStore;
 class IWorkspaceHost {
 public:
     virtual ~IWorkspaceHost() = default;
+    // The document manager's save-all-modified: offers every modified document for saving
+    // (Yes saves, No leaves it as it is). False when the user cancelled or a save failed.
+    virtual bool SaveAllModified() = 0;
     // Asks to save every modified document, then closes all of them without asking again.
     // False when the user cancelled a save prompt or a save failed: nothing is closed then.
     virtual bool SaveAndCloseAll() = 0;
@@ -74,6 +77,9 @@ public:
     // As save the workspace document and update the window title.
     CPelmiraGUIDoc* OnFileOpen();
     bool OnFileSaveWorkspace(bool saveAs);
+    // Offers every modified document for saving, as closing the program does first: the
+    // host's answer, or true without a host (no document manager, nothing to save).
+    bool SaveAllModified();
     // The application's values a processing run of doc reads: the name and the four times.
     void SetRunValues(CPelmiraGUIDoc& doc) const;
 

@@ -59,6 +59,26 @@ constexpr WaveFileKind kWaveFiles[] = {
 constexpr size_t kWaveFileCount = std::size(kWaveFiles);
 constexpr size_t kReportIndex = 0;
 
+// The energy values beyond those the burst's records hold are missing. The rows run over the
+// band of the current settings, which a band of part steps can make one frequency longer:
+// that value is then missing, not 0 or an earlier burst's. The spectrum is packed, so its
+// arrays are written element by element.
+void MarkEnergyBeyondTheRecordsMissing(WaveSpectrum& s)
+{
+    // Copies first: the packed fields cannot be bound to std::clamp's references.
+    const int32_t count = s.nFreq, astCount = s.nFreqAst;
+    for (int i = std::clamp<int>(count, 0, kMaxWaveFreq); i < kMaxWaveFreq; ++i) {
+        if (s.validMask & WAVE_SPEC_PRESSURE_VALID)
+            s.pressureEnergy[i] = WAVE_MISSING;
+        if (s.validMask & WAVE_SPEC_VELOCITY_VALID)
+            s.velocityEnergy[i] = WAVE_MISSING;
+    }
+    if (s.validMask & WAVE_SPEC_AST_VALID) {
+        for (int i = std::clamp<int>(astCount, 0, kMaxWaveFreqAst); i < kMaxWaveFreqAst; ++i)
+            s.astEnergy[i] = WAVE_MISSING;
+    }
+}
+
 // The clock of a record at offset 4, milliseconds 0; empty for a record too short to hold one.
 CSystemTime RecordClockTime(const BYTE* record, size_t size)
 {
@@ -211,6 +231,7 @@ BOOL CPelmiraGUIDoc::ReadNextWaveBurst(const CSystemTime& start, const CSystemTi
 
 void CPelmiraGUIDoc::PrepareWaveSpectra()
 {
+    MarkEnergyBeyondTheRecordsMissing(m_waveDataEx.m_Spectrum);
     WaveProcPar par{};
     m_waveProcParam.GetProcPar(par);
     m_waveDataEx.SetProcessingParameters(par);

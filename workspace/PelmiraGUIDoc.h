@@ -71,8 +71,9 @@ public:
     // five document lists (a slot without a template writes count 0); marks the document
     // modified. Loading: a wrong version shows kInvalidWorkspaceText, marks the document
     // unmodified and throws CWorkspaceVersionError; otherwise everything in file order, the
-    // loading flag set from the paths on and cleared however the read ends. Archive errors
-    // propagate as CArchiveException.
+    // loading flag set from the paths on and cleared however the read ends. The document
+    // takes over the paths, headers and settings only when the whole file was read. Archive
+    // errors propagate as CArchiveException.
     void Serialize(CArchive& ar) override;
     // The whole file read and written with the user's messages: FALSE after a refusal (the
     // version message, or one message naming the file and the archive's error). A failed

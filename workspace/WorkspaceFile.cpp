@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 void CCreatedDocuments::DiscardAll()
 {
@@ -121,18 +122,23 @@ void CPelmiraGUIDoc::Serialize(CArchive& ar)
         SetModifiedFlag(false);
         throw CWorkspaceVersionError(version);
     }
+    // The file is read into a copy of the document's own items, which it takes over only
+    // when the whole file was read: a refused file leaves nothing of itself behind. The copies
+    // start from the current items because the file headers do not archive everything.
+    std::string dataPath, rawPath, processedPath;
+    CFileInfo rawFileInfo = m_rawFileInfo;
+    CFileInfo processedFileInfo = m_processedFileInfo;
+    CProfProcParam profProcParam = m_profProcParam;
+    CWaveProcParam waveProcParam = m_waveProcParam;
+    CViewSettings viewSettings = m_viewSettings;
     try {
-        std::string dataPath, rawPath, processedPath;
         ar >> dataPath >> rawPath >> processedPath;
         LoadingFlagGuard loading(*m_pLoadingWorkspace);
-        m_strDataFilePath = dataPath;
-        m_strRawFilePath = rawPath;
-        m_strProcessedFilePath = processedPath;
-        m_rawFileInfo.Serialize(ar);
-        m_processedFileInfo.Serialize(ar);
-        m_profProcParam.Serialize(ar);
-        m_waveProcParam.Serialize(ar);
-        m_viewSettings.Serialize(ar);
+        rawFileInfo.Serialize(ar);
+        processedFileInfo.Serialize(ar);
+        profProcParam.Serialize(ar);
+        waveProcParam.Serialize(ar);
+        viewSettings.Serialize(ar);
         for (IDocumentListArchiver* list : m_documentLists) {
             if (list)
                 list->Serialize(ar, *m_pClassRegistry, created);
@@ -144,6 +150,14 @@ void CPelmiraGUIDoc::Serialize(CArchive& ar)
         created.DiscardAll();
         throw;
     }
+    m_strDataFilePath = std::move(dataPath);
+    m_strRawFilePath = std::move(rawPath);
+    m_strProcessedFilePath = std::move(processedPath);
+    m_rawFileInfo = std::move(rawFileInfo);
+    m_processedFileInfo = std::move(processedFileInfo);
+    m_profProcParam = profProcParam;
+    m_waveProcParam = waveProcParam;
+    m_viewSettings = viewSettings;
     created.Release();
     SetModifiedFlag(true);
 }

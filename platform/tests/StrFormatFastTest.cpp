@@ -223,7 +223,7 @@ TEST(StrFormatFast, IntegersWorkedByHand)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Differential: the fast path against printf over many specs and values
+// Differential: the fast path against printf over many conversions and values
 
 std::vector<double> FloatingValues()
 {

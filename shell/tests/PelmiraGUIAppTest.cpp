@@ -105,6 +105,17 @@ struct AppFixture : ::testing::Test {
     RecordingNotices notices;
 };
 
+TEST_F(AppFixture, SaveAllModifiedIsTheHostsAnswerAndTrueWithoutAHost)
+{
+    EXPECT_TRUE(app.SaveAllModified());
+    host.cancelSave = true;
+    EXPECT_FALSE(app.SaveAllModified());
+    EXPECT_EQ(host.saveAlls, 2);
+    EXPECT_EQ(host.closeAlls, 0); // offering to save closes nothing
+    app.SetHost(nullptr);
+    EXPECT_TRUE(app.SaveAllModified());
+}
+
 using OpenDocumentFileTest = AppFixture;
 
 TEST_F(OpenDocumentFileTest, NewWorkspacesAreNumberedAndGetTheApplicationsRunValues)

@@ -336,6 +336,31 @@ TEST_F(PropertiesTest, SecondStreamOnlyWithWaveStageOrDiagnostics)
     }
 }
 
+// A profiler's word-58 bit is its wave flag and it has no diagnostics setting: with waves
+// off there is no second stream row.
+TEST_F(PropertiesTest, ProfilersShowTheSecondStreamOnlyWithWaves)
+{
+    constexpr size_t kModeWord = 58;
+    constexpr uint16_t kWaveBit = 0x2;
+    for (Kind kind : {Kind::Profiler, Kind::WaveProfiler}) {
+        for (bool waves : {false, true}) {
+            ConfigSetup setup = SetupForKind(kind);
+            setup.userWords[kModeWord] = waves ? kWaveBit : 0;
+            const CFileInfo info = FileInfoOf(setup);
+            SCOPED_TRACE(testing::Message() << "kind " << info.m_Config.m_Kind << ", waves " << waves);
+            EXPECT_EQ(info.m_Config.m_WaveEnabled != 0, waves);
+            EXPECT_EQ(info.m_Config.m_DiagnosticsEnabled, 0);
+            CPropertiesGrid grid;
+            grid.ShowFileInfo(info);
+            const PropertyItem& stats = grid.GetItems()[0];
+            ASSERT_EQ(stats.children.size(), waves ? 6u : 5u);
+            if (waves) {
+                EXPECT_NE(stats.children[5].caption.find("Data"), std::string::npos) << stats.children[5].caption;
+            }
+        }
+    }
+}
+
 // The velocimeter's streams carry ids outside both lists, and its settings keep the
 // diagnostics flag of their defaults: an empty caption and an "N/A" second stream.
 TEST_F(PropertiesTest, VelocimeterStreamRows)
@@ -408,7 +433,9 @@ TEST_F(PropertiesTest, ExpandedCategoriesSurviveARefill)
 
 TEST_F(PropertiesTest, StreamRowsNeverStayExpanded)
 {
-    const CFileInfo info = FileInfoOf(SetupForKind(Kind::Profiler));
+    ConfigSetup setup = SetupForKind(Kind::Profiler);
+    setup.userBits[58] = 0x2; // waves on: the file has a second stream
+    const CFileInfo info = FileInfoOf(setup);
     CPropertiesGrid grid;
     grid.ShowFileInfo(info);
     ASSERT_TRUE(grid.SetExpanded("0", true));

@@ -53,6 +53,11 @@ public:
 
 class FakeWorkspaceHost : public IWorkspaceHost {
 public:
+    bool SaveAllModified() override
+    {
+        ++saveAlls;
+        return !cancelSave;
+    }
     bool SaveAndCloseAll() override
     {
         ++closeAlls;
@@ -100,6 +105,7 @@ public:
     bool canCreate = true;
     bool canOpen = false;
     bool modified = false;
+    int saveAlls = 0;
     int closeAlls = 0;
     bool cancelSave = false;     // the user cancels the save prompt
     std::string saveName;        // the name a save gives; empty: the save is cancelled

@@ -90,10 +90,15 @@ bool CBriselShell::InitInstance(const std::string& programPath, const std::optio
     m_procSheetWnd = new CProcSettingsPshWx(m_frame, *m_procSheet, m_app.Notices());
     m_viewSheetWnd = new CProcSettingsPshWx(m_frame, *m_viewSheet, m_app.Notices());
     // Hidden sheets are top-level windows: they go with the main frame, or the program
-    // would not end when the frame closes.
-    m_frame->Bind(wxEVT_DESTROY, [this, alive = m_alive, frame = m_frame](wxWindowDestroyEvent& e) {
-        if (*alive && e.GetEventObject() == frame)
+    // would not end when the frame closes. Nothing keeps pointing at the frame once it is gone.
+    m_frame->Bind(wxEVT_DESTROY, [this, alive = m_alive, frame = m_frame,
+                                      main = &m_frame->Frame()](wxWindowDestroyEvent& e) {
+        if (*alive && e.GetEventObject() == frame) {
             DestroySheets();
+            if (m_app.m_pMainFrame == main)
+                m_app.m_pMainFrame = nullptr;
+            m_frame = nullptr;
+        }
         e.Skip();
     });
 

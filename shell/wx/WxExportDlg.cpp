@@ -1,5 +1,6 @@
 #include "WxExportDlg.h"
 
+#include "DateTimeText.h"
 #include "DayCount.h"
 #include "ExportOptions.h"
 #include "InstrumentType.h"
@@ -16,7 +17,6 @@
 #include <wx/utils.h>
 
 #include <cmath>
-#include <cstdio>
 #include <span>
 
 namespace {
@@ -71,31 +71,13 @@ std::span<const DataFileBox> BoxesOf(ExportDialogKind kind)
 }
 
 constexpr double kHalfSecondDays = 0.5 / 86400.0;
-constexpr const char* kTimeFormat = "%Y-%m-%d %H:%M:%S";
 
 bool IsValid(const COleDateTime& t) { return t.GetStatus() == COleDateTime::valid; }
 
-wxString FormatTime(const COleDateTime& t)
-{
-    return IsValid(t) ? wxString::FromUTF8(t.Format(kTimeFormat)) : wxString();
-}
+wxString FormatTime(const COleDateTime& t) { return wxString::FromUTF8(FormatDateTimeText(t)); }
 
 // An empty field is no time (invalid, no limit); false for a text that is not a date-time.
-bool ParseTime(const wxString& text, COleDateTime& t)
-{
-    const std::string s = text.Strip(wxString::both).utf8_string();
-    if (s.empty()) {
-        t = COleDateTime();
-        t.SetStatus(COleDateTime::invalid);
-        return true;
-    }
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
-    char rest = 0;
-    if (std::sscanf(s.c_str(), "%d-%d-%d %d:%d:%d %c", &y, &mo, &d, &h, &mi, &sec, &rest) != 6)
-        return false;
-    t.SetDateTime(y, mo, d, h, mi, sec);
-    return IsValid(t);
-}
+bool ParseTime(const wxString& text, COleDateTime& t) { return ParseDateTimeText(text.utf8_string(), t); }
 
 double Days(const COleDateTime& t) { return LinearDays(static_cast<DATE>(t)); }
 

@@ -8,6 +8,7 @@
 #include "WxExportDlg.h"
 #include "WxSettings.h"
 #include "WxTextProgressCtrl.h"
+#include "WxWorkspace.h"
 
 #include <wx/artprov.h>
 #include <wx/aui/auibar.h>
@@ -455,6 +456,15 @@ void CMainFrameWnd::SaveLayout()
 void CMainFrameWnd::OnClose(wxCloseEvent& event)
 {
     SaveLayout();
+    // Every modified document is offered for saving once; Cancel keeps the program open
+    // unless the close cannot be refused.
+    if (!m_app.SaveAllModified() && event.CanVeto()) {
+        event.Veto();
+        return;
+    }
+    // The prompts are answered: the document manager closes the documents without asking again.
+    if (wxDocManager* manager = GetDocumentManager())
+        ForgetModifications(*manager);
     event.Skip(); // the document manager and the frame's own close follow
 }
 

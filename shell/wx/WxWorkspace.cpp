@@ -89,16 +89,29 @@ WxWorkspaceHost::WxWorkspaceHost(wxDocManager& manager, CPelmiraGUIApp& app)
 {
 }
 
-bool WxWorkspaceHost::SaveAndCloseAll()
+void ForgetModifications(wxDocManager& manager)
 {
-    // Each modified document is offered for saving: Yes saves, No discards, Cancel (or a
-    // save that failed) stops with every document as it was.
+    for (wxDocument* doc : manager.GetDocumentsVector())
+        doc->Modify(false);
+}
+
+bool WxWorkspaceHost::SaveAllModified()
+{
+    // Cancel (or a save that failed) stops at that document; the later ones are not asked.
     for (wxDocument* doc : m_manager.GetDocumentsVector()) {
         if (doc->IsModified() && !doc->OnSaveModified())
             return false;
     }
-    for (wxDocument* doc : m_manager.GetDocumentsVector())
-        doc->Modify(false);
+    return true;
+}
+
+bool WxWorkspaceHost::SaveAndCloseAll()
+{
+    // Each modified document is offered for saving: Yes saves, No discards, Cancel (or a
+    // save that failed) stops with every document as it was.
+    if (!SaveAllModified())
+        return false;
+    ForgetModifications(m_manager);
     m_manager.CloseDocuments(true);
     return true;
 }

@@ -49,6 +49,10 @@ public:
     wxFileHistory* OnCreateFileHistory() override;
 };
 
+// Marks every document of manager unmodified, so that closing them asks nothing: the user
+// has already answered the save prompts.
+void ForgetModifications(wxDocManager& manager);
+
 class WxWorkspaceHost : public IWorkspaceHost {
 public:
     WxWorkspaceHost(wxDocManager& manager, CPelmiraGUIApp& app);
@@ -58,6 +62,7 @@ public:
     // The file filter of workspaces: GTK matches case, so both spellings.
     static constexpr const char* kWorkspaceFilter = "*.qpw;*.QPW";
 
+    bool SaveAllModified() override;
     bool SaveAndCloseAll() override;
     CPelmiraGUIDoc* CreateWorkspaceDocument() override;
     void SetDocumentTitle(CPelmiraGUIDoc& doc, const std::string& title) override;

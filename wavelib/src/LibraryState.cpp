@@ -114,10 +114,17 @@ void ComputeCellGeometry(WaveState& s, int16_t distCount, int16_t sizeCount)
     s.cellPos = s.cellDist + s.cellSize;
 }
 
+// Steps of a band within this share of a step of a whole number count as that number: the
+// single-precision settings put a band of whole steps (0.07 to 0.29 Hz by 0.01) just below it,
+// and truncating would drop its last frequency. A real fraction of a step, from settings in
+// thousandths of Hz with a step of at most 0.1 Hz, is at least 0.01.
+constexpr double kWholeStepTolerance = 1e-3;
+
 // Number of frequencies of a band, capped at `cap`, pulling the end down to the last one kept.
 int BandCount(double start, double& end, double step, int cap)
 {
-    const int64_t n = static_cast<int64_t>(ToIntChecked<int32_t>((end - start) / step)) + 1;
+    const double steps = (end - start) / step;
+    const int64_t n = static_cast<int64_t>(ToIntChecked<int32_t>(steps + kWholeStepTolerance)) + 1;
     if (n > cap) {
         end = start + (cap - 1) * step;
         return cap;

@@ -63,6 +63,8 @@ TEST(SetProcPar, ClampsToEffectiveValuesAndWritesThemBack)
         {"out of range takes defaults", 2, 3, Par(1, 0, 0, 2.0f, -1, 0.5f, 7, 0, 0, 600), 1, 7, .02f, .99f, .02f, 1.99f, .01f, 98, 198, 1, 32, 32},
         {"not a number takes defaults", 2, 3, Par(1, kNaN, kNaN, kNaN, kNaN, kNaN, 7, -5), 1, 7, .02f, .99f, .02f, 1.99f, .01f, 98, 198, 1, 32, 16},
         {"end below start", 2, 3, Par(1, .3f, .1f, .02f, .5f, .01f), 1, 7, .3f, .31f, .02f, .5f, .01f, 2, 49, 36, 32, 16},
+        // Whole steps that single precision puts just below their number keep the last frequency.
+        {"0.07 to 0.29 by 0.01", 2, 3, Par(1, .07f, .29f, .07f, .29f, .01f), 1, 7, .07f, .29f, .07f, .29f, .01f, 23, 23, 36, 32, 16},
         {"capped counts", 2, 3, Par(1, .02f, .99f, .02f, 1.99f, .001f), 1, 7, .02f, .219f, .02f, .419f, .001f, 200, 400, 36, 32, 16},
         {"four-beam surface-track end", 4, 16, Par(2, .02f, .6f, .02f, 1.5f, .01f, 31), 2, 31, .02f, .6f, .02f, .6f, .01f, 59, 59, 36, 32, 16},
         {"directions capped", 2, 3, Par(1, .02f, .3f, .02f, .3f, .01f, 7, 100), 1, 7, .02f, .3f, .02f, .3f, .01f, 29, 29, 90, 32, 16},

@@ -5,6 +5,9 @@
 
 #include "RunFiles.h"
 
+#include "ByteAccess.h"
+#include "RecordFrame.h"
+
 #include "StrFormat.h"
 #include "WaveRecordBuilder.h"
 
@@ -43,27 +46,33 @@ struct Deployment {
     Bytes skb;
 };
 
+// The deployment processed with the wave settings that settings gives the documents.
+Deployment ProcessedDeployment(void (*settings)(CPelmiraGUIDoc&))
+{
+    TempFolder prepFolder;
+    auto prep = DocumentFor(DataFileBuilder(WaveProfilerSetup()).Data(), prepFolder, At(0), At(1));
+    settings(*prep);
+    prep->PrepareProcessing();
+    DataFileBuilder b(WaveProfilerSetup());
+    b.Add(Profile(0x20, At(0), 3, 5));
+    for (const Bytes& r : WaveBurst(*prep, At(1), 2048, 2048))
+        b.Add(r);
+    b.Add(Profile(0x20, At(40), 3, 5));
+    for (const Bytes& r : WaveBurst(*prep, At(60), 2048, 2048))
+        b.Add(r);
+    Deployment out;
+    out.raw = b.Data();
+    TempFolder folder;
+    auto doc = DocumentFor(out.raw, folder, At(0), At(120));
+    settings(*doc);
+    EXPECT_TRUE(doc->ProcessDataFile());
+    out.skb = ReadFileBytes(folder / "deploy.skb");
+    return out;
+}
+
 const Deployment& WaveDeployment()
 {
-    static const Deployment d = [] {
-        TempFolder prepFolder;
-        auto prep = DocumentFor(DataFileBuilder(WaveProfilerSetup()).Data(), prepFolder, At(0), At(1));
-        prep->PrepareProcessing();
-        DataFileBuilder b(WaveProfilerSetup());
-        b.Add(Profile(0x20, At(0), 3, 5));
-        for (const Bytes& r : WaveBurst(*prep, At(1), 2048, 2048))
-            b.Add(r);
-        b.Add(Profile(0x20, At(40), 3, 5));
-        for (const Bytes& r : WaveBurst(*prep, At(60), 2048, 2048))
-            b.Add(r);
-        Deployment out;
-        out.raw = b.Data();
-        TempFolder folder;
-        auto doc = DocumentFor(out.raw, folder, At(0), At(120));
-        EXPECT_TRUE(doc->ProcessDataFile());
-        out.skb = ReadFileBytes(folder / "deploy.skb");
-        return out;
-    }();
+    static const Deployment d = ProcessedDeployment([](CPelmiraGUIDoc&) {});
     return d;
 }
 
@@ -551,3 +560,103 @@ TEST(ExportWave, RefusalsWriteNothing)
 }
 
 } // namespace
+
+namespace {
+
+// A band of whole steps that single precision puts just below its number of steps.
+void NarrowBand(CPelmiraGUIDoc& doc)
+{
+    CWaveProcParam& p = doc.m_waveProcParam;
+    p.m_Method = WAVE_METHOD_PUV;
+    p.m_SpectrumType = WAVE_SPECTRUM_PRESSURE;
+    p.m_StartFreq = p.m_AstStartFreq = 0.07;
+    p.m_EndFreq = p.m_AstEndFreq = 0.29;
+    p.m_FreqStep = 0.01;
+}
+
+std::vector<std::string> Fields(const std::string& line)
+{
+    std::vector<std::string> fields;
+    std::istringstream in(line);
+    for (std::string f; in >> f;)
+        fields.push_back(f);
+    return fields;
+}
+
+} // namespace
+
+TEST(ExportWave, BandOfWholeStepsKeepsItsLastFrequencyInTheRecordAndTheExport)
+{
+    const Deployment d = ProcessedDeployment(NarrowBand);
+    const Bytes& skb = d.skb;
+
+    // (290 - 70) / 10 + 1 frequencies in the records, each a value of the library's.
+    std::vector<float> pressure; // of the first burst
+    bool fourier = false;
+    for (const Bytes& r : SplitRecords(skb)) {
+        if (r[1] == REC_FOURIER_SPECTRUM) {
+            EXPECT_EQ(bytes::U16(r.data(), 12), 23);
+            fourier = true;
+        }
+        if (r[1] != REC_ENERGY_SPECTRUM)
+            continue;
+        ASSERT_EQ(bytes::U16(r.data(), 12), 23) << "kind " << int(r[10]);
+        EXPECT_EQ(bytes::U16(r.data(), 14), 70);
+        EXPECT_EQ(bytes::U16(r.data(), 16), 290);
+        EXPECT_EQ(bytes::U16(r.data(), 18), 10);
+        if (r[10] != WAVE_SPECTRUM_PRESSURE || !pressure.empty())
+            continue;
+        const double g = bytes::U32(r.data(), 38) * 1e-4 / 65535.0;
+        for (size_t i = 0; i < 23; ++i) {
+            const uint16_t v = bytes::U16(r.data(), 42 + 2 * i);
+            EXPECT_NE(v, 0xFFFF) << i;
+            pressure.push_back(static_cast<float>(v * g));
+        }
+    }
+    EXPECT_TRUE(fourier);
+    ASSERT_EQ(pressure.size(), 23u);
+
+    ExportRun run(skb, d.raw);
+    NarrowBand(*run.doc);
+    ASSERT_TRUE(run.Export(EXPORT_ENERGY_SPECTRA));
+    const std::vector<std::string> was = run.Lines(".was");
+    ASSERT_EQ(was.size(), 3u); // the axis and two bursts
+    const std::vector<std::string> axis = Fields(was[0]);
+    ASSERT_EQ(axis.size(), 23u);
+    EXPECT_EQ(axis.back(), "0.290000");
+    EXPECT_EQ(Fields(was[2]).size(), 23u);
+    const std::vector<std::string> row = Fields(was[1]);
+    ASSERT_EQ(row.size(), 23u);
+    // Every value is the record's own, the last frequency's too: no stand-in zero (the
+    // synthetic sea has its energy near 0.12 Hz, so the library's own values are mostly 0).
+    for (size_t i = 0; i < row.size(); ++i)
+        EXPECT_NEAR(std::stod(row[i]), pressure[i], 1e-6) << i;
+}
+
+// 0.02 to 0.49 Hz by 0.02 Hz is 23.5 steps: the record holds 24 frequencies, the row of the
+// settings' band 25. The 25th is missing, never a zero.
+TEST(ExportWave, EnergyBeyondTheRecordIsExportedAsMissing)
+{
+    const std::vector<Bytes> deployment = SplitRecords(WaveDeployment().skb);
+    std::vector<Bytes> records(deployment.begin(), deployment.begin() + 3); // the configuration
+    WaveParamsFields f;
+    f.time = At(30);
+    f.spectrumType = WAVE_SPECTRUM_PRESSURE;
+    f.method = WAVE_METHOD_PUV;
+    const std::vector<uint16_t> energy(24, 6553);
+    records.push_back(BuildWaveParamsRecord(f));
+    records.push_back(BuildEnergySpectrumRecord(At(30), WAVE_SPECTRUM_PRESSURE, 10000, energy, {}, 20, 490, 20));
+    ExportRun run(Join(records));
+    CWaveProcParam& p = run.doc->m_waveProcParam;
+    p.m_Method = WAVE_METHOD_PUV;
+    p.m_SpectrumType = WAVE_SPECTRUM_PRESSURE;
+    p.m_FreqStep = 0.02;
+    ASSERT_TRUE(run.Export(EXPORT_ENERGY_SPECTRA));
+
+    const auto was = run.Lines(".was");
+    ASSERT_EQ(2u, was.size());
+    const std::vector<std::string> spectrum = Fields(was[1]);
+    ASSERT_EQ(spectrum.size(), 25u);
+    EXPECT_EQ(spectrum[23], "0.099992");
+    EXPECT_EQ(spectrum[24], "-9.000000");
+}

@@ -201,7 +201,8 @@ TEST(WorkspaceFile, SaveWritesTheFileAndClearsTheModifiedMark)
 }
 
 // Reads bytes as a workspace file through LoadWorkspaceFile; the refusal must leave no
-// document, the loading flag clear and exactly one message.
+// document, the workspace as a new one (nothing read is kept, so a Save writes a new
+// workspace), the loading flag clear and exactly one message.
 void ExpectRefused(const std::vector<uint8_t>& bytes, const std::string& message, const std::string& label)
 {
     TempFolder folder;
@@ -213,6 +214,11 @@ void ExpectRefused(const std::vector<uint8_t>& bytes, const std::string& message
     EXPECT_FALSE(w.doc.LoadWorkspaceFile(path)) << label;
     EXPECT_FALSE(w.loading) << label;
     EXPECT_EQ(w.templates.LiveDocuments(), 0u) << label;
+    EXPECT_FALSE(w.doc.IsModified()) << label;
+    EXPECT_EQ(w.doc.m_strDataFilePath, "") << label;
+    RecordingNotices quiet;
+    WiredDoc fresh(quiet);
+    EXPECT_EQ(Store(w.doc), Store(fresh.doc)) << label;
     ASSERT_EQ(notices.texts.size(), 1u) << label;
     EXPECT_NE(notices.texts[0].find(message), std::string::npos) << label << ": " << notices.texts[0];
 }

@@ -170,6 +170,37 @@ TEST_F(WorkspaceGuiTest, NewOnAModifiedWorkspaceAsks)
     EXPECT_TRUE(m_notices.texts.empty());
 }
 
+TEST_F(WorkspaceGuiTest, ClosingTheProgramOffersAModifiedWorkspaceOnce)
+{
+    ASSERT_TRUE(Start());
+    const std::string path = WorkspacePath("closing.qpw");
+    AnswerSaveAs(path);
+    Command(ID_FILE_SAVE_WORKSPACE_AS);
+    ASSERT_TRUE(std::filesystem::exists(path));
+
+    // Nothing modified: nothing is asked.
+    EXPECT_TRUE(theApp.SaveAllModified());
+
+    // Cancel keeps the program and the workspace as they were.
+    WorkspaceWxDoc()->Modify(true);
+    bool closed = true;
+    wxTEST_DIALOG(closed = Frame()->Close(), wxExpectModal<wxMessageDialog>(wxID_CANCEL));
+    EXPECT_FALSE(closed);
+    ASSERT_NE(Frame(), nullptr);
+    ASSERT_NE(WorkspaceWxDoc(), nullptr);
+    EXPECT_TRUE(WorkspaceWxDoc()->IsModified());
+
+    // Yes saves and the program closes without asking a second time.
+    theApp.m_pWorkspaceDoc->m_viewSettings.m_PlaybackRate = 55;
+    wxTEST_DIALOG(closed = Frame()->Close(), wxExpectModal<wxMessageDialog>(wxID_YES));
+    EXPECT_TRUE(closed);
+    PumpEvents();
+    CPelmiraGUIDoc check;
+    ASSERT_TRUE(check.LoadWorkspaceFile(path));
+    EXPECT_EQ(check.m_viewSettings.m_PlaybackRate, 55);
+    EXPECT_TRUE(m_notices.texts.empty());
+}
+
 TEST_F(WorkspaceGuiTest, RefusedWorkspacesOpenNothing)
 {
     ASSERT_TRUE(Start());
