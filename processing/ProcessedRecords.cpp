@@ -64,6 +64,16 @@ T Element(const void* array, int i)
     return v;
 }
 
+// The record's count of frequencies: (end - start) / step + 1 of the stored thousandths, up to
+// what the format holds. A band that gives no count (no step, end before start) falls back to
+// the library's count.
+int StoredCount(uint16_t start, uint16_t end, uint16_t step, int libraryCount, int cap)
+{
+    if (step == 0 || end < start)
+        return libraryCount;
+    return std::min((end - start) / step + 1, cap);
+}
+
 void PutBandFields(std::vector<uint8_t>& rec, uint16_t start, uint16_t end, uint16_t step)
 {
     bytes::PutU16(rec.data(), 14, start);
@@ -184,47 +194,51 @@ std::vector<uint8_t> BandEstimateRecord(const BcdClock& clock, uint8_t method, c
 std::vector<uint8_t> EnergySpectrumRecord(const BcdClock& clock, int kind, const WaveSpectrum& spectrum,
                                           const ScaledEnergySpectra& scaled, const StoredBands& bands)
 {
-    int n = 0;
+    int have = 0; // values the library computed
     int32_t max = 0;
     const void* values = nullptr;
     switch (kind) {
     case WAVE_SPECTRUM_PRESSURE:
         if (!(spectrum.validMask & WAVE_SPEC_PRESSURE_VALID))
             return {};
-        n = NormalCount(spectrum);
+        have = NormalCount(spectrum);
         max = scaled.pressureMax;
         values = scaled.pressure;
         break;
     case WAVE_SPECTRUM_VELOCITY:
         if (!(spectrum.validMask & WAVE_SPEC_VELOCITY_VALID))
             return {};
-        n = NormalCount(spectrum);
+        have = NormalCount(spectrum);
         max = scaled.velocityMax;
         values = scaled.velocity;
         break;
     case WAVE_SPECTRUM_AST:
         if (!(spectrum.validMask & WAVE_SPEC_AST_VALID))
             return {};
-        n = AstCount(spectrum);
+        have = AstCount(spectrum);
         max = scaled.astMax;
         values = scaled.ast;
         break;
     default:
         return {};
     }
+    const bool ast = kind == WAVE_SPECTRUM_AST;
+    const int n = ast ? StoredCount(bands.astStart, bands.astEnd, bands.step, have, kMaxFreqAst)
+                      : StoredCount(bands.start, bands.end, bands.step, have, kMaxFreq);
     std::vector<uint8_t> rec = NewRecord(REC_ENERGY_SPECTRUM, GetExpectedRecordSize(REC_ENERGY_SPECTRUM, 0, n));
     uint8_t* p = rec.data();
     PutClock(rec, clock);
     bytes::PutU8(p, 10, static_cast<uint8_t>(kind));
     bytes::PutU16(p, 12, static_cast<uint16_t>(n));
-    if (kind == WAVE_SPECTRUM_AST)
+    if (ast)
         PutBandFields(rec, bands.astStart, bands.astEnd, bands.step);
     else
         PutBandFields(rec, bands.start, bands.end, bands.step);
     const uint32_t scale = static_cast<uint32_t>(max);
     bytes::PutU32(p, 38, scale <= 1 ? 1u : scale);
+    // Frequencies of the stored band that the library did not compute are missing.
     for (int i = 0; i < n; ++i)
-        bytes::PutU16(p, 42 + 2 * static_cast<size_t>(i), Element<uint16_t>(values, i));
+        bytes::PutU16(p, 42 + 2 * static_cast<size_t>(i), i < have ? Element<uint16_t>(values, i) : uint16_t{0xFFFF});
     Seal(rec);
     return rec;
 }
@@ -232,7 +246,8 @@ std::vector<uint8_t> EnergySpectrumRecord(const BcdClock& clock, int kind, const
 std::vector<uint8_t> FourierSpectrumRecord(const BcdClock& clock, uint8_t method, const WaveSpectrum& spectrum,
                                            const StoredBands& bands)
 {
-    const int n = NormalCount(spectrum);
+    const int have = NormalCount(spectrum);
+    const int n = StoredCount(bands.start, bands.end, bands.step, have, kMaxFreq);
     std::vector<uint8_t> rec = NewRecord(REC_FOURIER_SPECTRUM, GetExpectedRecordSize(REC_FOURIER_SPECTRUM, 0, n));
     uint8_t* p = rec.data();
     PutClock(rec, clock);
@@ -240,9 +255,12 @@ std::vector<uint8_t> FourierSpectrumRecord(const BcdClock& clock, uint8_t method
     bytes::PutU16(p, 12, static_cast<uint16_t>(n));
     PutBandFields(rec, bands.start, bands.end, bands.step);
     const void* series[4] = {spectrum.C1, spectrum.C2, spectrum.C3, spectrum.C4};
-    for (size_t s = 0; s < 4; ++s)
-        for (int i = 0; i < n; ++i)
-            bytes::PutU16(p, 30 + 2 * (s * static_cast<size_t>(n) + static_cast<size_t>(i)), ScaledI16(Element<float>(series[s], i)));
+    for (size_t s = 0; s < 4; ++s) {
+        for (int i = 0; i < n; ++i) {
+            const uint16_t v = i < have ? ScaledI16(Element<float>(series[s], i)) : uint16_t{0x8000};
+            bytes::PutU16(p, 30 + 2 * (s * static_cast<size_t>(n) + static_cast<size_t>(i)), v);
+        }
+    }
     Seal(rec);
     return rec;
 }

@@ -193,13 +193,47 @@ TEST(ProcessedRecords, EnergySpectrumLeavesOutMissingKindsAndHoldsCounts)
     EXPECT_TRUE(skb::EnergySpectrumRecord(kClock, 2, b->spectrum, b->scaled, b->bands).empty());
     EXPECT_FALSE(skb::EnergySpectrumRecord(kClock, 1, b->spectrum, b->scaled, b->bands).empty());
 
-    // Counts beyond the library's arrays are held to them.
+    // The count follows the stored band, up to what the format holds; the library's own count
+    // only says how many of its values there are, and never reads past its arrays.
     b->spectrum.validMask = WAVE_SPEC_VELOCITY_VALID | WAVE_SPEC_AST_VALID;
     b->spectrum.nFreq = 5000;
     b->spectrum.nFreqAst = -3;
-    EXPECT_EQ(skb::EnergySpectrumRecord(kClock, 1, b->spectrum, b->scaled, b->bands).size(), 2u * 200 + 44);
-    EXPECT_EQ(skb::EnergySpectrumRecord(kClock, 3, b->spectrum, b->scaled, b->bands).size(), 44u);
-    EXPECT_EQ(skb::FourierSpectrumRecord(kClock, 3, b->spectrum, b->bands).size(), 8u * 200 + 32);
+    EXPECT_EQ(skb::EnergySpectrumRecord(kClock, 1, b->spectrum, b->scaled, b->bands).size(), 2u * 48 + 44);
+    skb::StoredBands wide = b->bands;
+    wide.end = 60000;
+    const auto capped = skb::EnergySpectrumRecord(kClock, 1, b->spectrum, b->scaled, wide);
+    ASSERT_EQ(capped.size(), 2u * 200 + 44);
+    EXPECT_EQ(bytes::U16(capped.data(), 42 + 2 * 199), 1199);
+    EXPECT_EQ(skb::FourierSpectrumRecord(kClock, 3, b->spectrum, wide).size(), 8u * 200 + 32);
+    // No AST values from the library: the stored band's 71 frequencies are all missing.
+    const auto ast = skb::EnergySpectrumRecord(kClock, 3, b->spectrum, b->scaled, b->bands);
+    ASSERT_EQ(ast.size(), 2u * 71 + 44);
+    for (int i = 0; i < 71; ++i)
+        EXPECT_EQ(bytes::U16(ast.data(), 42 + 2 * static_cast<size_t>(i)), 0xFFFF) << i;
+}
+
+TEST(ProcessedRecords, StoredBandGivesTheCountAndMissingValuesBeyondTheLibrarys)
+{
+    // 0.07 to 0.29 Hz at 0.01 Hz: 23 stored frequencies where the library computed 22.
+    auto b = MakeBurst(WAVE_SPEC_VELOCITY_VALID);
+    b->spectrum.nFreq = 22;
+    const skb::StoredBands band{70, 290, 10, 100, 800};
+    const auto energy = skb::EnergySpectrumRecord(kClock, 1, b->spectrum, b->scaled, band);
+    ASSERT_EQ(energy.size(), 2u * 23 + 44);
+    EXPECT_EQ(bytes::U16(energy.data(), 12), 23);
+    EXPECT_EQ(bytes::U16(energy.data(), 42 + 2 * 21), 1021);
+    EXPECT_EQ(bytes::U16(energy.data(), 42 + 2 * 22), 0xFFFF);
+    const auto fourier = skb::FourierSpectrumRecord(kClock, 3, b->spectrum, band);
+    ASSERT_EQ(fourier.size(), 8u * 23 + 32);
+    EXPECT_EQ(bytes::U16(fourier.data(), 12), 23);
+    const uint16_t computed[4] = {0x8000, 16383, static_cast<uint16_t>(-8191), 32767};
+    for (size_t s = 0; s < 4; ++s) {
+        EXPECT_EQ(bytes::U16(fourier.data(), 30 + 2 * 23 * s + 2 * 21), computed[s]) << s;
+        EXPECT_EQ(bytes::U16(fourier.data(), 30 + 2 * 23 * s + 2 * 22), 0x8000) << s;
+    }
+    // A band without a step gives no count of its own: the library's stands.
+    const skb::StoredBands unstepped{70, 290, 0, 100, 800};
+    EXPECT_EQ(bytes::U16(skb::EnergySpectrumRecord(kClock, 1, b->spectrum, b->scaled, unstepped).data(), 12), 22);
 }
 
 TEST(ProcessedRecords, FourierSeriesInOrder)
