@@ -9,13 +9,17 @@
 #include "WxSettings.h"
 #include "WxTextProgressCtrl.h"
 
+#include <wx/app.h>
 #include <wx/artprov.h>
 #include <wx/aui/auibar.h>
+#include <wx/apptrait.h>
+#include <wx/evtloop.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/settings.h>
 #include <wx/statusbr.h>
 #include <wx/utils.h>
+#include <wx/window.h>
 
 namespace {
 
@@ -65,6 +69,21 @@ wxBitmap ToolBitmap(int id)
             return bmp;
     }
     return wxArtProvider::GetBitmap(wxART_MISSING_IMAGE, wxART_TOOLBAR, wxSize(16, 16));
+}
+
+// Lets the toolkit handle the pending events of these categories, in the running event loop
+// or, before the main loop runs, in a temporary one.
+void YieldFor(long categories)
+{
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) {
+        loop->YieldFor(categories);
+        return;
+    }
+    if (!wxTheApp || !wxTheApp->GetTraits())
+        return;
+    std::unique_ptr<wxEventLoopBase> temporary(wxTheApp->GetTraits()->CreateEventLoop());
+    if (temporary)
+        temporary->YieldFor(categories);
 }
 
 // A menu from its table; ITEM_SUBMENU_BEGIN .. ITEM_SUBMENU_END nest.
@@ -141,6 +160,7 @@ CMainFrameWnd::CMainFrameWnd(wxDocManager* manager, CPelmiraGUIApp& app, WxConfi
 
 CMainFrameWnd::~CMainFrameWnd()
 {
+    m_disabler.reset();
     if (m_progressWnd) {
         m_progressWnd->Destroy();
         m_progressWnd = nullptr;
@@ -350,6 +370,30 @@ void CMainFrameWnd::RedrawAll()
 bool CMainFrameWnd::HasActiveChild() const
 {
     return GetActiveChild() != nullptr;
+}
+
+void CMainFrameWnd::BeginBusy()
+{
+    // Every top-level window, the modal dialog that started the run too: a click or a key
+    // goes nowhere, and the close box is ignored, while the run holds the documents.
+    if (!m_disabler)
+        m_disabler = std::make_unique<wxWindowDisabler>(true);
+}
+
+void CMainFrameWnd::LetToolkitPaint()
+{
+    // Paints, sizes and timers only; the user's input waits (and meets disabled windows).
+    YieldFor(wxEVT_CATEGORY_UI | wxEVT_CATEGORY_TIMER);
+}
+
+void CMainFrameWnd::EndBusy()
+{
+    if (!m_disabler)
+        return;
+    // The input that came during the run reaches the still disabled windows and is dropped,
+    // instead of starting commands once they are enabled.
+    YieldFor(wxEVT_CATEGORY_UI | wxEVT_CATEGORY_TIMER | wxEVT_CATEGORY_USER_INPUT);
+    m_disabler.reset();
 }
 
 void CMainFrameWnd::OnCommand(wxCommandEvent& event)

@@ -16,6 +16,7 @@ class CTextProgressWnd;
 class WxConfigSettings;
 class wxAuiToolBar;
 class wxStatusBar;
+class wxWindowDisabler;
 
 using CMainFrameBase = wxDocParentFrameAny<wxAuiMDIParentFrame>;
 
@@ -47,6 +48,10 @@ public:
     void ApplyTheme(const ThemeSettings& theme) override;
     void RedrawAll() override;
     bool HasActiveChild() const override;
+    void BeginBusy() override;
+    void LetToolkitPaint() override;
+    void EndBusy() override;
+    bool IsBusy() const { return m_disabler != nullptr; }
 
     // Saves the toolbars, the layout and the window placement (the first part of closing).
     void SaveLayout();
@@ -71,6 +76,7 @@ private:
     wxAuiToolBar* m_dataBar = nullptr;
     wxWindow* m_properties = nullptr;
     CTextProgressWnd* m_progressWnd = nullptr;
+    std::unique_ptr<wxWindowDisabler> m_disabler;
     wxMenu* m_recentMenu = nullptr;
     std::vector<StatusField> m_fields;
     int m_messageField = 1;
