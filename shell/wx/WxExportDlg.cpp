@@ -187,7 +187,8 @@ CExportDlgWx::CExportDlgWx(wxWindow* parent, CPelmiraGUIDoc& doc, const ExportDi
     destination->Add(new wxTextCtrl(destination->GetStaticBox(), IDC_DESTINATION, wxString::FromUTF8(model.folder),
                                     wxDefaultPosition, wxSize(320, -1)),
                      1, wxALL, 2);
-    destination->Add(new wxButton(destination->GetStaticBox(), IDC_BROWSE, "...", wxDefaultPosition, wxSize(30, -1)),
+    destination->Add(new wxButton(destination->GetStaticBox(), IDC_BROWSE, "...", wxDefaultPosition, wxDefaultSize,
+                                         wxBU_EXACTFIT),
                      0, wxALL, 2);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);

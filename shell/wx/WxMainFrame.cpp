@@ -156,6 +156,13 @@ CMainFrameWnd::CMainFrameWnd(wxDocManager* manager, CPelmiraGUIApp& app, WxConfi
       m_app(app), m_settings(settings), m_frame(std::make_unique<CMainFrame>(app, settings))
 {
     m_frame->SetWindow(this);
+#ifdef __WXGTK__
+    // Without stored decoration sizes (a first start) the toolkit would show the frame only
+    // once the window manager has told them, and GTK then lays the menu bar out in the
+    // unsized window ("gtk_distribute_natural_allocation" criticals). Shown at once, the
+    // frame takes its decorations into account a moment later instead.
+    m_deferShow = false;
+#endif
 }
 
 CMainFrameWnd::~CMainFrameWnd()
