@@ -3,6 +3,7 @@
 #include "DayCount.h"
 #include "ExportOptions.h"
 #include "InstrumentType.h"
+#include "PelmiraGUIApp.h"
 #include "PelmiraGUIDoc.h"
 
 #include <wx/button.h>
@@ -107,7 +108,7 @@ public:
     {
         wxString message = wxString::FromUTF8(text);
         message.Replace("\r", "\n");
-        wxMessageDialog box(m_parent, message, wxMessageBoxCaptionStr, wxYES_NO | wxICON_QUESTION);
+        wxMessageDialog box(m_parent, message, wxString::FromUTF8(theApp.m_strAppName), wxYES_NO | wxICON_QUESTION);
         return box.ShowModal() == wxID_YES;
     }
 

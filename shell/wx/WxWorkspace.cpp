@@ -165,7 +165,7 @@ bool WxWorkspaceHost::LoadDataFile(const std::string& dataPath)
     if (dataPath.empty())
         return true;
     if (!doc->FindDataFiles(dataPath)) {
-        m_app.Notices().Notice(CPelmiraGUIDoc::MissingDataFileText(dataPath), NOTICE_WARNING);
+        m_app.Notices().Notice(CPelmiraGUIDoc::DataFileProblemText(dataPath), NOTICE_WARNING);
         return false;
     }
     // Loading the data documents comes with them.

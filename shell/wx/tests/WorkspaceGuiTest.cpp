@@ -202,6 +202,45 @@ TEST_F(WorkspaceGuiTest, RefusedWorkspacesOpenNothing)
     }
 }
 
+// The one notice of a reopened workspace whose data file cannot be used says what is wrong
+// with that file.
+TEST_F(WorkspaceGuiTest, AnUnusableDataFileGivesOneNoticeSayingWhatIsWrong)
+{
+    const std::filesystem::path folder = std::filesystem::path(WorkspacePath("data"));
+    std::filesystem::create_directories(folder);
+    std::FILE* empty = std::fopen((folder / "empty.skq").string().c_str(), "wb");
+    ASSERT_NE(empty, nullptr);
+    std::fclose(empty);
+    std::FILE* text = std::fopen((folder / "notes.txt").string().c_str(), "wb");
+    ASSERT_NE(text, nullptr);
+    std::fputs("not a data file", text);
+    std::fclose(text);
+    struct Case {
+        const char* name;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"gone.skq", "cannot be found"},
+        {"empty.skq", "exists but is empty"},
+        {"notes.txt", "is not a data file"},
+    };
+    for (const Case& c : cases) {
+        m_notices.texts.clear();
+        ASSERT_TRUE(Start()) << c.name;
+        const std::string data = (folder / c.name).string();
+        theApp.m_pWorkspaceDoc->m_strDataFilePath = data;
+        const std::string path = WorkspacePath("ws.qpw");
+        ASSERT_TRUE(theApp.m_pWorkspaceDoc->SaveWorkspaceFile(path));
+        WorkspaceWxDoc()->Modify(false);
+        Stop();
+        EXPECT_FALSE(Start(path)) << c.name;
+        ASSERT_EQ(m_notices.texts.size(), 1u) << c.name;
+        EXPECT_NE(m_notices.texts[0].find(c.says), std::string::npos) << c.name << ": " << m_notices.texts[0];
+        EXPECT_NE(m_notices.texts[0].find(data), std::string::npos) << c.name;
+        Stop();
+    }
+}
+
 TEST_F(WorkspaceGuiTest, MissingDataFilesGiveOneNoticeNamingThePath)
 {
     ASSERT_TRUE(Start());
