@@ -379,6 +379,27 @@ bool CMainFrameWnd::HasActiveChild() const
     return GetActiveChild() != nullptr;
 }
 
+void CMainFrameWnd::PackToolbars()
+{
+    // The shown toolbars of a dock row sit side by side from its start, in their order: a
+    // hidden one leaves no gap.
+    wxAuiPaneInfo* bars[] = {&m_mgr.GetPane("Standard"), &m_mgr.GetPane("Data")};
+    if (!bars[0]->IsOk() || !bars[1]->IsOk() || bars[0]->dock_direction != bars[1]->dock_direction
+        || bars[0]->dock_layer != bars[1]->dock_layer || bars[0]->dock_row != bars[1]->dock_row)
+        return;
+    if (bars[1]->dock_pos < bars[0]->dock_pos)
+        std::swap(bars[0], bars[1]);
+    int at = 0;
+    for (wxAuiPaneInfo* bar : bars) {
+        if (!bar->IsShown())
+            continue;
+        bar->dock_pos = at;
+        const bool horizontal = bar->dock_direction == wxAUI_DOCK_TOP || bar->dock_direction == wxAUI_DOCK_BOTTOM;
+        const wxSize size = bar->window ? bar->window->GetBestSize() : bar->best_size;
+        at += horizontal ? size.x : size.y;
+    }
+}
+
 void CMainFrameWnd::BeginBusy()
 {
     // Every top-level window, the modal dialog that started the run too: a click or a key
@@ -438,6 +459,7 @@ void CMainFrameWnd::OnCommand(wxCommandEvent& event)
     case ID_VIEW_TOOLBAR_DATA: {
         wxAuiPaneInfo& pane = m_mgr.GetPane(id == ID_VIEW_TOOLBAR_STANDARD ? "Standard" : "Data");
         pane.Show(!pane.IsShown());
+        PackToolbars();
         m_mgr.Update();
         return;
     }

@@ -67,6 +67,7 @@ private:
     void OnTabRightDown(wxAuiNotebookEvent& event);
     void OnRecentFile(wxCommandEvent& event);
     void PlaceProgressWindow();
+    void PackToolbars();
 
     CPelmiraGUIApp& m_app;
     WxConfigSettings& m_settings;

@@ -123,6 +123,29 @@ TEST_F(ShellGuiTest, ToolbarsPaneAndStatusFieldsAreLaidOut)
         EXPECT_EQ(status->GetStatusStyle(i), wxSB_FLAT);
 }
 
+// Hiding "Standard" moves "Data" to the start of the row; showing it again puts it back in
+// front of "Data".
+TEST_F(ShellGuiTest, HidingTheStandardToolbarMovesDataIntoItsPlace)
+{
+    ASSERT_TRUE(Start());
+    wxAuiToolBar* standard = Frame()->StandardBar();
+    wxAuiToolBar* data = Frame()->DataBar();
+    const wxPoint start = standard->GetPosition();
+    ASSERT_GT(data->GetPosition().x, start.x);
+    auto toggle = [this] {
+        wxCommandEvent event(wxEVT_MENU, ToWxId(ID_VIEW_TOOLBAR_STANDARD));
+        Frame()->GetEventHandler()->ProcessEvent(event);
+        PumpEvents();
+    };
+    toggle();
+    EXPECT_FALSE(standard->IsShown());
+    EXPECT_EQ(data->GetPosition(), start);
+    toggle();
+    EXPECT_TRUE(standard->IsShown());
+    EXPECT_EQ(standard->GetPosition(), start);
+    EXPECT_GE(data->GetPosition().x, standard->GetRect().GetRight());
+}
+
 TEST_F(ShellGuiTest, ProgressRunAddsTheBarFieldAndEndRemovesIt)
 {
     ASSERT_TRUE(Start());
