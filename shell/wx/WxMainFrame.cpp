@@ -27,44 +27,42 @@ constexpr int kRecentFileCount = CPelmiraGUIApp::kRecentFileCount;
 
 struct ToolArt {
     int id;
-    const char* art;
+    const char* icon;
 };
 
-// The toolbar pictures, from the toolkit's stock art.
+// The toolbar pictures by meaning, named as the desktop's icon theme names them.
 constexpr ToolArt kToolArt[] = {
-    {ID_FILE_NEW, wxART_NEW},
-    {ID_FILE_OPEN, wxART_FILE_OPEN},
-    {ID_FILE_SAVE_WORKSPACE, wxART_FILE_SAVE},
-    {ID_FILE_OPEN_DATA_FILE, wxART_FOLDER_OPEN},
-    {ID_FILE_LOAD_MEASUREMENT_PLAN, wxART_REPORT_VIEW},
-    {ID_PROCESSING_SETTINGS, wxART_EXECUTABLE_FILE},
-    {ID_PROCESSING_START, wxART_REDO},
-    {ID_FILE_EXPORT_RAW, wxART_FILE_SAVE_AS},
-    {ID_FILE_EXPORT_PROCESSED, wxART_HARDDISK},
-    {ID_MODE_IMPORT, wxART_LIST_VIEW},
-    {ID_MODE_PROCESSING, wxART_REPORT_VIEW},
-    {ID_MODE_HISTORY, wxART_HELP_BOOK},
-    {ID_APP_ABOUT, wxART_INFORMATION},
-    {ID_DATA_FIRST, wxART_GOTO_FIRST},
-    {ID_DATA_PREVIOUS, wxART_GO_BACK},
-    {ID_DATA_PLAY, wxART_GO_FORWARD},
-    {ID_DATA_PAUSE, wxART_MINUS},
-    {ID_DATA_STOP, wxART_CROSS_MARK},
-    {ID_DATA_NEXT, wxART_GO_FORWARD},
-    {ID_DATA_LAST, wxART_GOTO_LAST},
-    {ID_DATA_SELECT_PROFILE, wxART_FIND},
-    {ID_DATA_SELECT_TIMESERIES, wxART_FIND_AND_REPLACE},
-    {ID_DATA_CLEAR_PROFILE_GRAPHS, wxART_DELETE},
-    {ID_DATA_CLEAR_TIMESERIES_GRAPHS, wxART_UNDO},
-    {ID_DATA_SHOW_RAW_PINGS, wxART_TIP},
+    {ID_FILE_NEW, "document-new"},
+    {ID_FILE_OPEN, "document-open"},
+    {ID_FILE_SAVE_WORKSPACE, "document-save"},
+    {ID_FILE_OPEN_DATA_FILE, "folder-open"},
+    {ID_FILE_LOAD_MEASUREMENT_PLAN, "document-revert"},
+    {ID_PROCESSING_SETTINGS, "preferences-system"},
+    {ID_PROCESSING_START, "system-run"},
+    {ID_FILE_EXPORT_RAW, "document-save-as"},
+    {ID_FILE_EXPORT_PROCESSED, "document-send"},
+    {ID_MODE_IMPORT, "go-down"},
+    {ID_MODE_PROCESSING, "view-refresh"},
+    {ID_MODE_HISTORY, "document-open-recent"},
+    {ID_APP_ABOUT, "help-about"},
+    {ID_DATA_FIRST, "go-first"},
+    {ID_DATA_PREVIOUS, "go-previous"},
+    {ID_DATA_PLAY, "media-playback-start"},
+    {ID_DATA_PAUSE, "media-playback-pause"},
+    {ID_DATA_STOP, "media-playback-stop"},
+    {ID_DATA_NEXT, "go-next"},
+    {ID_DATA_LAST, "go-last"},
+    {ID_DATA_SELECT_PROFILE, "zoom-in"},
+    {ID_DATA_SELECT_TIMESERIES, "zoom-fit-best"},
+    {ID_DATA_CLEAR_PROFILE_GRAPHS, "edit-clear"},
+    {ID_DATA_CLEAR_TIMESERIES_GRAPHS, "edit-clear-all"},
+    {ID_DATA_SHOW_RAW_PINGS, "edit-find"},
 };
 
 wxBitmap ToolBitmap(int id)
 {
-    for (const ToolArt& a : kToolArt) {
-        if (a.id != id)
-            continue;
-        wxBitmap bmp = wxArtProvider::GetBitmap(a.art, wxART_TOOLBAR, wxSize(16, 16));
+    if (const char* icon = ToolIconName(id)) {
+        wxBitmap bmp = wxArtProvider::GetBitmap(icon, wxART_TOOLBAR, wxSize(16, 16));
         if (bmp.IsOk())
             return bmp;
     }
@@ -149,6 +147,14 @@ private:
 };
 
 } // namespace
+
+const char* ToolIconName(int id)
+{
+    for (const ToolArt& a : kToolArt)
+        if (a.id == id)
+            return a.icon;
+    return nullptr;
+}
 
 CMainFrameWnd::CMainFrameWnd(wxDocManager* manager, CPelmiraGUIApp& app, WxConfigSettings& settings)
     : CMainFrameBase(manager, nullptr, wxID_ANY, wxString::FromUTF8(app.m_strAppName), wxDefaultPosition,
@@ -249,7 +255,10 @@ wxAuiToolBar* CMainFrameWnd::BuildToolBar(const char* name, std::span<const int>
             bar->AddSeparator();
             continue;
         }
-        wxString label = wxStripMenuCodes(wxString::FromUTF8(FindMenuText(id)));
+        // The item's text as its update rule rebuilds it, without mnemonic and shortcut.
+        const CommandUpdate update = m_frame->GetCommandUpdate(id);
+        const char* text = update.text ? update.text->c_str() : FindMenuText(id);
+        wxString label = wxStripMenuCodes(wxString::FromUTF8(text ? text : ""));
         bool check = id == ID_MODE_IMPORT || id == ID_MODE_PROCESSING || id == ID_MODE_HISTORY || id == ID_DATA_PLAY
                      || id == ID_DATA_PAUSE || id == ID_DATA_STOP || id == ID_DATA_SELECT_PROFILE
                      || id == ID_DATA_SELECT_TIMESERIES || id == ID_DATA_SHOW_RAW_PINGS;

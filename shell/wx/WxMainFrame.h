@@ -85,6 +85,9 @@ private:
     bool m_numOn = false;
 };
 
+// The icon-theme name of a toolbar command's picture; null for a command without one.
+const char* ToolIconName(int id);
+
 // Places the frame as "Settings/Window Position" stores it, then shows it in the stored state
 // (shown normally when nothing is stored).
 void RestoreWindowPlacement(wxTopLevelWindow* frame, ISettingsStore& settings);

@@ -5,6 +5,7 @@
 #include "WxTextProgressCtrl.h"
 #include "WxWorkspace.h"
 
+#include <wx/artprov.h>
 #include <wx/aui/auibar.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
@@ -12,6 +13,8 @@
 #include <wx/settings.h>
 #include <wx/statusbr.h>
 #include <wx/utils.h>
+
+#include <set>
 
 namespace {
 
@@ -144,6 +147,33 @@ TEST_F(ShellGuiTest, HidingTheStandardToolbarMovesDataIntoItsPlace)
     EXPECT_TRUE(standard->IsShown());
     EXPECT_EQ(standard->GetPosition(), start);
     EXPECT_GE(data->GetPosition().x, standard->GetRect().GetRight());
+}
+
+// Each toolbar button shows a picture of the desktop's icon theme, one name per command, and
+// has the command's item text (as its update rule rebuilds it) without mnemonic as its tip.
+TEST_F(ShellGuiTest, ToolbarButtonsTakeThemeIconsAndTheItemTextAsTip)
+{
+    ASSERT_TRUE(Start());
+    std::set<std::string> names;
+    for (wxAuiToolBar* bar : {Frame()->StandardBar(), Frame()->DataBar()}) {
+        for (size_t i = 0; i < bar->GetToolCount(); ++i) {
+            wxAuiToolBarItem* tool = bar->FindToolByIndex(static_cast<int>(i));
+            if (tool->GetKind() == wxITEM_SEPARATOR)
+                continue;
+            const int id = FromWxId(tool->GetId());
+            const char* icon = ToolIconName(id);
+            ASSERT_NE(icon, nullptr) << id;
+            EXPECT_TRUE(names.insert(icon).second) << icon << " twice";
+            EXPECT_TRUE(wxArtProvider::GetBitmap(icon, wxART_TOOLBAR, wxSize(16, 16)).IsOk())
+                << icon << " is not in the icon theme";
+            EXPECT_TRUE(tool->GetBitmapBundle().IsOk()) << icon;
+            const CommandUpdate update = Frame()->Frame().GetCommandUpdate(id);
+            const std::string text = update.text ? *update.text : FindMenuText(id);
+            EXPECT_EQ(tool->GetShortHelp().utf8_string(), wxStripMenuCodes(wxString::FromUTF8(text)).utf8_string());
+        }
+    }
+    EXPECT_EQ(Frame()->StandardBar()->FindTool(ToWxId(ID_APP_ABOUT))->GetShortHelp(), "About Brisel...");
+    EXPECT_EQ(Frame()->StandardBar()->FindTool(ToWxId(ID_FILE_NEW))->GetShortHelp(), "New Workspace");
 }
 
 TEST_F(ShellGuiTest, ProgressRunAddsTheBarFieldAndEndRemovesIt)
