@@ -3,6 +3,8 @@
 #include "PelmiraGUIApp.h"
 #include "SettingsStore.h"
 
+#include <chrono>
+
 namespace {
 
 struct ThemeRow {
@@ -55,9 +57,16 @@ std::string ReplaceAll(std::string text, const std::string& what, const std::str
     return text;
 }
 
+uint64_t SteadyMilliseconds()
+{
+    using namespace std::chrono;
+    return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
 } // namespace
 
-CMainFrame::CMainFrame(CPelmiraGUIApp& app, ISettingsStore& settings) : m_app(app), m_settings(settings)
+CMainFrame::CMainFrame(CPelmiraGUIApp& app, ISettingsStore& settings)
+    : m_app(app), m_settings(settings), m_clock(SteadyMilliseconds)
 {
     m_nViewMode = m_settings.ReadInt(settings::kSettings, settings::kViewMode, 0);
 }
@@ -113,9 +122,13 @@ void CMainFrame::LayoutStatusBar()
 
 void CMainFrame::BeginProgress(const std::string& text)
 {
-    EndProgress();
+    RemoveProgressPane();
     if (!m_pWindow)
         return;
+    if (!m_bBusy) {
+        m_pWindow->BeginBusy();
+        m_bBusy = true;
+    }
     m_bProgressShown = true;
     LayoutStatusBar();
     m_progressCtrl.ModifyStyle(PBS_MARQUEE | PBS_VERTICAL, PBS_SMOOTH);
@@ -128,6 +141,8 @@ void CMainFrame::BeginProgress(const std::string& text)
     m_progressCtrl.SetStep(1);
     m_progressCtrl.SetWindowText(text);
     m_progressCtrl.SetBarColor(CLR_DEFAULT);
+    // The pane shows before the work starts.
+    LetToolkitPaint();
 }
 
 void CMainFrame::StepProgress(int percentage)
@@ -138,9 +153,18 @@ void CMainFrame::StepProgress(int percentage)
         m_progressCtrl.SetPos(percentage);
     else
         m_progressCtrl.StepIt();
+    if (m_clock() - m_lastPaint >= kPaintIntervalMs)
+        LetToolkitPaint();
 }
 
-void CMainFrame::EndProgress()
+void CMainFrame::LetToolkitPaint()
+{
+    if (m_pWindow)
+        m_pWindow->LetToolkitPaint();
+    m_lastPaint = m_clock();
+}
+
+void CMainFrame::RemoveProgressPane()
 {
     if (m_progressCtrl.HasWindow() && m_pWindow)
         m_pWindow->DestroyProgressControl();
@@ -149,6 +173,14 @@ void CMainFrame::EndProgress()
         return;
     m_bProgressShown = false;
     LayoutStatusBar();
+}
+
+void CMainFrame::EndProgress()
+{
+    RemoveProgressPane();
+    if (m_bBusy && m_pWindow)
+        m_pWindow->EndBusy();
+    m_bBusy = false;
 }
 
 void CMainFrame::SetViewMode()

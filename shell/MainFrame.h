@@ -8,6 +8,8 @@
 #include "ProgressSink.h"
 #include "TextProgressCtrl.h"
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,12 +54,21 @@ public:
     // Redraws the frame with all its children at once.
     virtual void RedrawAll() = 0;
     virtual bool HasActiveChild() const = 0;
+    // A long operation runs on the GUI thread: BeginBusy disables the windows against user
+    // input, LetToolkitPaint lets the toolkit handle paint and timer events only (no input),
+    // EndBusy enables the windows again.
+    virtual void BeginBusy() = 0;
+    virtual void LetToolkitPaint() = 0;
+    virtual void EndBusy() = 0;
 };
 
 class CMainFrame : public IProgressSink {
 public:
     static constexpr int kProgressWidth = 300;
     static constexpr int kIndicatorWidth = 50;
+    // The shortest time between two paints that a running operation lets through.
+    static constexpr uint64_t kPaintIntervalMs = 100;
+    using MillisecondClock = std::function<uint64_t()>;
 
     // Reads the view mode from the settings.
     CMainFrame(CPelmiraGUIApp& app, ISettingsStore& settings);
@@ -78,10 +89,14 @@ public:
     void UpdateWorkspaceTitle();
 
     // ---- Progress ----
+    // Shows the bar and disables the windows until EndProgress; the bar and the windows are
+    // painted at once and then at most every kPaintIntervalMs while the operation steps.
     void BeginProgress(const std::string& text);
     // A percentage above 0 sets the position; 0 advances it one step. Nothing without a bar.
     void StepProgress(int percentage);
     void EndProgress();
+    // The clock of the paint interval (a steady clock unless a test sets one).
+    void SetMillisecondClock(MillisecondClock clock) { m_clock = std::move(clock); }
     void Progress(int percentage) override { StepProgress(percentage); }
     void Begin(const std::string& caption) override { BeginProgress(caption); }
     void End() override { EndProgress(); }
@@ -113,12 +128,17 @@ public:
 
 private:
     void LayoutStatusBar();
+    void RemoveProgressPane();
+    void LetToolkitPaint();
 
     CPelmiraGUIApp& m_app;
     ISettingsStore& m_settings;
     IMainFrameWindow* m_pWindow = nullptr;
     CTextProgressCtrl m_progressCtrl;
     bool m_bProgressShown = false;
+    bool m_bBusy = false;
+    MillisecondClock m_clock;
+    uint64_t m_lastPaint = 0;
     std::vector<StatusField> m_statusFields;
     bool m_bTabsShown = false;
     bool m_bAlignLeft = false;

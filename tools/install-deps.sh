@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need (the GUI tests run under Xvfb and
-# look at the windows with xwininfo), and generates the comma-decimal locale that the
+# look at the windows with xwininfo; one runs the program under a window manager and sends it
+# keys with xdotool; the toolbars take their pictures from the desktop's icon theme), and generates the comma-decimal locale that the
 # locale-independence tests select; does nothing when all are present.
 set -euo pipefail
 
@@ -11,7 +12,7 @@ packages=(
   libwxgtk3.2-dev
   locales
   python3 python3-nmea2
-  fonts-dejavu-core x11-utils xauth xvfb
+  fonts-dejavu-core adwaita-icon-theme x11-utils xauth xvfb openbox xdotool
   libcairo2-dev libpango1.0-dev libxml2-dev
 )
 # A locale whose decimal separator is a comma.

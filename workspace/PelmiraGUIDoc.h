@@ -38,6 +38,8 @@
 struct ExportDialogModel;
 class IExportDialogRunner;
 
+class CArchiveException;
+
 class CPelmiraGUIDoc : public CObject {
 public:
     static constexpr const char* kClassName = "CPelmiraGUIDoc";
@@ -87,6 +89,12 @@ public:
     void ResolveWorkspacePaths(const std::string& workspacePath);
     // The text of the one notice when the data files of an opened workspace are missing.
     static std::string MissingDataFileText(const std::string& path);
+    // The notice when the data files of an opened workspace are not found: what is wrong with
+    // the file the workspace names (missing, empty, or not a data file).
+    static std::string DataFileProblemText(const std::string& path);
+    // The notice for a workspace file that cannot be read: the file's path, "Unexpected file
+    // format." and the cause in plain words with its byte offset.
+    static std::string DamagedWorkspaceText(const std::string& path, const CArchiveException& e);
 
     void SetDocumentList(DocumentListSlot slot, IDocumentListArchiver* list) { m_documentLists[slot] = list; }
     void SetClassRegistry(const CClassRegistry* registry) { m_pClassRegistry = registry; }

@@ -105,6 +105,40 @@ TEST_F(MainFrameTest, CaptionOfARunReachesTheBarThroughTheProgressSink)
     EXPECT_EQ(window.progressControls, 0);
 }
 
+// A run disables the windows once, lets the toolkit paint when the bar shows and then at
+// most every 100 ms of steps, and enables the windows at its end.
+TEST_F(MainFrameTest, ARunIsBusyOnceAndPaintsAtMostEveryHundredMilliseconds)
+{
+    auto frame = MakeFrame();
+    frame->OnCreate();
+    uint64_t now = 1000;
+    frame->SetMillisecondClock([&now] { return now; });
+    struct Step {
+        uint64_t at;
+        const char* after; // what the window has seen after the step
+    };
+    const Step steps[] = {
+        {1000, "Bp"}, {1050, "Bp"}, {1099, "Bp"}, {1100, "Bpp"}, {1150, "Bpp"}, {1250, "Bppp"}, {1250, "Bppp"},
+    };
+    frame->BeginProgress("Exporting data...  ");
+    EXPECT_EQ(window.busy, "Bp");
+    int percentage = 1;
+    for (const Step& s : steps) {
+        now = s.at;
+        frame->StepProgress(percentage++);
+        EXPECT_EQ(window.busy, s.after) << "at " << s.at;
+    }
+    // A second begin replaces the pane but stays in the same busy run.
+    now = 1260;
+    frame->BeginProgress("Processing data...  ");
+    EXPECT_EQ(window.busy, "Bpppp");
+    frame->EndProgress();
+    frame->EndProgress();
+    EXPECT_EQ(window.busy, "BppppE");
+    frame->StepProgress(50); // no bar: no paint
+    EXPECT_EQ(window.busy, "BppppE");
+}
+
 TEST_F(MainFrameTest, ProgressCallbackWithoutAMainFrameDoesNothing)
 {
     ASSERT_EQ(theApp.m_pMainFrame, nullptr);

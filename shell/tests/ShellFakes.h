@@ -35,6 +35,9 @@ public:
     void ApplyTheme(const ThemeSettings& t) override { themes.push_back(t.commandBars * 100 + t.dockingPanes * 10 + t.propertyGrid); }
     void RedrawAll() override { ++redraws; }
     bool HasActiveChild() const override { return activeChild; }
+    void BeginBusy() override { busy.push_back('B'); }
+    void LetToolkitPaint() override { busy.push_back('p'); }
+    void EndBusy() override { busy.push_back('E'); }
 
     void Repaint() override {}
     void SetTimer(int, unsigned) override {}
@@ -49,6 +52,7 @@ public:
     std::vector<int> themes;
     int redraws = 0;
     bool activeChild = false;
+    std::string busy; // B begin, p paint let through, E end
 };
 
 class FakeWorkspaceHost : public IWorkspaceHost {

@@ -7,6 +7,7 @@
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/stdpaths.h>
+#include <wx/timer.h>
 
 #include <csignal>
 #include <pthread.h>
@@ -25,6 +26,7 @@ public:
         std::optional<std::string> workspace;
         if (argc > 1)
             workspace = argv[1].utf8_string();
+        m_termRetry.Bind(wxEVT_TIMER, [](wxTimerEvent&) { OnTerminate(SIGTERM); });
         m_shell = std::make_unique<CBriselShell>(theApp);
         return m_shell->InitInstance(wxStandardPaths::Get().GetExecutablePath().utf8_string(), workspace);
     }
@@ -56,7 +58,14 @@ private:
     {
         if (!wxTheApp)
             return;
-        if (wxWindow* top = wxTheApp->GetTopWindow())
+        wxWindow* top = wxTheApp->GetTopWindow();
+        // A long operation holds the documents while the windows are disabled: the close
+        // waits until it has ended.
+        if (top && !top->IsEnabled()) {
+            static_cast<CBriselApp*>(wxTheApp)->m_termRetry.StartOnce(100);
+            return;
+        }
+        if (top)
             top->Close();
         else
             wxTheApp->ExitMainLoop();
@@ -66,6 +75,7 @@ private:
 
     std::unique_ptr<CBriselShell> m_shell;
     bool m_signalInstalled = false;
+    wxTimer m_termRetry;
 };
 
 wxIMPLEMENT_APP(CBriselApp);

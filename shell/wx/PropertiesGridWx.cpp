@@ -1,22 +1,51 @@
 #include "PropertiesGridWx.h"
 
 #include <wx/propgrid/props.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 
 namespace {
 
-// Colour sets of the three grid themes: caption bar, caption text, cells, cell text, lines,
-// margin.
+constexpr int kThemeCount = 3;
+
+// The three grid themes take their colours from the desktop's, so that each is light on a
+// light desktop and dark on a dark one: they differ in the caption bars and the lines only.
 struct GridColours {
-    unsigned char caption[3], captionText[3], cell[3], cellText[3], line[3], margin[3];
-};
-constexpr GridColours kThemes[] = {
-    {{212, 208, 200}, {0, 0, 0}, {255, 255, 255}, {0, 0, 0}, {212, 208, 200}, {212, 208, 200}},
-    {{196, 218, 250}, {0, 45, 150}, {255, 255, 255}, {0, 0, 0}, {169, 199, 240}, {196, 218, 250}},
-    {{60, 60, 64}, {240, 240, 240}, {37, 37, 38}, {220, 220, 220}, {80, 80, 84}, {60, 60, 64}},
+    wxColour caption, captionText, cell, cellText, line, margin, empty;
 };
 
-wxColour ColourOf(const unsigned char (&rgb)[3]) { return wxColour(rgb[0], rgb[1], rgb[2]); }
+// a moved the fraction t of the way to b.
+wxColour Mix(const wxColour& a, const wxColour& b, double t)
+{
+    auto channel = [t](unsigned char x, unsigned char y) {
+        return static_cast<unsigned char>(x + (static_cast<double>(y) - x) * t + 0.5);
+    };
+    return wxColour(channel(a.Red(), b.Red()), channel(a.Green(), b.Green()), channel(a.Blue(), b.Blue()));
+}
+
+GridColours ThemeColours(int theme)
+{
+    auto sys = [](wxSystemColour c) { return wxSystemSettings::GetColour(c); };
+    const wxColour face = sys(wxSYS_COLOUR_BTNFACE);
+    const wxColour window = sys(wxSYS_COLOUR_WINDOW);
+    const wxColour text = sys(wxSYS_COLOUR_WINDOWTEXT);
+    GridColours c{face, sys(wxSYS_COLOUR_BTNTEXT), window, text, face, face, face};
+    switch (theme) {
+    case 1: // tinted with the selection colour
+        c.caption = Mix(window, sys(wxSYS_COLOUR_HIGHLIGHT), 0.25);
+        c.captionText = text;
+        c.line = c.margin = c.caption;
+        break;
+    case 2: // a caption bar with more contrast than the window's face
+        c.caption = Mix(face, text, 0.18);
+        c.captionText = text;
+        c.line = c.margin = Mix(face, text, 0.08);
+        break;
+    default:
+        break;
+    }
+    return c;
+}
 
 wxString FromUtf8(const std::string& text) { return wxString::FromUTF8(text.data(), text.size()); }
 
@@ -88,17 +117,19 @@ void CPropertiesGridWnd::Render()
 
 void CPropertiesGridWnd::SetTheme(int theme)
 {
-    if (theme < 0 || theme >= static_cast<int>(std::size(kThemes)))
+    if (theme < 0 || theme >= kThemeCount)
         theme = 0;
     m_theme = theme;
-    const GridColours& c = kThemes[theme];
-    SetCaptionBackgroundColour(ColourOf(c.caption));
-    SetCaptionTextColour(ColourOf(c.captionText));
-    SetCellBackgroundColour(ColourOf(c.cell));
-    SetCellTextColour(ColourOf(c.cellText));
-    SetLineColour(ColourOf(c.line));
-    SetMarginColour(ColourOf(c.margin));
-    SetEmptySpaceColour(ColourOf(c.cell));
+    const GridColours c = ThemeColours(theme);
+    SetCaptionBackgroundColour(c.caption);
+    SetCaptionTextColour(c.captionText);
+    SetCellBackgroundColour(c.cell);
+    SetCellTextColour(c.cellText);
+    SetLineColour(c.line);
+    SetMarginColour(c.margin);
+    // An empty pane shows the window's background.
+    SetEmptySpaceColour(c.empty);
+    SetBackgroundColour(c.empty);
     Refresh();
 }
 

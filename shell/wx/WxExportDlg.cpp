@@ -4,6 +4,7 @@
 #include "DayCount.h"
 #include "ExportOptions.h"
 #include "InstrumentType.h"
+#include "PelmiraGUIApp.h"
 #include "PelmiraGUIDoc.h"
 
 #include <wx/button.h>
@@ -89,7 +90,7 @@ public:
     {
         wxString message = wxString::FromUTF8(text);
         message.Replace("\r", "\n");
-        wxMessageDialog box(m_parent, message, wxMessageBoxCaptionStr, wxYES_NO | wxICON_QUESTION);
+        wxMessageDialog box(m_parent, message, wxString::FromUTF8(theApp.m_strAppName), wxYES_NO | wxICON_QUESTION);
         return box.ShowModal() == wxID_YES;
     }
 
@@ -169,7 +170,8 @@ CExportDlgWx::CExportDlgWx(wxWindow* parent, CPelmiraGUIDoc& doc, const ExportDi
     destination->Add(new wxTextCtrl(destination->GetStaticBox(), IDC_DESTINATION, wxString::FromUTF8(model.folder),
                                     wxDefaultPosition, wxSize(320, -1)),
                      1, wxALL, 2);
-    destination->Add(new wxButton(destination->GetStaticBox(), IDC_BROWSE, "...", wxDefaultPosition, wxSize(30, -1)),
+    destination->Add(new wxButton(destination->GetStaticBox(), IDC_BROWSE, "...", wxDefaultPosition, wxDefaultSize,
+                                         wxBU_EXACTFIT),
                      0, wxALL, 2);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);

@@ -10,13 +10,17 @@
 #include "WxTextProgressCtrl.h"
 #include "WxWorkspace.h"
 
+#include <wx/app.h>
 #include <wx/artprov.h>
 #include <wx/aui/auibar.h>
+#include <wx/apptrait.h>
+#include <wx/evtloop.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/settings.h>
 #include <wx/statusbr.h>
 #include <wx/utils.h>
+#include <wx/window.h>
 
 namespace {
 
@@ -24,48 +28,61 @@ constexpr int kRecentFileCount = CPelmiraGUIApp::kRecentFileCount;
 
 struct ToolArt {
     int id;
-    const char* art;
+    const char* icon;
 };
 
-// The toolbar pictures, from the toolkit's stock art.
+// The toolbar pictures by meaning, named as the desktop's icon theme names them.
 constexpr ToolArt kToolArt[] = {
-    {ID_FILE_NEW, wxART_NEW},
-    {ID_FILE_OPEN, wxART_FILE_OPEN},
-    {ID_FILE_SAVE_WORKSPACE, wxART_FILE_SAVE},
-    {ID_FILE_OPEN_DATA_FILE, wxART_FOLDER_OPEN},
-    {ID_FILE_LOAD_MEASUREMENT_PLAN, wxART_REPORT_VIEW},
-    {ID_PROCESSING_SETTINGS, wxART_EXECUTABLE_FILE},
-    {ID_PROCESSING_START, wxART_REDO},
-    {ID_FILE_EXPORT_RAW, wxART_FILE_SAVE_AS},
-    {ID_FILE_EXPORT_PROCESSED, wxART_HARDDISK},
-    {ID_MODE_IMPORT, wxART_LIST_VIEW},
-    {ID_MODE_PROCESSING, wxART_REPORT_VIEW},
-    {ID_MODE_HISTORY, wxART_HELP_BOOK},
-    {ID_APP_ABOUT, wxART_INFORMATION},
-    {ID_DATA_FIRST, wxART_GOTO_FIRST},
-    {ID_DATA_PREVIOUS, wxART_GO_BACK},
-    {ID_DATA_PLAY, wxART_GO_FORWARD},
-    {ID_DATA_PAUSE, wxART_MINUS},
-    {ID_DATA_STOP, wxART_CROSS_MARK},
-    {ID_DATA_NEXT, wxART_GO_FORWARD},
-    {ID_DATA_LAST, wxART_GOTO_LAST},
-    {ID_DATA_SELECT_PROFILE, wxART_FIND},
-    {ID_DATA_SELECT_TIMESERIES, wxART_FIND_AND_REPLACE},
-    {ID_DATA_CLEAR_PROFILE_GRAPHS, wxART_DELETE},
-    {ID_DATA_CLEAR_TIMESERIES_GRAPHS, wxART_UNDO},
-    {ID_DATA_SHOW_RAW_PINGS, wxART_TIP},
+    {ID_FILE_NEW, "document-new"},
+    {ID_FILE_OPEN, "document-open"},
+    {ID_FILE_SAVE_WORKSPACE, "document-save"},
+    {ID_FILE_OPEN_DATA_FILE, "folder-open"},
+    {ID_FILE_LOAD_MEASUREMENT_PLAN, "document-revert"},
+    {ID_PROCESSING_SETTINGS, "preferences-system"},
+    {ID_PROCESSING_START, "system-run"},
+    {ID_FILE_EXPORT_RAW, "document-save-as"},
+    {ID_FILE_EXPORT_PROCESSED, "document-send"},
+    {ID_MODE_IMPORT, "go-down"},
+    {ID_MODE_PROCESSING, "view-refresh"},
+    {ID_MODE_HISTORY, "document-open-recent"},
+    {ID_APP_ABOUT, "help-about"},
+    {ID_DATA_FIRST, "go-first"},
+    {ID_DATA_PREVIOUS, "go-previous"},
+    {ID_DATA_PLAY, "media-playback-start"},
+    {ID_DATA_PAUSE, "media-playback-pause"},
+    {ID_DATA_STOP, "media-playback-stop"},
+    {ID_DATA_NEXT, "go-next"},
+    {ID_DATA_LAST, "go-last"},
+    {ID_DATA_SELECT_PROFILE, "zoom-in"},
+    {ID_DATA_SELECT_TIMESERIES, "zoom-fit-best"},
+    {ID_DATA_CLEAR_PROFILE_GRAPHS, "edit-clear"},
+    {ID_DATA_CLEAR_TIMESERIES_GRAPHS, "edit-clear-all"},
+    {ID_DATA_SHOW_RAW_PINGS, "edit-find"},
 };
 
 wxBitmap ToolBitmap(int id)
 {
-    for (const ToolArt& a : kToolArt) {
-        if (a.id != id)
-            continue;
-        wxBitmap bmp = wxArtProvider::GetBitmap(a.art, wxART_TOOLBAR, wxSize(16, 16));
+    if (const char* icon = ToolIconName(id)) {
+        wxBitmap bmp = wxArtProvider::GetBitmap(icon, wxART_TOOLBAR, wxSize(16, 16));
         if (bmp.IsOk())
             return bmp;
     }
     return wxArtProvider::GetBitmap(wxART_MISSING_IMAGE, wxART_TOOLBAR, wxSize(16, 16));
+}
+
+// Lets the toolkit handle the pending events of these categories, in the running event loop
+// or, before the main loop runs, in a temporary one.
+void YieldFor(long categories)
+{
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) {
+        loop->YieldFor(categories);
+        return;
+    }
+    if (!wxTheApp || !wxTheApp->GetTraits())
+        return;
+    std::unique_ptr<wxEventLoopBase> temporary(wxTheApp->GetTraits()->CreateEventLoop());
+    if (temporary)
+        temporary->YieldFor(categories);
 }
 
 // A menu from its table; ITEM_SUBMENU_BEGIN .. ITEM_SUBMENU_END nest.
@@ -132,16 +149,32 @@ private:
 
 } // namespace
 
+const char* ToolIconName(int id)
+{
+    for (const ToolArt& a : kToolArt)
+        if (a.id == id)
+            return a.icon;
+    return nullptr;
+}
+
 CMainFrameWnd::CMainFrameWnd(wxDocManager* manager, CPelmiraGUIApp& app, WxConfigSettings& settings)
     : CMainFrameBase(manager, nullptr, wxID_ANY, wxString::FromUTF8(app.m_strAppName), wxDefaultPosition,
                      wxSize(1000, 700)),
       m_app(app), m_settings(settings), m_frame(std::make_unique<CMainFrame>(app, settings))
 {
     m_frame->SetWindow(this);
+#ifdef __WXGTK__
+    // Without stored decoration sizes (a first start) the toolkit would show the frame only
+    // once the window manager has told them, and GTK then lays the menu bar out in the
+    // unsized window ("gtk_distribute_natural_allocation" criticals). Shown at once, the
+    // frame takes its decorations into account a moment later instead.
+    m_deferShow = false;
+#endif
 }
 
 CMainFrameWnd::~CMainFrameWnd()
 {
+    m_disabler.reset();
     if (m_progressWnd) {
         m_progressWnd->Destroy();
         m_progressWnd = nullptr;
@@ -223,7 +256,10 @@ wxAuiToolBar* CMainFrameWnd::BuildToolBar(const char* name, std::span<const int>
             bar->AddSeparator();
             continue;
         }
-        wxString label = wxStripMenuCodes(wxString::FromUTF8(FindMenuText(id)));
+        // The item's text as its update rule rebuilds it, without mnemonic and shortcut.
+        const CommandUpdate update = m_frame->GetCommandUpdate(id);
+        const char* text = update.text ? update.text->c_str() : FindMenuText(id);
+        wxString label = wxStripMenuCodes(wxString::FromUTF8(text ? text : ""));
         bool check = id == ID_MODE_IMPORT || id == ID_MODE_PROCESSING || id == ID_MODE_HISTORY || id == ID_DATA_PLAY
                      || id == ID_DATA_PAUSE || id == ID_DATA_STOP || id == ID_DATA_SELECT_PROFILE
                      || id == ID_DATA_SELECT_TIMESERIES || id == ID_DATA_SHOW_RAW_PINGS;
@@ -353,6 +389,51 @@ bool CMainFrameWnd::HasActiveChild() const
     return GetActiveChild() != nullptr;
 }
 
+void CMainFrameWnd::PackToolbars()
+{
+    // The shown toolbars of a dock row sit side by side from its start, in their order: a
+    // hidden one leaves no gap.
+    wxAuiPaneInfo* bars[] = {&m_mgr.GetPane("Standard"), &m_mgr.GetPane("Data")};
+    if (!bars[0]->IsOk() || !bars[1]->IsOk() || bars[0]->dock_direction != bars[1]->dock_direction
+        || bars[0]->dock_layer != bars[1]->dock_layer || bars[0]->dock_row != bars[1]->dock_row)
+        return;
+    if (bars[1]->dock_pos < bars[0]->dock_pos)
+        std::swap(bars[0], bars[1]);
+    int at = 0;
+    for (wxAuiPaneInfo* bar : bars) {
+        if (!bar->IsShown())
+            continue;
+        bar->dock_pos = at;
+        const bool horizontal = bar->dock_direction == wxAUI_DOCK_TOP || bar->dock_direction == wxAUI_DOCK_BOTTOM;
+        const wxSize size = bar->window ? bar->window->GetBestSize() : bar->best_size;
+        at += horizontal ? size.x : size.y;
+    }
+}
+
+void CMainFrameWnd::BeginBusy()
+{
+    // Every top-level window, the modal dialog that started the run too: a click or a key
+    // goes nowhere, and the close box is ignored, while the run holds the documents.
+    if (!m_disabler)
+        m_disabler = std::make_unique<wxWindowDisabler>(true);
+}
+
+void CMainFrameWnd::LetToolkitPaint()
+{
+    // Paints, sizes and timers only; the user's input waits (and meets disabled windows).
+    YieldFor(wxEVT_CATEGORY_UI | wxEVT_CATEGORY_TIMER);
+}
+
+void CMainFrameWnd::EndBusy()
+{
+    if (!m_disabler)
+        return;
+    // The input that came during the run reaches the still disabled windows and is dropped,
+    // instead of starting commands once they are enabled.
+    YieldFor(wxEVT_CATEGORY_UI | wxEVT_CATEGORY_TIMER | wxEVT_CATEGORY_USER_INPUT);
+    m_disabler.reset();
+}
+
 void CMainFrameWnd::OnCommand(wxCommandEvent& event)
 {
     const int id = FromWxId(event.GetId());
@@ -388,6 +469,7 @@ void CMainFrameWnd::OnCommand(wxCommandEvent& event)
     case ID_VIEW_TOOLBAR_DATA: {
         wxAuiPaneInfo& pane = m_mgr.GetPane(id == ID_VIEW_TOOLBAR_STANDARD ? "Standard" : "Data");
         pane.Show(!pane.IsShown());
+        PackToolbars();
         m_mgr.Update();
         return;
     }

@@ -16,6 +16,7 @@ class CTextProgressWnd;
 class WxConfigSettings;
 class wxAuiToolBar;
 class wxStatusBar;
+class wxWindowDisabler;
 
 using CMainFrameBase = wxDocParentFrameAny<wxAuiMDIParentFrame>;
 
@@ -47,6 +48,10 @@ public:
     void ApplyTheme(const ThemeSettings& theme) override;
     void RedrawAll() override;
     bool HasActiveChild() const override;
+    void BeginBusy() override;
+    void LetToolkitPaint() override;
+    void EndBusy() override;
+    bool IsBusy() const { return m_disabler != nullptr; }
 
     // Saves the toolbars, the layout and the window placement (the first part of closing).
     void SaveLayout();
@@ -62,6 +67,7 @@ private:
     void OnTabRightDown(wxAuiNotebookEvent& event);
     void OnRecentFile(wxCommandEvent& event);
     void PlaceProgressWindow();
+    void PackToolbars();
 
     CPelmiraGUIApp& m_app;
     WxConfigSettings& m_settings;
@@ -71,12 +77,16 @@ private:
     wxAuiToolBar* m_dataBar = nullptr;
     wxWindow* m_properties = nullptr;
     CTextProgressWnd* m_progressWnd = nullptr;
+    std::unique_ptr<wxWindowDisabler> m_disabler;
     wxMenu* m_recentMenu = nullptr;
     std::vector<StatusField> m_fields;
     int m_messageField = 1;
     bool m_capsOn = false;
     bool m_numOn = false;
 };
+
+// The icon-theme name of a toolbar command's picture; null for a command without one.
+const char* ToolIconName(int id);
 
 // Places the frame as "Settings/Window Position" stores it, then shows it in the stored state
 // (shown normally when nothing is stored).

@@ -7,6 +7,7 @@
 #include <wx/app.h>
 #include <wx/filedlg.h>
 #include <wx/filehistory.h>
+#include <wx/filename.h>
 #include <wx/utils.h>
 
 wxIMPLEMENT_DYNAMIC_CLASS(CWorkspaceWxDoc, wxDocument);
@@ -36,11 +37,21 @@ bool CWorkspaceWxDoc::DoSaveDocument(const wxString& file)
 CWorkspaceWxDoc::PathQuestion CWorkspaceWxDoc::s_askSavePath;
 CWorkspaceWxDoc::PathQuestion CWorkspaceWxDoc::s_askOpenPath;
 
-std::string CWorkspaceWxDoc::AskSavePath(const std::string& defaultName)
+std::string CWorkspaceWxDoc::SaveAsFolder() const
+{
+    if (!GetFilename().empty())
+        return wxPathOnly(GetFilename()).utf8_string();
+    wxFileHistory* history = GetDocumentManager() ? GetDocumentManager()->GetFileHistory() : nullptr;
+    if (history && history->GetCount() > 0)
+        return wxPathOnly(history->GetHistoryFile(0)).utf8_string();
+    return {};
+}
+
+std::string CWorkspaceWxDoc::AskSavePath(const std::string& defaultName, const std::string& folder)
 {
     if (s_askSavePath)
         return s_askSavePath(defaultName);
-    wxFileDialog dialog(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, "Save As", wxString(),
+    wxFileDialog dialog(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, "Save As", wxString::FromUTF8(folder),
                         wxString::FromUTF8(defaultName), wxString("Workspaces (*.qpw)|") + WxWorkspaceHost::kWorkspaceFilter,
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK)
@@ -62,7 +73,7 @@ std::string CWorkspaceWxDoc::AskOpenPath()
 
 bool CWorkspaceWxDoc::SaveAs()
 {
-    std::string path = AskSavePath(wxFileNameFromPath(GetFilename()).utf8_string());
+    std::string path = AskSavePath(wxFileNameFromPath(GetFilename()).utf8_string(), SaveAsFolder());
     if (path.empty())
         return false;
     if (std::filesystem::path(path).extension().empty())
@@ -79,7 +90,10 @@ bool CWorkspaceWxDoc::SaveAs()
 
 wxFileHistory* CBriselDocManager::OnCreateFileHistory()
 {
-    return new wxFileHistory(CPelmiraGUIApp::kRecentFileCount, ToWxId(ID_FILE_MRU_FILE1));
+    auto* history = new wxFileHistory(CPelmiraGUIApp::kRecentFileCount, ToWxId(ID_FILE_MRU_FILE1));
+    // Every entry with its full path, also those in the folder of the first one.
+    history->SetMenuPathStyle(wxFH_PATH_SHOW_ALWAYS);
+    return history;
 }
 
 WxWorkspaceHost::WxWorkspaceHost(wxDocManager& manager, CPelmiraGUIApp& app)
@@ -178,7 +192,7 @@ bool WxWorkspaceHost::LoadDataFile(const std::string& dataPath)
     if (dataPath.empty())
         return true;
     if (!doc->FindDataFiles(dataPath)) {
-        m_app.Notices().Notice(CPelmiraGUIDoc::MissingDataFileText(dataPath), NOTICE_WARNING);
+        m_app.Notices().Notice(CPelmiraGUIDoc::DataFileProblemText(dataPath), NOTICE_WARNING);
         return false;
     }
     // Loading the data documents comes with them.

@@ -33,7 +33,11 @@ public:
     using PathQuestion = std::function<std::string(const std::string& defaultName)>;
     static PathQuestion s_askSavePath;
     static PathQuestion s_askOpenPath;
-    static std::string AskSavePath(const std::string& defaultName);
+    // folder: where the dialog opens.
+    static std::string AskSavePath(const std::string& defaultName, const std::string& folder);
+    // The folder Save As opens in: the workspace's own, or for a new one the folder of the
+    // workspace used last (the first recent entry); empty when there is none.
+    std::string SaveAsFolder() const;
     static std::string AskOpenPath();
 
     std::unique_ptr<CPelmiraGUIDoc> m_doc;

@@ -328,3 +328,68 @@ TEST(ClassRegistry, UnknownNameThrowsWithNameAndOffset)
 }
 
 } // namespace
+
+namespace {
+
+// The data file a workspace names, and what the notice says is wrong with it.
+TEST(WorkspaceFile, TheDataFileNoticeSaysWhatIsWrongWithTheFile)
+{
+    TempFolder folder;
+    testsupport::WriteFileBytes(folder / "empty.skq", std::vector<uint8_t>{});
+    testsupport::WriteFileBytes(folder / "notes.txt", std::vector<uint8_t>{'h', 'i'});
+    std::filesystem::create_directories(folder / "run.skq");
+    struct Case {
+        const char* name;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"gone.skq", "The data file of this workspace cannot be found:\n"},
+        {"empty.skq", "The data file of this workspace exists but is empty:\n"},
+        {"notes.txt", "The data file of this workspace is not a data file:\n"},
+        {"run.skq", "The data file of this workspace is not a file:\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = (folder / c.name).string();
+        CPelmiraGUIDoc doc;
+        EXPECT_FALSE(doc.FindDataFiles(path)) << c.name;
+        EXPECT_EQ(CPelmiraGUIDoc::DataFileProblemText(path), c.text + path) << c.name;
+    }
+}
+
+// A damaged workspace: the path, the refusal, and where the file fails in plain words.
+TEST(WorkspaceFile, ADamagedWorkspaceSaysWhereItFailsInPlainWords)
+{
+    const std::vector<uint8_t> bytes = FilledBytes();
+    struct Case {
+        size_t keep; // bytes of the valid file that are left
+        const char* cause;
+    };
+    const Case cases[] = {
+        {0, "The file ends early, at byte 0."},
+        {3, "The file ends early, at byte 0."},
+        {4, "The file ends early, at byte 4."},
+        {66, "The file ends early, at byte 66."},
+        {100, "The length at byte 66 is more than the rest of the file holds."},
+        {bytes.size() - 1, nullptr}, // somewhere before the end
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        const std::string path = (folder / "bad.qpw").string();
+        testsupport::WriteFileBytes(path, std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(c.keep)));
+        RecordingNotices notices;
+        CPelmiraGUIDoc doc(notices);
+        EXPECT_FALSE(doc.LoadWorkspaceFile(path)) << c.keep;
+        ASSERT_EQ(notices.texts.size(), 1u) << c.keep;
+        const std::string head = path + "\nUnexpected file format.\n";
+        EXPECT_EQ(notices.texts[0].substr(0, head.size()), head) << c.keep;
+        const std::string cause = notices.texts[0].substr(std::min(head.size(), notices.texts[0].size()));
+        if (c.cause) {
+            EXPECT_EQ(cause, c.cause) << c.keep;
+        }
+        EXPECT_EQ(cause.find("archive"), std::string::npos) << c.keep << ": " << cause;
+        EXPECT_EQ(cause.find("reading"), std::string::npos) << c.keep << ": " << cause;
+        EXPECT_EQ(cause.substr(0, 4), "The ") << c.keep << ": " << cause;
+    }
+}
+
+} // namespace

@@ -5,6 +5,7 @@
 #include "WxTextProgressCtrl.h"
 #include "WxWorkspace.h"
 
+#include <wx/artprov.h>
 #include <wx/aui/auibar.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
@@ -12,6 +13,8 @@
 #include <wx/settings.h>
 #include <wx/statusbr.h>
 #include <wx/utils.h>
+
+#include <set>
 
 namespace {
 
@@ -121,6 +124,56 @@ TEST_F(ShellGuiTest, ToolbarsPaneAndStatusFieldsAreLaidOut)
     EXPECT_EQ(Frame()->GetStatusBarPane(), 1);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(status->GetStatusStyle(i), wxSB_FLAT);
+}
+
+// Hiding "Standard" moves "Data" to the start of the row; showing it again puts it back in
+// front of "Data".
+TEST_F(ShellGuiTest, HidingTheStandardToolbarMovesDataIntoItsPlace)
+{
+    ASSERT_TRUE(Start());
+    wxAuiToolBar* standard = Frame()->StandardBar();
+    wxAuiToolBar* data = Frame()->DataBar();
+    const wxPoint start = standard->GetPosition();
+    ASSERT_GT(data->GetPosition().x, start.x);
+    auto toggle = [this] {
+        wxCommandEvent event(wxEVT_MENU, ToWxId(ID_VIEW_TOOLBAR_STANDARD));
+        Frame()->GetEventHandler()->ProcessEvent(event);
+        PumpEvents();
+    };
+    toggle();
+    EXPECT_FALSE(standard->IsShown());
+    EXPECT_EQ(data->GetPosition(), start);
+    toggle();
+    EXPECT_TRUE(standard->IsShown());
+    EXPECT_EQ(standard->GetPosition(), start);
+    EXPECT_GE(data->GetPosition().x, standard->GetRect().GetRight());
+}
+
+// Each toolbar button shows a picture of the desktop's icon theme, one name per command, and
+// has the command's item text (as its update rule rebuilds it) without mnemonic as its tip.
+TEST_F(ShellGuiTest, ToolbarButtonsTakeThemeIconsAndTheItemTextAsTip)
+{
+    ASSERT_TRUE(Start());
+    std::set<std::string> names;
+    for (wxAuiToolBar* bar : {Frame()->StandardBar(), Frame()->DataBar()}) {
+        for (size_t i = 0; i < bar->GetToolCount(); ++i) {
+            wxAuiToolBarItem* tool = bar->FindToolByIndex(static_cast<int>(i));
+            if (tool->GetKind() == wxITEM_SEPARATOR)
+                continue;
+            const int id = FromWxId(tool->GetId());
+            const char* icon = ToolIconName(id);
+            ASSERT_NE(icon, nullptr) << id;
+            EXPECT_TRUE(names.insert(icon).second) << icon << " twice";
+            EXPECT_TRUE(wxArtProvider::GetBitmap(icon, wxART_TOOLBAR, wxSize(16, 16)).IsOk())
+                << icon << " is not in the icon theme";
+            EXPECT_TRUE(tool->GetBitmapBundle().IsOk()) << icon;
+            const CommandUpdate update = Frame()->Frame().GetCommandUpdate(id);
+            const std::string text = update.text ? *update.text : FindMenuText(id);
+            EXPECT_EQ(tool->GetShortHelp().utf8_string(), wxStripMenuCodes(wxString::FromUTF8(text)).utf8_string());
+        }
+    }
+    EXPECT_EQ(Frame()->StandardBar()->FindTool(ToWxId(ID_APP_ABOUT))->GetShortHelp(), "About Brisel...");
+    EXPECT_EQ(Frame()->StandardBar()->FindTool(ToWxId(ID_FILE_NEW))->GetShortHelp(), "New Workspace");
 }
 
 TEST_F(ShellGuiTest, ProgressRunAddsTheBarFieldAndEndRemovesIt)

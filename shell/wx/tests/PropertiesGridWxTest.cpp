@@ -15,8 +15,11 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
+#include <wx/settings.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -254,6 +257,47 @@ TEST_F(ShellGuiTest, MainFrameHoldsThePropertiesGrid)
 
     Stop();
     EXPECT_EQ(model.GetView(), nullptr);
+}
+
+// Pixel probes of the empty Properties pane in each theme: the window's background of the
+// desktop, never a colour of its own.
+TEST_F(ShellGuiTest, AnEmptyPropertiesPaneShowsTheWindowBackgroundInEachTheme)
+{
+    ASSERT_TRUE(Start());
+    CPropertiesGridWnd* wnd = GetPropertiesWindow(CPropertiesGrid::GetInstance());
+    ASSERT_NE(wnd, nullptr);
+    ASSERT_EQ(wnd->GetRoot()->GetChildCount(), 0u);
+    const wxColour face = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
+    auto grab = [wnd] {
+        const wxSize size = wnd->GetClientSize();
+        wxBitmap bitmap(size.x, size.y, 24);
+        {
+            wxMemoryDC dc(bitmap);
+            wxClientDC client(wnd);
+            dc.Blit(0, 0, size.x, size.y, &client, 0, 0);
+        }
+        return bitmap.ConvertToImage();
+    };
+    auto at = [](const wxImage& im, int x, int y) { return wxColour(im.GetRed(x, y), im.GetGreen(x, y), im.GetBlue(x, y)); };
+    for (int command : {ID_THEME_1, ID_THEME_2, ID_THEME_3}) {
+        wxCommandEvent event(wxEVT_MENU, ToWxId(command));
+        Frame()->GetEventHandler()->ProcessEvent(event);
+        const wxSize size = wnd->GetClientSize();
+        ASSERT_GT(size.x, 20) << command;
+        ASSERT_GT(size.y, 20) << command;
+        const wxPoint probes[] = {{size.x / 2, size.y / 2}, {5, size.y - 5}, {size.x - 5, 5}};
+        // The X server shows the window in its own time.
+        wxImage image = grab();
+        for (int attempt = 0; attempt < 200 && at(image, size.x / 2, size.y / 2) != face; ++attempt) {
+            wxMilliSleep(10);
+            PumpEvents();
+            wnd->Refresh();
+            wnd->Update();
+            image = grab();
+        }
+        for (const wxPoint& p : probes)
+            EXPECT_EQ(at(image, p.x, p.y).GetAsString(wxC2S_HTML_SYNTAX), face.GetAsString(wxC2S_HTML_SYNTAX)) << command << " at " << p.x << "," << p.y;
+    }
 }
 
 TEST_F(PropertiesWindow, DividerAtHalfTheWidth)

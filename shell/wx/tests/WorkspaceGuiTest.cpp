@@ -201,6 +201,29 @@ TEST_F(WorkspaceGuiTest, ClosingTheProgramOffersAModifiedWorkspaceOnce)
     EXPECT_TRUE(m_notices.texts.empty());
 }
 
+// Cancel on the save prompt of Open Workspace keeps the modified workspace as it is: the other
+// one does not open and nothing is discarded.
+TEST_F(WorkspaceGuiTest, CancelOnOpensSavePromptChangesNothing)
+{
+    ASSERT_TRUE(Start());
+    const std::string other = WorkspacePath("other.qpw");
+    ASSERT_TRUE(theApp.m_pWorkspaceDoc->SaveWorkspaceFile(other));
+    const std::string kept = WorkspacePath("kept.qpw");
+    AnswerSaveAs(kept);
+    Command(ID_FILE_SAVE_WORKSPACE_AS);
+    CPelmiraGUIDoc* doc = theApp.m_pWorkspaceDoc;
+    doc->m_viewSettings.m_PlaybackRate = 55;
+    WorkspaceWxDoc()->Modify(true);
+    CWorkspaceWxDoc::s_askOpenPath = [other](const std::string&) { return other; };
+    wxTEST_DIALOG(Command(ID_FILE_OPEN), wxExpectModal<wxMessageDialog>(wxID_CANCEL));
+    EXPECT_EQ(theApp.m_pWorkspaceDoc, doc);
+    EXPECT_EQ(doc->m_viewSettings.m_PlaybackRate, 55);
+    ASSERT_NE(WorkspaceWxDoc(), nullptr);
+    EXPECT_TRUE(WorkspaceWxDoc()->IsModified());
+    EXPECT_EQ(Title(), "Brisel - [kept.qpw] - v1.17.11");
+    EXPECT_TRUE(m_notices.texts.empty());
+}
+
 TEST_F(WorkspaceGuiTest, RefusedWorkspacesOpenNothing)
 {
     ASSERT_TRUE(Start());
@@ -233,6 +256,45 @@ TEST_F(WorkspaceGuiTest, RefusedWorkspacesOpenNothing)
     }
 }
 
+// The one notice of a reopened workspace whose data file cannot be used says what is wrong
+// with that file.
+TEST_F(WorkspaceGuiTest, AnUnusableDataFileGivesOneNoticeSayingWhatIsWrong)
+{
+    const std::filesystem::path folder = std::filesystem::path(WorkspacePath("data"));
+    std::filesystem::create_directories(folder);
+    std::FILE* empty = std::fopen((folder / "empty.skq").string().c_str(), "wb");
+    ASSERT_NE(empty, nullptr);
+    std::fclose(empty);
+    std::FILE* text = std::fopen((folder / "notes.txt").string().c_str(), "wb");
+    ASSERT_NE(text, nullptr);
+    std::fputs("not a data file", text);
+    std::fclose(text);
+    struct Case {
+        const char* name;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"gone.skq", "cannot be found"},
+        {"empty.skq", "exists but is empty"},
+        {"notes.txt", "is not a data file"},
+    };
+    for (const Case& c : cases) {
+        m_notices.texts.clear();
+        ASSERT_TRUE(Start()) << c.name;
+        const std::string data = (folder / c.name).string();
+        theApp.m_pWorkspaceDoc->m_strDataFilePath = data;
+        const std::string path = WorkspacePath("ws.qpw");
+        ASSERT_TRUE(theApp.m_pWorkspaceDoc->SaveWorkspaceFile(path));
+        WorkspaceWxDoc()->Modify(false);
+        Stop();
+        EXPECT_FALSE(Start(path)) << c.name;
+        ASSERT_EQ(m_notices.texts.size(), 1u) << c.name;
+        EXPECT_NE(m_notices.texts[0].find(c.says), std::string::npos) << c.name << ": " << m_notices.texts[0];
+        EXPECT_NE(m_notices.texts[0].find(data), std::string::npos) << c.name;
+        Stop();
+    }
+}
+
 TEST_F(WorkspaceGuiTest, MissingDataFilesGiveOneNoticeNamingThePath)
 {
     ASSERT_TRUE(Start());
@@ -244,6 +306,48 @@ TEST_F(WorkspaceGuiTest, MissingDataFilesGiveOneNoticeNamingThePath)
     EXPECT_FALSE(Start(path));
     ASSERT_EQ(m_notices.texts.size(), 1u);
     EXPECT_NE(m_notices.texts[0].find("/nowhere/run.skq"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// The recent list names every workspace by its full path, also those that share a folder.
+TEST_F(WorkspaceGuiTest, TheRecentListShowsFullPathsAndSaveAsOpensInTheLastFolder)
+{
+    ASSERT_TRUE(Start());
+    const std::string first = WorkspacePath("first.qpw");
+    const std::string folder = std::filesystem::path(first).parent_path().string();
+    const std::string beside = folder + "/beside.qpw";
+    const std::string other = WorkspacePath("other.qpw");
+    ASSERT_EQ(static_cast<CWorkspaceWxDoc*>(WorkspaceWxDoc())->SaveAsFolder(), ""); // nothing used yet
+    struct Case {
+        std::string saved;
+        std::vector<std::string> listed; // newest first
+    };
+    const Case cases[] = {
+        {first, {first}},
+        {beside, {beside, first}},
+        {other, {other, beside, first}},
+    };
+    for (const Case& c : cases) {
+        // A new workspace's Save As opens where the last one was used.
+        ASSERT_NE(theApp.OpenDocumentFile(nullptr), nullptr);
+        auto* doc = static_cast<CWorkspaceWxDoc*>(WorkspaceWxDoc());
+        if (c.saved != first) {
+            EXPECT_EQ(doc->SaveAsFolder(), std::filesystem::path(c.listed[1]).parent_path().string()) << c.saved;
+        }
+        AnswerSaveAs(c.saved);
+        Command(ID_FILE_SAVE_WORKSPACE_AS);
+        // A saved one's opens in its own folder.
+        EXPECT_EQ(doc->SaveAsFolder(), std::filesystem::path(c.saved).parent_path().string()) << c.saved;
+        wxMenu* menu = Frame()->RecentFilesMenu();
+        ASSERT_EQ(menu->GetMenuItemCount(), c.listed.size()) << c.saved;
+        for (size_t i = 0; i < c.listed.size(); ++i) {
+            const std::string label = menu->FindItemByPosition(i)->GetItemLabelText().utf8_string();
+            EXPECT_NE(label.find(c.listed[i]), std::string::npos) << c.saved << ": " << label;
+        }
+    }
 }
 
 } // namespace

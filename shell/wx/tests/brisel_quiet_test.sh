@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# The real program as a user meets it on a desktop (a window manager on Xvfb): a first start,
+# every menu opened, each dialog that exists opened and cancelled, and the close; the
+# program writes nothing on stderr. Runs itself under Xvfb when there is no display.
+set -euo pipefail
+brisel=$1
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-noreset -screen 0 1280x1024x24" "$0" "$@"
+fi
+
+work=$(mktemp -d)
+export HOME=$work/home XDG_CONFIG_HOME=$work/config
+mkdir -p "$HOME"
+# A desktop has a session bus for the file dialogs' settings; this virtual one keeps them in
+# memory instead of warning that it cannot reach one.
+export GSETTINGS_BACKEND=memory
+openbox >/dev/null 2>&1 &
+wm=$!
+pid=
+cleanup() {
+  [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null || true
+  kill "$wm" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  echo "--- stderr:"
+  cat "$work/stderr" 2>/dev/null || true
+  exit 1
+}
+
+# The window whose name is exactly the text, waited for; prints its id.
+wait_window() {
+  for _ in $(seq 1 100); do
+    id=$(xdotool search --onlyvisible --name "^($1)\$" 2>/dev/null | head -n 1 || true)
+    if [ -n "$id" ]; then
+      echo "$id"
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+
+"$brisel" >"$work/stdout" 2>"$work/stderr" &
+pid=$!
+main=$(wait_window "Brisel - \[Untitled1\] - v1.17.11") || fail "no main window"
+sleep 0.5
+
+keys() {
+  xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main"
+  xdotool key --delay 150 "$@"
+  sleep 0.4
+}
+
+# Each menu: the first one through its mnemonic, the others with the arrow key.
+keys alt+f Right Right Right Right Escape
+# The dialogs: Export Raw Data, Export Processed Data, Open Workspace, Save Workspace As.
+# "Ra&w" shares its letter with "Recent &Workspaces": the letter selects, Return chooses.
+for item in "w Return" "t"; do
+  # shellcheck disable=SC2086
+  keys alt+f $item
+  wait_window "Export (Raw|Processed) Data" >/dev/null || fail "no export dialog for $item"
+  sleep 0.3
+  xdotool key Escape
+  sleep 0.4
+done
+keys ctrl+o
+wait_window "Open" >/dev/null || fail "no Open dialog"
+sleep 0.3
+xdotool key Escape
+sleep 0.4
+keys alt+f a
+wait_window "Save As" >/dev/null || fail "no Save As dialog"
+sleep 0.3
+xdotool key Escape
+sleep 0.4
+
+# The close box (SIGTERM closes the main window as the box does).
+kill -TERM "$pid"
+status=0
+wait "$pid" || status=$?
+pid=
+[ "$status" -eq 0 ] || fail "brisel ended with status $status"
+[ ! -s "$work/stderr" ] || fail "brisel wrote on stderr"
+echo "PASS"
