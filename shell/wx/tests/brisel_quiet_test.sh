@@ -14,6 +14,9 @@ mkdir -p "$HOME"
 # A desktop has a session bus for the file dialogs' settings; this virtual one keeps them in
 # memory instead of warning that it cannot reach one.
 export GSETTINGS_BACKEND=memory
+# A sanitizer build's leak checker lists the suppressions it used on stderr at exit: that is
+# the test build speaking, not the program.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0"
 openbox >/dev/null 2>&1 &
 wm=$!
 pid=
