@@ -60,26 +60,32 @@ keys() {
 
 # Each menu: the first one through its mnemonic, the others with the arrow key.
 keys alt+f Right Right Right Right Escape
+sleep 0.5
+
+# Opens a dialog with the keys and closes it again. On a slow build (the sanitizers) a key can
+# arrive before its menu is up, so a dialog that does not come is asked for again, after
+# Escape has closed whatever menu was left open.
+dialog() {
+  local pattern=$1; shift
+  for _ in 1 2 3; do
+    keys "$@"
+    if wait_window "$pattern" >/dev/null; then
+      sleep 0.3
+      xdotool key Escape
+      sleep 0.5
+      return 0
+    fi
+    xdotool key Escape Escape
+    sleep 1
+  done
+  fail "no dialog \"$pattern\" for keys $*"
+}
 # The dialogs: Export Raw Data, Export Processed Data, Open Workspace, Save Workspace As.
 # "Ra&w" shares its letter with "Recent &Workspaces": the letter selects, Return chooses.
-for item in "w Return" "t"; do
-  # shellcheck disable=SC2086
-  keys alt+f $item
-  wait_window "Export (Raw|Processed) Data" >/dev/null || fail "no export dialog for $item"
-  sleep 0.3
-  xdotool key Escape
-  sleep 0.4
-done
-keys ctrl+o
-wait_window "Open" >/dev/null || fail "no Open dialog"
-sleep 0.3
-xdotool key Escape
-sleep 0.4
-keys alt+f a
-wait_window "Save As" >/dev/null || fail "no Save As dialog"
-sleep 0.3
-xdotool key Escape
-sleep 0.4
+dialog "Export Raw Data" alt+f w Return
+dialog "Export Processed Data" alt+f t
+dialog "Open" ctrl+o
+dialog "Save As" alt+f a
 
 # The close box (SIGTERM closes the main window as the box does).
 kill -TERM "$pid"
