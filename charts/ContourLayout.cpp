@@ -8,7 +8,7 @@ std::vector<LegendBand> LegendBands(int barHeight, double lineHeight)
 {
     std::vector<LegendBand> bands;
     if (barHeight <= 0 || !(barHeight >= 2.0 * lineHeight)) return bands;
-    // Single precision, as the bar has always been divided: the band edges are the same pixels on every surface.
+    // The band height in single precision; each band edge truncates to a row.
     const float rowsPerBand = static_cast<float>(barHeight) / static_cast<float>(kContourLevels);
     bands.reserve(kContourLevels);
     for (int i = 0; i < kContourLevels; ++i) {
