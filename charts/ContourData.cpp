@@ -256,7 +256,7 @@ void CContourData::GetCellRect(ChartRect* out, int* colorIndex, int i, int j) co
 int CContourData::ColorIndexOf(double value) const
 {
     if (value == kNoData || std::isnan(value))
-        return kLevels;
+        return kContourNoDataLevel;
     if (!(m_dZStep > 0.0) || !std::isfinite(m_dZStep))
         return value <= m_dZMin ? 0 : kLevels - 1;
     const int k = CheckedFloatToInt<int>((value - m_dZMin) / m_dZStep);

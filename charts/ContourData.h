@@ -6,6 +6,7 @@
 #pragma once
 
 #include "ChartEngine.h"
+#include "ContourColors.h"
 #include "SystemTime.h"
 #include "WinTypes.h"
 
@@ -37,7 +38,7 @@ float RoundScaleDown(float x);
 
 class CContourData {
 public:
-    static constexpr int kLevels = 64;        // colour levels; level 64 is "no data"
+    static constexpr int kLevels = kContourLevels; // colour levels; level 64 is "no data"
     static constexpr float kNoData = -99999.0f;
     static constexpr int kSpare = 10;         // spare columns and rows the buffers hold
 
