@@ -30,10 +30,9 @@ void HideLegend(HCHART h)
     ChartSetArray(h, kLegendSubsets, &none, 1);
 }
 
-// One row of the quantity table: codes first..last share the texts; a name with %d counts
-// the beams from 1.
+// One row of the quantity table; a code without a colour range reads 0 .. 0.
 struct QuantityRow {
-    int first, last;
+    int code;
     const char* name;
     const char* unit;
     const char* leftLabel;
@@ -45,43 +44,43 @@ constexpr const char* kDistance = "Distance (m)";
 constexpr const char* kFrequency = "Frequency (Hz)";
 
 constexpr QuantityRow kQuantities[] = {
-    {0, 0, "Speed", " (m/s)", kDistance, true, 0, 2},
-    {1, 1, "Direction", " (degrees)", kDistance, true, 0, 360},
-    {2, 2, "East velocity", " (m/s)", kDistance, true, -2, 2},
-    {3, 3, "North velocity", " (m/s)", kDistance, true, -2, 2},
-    {4, 4, "Up velocity", " (m/s)", kDistance, true, -0.5, 0.5},
-    {5, 5, "X velocity", " (m/s)", kDistance, true, -2, 2},
-    {6, 6, "Y velocity", " (m/s)", kDistance, true, -2, 2},
-    {7, 7, "Z velocity", " (m/s)", kDistance, true, -0.5, 0.5},
-    {8, 8, "Velocity along Beam 1", " (m/s)", kDistance, true, -2, 2},
-    {9, 9, "Velocity along Beam 2", " (m/s)", kDistance, true, -2, 2},
-    {10, 10, "Velocity along Beam 3", " (m/s)", kDistance, true, -2, 2},
-    {11, 11, "Velocity along Beam 4", " (m/s)", kDistance, true, -2, 2},
-    {12, 12, "Signal strength Beam 1", " (dB)", kDistance, true, 0, 5},
-    {13, 13, "Signal strength Beam 2", " (dB)", kDistance, true, 0, 5},
-    {14, 14, "Signal strength Beam 3", " (dB)", kDistance, true, 0, 5},
-    {15, 15, "Signal strength Beam 4", " (dB)", kDistance, true, 0, 5},
-    {16, 16, "Average signal strength", " (dB)", kDistance, true, 0, 5},
-    {17, 17, "Signal strength Beam 1", " (counts)", kDistance, true, 0, 200},
-    {18, 18, "Signal strength Beam 2", " (counts)", kDistance, true, 0, 200},
-    {19, 19, "Signal strength Beam 3", " (counts)", kDistance, true, 0, 200},
-    {20, 20, "Signal strength Beam 4", " (counts)", kDistance, true, 0, 200},
-    {21, 21, "Average signal strength", " (counts)", kDistance, true, 0, 200},
-    {22, 22, "Correlation Beam 1", " (%)", kDistance, false, 0, 0},
-    {23, 23, "Correlation Beam 2", " (%)", kDistance, false, 0, 0},
-    {24, 24, "Correlation Beam 3", " (%)", kDistance, false, 0, 0},
-    {25, 25, "Correlation Beam 4", " (%)", kDistance, false, 0, 0},
-    {26, 26, "Average correlation", " (%)", kDistance, false, 0, 0},
-    {230, 230, "Spectrogram", " (m2/Hz)", kFrequency, true, 0, 1},
-    {231, 231, "Frequency diagram", "", kFrequency, true, 0, 1},
-    {235, 235, "Dir Spectrum", " (degrees)", kFrequency, true, 0, 360},
-    {236, 236, "Dir Spread", " (degrees)", kFrequency, true, 0, 90},
+    {0, "Speed", " (m/s)", kDistance, true, 0, 2},
+    {1, "Direction", " (degrees)", kDistance, true, 0, 360},
+    {2, "East velocity", " (m/s)", kDistance, true, -2, 2},
+    {3, "North velocity", " (m/s)", kDistance, true, -2, 2},
+    {4, "Up velocity", " (m/s)", kDistance, true, -0.5, 0.5},
+    {5, "X velocity", " (m/s)", kDistance, true, -2, 2},
+    {6, "Y velocity", " (m/s)", kDistance, true, -2, 2},
+    {7, "Z velocity", " (m/s)", kDistance, true, -0.5, 0.5},
+    {8, "Velocity along Beam 1", " (m/s)", kDistance, true, -2, 2},
+    {9, "Velocity along Beam 2", " (m/s)", kDistance, true, -2, 2},
+    {10, "Velocity along Beam 3", " (m/s)", kDistance, true, -2, 2},
+    {11, "Velocity along Beam 4", " (m/s)", kDistance, true, -2, 2},
+    {12, "Signal strength Beam 1", " (dB)", kDistance, true, 0, 5},
+    {13, "Signal strength Beam 2", " (dB)", kDistance, true, 0, 5},
+    {14, "Signal strength Beam 3", " (dB)", kDistance, true, 0, 5},
+    {15, "Signal strength Beam 4", " (dB)", kDistance, true, 0, 5},
+    {16, "Average signal strength", " (dB)", kDistance, true, 0, 5},
+    {17, "Signal strength Beam 1", " (counts)", kDistance, true, 0, 200},
+    {18, "Signal strength Beam 2", " (counts)", kDistance, true, 0, 200},
+    {19, "Signal strength Beam 3", " (counts)", kDistance, true, 0, 200},
+    {20, "Signal strength Beam 4", " (counts)", kDistance, true, 0, 200},
+    {21, "Average signal strength", " (counts)", kDistance, true, 0, 200},
+    {22, "Correlation Beam 1", " (%)", kDistance, false, 0, 0},
+    {23, "Correlation Beam 2", " (%)", kDistance, false, 0, 0},
+    {24, "Correlation Beam 3", " (%)", kDistance, false, 0, 0},
+    {25, "Correlation Beam 4", " (%)", kDistance, false, 0, 0},
+    {26, "Average correlation", " (%)", kDistance, false, 0, 0},
+    {230, "Spectrogram", " (m2/Hz)", kFrequency, true, 0, 1},
+    {231, "Frequency diagram", "", kFrequency, true, 0, 1},
+    {235, "Dir Spectrum", " (degrees)", kFrequency, true, 0, 360},
+    {236, "Dir Spread", " (degrees)", kFrequency, true, 0, 90},
 };
 
 const QuantityRow* FindQuantity(int q)
 {
     for (const QuantityRow& r : kQuantities)
-        if (q >= r.first && q <= r.last)
+        if (r.code == q)
             return &r;
     return nullptr;
 }
@@ -102,10 +101,8 @@ void CPEContourGraph::SetDefaultRanges()
     for (const QuantityRow& r : kQuantities) {
         if (!r.hasRange)
             continue;
-        for (int q = r.first; q <= r.last; ++q) {
-            m_defaultZMin[q] = r.zMin;
-            m_defaultZMax[q] = r.zMax;
-        }
+        m_defaultZMin[r.code] = r.zMin;
+        m_defaultZMax[r.code] = r.zMax;
     }
 }
 
