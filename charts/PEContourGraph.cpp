@@ -14,15 +14,6 @@ using namespace chartprop;
 
 namespace {
 
-void SetDouble(HCHART h, int prop, double v) { ChartSetArray(h, prop, &v, 1); }
-
-double GetDouble(HCHART h, int prop)
-{
-    double v = 0.0;
-    ChartGetArray(h, prop, &v, 1);
-    return v;
-}
-
 // The engine draws a legend of the subsets unless told there is none.
 void HideLegend(HCHART h)
 {
@@ -163,7 +154,7 @@ void CPEContourGraph::WriteFrameY(int points)
         ChartSetArray(h, kYData, nullptr, 0);
         return;
     }
-    const double leftMin = GetDouble(h, kYMin), leftMax = GetDouble(h, kYMax);
+    const double leftMin = GetChartDouble(h, kYMin), leftMax = GetChartDouble(h, kYMax);
     // Subset 0 spans the left axis, the others the data range; even points at the top.
     std::vector<float> y(static_cast<size_t>(subsets) * static_cast<size_t>(points));
     for (size_t k = 0; k < y.size(); ++k) {
@@ -247,7 +238,7 @@ BOOL CPEContourGraph::LoadProfileData(CContTSDoc* doc)
     ChartSetArray(h, kXDates, x.data(), static_cast<int>(total));
     ChartSetArray(h, kYData, y.data(), static_cast<int>(total));
     SetXScale(1, 3, start.GetDateMs(), end.GetDateMs());
-    SetDouble(h, kXBreakStep, 2.5 * doc->GetMeasurementIntervalDays());
+    SetChartDouble(h, kXBreakStep, 2.5 * doc->GetMeasurementIntervalDays());
     Rebuild();
     return TRUE;
 }
@@ -302,7 +293,7 @@ BOOL CPEContourGraph::LoadSpectrumData(CBurstTSProcDoc* doc)
     ChartSetArray(h, kXDates, x.data(), static_cast<int>(x.size()));
     ChartSetArray(h, kYData, y.data(), static_cast<int>(y.size()));
     SetXScale(1, 3, start.GetDateMs(), end.GetDateMs());
-    SetDouble(h, kXBreakStep, 2.5 * doc->GetBurstIntervalDays());
+    SetChartDouble(h, kXBreakStep, 2.5 * doc->GetBurstIntervalDays());
     Rebuild();
     return TRUE;
 }
