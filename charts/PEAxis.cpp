@@ -9,15 +9,6 @@ using namespace chartprop;
 
 namespace {
 
-void SetDouble(HCHART h, int prop, double v) { ChartSetArray(h, prop, &v, 1); }
-
-double GetDouble(HCHART h, int prop)
-{
-    double v = 0.0;
-    ChartGetArray(h, prop, &v, 1);
-    return v;
-}
-
 int32_t Flag(bool b) { return b ? 1 : 0; }
 
 // The status lines of the two status graph types.
@@ -176,10 +167,10 @@ void CPEAxis::Apply(int key, int firstSubset)
     ChartSetInt(m_hChart, kRightSubsets, m_nRightSubsets);
     ChartSetInt(m_hChart, kRType, m_nRightType);
     ChartSetInt(m_hChart, kYType, m_nLeftType);
-    SetDouble(m_hChart, kRMax, m_dRightMax);
-    SetDouble(m_hChart, kYMax, m_dLeftMax);
-    SetDouble(m_hChart, kRMin, m_dRightMin);
-    SetDouble(m_hChart, kYMin, m_dLeftMin);
+    SetChartDouble(m_hChart, kRMax, m_dRightMax);
+    SetChartDouble(m_hChart, kYMax, m_dLeftMax);
+    SetChartDouble(m_hChart, kRMin, m_dRightMin);
+    SetChartDouble(m_hChart, kYMin, m_dLeftMin);
     ChartSetInt(m_hChart, 3108, 1);
     ChartSetInt(m_hChart, 3106, 1);
     ChartSetInt(m_hChart, 3107, 1);
@@ -203,10 +194,10 @@ void CPEAxis::ApplySubsets(int firstIndex)
 void CPEAxis::FixScales()
 {
     ChartSetInt(m_hChart, kWorkingAxis, m_nKey);
-    m_dRightMax = GetDouble(m_hChart, kRMax);
-    m_dLeftMax = GetDouble(m_hChart, kYMax);
-    m_dRightMin = GetDouble(m_hChart, kRMin);
-    m_dLeftMin = GetDouble(m_hChart, kYMin);
+    m_dRightMax = GetChartDouble(m_hChart, kRMax);
+    m_dLeftMax = GetChartDouble(m_hChart, kYMax);
+    m_dRightMin = GetChartDouble(m_hChart, kRMin);
+    m_dLeftMin = GetChartDouble(m_hChart, kYMin);
     m_nLeftType = m_nRightType = 3;
     ChartSetInt(m_hChart, kRType, 3);
     ChartSetInt(m_hChart, kYType, 3);

@@ -10,6 +10,15 @@
 
 class CArchive;
 
+// A chart property of one double (the scales, the break step).
+inline void SetChartDouble(HCHART h, int prop, double v) { ChartSetArray(h, prop, &v, 1); }
+inline double GetChartDouble(HCHART h, int prop)
+{
+    double v = 0.0;
+    ChartGetArray(h, prop, &v, 1);
+    return v;
+}
+
 // One data series of a chart: which document series fills it and how it is drawn.
 class CPESubset : public CObject {
 public:

@@ -13,15 +13,6 @@ using namespace chartprop;
 
 namespace {
 
-void SetDouble(HCHART h, int prop, double v) { ChartSetArray(h, prop, &v, 1); }
-
-double GetDouble(HCHART h, int prop)
-{
-    double v = 0.0;
-    ChartGetArray(h, prop, &v, 1);
-    return v;
-}
-
 // The engine's menu entries and their values in the full and the reduced menu, in the
 // order they are set.
 struct MenuEntry {
@@ -152,7 +143,7 @@ void CPEGraph::InitChart()
 
     I(3149, 0);
     I(2621, 0);
-    for (int p : {kMissing1, kMissing2, kMissing3}) SetDouble(h, p, -99999.0);
+    for (int p : {kMissing1, kMissing2, kMissing3}) SetChartDouble(h, p, -99999.0);
 
     const std::string face = m_pLook->FontFace();
     I(2938, 1);
@@ -195,8 +186,8 @@ void CPEGraph::GetXScale(int& mode, int& type, double& min, double& max) const
 {
     mode = ChartGetInt(m_hChart, kXMode);
     type = ChartGetInt(m_hChart, kXType);
-    min = GetDouble(m_hChart, kXMin);
-    max = GetDouble(m_hChart, kXMax);
+    min = GetChartDouble(m_hChart, kXMin);
+    max = GetChartDouble(m_hChart, kXMax);
 }
 
 void CPEGraph::SetXScale(int mode, int type, double min, double max)
@@ -207,8 +198,8 @@ void CPEGraph::SetXScale(int mode, int type, double min, double max)
     m_dXMax = std::min(max, m_dXHigh);
     ChartSetInt(m_hChart, kXMode, mode);
     ChartSetInt(m_hChart, kXType, type);
-    SetDouble(m_hChart, kXMax, m_dXMax);
-    SetDouble(m_hChart, kXMin, m_dXMin);
+    SetChartDouble(m_hChart, kXMax, m_dXMax);
+    SetChartDouble(m_hChart, kXMin, m_dXMin);
 }
 
 void CPEGraph::SetYScale(int mode, int type, double min, double max)
@@ -219,8 +210,8 @@ void CPEGraph::SetYScale(int mode, int type, double min, double max)
     m_dYMax = std::min(max, m_dYHigh);
     ChartSetInt(m_hChart, kYMode, mode);
     ChartSetInt(m_hChart, kYType, type);
-    SetDouble(m_hChart, kYMax, m_dYMax);
-    SetDouble(m_hChart, kYMin, m_dYMin);
+    SetChartDouble(m_hChart, kYMax, m_dYMax);
+    SetChartDouble(m_hChart, kYMin, m_dYMin);
 }
 
 void CPEGraph::SetRightYScale(int mode, int type, double min, double max)
@@ -231,8 +222,8 @@ void CPEGraph::SetRightYScale(int mode, int type, double min, double max)
     m_dRightMax = max;
     ChartSetInt(m_hChart, kRMode, mode);
     ChartSetInt(m_hChart, kRType, type);
-    SetDouble(m_hChart, kRMax, max);
-    SetDouble(m_hChart, kRMin, min);
+    SetChartDouble(m_hChart, kRMax, max);
+    SetChartDouble(m_hChart, kRMin, min);
 }
 
 void CPEGraph::SetZScale(int type, double min, double max)
@@ -241,8 +232,8 @@ void CPEGraph::SetZScale(int type, double min, double max)
     m_dZMin = std::max(min, m_dZLow);
     m_dZMax = std::min(max, m_dZHigh);
     ChartSetInt(m_hChart, kZType, type);
-    SetDouble(m_hChart, kZMax, m_dZMax);
-    SetDouble(m_hChart, kZMin, m_dZMin);
+    SetChartDouble(m_hChart, kZMax, m_dZMax);
+    SetChartDouble(m_hChart, kZMin, m_dZMin);
 }
 
 void CPEGraph::SetXLimits(double low, double high)
@@ -259,23 +250,23 @@ void CPEGraph::SetYLimits(double low, double high)
 
 void CPEGraph::EnableFixedScaling()
 {
-    m_dXMax = GetDouble(m_hChart, kXMax);
-    m_dXMin = GetDouble(m_hChart, kXMin);
+    m_dXMax = GetChartDouble(m_hChart, kXMax);
+    m_dXMin = GetChartDouble(m_hChart, kXMin);
     m_nXType = 3;
     ChartSetInt(m_hChart, kXType, 3);
-    m_dYMax = GetDouble(m_hChart, kYMax);
-    m_dYMin = GetDouble(m_hChart, kYMin);
+    m_dYMax = GetChartDouble(m_hChart, kYMax);
+    m_dYMin = GetChartDouble(m_hChart, kYMin);
     m_nYType = 3;
     ChartSetInt(m_hChart, kYType, 3);
     // The engine reports kind 304 for every chart, so the Z branch is never taken.
     if (GetChartKind() == 312) {
-        m_dZMax = GetDouble(m_hChart, kZMax);
-        m_dZMin = GetDouble(m_hChart, kZMin);
+        m_dZMax = GetChartDouble(m_hChart, kZMax);
+        m_dZMin = GetChartDouble(m_hChart, kZMin);
         m_nZType = 3;
         ChartSetInt(m_hChart, kZType, 3);
     } else {
-        m_dRightMax = GetDouble(m_hChart, kRMax);
-        m_dRightMin = GetDouble(m_hChart, kRMin);
+        m_dRightMax = GetChartDouble(m_hChart, kRMax);
+        m_dRightMin = GetChartDouble(m_hChart, kRMin);
         m_nRightType = 3;
         ChartSetInt(m_hChart, kRType, 3);
     }
@@ -299,12 +290,12 @@ void CPEGraph::DisableFixedScaling()
 void CPEGraph::Zoom(int code, double xMin, double xMax, double yMin, double yMax)
 {
     if (code == 3 || code == 5) {
-        SetDouble(m_hChart, kZoomXMin, xMin);
-        SetDouble(m_hChart, kZoomXMax, xMax);
+        SetChartDouble(m_hChart, kZoomXMin, xMin);
+        SetChartDouble(m_hChart, kZoomXMax, xMax);
     }
     if ((code == 4 || code == 5) && m_axes.size() == 1) {
-        SetDouble(m_hChart, kZoomYMin, yMin);
-        SetDouble(m_hChart, kZoomYMax, yMax);
+        SetChartDouble(m_hChart, kZoomYMin, yMin);
+        SetChartDouble(m_hChart, kZoomYMax, yMax);
     }
     ChartSetInt(m_hChart, kZoomed, 1);
 }
@@ -317,10 +308,10 @@ void CPEGraph::UndoZoom()
 BOOL CPEGraph::GetVisibleRange(double& xMin, double& xMax, double& yMin, double& yMax) const
 {
     const bool zoomed = ChartGetInt(m_hChart, kZoomed) != 0;
-    xMin = GetDouble(m_hChart, zoomed ? kZoomXMin : kXMin);
-    xMax = GetDouble(m_hChart, zoomed ? kZoomXMax : kXMax);
-    yMin = GetDouble(m_hChart, zoomed ? kZoomYMin : kYMin);
-    yMax = GetDouble(m_hChart, zoomed ? kZoomYMax : kYMax);
+    xMin = GetChartDouble(m_hChart, zoomed ? kZoomXMin : kXMin);
+    xMax = GetChartDouble(m_hChart, zoomed ? kZoomXMax : kXMax);
+    yMin = GetChartDouble(m_hChart, zoomed ? kZoomYMin : kYMin);
+    yMax = GetChartDouble(m_hChart, zoomed ? kZoomYMax : kYMax);
     return TRUE;
 }
 

@@ -93,6 +93,8 @@ public:
     int MarkPoint(int index);
     void ClearData();
     void SetSubtitleTime(const CSystemTime& time);
+    // The quantity the graph shows.
+    int GetQuantity() const { return m_nQuantity; }
 
     // Where the message boxes go and what the toolkit gives (the view sets them).
     void SetNotices(INoticeSink* sink) { m_pNotices = sink ? sink : &SilentNotices(); }

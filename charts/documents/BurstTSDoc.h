@@ -75,6 +75,8 @@ public:
     Kind GetSettingsKind() const override { return kWaveDocument; }
 
     CWaveDataEx& Wave() { return *m_wave; }
+    // The workspace's wave-processing settings (null without a workspace).
+    CWaveProcParam* GetWorkspaceWaveProcParam() { return WorkspaceWaveProcParam(); }
 
 protected:
     int GetViewsPerFrame() const override { return kViewsPerFrame; }
