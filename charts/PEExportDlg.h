@@ -21,8 +21,8 @@ enum SizeUnit : int { UNIT_NONE = -1, UNIT_PIXELS = 0, UNIT_MILLIMETERS, UNIT_IN
 
 enum ControlId : int {
     IDD_EXPORT = 234,
-    IDC_OK = 1, // "&Export" / "&Print..."
-    IDC_CANCEL = 2,
+    IDC_OK = 1,     // "&Export" / "&Print..." (the toolkit's OK button)
+    IDC_CANCEL = 2, // the toolkit's Cancel button
     IDC_EMF = 1141,
     IDC_WMF = 1143,
     IDC_BMP = 1158,
