@@ -186,7 +186,8 @@ TEST(PEExportDlg, ChoiceCarriesTheMembersAndTheWholePath)
     ASSERT_EQ(longPath.size(), 300u);
     dlg.m_strFilePath = longPath;
     dlg.UpdateControls();
-    EXPECT_EQ(dlg.GetChoice(), (PEExportChoice{FORMAT_TEXT, DEST_FILE, UNIT_MILLIMETERS, 152.4, 101.6, TRUE, longPath}));
+    EXPECT_EQ(dlg.GetChoice(),
+              (PEExportChoice{FORMAT_TEXT, DEST_FILE, UNIT_MILLIMETERS, 152.4, 101.6, TRUE, longPath}));
 }
 
 TEST(PEExportDlg, BrowsedNameWithoutExtensionGetsDat)

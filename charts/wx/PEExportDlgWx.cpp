@@ -49,7 +49,7 @@ template <size_t N>
 int CheckedValue(wxWindow& dialog, const std::array<int, N>& group)
 {
     for (size_t i = 0; i < N; ++i)
-        if (auto* b = wxDynamicCast(dialog.FindWindow(group[i]), wxRadioButton); b && b->GetValue())
+        if (auto* b = dynamic_cast<wxRadioButton*>(dialog.FindWindow(group[i])); b && b->GetValue())
             return static_cast<int>(i);
     return -1;
 }
@@ -163,15 +163,15 @@ void CPEExportDlgWx::ReadControls()
     m_model.m_nFormat = CheckedValue(*this, kFormatButtons);
     m_model.m_nDestination = CheckedValue(*this, kDestinationButtons);
     m_model.m_nSizeUnit = CheckedValue(*this, kUnitButtons);
-    if (auto* box = wxDynamicCast(FindWindow(IDC_LARGE_FONT), wxCheckBox))
+    if (auto* box = dynamic_cast<wxCheckBox*>(FindWindow(IDC_LARGE_FONT)))
         m_model.m_bLargeFont = box->GetValue() ? TRUE : FALSE;
     // A size field that holds no number keeps its value (the fields cannot be edited).
     for (auto [id, value] : {std::pair{IDC_WIDTH, &m_model.m_dWidth}, std::pair{IDC_HEIGHT, &m_model.m_dHeight}}) {
         double parsed = 0;
-        if (auto* field = wxDynamicCast(FindWindow(id), wxTextCtrl); field && field->GetValue().ToCDouble(&parsed))
+        if (auto* field = dynamic_cast<wxTextCtrl*>(FindWindow(id)); field && field->GetValue().ToCDouble(&parsed))
             *value = parsed;
     }
-    if (auto* path = wxDynamicCast(FindWindow(IDC_PATH), wxTextCtrl))
+    if (auto* path = dynamic_cast<wxTextCtrl*>(FindWindow(IDC_PATH)))
         m_model.m_strFilePath = path->GetValue().utf8_string();
 }
 
@@ -192,7 +192,7 @@ void CPEExportDlgWx::ApplyRules()
     }
     if (wxWindow* help = FindWindow(IDC_HELP_BUTTON))
         help->Show(c.helpButtonShown);
-    if (auto* path = wxDynamicCast(FindWindow(IDC_PATH), wxTextCtrl))
+    if (auto* path = dynamic_cast<wxTextCtrl*>(FindWindow(IDC_PATH)))
         path->SetEditable(!c.pathReadOnly);
     if (wxWindow* pixels = FindWindow(IDC_PIXELS))
         pixels->SetLabel(wxString::FromUTF8(c.pixelsCaption));
@@ -201,19 +201,19 @@ void CPEExportDlgWx::ApplyRules()
 
     // The members into the controls.
     auto check = [this](int id, wxRadioButton* none) {
-        auto* b = id != 0 ? wxDynamicCast(FindWindow(id), wxRadioButton) : nullptr;
+        auto* b = id != 0 ? dynamic_cast<wxRadioButton*>(FindWindow(id)) : nullptr;
         (b ? b : none)->SetValue(true);
     };
     check(c.formatButton, m_noFormat);
     check(c.destinationButton, m_noDestination);
     check(c.unitButton, m_noUnit);
-    if (auto* box = wxDynamicCast(FindWindow(IDC_LARGE_FONT), wxCheckBox))
+    if (auto* box = dynamic_cast<wxCheckBox*>(FindWindow(IDC_LARGE_FONT)))
         box->SetValue(m_model.m_bLargeFont != FALSE);
-    if (auto* field = wxDynamicCast(FindWindow(IDC_WIDTH), wxTextCtrl))
+    if (auto* field = dynamic_cast<wxTextCtrl*>(FindWindow(IDC_WIDTH)))
         field->ChangeValue(FormatDouble(m_model.m_dWidth));
-    if (auto* field = wxDynamicCast(FindWindow(IDC_HEIGHT), wxTextCtrl))
+    if (auto* field = dynamic_cast<wxTextCtrl*>(FindWindow(IDC_HEIGHT)))
         field->ChangeValue(FormatDouble(m_model.m_dHeight));
-    if (auto* path = wxDynamicCast(FindWindow(IDC_PATH), wxTextCtrl))
+    if (auto* path = dynamic_cast<wxTextCtrl*>(FindWindow(IDC_PATH)))
         path->ChangeValue(wxString::FromUTF8(m_model.m_strFilePath));
 
     FitToContent();
@@ -266,7 +266,8 @@ void CPEExportDlgWx::OnHelp()
 std::unique_ptr<wxFileDialog> CPEExportDlgWx::MakeBrowseDialog(wxWindow* parent, const std::string& current)
 {
     const std::filesystem::path path(current);
-    return std::make_unique<wxFileDialog>(parent, wxFileSelectorPromptStr, wxString::FromUTF8(path.parent_path().string()),
+    return std::make_unique<wxFileDialog>(parent, wxFileSelectorPromptStr,
+                                          wxString::FromUTF8(path.parent_path().string()),
                                           wxString::FromUTF8(path.filename().string()), kBrowseFilter,
                                           wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
 }

@@ -126,7 +126,7 @@ private:
     wxTimer m_safety;
 };
 
-wxRadioButton* Radio(wxWindow& d, int id) { return wxDynamicCast(d.FindWindow(id), wxRadioButton); }
+wxRadioButton* Radio(wxWindow& d, int id) { return dynamic_cast<wxRadioButton*>(d.FindWindow(id)); }
 
 // A click on a radio button: it becomes checked and tells the dialog.
 void Choose(wxWindow& d, int id)
@@ -150,7 +150,7 @@ void Click(wxWindow& d, int id)
 bool Shown(wxWindow& d, int id) { return d.FindWindow(id) && d.FindWindow(id)->IsShown(); }
 bool Enabled(wxWindow& d, int id) { return d.FindWindow(id) && d.FindWindow(id)->IsThisEnabled(); }
 wxString Label(wxWindow& d, int id) { return d.FindWindow(id)->GetLabel(); }
-wxString Text(wxWindow& d, int id) { return wxDynamicCast(d.FindWindow(id), wxTextCtrl)->GetValue(); }
+wxString Text(wxWindow& d, int id) { return dynamic_cast<wxTextCtrl*>(d.FindWindow(id))->GetValue(); }
 
 // Every shown label, button and box has at least the room its caption asks for; a size field
 // shows its whole number (the path field scrolls through a long path).
@@ -161,7 +161,7 @@ void ExpectNothingCut(wxWindow& d)
         wxWindow* w = d.FindWindow(id);
         if (!w || !w->IsShown() || id == IDC_SIZE_BOX || id == IDC_PATH)
             continue;
-        if (auto* field = wxDynamicCast(w, wxTextCtrl))
+        if (auto* field = dynamic_cast<wxTextCtrl*>(w))
             EXPECT_GT(field->GetClientSize().x, field->GetTextExtent(field->GetValue()).x) << id;
         else
             EXPECT_GE(w->GetSize().x, w->GetBestSize().x) << id << " " << w->GetLabel();
@@ -256,7 +256,7 @@ TEST_F(ExportDlgGuiTest, FollowsFormatAndDestinationAndHandsBackTheChoice)
             EXPECT_EQ(asked, (std::vector<std::string>{""}));
             // The whole name, with the default extension.
             EXPECT_EQ(Text(d, IDC_PATH).utf8_string(), longName + ".dat");
-            EXPECT_FALSE(wxDynamicCast(d.FindWindow(IDC_PATH), wxTextCtrl)->IsEditable());
+            EXPECT_FALSE(dynamic_cast<wxTextCtrl*>(d.FindWindow(IDC_PATH))->IsEditable());
             ExpectNothingCut(d);
         },
         [helpCount = [this] { return helpCommands.size(); }](CPEExportDlgWx& d) {
