@@ -247,7 +247,7 @@ BOOL CPEContourGraph::LoadSpectrumData(CBurstTSProcDoc* doc)
 {
     if (!doc)
         return FALSE;
-    const CWaveProcParam* params = doc->GetWorkspaceWaveProcParam();
+    const CWaveProcParam* params = doc->WorkspaceWaveProcParam();
     const int f = params ? GetWaveFrequencyCount(*params) : 0;
     const int64_t b = doc->GetExpectedBurstCount();
     if (f < 1 || b < 1 || static_cast<uint64_t>(f) * static_cast<uint64_t>(b) >

@@ -76,11 +76,10 @@ public:
 
     CWaveDataEx& Wave() { return *m_wave; }
     // The workspace's wave-processing settings (null without a workspace).
-    CWaveProcParam* GetWorkspaceWaveProcParam() { return WorkspaceWaveProcParam(); }
+    CWaveProcParam* WorkspaceWaveProcParam();
 
 protected:
     int GetViewsPerFrame() const override { return kViewsPerFrame; }
-    CWaveProcParam* WorkspaceWaveProcParam();
     // Maps the file; FALSE (memory report given) when it cannot be.
     bool MapFile(class CMemMapFile& map);
     // The directional spectrum from the library's spectrum of the burst: rows of d

@@ -153,7 +153,6 @@ void CContTSDoc::SetDirectionsWanted(bool wanted)
     Shell().EndProgress();
 }
 
-
 // ---- Loading -----------------------------------------------------------------------------------
 
 BOOL CContTSDoc::ReadHeaderAndWindow(const std::string& path, const CSystemTime& fileFirst,
@@ -258,14 +257,15 @@ int CContTSDoc::BuildOver(IProgressSink* progress, bool processedFile)
 
 bool CContTSDoc::PrepareSeries()
 {
-    if (GetExpectedEnsembleCount() <= 0)
+    const int64_t slots = GetExpectedEnsembleCount();
+    if (slots <= 0)
         return false;
     const CSystemTime start = GetStartTime();
     const CSystemTime end = GetEndTime();
     m_profile.SelectAll();
     m_averagingInterval = m_viewSettings.GetAveragingInterval(GetMeasurementInterval());
-    const int64_t capacity = CGraphData::IntervalCapacity(end.DiffMilliseconds(start),
-                                                          std::max(m_averagingInterval, 0), GetExpectedEnsembleCount());
+    const int64_t capacity =
+        CGraphData::IntervalCapacity(end.DiffMilliseconds(start), std::max(m_averagingInterval, 0), slots);
     if (!m_series.Allocate(GetNumberOfBeams(), GetNumberOfCells(), capacity, m_averagingInterval)) {
         ReportNotEnoughMemory(ENOMEM);
         m_seriesLength = 0;

@@ -1,26 +1,15 @@
 #include "ProfileSeriesLoader.h"
 
 #include "Checked.h"
+#include "DayCount.h"
 #include "FileInfo.h"
 #include "PelmiraGUIDoc.h"
 #include "RecordFrame.h"
 #include "RecordHelpers.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
-
-// An OLE date as a linear day count: before 1899-12-30 the time of day counts the other way.
-double LinearDays(DATE d)
-{
-    constexpr double kHalfSecond = 0.5 / 86400.0;
-    if (d <= -kHalfSecond) {
-        const double w = std::ceil(d);
-        return 2.0 * w - d;
-    }
-    return d;
-}
 
 // Percentages of a scan over the expected bytes, passed on only when they grow. A scale that
 // is not positive reports nothing between the first 0 and the last 100.
