@@ -5,6 +5,7 @@
 // builders, so every seed passes the checks a random input seldom passes.
 #include "FuzzDocuments.h"
 #include "FuzzWorkspace.h"
+#include "FuzzWorkspaceRead.h"
 
 #include "ByteAccess.h"
 #include "ChartEngine.h"
@@ -448,17 +449,15 @@ void WorkspaceSeeds()
     {
         fuzzdocuments::Workspace w;
         w.AddDocumentOfEachKind();
-        const Bytes stored = w.Store();
+        const Bytes stored = fuzzworkspace::StoreWorkspace(w.doc);
         Seed("fuzz_workspace_documents", "documents", stored);
         // The same file as a stream of archive reads.
         Seed("fuzz_archive", "workspace", stored);
         fuzzdocuments::Workspace empty;
-        Seed("fuzz_workspace_documents", "empty", empty.Store());
+        Seed("fuzz_workspace_documents", "empty", fuzzworkspace::StoreWorkspace(empty.doc));
     }
     CPelmiraGUIDoc doc;
-    CArchive out;
-    doc.Serialize(out);
-    Seed("fuzz_workspace", "empty", out.GetBuffer());
+    Seed("fuzz_workspace", "empty", fuzzworkspace::StoreWorkspace(doc));
 }
 
 } // namespace
