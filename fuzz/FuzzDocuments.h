@@ -144,13 +144,6 @@ public:
         }
     }
 
-    std::vector<uint8_t> Store()
-    {
-        CArchive out;
-        doc.Serialize(out);
-        return out.GetBuffer();
-    }
-
     size_t Documents() const { return documents.size(); }
 
     bool loading = false;

@@ -75,12 +75,6 @@ struct Workspace {
             doc.SetDocumentList(static_cast<CPelmiraGUIDoc::DocumentListSlot>(i), templates.back().get());
         }
     }
-    std::vector<uint8_t> Store()
-    {
-        CArchive out;
-        doc.Serialize(out);
-        return out.GetBuffer();
-    }
     size_t Documents() const
     {
         size_t n = 0;

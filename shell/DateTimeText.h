@@ -6,14 +6,11 @@
 #include <string>
 #include <string_view>
 
-// The one text form of a date-time in the dialogs, in strftime codes; the year always has
-// four digits.
-inline constexpr const char* kDateTimeTextFormat = "%Y-%m-%d %H:%M:%S";
-
-// The time in kDateTimeTextFormat, rounded to the second; empty for a time that is not valid.
+// The time in that form (the year always in four digits), rounded to the second; empty for a
+// time that is not valid.
 std::string FormatDateTimeText(const COleDateTime& time);
 
-// Reads a date-time typed in kDateTimeTextFormat: four digits of year and two of every other
+// Reads a date-time typed in that form: four digits of year and two of every other
 // field, with exactly those separators; blanks around the text are ignored. A text of blanks
 // alone is no time: true, with time invalid (no limit). False, time untouched, for anything
 // else that is not that form or whose fields do not name a moment (month 13, 30 February,

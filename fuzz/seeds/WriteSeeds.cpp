@@ -5,6 +5,7 @@
 // builders, so every seed passes the checks a random input seldom passes.
 #include "FuzzDocuments.h"
 #include "FuzzWorkspace.h"
+#include "FuzzWorkspaceRead.h"
 
 #include "ByteAccess.h"
 #include "ChartEngine.h"
@@ -20,7 +21,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -37,12 +37,11 @@ void Seed(const std::string& target, const std::string& name, const Bytes& bytes
 {
     const fs::path dir = g_root / target;
     fs::create_directories(dir);
-    std::ofstream(dir / name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    fuzzworkspace::WriteWholeFile(dir / name, bytes);
     ++g_seeds;
 }
 
-Bytes Join(std::initializer_list<Bytes> parts)
+Bytes Join(const std::vector<Bytes>& parts)
 {
     Bytes out;
     for (const Bytes& p : parts)
@@ -137,14 +136,6 @@ std::vector<Bytes> DefaultWaveBurst(const SYSTEMTIME& t, int samples)
     return WaveBurstRecords(spec, t);
 }
 
-Bytes Flat(const std::vector<Bytes>& records)
-{
-    Bytes out;
-    for (const Bytes& r : records)
-        Append(out, r);
-    return out;
-}
-
 // The processed records of one burst, as a .skb holds them.
 Bytes ProcessedBurst(const SYSTEMTIME& t)
 {
@@ -200,8 +191,8 @@ std::vector<KindFile> KindFiles()
     add("large-profiler", Kind::LargeProfiler, 5, 3, 6, CurrentBody(0x21, 3, 6, 3));
     // Profiles and bursts in time order: a profile, a burst, a profile, a burst.
     add("wave-profiler", Kind::WaveProfiler, 6, 3, 1,
-        Join({BuildSampleProfile(At(0), 0, 3, 1, 40), Flat(DefaultWaveBurst(At(60), 256)),
-              BuildSampleProfile(At(600), 1, 3, 1, 40), Flat(DefaultWaveBurst(At(1260), 256))}));
+        Join({BuildSampleProfile(At(0), 0, 3, 1, 40), Join(DefaultWaveBurst(At(60), 256)),
+              BuildSampleProfile(At(600), 1, 3, 1, 40), Join(DefaultWaveBurst(At(1260), 256))}));
     add("processed-wave", Kind::WaveProfiler, 7, 3, 1, Join({ProcessedBurst(At(0)), ProcessedBurst(At(3600))}));
     add("xb3rp-profiler", Kind::Xb3rpProfiler, 1, 3, 4,
         Join({BuildStringRecord("XB3RP settings"), CurrentBody(0x21, 3, 4, 3)}));
@@ -305,7 +296,7 @@ void DocumentSeeds()
     Seed("fuzz_documents", "profiles", profiles);
     Bytes waves = {1, 3, 1, 12};
     for (int b = 0; b < 2; ++b)
-        Append(waves, Flat(DefaultWaveBurst(at(600 * b + 30), 512)));
+        Append(waves, Join(DefaultWaveBurst(at(600 * b + 30), 512)));
     for (int b = 0; b < 3; ++b)
         Append(waves, ProcessedBurst(at(600 * b + 60)));
     Seed("fuzz_documents", "waves", waves);
@@ -448,17 +439,15 @@ void WorkspaceSeeds()
     {
         fuzzdocuments::Workspace w;
         w.AddDocumentOfEachKind();
-        const Bytes stored = w.Store();
+        const Bytes stored = fuzzworkspace::StoreWorkspace(w.doc);
         Seed("fuzz_workspace_documents", "documents", stored);
         // The same file as a stream of archive reads.
         Seed("fuzz_archive", "workspace", stored);
         fuzzdocuments::Workspace empty;
-        Seed("fuzz_workspace_documents", "empty", empty.Store());
+        Seed("fuzz_workspace_documents", "empty", fuzzworkspace::StoreWorkspace(empty.doc));
     }
     CPelmiraGUIDoc doc;
-    CArchive out;
-    doc.Serialize(out);
-    Seed("fuzz_workspace", "empty", out.GetBuffer());
+    Seed("fuzz_workspace", "empty", fuzzworkspace::StoreWorkspace(doc));
 }
 
 } // namespace

@@ -336,16 +336,15 @@ TEST_F(PropertiesTest, SecondStreamOnlyWithWaveStageOrDiagnostics)
     }
 }
 
-// A profiler's word-58 bit is its wave flag and it has no diagnostics setting: with waves
-// off there is no second stream row.
+// A profiler's mode-word bit that other kinds read as diagnostics is its wave flag, and it has
+// no diagnostics setting: with waves off there is no second stream row.
 TEST_F(PropertiesTest, ProfilersShowTheSecondStreamOnlyWithWaves)
 {
-    constexpr size_t kModeWord = 58;
-    constexpr uint16_t kWaveBit = 0x2;
+    constexpr uint16_t kWaveBit = 1u << usercfg::MODE_DIAGNOSTICS;
     for (Kind kind : {Kind::Profiler, Kind::WaveProfiler}) {
         for (bool waves : {false, true}) {
             ConfigSetup setup = SetupForKind(kind);
-            setup.userWords[kModeWord] = waves ? kWaveBit : 0;
+            setup.userWords[usercfg::MODE_WORD] = waves ? kWaveBit : 0;
             const CFileInfo info = FileInfoOf(setup);
             SCOPED_TRACE(testing::Message() << "kind " << info.m_Config.m_Kind << ", waves " << waves);
             EXPECT_EQ(info.m_Config.m_WaveEnabled != 0, waves);
@@ -434,7 +433,8 @@ TEST_F(PropertiesTest, ExpandedCategoriesSurviveARefill)
 TEST_F(PropertiesTest, StreamRowsNeverStayExpanded)
 {
     ConfigSetup setup = SetupForKind(Kind::Profiler);
-    setup.userBits[58] = 0x2; // waves on: the file has a second stream
+    // Waves on (a profiler's flag in the mode word): the file has a second stream.
+    setup.userBits[usercfg::MODE_WORD] = 1u << usercfg::MODE_DIAGNOSTICS;
     const CFileInfo info = FileInfoOf(setup);
     CPropertiesGrid grid;
     grid.ShowFileInfo(info);
