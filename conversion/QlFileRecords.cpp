@@ -230,11 +230,8 @@ int CQlFile::HandleVelocityHeader(Record r)
         return TimeOutcome(check);
     if (run.velocityHeaderWritten)
         Put(m_velocityHeaderFile, FormatProbeDistances());
-    const std::string line = FormatVelocityHeaderLine(clock, r, run.burst);
-    Put(m_velocityHeaderFile, line);
+    PutMarked(m_velocityHeaderFile, FormatVelocityHeaderLine(clock, r, run.burst), WRITTEN_VHD);
     run.velocityHeaderWritten = true;
-    if (!line.empty())
-        Mark(WRITTEN_VHD);
     ResetProbeDistances();
     return HANDLE_NEXT;
 }
