@@ -620,12 +620,7 @@ int CQlFile::HandleXb3rpProfile(uint8_t* record, int size)
     Open(REC_XB3RP_PROFILE);
     const CSystemTime time = GetRecordTime(record);
     m_kind = INSTRUMENT_TYPE_PROFILER;
-    CSystemTime start, end;
-    if (run.start != nullptr && run.start->GetStatus() == COleDateTime::valid)
-        start.SetFromOleDateTime(*run.start);
-    if (run.end != nullptr && run.end->GetStatus() == COleDateTime::valid)
-        end.SetFromOleDateTime(*run.end);
-    const int r = CheckTimeWindow(time, start, end);
+    const int r = CheckTimeWindow(time, run.startTime, run.endTime);
     if (r != 0)
         return r > 0 ? HANDLE_STOP : HANDLE_NEXT;
     const std::span<const uint8_t> span(record, static_cast<size_t>(size));
