@@ -293,6 +293,7 @@ private:
         std::string base;
         const COleDateTime* start = nullptr;
         const COleDateTime* end = nullptr;
+        CSystemTime startTime, endTime; // the span's ends as clock times, empty when not set
         int interpolation = 0;
         int rawPings = 0;
         int burst = 0, sample = 0, wraps = 0;

@@ -230,11 +230,8 @@ int CQlFile::HandleVelocityHeader(Record r)
         return TimeOutcome(check);
     if (run.velocityHeaderWritten)
         Put(m_velocityHeaderFile, FormatProbeDistances());
-    const std::string line = FormatVelocityHeaderLine(clock, r, run.burst);
-    Put(m_velocityHeaderFile, line);
+    PutMarked(m_velocityHeaderFile, FormatVelocityHeaderLine(clock, r, run.burst), WRITTEN_VHD);
     run.velocityHeaderWritten = true;
-    if (!line.empty())
-        Mark(WRITTEN_VHD);
     ResetProbeDistances();
     return HANDLE_NEXT;
 }
@@ -623,12 +620,7 @@ int CQlFile::HandleXb3rpProfile(uint8_t* record, int size)
     Open(REC_XB3RP_PROFILE);
     const CSystemTime time = GetRecordTime(record);
     m_kind = INSTRUMENT_TYPE_PROFILER;
-    CSystemTime start, end;
-    if (run.start != nullptr && run.start->GetStatus() == COleDateTime::valid)
-        start.SetFromOleDateTime(*run.start);
-    if (run.end != nullptr && run.end->GetStatus() == COleDateTime::valid)
-        end.SetFromOleDateTime(*run.end);
-    const int r = CheckTimeWindow(time, start, end);
+    const int r = CheckTimeWindow(time, run.startTime, run.endTime);
     if (r != 0)
         return r > 0 ? HANDLE_STOP : HANDLE_NEXT;
     const std::span<const uint8_t> span(record, static_cast<size_t>(size));

@@ -122,6 +122,8 @@ void CQlFile::BeginRun(const std::string& path, const COleDateTime* start, const
     m_run.base = OutputBase(path);
     m_run.start = start;
     m_run.end = end;
+    m_run.startTime = ToSystemTime(start);
+    m_run.endTime = ToSystemTime(end);
     m_run.interpolation = interpolation;
     m_run.rawPings = rawPings;
     // The user's date conventions, taken once for the CSV date column.

@@ -7,6 +7,7 @@
 #include "DayCount.h"
 #include "InputFileChecks.h"
 #include "SplitPath.h"
+#include "StrFormat.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -55,4 +56,21 @@ std::string CPelmiraGUIDoc::FormatExportReport(const std::string& base, uint32_t
     text += FormatCurrentQcSettings(m_processedFileInfo.m_Conf);
     text += FormatDataFileFormat(base, bits, rawPings != 0 ? TRUE : FALSE);
     return text;
+}
+
+std::string CPelmiraGUIDoc::ExportWriteFailureText(const CStdioFileExt& f)
+{
+    return StrPrintf("Export stopped: cannot write %s: %s", f.GetFilePath().string().c_str(), f.SystemError().c_str());
+}
+
+std::string CPelmiraGUIDoc::ExportReadFailureText(int err) const
+{
+    return StrPrintf("Export stopped: cannot read %s: %s", m_strProcessedFilePath.c_str(),
+                     MappingErrorText(err).c_str());
+}
+
+std::string CPelmiraGUIDoc::ExportSourceChangedText() const
+{
+    return StrPrintf("Export stopped: the processed file %s changed or could not be read while it was exported.",
+                     m_strProcessedFilePath.c_str());
 }

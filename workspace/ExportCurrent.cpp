@@ -3,7 +3,6 @@
 // Every file is built beside its target and put in place only when the whole run succeeded.
 #include "PelmiraGUIDoc.h"
 
-#include "InputFileChecks.h"
 #include "MemMapFile.h"
 #include "RecordFrame.h"
 #include "RecordSetups.h"
@@ -79,11 +78,6 @@ CStdioFileExt* FirstFailedFile(CPelmiraGUIDoc& doc)
     return nullptr;
 }
 
-std::string WriteFailureText(const CStdioFileExt& f)
-{
-    return StrPrintf("Export stopped: cannot write %s: %s", f.GetFilePath().string().c_str(), f.SystemError().c_str());
-}
-
 void DiscardAll(CPelmiraGUIDoc& doc)
 {
     for (const ExportFileSlot& s : kExportFiles)
@@ -123,9 +117,7 @@ BOOL CPelmiraGUIDoc::ExportCurrentData(const COleDateTime& start, const COleDate
     errno = 0;
     if (!map.Open(m_strProcessedFilePath)) {
         const int err = errno;
-        ReportFailure(StrPrintf("Export stopped: cannot read %s: %s", m_strProcessedFilePath.c_str(),
-                                MappingErrorText(err).c_str()),
-                      err);
+        ReportFailure(ExportReadFailureText(err), err);
         DiscardAll(*this);
         return FALSE;
     }
@@ -181,15 +173,12 @@ BOOL CPelmiraGUIDoc::ExportCurrentData(const COleDateTime& start, const COleDate
         failed = FirstFailedFile(*this);
     }
     if (failed) {
-        ReportFailure(WriteFailureText(*failed), failed->SystemErrno());
+        ReportFailure(ExportWriteFailureText(*failed), failed->SystemErrno());
         DiscardAll(*this);
         return FALSE;
     }
     if (damaged) {
-        ReportFailure(StrPrintf("Export stopped: the processed file %s changed or could not be read while it was "
-                                "exported.",
-                                m_strProcessedFilePath.c_str()),
-                      EIO);
+        ReportFailure(ExportSourceChangedText(), EIO);
         DiscardAll(*this);
         return FALSE;
     }
@@ -216,7 +205,7 @@ BOOL CPelmiraGUIDoc::OpenExportFiles(const std::string& base, uint32_t bits)
             return FALSE;
         }
         if (!f.Open(target)) {
-            ReportFailure(WriteFailureText(f), f.SystemErrno());
+            ReportFailure(ExportWriteFailureText(f), f.SystemErrno());
             DiscardAll(*this);
             return FALSE;
         }
@@ -239,7 +228,7 @@ BOOL CPelmiraGUIDoc::CloseExportFiles()
     CStdioFileExt* failed = nullptr;
     if (CStdioFileExt::CloseAll(open, &failed))
         return TRUE;
-    ReportFailure(WriteFailureText(*failed), failed->SystemErrno());
+    ReportFailure(ExportWriteFailureText(*failed), failed->SystemErrno());
     DiscardAll(*this);
     return FALSE;
 }

@@ -4,7 +4,6 @@
 // targets and put in place only when the whole run succeeded.
 #include "PelmiraGUIDoc.h"
 
-#include "InputFileChecks.h"
 #include "MemMapFile.h"
 #include "RecordFrame.h"
 #include "RecordHelpers.h"
@@ -119,9 +118,7 @@ BOOL CPelmiraGUIDoc::ExportWaveData(const COleDateTime& start, const COleDateTim
         return FALSE;
     };
     auto writeFailed = [&](CStdioFileExt& f) {
-        return fail(StrPrintf("Export stopped: cannot write %s: %s", f.GetFilePath().string().c_str(),
-                              f.SystemError().c_str()),
-                    f.SystemErrno());
+        return fail(ExportWriteFailureText(f), f.SystemErrno());
     };
 
     for (size_t i = 0; i < kWaveFileCount; ++i) {
@@ -141,9 +138,7 @@ BOOL CPelmiraGUIDoc::ExportWaveData(const COleDateTime& start, const COleDateTim
     errno = 0;
     if (!map.Open(m_strProcessedFilePath)) {
         const int err = errno;
-        return fail(StrPrintf("Export stopped: cannot read %s: %s", m_strProcessedFilePath.c_str(),
-                              MappingErrorText(err).c_str()),
-                    err);
+        return fail(ExportReadFailureText(err), err);
     }
     const BYTE* view = map.Lock();
     const size_t size = static_cast<size_t>(map.GetViewSize());
@@ -169,10 +164,7 @@ BOOL CPelmiraGUIDoc::ExportWaveData(const COleDateTime& start, const COleDateTim
     // A processed file cut short while it was mapped reads as zeros past the cut: the export
     // would silently lack its last bursts.
     if (map.IsDamaged())
-        return fail(StrPrintf("Export stopped: the processed file %s changed or could not be read while it was "
-                              "exported.",
-                              m_strProcessedFilePath.c_str()),
-                    EIO);
+        return fail(ExportSourceChangedText(), EIO);
 
     CStdioFileExt& report = files[kReportIndex];
     if ((bits & EXPORT_HEADER_REPORT) && report.IsOpen() &&

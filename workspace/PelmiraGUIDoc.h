@@ -200,6 +200,12 @@ public:
     // The ".whr" text: the header report, the wave processing section when wave parameters are
     // exported, the current quality-control settings and the data file format section.
     std::string FormatExportReport(const std::string& base, uint32_t bits, int rawPings);
+    // The failure texts the exports share: a file that cannot be written, the processed file
+    // that cannot be mapped (err as errno, 0 for the mapping's own refusal), and the processed
+    // file that changed or could not be read while it was exported.
+    static std::string ExportWriteFailureText(const CStdioFileExt& f);
+    std::string ExportReadFailureText(int err) const;
+    std::string ExportSourceChangedText() const;
 
     // ---- Processed current export (ExportCurrent.cpp) ----
     BOOL ExportCurrentData(const COleDateTime& start, const COleDateTime& end, const std::string& folder,

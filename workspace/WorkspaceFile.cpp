@@ -92,6 +92,15 @@ void CPelmiraGUIDoc::Serialize(CArchive& ar)
 {
     static const std::vector<CObject*> kNoDocuments;
     CCreatedDocuments created;
+    // The document lists in their fixed order; a list without an archiver stands as an empty one.
+    auto serializeDocumentLists = [&] {
+        for (IDocumentListArchiver* list : m_documentLists) {
+            if (list)
+                list->Serialize(ar, *m_pClassRegistry, created);
+            else
+                SerializeDocumentList(ar, kNoDocuments, *m_pClassRegistry, created);
+        }
+    };
     if (ar.IsStoring()) {
         ar << kWorkspaceVersion;
         ar << m_strDataFilePath << m_strRawFilePath << m_strProcessedFilePath;
@@ -100,12 +109,7 @@ void CPelmiraGUIDoc::Serialize(CArchive& ar)
         m_profProcParam.Serialize(ar);
         m_waveProcParam.Serialize(ar);
         m_viewSettings.Serialize(ar);
-        for (IDocumentListArchiver* list : m_documentLists) {
-            if (list)
-                list->Serialize(ar, *m_pClassRegistry, created);
-            else
-                SerializeDocumentList(ar, kNoDocuments, *m_pClassRegistry, created);
-        }
+        serializeDocumentLists();
         SetModifiedFlag(true);
         return;
     }
@@ -140,12 +144,7 @@ void CPelmiraGUIDoc::Serialize(CArchive& ar)
         profProcParam.Serialize(ar);
         waveProcParam.Serialize(ar);
         viewSettings.Serialize(ar);
-        for (IDocumentListArchiver* list : m_documentLists) {
-            if (list)
-                list->Serialize(ar, *m_pClassRegistry, created);
-            else
-                SerializeDocumentList(ar, kNoDocuments, *m_pClassRegistry, created);
-        }
+        serializeDocumentLists();
     } catch (...) {
         *m_pLoadingWorkspace = false;
         created.DiscardAll();

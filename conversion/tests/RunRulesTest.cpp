@@ -212,14 +212,17 @@ TEST(RunRules, SpanEndStopsTheLoopAndTheConvertedSpanIsReturned)
     EXPECT_GT(progress.values.front(), 0);
 }
 
-TEST(RunRules, XbConfigurationRecordIsSkippedAndASpanOfPingsKeepsItsMilliseconds)
+namespace {
+
+// An XB3RP configuration record and pings of 4 beams and 2 cells one second apart from
+// 10:00:00.250.
+Bytes XbPings(int count)
 {
-    ScopedDir dir;
     Xb3rpRecordSetup xs;
     xs.beams = 4;
     xs.cells = 2;
     Bytes data = BuildXb3rpConfigRecord(xs);
-    for (int k = 0; k < 3; ++k) {
+    for (int k = 0; k < count; ++k) {
         Xb3rpProfileFields f;
         f.clock = MakeTime(2024, 1, 2, 10, 0, k, 250);
         f.beams = 4;
@@ -227,6 +230,15 @@ TEST(RunRules, XbConfigurationRecordIsSkippedAndASpanOfPingsKeepsItsMilliseconds
         f.counter = k + 1;
         Append(data, BuildXb3rpProfile(f));
     }
+    return data;
+}
+
+} // namespace
+
+TEST(RunRules, XbConfigurationRecordIsSkippedAndASpanOfPingsKeepsItsMilliseconds)
+{
+    ScopedDir dir;
+    const Bytes data = XbPings(3);
     const fs::path raw = dir.path / "X.zmp";
     std::ofstream(raw, std::ios::binary)
         .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
@@ -248,6 +260,28 @@ TEST(RunRules, XbConfigurationRecordIsSkippedAndASpanOfPingsKeepsItsMilliseconds
     const std::vector<std::string> lines = Lines(ReadText(dir.path / "X.nmea"));
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0].rfind("$PQVMI,4,", 0), 0u) << lines[0];
+}
+
+// The span given to the run, in whole seconds, picks the pings inside it; the run stops at the
+// first ping after it.
+TEST(RunRules, XbPingsOutsideTheGivenSpanAreLeftOut)
+{
+    ScopedDir dir;
+    const Bytes data = XbPings(5);
+    const fs::path raw = dir.path / "X.zmp";
+    std::ofstream(raw, std::ios::binary)
+        .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    CQlFile file;
+    ASSERT_TRUE(file.OpenDataFile(raw.string()));
+    COleDateTime start(2024, 1, 2, 10, 0, 1);
+    COleDateTime end(2024, 1, 2, 10, 0, 2);
+    ASSERT_TRUE(file.Convert(raw.string(), &start, &end, EXPORT_NMEA, 0, 0, 1, 0, ";"));
+    EXPECT_EQ(file.GetMeasurementCount(), 2);
+    CSystemTime first, last;
+    first.SetDateMs(start);
+    last.SetDateMs(end);
+    EXPECT_EQ(first.wSecond, 1);
+    EXPECT_EQ(last.wSecond, 2);
 }
 
 TEST(RunRules, RangeRecordWithoutBeamsIsAGap)
