@@ -6,8 +6,10 @@
 #include "ChartEngine.h"
 #include "Notices.h"
 #include "PEGraph.h"
+#include "ViewFrame.h"
 
 #include <functional>
+#include <array>
 #include <list>
 #include <memory>
 
@@ -19,6 +21,8 @@ public:
     virtual void Activate() = 0;
     virtual void Close() = 0;
 };
+
+class CMyDocument;
 
 class CPEView : public IChartListener {
 public:
@@ -65,6 +69,20 @@ public:
     void SetSelectMode(int mode);
     void SetScalingDialogFactory(ScalingDialogFactory f) { m_scalingFactory = std::move(f); }
     void SetReadingListener(ReadingListener f) { m_readingListener = std::move(f); }
+    // The document the view shows (the template sets it before OnInitialUpdate).
+    void SetDocument(CMyDocument* doc) { m_pDocument = doc; }
+    CMyDocument* GetDocument() const { return m_pDocument; }
+    // The application's flag that is set while a workspace file is read: views made then get
+    // their graphs from the file instead of creating them in OnInitialUpdate.
+    void SetLoadingWorkspaceFlag(const bool* flag) { m_pLoadingWorkspace = flag; }
+    bool IsLoadingWorkspace() const { return m_pLoadingWorkspace && *m_pLoadingWorkspace; }
+    // The frame the view's messages go to; none (the default) drops them.
+    void SetFrame(IViewFrame* frame) { m_pFrame = frame; }
+    IViewFrame* GetFrame() const { return m_pFrame; }
+    void PostToFrame(int message, int code = 0, long index = 0, const std::array<double, 4>& range = {})
+    {
+        if (m_pFrame) m_pFrame->PostFrameMessage(FrameMessage{message, code, index, range});
+    }
     // Refills every graph from the document (LoadGraphData) as one reading: what the views'
     // OnUpdate does with a non-zero hint.
     void LoadAllGraphs();
@@ -85,6 +103,8 @@ public:
     bool OnCommand(uint32_t wParam, HCHART from);
     void OnChartCommand(HCHART chart, int controlId, int code) override;
 
+    // The first update after the view and its document are joined (CView::OnInitialUpdate).
+    virtual void OnInitialUpdate() {}
     // The document's update (CView::OnUpdate); hint 0 does nothing in every view.
     virtual void OnUpdate(CPEView* sender, int hint, void* object);
 
@@ -123,6 +143,9 @@ protected:
     ScalingDialogFactory m_scalingFactory;
 
 private:
+    CMyDocument* m_pDocument = nullptr;
+    const bool* m_pLoadingWorkspace = nullptr;
+    IViewFrame* m_pFrame = nullptr;
     ReadingListener m_readingListener;
     int m_nReadings = 0;
 };

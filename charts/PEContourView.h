@@ -1,0 +1,145 @@
+// CPEContourView: the main view of the profile and processed wave frames. It shows one quantity
+// as a colour contour over time and range (distance, depth or frequency): the chart
+// (CPEContourGraph) draws the frame, axes and colour-scale axis, the view's grid (CContourData)
+// the cells. The view reads from its document only the visible part, never more cells than the
+// plot has pixels. Mouse moves show a read-out line; clicks set cell and time marks and tell the
+// frame; zooms snap to whole cells. It copies itself to the clipboard, exports its values as text
+// and prints.
+#pragma once
+
+#include "ContourData.h"
+#include "ContourLayers.h"
+#include "DocumentShell.h"
+#include "PEContourGraph.h"
+#include "PEExportDlg.h"
+#include "PEView.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CBurstTSProcDoc;
+class CContTSDoc;
+
+// What the window system does for the view's output: the clipboard, printing and the graph
+// export dialog. The host window implements it; tests record the calls.
+class IContourOutputHost {
+public:
+    struct ClipboardItem {
+        std::string mimeType;       // "image/png", "image/svg+xml"
+        std::vector<uint8_t> bytes;
+    };
+    virtual ~IContourOutputHost() = default;
+    // Replaces the clipboard's content by these representations of one picture.
+    virtual bool SetClipboard(const std::vector<ClipboardItem>& items) = 0;
+    // Prints (or previews) the view through the toolkit's print framework, which calls back
+    // CPEContourView::RenderPrintPage for each page.
+    virtual void Print(CPEContourView& view, bool preview) = 0;
+    // Runs the graph export dialog; IDOK or IDCANCEL.
+    virtual int RunExportDialog(CPEExportDlg& dialog) = 0;
+};
+
+class CPEContourView : public CPEView, public IArchivedView {
+public:
+    static constexpr int ID_CONTOUR_SPEED = 33002;
+    static constexpr int ID_CONTOUR_CORR_AVERAGE = 33023;
+    static constexpr int ID_SPECTRUM_ENERGY = 33042;
+    static constexpr int ID_SPECTRUM_SPREAD = 33045;
+
+    CPEContourView(INoticeSink* notices = nullptr, const IChartLook* look = nullptr);
+    ~CPEContourView() override;
+
+    // The quantity code of a quantity command; -1 for the commands without one and any other id.
+    static int QuantityFromCommand(int id);
+
+    void SetOutputHost(IContourOutputHost* host) { m_pOutput = host; }
+
+    // CView and CPEView slots.
+    void OnInitialUpdate() override;
+    void OnUpdate(CPEView* sender, int hint, void* object) override;
+    void OnChartHotSpot(CPEGraph* graph) override;
+    int OnChartQuery(CPEGraph* graph, int controlId) override;
+    void OnChartZoomIn(CPEGraph* graph) override;
+    void OnChartZoomOut(CPEGraph* graph) override;
+    void OnChartMouseMove(CPEGraph* graph) override;
+    void OnChartClick(CPEGraph* graph) override;
+    void OnChartZoomX(CPEGraph* graph) override;
+    void OnChartZoomY(CPEGraph* graph) override;
+    void OnChartCustomMenu(CPEGraph* graph) override;
+    void Serialize(CArchive& ar) override;
+
+    // Commands: quantity commands, refresh, print; false for an id the view does not handle.
+    bool OnViewCommand(int id);
+    // The update rule of a quantity command: enabled, and checked when it shows the graph's quantity.
+    bool IsQuantityCommandChecked(int id) const;
+    void OnQuantityCommand(int id);
+    void ShowQuantity(int quantity);
+
+    // Messages from the frame (each returns 1).
+    int OnSelectionIndexChanged(long index);
+    int OnClearCellMark();
+    int OnExportGraph(int format);
+
+    // Fills the grid for the plot as it is now (before a rebuild or an off-screen render; never
+    // inside a paint). FALSE when there is nothing to paint.
+    BOOL PrepareContour();
+    // The plot's pixel rectangle the grid is fitted to (the cells' rectangle of the last layout).
+    ChartRect ContourClientRect() const;
+    // After a size, zoom or scale change: rebuild the chart and fill the grid for it.
+    void RefreshContour();
+    void OnSize(int cx, int cy);
+
+    // Output: the picture of the view at its client size.
+    std::vector<uint8_t> RenderPng() const;
+    std::vector<uint8_t> RenderSvg() const;
+    bool CopyToClipboard(int format);
+    // Draws the view on a printer page of pageW x pageH device pixels of pixelsPerMmX/Y, with
+    // the device's unprintable offsets; the picture keeps its aspect inside the margins.
+    void RenderPrintPage(Canvas& page, double pixelsPerMmX, double pixelsPerMmY, double offsetX, double offsetY);
+    // Where the view lies on such a page.
+    CanvasRect PrintPlacement(double pageW, double pageH, double pixelsPerMmX, double pixelsPerMmY, double offsetX,
+                              double offsetY) const;
+    static int PrintMargin(double pixelsPerMm, double physicalOffset);
+
+    // State the frame and its panes read.
+    CPEContourGraph* GetContourGraph();
+    const CContourData& GetContourData() const { return m_contourData; }
+    CContourData& GetContourData() { return m_contourData; }
+    bool IsShowCells() const { return m_bShowCells; }
+    bool IsRescalePending() const { return m_bRescalePending; }
+    bool IsZoomJustEnded() const { return m_bZoomJustEnded; }
+    bool IsExportDataLoaded() const { return m_bExportDataLoaded; }
+    int GetCurrentTimeMarkIndex() const { return m_nCurrentTimeMark; }
+    int GetPendingTimeMarkIndex() const { return m_nPendingTimeMark; }
+    // How many fills read the document (a repaint with nothing changed reads nothing).
+    int GetFillCount() const { return m_nFills; }
+
+private:
+    CContTSDoc* ProfileDocument() const;
+    CBurstTSProcDoc* WaveDocument() const;
+    void CreateContourGraph();
+    void CreateLayers(CPEGraph* graph);
+    void RemoveLayers();
+    void SnapZoom(CPEGraph* graph);
+    void PostSyncRange();
+    double WaveEndFrequency(int quantity) const;
+    std::string ReadoutText(double x, double v, double value) const;
+    void ClearCursor(HCHART h);
+
+    ChartRect m_rcLastWindow{};
+    double m_dLastVisibleColumns = 0.0;
+    double m_dLastVisibleRows = 0.0;
+    CContourData m_contourData;
+    std::unique_ptr<CContourWnd> m_contourWnd;
+    std::unique_ptr<CLegendWnd> m_legendWnd;
+    HCHART m_hLayerChart = nullptr;
+    bool m_bRescalePending = false;
+    bool m_bShowCells = true;
+    bool m_bZoomJustEnded = false;
+    bool m_bCellMarkSet = false;
+    bool m_bExportDataLoaded = false;
+    int m_nCurrentTimeMark = -1;
+    int m_nPendingTimeMark = -1;
+    int m_nFills = 0;
+    IContourOutputHost* m_pOutput = nullptr;
+};
