@@ -91,7 +91,7 @@ public:
     ChartRect ContourClientRect() const;
     // After a size, zoom or scale change: rebuild the chart and fill the grid for it.
     void RefreshContour();
-    void OnSize(int cx, int cy);
+    void OnSize(int cx, int cy) override;
 
     // Output: the picture of the view at its client size (the grid filled first when the view
     // never painted). Empty when it cannot be drawn.
