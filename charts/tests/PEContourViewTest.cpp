@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -518,6 +520,195 @@ TEST(PEContourView, ExportMenuPresetsTheDialogAndTextExportHoldsTheValues)
     t.view.OnChartMouseMove(&t.graph());
     EXPECT_FALSE(t.view.IsExportDataLoaded());
     EXPECT_EQ(ChartGetInt(t.h(), kSubsets), 2);
+}
+
+// A processed wave document with its contour view.
+struct WaveView {
+    DocEnv env{CBurstTSDoc::kViewsPerFrame};
+    testsupport::TempFile file{ProcessedWaveFile(), ".skb"};
+    CBurstTSProcDoc doc{env.Context()};
+    CPEContourView view;
+    RecordingFrame frame;
+
+    explicit WaveView(int method, double end = 0.49, double astEnd = 0.45)
+    {
+        CWaveProcParam& p = env.workspace.m_waveProcParam;
+        p.m_Method = method;
+        p.m_StartFreq = 0.02;
+        p.m_EndFreq = end;
+        p.m_AstStartFreq = 0.03;
+        p.m_AstEndFreq = astEnd;
+        p.m_FreqStep = 0.01;
+        CSystemTime from = CAt(0), to = CAt(14400);
+        EXPECT_TRUE(doc.LoadFile(file.PathString(), CAt(0), CAt(14400), from, to));
+        view.SetDocument(&doc);
+        view.SetFrame(&frame);
+        view.OnSize(800, 500);
+        view.OnInitialUpdate();
+        view.OnSize(800, 500);
+        view.OnUpdate(nullptr, 1, nullptr);
+    }
+    double Nyquist() { return doc.GetFileInfo()->m_Config.GetNyquistFrequency(); }
+};
+
+TEST(PEContourView, WaveAxisUsesTheMethodsBandUpToNyquist)
+{
+    struct Case {
+        int method;
+        double start, end;
+    };
+    // Methods 2 and 4 take the surface-track band.
+    const Case cases[] = {{WAVE_METHOD_PUV, 0.02, 0.49}, {WAVE_METHOD_SUV, 0.03, 0.45}, {WAVE_METHOD_MLM, 0.02, 0.49},
+                          {WAVE_METHOD_MLM_AST, 0.03, 0.45}};
+    for (const Case& c : cases) {
+        WaveView t(c.method);
+        ASSERT_NE(t.view.GetContourGraph(), nullptr);
+        EXPECT_EQ(t.view.GetContourGraph()->GetQuantity(), 230) << c.method;
+        const CContourData& d = t.view.GetContourData();
+        const double end = std::min(c.end, t.Nyquist());
+        // The rows are centred on their frequencies: the axis starts half a step lower.
+        EXPECT_NEAR(d.GetRangeAxisLower(), c.start - 0.005, 1e-9) << c.method;
+        EXPECT_NEAR(d.GetRangeAxisUpper(), c.start + std::round((end - c.start) / 0.01) * 0.01, 0.011) << c.method;
+        ASSERT_GE(t.frame.Count(WM_SYNC_GRAPH_SCALE), 1) << c.method;
+        EXPECT_NEAR(t.frame.messages.back().range[2], c.start - 0.005, 1e-9) << c.method;
+    }
+}
+
+TEST(PEContourView, DirectionSpectrumOfMethodFourEndsAtHalfTheBand)
+{
+    WaveView t(WAVE_METHOD_MLM_AST, 0.49, 0.4);
+    const double full = t.view.GetContourData().GetRangeAxisUpper();
+    t.view.OnViewCommand(33044);
+    EXPECT_EQ(t.view.GetContourGraph()->GetQuantity(), 235);
+    const double half = std::min(0.2, t.Nyquist());
+    EXPECT_LT(t.view.GetContourData().GetRangeAxisUpper(), full);
+    EXPECT_NEAR(t.view.GetContourData().GetRangeAxisUpper(), half, 0.011);
+    // The energy spectrogram goes back to the whole band; method 3 never halves.
+    t.view.OnViewCommand(33042);
+    EXPECT_NEAR(t.view.GetContourData().GetRangeAxisUpper(), full, 1e-9);
+    WaveView mlm(WAVE_METHOD_MLM, 0.4);
+    const double mlmFull = mlm.view.GetContourData().GetRangeAxisUpper();
+    mlm.view.OnViewCommand(33045);
+    EXPECT_NEAR(mlm.view.GetContourData().GetRangeAxisUpper(), mlmFull, 1e-9);
+}
+
+TEST(PEContourView, WaveClickMarksTheBurstAndTellsTheFrame)
+{
+    WaveView t(WAVE_METHOD_PUV);
+    CPEGraph& g = *t.view.GetGraph();
+    t.view.SetSelectMode(CPEView::SELECT_PROFILE);
+    ChartRect p{};
+    ChartGetArray(g.m_hChart, kPlotRect, &p);
+    const ChartPoint at{(p.left + p.right) / 2, (p.top + p.bottom) / 2};
+    ChartSetArray(g.m_hChart, kMousePoint, &at);
+    t.view.OnChartMouseMove(&g);
+    char buf[256] = {};
+    ChartSetInt(g.m_hChart, kTableSelect, 0);
+    ChartGetCell(g.m_hChart, kTableCells, 0, 0, buf, sizeof buf);
+    EXPECT_NE(std::string(buf).find(", Frequency: "), std::string::npos) << buf;
+    t.frame.messages.clear();
+    t.view.OnChartClick(&g);
+    ASSERT_EQ(t.frame.Count(WM_SELECTION_INDEX_CHANGED), 1);
+    const FrameMessage& m = t.frame.messages.back();
+    EXPECT_EQ(m.code, 0);
+    EXPECT_EQ(m.index, ChartGetInt(g.m_hChart, kCursorPoint));
+    ASSERT_EQ(g.m_timeMarks.GetCount(), 1);
+    EXPECT_EQ(g.m_timeMarks.GetAt(0)->m_strText, "|TP" + std::to_string(m.index + 1));
+    // In time-series mode a wave click does nothing.
+    t.view.SetSelectMode(CPEView::SELECT_TIMESERIES);
+    t.frame.messages.clear();
+    t.view.OnChartClick(&g);
+    EXPECT_TRUE(t.frame.messages.empty());
+}
+
+TEST(PEContourView, TextExportToALongPathIsWrittenWhole)
+{
+    ProfileView t;
+    t.view.m_nAxisUnderCursor = 0;
+    const std::filesystem::path root = testsupport::UniqueTempPath("");
+    struct Cleanup {
+        std::filesystem::path p;
+        ~Cleanup() { std::filesystem::remove_all(p); }
+    } cleanup{root};
+    std::string path = root.string();
+    while (path.size() < 300) path += "/abcdefghijklmnopqrstuvwxyz0123456789";
+    std::filesystem::create_directories(path);
+    path += "/contour.dat";
+    t.output.answer = CPEExportDlg::IDOK;
+    t.output.choose = [&](CPEExportDlg& d) {
+        d.m_nFormat = peexport::FORMAT_TEXT;
+        d.m_nDestination = peexport::DEST_FILE;
+        d.m_strFilePath = path;
+    };
+    ChartSetInt(t.h(), kMenuChosen, 6);
+    t.view.OnChartCustomMenu(&t.graph());
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in.good()) << path.size();
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, ChartExportTextString(t.h()));
+    // Four cells of 30 values: one line a point with a column a cell, after the heading.
+    size_t lines = 0;
+    for (char ch : text) lines += ch == '\n';
+    EXPECT_EQ(lines, 31u);
+}
+
+TEST(PEContourView, MenuItemsGoToTheirOutput)
+{
+    ProfileView t;
+    struct Case {
+        int item, axis;
+        size_t prints;
+        bool dialog;
+    };
+    const Case cases[] = {{7, 0, 1, false}, {6, 0, 0, true}, {7, -1, 0, false}, {6, -1, 0, false}};
+    for (const Case& c : cases) {
+        t.output.prints.clear();
+        t.output.preset = CPEExportDlg{};
+        t.view.m_nAxisUnderCursor = c.axis;
+        ChartSetInt(t.h(), kMenuChosen, c.item);
+        t.view.OnChartCustomMenu(&t.graph());
+        EXPECT_EQ(t.output.prints.size(), c.prints) << c.item << " " << c.axis;
+        EXPECT_EQ(t.output.preset.m_nFormat == peexport::FORMAT_BMP, c.dialog) << c.item << " " << c.axis;
+    }
+    // An image format to the clipboard copies the picture; JPG does nothing.
+    t.view.m_nAxisUnderCursor = 0;
+    t.output.answer = CPEExportDlg::IDOK;
+    for (int format : {peexport::FORMAT_JPG, peexport::FORMAT_EMF}) {
+        t.output.clipboard.clear();
+        t.output.choose = [&](CPEExportDlg& d) { d.m_nFormat = format; };
+        ChartSetInt(t.h(), kMenuChosen, 6);
+        t.view.OnChartCustomMenu(&t.graph());
+        EXPECT_EQ(t.output.clipboard.size(), format == peexport::FORMAT_EMF ? 2u : 0u) << format;
+    }
+}
+
+TEST(PEContourView, MarksAreDrawnOverTheCellsAndCellsWithoutDataAreBlack)
+{
+    ProfileView t;
+    const CContourData& d = t.view.GetContourData();
+    const double mid = (d.GetRangeAxisLower() + d.GetRangeAxisUpper()) / 2;
+    t.graph().m_cellMarks.Add("|RC2", mid, 1, 0, static_cast<int>(0xFF0000FFu));
+    t.graph().Rebuild();
+    // A column of the grid without data.
+    auto grid = t.view.GetContourData().GridValues();
+    for (int k = 0; k < d.GetGridRows(); ++k) grid[static_cast<size_t>(3 * d.GetGridRows() + k)] = -99999.0f;
+    const std::vector<uint8_t> png = t.view.RenderPng();
+    const ChartRect p = t.Plot();
+    int axis = 0, x = 0, y = 0;
+    double gx = d.GetTimeAxisStart() + 10.5 * d.GetIntervalDays(), gy = mid;
+    ChartConvertPoint(t.h(), &axis, &x, &y, &gx, &gy, 0, 0, 1);
+    // The line is one pixel wide, drawn over its row (or shared by two rows).
+    bool red = false;
+    for (int dy = -1; dy <= 1; ++dy) {
+        const uint32_t v = PixelAt(png, x, y + dy);
+        red = red || ((v >> 16) > 200 && ((v >> 8) & 0xFF) < 90 && (v & 0xFF) < 90);
+    }
+    EXPECT_TRUE(red);
+    ChartRect cell;
+    int level = 0;
+    d.GetCellRect(&cell, &level, 3, 1);
+    EXPECT_EQ(level, kContourNoDataLevel);
+    EXPECT_EQ(PixelAt(png, p.left + 1 + (cell.left + cell.right) / 2, p.top + 1 + (cell.top + cell.bottom) / 2), 0u);
 }
 
 } // namespace
