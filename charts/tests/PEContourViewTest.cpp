@@ -405,6 +405,14 @@ TEST(PEContourView, SelectionIndexChangesMoveTheCurrentTimeMark)
     EXPECT_EQ(t.graph().m_timeMarks.GetAt(0)->m_strText, "|TP6");
     EXPECT_EQ(t.graph().m_timeMarks.GetTag(0), 5);
     EXPECT_GE(t.frame.Count(WM_REFRESH_PROFILE_PANE), 2);
+
+    // With the list full (16 marks) the new mark is refused and no mark is current.
+    ProfileView full;
+    while (full.graph().m_timeMarks.GetCount() < CAnnotations::kMaxMarks)
+        full.graph().m_timeMarks.Add("|TP1", CAt(0).GetDate(), 0, 0, 16);
+    full.view.OnSelectionIndexChanged(7);
+    EXPECT_EQ(full.view.GetCurrentTimeMarkIndex(), -1);
+    EXPECT_EQ(full.graph().m_timeMarks.GetCount(), CAnnotations::kMaxMarks);
 }
 
 TEST(PEContourView, WorkspaceSectionIsTheGraphThenTheQuantity)
@@ -426,6 +434,18 @@ TEST(PEContourView, WorkspaceSectionIsTheGraphThenTheQuantity)
     ASSERT_NE(back.GetContourGraph(), nullptr);
     EXPECT_EQ(back.GetContourGraph()->GetQuantity(), 17);
     EXPECT_EQ(in.BytesLeft(), 0u);
+    // The view read back has its layers: once joined to the document it paints its cells.
+    back.SetDocument(&t.doc);
+    back.OnUpdate(nullptr, 1, nullptr);
+    const CContourData& d = back.GetContourData();
+    ASSERT_TRUE(d.IsFilled());
+    const std::vector<uint8_t> png = back.RenderPng();
+    ChartRect plot{}, cell{};
+    ChartGetArray(back.GetGraph()->m_hChart, kPlotRect, &plot);
+    int level = 0;
+    d.GetCellRect(&cell, &level, 2, 1);
+    EXPECT_EQ(PixelAt(png, plot.left + 1 + (cell.left + cell.right) / 2, plot.top + 1 + (cell.top + cell.bottom) / 2),
+              Rgb(ContourLevelRgb(level)));
 }
 
 TEST(PEContourView, PictureHoldsCellsBarAndMask)
