@@ -335,6 +335,14 @@ bool CPEContourView::IsQuantityCommandChecked(int id) const
     return g && IsQuantityCommand(id) && QuantityFromCommand(id) == g->GetQuantity() && g->GetQuantity() != -1;
 }
 
+bool CPEContourView::GetViewCommandState(int id, bool& enabled, bool& checked)
+{
+    if (!IsQuantityCommand(id)) return false;
+    enabled = GetGraph() != nullptr;
+    checked = IsQuantityCommandChecked(id);
+    return true;
+}
+
 bool CPEContourView::OnViewCommand(int id)
 {
     if (IsQuantityCommand(id)) {

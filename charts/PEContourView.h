@@ -73,14 +73,15 @@ public:
     void Serialize(CArchive& ar) override;
 
     // Commands: quantity commands, refresh, print; false for an id the view does not handle.
-    bool OnViewCommand(int id);
+    bool OnViewCommand(int id) override;
     // The update rule of a quantity command: enabled, and checked when it shows the graph's quantity.
     bool IsQuantityCommandChecked(int id) const;
+    bool GetViewCommandState(int id, bool& enabled, bool& checked) override;
     void OnQuantityCommand(int id);
     void ShowQuantity(int quantity);
 
     // Messages from the frame (each returns 1).
-    int OnSelectionIndexChanged(long index);
+    int OnSelectionIndexChanged(long index) override;
     int OnClearCellMark();
     int OnExportGraph(int format);
 

@@ -105,6 +105,14 @@ public:
 
     // The first update after the view and its document are joined (CView::OnInitialUpdate).
     virtual void OnInitialUpdate() {}
+    // A command of the view's own toolbar or menu: false when the view has none by that id.
+    virtual bool OnViewCommand(int id) { return OnCommandId(id); }
+    // The update state of such a command; false when the view does not handle it.
+    virtual bool GetViewCommandState(int /*id*/, bool& /*enabled*/, bool& /*checked*/) { return false; }
+    // The frame's messages to its views: the current ensemble or burst changed (returns 1), and
+    // the range of the main view after a zoom or an update (code, X min, X max, Y min, Y max).
+    virtual int OnSelectionIndexChanged(long) { return 1; }
+    virtual void SyncScale(int /*code*/, const std::array<double, 4>& /*range*/) {}
     // The document's update (CView::OnUpdate); hint 0 does nothing in every view.
     virtual void OnUpdate(CPEView* sender, int hint, void* object);
 

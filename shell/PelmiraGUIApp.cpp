@@ -91,8 +91,11 @@ CPelmiraGUIDoc* CPelmiraGUIApp::OpenDocumentFile(const std::string* path)
     }
     if (!m_pHost->OpenWorkspaceFile(*doc, *path))
         return nullptr;
-    if (!m_pHost->LoadDataFile(doc->m_strDataFilePath))
+    // A workspace saved before any data file was opened has no file set to look for.
+    if (!doc->m_strDataFilePath.empty() && !LoadDataFile(doc->m_strDataFilePath)) {
+        Notices().Notice(CPelmiraGUIDoc::DataFileProblemText(doc->m_strDataFilePath), NOTICE_WARNING);
         return nullptr;
+    }
     m_pHost->SetModified(*doc, true);
     if (m_pProcSettingsSheet)
         m_pProcSettingsSheet->ReloadWorkspaceSettings();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Commands.h"
+#include "DataLoading.h"
 #include "MyMultiDocTemplate.h"
 #include "Notices.h"
 #include "SystemTime.h"
@@ -37,8 +38,6 @@ public:
     // Reads the workspace file into doc (reporting its own failure); sets the path name and
     // adds it to the recent-file list on success.
     virtual bool OpenWorkspaceFile(CPelmiraGUIDoc& doc, const std::string& path) = 0;
-    // Loads the data file set of an opened workspace; false when nothing could be loaded.
-    virtual bool LoadDataFile(const std::string& dataPath) = 0;
     virtual void SetModified(CPelmiraGUIDoc& doc, bool modified) = 0;
     // Entries of the recent-file list, first the newest; empty past the end.
     virtual std::string GetRecentFile(size_t index) const = 0;
@@ -90,6 +89,17 @@ public:
     // The title of the current workspace document, "" without one.
     std::string GetWorkspaceTitle() const;
 
+    // ---- Data files (PelmiraGUIAppData.cpp) ----
+    // Finds the file set of the data file on the workspace document and loads its documents;
+    // false when no set is found.
+    bool LoadDataFile(const std::string& path);
+    // Loads the documents of the flags (LOAD_...) from the workspace's file set; always true.
+    bool LoadDataDocuments(int flags);
+    // Closes, without asking, the processed wave, processed profile, raw profile and raw wave
+    // documents, then starts a new workspace.
+    void CloseDataDocuments();
+    void SetDataLoadHost(IDataLoadHost* host) { m_pDataLoadHost = host; }
+
     // The update rule of the application's commands; disabled for the commands not built.
     CommandUpdate GetCommandUpdate(int id, bool dataWindowActive) const;
 
@@ -132,6 +142,7 @@ public:
 
 private:
     std::unique_ptr<CMyMultiDocTemplate> m_templates[6];
+    IDataLoadHost* m_pDataLoadHost = nullptr;
     IWorkspaceHost* m_pHost = nullptr;
     INoticeSink* m_pNotices;
     ISettingsStore* m_pSettings = nullptr;

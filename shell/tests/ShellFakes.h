@@ -90,7 +90,6 @@ public:
         openedPaths.push_back(path);
         return canOpen;
     }
-    bool LoadDataFile(const std::string&) override { return true; }
     void SetModified(CPelmiraGUIDoc&, bool m) override { modified = m; }
     std::string GetRecentFile(size_t index) const override { return index < recent.size() ? recent[index] : std::string(); }
     bool SaveWorkspace(CPelmiraGUIDoc& doc, bool saveAs) override

@@ -5,6 +5,7 @@
 #include "WxMainFrame.h"
 #include "WxSettings.h"
 #include "WxProcSettingsPsh.h"
+#include "WxDataDocuments.h"
 #include "WxWorkspace.h"
 
 #include <wx/app.h>
@@ -40,6 +41,7 @@ CBriselShell::~CBriselShell()
     if (m_app.m_pViewSettingsSheet == m_viewSheet.get())
         m_app.m_pViewSettingsSheet = nullptr;
     m_app.SetHost(nullptr);
+    m_app.SetDataLoadHost(nullptr);
     m_app.SetSettings(nullptr);
     m_app.SetNoticeSink(SilentNotices());
 }
@@ -69,6 +71,7 @@ bool CBriselShell::InitInstance(const std::string& programPath, const std::optio
     m_app.CreateTemplates();
     m_host = std::make_unique<WxWorkspaceHost>(*m_docManager, m_app);
     m_app.SetHost(m_host.get());
+    CreateDataTemplates(*m_docManager, m_app);
 
     // The main frame.
     m_frame = new CMainFrameWnd(m_docManager.get(), m_app, *m_settings);
@@ -81,6 +84,8 @@ bool CBriselShell::InitInstance(const std::string& programPath, const std::optio
     }
     if (wxTheApp)
         wxTheApp->SetTopWindow(m_frame);
+    m_loadHost = std::make_unique<WxDataLoadHost>(*m_frame);
+    m_app.SetDataLoadHost(m_loadHost.get());
 
     // The processing-settings and the view-settings sheets, hidden until asked for.
     m_procSheet = std::make_unique<CProcSettingsPsh>(CProcSettingsPsh::kProcessingSheetMask);
@@ -97,6 +102,7 @@ bool CBriselShell::InitInstance(const std::string& programPath, const std::optio
             DestroySheets();
             if (m_app.m_pMainFrame == main)
                 m_app.m_pMainFrame = nullptr;
+            m_app.SetDataLoadHost(nullptr);
             m_frame = nullptr;
         }
         e.Skip();
@@ -135,3 +141,20 @@ void CBriselShell::ExitInstance()
     if (m_config)
         m_config->Flush();
 }
+
+void WxDataLoadHost::BeginWait()
+{
+    if (m_waits++ == 0) wxBeginBusyCursor();
+}
+
+void WxDataLoadHost::EndWait()
+{
+    if (m_waits > 0 && --m_waits == 0) wxEndBusyCursor();
+}
+
+void WxDataLoadHost::MaximiseActiveChild()
+{
+    if (wxAuiMDIChildFrame* child = m_frame.GetActiveChild()) child->Activate();
+}
+
+void WxDataLoadHost::UpdateMainWindow() { m_frame.Update(); }

@@ -3,6 +3,7 @@
 // workspace. The program's wxApp runs it; GUI tests run it in their own process.
 #pragma once
 
+#include "DataLoading.h"
 #include "Notices.h"
 
 #include "WxProcSettingsPsh.h"
@@ -26,6 +27,20 @@ class wxFileConfig;
 class WxNoticeSink final : public INoticeSink {
 public:
     void Notice(const std::string& text, int kind) override;
+};
+
+// The windowing side of loading data documents: the wait cursor and the data windows.
+class WxDataLoadHost final : public IDataLoadHost {
+public:
+    explicit WxDataLoadHost(CMainFrameWnd& frame) : m_frame(frame) {}
+    void BeginWait() override;
+    void EndWait() override;
+    void MaximiseActiveChild() override;
+    void UpdateMainWindow() override;
+
+private:
+    CMainFrameWnd& m_frame;
+    int m_waits = 0;
 };
 
 class CBriselShell {
@@ -57,6 +72,7 @@ private:
     std::unique_ptr<WxConfigSettings> m_settings;
     std::unique_ptr<CBriselDocManager> m_docManager;
     std::unique_ptr<WxWorkspaceHost> m_host;
+    std::unique_ptr<WxDataLoadHost> m_loadHost;
     CMainFrameWnd* m_frame = nullptr;
     std::unique_ptr<CProcSettingsPsh> m_procSheet;
     std::unique_ptr<CProcSettingsPsh> m_viewSheet;

@@ -183,22 +183,6 @@ bool WxWorkspaceHost::OpenWorkspaceFile(CPelmiraGUIDoc& doc, const std::string& 
     return true;
 }
 
-bool WxWorkspaceHost::LoadDataFile(const std::string& dataPath)
-{
-    CPelmiraGUIDoc* doc = m_app.m_pWorkspaceDoc;
-    if (!doc)
-        return false;
-    // A workspace saved before any data file was opened has no file set to look for.
-    if (dataPath.empty())
-        return true;
-    if (!doc->FindDataFiles(dataPath)) {
-        m_app.Notices().Notice(CPelmiraGUIDoc::DataFileProblemText(dataPath), NOTICE_WARNING);
-        return false;
-    }
-    // Loading the data documents comes with them.
-    return true;
-}
-
 bool WxWorkspaceHost::SaveWorkspace(CPelmiraGUIDoc& doc, bool saveAs)
 {
     CWorkspaceWxDoc* w = Find(doc);

@@ -73,7 +73,6 @@ public:
     std::string GetDocumentTitle(const CPelmiraGUIDoc& doc) const override;
     bool NewDocument(CPelmiraGUIDoc& doc) override;
     bool OpenWorkspaceFile(CPelmiraGUIDoc& doc, const std::string& path) override;
-    bool LoadDataFile(const std::string& dataPath) override;
     void SetModified(CPelmiraGUIDoc& doc, bool modified) override;
     std::string GetRecentFile(size_t index) const override;
     bool SaveWorkspace(CPelmiraGUIDoc& doc, bool saveAs) override;

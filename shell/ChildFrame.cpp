@@ -1,0 +1,302 @@
+#include "ChildFrame.h"
+
+#include "BurstTSDoc.h"
+#include "ContTSDoc.h"
+#include "PEView.h"
+#include "ViewFrame.h"
+
+#include <algorithm>
+
+namespace childframe {
+
+DocClass DocClassOfName(const std::string& name)
+{
+    if (name == CContTSDoc::kClassName || name == CContTSProcDoc::kClassName) return DOC_PROFILE;
+    if (name == CBurstTSProcDoc::kClassName) return DOC_PROCESSED_WAVE;
+    if (name == CBurstTSDoc::kClassName) return DOC_RAW_WAVE;
+    if (name == "CHtmlPageDoc") return DOC_WEB_PAGE;
+    return DOC_NONE;
+}
+
+DocClass DocClassOf(const CMyDocument* doc) { return doc ? DocClassOfName(doc->GetRuntimeClassName()) : DOC_NONE; }
+
+const std::array<ToolbarSpec, 8>& Toolbars()
+{
+    static const std::array<ToolbarSpec, 8> table = {{
+        {"Current", 208, 32968, 33001, {32979, 32983, 32985, 32986, 32987, 32988, 32989, 32992}, {DOC_PROFILE}, true},
+        {"Profile", 210, 33002, 33023, {33013, 33017, 33019, 33020, 33021, 33022, 33023}, {DOC_PROFILE}, false},
+        {"Wave header", 211, 33024, 33029, {}, {DOC_RAW_WAVE}, false},
+        {"Wave burst", 212, 33030, 33034, {33033}, {DOC_RAW_WAVE}, false},
+        {"Wave parameters", 213, 33035, 33041, {}, {DOC_PROCESSED_WAVE}, false},
+        {"Wave spectrum", 214, 33042, 33045, {}, {DOC_PROCESSED_WAVE}, false},
+        {"Wave spectrum", 221, 33046, 33047, {}, {DOC_RAW_WAVE, DOC_PROCESSED_WAVE}, false},
+        {"Dir spectrum", 228, 33048, 33050, {}, {DOC_RAW_WAVE, DOC_PROCESSED_WAVE}, false},
+    }};
+    return table;
+}
+
+bool ToolbarShown(size_t i, DocClass docClass)
+{
+    if (i >= Toolbars().size()) return false;
+    const std::vector<DocClass>& shown = Toolbars()[i].shownFor;
+    return std::find(shown.begin(), shown.end(), docClass) != shown.end();
+}
+
+int ToolbarDockedBelow(size_t i, DocClass docClass)
+{
+    // Processed wave: 213 below 214, 221 below 213, 228 below 221. Raw wave: 212 below 211,
+    // 221 below 212, 228 below 221.
+    struct Below {
+        DocClass docClass;
+        size_t bar;
+        int below;
+    };
+    static constexpr Below kBelow[] = {
+        {DOC_PROCESSED_WAVE, 4, 5}, {DOC_PROCESSED_WAVE, 6, 4}, {DOC_PROCESSED_WAVE, 7, 6},
+        {DOC_RAW_WAVE, 3, 2},       {DOC_RAW_WAVE, 6, 3},       {DOC_RAW_WAVE, 7, 6},
+    };
+    for (const Below& b : kBelow)
+        if (b.docClass == docClass && b.bar == i) return b.below;
+    return -1;
+}
+
+std::vector<int> ToolbarButtons(size_t i)
+{
+    std::vector<int> ids;
+    if (i >= Toolbars().size()) return ids;
+    const ToolbarSpec& t = Toolbars()[i];
+    for (int id = t.firstId; id <= t.lastId; ++id)
+        if (std::find(t.hidden.begin(), t.hidden.end(), id) == t.hidden.end()) ids.push_back(id);
+    return ids;
+}
+
+PaneTitles PanesOf(DocClass docClass)
+{
+    PaneTitles p;
+    switch (docClass) {
+    case DOC_PROFILE:
+        p = {"Timeseries", "Profile", "", true, true, false};
+        break;
+    case DOC_RAW_WAVE:
+    case DOC_PROCESSED_WAVE:
+        p = {"Timeseries", "Energy spectrum", "Spectrum contour", true, true, true};
+        break;
+    default:
+        break;
+    }
+    return p;
+}
+
+const std::array<PaneRange, 5>& PaneCommandRanges()
+{
+    static constexpr std::array<PaneRange, 5> table = {{
+        {PANE_CONT_TS, 32968, 33001},
+        {PANE_BURST, 33030, 33034},
+        {PANE_BURST_TS_PROC, 33035, 33041},
+        {PANE_BURST_PROC, 33046, 33047},
+        {PANE_BURST_CONTOUR, 33048, 33050},
+    }};
+    return table;
+}
+
+int PaneForCommand(int id)
+{
+    for (const PaneRange& r : PaneCommandRanges())
+        if (id >= r.firstId && id <= r.lastId) return r.pane;
+    return -1;
+}
+
+bool IsPaneCommand(int id) { return id >= 32968 && id <= 33050; }
+
+int CChildFrame::PlaybackPeriod(const CMyDocument* doc)
+{
+    const auto* data = dynamic_cast<const CDataDocument*>(doc);
+    const int rate = data ? data->GetViewSettings().m_PlaybackRate : 0;
+    return std::max(rate, kMinPlaybackMs);
+}
+
+void CChildFrame::NavigateTo(int64_t code)
+{
+    CMyDocument* doc = m_content.ActiveDocument();
+    if (!doc) return;
+    BOOL end = FALSE;
+    switch (DocClassOf(doc)) {
+    case DOC_PROFILE: {
+        auto* d = static_cast<CContTSDoc*>(doc);
+        end = d->MoveTo(code);
+        if (CPEView* profile = m_content.Pane(PANE_PROFILE)) profile->LoadAllGraphs();
+        m_content.PostToMainView(WM_SELECTION_INDEX_CHANGED, 0, d->GetCurrentIndex());
+        break;
+    }
+    case DOC_PROCESSED_WAVE:
+    case DOC_RAW_WAVE: {
+        auto* d = static_cast<CBurstTSDoc*>(doc);
+        end = d->MoveTo(code);
+        const bool raw = DocClassOf(doc) == DOC_RAW_WAVE;
+        for (PaneView p : {PANE_BURST, PANE_BURST_PROC, PANE_BURST_CONTOUR}) {
+            if (p == PANE_BURST && !raw) continue;
+            if (CPEView* v = m_content.Pane(p)) v->LoadAllGraphs();
+        }
+        m_content.PostToMainView(WM_SELECTION_INDEX_CHANGED, 0, d->GetCurrentBurst());
+        break;
+    }
+    default:
+        return;
+    }
+    if (end) Stop();
+}
+
+void CChildFrame::Play()
+{
+    if (m_bTimerRunning) return;
+    CMyDocument* doc = m_content.ActiveDocument();
+    const DocClass c = DocClassOf(doc);
+    if (c == DOC_PROFILE || c == DOC_RAW_WAVE || c == DOC_PROCESSED_WAVE) {
+        m_timer.Start(PlaybackPeriod(doc));
+        m_bTimerRunning = true;
+    }
+    m_nPlayState = PLAY_RUNNING;
+}
+
+void CChildFrame::Pause()
+{
+    m_timer.Stop();
+    m_bTimerRunning = false;
+    m_nPlayState = PLAY_PAUSED;
+}
+
+void CChildFrame::Stop()
+{
+    m_timer.Stop();
+    m_bTimerRunning = false;
+    m_nPlayState = PLAY_STOPPED;
+    NavigateTo(-1);
+}
+
+void CChildFrame::ToggleSelectMode(int mode)
+{
+    m_nSelectMode = m_nSelectMode == mode ? CPEView::SELECT_NONE : mode;
+    if (CPEView* main = m_content.MainView()) main->SetSelectMode(m_nSelectMode);
+}
+
+void CChildFrame::ClearProfileGraphs()
+{
+    CPEView* main = m_content.MainView();
+    CPEGraph* g = main ? main->GetGraph() : nullptr;
+    if (!g) return;
+    g->m_timeMarks.RemoveAll();
+    g->Redraw();
+    m_content.PostToFrame(WM_REFRESH_PROFILE_PANE, 0, 0);
+}
+
+void CChildFrame::ClearTimeseriesGraphs()
+{
+    CPEView* main = m_content.MainView();
+    CPEGraph* g = main ? main->GetGraph() : nullptr;
+    if (!g) return;
+    g->m_cellMarks.RemoveAll();
+    g->Redraw();
+    m_content.PostToFrame(WM_REFRESH_TIMESERIES_PANE, 0, 0);
+}
+
+void CChildFrame::ShowRawPings()
+{
+    m_bShowRawPings = !m_bShowRawPings;
+    CMyDocument* doc = m_content.ActiveDocument();
+    if (DocClassOf(doc) != DOC_PROFILE) return;
+    // A profile frame never switches raw pings on.
+    m_bShowRawPings = false;
+    static_cast<CContTSDoc*>(doc)->m_bRawPings = false;
+    if (CPEView* ts = m_content.Pane(PANE_CONT_TS)) ts->LoadAllGraphs();
+}
+
+bool CChildFrame::OnCommand(int id)
+{
+    switch (id) {
+    case ID_DATA_FIRST: NavigateTo(-1); return true;
+    case ID_DATA_PREVIOUS: NavigateTo(-2); return true;
+    case ID_DATA_NEXT: NavigateTo(-6); return true;
+    case ID_DATA_LAST: NavigateTo(-7); return true;
+    case ID_DATA_PLAY: Play(); return true;
+    case ID_DATA_PAUSE: Pause(); return true;
+    case ID_DATA_STOP: Stop(); return true;
+    case ID_DATA_SELECT_PROFILE: ToggleSelectMode(CPEView::SELECT_PROFILE); return true;
+    case ID_DATA_SELECT_TIMESERIES: ToggleSelectMode(CPEView::SELECT_TIMESERIES); return true;
+    case ID_DATA_CLEAR_PROFILE_GRAPHS: ClearProfileGraphs(); return true;
+    case ID_DATA_CLEAR_TIMESERIES_GRAPHS: ClearTimeseriesGraphs(); return true;
+    case ID_DATA_SHOW_RAW_PINGS: ShowRawPings(); return true;
+    default: return false;
+    }
+}
+
+std::optional<CommandUpdate> CChildFrame::GetCommandUpdate(int id)
+{
+    CPEView* main = m_content.MainView();
+    const DocClass c = DocClassOf(m_content.ActiveDocument());
+    // The navigation works in frames whose main view is a contour or wave-header view.
+    const bool navigable = main && (c == DOC_PROFILE || c == DOC_RAW_WAVE || c == DOC_PROCESSED_WAVE);
+    CommandUpdate u;
+    switch (id) {
+    case ID_DATA_FIRST: case ID_DATA_PREVIOUS: case ID_DATA_NEXT: case ID_DATA_LAST:
+        u.enabled = navigable;
+        return u;
+    case ID_DATA_PLAY: case ID_DATA_PAUSE: case ID_DATA_STOP:
+        u.enabled = navigable;
+        u.checked = (id == ID_DATA_PLAY && m_nPlayState == PLAY_RUNNING) ||
+                    (id == ID_DATA_PAUSE && m_nPlayState == PLAY_PAUSED) ||
+                    (id == ID_DATA_STOP && m_nPlayState == PLAY_STOPPED);
+        return u;
+    case ID_DATA_SELECT_PROFILE: case ID_DATA_SELECT_TIMESERIES:
+        u.enabled = navigable;
+        u.checked = m_nSelectMode == (id == ID_DATA_SELECT_PROFILE ? CPEView::SELECT_PROFILE : CPEView::SELECT_TIMESERIES);
+        return u;
+    case ID_DATA_CLEAR_PROFILE_GRAPHS: case ID_DATA_CLEAR_TIMESERIES_GRAPHS: {
+        CPEGraph* g = main ? main->GetGraph() : nullptr;
+        u.enabled = g && (id == ID_DATA_CLEAR_PROFILE_GRAPHS ? g->m_timeMarks.GetCount() : g->m_cellMarks.GetCount()) > 0;
+        return u;
+    }
+    case ID_DATA_SHOW_RAW_PINGS:
+        u.enabled = !m_content.IsAveragedFileSet();
+        u.checked = m_bShowRawPings;
+        return u;
+    default:
+        break;
+    }
+    const int pane = PaneForCommand(id);
+    if (pane >= 0) {
+        u.enabled = m_content.Pane(static_cast<PaneView>(pane)) != nullptr;
+        return u;
+    }
+    return std::nullopt;
+}
+
+const char* ViewCommandLabel(int id)
+{
+    struct Label {
+        int id;
+        const char* text;
+    };
+    static constexpr Label kLabels[] = {
+    {32968, "Speed"}, {32969, "Direction"}, {32970, "East"}, {32971, "North"}, {32972, "Up"}, {32973, "Vel Y"},
+    {32974, "Vel X"}, {32975, "Vel Z"}, {32976, "Vel B1"}, {32977, "Vel B2"}, {32978, "Vel B3"}, {32979, "Vel B4"},
+    {32980, "SNR B1"}, {32981, "SNR B2"}, {32982, "SNR B3"}, {32983, "SNR B4"}, {32984, "SNR avg"},
+    {32985, "Corr B1"}, {32986, "Corr B2"}, {32987, "Corr B3"}, {32988, "Corr B4"}, {32989, "Corr avg"},
+    {32990, "Status"}, {32991, "System"}, {32992, "Counter"}, {32993, "Speed/Dir"}, {32994, "ENU"}, {32995, "XYZ"},
+    {32996, "Beams"}, {32997, "Amplitude"}, {32998, "SNR"}, {32999, "Sensors"}, {33000, "Attitude"},
+    {33001, "Analog"}, {33002, "Speed"}, {33003, "Direction"}, {33004, "East"}, {33005, "North"}, {33006, "Up"},
+    {33007, "Vel X"}, {33008, "Vel Z"}, {33009, "Vel Y"}, {33010, "Beam 1"}, {33011, "Beam 2"}, {33012, "Beam 3"},
+    {33013, "Beam 4"}, {33014, "SNR 1"}, {33015, "SNR 2"}, {33016, "SNR 3"}, {33017, "SNR 4"}, {33018, "SNR avg"},
+    {33019, "Corr 1"}, {33020, "Corr 2"}, {33021, "Corr 3"}, {33022, "Corr 4"}, {33023, "Corr avg"},
+    {33024, "Status"}, {33025, "Attitude"}, {33026, "Sensors"}, {33027, "Pressure"}, {33028, "Position"},
+    {33029, "Noise"}, {33030, "Velocity"}, {33031, "SNR"}, {33032, "Amplitude"}, {33033, "Correlation"},
+    {33034, "Position"}, {33035, "Count"}, {33036, "Status"}, {33037, "Height"}, {33038, "Period (spectra)"},
+    {33039, "Period (series)"}, {33040, "Direction"}, {33041, "Pressure"}, {33042, "Energy"}, {33043, "Frequency"},
+    {33044, "Dir spectrum"}, {33045, "Spread"}, {33046, "Energy"}, {33047, "Direction"}, {33048, "AST"},
+    {33049, "Velocity"}, {33050, "Pressure"},
+    };
+    for (const Label& l : kLabels)
+        if (l.id == id) return l.text;
+    return "";
+}
+
+} // namespace childframe

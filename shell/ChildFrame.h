@@ -1,0 +1,133 @@
+// CChildFrame's rules without a window: which toolbars and panes a data window shows for its
+// document, the navigation through ensembles and bursts, playback, the mouse selection mode,
+// the update rules of its commands and which pane a view command goes to first.
+#pragma once
+
+#include "Commands.h"
+#include "ShellTypes.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class CMyDocument;
+class CPEView;
+
+namespace childframe {
+
+// The kinds of document a data window shows.
+enum DocClass { DOC_NONE = 0, DOC_PROFILE, DOC_RAW_WAVE, DOC_PROCESSED_WAVE, DOC_WEB_PAGE };
+DocClass DocClassOf(const CMyDocument* doc);
+DocClass DocClassOfName(const std::string& className);
+
+// The frame's commands are ID_DATA_STOP .. ID_DATA_SHOW_RAW_PINGS of Commands.h.
+inline constexpr int ID_VIEW_ZOOM_OUT = 32950;
+
+enum PaneId { ID_PANE_TIMESERIES = 32792, ID_PANE_SAMPLE = 32793, ID_PANE_SPECTRUM_CONTOUR = 32794 };
+enum PlayState { PLAY_STOPPED = 0, PLAY_RUNNING = 1, PLAY_PAUSED = 2 };
+
+// One of the eight toolbars: its title, resource, the commands it holds (a range of ids), the
+// buttons it hides and the document classes it shows for.
+struct ToolbarSpec {
+    const char* title;
+    int resource;
+    int firstId, lastId;
+    std::vector<int> hidden;
+    std::vector<DocClass> shownFor;
+    bool dockedLeft;
+};
+const std::array<ToolbarSpec, 8>& Toolbars();
+// Whether toolbar i shows for the document class.
+bool ToolbarShown(size_t i, DocClass docClass);
+// The toolbar each shown toolbar docks below (raw and processed wave frames stack theirs),
+// -1 for the first in its row.
+int ToolbarDockedBelow(size_t i, DocClass docClass);
+// The buttons of toolbar i, hidden ones left out.
+std::vector<int> ToolbarButtons(size_t i);
+
+// The short text of a view command's toolbar button ("" for an id outside the ranges).
+const char* ViewCommandLabel(int id);
+
+// The pane views a frame of the class has: time series, sample, spectrum contour.
+struct PaneTitles {
+    std::string timeseries, sample, spectrumContour;
+    bool hasTimeseries = false, hasSample = false, hasSpectrumContour = false;
+};
+PaneTitles PanesOf(DocClass docClass);
+
+// The pane views in the order a view command in 32968..33050 is offered to them, with the
+// range each handles.
+enum PaneView { PANE_CONT_TS = 0, PANE_BURST, PANE_BURST_TS_PROC, PANE_BURST_PROC, PANE_BURST_CONTOUR, PANE_PROFILE };
+struct PaneRange {
+    PaneView pane;
+    int firstId, lastId;
+};
+const std::array<PaneRange, 5>& PaneCommandRanges();
+// The pane view that gets the command first (-1 when none of them handles it).
+int PaneForCommand(int id);
+bool IsPaneCommand(int id);
+
+// Playback's timer.
+class IPlayTimer {
+public:
+    virtual ~IPlayTimer() = default;
+    virtual void Start(int milliseconds) = 0;
+    virtual void Stop() = 0;
+};
+// The shortest playback period: a rate of 0 or below would fire without pause.
+inline constexpr int kMinPlaybackMs = 10;
+
+// What the frame's rules read and change of the window around them.
+class IChildFrameContent {
+public:
+    virtual ~IChildFrameContent() = default;
+    virtual CMyDocument* ActiveDocument() = 0;
+    // The main view (contour or wave-header view) and the pane views; null when missing.
+    virtual CPEView* MainView() = 0;
+    virtual CPEView* Pane(PaneView pane) = 0;
+    // Queues a message to the main view (WM_SELECTION_INDEX_CHANGED) or the frame itself.
+    virtual void PostToMainView(int message, int code, long index) = 0;
+    virtual void PostToFrame(int message, int code, long index) = 0;
+    // Whether the workspace's file set is averaged.
+    virtual bool IsAveragedFileSet() = 0;
+};
+
+class CChildFrame {
+public:
+    CChildFrame(IChildFrameContent& content, IPlayTimer& timer) : m_content(content), m_timer(timer) {}
+
+    // Moves the active document; at or past the end playback stops (back to the first).
+    void NavigateTo(int64_t code);
+    void Play();
+    void Pause();
+    void Stop();
+    void OnTimer() { NavigateTo(-6); }
+    void ToggleSelectMode(int mode);
+    void ClearProfileGraphs();
+    void ClearTimeseriesGraphs();
+    void ShowRawPings();
+    // A command of the frame's own; false for others.
+    bool OnCommand(int id);
+    // The update rule of one of the frame's commands (the pane ranges included); none for others.
+    std::optional<CommandUpdate> GetCommandUpdate(int id);
+
+    int GetSelectMode() const { return m_nSelectMode; }
+    int GetPlayState() const { return m_nPlayState; }
+    bool IsTimerRunning() const { return m_bTimerRunning; }
+    bool GetShowRawPings() const { return m_bShowRawPings; }
+    // The playback period of the document: its view settings' rate, at least 10 ms.
+    static int PlaybackPeriod(const CMyDocument* doc);
+
+private:
+    IChildFrameContent& m_content;
+    IPlayTimer& m_timer;
+    int m_nSelectMode = 0;
+    int m_nPlayState = PLAY_STOPPED;
+    bool m_bTimerRunning = false;
+    bool m_bShowRawPings = false;
+};
+
+} // namespace childframe

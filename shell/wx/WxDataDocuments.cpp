@@ -1,0 +1,515 @@
+#include "WxDataDocuments.h"
+
+#include "ChartViewHost.h"
+#include "Commands.h"
+#include "ContourOutputWx.h"
+#include "DataDocument.h"
+#include "DataDocuments.h"
+#include "MainFrame.h"
+#include "PEContourView.h"
+#include "PelmiraGUIApp.h"
+#include "PelmiraGUIDoc.h"
+#include "ProcSettingsPsh.h"
+#include "PropertiesGrid.h"
+#include "ToolkitWarnings.h"
+
+#include <wx/app.h>
+#include <wx/bitmap.h>
+
+using namespace childframe;
+
+namespace {
+
+DataViewFactory& Factory()
+{
+    static DataViewFactory f;
+    return f;
+}
+
+// A frame message on its way through the frame's event queue.
+class FrameMessageEvent final : public wxEvent {
+public:
+    FrameMessageEvent(wxEventType type, const FrameMessage& m, bool toMainView)
+        : wxEvent(0, type), message(m), toMain(toMainView)
+    {
+    }
+    wxEvent* Clone() const override { return new FrameMessageEvent(*this); }
+    FrameMessage message;
+    bool toMain;
+};
+wxDEFINE_EVENT(EVT_FRAME_MESSAGE, FrameMessageEvent);
+
+// The view's record, and after a load the charts the record made get their windows.
+class HostedArchive final : public IArchivedView {
+public:
+    HostedArchive(CPEView* view, ChartViewHost* host) : m_view(view), m_host(host) {}
+    void Serialize(CArchive& ar) override
+    {
+        if (auto* a = dynamic_cast<IArchivedView*>(m_view)) a->Serialize(ar);
+        if (ar.IsLoading() && m_host) m_host->AttachGraphs();
+    }
+
+private:
+    CPEView* m_view;
+    ChartViewHost* m_host;
+};
+
+// The main views until a document class has its own: a view with no graph and no record.
+class EmptyView final : public CPEView, public IArchivedView {
+public:
+    void Serialize(CArchive&) override {}
+};
+
+CDataWxDoc* FindWxDoc(wxDocManager* manager, const CObject* data)
+{
+    if (!manager) return nullptr;
+    for (wxDocument* d : manager->GetDocumentsVector())
+        if (auto* w = dynamic_cast<CDataWxDoc*>(d); w && w->Data() == data) return w;
+    return nullptr;
+}
+
+wxAuiMDIParentFrame* MainWindow() { return wxTheApp ? dynamic_cast<wxAuiMDIParentFrame*>(wxTheApp->GetTopWindow()) : nullptr; }
+
+} // namespace
+
+void SetDataViewFactory(DataViewFactory factory) { Factory() = std::move(factory); }
+
+DataFrameViews MakeDataFrameViews(CMyDocument& doc)
+{
+    DataFrameViews v;
+    switch (DocClassOf(&doc)) {
+    case DOC_PROFILE:
+    case DOC_PROCESSED_WAVE: v.main = std::make_unique<CPEContourView>(); break;
+    default: v.main = std::make_unique<EmptyView>(); break;
+    }
+    return v;
+}
+
+// ---- The document ----
+
+CDataWxDoc::CDataWxDoc(const std::string& className, CPelmiraGUIApp& app, CMyMultiDocTemplate* list)
+    : m_app(app), m_list(list)
+{
+    DocumentContext ctx;
+    ctx.workspace = app.m_pWorkspaceDoc;
+    ctx.notices = &app.Notices();
+    ctx.progress = app.m_pMainFrame ? static_cast<IProgressSink*>(app.m_pMainFrame) : &SilentProgress();
+    ctx.shell = this;
+    ctx.loadingData = &app.m_bLoadingData;
+    m_doc = CreateDataDocument(className, ctx);
+    if (m_doc && m_list) m_list->AddDocument(m_doc.get());
+}
+
+CDataWxDoc::~CDataWxDoc()
+{
+    if (m_doc && m_list) m_list->RemoveDocument(m_doc.get());
+}
+
+bool CDataWxDoc::OnCloseDocument()
+{
+    // The sheets forget the document before it goes.
+    if (auto* settings = dynamic_cast<ISettingsDocument*>(m_doc.get())) {
+        for (CProcSettingsPsh* sheet : {m_app.m_pProcSettingsSheet, m_app.m_pViewSettingsSheet})
+            if (sheet) sheet->DocumentClosed(settings);
+    }
+    if (m_doc && m_list) m_list->RemoveDocument(m_doc.get());
+    m_list = nullptr;
+    return wxDocument::OnCloseDocument();
+}
+
+void CDataWxDoc::UpdateAllViews(int hint)
+{
+    if (m_doc) SetTitle(wxString::FromUTF8(m_doc->GetTitle()));
+    for (wxView* v : GetViewsVector())
+        if (auto* dv = dynamic_cast<CDataWxView*>(v)) dv->UpdateViews(hint);
+}
+
+void CDataWxDoc::UpdatePropertiesPane(const CFileInfo& info) { CPropertiesGrid::GetInstance().ShowFileInfo(info); }
+
+int CDataWxDoc::GetFrameCount() { return static_cast<int>(GetViewsVector().size()); }
+
+bool CDataWxDoc::OpenNewFrame()
+{
+    return GetDocumentTemplate() && GetDocumentTemplate()->CreateView(this, wxDOC_NEW) != nullptr;
+}
+
+std::vector<IArchivedView*> CDataWxDoc::GetViewList()
+{
+    std::vector<IArchivedView*> list;
+    for (wxView* v : GetViewsVector())
+        if (auto* dv = dynamic_cast<CDataWxView*>(v); dv && dv->Frame())
+            for (IArchivedView* a : dv->Frame()->ArchivedViews()) list.push_back(a);
+    return list;
+}
+
+void CDataWxDoc::BeginProgress(const std::string& caption)
+{
+    if (m_app.m_pMainFrame) m_app.m_pMainFrame->BeginProgress(caption);
+}
+
+void CDataWxDoc::EndProgress()
+{
+    if (m_app.m_pMainFrame) m_app.m_pMainFrame->EndProgress();
+}
+
+// ---- The templates ----
+
+CDataWxTemplate::CDataWxTemplate(wxDocManager* manager, const std::string& className, CPelmiraGUIApp& app,
+                                 CMyMultiDocTemplate* list)
+    : wxDocTemplate(manager, wxString::FromUTF8(className), "", "", "", wxString::FromUTF8(className),
+                    wxString::FromUTF8(className) + "View", nullptr, nullptr, wxTEMPLATE_INVISIBLE),
+      m_className(className), m_app(app), m_list(list)
+{
+}
+
+wxDocument* CDataWxTemplate::DoCreateDocument() { return new CDataWxDoc(m_className, m_app, m_list); }
+
+wxView* CDataWxTemplate::DoCreateView() { return new CDataWxView; }
+
+void CreateDataTemplates(wxDocManager& manager, CPelmiraGUIApp& app)
+{
+    FilterMdiChildWarnings();
+    for (CMyMultiDocTemplate* list :
+         {app.m_pContTSTemplate, app.m_pBurstTSTemplate, app.m_pContTSProcTemplate, app.m_pBurstTSProcTemplate}) {
+        if (!list) continue;
+        auto* tpl = new CDataWxTemplate(&manager, list->GetDocClassName(), app, list);
+        list->SetDocumentFactory(
+            [tpl]() -> CObject* {
+                auto* doc = dynamic_cast<CDataWxDoc*>(tpl->CreateDocument(wxString(), wxDOC_NEW | wxDOC_SILENT));
+                return doc ? doc->Data() : nullptr;
+            },
+            [&manager](CObject* data) {
+                if (CDataWxDoc* doc = FindWxDoc(&manager, data)) {
+                    doc->Modify(false);
+                    doc->DeleteAllViews();
+                }
+            });
+    }
+}
+
+// ---- The view ----
+
+wxIMPLEMENT_DYNAMIC_CLASS(CDataWxView, wxView);
+
+bool CDataWxView::OnCreate(wxDocument* doc, long)
+{
+    auto* wxdoc = dynamic_cast<CDataWxDoc*>(doc);
+    wxAuiMDIParentFrame* parent = MainWindow();
+    if (!wxdoc || !wxdoc->Data() || !parent) return false;
+    CMyDocument& data = *wxdoc->Data();
+    DataFrameViews views = Factory() ? Factory()(data) : MakeDataFrameViews(data);
+    if (!views.main) return false;
+    auto* tpl = dynamic_cast<CDataWxTemplate*>(doc->GetDocumentTemplate());
+    CMyMultiDocTemplate* list = nullptr;
+    if (tpl) {
+        for (CMyMultiDocTemplate* l : {theApp.m_pContTSTemplate, theApp.m_pBurstTSTemplate, theApp.m_pContTSProcTemplate,
+                                       theApp.m_pBurstTSProcTemplate})
+            if (l && l->GetDocClassName() == tpl->ClassName()) list = l;
+    }
+    m_frame = new CChildFrameWx(wxdoc, this, parent, std::move(views), list, theApp);
+    SetFrame(m_frame);
+    m_frame->Show();
+    m_frame->Activate();
+    return true;
+}
+
+void CDataWxView::OnUpdate(wxView*, wxObject*) {}
+
+void CDataWxView::UpdateViews(int hint)
+{
+    if (m_frame) m_frame->UpdateViews(hint);
+}
+
+bool CDataWxView::OnClose(bool deleteWindow)
+{
+    if (!wxView::OnClose(deleteWindow)) return false;
+    Activate(false);
+    if (m_frame) m_frame->DetachDocument();
+    if (deleteWindow && m_frame) {
+        m_frame->Destroy();
+        m_frame = nullptr;
+        SetFrame(nullptr);
+    }
+    return true;
+}
+
+// ---- The child frame ----
+
+CChildFrameWx::CChildFrameWx(CDataWxDoc* doc, CDataWxView* view, wxAuiMDIParentFrame* parent, DataFrameViews views,
+                             CMyMultiDocTemplate* list, CPelmiraGUIApp& app)
+    : CChildFrameBase(doc, view, parent, wxID_ANY, doc->GetUserReadableName()), m_app(app), m_list(list),
+      m_docClass(DocClassOf(doc->Data())), m_rules(*this, *this), m_timer(this)
+{
+    m_mgr.SetManagedWindow(this);
+    CMyDocument* data = doc->Data();
+    auto join = [&](CPEView& v) {
+        v.SetDocument(data);
+        v.SetFrame(this);
+        v.SetLoadingWorkspaceFlag(&app.m_bLoadingWorkspace);
+    };
+    join(*views.main);
+    CPEView* mainView = views.main.get();
+    m_mainHost = new ChartViewHost(this, wxID_ANY, std::move(views.main));
+    m_mgr.AddPane(m_mainHost, wxAuiPaneInfo().Name("Main").CenterPane());
+    if (auto* contour = dynamic_cast<CPEContourView*>(mainView)) {
+        auto output = std::make_shared<ContourOutputWx>(m_mainHost);
+        contour->SetOutputHost(output.get());
+        m_mainHost->Bind(wxEVT_DESTROY, [output, contour, host = m_mainHost](wxWindowDestroyEvent& e) {
+            if (e.GetEventObject() == host) contour->SetOutputHost(nullptr);
+            e.Skip();
+        });
+        contour->SetShiftState([] { return wxGetKeyState(WXK_SHIFT); });
+    }
+
+    const PaneTitles titles = PanesOf(m_docClass);
+    const int height = parent ? parent->GetClientSize().y / 2 : 200;
+    struct PaneSpec {
+        bool has;
+        int id;
+        const std::string& title;
+    };
+    const PaneSpec specs[3] = {{titles.hasTimeseries, ID_PANE_TIMESERIES, titles.timeseries},
+                               {titles.hasSample, ID_PANE_SAMPLE, titles.sample},
+                               {titles.hasSpectrumContour, ID_PANE_SPECTRUM_CONTOUR, titles.spectrumContour}};
+    for (size_t i = 0; i < 3; ++i) {
+        if (!specs[i].has || !views.panes[i]) continue;
+        join(*views.panes[i]);
+        m_paneHosts[i] = new ChartViewHost(this, ToWxId(specs[i].id), std::move(views.panes[i]));
+        wxAuiPaneInfo info = wxAuiPaneInfo().Name(wxString::Format("Pane%d", specs[i].id)).Caption(specs[i].title);
+        if (i == 0) info.Top().BestSize(210, height).MinSize(100, 80);
+        else info.Right().BestSize(330, 120).MinSize(120, 80).Position(static_cast<int>(i));
+        m_mgr.AddPane(m_paneHosts[i], info);
+    }
+    BuildToolbars();
+    m_mgr.Update();
+    // The records of the main view, then the panes in the document class's order.
+    for (ChartViewHost* host : {m_mainHost, m_paneHosts[0], m_paneHosts[1], m_paneHosts[2]})
+        if (host) m_archives.push_back(std::make_unique<HostedArchive>(&host->GetView(), host));
+
+    // The views' graphs, then their windows.
+    for (ChartViewHost* host : {m_mainHost, m_paneHosts[0], m_paneHosts[1], m_paneHosts[2]}) {
+        if (!host) continue;
+        host->GetView().OnInitialUpdate();
+        host->AttachGraphs();
+    }
+
+    Bind(EVT_FRAME_MESSAGE, [this](FrameMessageEvent& e) { HandleFrameMessage(e.message, e.toMain); });
+    Bind(wxEVT_TIMER, &CChildFrameWx::OnTimer, this);
+    Bind(wxEVT_MENU, &CChildFrameWx::OnCommand, this);
+    Bind(wxEVT_UPDATE_UI, &CChildFrameWx::OnUpdate, this);
+    Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& e) {
+        if (e.GetActive()) {
+            CMyDocument* d = ActiveDocument();
+            auto* settings = dynamic_cast<ISettingsDocument*>(d);
+            if (settings && m_app.m_pViewSettingsSheet)
+                m_app.m_pViewSettingsSheet->SetDocument(
+                    settings, m_docClass == DOC_PROFILE ? kProfileViewPageMask : kWaveViewPageMask);
+            if (settings && m_app.m_pProcSettingsSheet) {
+                const auto& pages = m_app.m_pProcSettingsSheet->GetPages();
+                const size_t page = m_docClass == DOC_PROFILE ? 0 : 1;
+                if (page < pages.size()) m_app.m_pProcSettingsSheet->SetActivePage(pages[page]);
+            }
+        }
+        e.Skip();
+    });
+    if (m_list) m_list->AddChildFrame(this);
+}
+
+CChildFrameWx::~CChildFrameWx()
+{
+    *m_alive = false;
+    m_timer.Stop();
+    if (m_list) m_list->RemoveChildFrame(this);
+    m_mgr.UnInit();
+}
+
+void CChildFrameWx::BuildToolbars()
+{
+    // A blank picture: the buttons show their texts.
+    wxBitmap blank(1, 16);
+    for (size_t i = 0; i < Toolbars().size(); ++i) {
+        const ToolbarSpec& spec = Toolbars()[i];
+        auto* bar = new wxAuiToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                     wxAUI_TB_TEXT | wxAUI_TB_HORZ_LAYOUT | wxAUI_TB_DEFAULT_STYLE);
+        for (int id : ToolbarButtons(i))
+            bar->AddTool(ToWxId(id), wxString::FromUTF8(ViewCommandLabel(id)), blank, wxString(), wxITEM_CHECK);
+        bar->Realize();
+        m_toolbars[i] = bar;
+        wxAuiPaneInfo info = wxAuiPaneInfo()
+                                 .Name(wxString::Format("Toolbar%d", spec.resource))
+                                 .Caption(wxString::FromUTF8(spec.title))
+                                 .ToolbarPane()
+                                 .Top()
+                                 .Row(0);
+        const int below = ToolbarDockedBelow(i, m_docClass);
+        if (below >= 0) {
+            // One row below the toolbar it docks under.
+            int row = 1;
+            for (int b = ToolbarDockedBelow(static_cast<size_t>(below), m_docClass); b >= 0;
+                 b = ToolbarDockedBelow(static_cast<size_t>(b), m_docClass))
+                ++row;
+            info.Row(row);
+        }
+        if (spec.dockedLeft) info.Left().Row(0);
+        info.Show(ToolbarShown(i, m_docClass));
+        m_mgr.AddPane(bar, info);
+    }
+}
+
+std::vector<IArchivedView*> CChildFrameWx::ArchivedViews() const
+{
+    std::vector<IArchivedView*> list;
+    for (const std::unique_ptr<IArchivedView>& a : m_archives) list.push_back(a.get());
+    return list;
+}
+
+void CChildFrameWx::UpdateViews(int hint)
+{
+    SetTitle(GetDocument() ? GetDocument()->GetUserReadableName() : wxString());
+    for (ChartViewHost* host : {m_mainHost, m_paneHosts[0], m_paneHosts[1], m_paneHosts[2]}) {
+        if (!host) continue;
+        host->GetView().OnUpdate(nullptr, hint, nullptr);
+        host->AttachGraphs();
+    }
+}
+
+CMyDocument* CChildFrameWx::ActiveDocument()
+{
+    if (m_detached) return nullptr;
+    auto* doc = dynamic_cast<CDataWxDoc*>(GetDocument());
+    return doc ? doc->Data() : nullptr;
+}
+
+CPEView* CChildFrameWx::MainView() { return m_mainHost ? &m_mainHost->GetView() : nullptr; }
+
+CPEView* CChildFrameWx::Pane(PaneView pane)
+{
+    // Which of the three panes holds the view kind in this frame's document class.
+    int slot = -1;
+    switch (pane) {
+    case PANE_CONT_TS: slot = m_docClass == DOC_PROFILE ? 0 : -1; break;
+    case PANE_BURST: slot = m_docClass == DOC_RAW_WAVE ? 0 : -1; break;
+    case PANE_BURST_TS_PROC: slot = m_docClass == DOC_PROCESSED_WAVE ? 0 : -1; break;
+    case PANE_PROFILE: slot = m_docClass == DOC_PROFILE ? 1 : -1; break;
+    case PANE_BURST_PROC: slot = m_docClass == DOC_RAW_WAVE || m_docClass == DOC_PROCESSED_WAVE ? 1 : -1; break;
+    case PANE_BURST_CONTOUR: slot = m_docClass == DOC_RAW_WAVE || m_docClass == DOC_PROCESSED_WAVE ? 2 : -1; break;
+    }
+    return slot >= 0 && m_paneHosts[static_cast<size_t>(slot)] ? &m_paneHosts[static_cast<size_t>(slot)]->GetView()
+                                                               : nullptr;
+}
+
+void CChildFrameWx::PostFrameMessage(const FrameMessage& message)
+{
+    wxQueueEvent(this, new FrameMessageEvent(EVT_FRAME_MESSAGE, message, false));
+}
+
+void CChildFrameWx::PostToMainView(int message, int code, long index)
+{
+    wxQueueEvent(this, new FrameMessageEvent(EVT_FRAME_MESSAGE, FrameMessage{message, code, index, {}}, true));
+}
+
+void CChildFrameWx::PostToFrame(int message, int code, long index)
+{
+    wxQueueEvent(this, new FrameMessageEvent(EVT_FRAME_MESSAGE, FrameMessage{message, code, index, {}}, false));
+}
+
+bool CChildFrameWx::IsAveragedFileSet() { return m_app.m_pWorkspaceDoc && m_app.m_pWorkspaceDoc->m_bAveragedFile; }
+
+void CChildFrameWx::HandleFrameMessage(const FrameMessage& m, bool toMainView)
+{
+    // A message queued before the frame closed finds no document any more.
+    if (IsBeingDeleted() || !ActiveDocument()) return;
+    CPEView* main = MainView();
+    if (toMainView) {
+        if (main && m.message == WM_SELECTION_INDEX_CHANGED) main->OnSelectionIndexChanged(m.index);
+        if (m_mainHost) m_mainHost->AttachGraphs();
+        return;
+    }
+    switch (m.message) {
+    case WM_SELECTION_INDEX_CHANGED: m_rules.NavigateTo(m.index); break;
+    case WM_SYNC_GRAPH_SCALE: {
+        CPEView* ts = Pane(PANE_CONT_TS) ? Pane(PANE_CONT_TS) : Pane(PANE_BURST_TS_PROC);
+        if (ts) ts->SyncScale(m.code, m.range);
+        if (CPEView* profile = Pane(PANE_PROFILE)) profile->SyncScale(m.code, m.range);
+        break;
+    }
+    case WM_REFRESH_TIMESERIES_PANE:
+        if (CPEView* ts = Pane(PANE_CONT_TS)) ts->LoadAllGraphs();
+        break;
+    case WM_REFRESH_PROFILE_PANE:
+    case WM_RELOAD_PROFILE_PANE:
+        if (CPEView* profile = Pane(PANE_PROFILE)) profile->LoadAllGraphs();
+        break;
+    case WM_CLEAR_CELL_MARK:
+        if (auto* contour = dynamic_cast<CPEContourView*>(main)) contour->OnClearCellMark();
+        break;
+    case WM_EXPORT_GRAPH:
+        if (auto* contour = dynamic_cast<CPEContourView*>(main)) contour->OnExportGraph(m.code);
+        break;
+    default: break;
+    }
+}
+
+bool CChildFrameWx::RouteCommand(int id)
+{
+    if (IsPaneCommand(id)) {
+        for (const PaneRange& r : PaneCommandRanges())
+            if (id >= r.firstId && id <= r.lastId)
+                if (CPEView* v = Pane(r.pane); v && v->OnViewCommand(id)) return true;
+    }
+    if (id == ID_VIEW_ZOOM_OUT) {
+        wxWindow* focus = wxWindow::FindFocus();
+        for (ChartViewHost* h : m_paneHosts)
+            if (h && focus && (focus == h || h->IsDescendant(focus))) return h->GetView().OnViewCommand(id);
+    }
+    if (CPEView* main = MainView(); main && main->OnViewCommand(id)) return true;
+    return m_rules.OnCommand(id);
+}
+
+std::optional<CommandUpdate> CChildFrameWx::RouteUpdate(int id)
+{
+    CommandUpdate u;
+    if (IsPaneCommand(id)) {
+        for (const PaneRange& r : PaneCommandRanges())
+            if (id >= r.firstId && id <= r.lastId)
+                if (CPEView* v = Pane(r.pane); v && v->GetViewCommandState(id, u.enabled, u.checked)) return u;
+    }
+    if (CPEView* main = MainView(); main && main->GetViewCommandState(id, u.enabled, u.checked)) return u;
+    return m_rules.GetCommandUpdate(id);
+}
+
+void CChildFrameWx::OnCommand(wxCommandEvent& e)
+{
+    if (!RouteCommand(FromWxId(e.GetId()))) e.Skip();
+    for (ChartViewHost* host : {m_mainHost, m_paneHosts[0], m_paneHosts[1], m_paneHosts[2]})
+        if (host) host->AttachGraphs();
+}
+
+void CChildFrameWx::OnUpdate(wxUpdateUIEvent& e)
+{
+    const std::optional<CommandUpdate> u = RouteUpdate(FromWxId(e.GetId()));
+    if (!u) {
+        e.Skip();
+        return;
+    }
+    e.Enable(u->enabled);
+    if (e.IsCheckable()) e.Check(u->checked);
+}
+
+void CChildFrameWx::OnTimer(wxTimerEvent&)
+{
+    if (!IsBeingDeleted() && ActiveDocument()) m_rules.OnTimer();
+}
+
+void CChildFrameWx::DetachDocument()
+{
+    m_timer.Stop();
+    m_detached = true;
+    for (ChartViewHost* host : {m_mainHost, m_paneHosts[0], m_paneHosts[1], m_paneHosts[2]})
+        if (host) host->GetView().SetDocument(nullptr);
+}
+
+void CChildFrameWx::ShowWindow(int showCommand)
+{
+    if (showCommand == SW_SHOWMAXIMIZED) Activate();
+}

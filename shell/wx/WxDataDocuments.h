@@ -1,0 +1,163 @@
+// The data documents inside the toolkit's document manager: a wxDocument owning each data
+// document, the templates that make them with their child frames, and the wxView that puts a
+// frame's main and pane views into its window. The document reaches its frames and views
+// through IDocumentShell.
+#pragma once
+
+#include "ChildFrame.h"
+#include "DocumentShell.h"
+#include "MyMultiDocTemplate.h"
+#include "PEView.h"
+
+#include <wx/aui/aui.h>
+#include <wx/aui/tabmdi.h>
+#include <wx/docview.h>
+#include <wx/timer.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+class CDataWxView;
+class CMyDocument;
+class CPelmiraGUIApp;
+class ChartViewHost;
+
+// The views of one frame: the main view and the three panes (time series, sample, spectrum
+// contour); missing panes stay null. Each view is also an IArchivedView (its workspace record).
+struct DataFrameViews {
+    std::unique_ptr<CPEView> main;
+    std::array<std::unique_ptr<CPEView>, 3> panes;
+};
+// Makes the views of a new frame of the document; the program installs the views of the
+// document classes, tests their own.
+using DataViewFactory = std::function<DataFrameViews(CMyDocument& doc)>;
+void SetDataViewFactory(DataViewFactory factory);
+// The views the program shows for each document class.
+DataFrameViews MakeDataFrameViews(CMyDocument& doc);
+
+class CDataWxDoc : public wxDocument, public IDocumentShell {
+public:
+    CDataWxDoc(const std::string& className, CPelmiraGUIApp& app, CMyMultiDocTemplate* list);
+    ~CDataWxDoc() override;
+
+    CMyDocument* Data() const { return m_doc.get(); }
+    // A data document never asks to be saved: the workspace holds its record.
+    bool IsModified() const override { return false; }
+    bool OnCloseDocument() override;
+
+    // IDocumentShell
+    void UpdateAllViews(int hint) override;
+    void UpdatePropertiesPane(const CFileInfo& info) override;
+    int GetFrameCount() override;
+    bool OpenNewFrame() override;
+    std::vector<IArchivedView*> GetViewList() override;
+    void BeginProgress(const std::string& caption) override;
+    void EndProgress() override;
+
+private:
+    CPelmiraGUIApp& m_app;
+    CMyMultiDocTemplate* m_list;
+    std::unique_ptr<CMyDocument> m_doc;
+};
+
+class CDataWxTemplate : public wxDocTemplate {
+public:
+    CDataWxTemplate(wxDocManager* manager, const std::string& className, CPelmiraGUIApp& app,
+                    CMyMultiDocTemplate* list);
+    wxDocument* DoCreateDocument() override;
+    wxView* DoCreateView() override;
+    const std::string& ClassName() const { return m_className; }
+
+private:
+    std::string m_className;
+    CPelmiraGUIApp& m_app;
+    CMyMultiDocTemplate* m_list;
+};
+
+using CChildFrameBase = wxDocChildFrameAny<wxAuiMDIChildFrame, wxAuiMDIParentFrame>;
+
+// The data window: its main view in the middle, the pane views docked round it, the toolbars
+// of its document class, and the frame's rules (childframe::CChildFrame).
+class CChildFrameWx : public CChildFrameBase,
+                      public IViewFrame,
+                      public IChildFrameWindow,
+                      public childframe::IChildFrameContent,
+                      public childframe::IPlayTimer {
+public:
+    CChildFrameWx(CDataWxDoc* doc, CDataWxView* view, wxAuiMDIParentFrame* parent, DataFrameViews views,
+                  CMyMultiDocTemplate* list, CPelmiraGUIApp& app);
+    ~CChildFrameWx() override;
+
+    childframe::CChildFrame& Rules() { return m_rules; }
+    ChartViewHost* MainHost() const { return m_mainHost; }
+    ChartViewHost* PaneHost(int i) const { return m_paneHosts[static_cast<size_t>(i)]; }
+    wxAuiManager& Manager() { return m_mgr; }
+    wxAuiToolBar* Toolbar(size_t i) const { return m_toolbars[i]; }
+    std::vector<IArchivedView*> ArchivedViews() const;
+    // Every view reads the document again.
+    void UpdateViews(int hint);
+    // Offers a command to the frame: panes first for their ranges, then the main view, then the
+    // frame's own rules. False when nobody handles it.
+    bool RouteCommand(int id);
+    std::optional<CommandUpdate> RouteUpdate(int id);
+    bool IsTimerRunning() const { return m_timer.IsRunning(); }
+    int TimerInterval() const { return m_timer.GetInterval(); }
+
+    // IViewFrame: queued to the frame, handled after the sender returned.
+    void PostFrameMessage(const FrameMessage& message) override;
+    // IChildFrameWindow
+    void ShowWindow(int showCommand) override;
+    // IChildFrameContent
+    CMyDocument* ActiveDocument() override;
+    CPEView* MainView() override;
+    CPEView* Pane(childframe::PaneView pane) override;
+    void PostToMainView(int message, int code, long index) override;
+    void PostToFrame(int message, int code, long index) override;
+    bool IsAveragedFileSet() override;
+    // IPlayTimer
+    void Start(int milliseconds) override { m_timer.Start(milliseconds); }
+    void Stop() override { m_timer.Stop(); }
+
+    void HandleFrameMessage(const FrameMessage& message, bool toMainView);
+    // The document is closing: the views and the frame's rules forget it.
+    void DetachDocument();
+
+private:
+    void BuildToolbars();
+    void OnCommand(wxCommandEvent& e);
+    void OnUpdate(wxUpdateUIEvent& e);
+    void OnTimer(wxTimerEvent& e);
+
+    CPelmiraGUIApp& m_app;
+    CMyMultiDocTemplate* m_list;
+    childframe::DocClass m_docClass;
+    childframe::CChildFrame m_rules;
+    wxAuiManager m_mgr;
+    wxTimer m_timer;
+    ChartViewHost* m_mainHost = nullptr;
+    std::array<ChartViewHost*, 3> m_paneHosts{};
+    std::array<wxAuiToolBar*, 8> m_toolbars{};
+    std::vector<std::unique_ptr<IArchivedView>> m_archives;
+    bool m_detached = false;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+class CDataWxView : public wxView {
+public:
+    bool OnCreate(wxDocument* doc, long flags) override;
+    void OnDraw(wxDC*) override {}
+    void OnUpdate(wxView* sender, wxObject* hint) override;
+    bool OnClose(bool deleteWindow) override;
+    CChildFrameWx* Frame() const { return m_frame; }
+    void UpdateViews(int hint);
+
+private:
+    CChildFrameWx* m_frame = nullptr;
+    wxDECLARE_DYNAMIC_CLASS(CDataWxView);
+};
+
+// The templates of the four data document kinds, each with its document factory on the
+// application's list of that kind. Made once after the application's templates.
+void CreateDataTemplates(wxDocManager& manager, CPelmiraGUIApp& app);
