@@ -158,6 +158,16 @@ constexpr const char* kStatusLines[] = {
     "|lUnr. estimate",  "|lNever processed",      "|lAST out of bounds", "|lDirection ambiguity",
     "|lLow pressure peak", "|lClose to clip",     "|lAST high loss",    "|lHigh Tilt"};
 
+// m points of n subsets against OLE dates.
+void SetDateSeries(HCHART h, int m, size_t n, const double* times, const float* values)
+{
+    const int total = static_cast<int>(n) * m;
+    ChartSetInt(h, kPoints, m);
+    ChartSetInt(h, 3018, 1);
+    ChartSetArray(h, kXDates, times, total);
+    ChartSetArray(h, kYData, values, total);
+}
+
 double Nyquist(CBurstTSDoc* doc)
 {
     CFileInfo* info = doc->GetFileInfo();
@@ -216,11 +226,7 @@ BOOL CBurstGraph::LoadData(CBurstTSDoc* doc)
         ClearData();
         return FALSE;
     }
-    const int total = static_cast<int>(ids.size()) * m;
-    ChartSetInt(h, kPoints, m);
-    ChartSetInt(h, 3018, 1);
-    ChartSetArray(h, kXDates, times, total);
-    ChartSetArray(h, kYData, values, total);
+    SetDateSeries(h, m, ids.size(), times, values);
     SetXScale(1, 3, times[0], times[m - 1]);
 
     CFileInfo* info = doc->GetFileInfo();
@@ -268,11 +274,7 @@ BOOL CBurstTSGraph::LoadData(CBurstTSDoc* doc)
         ClearData();
         return FALSE;
     }
-    const int total = static_cast<int>(ids.size()) * m;
-    ChartSetInt(h, kPoints, m);
-    ChartSetInt(h, 3018, 1);
-    ChartSetArray(h, kXDates, times, total);
-    ChartSetArray(h, kYData, values, total);
+    SetDateSeries(h, m, ids.size(), times, values);
     SetXScale(1, 3, doc->GetStartTime().GetDate(), doc->GetEndTime().GetDate());
     SetChartDouble(h, kXBreakStep, 2.5 * doc->GetBurstIntervalDays());
     Rebuild();
@@ -432,26 +434,9 @@ void CBurstContourGraph::SetSpectrum(int code)
     SetYScale(1, 3, 0.0, 360.0);
 }
 
-void CBurstContourGraph::EnableFixedScaling()
-{
-    HCHART h = m_hChart;
-    m_dXMax = GetChartDouble(h, kXMax);
-    m_dXMin = GetChartDouble(h, kXMin);
-    m_nXType = 3;
-    ChartSetInt(h, kXType, 3);
-    m_dYMax = GetChartDouble(h, kYMax);
-    m_dYMin = GetChartDouble(h, kYMin);
-    m_nYType = 3;
-    ChartSetInt(h, kYType, 3);
-}
+void CBurstContourGraph::EnableFixedScaling() { FixXYScales(); }
 
-void CBurstContourGraph::DisableFixedScaling()
-{
-    m_nXType = 0;
-    ChartSetInt(m_hChart, kXType, 0);
-    m_nYType = 0;
-    ChartSetInt(m_hChart, kYType, 0);
-}
+void CBurstContourGraph::DisableFixedScaling() { ReleaseXYScales(); }
 
 BOOL CBurstContourGraph::LoadData(CBurstTSDoc* doc)
 {

@@ -33,6 +33,15 @@ void CWaveView::OnUpdate(CPEView*, int hint, void*)
     LoadAllGraphs();
 }
 
+void CWaveView::CreateDefaultGraph()
+{
+    CPEGraph* g = AddViewGraph();
+    if (!g) return;
+    g->InitChart();
+    g->CreateDefaultAxes();
+    FinishGraph(g);
+}
+
 void CWaveView::ShowQuantity(CPEGraph* graph, int type)
 {
     if (!graph) return;
@@ -120,15 +129,6 @@ BOOL CBurstView::LoadGraphData(CPEGraph* graph)
 
 // ---- CBurstTSView ----
 
-void CBurstTSView::CreateDefaultGraph()
-{
-    CPEGraph* g = AddViewGraph();
-    if (!g) return;
-    g->InitChart();
-    g->CreateDefaultAxes();
-    FinishGraph(g);
-}
-
 BOOL CBurstTSView::LoadGraphData(CPEGraph* graph)
 {
     auto* g = dynamic_cast<CBurstTSGraph*>(graph);
@@ -181,8 +181,6 @@ int CBurstTSView::OnSelectionIndexChanged(long index)
 
 // ---- CBurstTSProcView ----
 
-void CBurstTSProcView::CreateDefaultGraph() { CBurstTSView::CreateDefaultGraph(); }
-
 void CBurstTSProcView::ShowQuantity(CPEGraph* graph, int type)
 {
     if (!graph) return;
@@ -197,15 +195,6 @@ void CBurstTSProcView::ShowQuantity(CPEGraph* graph, int type)
 }
 
 // ---- CBurstProcView ----
-
-void CBurstProcView::CreateDefaultGraph()
-{
-    CPEGraph* g = AddViewGraph();
-    if (!g) return;
-    g->InitChart();
-    g->CreateDefaultAxes();
-    FinishGraph(g);
-}
 
 BOOL CBurstProcView::LoadGraphData(CPEGraph* graph)
 {
@@ -276,12 +265,7 @@ void CBurstContourView::ToggleFixedScaling(CPEGraph* graph, int)
 {
     auto* g = dynamic_cast<CBurstContourGraph*>(graph);
     if (!g) return;
-    HCHART h = g->m_hChart;
-    int check = 0;
-    ChartGetCell(h, kMenuChecks, 2, 0, &check);
-    check = check == 0 ? 1 : 0;
-    ChartSetCell(h, kMenuChecks, 2, 0, &check);
-    if (check == 1) g->EnableFixedScaling();
+    if (FlipFixedScalingCheck(g) == 1) g->EnableFixedScaling();
     else g->DisableFixedScaling();
     g->Rebuild();
 }

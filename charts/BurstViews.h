@@ -24,7 +24,8 @@ public:
     // The graph count, then each graph's section.
     void Serialize(CArchive& ar) override;
 
-    virtual void CreateDefaultGraph() = 0;
+    // A graph of the view's class, set up, with its default axes.
+    virtual void CreateDefaultGraph();
     // Toggles the axis of the type, then reloads the graph.
     virtual void ShowQuantity(CPEGraph* graph, int type);
     // Refresh and the view's commands; then CPEView's. False for an id nobody handles.
@@ -74,7 +75,6 @@ public:
     static constexpr int ID_WAVE_HDR_POSITION = 33028;
     static constexpr int ID_WAVE_HDR_BEAM_NOISE = 33029;
     using CWaveView::CWaveView;
-    void CreateDefaultGraph() override;
     BOOL LoadGraphData(CPEGraph* graph) override;
     void OnChartMouseMove(CPEGraph* graph) override;
     void OnChartClick(CPEGraph* graph) override;
@@ -96,7 +96,6 @@ public:
     static constexpr int ID_WAVE_PAR_DIRECTION = 33040;
     static constexpr int ID_WAVE_PAR_PRESSURE = 33041;
     using CBurstTSView::CBurstTSView;
-    void CreateDefaultGraph() override;
     // Keeps the X range the frame set while the axis comes or goes.
     void ShowQuantity(CPEGraph* graph, int type) override;
 
@@ -110,7 +109,6 @@ public:
     static constexpr int ID_BURST_ENERGY_SPECTRUM = 33046;
     static constexpr int ID_BURST_DIRECTION_SPECTRUM = 33047;
     using CWaveView::CWaveView;
-    void CreateDefaultGraph() override;
     BOOL LoadGraphData(CPEGraph* graph) override;
     // "Fixed scaling" also holds the graph's X scale.
     void ToggleFixedScaling(CPEGraph* graph, int axisKey) override;

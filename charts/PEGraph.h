@@ -126,6 +126,10 @@ public:
     CAnnotations m_timeMarks;
 
 protected:
+    // The X and Y scales held at the range the chart shows (type 3), or let go (type 0).
+    void FixXYScales();
+    void ReleaseXYScales();
+
     INoticeSink* m_pNotices;
     const IChartLook* m_pLook;
 

@@ -137,6 +137,9 @@ public:
     int m_nAxisUnderCursor = 0;
 
 protected:
+    // Flips the "Fixed scaling" check of the graph's menu; the new check (0 or 1).
+    static int FlipFixedScalingCheck(CPEGraph* graph);
+
     INoticeSink* m_pNotices;
     const IChartLook* m_pLook;
     ChartRect m_client{0, 0, 640, 400};

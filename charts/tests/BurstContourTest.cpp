@@ -7,6 +7,7 @@
 #include "BurstTSDoc.h"
 #include "CairoCanvas.h"
 #include "ChartModel.h"
+#include "ChartReadBack.h"
 #include "DocFixtures.h"
 #include "RecordFrame.h"
 #include "RecordHelpers.h"
@@ -19,17 +20,9 @@
 
 using namespace chartprop;
 using namespace doctest;
+using namespace chartreadback;
 
 namespace {
-
-std::string Text(HCHART h, int prop)
-{
-    char buf[512] = {};
-    ChartGetText(h, prop, buf, sizeof buf);
-    return buf;
-}
-
-const ChartModel& Model(const CPEGraph* g) { return *ChartGetModel(g->m_hChart); }
 
 // A wave document whose directional spectrum is set by the test: b frequencies from f0 in
 // steps of df, row k at 10k degrees, energy e0 + k x de.

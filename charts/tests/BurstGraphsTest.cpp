@@ -4,6 +4,7 @@
 #include "Archive.h"
 #include "BurstTSDoc.h"
 #include "ChartModel.h"
+#include "ChartReadBack.h"
 #include "DocFixtures.h"
 #include "FileInfo.h"
 #include "RecordFrame.h"
@@ -18,6 +19,7 @@
 
 using namespace chartprop;
 using namespace doctest;
+using namespace chartreadback;
 
 namespace {
 
@@ -34,20 +36,6 @@ struct OnChart {
     ~OnChart() { g.DestroyChart(); }
     HCHART h() const { return g.m_hChart; }
 };
-
-std::string Text(HCHART h, int prop)
-{
-    char buf[512] = {};
-    ChartGetText(h, prop, buf, sizeof buf);
-    return buf;
-}
-
-std::string ElementText(HCHART h, int prop, int i)
-{
-    char buf[256] = {};
-    ChartGetElement(h, prop, i, buf, sizeof buf);
-    return buf;
-}
 
 // "left|right L mode,type,min,max R mode,type,min,max" and a line per subset
 // "id label colour L|R style ab".

@@ -4,6 +4,7 @@
 
 #include "BurstTSDoc.h"
 #include "ChartModel.h"
+#include "ChartReadBack.h"
 #include "DocFixtures.h"
 #include "FileInfo.h"
 #include "QlConfRecords.h"
@@ -19,24 +20,9 @@
 
 using namespace chartprop;
 using namespace doctest;
+using namespace chartreadback;
 
 namespace {
-
-std::string Text(HCHART h, int prop)
-{
-    char buf[512] = {};
-    ChartGetText(h, prop, buf, sizeof buf);
-    return buf;
-}
-
-std::string ElementText(HCHART h, int prop, int i)
-{
-    char buf[256] = {};
-    ChartGetElement(h, prop, i, buf, sizeof buf);
-    return buf;
-}
-
-const ChartModel& Model(const CPEGraph* g) { return *ChartGetModel(g->m_hChart); }
 
 // A loaded wave document of the fixture file and a view of the class showing it.
 template <class Doc>
