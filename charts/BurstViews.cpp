@@ -3,6 +3,7 @@
 #include "Archive.h"
 #include "BurstTSDoc.h"
 #include "FileInfo.h"
+#include "SyncScale.h"
 
 using namespace chartprop;
 
@@ -192,6 +193,12 @@ void CBurstTSProcView::ShowQuantity(CPEGraph* graph, int type)
     LoadGraphData(graph);
     graph->SetXScale(mode, xType, min, max);
     graph->ApplyAxes();
+}
+
+int CBurstTSProcView::SyncScale(int code, const std::array<double, 4>& range)
+{
+    SyncTimeSeriesScale(*this, code, range);
+    return 1;
 }
 
 // ---- CBurstProcView ----

@@ -10,6 +10,7 @@
 #include "DocumentShell.h"
 #include "PEView.h"
 
+#include <array>
 #include <memory>
 #include <span>
 
@@ -98,6 +99,8 @@ public:
     using CBurstTSView::CBurstTSView;
     // Keeps the X range the frame set while the axis comes or goes.
     void ShowQuantity(CPEGraph* graph, int type) override;
+    // The frame's WM_SYNC_GRAPH_SCALE: the time-series panes' scale sync. Returns 1.
+    int SyncScale(int code, const std::array<double, 4>& range);
 
 protected:
     std::span<const WaveCommandRow> Commands() const override { return BurstTSProcCommandTable(); }

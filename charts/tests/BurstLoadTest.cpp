@@ -167,14 +167,15 @@ TEST(BurstLoad, StatusAxisAndAZoomedDayKept)
 {
     ProcessedWave p;
     CBurstTSProcView v;
+    EXPECT_EQ(v.SyncScale(0, {0.0, 1.0, 0.0, 1.0}), 1); // no graph yet
     p.Show(v);
     CPEGraph* g = v.GetGraph();
     v.OnUpdate(nullptr, 1, nullptr);
     // The frame set the X range to one hour.
     const double from = CAt(3600).GetDate(), to = CAt(7200).GetDate();
-    g->SetXScale(1, 3, from, to);
-    g->ApplyAxes();
-    g->Rebuild();
+    EXPECT_EQ(v.SyncScale(0, {from, to, 0.0, 1.0}), 1);
+    EXPECT_EQ(v.m_dSyncXMin, from);
+    EXPECT_EQ(g->m_dXMin, from);
     v.OnViewCommand(CBurstTSProcView::ID_WAVE_PAR_STATUS);
     EXPECT_EQ(g->m_dXMin, from);
     EXPECT_EQ(g->m_dXMax, to);
