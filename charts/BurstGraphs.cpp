@@ -269,7 +269,14 @@ BOOL CBurstTSGraph::LoadData(CBurstTSDoc* doc)
     const bool processed = dynamic_cast<CBurstTSProcDoc*>(doc) != nullptr;
     const double* times = nullptr;
     const float* values = nullptr;
-    const int m = doc->BuildBurstSeries(processed ? 0x60 : 0x31, ids, &times, &values);
+    int m = 0;
+    {
+        // The main frame's progress caption while the series is built.
+        IDocumentShell* shell = doc->Context().shell;
+        if (shell) shell->BeginProgress(processed ? "Reading processed wave data...  " : "Reading raw wave data...  ");
+        m = doc->BuildBurstSeries(processed ? 0x60 : 0x31, ids, &times, &values);
+        if (shell) shell->EndProgress();
+    }
     if (m <= 0 || !times || !values) {
         ClearData();
         return FALSE;

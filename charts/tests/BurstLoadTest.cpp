@@ -138,7 +138,9 @@ TEST(BurstLoad, HeaderSeriesOfRawAndProcessedDocuments)
     CBurstTSView v;
     w.Show(v);
     CPEGraph* g = v.GetGraph();
+    w.env.shell->progress.clear();
     v.OnUpdate(nullptr, 1, nullptr);
+    EXPECT_EQ(w.env.shell->progress, (std::vector<std::string>{"Reading raw wave data...  ", "end"}));
     const int ids[] = {111, 104};
     const double* t = nullptr;
     const float* y = nullptr;
@@ -155,7 +157,9 @@ TEST(BurstLoad, HeaderSeriesOfRawAndProcessedDocuments)
     ProcessedWave p;
     CBurstTSProcView pv;
     p.Show(pv);
+    p.env.shell->progress.clear();
     pv.OnUpdate(nullptr, 1, nullptr);
+    EXPECT_EQ(p.env.shell->progress, (std::vector<std::string>{"Reading processed wave data...  ", "end"}));
     CPEGraph* pg = pv.GetGraph();
     const std::vector<double> y0 = Model(pg).GetNums(kYData);
     ASSERT_EQ(y0.size(), 5u * 11);
