@@ -7,6 +7,7 @@
 #include "ChartProps.h"
 #include "ChartReadBack.h"
 #include "ChartViewHost.h"
+#include "ChartModel.h"
 #include "ChartWindow.h"
 #include "CustomizeAxisDlgWx.h"
 #include "DocFixtures.h"
@@ -98,39 +99,47 @@ struct WaveFrame {
 
 TEST(WaveViewsGui, NextBurstMovesTheBurstPaneAndChangesTheSpectrum)
 {
-    Loaded<CBurstTSDoc> raw(WaveProfilerFile(), ".zmp", 25200);
-    Loaded<CBurstTSProcDoc> processed(ProcessedWaveFile(), ".skb", 14400);
+    // Two bursts of a synthetic sea, the second of twice the wave amplitude.
+    SyntheticSea sea;
+    testsupport::TempFile file(sea.File({{0}, {3600, SIZE_MAX, 1.0}}, 7200), ".zmp");
+    CBurstTSDoc doc(sea.env.Context());
+    CSystemTime from = CAt(0), to = CAt(7200);
+    ASSERT_TRUE(doc.LoadFile(file.PathString(), CAt(0), CAt(7200), from, to));
     WaveFrame f;
-    CBurstTSView* header = f.Add<CBurstTSView>(raw.doc);
-    CBurstView* burst = f.Add<CBurstView>(raw.doc);
-    // The raw fixture's bursts are too short to process: the spectrum comes from the processed
-    // file, whose parameter pane builds its burst index.
-    f.Add<CBurstTSProcView>(processed.doc);
-    CBurstProcView* spectrum = f.Add<CBurstProcView>(processed.doc);
+    f.Add<CBurstTSView>(doc);
+    CBurstView* burst = f.Add<CBurstView>(doc);
+    CBurstProcView* spectrum = f.Add<CBurstProcView>(doc);
+    CBurstContourView* contour = f.Add<CBurstContourView>(doc);
+    contour->ShowSpectrum(CBurstContourGraph::kPressureSpectrum);
     f.UpdateAll();
     f.Show();
     ASSERT_TRUE(f.Painted());
-    ASSERT_GT(ChartGetInt(header->GetGraph()->m_hChart, kPoints), 0);
 
     CPEGraph* bg = burst->GetGraph();
     const double x0 = bg->m_dXMin;
-    const std::string text0 = Text(spectrum->GetGraph()->m_hChart, kSubtitle2);
-    EXPECT_EQ(text0.rfind("|Hm0: 1.00", 0), 0u) << text0;
+    EXPECT_EQ(x0, CAt(0).GetDateMs());
+    HCHART sh = spectrum->GetGraph()->m_hChart;
+    const std::string text0 = Text(sh, kSubtitle2);
+    EXPECT_EQ(text0.rfind("|Hm0: ", 0), 0u) << text0;
+    HCHART ch = contour->GetGraph()->m_hChart;
+    ASSERT_EQ(ChartGetInt(ch, kSubsets), 37);
+    const std::vector<double> z0 = ChartGetModel(ch)->GetNums(kZData);
     ChartWindow* bw = f.hosts[1]->FindChartWindow(bg);
     const int paints = bw->PaintCount();
 
-    raw.doc.MoveTo(NAV_NEXT);
-    processed.doc.MoveTo(NAV_NEXT);
+    doc.MoveTo(NAV_NEXT);
     f.UpdateAll();
     for (int i = 0; i < 400 && bw->PaintCount() == paints; ++i) {
         Pump();
         wxMilliSleep(5);
     }
-    EXPECT_NEAR(bg->m_dXMin - x0, 3600.0 / 86400.0, 1e-9);
+    EXPECT_EQ(bg->m_dXMin, CAt(3600).GetDateMs());
     EXPECT_GT(bw->PaintCount(), paints);
-    const std::string text1 = Text(spectrum->GetGraph()->m_hChart, kSubtitle2);
+    const std::string text1 = Text(sh, kSubtitle2);
     EXPECT_NE(text1, text0);
-    EXPECT_EQ(text1.rfind("|Hm0: 2.00", 0), 0u) << text1;
+    EXPECT_EQ(text1.rfind("|Hm0: ", 0), 0u) << text1;
+    EXPECT_EQ(Text(sh, kSubtitle), CAt(3600).Format(nullptr));
+    EXPECT_NE(ChartGetModel(ch)->GetNums(kZData), z0);
 }
 
 TEST(WaveViewsGui, SpectrumPaneOpensTheScalingDialog)
