@@ -73,15 +73,18 @@ constexpr WaveAxisRow kBurstTSAxes[] = {
 
 // ---- Wave parameters ----
 constexpr WaveSubsetRow kParCount[] = {{201, "Missing", kGreen, false, 1}, {202, "Bad", kRed, false, 1}};
-#define WAVE_STATUS(id, label, colour) {id, label, static_cast<int>(colour), false, 2, true, false}
+// The status axis's subsets: style 2, in the drawn list and not the legend.
+constexpr WaveSubsetRow Status(int id, const char* label, unsigned colour)
+{
+    return {id, label, static_cast<int>(colour), false, 2, true, false};
+}
 constexpr WaveSubsetRow kParStatus[] = {
-    WAVE_STATUS(203, "No Pressure", 0xFFFF0000u),       WAVE_STATUS(204, "Low Pressure", 0xFF00FF00u),
-    WAVE_STATUS(205, "Low Amp", 0xFF0000FFu),           WAVE_STATUS(206, "White noise", 0xFF00FFFFu),
-    WAVE_STATUS(207, "Unr. estimate", 0xFFFFFF00u),     WAVE_STATUS(208, "Never processed", 0xFFFF00FFu),
-    WAVE_STATUS(209, "AST out of bounds", 0xFF008080u), WAVE_STATUS(210, "Direction ambiguity", 0xFF008000u),
-    WAVE_STATUS(211, "Low pressure peak", 0xFF800000u), WAVE_STATUS(212, "Close to clip", 0xFF800080u),
-    WAVE_STATUS(213, "AST high loss", 0xFF808000u),     WAVE_STATUS(214, "High Tilt", 0xFF000080u)};
-#undef WAVE_STATUS
+    Status(203, "No Pressure", 0xFFFF0000u),       Status(204, "Low Pressure", 0xFF00FF00u),
+    Status(205, "Low Amp", 0xFF0000FFu),           Status(206, "White noise", 0xFF00FFFFu),
+    Status(207, "Unr. estimate", 0xFFFFFF00u),     Status(208, "Never processed", 0xFFFF00FFu),
+    Status(209, "AST out of bounds", 0xFF008080u), Status(210, "Direction ambiguity", 0xFF008000u),
+    Status(211, "Low pressure peak", 0xFF800000u), Status(212, "Close to clip", 0xFF800080u),
+    Status(213, "AST high loss", 0xFF808000u),     Status(214, "High Tilt", 0xFF000080u)};
 constexpr WaveSubsetRow kParHeight[] = {
     {215, "Hm0", kBlue}, {216, "H10", kGreen}, {217, "Hmax", kRed}, {239, "Hmean", kCyan, false, 0, false, true},
     {218, "H3", static_cast<int>(0xFF00FFFFu), false, 0, false, true}};
@@ -120,29 +123,29 @@ constexpr WaveCommandRow kBurstTSProcCommands[] = {{33035, 38}, {33036, 39}, {33
                                                    {33039, 41}, {33040, 43}, {33041, 44}};
 constexpr WaveCommandRow kBurstProcCommands[] = {{33046, 49}, {33047, 50}};
 
-// The set-up the wave graphs share, after CPEGraph's; 2618 belongs to the burst graph only.
+// The set-up of the wave graphs after CPEGraph's, in order, and which graphs take each value.
+enum WaveGraphBits : unsigned {
+    kBurstBit = 1,
+    kHeaderBit = 2,
+    kParameterBit = 4,
+    kSpectrumBit = 8,
+    kAllBits = 15,
+};
 struct IntProp {
     int prop;
     int value;
+    unsigned graphs = kAllBits;
 };
 constexpr IntProp kWaveInts[] = {
-    {3149, 0}, {3111, 1}, {3282, 3}, {3652, 1}, {2622, 1}, {2617, 1}, {2618, 0}, {2619, 0}, {2621, 1},
-    {2620, 3}, {1851, 1}, {3210, 1}, {3016, 1}, {2943, 1}, {2703, 1}, {2340, 1}, {2692, -1},
-    {2693, static_cast<int>(0xFFC0C0C0u)}, {2694, 1}, {2435, 2}, {3290, 1}};
+    {3149, 0}, {3111, 1}, {3282, 3}, {3652, 1}, {2622, 1}, {2617, 1}, {2618, 0, kBurstBit}, {2619, 0}, {2621, 1},
+    {2620, 3}, {1851, 1}, {3210, 1}, {3016, 1, kBurstBit | kHeaderBit | kParameterBit}, {2943, 1}, {2703, 1},
+    {2340, 1}, {2692, -1}, {2693, static_cast<int>(0xFFC0C0C0u)}, {2694, 1}, {2435, 2},
+    {3290, 1, kBurstBit | kHeaderBit}, {2983, 200, kParameterBit}};
 
-enum class WaveInts { kBurst, kHeader, kParameters, kSpectrum };
-
-void SetWaveInts(HCHART h, WaveInts which)
+void SetWaveInts(HCHART h, unsigned graph)
 {
-    for (const IntProp& p : kWaveInts) {
-        if (p.prop == 2618 && which != WaveInts::kBurst) continue;
-        if (p.prop == 3016 && which == WaveInts::kSpectrum) continue;
-        if (p.prop == 3290) {
-            if (which == WaveInts::kParameters) ChartSetInt(h, 2983, 200);
-            if (which != WaveInts::kBurst && which != WaveInts::kHeader) continue;
-        }
-        ChartSetInt(h, p.prop, p.value);
-    }
+    for (const IntProp& p : kWaveInts)
+        if (p.graphs & graph) ChartSetInt(h, p.prop, p.value);
 }
 
 std::vector<int> DataIds(const CPEGraph& g)
@@ -197,7 +200,7 @@ void CBurstGraph::InitChart()
 {
     CPEGraph::InitChart();
     ChartSetText(m_hChart, kTitle, "Wave burst data");
-    SetWaveInts(m_hChart, WaveInts::kBurst);
+    SetWaveInts(m_hChart, kBurstBit);
 }
 
 void CBurstGraph::CreateDefaultAxes()
@@ -253,7 +256,7 @@ void CBurstTSGraph::InitChart()
 {
     CPEGraph::InitChart();
     ChartSetText(m_hChart, kTitle, "Wave header data");
-    SetWaveInts(m_hChart, WaveInts::kHeader);
+    SetWaveInts(m_hChart, kHeaderBit);
 }
 
 void CBurstTSGraph::CreateDefaultAxes() { AddQuantityAxis(7); }
@@ -294,7 +297,7 @@ void CBurstTSProcGraph::InitChart()
 {
     CPEGraph::InitChart();
     ChartSetText(m_hChart, kTitle, "Wave parameters");
-    SetWaveInts(m_hChart, WaveInts::kParameters);
+    SetWaveInts(m_hChart, kParameterBit);
 }
 
 void CBurstTSProcGraph::CreateDefaultAxes()
@@ -325,7 +328,7 @@ void CBurstProcGraph::InitChart()
 {
     CPEGraph::InitChart();
     ChartSetText(m_hChart, kTitle, "Wave spectrum");
-    SetWaveInts(m_hChart, WaveInts::kSpectrum);
+    SetWaveInts(m_hChart, kSpectrumBit);
     ChartSetText(m_hChart, kXLabel, "Frequency (Hz)");
 }
 
