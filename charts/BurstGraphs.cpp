@@ -155,12 +155,6 @@ std::vector<int> DataIds(const CPEGraph& g)
     return {ids.begin(), ids.end()};
 }
 
-// The status-line texts of the wave error flags 0x1 .. 0x800.
-constexpr const char* kStatusLines[] = {
-    "|lNo Pressure",    "|lLow Pressure",         "|lLow Amp",          "|lWhite noise",
-    "|lUnr. estimate",  "|lNever processed",      "|lAST out of bounds", "|lDirection ambiguity",
-    "|lLow pressure peak", "|lClose to clip",     "|lAST high loss",    "|lHigh Tilt"};
-
 // m points of n subsets against OLE dates.
 void SetDateSeries(HCHART h, int m, size_t n, const double* times, const float* values)
 {
@@ -311,7 +305,8 @@ CPEAxis* CBurstTSProcGraph::AddQuantityAxis(int type)
 {
     CPEAxis* axis = ToggleAxis(type, -1);
     if (!axis) return nullptr;
-    for (int i = 0; i < 12; ++i) ChartSetElement(m_hChart, kHText, i, kStatusLines[i]);
+    for (size_t i = 0; i < kWaveStatusLines.size(); ++i)
+        ChartSetElement(m_hChart, kHText, static_cast<int>(i), kWaveStatusLines[i]);
     SetUpTableAxis(*axis, kBurstTSProcAxes, type);
     return axis;
 }
