@@ -7,16 +7,18 @@
 
 using namespace chartprop;
 
+const std::array<const char*, 12> kWaveStatusLines = {
+    "|lNo Pressure",       "|lLow Pressure",         "|lLow Amp",           "|lWhite noise",
+    "|lUnr. estimate",     "|lNever processed",      "|lAST out of bounds", "|lDirection ambiguity",
+    "|lLow pressure peak", "|lClose to clip",        "|lAST high loss",     "|lHigh Tilt"};
+
 namespace {
 
 int32_t Flag(bool b) { return b ? 1 : 0; }
 
 // The status lines of the two status graph types.
 const char* const kCurrentStatus[] = {"|lBad power", "|lBreak", "|lPower up", "|lRTC Alarm"};
-const char* const kWaveStatus[] = {"|lNo Pressure",      "|lLow Pressure",     "|lLow Amp",
-                                   "|lWhite noise",      "|lUnr. estimate",    "|lNever processed",
-                                   "|lAST out of bounds", "|lDirection ambiguity", "|lLow pressure peak",
-                                   "|lClose to clip",    "|lAST high loss",    "|lHigh Tilt"};
+const char* const* const kWaveStatus = kWaveStatusLines.data();
 constexpr int kCurrentStatusQuantity = 11;
 constexpr int kWaveStatusQuantity = 39;
 

@@ -5,6 +5,7 @@
 #include "ChartEngine.h"
 #include "Object.h"
 
+#include <array>
 #include <list>
 #include <string>
 
@@ -18,6 +19,9 @@ inline double GetChartDouble(HCHART h, int prop)
     ChartGetArray(h, prop, &v, 1);
     return v;
 }
+
+// The status lines of the wave error flags 0x1 .. 0x800 (WAVE_ERR_NO_PRESSURE .. WAVE_ERR_HIGH_TILT).
+extern const std::array<const char*, 12> kWaveStatusLines;
 
 // One data series of a chart: which document series fills it and how it is drawn.
 class CPESubset : public CObject {

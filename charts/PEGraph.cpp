@@ -248,7 +248,7 @@ void CPEGraph::SetYLimits(double low, double high)
     m_dYHigh = high;
 }
 
-void CPEGraph::EnableFixedScaling()
+void CPEGraph::FixXYScales()
 {
     m_dXMax = GetChartDouble(m_hChart, kXMax);
     m_dXMin = GetChartDouble(m_hChart, kXMin);
@@ -258,6 +258,19 @@ void CPEGraph::EnableFixedScaling()
     m_dYMin = GetChartDouble(m_hChart, kYMin);
     m_nYType = 3;
     ChartSetInt(m_hChart, kYType, 3);
+}
+
+void CPEGraph::ReleaseXYScales()
+{
+    m_nXType = 0;
+    ChartSetInt(m_hChart, kXType, 0);
+    m_nYType = 0;
+    ChartSetInt(m_hChart, kYType, 0);
+}
+
+void CPEGraph::EnableFixedScaling()
+{
+    FixXYScales();
     // The engine reports kind 304 for every chart, so the Z branch is never taken.
     if (GetChartKind() == 312) {
         m_dZMax = GetChartDouble(m_hChart, kZMax);
@@ -274,10 +287,7 @@ void CPEGraph::EnableFixedScaling()
 
 void CPEGraph::DisableFixedScaling()
 {
-    m_nXType = 0;
-    ChartSetInt(m_hChart, kXType, 0);
-    m_nYType = 0;
-    ChartSetInt(m_hChart, kYType, 0);
+    ReleaseXYScales();
     if (GetChartKind() == 312) {
         m_nZType = 0;
         ChartSetInt(m_hChart, kZType, 0);

@@ -46,6 +46,10 @@ public:
     virtual void BuildReducedMenu();
     virtual void EnableFixedScaling();
     virtual void DisableFixedScaling();
+    // The graph's default axes, and the axis of a quantity type toggled on (with its labels,
+    // scales and subsets) or off (nullptr); graphs without quantity axes have neither.
+    virtual void CreateDefaultAxes() {}
+    virtual CPEAxis* AddQuantityAxis(int) { return nullptr; }
 
     // Creation and window.
     BOOL Create(CPEView* parent, int controlId);
@@ -122,6 +126,10 @@ public:
     CAnnotations m_timeMarks;
 
 protected:
+    // The X and Y scales held at the range the chart shows (type 3), or let go (type 0).
+    void FixXYScales();
+    void ReleaseXYScales();
+
     INoticeSink* m_pNotices;
     const IChartLook* m_pLook;
 

@@ -180,14 +180,19 @@ void CPEView::ToggleFixedScaling(CPEGraph* graph, int axisKey)
 {
     CPEAxis* axis = graph ? graph->GetAxis(axisKey) : nullptr;
     if (!axis) return;
+    if (FlipFixedScalingCheck(graph) == 1) axis->FixScales();
+    else axis->ReleaseScales();
+    graph->Rebuild();
+}
+
+int CPEView::FlipFixedScalingCheck(CPEGraph* graph)
+{
     HCHART h = graph->m_hChart;
     int check = 0;
     ChartGetCell(h, kMenuChecks, 2, 0, &check);
     check = check == 0 ? 1 : 0;
     ChartSetCell(h, kMenuChecks, 2, 0, &check);
-    if (check == 1) axis->FixScales();
-    else axis->ReleaseScales();
-    graph->Rebuild();
+    return check;
 }
 
 void CPEView::OnChartHotSpot(CPEGraph* graph)

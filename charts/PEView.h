@@ -112,7 +112,7 @@ public:
     // The frame's messages to its views: the current ensemble or burst changed (returns 1), and
     // the range of the main view after a zoom or an update (code, X min, X max, Y min, Y max).
     virtual int OnSelectionIndexChanged(long) { return 1; }
-    virtual void SyncScale(int /*code*/, const std::array<double, 4>& /*range*/) {}
+    virtual int SyncScale(int /*code*/, const std::array<double, 4>& /*range*/) { return 1; }
     // The document's update (CView::OnUpdate); hint 0 does nothing in every view.
     virtual void OnUpdate(CPEView* sender, int hint, void* object);
 
@@ -145,6 +145,9 @@ public:
     int m_nAxisUnderCursor = 0;
 
 protected:
+    // Flips the "Fixed scaling" check of the graph's menu; the new check (0 or 1).
+    static int FlipFixedScalingCheck(CPEGraph* graph);
+
     INoticeSink* m_pNotices;
     const IChartLook* m_pLook;
     ChartRect m_client{0, 0, 640, 400};

@@ -1,5 +1,7 @@
 #include "PEExportDlgWx.h"
 
+#include "DialogText.h"
+
 #include <wx/accel.h>
 #include <wx/app.h>
 #include <wx/button.h>
@@ -35,14 +37,6 @@ constexpr RadioDef kUnits[] = {
     {IDC_PIXELS, "Pixels"}, {IDC_MILLIMETERS, "Millimeters"}, {IDC_INCHES, "Inches"}, {IDC_POINTS, "Points"}};
 
 constexpr int kGap = 6;
-
-// A double as the dialog shows it: as many digits as the value needs, '.' for the point.
-wxString FormatDouble(double value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.15g", value);
-    return text;
-}
 
 // The value of the group's checked button, -1 when none (or the hidden one) is checked.
 template <size_t N>
@@ -210,9 +204,9 @@ void CPEExportDlgWx::ApplyRules()
     if (auto* box = dynamic_cast<wxCheckBox*>(FindWindow(IDC_LARGE_FONT)))
         box->SetValue(m_model.m_bLargeFont != FALSE);
     if (auto* field = dynamic_cast<wxTextCtrl*>(FindWindow(IDC_WIDTH)))
-        field->ChangeValue(FormatDouble(m_model.m_dWidth));
+        field->ChangeValue(FormatDialogDouble(m_model.m_dWidth));
     if (auto* field = dynamic_cast<wxTextCtrl*>(FindWindow(IDC_HEIGHT)))
-        field->ChangeValue(FormatDouble(m_model.m_dHeight));
+        field->ChangeValue(FormatDialogDouble(m_model.m_dHeight));
     if (auto* path = dynamic_cast<wxTextCtrl*>(FindWindow(IDC_PATH)))
         path->ChangeValue(wxString::FromUTF8(m_model.m_strFilePath));
 

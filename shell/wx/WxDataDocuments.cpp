@@ -1,6 +1,8 @@
 #include "WxDataDocuments.h"
 
+#include "BurstViews.h"
 #include "ChartViewHost.h"
+#include "CustomizeAxisDlgWx.h"
 #include "Commands.h"
 #include "ContourOutputWx.h"
 #include "DataDocument.h"
@@ -79,8 +81,21 @@ DataFrameViews MakeDataFrameViews(CMyDocument& doc)
     DataFrameViews v;
     switch (DocClassOf(&doc)) {
     case DOC_PROFILE:
-    case DOC_PROCESSED_WAVE: v.main = std::make_unique<CPEContourView>(); break;
-    default: v.main = std::make_unique<EmptyView>(); break;
+        v.main = std::make_unique<CPEContourView>();
+        break;
+    case DOC_RAW_WAVE:
+        v.main = std::make_unique<CBurstTSView>();
+        v.panes = {std::make_unique<CBurstView>(), std::make_unique<CBurstProcView>(),
+                   std::make_unique<CBurstContourView>()};
+        break;
+    case DOC_PROCESSED_WAVE:
+        v.main = std::make_unique<CPEContourView>();
+        v.panes = {std::make_unique<CBurstTSProcView>(), std::make_unique<CBurstProcView>(),
+                   std::make_unique<CBurstContourView>()};
+        break;
+    default:
+        v.main = std::make_unique<EmptyView>();
+        break;
     }
     return v;
 }
@@ -259,6 +274,7 @@ CChildFrameWx::CChildFrameWx(CDataWxDoc* doc, CDataWxView* view, wxAuiMDIParentF
             e.Skip();
         });
         contour->SetShiftState([] { return wxGetKeyState(WXK_SHIFT); });
+        contour->SetScalingDialogFactory(CustomizeAxisDlgFactory(m_mainHost, &app.Notices(), &contour->GetContourData()));
     }
 
     const PaneTitles titles = PanesOf(m_docClass);
@@ -274,7 +290,11 @@ CChildFrameWx::CChildFrameWx(CDataWxDoc* doc, CDataWxView* view, wxAuiMDIParentF
     for (size_t i = 0; i < 3; ++i) {
         if (!specs[i].has || !views.panes[i]) continue;
         join(*views.panes[i]);
+        CPEView* pane = views.panes[i].get();
         m_paneHosts[i] = new ChartViewHost(this, ToWxId(specs[i].id), std::move(views.panes[i]));
+        // The spectrum panes scale through the two-axis dialog.
+        if (dynamic_cast<CBurstProcView*>(pane) || dynamic_cast<CBurstContourView*>(pane))
+            pane->SetScalingDialogFactory(Customize2DAxisDlgFactory(m_paneHosts[i], &app.Notices()));
         wxAuiPaneInfo info = wxAuiPaneInfo().Name(wxString::Format("Pane%d", specs[i].id)).Caption(specs[i].title);
         if (i == 0) info.Top().BestSize(210, height).MinSize(100, 80);
         else info.Right().BestSize(330, 120).MinSize(120, 80).Position(static_cast<int>(i));

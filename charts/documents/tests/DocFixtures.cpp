@@ -3,6 +3,9 @@
 #include "QlConfRecords.h"
 #include "RecordFrame.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace doctest {
 
 using namespace testsupport;
@@ -58,6 +61,7 @@ Bytes CurrentProfilerFile()
 
 } // namespace doctest
 
+#include "SyntheticBurst.h"
 #include "WaveRecordBuilder.h"
 #include "Swellkit64.h"
 
@@ -173,6 +177,83 @@ Bytes ProcessedWaveFile()
         file.Add(BuildEnergySpectrumRecord(At(3600 * k), 0, 65535, values));
     }
     return file.Data();
+}
+
+} // namespace doctest
+
+namespace doctest {
+
+namespace {
+
+// The header and samples of one burst at t of the wave amplitude.
+std::vector<Bytes> SeaBurst(const WaveSetup& setup, const WaveProcPar& par, const SYSTEMTIME& t, double amplitude)
+{
+    constexpr int kSamples = SyntheticSea::kSamples;
+    swellkit::test::BurstSpec sea;
+    sea.method = par.method;
+    sea.spectrumType = par.spectrumType;
+    sea.coordSys = setup.m_WaveCoordinateSystem;
+    sea.kind = setup.m_InstrumentType;
+    sea.rateCode = setup.m_SamplingRateCode;
+    sea.headFreq = static_cast<float>(setup.m_HeadFrequency);
+    sea.samples = kSamples;
+    sea.beamMask = par.beamMask;
+    const double fs = sea.rateCode == 0 ? 0.75 : sea.rateCode;
+    sea.waves = {{std::round(0.125 * kSamples / fs) * fs / kSamples, amplitude, 200.0, 0.3}};
+    sea.noise = 0.002;
+    const swellkit::test::SyntheticBurst burst = swellkit::test::MakeBurst(sea);
+
+    std::vector<Bytes> records;
+    WaveHeaderFields h;
+    h.time = t;
+    h.samples = kSamples;
+    h.cellDistance = static_cast<uint16_t>(burst.header.cellDistanceCount);
+    h.cellSize = static_cast<uint16_t>(burst.header.cellSizeCount);
+    records.push_back(BuildWaveHeaderRecord(h));
+    for (const WaveSample& s : burst.samples) {
+        WaveSampleFields f;
+        f.pressure = static_cast<uint16_t>(std::lround(s.pressure * 1000.0));
+        f.velocity[0] = static_cast<int16_t>(std::lround(s.velocity1 * 1000.0));
+        f.velocity[1] = static_cast<int16_t>(std::lround(s.velocity2 * 1000.0));
+        f.velocity[2] = static_cast<int16_t>(std::lround(s.velocity3 * 1000.0));
+        f.velocity4OrAst2 = static_cast<uint16_t>(std::lround(s.velocity4OrAst2 * 1000.0));
+        for (int a = 0; a < 3; ++a)
+            f.amplitude[a] = static_cast<uint8_t>(s.amplitude[a]);
+        records.push_back(BuildWaveSampleRecord(f));
+    }
+    return records;
+}
+
+} // namespace
+
+ConfigSetup SyntheticSea::Config()
+{
+    ConfigSetup s = WaveProfilerConfig(false);
+    s.userWords[usercfg::WAVE_SAMPLES] = kSamples;
+    return s;
+}
+
+SyntheticSea::SyntheticSea()
+{
+    env.loadingData = true;
+    testsupport::TempFile head(DataFileBuilder(Config()).Data(), ".zmp");
+    CBurstTSDoc doc(env.Context());
+    CSystemTime from = CAt(0), to = CAt(3600);
+    if (doc.LoadFile(head.PathString(), CAt(0), CAt(3600), from, to))
+        setup = doc.Wave().m_Setup;
+    env.workspace.m_waveProcParam.GetProcPar(par);
+}
+
+Bytes SyntheticSea::File(std::initializer_list<Burst> bursts, int64_t end) const
+{
+    DataFileBuilder b(Config());
+    for (const Burst& burst : bursts) {
+        const std::vector<Bytes> records = SeaBurst(setup, par, At(burst.seconds), burst.amplitude);
+        for (size_t i = 0; i < std::min(burst.records, records.size()); ++i)
+            b.Add(records[i]);
+    }
+    b.Add(BuildWaveHeaderRecord(WaveHeaderFields{At(end)}));
+    return b.Data();
 }
 
 } // namespace doctest

@@ -2,6 +2,7 @@
 // progress sink, a fake shell with views that write a few bytes each.
 #pragma once
 
+#include "BurstTSDoc.h"
 #include "DocumentShell.h"
 #include "PelmiraGUIDoc.h"
 
@@ -10,6 +11,8 @@
 #include "RecordingSinks.h"
 #include "TempFile.h"
 
+#include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -148,5 +151,32 @@ namespace doctest {
 // the other with nothing between them, none at 10800 s, burst 4 at 14400 s. Each is its 0x60
 // (Hm0 (k + 1) m) and a pressure energy spectrum of 48 bins, 0.1 (k + 1) + 0.0001 i m^2/Hz.
 Bytes ProcessedWaveFile();
+
+} // namespace doctest
+
+namespace doctest {
+
+// A wave profiler of 1024-sample bursts of a synthetic sea (one wave train at 0.125 of the
+// sampling rate, linear wave theory), made for the set-up and processing parameters the document
+// makes of the configuration: a workspace that loaded the configuration alone, and files of
+// bursts for it.
+struct SyntheticSea {
+    static constexpr int kSamples = 1024;
+    static constexpr double kAmplitude = 0.5; // m
+
+    DocEnv env{CBurstTSDoc::kViewsPerFrame};
+    WaveSetup setup{};
+    WaveProcPar par{};
+    SyntheticSea();
+    static testsupport::ConfigSetup Config();
+    // Bursts at the seconds, each of its first records (header and samples) and of its wave
+    // amplitude (m), then a header at end that ends the last.
+    struct Burst {
+        int64_t seconds;
+        size_t records = SIZE_MAX;
+        double amplitude = kAmplitude;
+    };
+    Bytes File(std::initializer_list<Burst> bursts, int64_t end) const;
+};
 
 } // namespace doctest

@@ -3,10 +3,7 @@
 #include "BurstTSDoc.h"
 
 #include "DocFixtures.h"
-#include "QlConfRecords.h"
 #include "RecordFrame.h"
-#include "SyntheticBurst.h"
-#include "WaveRecordBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,94 +14,13 @@
 namespace {
 
 using namespace doctest;
-namespace wt = swellkit::test;
 
-constexpr int kSamples = 1024;
-constexpr double kAmplitude = 0.5; // m
-
-testsupport::ConfigSetup Config()
-{
-    testsupport::ConfigSetup s = WaveProfilerConfig(false);
-    s.userWords[usercfg::WAVE_SAMPLES] = kSamples;
-    return s;
-}
-
-// The header and samples of one burst at t for the document's set-up and the workspace's
-// processing parameters.
-std::vector<Bytes> Burst(const WaveSetup& setup, const WaveProcPar& par, const SYSTEMTIME& t)
-{
-    wt::BurstSpec sea;
-    sea.method = par.method;
-    sea.spectrumType = par.spectrumType;
-    sea.coordSys = setup.m_WaveCoordinateSystem;
-    sea.kind = setup.m_InstrumentType;
-    sea.rateCode = setup.m_SamplingRateCode;
-    sea.headFreq = static_cast<float>(setup.m_HeadFrequency);
-    sea.samples = kSamples;
-    sea.beamMask = par.beamMask;
-    const double fs = sea.rateCode == 0 ? 0.75 : sea.rateCode;
-    sea.waves = {{std::round(0.125 * kSamples / fs) * fs / kSamples, kAmplitude, 200.0, 0.3}};
-    sea.noise = 0.002;
-    const wt::SyntheticBurst burst = wt::MakeBurst(sea);
-
-    std::vector<Bytes> records;
-    testsupport::WaveHeaderFields h;
-    h.time = t;
-    h.samples = kSamples;
-    h.cellDistance = static_cast<uint16_t>(burst.header.cellDistanceCount);
-    h.cellSize = static_cast<uint16_t>(burst.header.cellSizeCount);
-    records.push_back(testsupport::BuildWaveHeaderRecord(h));
-    for (const WaveSample& s : burst.samples) {
-        testsupport::WaveSampleFields f;
-        f.pressure = static_cast<uint16_t>(std::lround(s.pressure * 1000.0));
-        f.velocity[0] = static_cast<int16_t>(std::lround(s.velocity1 * 1000.0));
-        f.velocity[1] = static_cast<int16_t>(std::lround(s.velocity2 * 1000.0));
-        f.velocity[2] = static_cast<int16_t>(std::lround(s.velocity3 * 1000.0));
-        f.velocity4OrAst2 = static_cast<uint16_t>(std::lround(s.velocity4OrAst2 * 1000.0));
-        for (int a = 0; a < 3; ++a)
-            f.amplitude[a] = static_cast<uint8_t>(s.amplitude[a]);
-        records.push_back(testsupport::BuildWaveSampleRecord(f));
-    }
-    return records;
-}
-
-// A workspace that loaded the configuration alone, with the set-up the document makes of it
-// and the workspace's processing parameters, and files of the synthetic sea's bursts for it.
-struct Sea {
-    DocEnv env{CBurstTSDoc::kViewsPerFrame};
-    WaveSetup setup;
-    WaveProcPar par{};
-    Sea()
-    {
-        env.loadingData = true;
-        [this] {
-            testsupport::TempFile head(testsupport::DataFileBuilder(Config()).Data(), ".zmp");
-            CBurstTSDoc doc(env.Context());
-            CSystemTime from = CAt(0), to = CAt(3600);
-            ASSERT_TRUE(doc.LoadFile(head.PathString(), CAt(0), CAt(3600), from, to));
-            setup = doc.Wave().m_Setup;
-            env.workspace.m_waveProcParam.GetProcPar(par);
-        }();
-    }
-    // Bursts at the seconds, each of its first records (header and samples), then a header
-    // at end that ends the last.
-    Bytes File(std::initializer_list<std::pair<int64_t, size_t>> bursts, int64_t end)
-    {
-        testsupport::DataFileBuilder b(Config());
-        for (const auto& [seconds, records] : bursts) {
-            const std::vector<Bytes> burst = Burst(setup, par, At(seconds));
-            for (size_t i = 0; i < std::min(records, burst.size()); ++i)
-                b.Add(burst[i]);
-        }
-        b.Add(testsupport::BuildWaveHeaderRecord(testsupport::WaveHeaderFields{At(end)}));
-        return b.Data();
-    }
-};
+constexpr double kAmplitude = SyntheticSea::kAmplitude;
 
 TEST(WaveProcessing, ASyntheticSeaGivesItsSpectraAndWaveHeight)
 {
     // First the set-up the document makes of the configuration, then the file with a burst for it.
-    Sea sea;
+    SyntheticSea sea;
     testsupport::TempFile file(sea.File({{0, SIZE_MAX}}, 3600), ".zmp");
     CBurstTSDoc doc(sea.env.Context());
     CSystemTime from = CAt(0), to = CAt(3600);
@@ -150,7 +66,7 @@ TEST(WaveProcessing, ASyntheticSeaGivesItsSpectraAndWaveHeight)
 // those of the burst processed before it.
 TEST(WaveProcessing, ABurstThatFailsToProcessGivesMissingResults)
 {
-    Sea sea;
+    SyntheticSea sea;
     testsupport::TempFile file(sea.File({{0, SIZE_MAX}, {3600, 40}}, 7200), ".zmp");
     CBurstTSDoc doc(sea.env.Context());
     CSystemTime from = CAt(0), to = CAt(7200);

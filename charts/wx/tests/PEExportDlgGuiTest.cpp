@@ -1,6 +1,7 @@
 // The graph export dialog run modally through its runner, driven by actions queued once the
 // dialog shows: the controls the model's rules give, changes of format and destination, the
 // browsed path, F1, and the choice read back after "Export".
+#include "ModalScript.h"
 #include "PEExportDlgWx.h"
 #include "TempFile.h"
 
@@ -76,55 +77,7 @@ private:
     int m_saved = -1;
 };
 
-// Runs the actions one after another once the export dialog shows.
-class Script final : public wxModalDialogHook {
-public:
-    explicit Script(std::vector<std::function<void(CPEExportDlgWx&)>> actions) : m_actions(std::move(actions))
-    {
-        Register();
-    }
-    ~Script() override { Unregister(); }
-
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        if (auto* d = dynamic_cast<CPEExportDlgWx*>(dialog)) {
-            m_dialog = d;
-            // A dialog that a broken test leaves open ends after a while instead of hanging.
-            m_safety.Bind(wxEVT_TIMER, [d](wxTimerEvent&) {
-                ADD_FAILURE() << "dialog left open";
-                d->EndModal(wxID_CANCEL);
-            });
-            m_safety.StartOnce(30000);
-            Next();
-        }
-        return wxID_NONE;
-    }
-    void Exit(wxDialog* dialog) override
-    {
-        if (dialog == m_dialog) {
-            m_safety.Stop();
-            m_dialog = nullptr;
-        }
-    }
-
-private:
-    void Next()
-    {
-        if (m_step >= m_actions.size() || !m_dialog)
-            return;
-        m_dialog->CallAfter([this] {
-            if (!m_dialog)
-                return;
-            m_actions[m_step++](*m_dialog);
-            Next();
-        });
-    }
-    std::vector<std::function<void(CPEExportDlgWx&)>> m_actions;
-    size_t m_step = 0;
-    CPEExportDlgWx* m_dialog = nullptr;
-    wxTimer m_safety;
-};
+using Script = ModalScript<CPEExportDlgWx>;
 
 wxRadioButton* Radio(wxWindow& d, int id) { return dynamic_cast<wxRadioButton*>(d.FindWindow(id)); }
 

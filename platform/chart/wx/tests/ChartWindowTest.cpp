@@ -372,6 +372,16 @@ TEST(ChartWindow, PrintoutDrawsOnePageInsideTheMarginsKeepingTheAspect)
 {
     REQUIRE_DISPLAY();
     Fixture f(false);  // driven without the window being painted
+    // The X server may size the frame late (on a busy machine after the fixture's rounds):
+    // the chart keeps its 400 x 300 before it is printed.
+    for (int i = 0; i < 400; ++i) {
+        const ChartRect r = ChartGetWindowRect(f.chart);
+        if (f.frame->GetClientSize() == wxSize(400, 300) && r.right - r.left == 400 && r.bottom - r.top == 300) break;
+        f.frame->SetClientSize(400, 300);
+        f.window->SetSize(0, 0, 400, 300);
+        wxTheApp->Yield(true);
+        wxMilliSleep(5);
+    }
     ChartSetInt(f.chart, kDeskColour, static_cast<int>(0xFF00FFFFu));  // yellow
     ChartPrintout printout(f.chart);
     int minPage = 0, maxPage = 0, from = 0, to = 0;
