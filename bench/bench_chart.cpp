@@ -1,6 +1,8 @@
 // Chart rebuild and rendering at 1920 × 1080: a month of 1 s data in three subsets against a
-// plain pass summing the same Y values, sixteen stacked axes of a day at 10 s with sixteen
-// marks, and a 37 × 48 filled contour.
+// plain pass summing the same Y values, the same after each change of the data, sixteen stacked
+// axes of a day at 10 s with sixteen marks, and filled contours of 37 × 48, 370 × 480 and
+// 1024 × 1080 cells; then a property looked up at either end of the engine's table. At the end
+// each figure is printed with its limit beside it (medians of the repetitions).
 
 #include "CairoCanvas.h"
 #include "ChartEngine.h"
@@ -9,6 +11,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
 #include <vector>
 
 using namespace chartprop;
@@ -64,7 +69,7 @@ void BM_MonthAtOneSecond_Sum(benchmark::State& state)
     }
     ChartDestroy(h);
 }
-BENCHMARK(BM_MonthAtOneSecond_Sum)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MonthAtOneSecond_Sum)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 void BM_MonthAtOneSecond_RebuildRender(benchmark::State& state)
 {
@@ -73,7 +78,7 @@ void BM_MonthAtOneSecond_RebuildRender(benchmark::State& state)
     RebuildAndRender(state, h);
     ChartDestroy(h);
 }
-BENCHMARK(BM_MonthAtOneSecond_RebuildRender)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MonthAtOneSecond_RebuildRender)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 // The same after each change of the data: the rebuild reads every point again.
 void BM_MonthAtOneSecond_RebuildRenderAfterDataChange(benchmark::State& state)
@@ -89,7 +94,7 @@ void BM_MonthAtOneSecond_RebuildRenderAfterDataChange(benchmark::State& state)
     }
     ChartDestroy(h);
 }
-BENCHMARK(BM_MonthAtOneSecond_RebuildRenderAfterDataChange)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MonthAtOneSecond_RebuildRenderAfterDataChange)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 void BM_SixteenAxes(benchmark::State& state)
 {
@@ -107,11 +112,12 @@ void BM_SixteenAxes(benchmark::State& state)
     RebuildAndRender(state, h);
     ChartDestroy(h);
 }
-BENCHMARK(BM_SixteenAxes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SixteenAxes)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
+// A grid of rows × columns points.
 void BM_Contour(benchmark::State& state)
 {
-    constexpr int rows = 37, cols = 48;
+    const int rows = static_cast<int>(state.range(0)), cols = static_cast<int>(state.range(1));
     HCHART h = NewChart();
     ChartSetInt(h, kSubsets, rows);
     ChartSetInt(h, kPoints, cols);
@@ -129,8 +135,73 @@ void BM_Contour(benchmark::State& state)
     RebuildAndRender(state, h);
     ChartDestroy(h);
 }
-BENCHMARK(BM_Contour)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Contour)->Args({37, 48})->Args({370, 480})->Args({1024, 1080})->Unit(benchmark::kMillisecond)->Repetitions(3);
+
+// One read of an int property: the first and the last of the engine's table of known
+// properties, and one it does not know; constant time makes the three alike.
+void BM_PropertyRead(benchmark::State& state)
+{
+    HCHART h = NewChart();
+    const int prop = static_cast<int>(state.range(0));
+    ChartSetInt(h, prop, 1);
+    const ChartModel& m = *ChartGetModel(h);
+    constexpr int kReads = 1000;
+    for (auto _ : state)
+        for (int i = 0; i < kReads; ++i) benchmark::DoNotOptimize(m.GetInt(prop));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kReads);
+    ChartDestroy(h);
+}
+BENCHMARK(BM_PropertyRead)->Arg(kSubsetLabels)->Arg(kMenuItems)->Arg(4321)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+
+// Keeps the median real time of every benchmark for the figures at the end.
+class MedianReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs)
+            if (r.aggregate_name == "median")
+                medians[r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args)] =
+                    r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    double Median(const std::string& name) const
+    {
+        auto it = medians.find(name);
+        return it == medians.end() ? -1.0 : it->second;
+    }
+    std::map<std::string, double> medians;
+};
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    MedianReporter r;
+    benchmark::RunSpecifiedBenchmarks(&r);
+    const double still = r.Median("BM_MonthAtOneSecond_RebuildRender");
+    const double changed = r.Median("BM_MonthAtOneSecond_RebuildRenderAfterDataChange");
+    if (still > 0 && changed > 0)
+        std::printf("frame after a data change: %.2fx a frame without (%.1f ms against %.1f ms; limit 1.5x)\n",
+                    changed / still, changed, still);
+    struct Limit {
+        const char* name;
+        const char* cells;
+        double ms;
+    };
+    for (const Limit& l : {Limit{"BM_Contour/37/48", "37 x 48", 0.0}, Limit{"BM_Contour/370/480", "370 x 480", 40.0},
+                           Limit{"BM_Contour/1024/1080", "1024 x 1080", 250.0}}) {
+        const double t = r.Median(l.name);
+        if (t < 0) continue;
+        if (l.ms > 0) std::printf("filled contour %s grid: %.1f ms per frame (limit %.0f ms)\n", l.cells, t, l.ms);
+        else std::printf("filled contour %s grid: %.2f ms per frame (no limit)\n", l.cells, t);
+    }
+    const std::string read = "BM_PropertyRead/";
+    const double first = r.Median(read + std::to_string(kSubsetLabels)), last = r.Median(read + std::to_string(kMenuItems)),
+                 unknown = r.Median(read + "4321");
+    if (first > 0 && last > 0 && unknown > 0)
+        std::printf("property read at the table's end: %.2fx its start, an unknown one %.2fx (limit 1.5x each)\n",
+                    last / first, unknown / first);
+    benchmark::Shutdown();
+    return 0;
+}
