@@ -92,16 +92,24 @@ constexpr std::array kProps = {
     PropInfo{kMenuItems, P::TextArray, S::Chart, 0},
 };
 
-// Int properties whose unset value is not 0.
-struct IntDefault {
-    int number;
-    int value;
-};
-constexpr IntDefault kIntDefaults[] = {
-    {kKind, kChartKindGraph}, {kAllowZoom, 8}, {kDeskColour, static_cast<int>(0xFFFFFFFFu)},
-    {kTextColour, static_cast<int>(0xFF000000u)}, {kPlotColour, static_cast<int>(0xFFFFFFFFu)},
-    {kGridOn, 1},
-};
+// The table's numbers span [kFirstNumber, kLastNumber]; an array over that span holds each
+// known number's index in the table (-1 for the others), made at compile time.
+constexpr int kFirstNumber = std::ranges::min(kProps, {}, &PropInfo::number).number;
+constexpr int kLastNumber = std::ranges::max(kProps, {}, &PropInfo::number).number;
+using PropIndex = std::array<int16_t, static_cast<size_t>(kLastNumber - kFirstNumber + 1)>;
+constexpr PropIndex kPropIndex = [] {
+    static_assert(kProps.size() < INT16_MAX);
+    PropIndex index{};
+    index.fill(-1);
+    for (size_t i = 0; i < kProps.size(); ++i) index[static_cast<size_t>(kProps[i].number - kFirstNumber)] = static_cast<int16_t>(i);
+    return index;
+}();
+// Every number is in the table once.
+static_assert([] {
+    size_t found = 0;
+    for (int16_t i : kPropIndex) found += i >= 0;
+    return found == kProps.size();
+}());
 
 const std::vector<double> kNoNums;
 const std::vector<std::string> kNoTexts;
@@ -110,16 +118,22 @@ const std::vector<std::string> kNoTexts;
 
 const PropInfo* FindPropInfo(int number)
 {
-    for (const PropInfo& p : kProps)
-        if (p.number == number) return &p;
-    return nullptr;
+    if (number < kFirstNumber || number > kLastNumber) return nullptr;
+    const int16_t i = kPropIndex[static_cast<size_t>(number - kFirstNumber)];
+    return i < 0 ? nullptr : &kProps[static_cast<size_t>(i)];
 }
 
+// Int properties whose unset value is not 0.
 int DefaultInt(int number)
 {
-    for (const IntDefault& d : kIntDefaults)
-        if (d.number == number) return d.value;
-    return 0;
+    switch (number) {
+    case kKind: return kChartKindGraph;
+    case kAllowZoom: return 8;
+    case kDeskColour: case kPlotColour: return static_cast<int>(0xFFFFFFFFu);
+    case kTextColour: return static_cast<int>(0xFF000000u);
+    case kGridOn: return 1;
+    default: return 0;
+    }
 }
 
 double DefaultDouble(int number)
