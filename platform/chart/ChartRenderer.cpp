@@ -104,13 +104,17 @@ std::vector<int> LegendSubsets(const ChartModel& m)
     return out;
 }
 
-uint32_t SubsetColour(const ChartModel& m, int s)
+// colours: the values of 2190.
+uint32_t SubsetColour(const std::vector<double>& colours, int s)
 {
     static constexpr uint32_t kDefaults[] = {0xFF0000FF, 0xFF00A000, 0xFFFF0000, 0xFF00A0A0, 0xFFA000A0, 0xFFA0A000};
-    const double c = m.GetNum(kSubsetColour, static_cast<size_t>(s), -1.0);
-    if (c == -1.0) return kDefaults[static_cast<size_t>(s) % 6];
+    const size_t i = static_cast<size_t>(s);
+    const double c = i < colours.size() ? colours[i] : -1.0;
+    if (c == -1.0) return kDefaults[i % 6];
     return static_cast<uint32_t>(static_cast<int64_t>(c));
 }
+
+uint32_t SubsetColour(const ChartModel& m, int s) { return SubsetColour(m.GetNums(kSubsetColour), s); }
 
 }  // namespace
 
@@ -795,39 +799,59 @@ struct Painter {
     }
 
     // Filled contour: the cell between rows k, k+1 and points p, p+1 in the band of its mean Z.
-    void Contour(const AxisLayout& a)
+    // Each grid point is read and placed once per row; the cells go to the canvas in batches.
+    void Contour(const DataView& data, const AxisLayout& a)
     {
-        const int points = PointCount(m);
-        const int total = SubsetCount(m);
+        const int points = data.Points();
+        const int total = data.Subsets();
         double step = m.GetDouble(kContourStep);
         if (!(step > 0) || !Finite(step)) step = GuardedDiv(L.z.max - L.z.min, static_cast<double>(std::max(1, total)), 1.0);
         if (!(step > 0)) step = 1.0;
         const std::vector<double>& zs = m.GetNums(kZData);
-        auto zAt = [&](int sub, int p, double& z) {
-            const size_t i = static_cast<size_t>(sub) * static_cast<size_t>(points) + static_cast<size_t>(p);
-            if (i >= zs.size() || IsMissing(m, zs[i])) return false;
-            z = zs[i];
-            return true;
+        const std::vector<double>& colours = m.GetNums(kSubsetColour);
+        if (points < 2 || a.subsetCount < 2) return;
+        // A grid point in pixels with its Z, or not ok when X, Y or Z is missing.
+        struct Corner {
+            double px, py, z;
+            bool ok;
         };
+        const size_t n = static_cast<size_t>(points);
+        std::vector<Corner> upper(n), lower(n);
+        auto readRow = [&](int sub, std::vector<Corner>& row) {
+            for (int p = 0; p < points; ++p) {
+                Corner& k = row[static_cast<size_t>(p)];
+                double x, y;
+                const size_t i = static_cast<size_t>(sub) * n + static_cast<size_t>(p);
+                k.ok = data.Get(sub, p, x, y) && i < zs.size() && !data.Missing(zs[i]);
+                if (!k.ok) continue;
+                k.z = zs[i];
+                k.px = Px(x);
+                k.py = Py(a, a.left, y);
+            }
+        };
+        constexpr size_t kBatch = 4096;
+        std::vector<CanvasQuad> quads;
+        quads.reserve(kBatch);
+        readRow(a.firstSubset, upper);
         for (int k = 0; k + 1 < a.subsetCount; ++k) {
-            const int s0 = a.firstSubset + k, s1 = s0 + 1;
-            for (int p = 0; p + 1 < points; ++p) {
-                double x[4], y[4], z[4];
-                const int ss[4] = {s0, s0, s1, s1}, pp[4] = {p, p + 1, p + 1, p};
-                bool ok = true;
+            readRow(a.firstSubset + k + 1, lower);
+            for (size_t p = 0; p + 1 < n; ++p) {
+                const Corner* q[4] = {&upper[p], &upper[p + 1], &lower[p + 1], &lower[p]};
+                if (!q[0]->ok || !q[1]->ok || !q[2]->ok || !q[3]->ok) continue;
                 double zsum = 0;
-                for (int q = 0; q < 4 && ok; ++q) {
-                    ok = PointXY(m, ss[q], pp[q], x[q], y[q]) && zAt(ss[q], pp[q], z[q]);
-                    zsum += ok ? z[q] : 0;
-                }
-                if (!ok) continue;
+                for (const Corner* c : q) zsum += c->z;
                 const double band = std::floor((zsum / 4 - L.z.min) / step);
                 const int b = std::clamp(CheckedFloatToInt<int>(band), 0, std::max(0, total - 1));
-                std::vector<CanvasPoint> poly;
-                for (int q = 0; q < 4; ++q) poly.push_back({Px(x[q]), Py(a, a.left, y[q])});
-                c.Polygon(poly, SubsetColour(m, b));
+                quads.push_back({{{q[0]->px, q[0]->py}, {q[1]->px, q[1]->py}, {q[2]->px, q[2]->py}, {q[3]->px, q[3]->py}},
+                                 SubsetColour(colours, b)});
+                if (quads.size() == kBatch) {
+                    c.FillQuads(quads);
+                    quads.clear();
+                }
             }
+            std::swap(upper, lower);
         }
+        if (!quads.empty()) c.FillQuads(quads);
     }
 
     // Grid lines as whole-pixel boxes in a light grey (one fill per axis).
@@ -997,10 +1021,10 @@ void RenderChart(const ChartModel& m, const ChartLayout& L, Canvas& c, const std
     for (const AxisLayout& a : L.axes) {
         c.PushClip(a.rect);
         P.Grid(a, xt);
+        const DataView data(m);
         if (a.leftStyle == 24) {
-            P.Contour(a);
+            P.Contour(data, a);
         } else {
-            const DataView data(m);
             for (int k = 0; k < a.subsetCount; ++k) {
                 const int sub = a.firstSubset + k;
                 if (!DrawnSubset(m, sub)) continue;

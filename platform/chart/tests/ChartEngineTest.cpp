@@ -1109,3 +1109,103 @@ TEST(ChartEngine, HotSpotOnADenseLineIsItsNearestPoint)
         EXPECT_EQ(hs.point, spike);
     }
 }
+
+namespace {
+
+// Draws through a cairo canvas, but the cells of a contour one by one as polygons of their own.
+class PerCellCanvas final : public Canvas {
+public:
+    explicit PerCellCanvas(CairoCanvas& inner) : m_inner(inner) {}
+    double Width() const override { return m_inner.Width(); }
+    double Height() const override { return m_inner.Height(); }
+    void FillRect(const CanvasRect& r, uint32_t colour) override { m_inner.FillRect(r, colour); }
+    void FillRects(const std::vector<CanvasRect>& rects, uint32_t colour) override { m_inner.FillRects(rects, colour); }
+    void FillGradient(const CanvasRect& r, uint32_t top, uint32_t bottom) override { m_inner.FillGradient(r, top, bottom); }
+    void StrokeRect(const CanvasRect& r, uint32_t colour, double width) override { m_inner.StrokeRect(r, colour, width); }
+    void Polyline(const std::vector<CanvasPoint>& pts, uint32_t colour, double width,
+                  const std::vector<double>& dashes) override
+    {
+        m_inner.Polyline(pts, colour, width, dashes);
+    }
+    void Polygon(const std::vector<CanvasPoint>& pts, uint32_t colour) override { m_inner.Polygon(pts, colour); }
+    void Marker(double x, double y, double size, uint32_t colour) override { m_inner.Marker(x, y, size, colour); }
+    void PushClip(const CanvasRect& r) override { m_inner.PushClip(r); }
+    void PopClip() override { m_inner.PopClip(); }
+    TextExtent MeasureText(const std::string& text, const FontSpec& font) override { return m_inner.MeasureText(text, font); }
+    void Text(double x, double y, const std::string& text, const FontSpec& font, uint32_t colour, HAlign h,
+              VAlign v) override
+    {
+        m_inner.Text(x, y, text, font, colour, h, v);
+    }
+    double AverageCharWidth(const FontSpec& font) override { return m_inner.AverageCharWidth(font); }
+    void Image(const CanvasRect& r, int width, int height, const std::vector<uint8_t>& rgba) override
+    {
+        m_inner.Image(r, width, height, rgba);
+    }
+
+private:
+    CairoCanvas& m_inner;
+};
+
+}  // namespace
+
+TEST(ChartEngine, FilledContourIsDrawnAsItsCellsOneByOne)
+{
+    // Every pixel of the chart equals the one drawn with each cell filled as a polygon of its own.
+    struct Case {
+        const char* name;
+        int rows, cols;
+        double (*x)(int r, int p);
+        double (*y)(int r, int p);
+        uint32_t alpha;
+        bool invert;
+        double scale;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"even grid", 9, 13, [](int, int p) { return 1.0 * p; }, [](int r, int) { return 1.0 * r; }, 0xFF, false, 1.0, 320, 240},
+        {"uneven columns, inverted", 12, 17, [](int, int p) { return p * p * 0.37; }, [](int r, int) { return r * 1.3; }, 0xFF,
+         true, 1.0, 333, 251},
+        {"cells below a pixel", 300, 410, [](int, int p) { return 0.5 * p; }, [](int r, int) { return 2.0 * r; }, 0xFF, false,
+         1.0, 300, 220},
+        {"bent grid", 10, 14, [](int r, int p) { return p + 0.3 * r; }, [](int r, int p) { return r + 0.1 * std::sin(p); }, 0xFF,
+         false, 1.0, 320, 240},
+        {"translucent colours", 9, 13, [](int, int p) { return 1.0 * p; }, [](int r, int) { return 1.0 * r; }, 0x80, false, 1.0,
+         320, 240},
+        {"scaled", 20, 31, [](int, int p) { return 0.1 * p; }, [](int r, int) { return 10.0 * r; }, 0xFF, false, 1.7, 500, 400},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Chart c(nullptr, k.width, k.height);
+        ChartSetInt(c.h_, kSubsets, k.rows);
+        ChartSetInt(c.h_, kPoints, k.cols);
+        std::vector<double> x, y, z;
+        for (int r = 0; r < k.rows; ++r)
+            for (int p = 0; p < k.cols; ++p) {
+                x.push_back(k.x(r, p));
+                y.push_back(k.y(r, p));
+                z.push_back(std::sin(r * 0.7) * std::cos(p * 0.45) + 0.01 * r);
+            }
+        z[static_cast<size_t>(k.cols + 2)] = -99999.0;  // a missing Z leaves its four cells out
+        std::vector<float> xf(x.begin(), x.end()), yf(y.begin(), y.end()), zf(z.begin(), z.end());
+        ChartSetArray(c.h_, kXData, xf.data(), static_cast<int>(xf.size()));
+        ChartSetArray(c.h_, kYData, yf.data(), static_cast<int>(yf.size()));
+        ChartSetArray(c.h_, kZData, zf.data(), static_cast<int>(zf.size()));
+        std::vector<int> colours;
+        for (int b = 0; b < k.rows; ++b)
+            colours.push_back(static_cast<int>(k.alpha << 24 | ((b * 53) % 256) << 16 | ((b * 97) % 256) << 8 | ((b * 29 + 40) % 256)));
+        ChartSetArray(c.h_, kSubsetColour, colours.data(), static_cast<int>(colours.size()));
+        ChartSetInt(c.h_, kLeftStyle, 24);
+        ChartSetInt(c.h_, kInvertY, k.invert ? 1 : 0);
+        ChartRebuild(c.h_);
+        auto fast = CairoCanvas::CreateImage(k.width, k.height);
+        auto plain = CairoCanvas::CreateImage(k.width, k.height);
+        PerCellCanvas perCell(*plain);
+        ASSERT_EQ(ChartRenderTo(c.h_, *fast, k.scale), 1);
+        ASSERT_EQ(ChartRenderTo(c.h_, perCell, k.scale), 1);
+        int differ = 0;
+        for (int py = 0; py < k.height; ++py)
+            for (int px = 0; px < k.width; ++px) differ += fast->PixelAt(px, py) != plain->PixelAt(px, py);
+        EXPECT_EQ(differ, 0);
+    }
+}
