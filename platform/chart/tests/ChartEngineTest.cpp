@@ -1209,3 +1209,35 @@ TEST(ChartEngine, FilledContourIsDrawnAsItsCellsOneByOne)
         EXPECT_EQ(differ, 0);
     }
 }
+
+TEST(ChartEngine, QuadsFillAsPolygonsDoOneByOne)
+{
+    // Boxes of every size down to below a pixel, in both corner orders, opaque and translucent,
+    // bent quads among them, over a translucent gradient and inside a fractional clip.
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    auto unit = [&] { return (next() >> 8) / 16777216.0; };
+    std::vector<CanvasQuad> quads;
+    for (int i = 0; i < 3000; ++i) {
+        const double x = 5 + unit() * 180, y = 5 + unit() * 100;
+        const double w = i % 3 == 0 ? unit() * 1.5 : unit() * 8, h = i % 5 == 0 ? unit() * 1.2 : unit() * 6;
+        const uint32_t alpha = i % 11 == 0 ? 0x80u : 0xFFu;
+        CanvasQuad q{{{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}}, alpha << 24 | (next() & 0xFFFFFFu)};
+        if (i % 2) std::swap(q.corners[1], q.corners[3]);
+        if (i % 13 == 0) q.corners[2].x += 0.4;
+        quads.push_back(q);
+    }
+    auto fast = CairoCanvas::CreateImage(200, 120);
+    auto plain = CairoCanvas::CreateImage(200, 120);
+    for (CairoCanvas* cv : {fast.get(), plain.get()}) {
+        cv->FillGradient({0, 0, 200, 120}, 0x60FF8020u, 0xE02080FFu);
+        cv->PushClip({3.3, 2.6, 185.45, 110.8});
+    }
+    fast->FillQuads(quads);
+    for (const CanvasQuad& q : quads)
+        plain->Polygon(std::vector<CanvasPoint>(std::begin(q.corners), std::end(q.corners)), q.colour);
+    int differ = 0;
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 200; ++x) differ += fast->PixelAt(x, y) != plain->PixelAt(x, y);
+    EXPECT_EQ(differ, 0);
+}
