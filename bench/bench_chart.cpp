@@ -1,8 +1,9 @@
 // Chart rebuild and rendering at 1920 × 1080: a month of 1 s data in three subsets against a
-// plain pass summing the same Y values, the same after each change of the data, sixteen stacked
-// axes of a day at 10 s with sixteen marks, and filled contours of 37 × 48, 370 × 480 and
-// 1024 × 1080 cells; then a property looked up at either end of the engine's table. At the end
-// each figure is printed with its limit beside it (medians of the repetitions).
+// plain pass summing the same Y values, the same after a write of the count and after a new Y
+// for one point, sixteen stacked axes of a day at 10 s with sixteen marks, and filled contours
+// of 37 × 48, 370 × 480 and 1024 × 1080 grid points; then a property read at either end of the
+// engine's table. At the end each figure is printed with its limit beside it (medians of the
+// repetitions).
 
 #include "CairoCanvas.h"
 #include "ChartEngine.h"
@@ -80,7 +81,7 @@ void BM_MonthAtOneSecond_RebuildRender(benchmark::State& state)
 }
 BENCHMARK(BM_MonthAtOneSecond_RebuildRender)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
-// The same after each change of the data: the rebuild reads every point again.
+// The same after each write of the point count (the count it has).
 void BM_MonthAtOneSecond_RebuildRenderAfterDataChange(benchmark::State& state)
 {
     HCHART h = NewChart();
@@ -95,6 +96,24 @@ void BM_MonthAtOneSecond_RebuildRenderAfterDataChange(benchmark::State& state)
     ChartDestroy(h);
 }
 BENCHMARK(BM_MonthAtOneSecond_RebuildRenderAfterDataChange)->Unit(benchmark::kMillisecond)->Repetitions(3);
+
+// The same after a new Y for one point of the middle subset before each frame.
+void BM_MonthAtOneSecond_RebuildRenderAfterPointChange(benchmark::State& state)
+{
+    HCHART h = NewChart();
+    Fill(h, 3, 2592000, 1.0);
+    auto canvas = CairoCanvas::CreateImage(kWidth, kHeight);
+    float v = 0.5f;
+    for (auto _ : state) {
+        v = -v;
+        ChartSetElement(h, kYData, 2592000 + 1296000, &v);
+        ChartRebuild(h);
+        ChartRenderTo(h, *canvas, 1.0);
+        benchmark::ClobberMemory();
+    }
+    ChartDestroy(h);
+}
+BENCHMARK(BM_MonthAtOneSecond_RebuildRenderAfterPointChange)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 void BM_SixteenAxes(benchmark::State& state)
 {
@@ -181,9 +200,13 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&r);
     const double still = r.Median("BM_MonthAtOneSecond_RebuildRender");
     const double changed = r.Median("BM_MonthAtOneSecond_RebuildRenderAfterDataChange");
+    const double point = r.Median("BM_MonthAtOneSecond_RebuildRenderAfterPointChange");
     if (still > 0 && changed > 0)
-        std::printf("frame after a data change: %.2fx a frame without (%.1f ms against %.1f ms; limit 1.5x)\n",
+        std::printf("frame after the count is written again: %.2fx a frame without (%.1f ms against %.1f ms; limit 1.5x)\n",
                     changed / still, changed, still);
+    if (still > 0 && point > 0)
+        std::printf("frame after one point's Y changed: %.2fx a frame without (%.1f ms against %.1f ms; limit 1.5x)\n",
+                    point / still, point, still);
     struct Limit {
         const char* name;
         const char* cells;

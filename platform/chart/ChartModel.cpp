@@ -193,15 +193,30 @@ const PropValue* ChartModel::FindAt(int number, int axis) const
     return it == m_props.end() ? nullptr : &it->second;
 }
 
-void ChartModel::Touch(int number)
+void ChartModel::Touch(int number, size_t first, size_t end)
 {
     switch (number) {
     case kXData: case kYData: case kZData: case kXDates: case kUseDates: case kSubsets: case kPoints:
     case kMissing1: case kMissing2: case kMissing3:
         ++m_dataGeneration;
+        if (m_changes.size() == kKeptChanges) {
+            m_changes.erase(m_changes.begin());
+            m_changesKnownFrom = m_dataGeneration - kKeptChanges;
+        }
+        m_changes.push_back({number, first, end});
         break;
     default: break;
     }
+}
+
+bool ChartModel::DataChangesSince(uint64_t generation, std::vector<DataChange>& out) const
+{
+    out.clear();
+    if (generation < m_changesKnownFrom || generation > m_dataGeneration) return false;
+    const size_t count = static_cast<size_t>(m_dataGeneration - generation);
+    if (count > m_changes.size()) return false;
+    out.assign(m_changes.end() - static_cast<std::ptrdiff_t>(count), m_changes.end());
+    return true;
 }
 
 PropValue& ChartModel::Slot(int number, PropType type)
@@ -210,6 +225,18 @@ PropValue& ChartModel::Slot(int number, PropType type)
     if (TypeOf(number, known)) type = known;
     Touch(number);
     PropValue& v = m_props[KeyOf(number)];
+    v.type = type;
+    return v;
+}
+
+PropValue& ChartModel::SlotRange(int number, PropType type, size_t first, size_t end)
+{
+    PropType known;
+    if (TypeOf(number, known)) type = known;
+    PropValue& v = m_props[KeyOf(number)];
+    // Elements between the old end and `first` come into being as well.
+    const bool same = v.type == type;
+    Touch(number, same ? std::min(first, v.nums.size()) : 0, same ? end : kWhole);
     v.type = type;
     return v;
 }
@@ -282,7 +309,15 @@ std::string ChartModel::GetTextElement(int number, size_t i) const
     return i < t.size() ? t[i] : std::string();
 }
 
-void ChartModel::SetInt(int number, int v) { Slot(number, PropType::Int).i = v; }
+void ChartModel::SetInt(int number, int v)
+{
+    auto it = m_props.find(KeyOf(number));
+    PropType type;
+    if (it != m_props.end() && it->second.type == PropType::Int && it->second.i == v && TypeOf(number, type) &&
+        type == PropType::Int)
+        return;
+    Slot(number, PropType::Int).i = v;
+}
 void ChartModel::SetDouble(int number, double v) { Slot(number, PropType::Double).d = v; }
 void ChartModel::SetText(int number, std::string v) { Slot(number, PropType::Text).text = std::move(v); }
 void ChartModel::Erase(int number)

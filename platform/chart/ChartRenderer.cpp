@@ -421,33 +421,94 @@ void ReadSummary(const DataView& data, size_t base, SubsetSummary& sum)
 
 }  // namespace
 
+namespace {
+
+// The summary of subset s of the data (its points from s × points on).
+void SummariseSubset(const DataView& data, size_t s, SubsetSummary& sum)
+{
+    const std::vector<double>& xs = data.Xs();
+    const std::vector<double>& ys = data.Ys();
+    const size_t points = static_cast<size_t>(data.Points());
+    const size_t base = s * points;
+    sum = SubsetSummary{};
+    sum.count = std::min(points, ys.size() - base);
+    if (xs.size() < base + sum.count) {
+        ReadSummary<false>(data, base, sum);
+    } else if (CleanOrderedSummary(xs.data() + base, ys.data() + base, sum.count, data.MissingValues(), sum)) {
+        sum.xOrdered = true;  // nothing missing and X in order
+    } else {
+        // What the try filled in is dropped: the points are read one by one.
+        const size_t count = sum.count;
+        sum = SubsetSummary{};
+        sum.count = count;
+        ReadSummary<true>(data, base, sum);
+    }
+}
+
+// The subsets of data with points (the last may be short).
+size_t SummarisedSubsets(const DataView& data)
+{
+    const size_t points = static_cast<size_t>(data.Points());
+    return points == 0 ? 0 : std::min(static_cast<size_t>(data.Subsets()), (data.Ys().size() + points - 1) / points);
+}
+
+DataExtent ZExtent(const ChartModel& m, const DataView& data)
+{
+    DataExtent z;
+    for (double v : m.GetNums(kZData))
+        if (!data.Missing(v)) z.Add(v);
+    return z;
+}
+
+// The summary of `before` brought up to the model's data, when only elements of the point
+// arrays or the Z changed since: the subsets whose elements changed are read again, the others
+// kept. nullptr when anything else changed.
+std::shared_ptr<const DataSummary> UpdateSummary(const ChartModel& m, const DataRanges& before)
+{
+    std::vector<ChartModel::DataChange> changes;
+    if (!before.summary || !m.DataChangesSince(before.generation, changes)) return nullptr;
+    const DataView data(m);
+    const int xProp = m.GetInt(kUseDates) != 0 ? kXDates : kXData;
+    const size_t points = static_cast<size_t>(data.Points());
+    if (points == 0) return nullptr;
+    std::vector<std::pair<size_t, size_t>> touched;  // subsets [first, end)
+    bool z = false;
+    for (const ChartModel::DataChange& c : changes) {
+        if (c.number == kZData) {
+            z = true;
+        } else if (c.number == kXData || c.number == kXDates) {
+            if (c.number != xProp) continue;  // the X not drawn
+            if (c.end == ChartModel::kWhole) return nullptr;
+            touched.push_back({c.first / points, (c.end + points - 1) / points});
+        } else if (c.number == kYData && c.end != ChartModel::kWhole) {
+            touched.push_back({c.first / points, (c.end + points - 1) / points});
+        } else {
+            return nullptr;  // the counts, the date switch, the missing values or a whole array
+        }
+    }
+    auto out = std::make_shared<DataSummary>(*before.summary);
+    const size_t subsets = SummarisedSubsets(data);
+    const size_t kept = std::min(out->subsets.size(), subsets);
+    out->subsets.resize(subsets);
+    std::vector<bool> read(subsets, false);
+    for (size_t s = kept; s < subsets; ++s) read[s] = true;
+    for (const auto& [first, end] : touched)
+        for (size_t s = first; s < std::min(end, subsets); ++s) read[s] = true;
+    for (size_t s = 0; s < subsets; ++s)
+        if (read[s]) SummariseSubset(data, s, out->subsets[s]);
+    if (z) out->z = ZExtent(m, data);
+    return out;
+}
+
+}  // namespace
+
 std::shared_ptr<const DataSummary> SummariseData(const ChartModel& m)
 {
     auto out = std::make_shared<DataSummary>();
     const DataView data(m);
-    const std::vector<double>& xs = data.Xs();
-    const std::vector<double>& ys = data.Ys();
-    const size_t points = static_cast<size_t>(data.Points());
-    const size_t subsets = points == 0 ? 0 : std::min(static_cast<size_t>(data.Subsets()), (ys.size() + points - 1) / points);
-    out->subsets.resize(subsets);
-    for (size_t s = 0; s < subsets; ++s) {
-        SubsetSummary& sum = out->subsets[s];
-        const size_t base = s * points;
-        sum.count = std::min(points, ys.size() - base);
-        if (xs.size() < base + sum.count) {
-            ReadSummary<false>(data, base, sum);
-        } else if (CleanOrderedSummary(xs.data() + base, ys.data() + base, sum.count, data.MissingValues(), sum)) {
-            sum.xOrdered = true;  // nothing missing and X in order
-        } else {
-            // What the try filled in is dropped: the points are read one by one.
-            const size_t count = sum.count;
-            sum = SubsetSummary{};
-            sum.count = count;
-            ReadSummary<true>(data, base, sum);
-        }
-    }
-    for (double z : m.GetNums(kZData))
-        if (!data.Missing(z)) out->z.Add(z);
+    out->subsets.resize(SummarisedSubsets(data));
+    for (size_t s = 0; s < out->subsets.size(); ++s) SummariseSubset(data, s, out->subsets[s]);
+    out->z = ZExtent(m, data);
     return out;
 }
 
@@ -472,7 +533,9 @@ ChartLayout ComputeLayout(const ChartModel& m, Canvas& canvas, double scale, con
     if (reuse && CurrentSummary(*reuse, m)) {
         L.ranges = *reuse;
     } else {
-        L.ranges.summary = SummariseData(m);
+        // After changes of some elements only the subsets they fall in are read again.
+        L.ranges.summary = reuse ? UpdateSummary(m, *reuse) : nullptr;
+        if (!L.ranges.summary) L.ranges.summary = SummariseData(m);
         L.ranges.generation = m.DataGeneration();
     }
     const DataSummary& data = *L.ranges.summary;

@@ -837,6 +837,18 @@ TEST(ChartEngine, RangesFollowEveryChangeOfTheData)
         {"cell", [](HCHART h) { const float v = 6; ChartSetCell(h, kYData, 0, 1, &v); }, 4, 6},
         {"missing value", [](HCHART h) { const double m = 4; ChartSetArray(h, kMissing2, &m, 1); }, 3, 3},
         {"points", [](HCHART h) { ChartSetInt(h, kPoints, 3); }, 2, 2},
+        {"the same count again", [](HCHART h) { ChartSetInt(h, kPoints, 5); }, 4, 4},
+        {"element, then points", [](HCHART h) {
+             const float v = 9;
+             ChartSetElement(h, kYData, 1, &v);
+             ChartSetInt(h, kPoints, 3);
+         }, 2, 9},
+        {"more elements than the changes kept", [](HCHART h) {
+             for (int i = 1; i <= 70; ++i) {
+                 const float v = static_cast<float>(i);
+                 ChartSetElement(h, kYData, i % 2 ? 1 : 3, &v);
+             }
+         }, 4, 70},
         {"dates", [](HCHART h) {
              const double d[5] = {10, 11, 12, 13, 20};
              ChartSetArray(h, kXDates, d, 5);
@@ -857,6 +869,47 @@ TEST(ChartEngine, RangesFollowEveryChangeOfTheData)
         ChartGetArray(c.h_, kYMax, &yMax, 1);
         EXPECT_EQ(xMax, k.xMax);
         EXPECT_EQ(yMax, k.yMax);
+    }
+}
+
+TEST(ChartEngine, ChangedElementsAreReadAgainInTheirSubsetsOnly)
+{
+    // Three subsets of four points: Y = 10 × subset + point; a change of some elements leaves
+    // the other subsets as they were read and reads those changed again.
+    struct Case {
+        const char* name;
+        void (*change)(HCHART);
+        double yMin, yMax, xMax;
+    };
+    const Case cases[] = {
+        {"highest lowered", [](HCHART h) { const float v = 1; ChartSetElement(h, kYData, 11, &v); }, 0, 22, 3},
+        {"middle subset raised", [](HCHART h) { const float v[2] = {40, 41}; ChartSetRange(h, kYData, 5, 2, v); }, 0, 41, 3},
+        {"first subset lowered", [](HCHART h) { const float v = -5; ChartSetCell(h, kYData, 0, 3, &v); }, -5, 23, 3},
+        {"across two subsets", [](HCHART h) { const float v[3] = {-1, -2, 50}; ChartSetRange(h, kYData, 3, 3, v); }, -2, 50, 3},
+        {"an X", [](HCHART h) { const float v = 8; ChartSetElement(h, kXData, 6, &v); }, 0, 23, 8},
+        {"a missing Y", [](HCHART h) { const float v = -99999; ChartSetElement(h, kYData, 8, &v); }, 0, 23, 3},
+        {"the X not drawn", [](HCHART h) { const double v = 80; ChartSetElement(h, kXDates, 1, &v); }, 0, 23, 3},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Chart c;
+        std::vector<float> x, y;
+        for (int s = 0; s < 3; ++s)
+            for (int p = 0; p < 4; ++p) {
+                x.push_back(static_cast<float>(p));
+                y.push_back(static_cast<float>(10 * s + p));
+            }
+        SetSeries(c.h_, x, y, 3);
+        ChartRebuild(c.h_);
+        k.change(c.h_);
+        ChartRebuild(c.h_);
+        double yMin = 0, yMax = 0, xMax = 0;
+        ChartGetArray(c.h_, kYMin, &yMin, 1);
+        ChartGetArray(c.h_, kYMax, &yMax, 1);
+        ChartGetArray(c.h_, kXMax, &xMax, 1);
+        EXPECT_EQ(yMin, k.yMin);
+        EXPECT_EQ(yMax, k.yMax);
+        EXPECT_EQ(xMax, k.xMax);
     }
 }
 
