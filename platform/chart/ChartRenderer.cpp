@@ -329,6 +329,40 @@ std::vector<Tick> TimeTicks(double minDays, double maxDays, int maxTicks)
 
 namespace {
 
+// The Y extents of n points whose X run from xlo to xhi in order and are all present; false
+// when one of the Y may be missing (or a missing value lies among the X).
+bool CleanYSummary(const double* Y, size_t n, const double* miss, double xlo, double xhi, SubsetSummary& sum)
+{
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    double l0 = Y[0], l1 = Y[0], h0 = Y[0], h1 = Y[0], q0 = kInf, q1 = kInf, g0 = 0, g1 = 0;
+    size_t p = 0;
+    for (; p + 2 <= n; p += 2) {
+        const double a = Y[p], b = Y[p + 1];
+        g0 += a - a;
+        g1 += b - b;
+        l0 = a < l0 ? a : l0;
+        l1 = b < l1 ? b : l1;
+        h0 = a > h0 ? a : h0;
+        h1 = b > h1 ? b : h1;
+        q0 = a > 0.0 && a < q0 ? a : q0;
+        q1 = b > 0.0 && b < q1 ? b : q1;
+    }
+    for (; p < n; ++p) {
+        const double a = Y[p];
+        g0 += a - a;
+        l0 = a < l0 ? a : l0;
+        h0 = a > h0 ? a : h0;
+        q0 = a > 0.0 && a < q0 ? a : q0;
+    }
+    if (!(g0 + g1 == 0.0)) return false;
+    const double lo = std::min(l0, l1), hi = std::max(h0, h1), plo = std::min(q0, q1);
+    for (int k = 0; k < 3; ++k)
+        if ((miss[k] >= xlo && miss[k] <= xhi) || (miss[k] >= lo && miss[k] <= hi)) return false;
+    sum.y = {lo, hi};
+    sum.yPositive = hi > 0 ? DataExtent{plo, hi} : DataExtent{};
+    return true;
+}
+
 // The summary of n points whose X and Y are all present; false (and `sum` partly filled) when
 // one of them may be missing or the X go back. Sums of v - v are 0 unless a value is not
 // finite, and a missing value outside the range found cannot be among the values, so the
@@ -357,34 +391,9 @@ bool CleanOrderedSummary(const double* X, const double* Y, size_t n, const doubl
     f0 += X[0] - X[0];
     if (!(f0 + f1 == 0.0) || !(std::min(s0, s1) >= 0.0)) return false;
     const double xlo = X[0], xhi = X[n - 1];
-    double l0 = Y[0], l1 = Y[0], h0 = Y[0], h1 = Y[0], q0 = kInf, q1 = kInf, g0 = 0, g1 = 0;
-    p = 0;
-    for (; p + 2 <= n; p += 2) {
-        const double a = Y[p], b = Y[p + 1];
-        g0 += a - a;
-        g1 += b - b;
-        l0 = a < l0 ? a : l0;
-        l1 = b < l1 ? b : l1;
-        h0 = a > h0 ? a : h0;
-        h1 = b > h1 ? b : h1;
-        q0 = a > 0.0 && a < q0 ? a : q0;
-        q1 = b > 0.0 && b < q1 ? b : q1;
-    }
-    for (; p < n; ++p) {
-        const double a = Y[p];
-        g0 += a - a;
-        l0 = a < l0 ? a : l0;
-        h0 = a > h0 ? a : h0;
-        q0 = a > 0.0 && a < q0 ? a : q0;
-    }
-    if (!(g0 + g1 == 0.0)) return false;
-    const double lo = std::min(l0, l1), hi = std::max(h0, h1), plo = std::min(q0, q1);
-    for (int k = 0; k < 3; ++k)
-        if ((miss[k] >= xlo && miss[k] <= xhi) || (miss[k] >= lo && miss[k] <= hi)) return false;
+    if (!CleanYSummary(Y, n, miss, xlo, xhi, sum)) return false;
     sum.maxStep = std::max(t0, t1);
     sum.x = {xlo, xhi};
-    sum.y = {lo, hi};
-    if (hi > 0) sum.yPositive = {plo, hi};
     // The X above 0: from the first such on (they are in order).
     const double* firstPos = std::upper_bound(X, X + n, 0.0);
     if (firstPos != X + n) sum.xPositive = {*firstPos, xhi};
@@ -471,7 +480,11 @@ std::shared_ptr<const DataSummary> UpdateSummary(const ChartModel& m, const Data
     const int xProp = m.GetInt(kUseDates) != 0 ? kXDates : kXData;
     const size_t points = static_cast<size_t>(data.Points());
     if (points == 0) return nullptr;
-    std::vector<std::pair<size_t, size_t>> touched;  // subsets [first, end)
+    struct Touched {
+        size_t first, end;  // subsets
+        bool x;             // their X changed too
+    };
+    std::vector<Touched> touched;
     bool z = false;
     for (const ChartModel::DataChange& c : changes) {
         if (c.number == kZData) {
@@ -479,9 +492,9 @@ std::shared_ptr<const DataSummary> UpdateSummary(const ChartModel& m, const Data
         } else if (c.number == kXData || c.number == kXDates) {
             if (c.number != xProp) continue;  // the X not drawn
             if (c.end == ChartModel::kWhole) return nullptr;
-            touched.push_back({c.first / points, (c.end + points - 1) / points});
+            touched.push_back({c.first / points, (c.end + points - 1) / points, true});
         } else if (c.number == kYData && c.end != ChartModel::kWhole) {
-            touched.push_back({c.first / points, (c.end + points - 1) / points});
+            touched.push_back({c.first / points, (c.end + points - 1) / points, false});
         } else {
             return nullptr;  // the counts, the date switch, the missing values or a whole array
         }
@@ -490,12 +503,25 @@ std::shared_ptr<const DataSummary> UpdateSummary(const ChartModel& m, const Data
     const size_t subsets = SummarisedSubsets(data);
     const size_t kept = std::min(out->subsets.size(), subsets);
     out->subsets.resize(subsets);
-    std::vector<bool> read(subsets, false);
-    for (size_t s = kept; s < subsets; ++s) read[s] = true;
-    for (const auto& [first, end] : touched)
-        for (size_t s = first; s < std::min(end, subsets); ++s) read[s] = true;
-    for (size_t s = 0; s < subsets; ++s)
-        if (read[s]) SummariseSubset(data, s, out->subsets[s]);
+    enum Read : uint8_t { kKeep, kY, kAll };
+    std::vector<Read> read(subsets, kKeep);
+    for (size_t s = kept; s < subsets; ++s) read[s] = kAll;
+    for (const Touched& t : touched)
+        for (size_t s = t.first; s < std::min(t.end, subsets); ++s) read[s] = t.x ? kAll : std::max(read[s], kY);
+    const std::vector<double>& xs = data.Xs();
+    const std::vector<double>& ys = data.Ys();
+    for (size_t s = 0; s < subsets; ++s) {
+        if (read[s] == kKeep) continue;
+        SubsetSummary& sum = out->subsets[s];
+        // Only Y changed in a subset read as whole and in order: its X stand as they were.
+        const size_t base = s * points;
+        const size_t count = std::min(points, ys.size() - base);
+        if (read[s] == kY && sum.xOrdered && sum.yClean && sum.count == count && count > 0 &&
+            xs.size() >= base + count && CleanYSummary(ys.data() + base, count, data.MissingValues(), xs[base],
+                                                       xs[base + count - 1], sum))
+            continue;
+        SummariseSubset(data, s, sum);
+    }
     if (z) out->z = ZExtent(m, data);
     return out;
 }

@@ -887,7 +887,12 @@ TEST(ChartEngine, ChangedElementsAreReadAgainInTheirSubsetsOnly)
         {"first subset lowered", [](HCHART h) { const float v = -5; ChartSetCell(h, kYData, 0, 3, &v); }, -5, 23, 3},
         {"across two subsets", [](HCHART h) { const float v[3] = {-1, -2, 50}; ChartSetRange(h, kYData, 3, 3, v); }, -2, 50, 3},
         {"an X", [](HCHART h) { const float v = 8; ChartSetElement(h, kXData, 6, &v); }, 0, 23, 8},
-        {"a missing Y", [](HCHART h) { const float v = -99999; ChartSetElement(h, kYData, 8, &v); }, 0, 23, 3},
+        {"a missing Y", [](HCHART h) { const float v = -99999; ChartSetElement(h, kYData, 0, &v); }, 1, 23, 3},
+        {"a Y, then an X of the same subset", [](HCHART h) {
+             const float y = 30, x = 9;
+             ChartSetElement(h, kYData, 4, &y);
+             ChartSetElement(h, kXData, 5, &x);
+         }, 0, 30, 9},
         {"the X not drawn", [](HCHART h) { const double v = 80; ChartSetElement(h, kXDates, 1, &v); }, 0, 23, 3},
     };
     for (const Case& k : cases) {
