@@ -441,7 +441,14 @@ bool AxisBox(const CanvasQuad& q, FixedBox& b)
     const double x0 = std::min(c[0].x, c[2].x), x1 = std::max(c[0].x, c[2].x);
     const double y0 = std::min(c[0].y, c[2].y), y1 = std::max(c[0].y, c[2].y);
     if (!(x0 > -1e6 && x1 < 1e6 && y0 > -1e6 && y1 < 1e6)) return false;
-    auto fixed = [](double v) { return static_cast<int64_t>(std::nearbyint(v * 256.0)); };
+    // As cairo rounds to its fixed point: the sum with 1.5 × 2^44 leaves v × 256 rounded to the
+    // nearest (ties to even) in the low bits of the double.
+    auto fixed = [](double v) {
+        const double t = v + 26388279066624.0;
+        uint64_t bits;
+        std::memcpy(&bits, &t, sizeof bits);
+        return static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(bits)));
+    };
     b = {fixed(x0), fixed(y0), fixed(x1), fixed(y1)};
     return true;
 }
