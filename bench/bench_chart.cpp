@@ -7,13 +7,13 @@
 
 #include "CairoCanvas.h"
 #include "ChartEngine.h"
+#include "MedianReporter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -171,25 +171,6 @@ void BM_PropertyRead(benchmark::State& state)
     ChartDestroy(h);
 }
 BENCHMARK(BM_PropertyRead)->Arg(kSubsetLabels)->Arg(kMenuItems)->Arg(4321)->Unit(benchmark::kMicrosecond)->Repetitions(3);
-
-// Keeps the median real time of every benchmark for the figures at the end.
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (r.aggregate_name == "median")
-                medians[r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args)] =
-                    r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double Median(const std::string& name) const
-    {
-        auto it = medians.find(name);
-        return it == medians.end() ? -1.0 : it->second;
-    }
-    std::map<std::string, double> medians;
-};
 
 }  // namespace
 
