@@ -1,14 +1,20 @@
 // Chart rebuild and rendering at 1920 × 1080: a month of 1 s data in three subsets against a
-// plain pass summing the same Y values, sixteen stacked axes of a day at 10 s with sixteen
-// marks, and a 37 × 48 filled contour.
+// plain pass summing the same Y values, the same after a write of the count and after a new Y
+// for one point, sixteen stacked axes of a day at 10 s with sixteen marks, and filled contours
+// of 37 × 48, 370 × 480 and 1024 × 1080 grid points; then a property read at either end of the
+// engine's table. At the end each figure is printed with its limit beside it (medians of the
+// repetitions).
 
 #include "CairoCanvas.h"
 #include "ChartEngine.h"
+#include "MedianReporter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 using namespace chartprop;
@@ -64,7 +70,7 @@ void BM_MonthAtOneSecond_Sum(benchmark::State& state)
     }
     ChartDestroy(h);
 }
-BENCHMARK(BM_MonthAtOneSecond_Sum)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MonthAtOneSecond_Sum)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 void BM_MonthAtOneSecond_RebuildRender(benchmark::State& state)
 {
@@ -73,9 +79,9 @@ void BM_MonthAtOneSecond_RebuildRender(benchmark::State& state)
     RebuildAndRender(state, h);
     ChartDestroy(h);
 }
-BENCHMARK(BM_MonthAtOneSecond_RebuildRender)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MonthAtOneSecond_RebuildRender)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
-// The same after each change of the data: the rebuild reads every point again.
+// The same after each write of the point count (the count it has).
 void BM_MonthAtOneSecond_RebuildRenderAfterDataChange(benchmark::State& state)
 {
     HCHART h = NewChart();
@@ -89,7 +95,25 @@ void BM_MonthAtOneSecond_RebuildRenderAfterDataChange(benchmark::State& state)
     }
     ChartDestroy(h);
 }
-BENCHMARK(BM_MonthAtOneSecond_RebuildRenderAfterDataChange)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MonthAtOneSecond_RebuildRenderAfterDataChange)->Unit(benchmark::kMillisecond)->Repetitions(3);
+
+// The same after a new Y for one point of the middle subset before each frame.
+void BM_MonthAtOneSecond_RebuildRenderAfterPointChange(benchmark::State& state)
+{
+    HCHART h = NewChart();
+    Fill(h, 3, 2592000, 1.0);
+    auto canvas = CairoCanvas::CreateImage(kWidth, kHeight);
+    float v = 0.5f;
+    for (auto _ : state) {
+        v = -v;
+        ChartSetElement(h, kYData, 2592000 + 1296000, &v);
+        ChartRebuild(h);
+        ChartRenderTo(h, *canvas, 1.0);
+        benchmark::ClobberMemory();
+    }
+    ChartDestroy(h);
+}
+BENCHMARK(BM_MonthAtOneSecond_RebuildRenderAfterPointChange)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 void BM_SixteenAxes(benchmark::State& state)
 {
@@ -107,11 +131,12 @@ void BM_SixteenAxes(benchmark::State& state)
     RebuildAndRender(state, h);
     ChartDestroy(h);
 }
-BENCHMARK(BM_SixteenAxes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SixteenAxes)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
+// A grid of rows × columns points.
 void BM_Contour(benchmark::State& state)
 {
-    constexpr int rows = 37, cols = 48;
+    const int rows = static_cast<int>(state.range(0)), cols = static_cast<int>(state.range(1));
     HCHART h = NewChart();
     ChartSetInt(h, kSubsets, rows);
     ChartSetInt(h, kPoints, cols);
@@ -129,8 +154,58 @@ void BM_Contour(benchmark::State& state)
     RebuildAndRender(state, h);
     ChartDestroy(h);
 }
-BENCHMARK(BM_Contour)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Contour)->Args({37, 48})->Args({370, 480})->Args({1024, 1080})->Unit(benchmark::kMillisecond)->Repetitions(3);
+
+// One read of an int property: the first and the last of the engine's table of known
+// properties, and one it does not know; constant time makes the three alike.
+void BM_PropertyRead(benchmark::State& state)
+{
+    HCHART h = NewChart();
+    const int prop = static_cast<int>(state.range(0));
+    ChartSetInt(h, prop, 1);
+    const ChartModel& m = *ChartGetModel(h);
+    constexpr int kReads = 1000;
+    for (auto _ : state)
+        for (int i = 0; i < kReads; ++i) benchmark::DoNotOptimize(m.GetInt(prop));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kReads);
+    ChartDestroy(h);
+}
+BENCHMARK(BM_PropertyRead)->Arg(kSubsetLabels)->Arg(kMenuItems)->Arg(4321)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    MedianReporter r;
+    benchmark::RunSpecifiedBenchmarks(&r);
+    const double still = r.Median("BM_MonthAtOneSecond_RebuildRender");
+    const double changed = r.Median("BM_MonthAtOneSecond_RebuildRenderAfterDataChange");
+    const double point = r.Median("BM_MonthAtOneSecond_RebuildRenderAfterPointChange");
+    if (still > 0 && changed > 0)
+        std::printf("frame after the count is written again: %.2fx a frame without (%.1f ms against %.1f ms; limit 1.5x)\n",
+                    changed / still, changed, still);
+    if (still > 0 && point > 0)
+        std::printf("frame after one point's Y changed: %.2fx a frame without (%.1f ms against %.1f ms; limit 1.5x)\n",
+                    point / still, point, still);
+    struct Limit {
+        const char* name;
+        const char* cells;
+        double ms;
+    };
+    for (const Limit& l : {Limit{"BM_Contour/37/48", "37 x 48", 0.0}, Limit{"BM_Contour/370/480", "370 x 480", 40.0},
+                           Limit{"BM_Contour/1024/1080", "1024 x 1080", 250.0}}) {
+        const double t = r.Median(l.name);
+        if (t < 0) continue;
+        if (l.ms > 0) std::printf("filled contour %s grid: %.1f ms per frame (limit %.0f ms)\n", l.cells, t, l.ms);
+        else std::printf("filled contour %s grid: %.2f ms per frame (no limit)\n", l.cells, t);
+    }
+    const std::string read = "BM_PropertyRead/";
+    const double first = r.Median(read + std::to_string(kSubsetLabels)), last = r.Median(read + std::to_string(kMenuItems)),
+                 unknown = r.Median(read + "4321");
+    if (first > 0 && last > 0 && unknown > 0)
+        std::printf("property read at the table's end: %.2fx its start, an unknown one %.2fx (limit 1.5x each)\n",
+                    last / first, unknown / first);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -355,6 +355,161 @@ void CairoCanvas::Polygon(const std::vector<CanvasPoint>& pts, uint32_t colour)
     cairo_fill(m_cr);
 }
 
+bool CairoCanvas::PlainImageFill() const
+{
+    if (m_kind != Kind::Image || !m_surface || cairo_status(m_cr) != CAIRO_STATUS_SUCCESS) return false;
+    if (cairo_get_operator(m_cr) != CAIRO_OPERATOR_OVER || cairo_get_antialias(m_cr) != CAIRO_ANTIALIAS_DEFAULT ||
+        cairo_get_group_target(m_cr) != m_surface)
+        return false;
+    cairo_matrix_t mx;
+    cairo_get_matrix(m_cr, &mx);
+    double ox = 0, oy = 0, sx = 1, sy = 1;
+    cairo_surface_get_device_offset(m_surface, &ox, &oy);
+    cairo_surface_get_device_scale(m_surface, &sx, &sy);
+    return mx.xx == 1 && mx.yy == 1 && mx.xy == 0 && mx.yx == 0 && mx.x0 == 0 && mx.y0 == 0 && ox == 0 && oy == 0 &&
+           sx == 1 && sy == 1;
+}
+
+namespace {
+
+// An opaque box filled on an image the way cairo fills it: the corners rounded to its 24.8
+// fixed point, each pixel given a coverage of its overlapping width × height (in 1/256 pixel)
+// >> 8, at most 255, and blended byte by byte as dst = src × a + dst × (255 - a) with cairo's
+// rounding of each product and saturation of the sum (the tests compare it with cairo pixel
+// for pixel).
+struct FixedBox {
+    int64_t x0, y0, x1, y1;
+};
+
+// Two bytes of a word (bits 0-7 and 16-23) times a / 255, rounded as cairo rounds.
+inline uint32_t Mul8x2(uint32_t x, uint32_t a)
+{
+    const uint32_t t = (x & 0xff00ffu) * a + 0x7f007fu;
+    return ((t + ((t >> 8) & 0xff00ffu)) >> 8) & 0xff00ffu;
+}
+
+// Two byte pairs added, each at most 255.
+inline uint32_t Add8x2(uint32_t x, uint32_t y)
+{
+    uint32_t t = x + y;
+    t |= 0x1000100u - ((t >> 8) & 0xff00ffu);
+    return t & 0xff00ffu;
+}
+
+inline uint32_t Lerp(uint32_t src, uint32_t a, uint32_t dst)
+{
+    return Add8x2(Mul8x2(src, a), Mul8x2(dst, 255 - a)) | Add8x2(Mul8x2(src >> 8, a), Mul8x2(dst >> 8, 255 - a)) << 8;
+}
+
+inline void BlendPixel(uint32_t* d, uint32_t src, int64_t coverage)
+{
+    const uint32_t a = static_cast<uint32_t>(std::min<int64_t>(255, coverage >> 8));
+    if (a == 255) *d = src;
+    else if (a > 0) *d = Lerp(src, a, *d);
+}
+
+// src: the premultiplied pixel.
+void BlendBox(unsigned char* data, size_t stride, const FixedBox& b, uint32_t src)
+{
+    const int64_t px0 = b.x0 >> 8, px1 = (b.x1 + 255) >> 8, py0 = b.y0 >> 8, py1 = (b.y1 + 255) >> 8;
+    if (px1 <= px0 || py1 <= py0) return;
+    // The widths covered in the first and last columns (one column: the box's width).
+    const int64_t wFirst = px1 - px0 == 1 ? b.x1 - b.x0 : (px0 + 1) * 256 - b.x0, wLast = b.x1 - (px1 - 1) * 256;
+    for (int64_t py = py0; py < py1; ++py) {
+        const int64_t cy = std::min(b.y1, (py + 1) * 256) - std::max(b.y0, py * 256);
+        if (cy <= 0) continue;
+        auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(py) * stride);
+        BlendPixel(row + px0, src, wFirst * cy);
+        if (px1 - px0 == 1) continue;
+        const int64_t whole = cy * 256;
+        if (whole >> 8 >= 255) {
+            std::fill(row + px0 + 1, row + px1 - 1, src);
+        } else {
+            for (int64_t px = px0 + 1; px < px1 - 1; ++px) BlendPixel(row + px, src, whole);
+        }
+        BlendPixel(row + px1 - 1, src, wLast * cy);
+    }
+}
+
+// The quad as a box with sides along the axes, in cairo's fixed point; false for other shapes.
+bool AxisBox(const CanvasQuad& q, FixedBox& b)
+{
+    const CanvasPoint* c = q.corners;
+    const bool across = c[0].y == c[1].y && c[2].y == c[3].y && c[0].x == c[3].x && c[1].x == c[2].x;
+    const bool down = c[0].x == c[1].x && c[2].x == c[3].x && c[0].y == c[3].y && c[1].y == c[2].y;
+    if (!across && !down) return false;
+    const double x0 = std::min(c[0].x, c[2].x), x1 = std::max(c[0].x, c[2].x);
+    const double y0 = std::min(c[0].y, c[2].y), y1 = std::max(c[0].y, c[2].y);
+    if (!(x0 > -1e6 && x1 < 1e6 && y0 > -1e6 && y1 < 1e6)) return false;
+    // As cairo rounds to its fixed point: the sum with 1.5 × 2^44 leaves v × 256 rounded to the
+    // nearest (ties to even) in the low bits of the double.
+    auto fixed = [](double v) {
+        const double t = v + 26388279066624.0;
+        uint64_t bits;
+        std::memcpy(&bits, &t, sizeof bits);
+        return static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(bits)));
+    };
+    b = {fixed(x0), fixed(y0), fixed(x1), fixed(y1)};
+    return true;
+}
+
+}  // namespace
+
+// Contour cells are many and small; cairo spends more on setting up each fill than on its
+// pixels. Opaque boxes on pixels the clip covers wholly are blended here as cairo would;
+// the others (and every cell on other surfaces) are filled by cairo, in their order.
+void CairoCanvas::FillQuads(const std::vector<CanvasQuad>& quads)
+{
+    const bool plain = PlainImageFill();
+    // The pixels the clip covers wholly.
+    double cx0 = 0, cy0 = 0, cx1 = m_w, cy1 = m_h;
+    for (const CanvasRect& c : m_clips) {
+        cx0 = std::max(cx0, c.x);
+        cy0 = std::max(cy0, c.y);
+        cx1 = std::min(cx1, c.x + c.w);
+        cy1 = std::min(cy1, c.y + c.h);
+    }
+    const bool clipKnown = std::isfinite(cx0) && std::isfinite(cy0) && std::isfinite(cx1) && std::isfinite(cy1);
+    const int64_t ix0 = clipKnown ? static_cast<int64_t>(std::ceil(cx0)) : 0, iy0 = clipKnown ? static_cast<int64_t>(std::ceil(cy0)) : 0;
+    const int64_t ix1 = clipKnown ? static_cast<int64_t>(std::floor(cx1)) : 0, iy1 = clipKnown ? static_cast<int64_t>(std::floor(cy1)) : 0;
+    unsigned char* data = nullptr;
+    size_t stride = 0;
+    bool writing = false;  // blended pixels not yet told to cairo
+    int64_t dx0 = INT64_MAX, dy0 = INT64_MAX, dx1 = INT64_MIN, dy1 = INT64_MIN;
+    auto done = [&] {
+        if (!writing) return;
+        cairo_surface_mark_dirty_rectangle(m_surface, static_cast<int>(dx0), static_cast<int>(dy0), static_cast<int>(dx1 - dx0),
+                                           static_cast<int>(dy1 - dy0));
+        writing = false;
+        dx0 = dy0 = INT64_MAX;
+        dx1 = dy1 = INT64_MIN;
+    };
+    std::vector<CanvasPoint> pts(4);
+    for (const CanvasQuad& q : quads) {
+        if ((q.colour >> 24) == 0) continue;
+        FixedBox b;
+        if (plain && clipKnown && (q.colour >> 24) == 0xFF && AxisBox(q, b) && (b.x0 >> 8) >= ix0 && (b.y0 >> 8) >= iy0 &&
+            ((b.x1 + 255) >> 8) <= ix1 && ((b.y1 + 255) >> 8) <= iy1) {
+            if (!writing) {
+                cairo_surface_flush(m_surface);
+                data = cairo_image_surface_get_data(m_surface);
+                stride = static_cast<size_t>(cairo_image_surface_get_stride(m_surface));
+                writing = true;
+            }
+            // Opaque ARGB (0xAABBGGRR turned round).
+            const uint32_t src = 0xFF000000u | (q.colour & 0xFFu) << 16 | (q.colour & 0xFF00u) | (q.colour >> 16 & 0xFFu);
+            BlendBox(data, stride, b, src);
+            dx0 = std::min(dx0, b.x0 >> 8), dy0 = std::min(dy0, b.y0 >> 8);
+            dx1 = std::max(dx1, (b.x1 + 255) >> 8), dy1 = std::max(dy1, (b.y1 + 255) >> 8);
+            continue;
+        }
+        done();
+        std::copy(std::begin(q.corners), std::end(q.corners), pts.begin());
+        Polygon(pts, q.colour);
+    }
+    done();
+}
+
 void CairoCanvas::Marker(double x, double y, double size, uint32_t colour)
 {
     FillRect({x - size / 2, y - size / 2, size, size}, colour);

@@ -44,6 +44,7 @@ public:
     void Polyline(const std::vector<CanvasPoint>& pts, uint32_t colour, double width,
                   const std::vector<double>& dashes) override;
     void Polygon(const std::vector<CanvasPoint>& pts, uint32_t colour) override;
+    void FillQuads(const std::vector<CanvasQuad>& quads) override;
     void Marker(double x, double y, double size, uint32_t colour) override;
     void PushClip(const CanvasRect& r) override;
     void PopClip() override;
@@ -78,6 +79,9 @@ private:
     PangoLayout* Layout(const std::string& text, const FontSpec& font);
 
     bool FillAlignedRects(const std::vector<CanvasRect>& rects);
+    // True when fills reach the image surface unchanged: no transform, group, operator or
+    // antialiasing of another kind.
+    bool PlainImageFill() const;
 
     Kind m_kind = Kind::Image;
     // The clip rectangles pushed (image surfaces: the clip in effect is their intersection).

@@ -2,7 +2,9 @@
 // coordinates are device pixels with the origin at the top left.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,12 @@ struct CanvasRect {
     double w = 0.0;
     double h = 0.0;
     bool Contains(double px, double py) const { return px >= x && px <= x + w && py >= y && py <= y + h; }
+};
+
+// A four-cornered shape filled in one colour.
+struct CanvasQuad {
+    CanvasPoint corners[4];
+    uint32_t colour = 0;
 };
 
 struct TextExtent {
@@ -54,6 +62,15 @@ public:
     virtual void Polyline(const std::vector<CanvasPoint>& pts, uint32_t colour, double width,
                           const std::vector<double>& dashes) = 0;
     virtual void Polygon(const std::vector<CanvasPoint>& pts, uint32_t colour) = 0;
+    // Quadrilaterals filled one after another, each as Polygon fills it (the cells of a contour).
+    virtual void FillQuads(const std::vector<CanvasQuad>& quads)
+    {
+        std::vector<CanvasPoint> pts(4);
+        for (const CanvasQuad& q : quads) {
+            std::copy(std::begin(q.corners), std::end(q.corners), pts.begin());
+            Polygon(pts, q.colour);
+        }
+    }
     virtual void Marker(double x, double y, double size, uint32_t colour) = 0;
     virtual void PushClip(const CanvasRect& r) = 0;
     virtual void PopClip() = 0;

@@ -204,7 +204,7 @@ int SetElementT(HCHART h, int prop, int index, const T* value)
     PropType type;
     if (!Accepts(m, prop, ArrayTypeOf<T>(), type)) return 0;
     if (IsDataProp(prop) && static_cast<size_t>(index) >= DataCapacity(m)) return 0;
-    PropValue& v = m.Slot(prop, type);
+    PropValue& v = m.SlotRange(prop, type, static_cast<size_t>(index), static_cast<size_t>(index) + 1);
     if (v.nums.size() <= static_cast<size_t>(index)) v.nums.resize(static_cast<size_t>(index) + 1, 0.0);
     v.nums[static_cast<size_t>(index)] = ToDouble(*value);
     return 1;
@@ -271,7 +271,7 @@ int SetRangeT(HCHART h, int prop, int first, int count, const T* values)
     if (!Accepts(m, prop, ArrayTypeOf<T>(), type)) return 0;
     const size_t end = static_cast<size_t>(first) + static_cast<size_t>(count);
     if (IsDataProp(prop) && end > DataCapacity(m)) return 0;
-    PropValue& v = m.Slot(prop, type);
+    PropValue& v = m.SlotRange(prop, type, static_cast<size_t>(first), end);
     if (v.nums.size() < end) v.nums.resize(end, 0.0);
     for (int i = 0; i < count; ++i) v.nums[static_cast<size_t>(first + i)] = ToDouble(values[i]);
     return 1;

@@ -92,16 +92,24 @@ constexpr std::array kProps = {
     PropInfo{kMenuItems, P::TextArray, S::Chart, 0},
 };
 
-// Int properties whose unset value is not 0.
-struct IntDefault {
-    int number;
-    int value;
-};
-constexpr IntDefault kIntDefaults[] = {
-    {kKind, kChartKindGraph}, {kAllowZoom, 8}, {kDeskColour, static_cast<int>(0xFFFFFFFFu)},
-    {kTextColour, static_cast<int>(0xFF000000u)}, {kPlotColour, static_cast<int>(0xFFFFFFFFu)},
-    {kGridOn, 1},
-};
+// The table's numbers span [kFirstNumber, kLastNumber]; an array over that span holds each
+// known number's index in the table (-1 for the others), made at compile time.
+constexpr int kFirstNumber = std::ranges::min(kProps, {}, &PropInfo::number).number;
+constexpr int kLastNumber = std::ranges::max(kProps, {}, &PropInfo::number).number;
+using PropIndex = std::array<int16_t, static_cast<size_t>(kLastNumber - kFirstNumber + 1)>;
+constexpr PropIndex kPropIndex = [] {
+    static_assert(kProps.size() < INT16_MAX);
+    PropIndex index{};
+    index.fill(-1);
+    for (size_t i = 0; i < kProps.size(); ++i) index[static_cast<size_t>(kProps[i].number - kFirstNumber)] = static_cast<int16_t>(i);
+    return index;
+}();
+// Every number is in the table once.
+static_assert([] {
+    size_t found = 0;
+    for (int16_t i : kPropIndex) found += i >= 0;
+    return found == kProps.size();
+}());
 
 const std::vector<double> kNoNums;
 const std::vector<std::string> kNoTexts;
@@ -110,16 +118,22 @@ const std::vector<std::string> kNoTexts;
 
 const PropInfo* FindPropInfo(int number)
 {
-    for (const PropInfo& p : kProps)
-        if (p.number == number) return &p;
-    return nullptr;
+    if (number < kFirstNumber || number > kLastNumber) return nullptr;
+    const int16_t i = kPropIndex[static_cast<size_t>(number - kFirstNumber)];
+    return i < 0 ? nullptr : &kProps[static_cast<size_t>(i)];
 }
 
+// Int properties whose unset value is not 0.
 int DefaultInt(int number)
 {
-    for (const IntDefault& d : kIntDefaults)
-        if (d.number == number) return d.value;
-    return 0;
+    switch (number) {
+    case kKind: return kChartKindGraph;
+    case kAllowZoom: return 8;
+    case kDeskColour: case kPlotColour: return static_cast<int>(0xFFFFFFFFu);
+    case kTextColour: return static_cast<int>(0xFF000000u);
+    case kGridOn: return 1;
+    default: return 0;
+    }
 }
 
 double DefaultDouble(int number)
@@ -179,15 +193,30 @@ const PropValue* ChartModel::FindAt(int number, int axis) const
     return it == m_props.end() ? nullptr : &it->second;
 }
 
-void ChartModel::Touch(int number)
+void ChartModel::Touch(int number, size_t first, size_t end)
 {
     switch (number) {
     case kXData: case kYData: case kZData: case kXDates: case kUseDates: case kSubsets: case kPoints:
     case kMissing1: case kMissing2: case kMissing3:
         ++m_dataGeneration;
+        if (m_changes.size() == kKeptChanges) {
+            m_changes.erase(m_changes.begin());
+            m_changesKnownFrom = m_dataGeneration - kKeptChanges;
+        }
+        m_changes.push_back({number, first, end});
         break;
     default: break;
     }
+}
+
+bool ChartModel::DataChangesSince(uint64_t generation, std::vector<DataChange>& out) const
+{
+    out.clear();
+    if (generation < m_changesKnownFrom || generation > m_dataGeneration) return false;
+    const size_t count = static_cast<size_t>(m_dataGeneration - generation);
+    if (count > m_changes.size()) return false;
+    out.assign(m_changes.end() - static_cast<std::ptrdiff_t>(count), m_changes.end());
+    return true;
 }
 
 PropValue& ChartModel::Slot(int number, PropType type)
@@ -196,6 +225,18 @@ PropValue& ChartModel::Slot(int number, PropType type)
     if (TypeOf(number, known)) type = known;
     Touch(number);
     PropValue& v = m_props[KeyOf(number)];
+    v.type = type;
+    return v;
+}
+
+PropValue& ChartModel::SlotRange(int number, PropType type, size_t first, size_t end)
+{
+    PropType known;
+    if (TypeOf(number, known)) type = known;
+    PropValue& v = m_props[KeyOf(number)];
+    // Elements between the old end and `first` come into being as well.
+    const bool same = v.type == type;
+    Touch(number, same ? std::min(first, v.nums.size()) : 0, same ? end : kWhole);
     v.type = type;
     return v;
 }
@@ -268,7 +309,15 @@ std::string ChartModel::GetTextElement(int number, size_t i) const
     return i < t.size() ? t[i] : std::string();
 }
 
-void ChartModel::SetInt(int number, int v) { Slot(number, PropType::Int).i = v; }
+void ChartModel::SetInt(int number, int v)
+{
+    auto it = m_props.find(KeyOf(number));
+    PropType type;
+    if (it != m_props.end() && it->second.type == PropType::Int && it->second.i == v && TypeOf(number, type) &&
+        type == PropType::Int)
+        return;
+    Slot(number, PropType::Int).i = v;
+}
 void ChartModel::SetDouble(int number, double v) { Slot(number, PropType::Double).d = v; }
 void ChartModel::SetText(int number, std::string v) { Slot(number, PropType::Text).text = std::move(v); }
 void ChartModel::Erase(int number)

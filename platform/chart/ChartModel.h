@@ -41,6 +41,8 @@ public:
     const PropValue* FindAt(int number, int axis) const;
     // The value to write into; created with the table's type (or `type` for unknown numbers).
     PropValue& Slot(int number, PropType type);
+    // The same for a write of the array elements [first, end) only (the array grows to end).
+    PropValue& SlotRange(int number, PropType type, size_t first, size_t end);
 
     // Reads with defaults.
     int GetInt(int number) const;
@@ -69,18 +71,37 @@ public:
     std::map<Key, PropValue>& AllMutable()
     {
         ++m_dataGeneration;
+        m_changesKnownFrom = m_dataGeneration;
         return m_props;
     }
     // Changes with every write of what the points are read from (the data arrays, the counts,
     // the date switch and the missing values); layouts keep what they read from the data by it.
+    // Writing a value a property already has changes nothing.
     uint64_t DataGeneration() const { return m_dataGeneration; }
 
+    // One change of the data: the elements [first, end) of an array, or (end == kWhole) the
+    // whole property.
+    static constexpr size_t kWhole = SIZE_MAX;
+    struct DataChange {
+        int number;
+        size_t first;
+        size_t end;
+    };
+    // The changes since the data generation given, oldest first; false when they are no longer
+    // all known (take everything as changed).
+    bool DataChangesSince(uint64_t generation, std::vector<DataChange>& out) const;
+
 private:
-    void Touch(int number);
+    void Touch(int number, size_t first = kWhole, size_t end = kWhole);
     int IndexOf(int number) const;
 
     std::map<Key, PropValue> m_props;
     uint64_t m_dataGeneration = 0;
+    // The latest changes, change i making generation m_dataGeneration - size + 1 + i; those
+    // up to m_changesKnownFrom are not all kept.
+    static constexpr size_t kKeptChanges = 64;
+    std::vector<DataChange> m_changes;
+    uint64_t m_changesKnownFrom = 0;
 };
 
 // The default of an int property that is not set.

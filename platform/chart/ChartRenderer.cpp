@@ -104,13 +104,17 @@ std::vector<int> LegendSubsets(const ChartModel& m)
     return out;
 }
 
-uint32_t SubsetColour(const ChartModel& m, int s)
+// colours: the values of 2190.
+uint32_t SubsetColour(const std::vector<double>& colours, int s)
 {
     static constexpr uint32_t kDefaults[] = {0xFF0000FF, 0xFF00A000, 0xFFFF0000, 0xFF00A0A0, 0xFFA000A0, 0xFFA0A000};
-    const double c = m.GetNum(kSubsetColour, static_cast<size_t>(s), -1.0);
-    if (c == -1.0) return kDefaults[static_cast<size_t>(s) % 6];
+    const size_t i = static_cast<size_t>(s);
+    const double c = i < colours.size() ? colours[i] : -1.0;
+    if (c == -1.0) return kDefaults[i % 6];
     return static_cast<uint32_t>(static_cast<int64_t>(c));
 }
+
+uint32_t SubsetColour(const ChartModel& m, int s) { return SubsetColour(m.GetNums(kSubsetColour), s); }
 
 }  // namespace
 
@@ -325,6 +329,40 @@ std::vector<Tick> TimeTicks(double minDays, double maxDays, int maxTicks)
 
 namespace {
 
+// The Y extents of n points whose X run from xlo to xhi in order and are all present; false
+// when one of the Y may be missing (or a missing value lies among the X).
+bool CleanYSummary(const double* Y, size_t n, const double* miss, double xlo, double xhi, SubsetSummary& sum)
+{
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    double l0 = Y[0], l1 = Y[0], h0 = Y[0], h1 = Y[0], q0 = kInf, q1 = kInf, g0 = 0, g1 = 0;
+    size_t p = 0;
+    for (; p + 2 <= n; p += 2) {
+        const double a = Y[p], b = Y[p + 1];
+        g0 += a - a;
+        g1 += b - b;
+        l0 = a < l0 ? a : l0;
+        l1 = b < l1 ? b : l1;
+        h0 = a > h0 ? a : h0;
+        h1 = b > h1 ? b : h1;
+        q0 = a > 0.0 && a < q0 ? a : q0;
+        q1 = b > 0.0 && b < q1 ? b : q1;
+    }
+    for (; p < n; ++p) {
+        const double a = Y[p];
+        g0 += a - a;
+        l0 = a < l0 ? a : l0;
+        h0 = a > h0 ? a : h0;
+        q0 = a > 0.0 && a < q0 ? a : q0;
+    }
+    if (!(g0 + g1 == 0.0)) return false;
+    const double lo = std::min(l0, l1), hi = std::max(h0, h1), plo = std::min(q0, q1);
+    for (int k = 0; k < 3; ++k)
+        if ((miss[k] >= xlo && miss[k] <= xhi) || (miss[k] >= lo && miss[k] <= hi)) return false;
+    sum.y = {lo, hi};
+    sum.yPositive = hi > 0 ? DataExtent{plo, hi} : DataExtent{};
+    return true;
+}
+
 // The summary of n points whose X and Y are all present; false (and `sum` partly filled) when
 // one of them may be missing or the X go back. Sums of v - v are 0 unless a value is not
 // finite, and a missing value outside the range found cannot be among the values, so the
@@ -353,34 +391,9 @@ bool CleanOrderedSummary(const double* X, const double* Y, size_t n, const doubl
     f0 += X[0] - X[0];
     if (!(f0 + f1 == 0.0) || !(std::min(s0, s1) >= 0.0)) return false;
     const double xlo = X[0], xhi = X[n - 1];
-    double l0 = Y[0], l1 = Y[0], h0 = Y[0], h1 = Y[0], q0 = kInf, q1 = kInf, g0 = 0, g1 = 0;
-    p = 0;
-    for (; p + 2 <= n; p += 2) {
-        const double a = Y[p], b = Y[p + 1];
-        g0 += a - a;
-        g1 += b - b;
-        l0 = a < l0 ? a : l0;
-        l1 = b < l1 ? b : l1;
-        h0 = a > h0 ? a : h0;
-        h1 = b > h1 ? b : h1;
-        q0 = a > 0.0 && a < q0 ? a : q0;
-        q1 = b > 0.0 && b < q1 ? b : q1;
-    }
-    for (; p < n; ++p) {
-        const double a = Y[p];
-        g0 += a - a;
-        l0 = a < l0 ? a : l0;
-        h0 = a > h0 ? a : h0;
-        q0 = a > 0.0 && a < q0 ? a : q0;
-    }
-    if (!(g0 + g1 == 0.0)) return false;
-    const double lo = std::min(l0, l1), hi = std::max(h0, h1), plo = std::min(q0, q1);
-    for (int k = 0; k < 3; ++k)
-        if ((miss[k] >= xlo && miss[k] <= xhi) || (miss[k] >= lo && miss[k] <= hi)) return false;
+    if (!CleanYSummary(Y, n, miss, xlo, xhi, sum)) return false;
     sum.maxStep = std::max(t0, t1);
     sum.x = {xlo, xhi};
-    sum.y = {lo, hi};
-    if (hi > 0) sum.yPositive = {plo, hi};
     // The X above 0: from the first such on (they are in order).
     const double* firstPos = std::upper_bound(X, X + n, 0.0);
     if (firstPos != X + n) sum.xPositive = {*firstPos, xhi};
@@ -417,33 +430,111 @@ void ReadSummary(const DataView& data, size_t base, SubsetSummary& sum)
 
 }  // namespace
 
+namespace {
+
+// The summary of subset s of the data (its points from s × points on).
+void SummariseSubset(const DataView& data, size_t s, SubsetSummary& sum)
+{
+    const std::vector<double>& xs = data.Xs();
+    const std::vector<double>& ys = data.Ys();
+    const size_t points = static_cast<size_t>(data.Points());
+    const size_t base = s * points;
+    sum = SubsetSummary{};
+    sum.count = std::min(points, ys.size() - base);
+    if (xs.size() < base + sum.count) {
+        ReadSummary<false>(data, base, sum);
+    } else if (CleanOrderedSummary(xs.data() + base, ys.data() + base, sum.count, data.MissingValues(), sum)) {
+        sum.xOrdered = true;  // nothing missing and X in order
+    } else {
+        // What the try filled in is dropped: the points are read one by one.
+        const size_t count = sum.count;
+        sum = SubsetSummary{};
+        sum.count = count;
+        ReadSummary<true>(data, base, sum);
+    }
+}
+
+// The subsets of data with points (the last may be short).
+size_t SummarisedSubsets(const DataView& data)
+{
+    const size_t points = static_cast<size_t>(data.Points());
+    return points == 0 ? 0 : std::min(static_cast<size_t>(data.Subsets()), (data.Ys().size() + points - 1) / points);
+}
+
+DataExtent ZExtent(const ChartModel& m, const DataView& data)
+{
+    DataExtent z;
+    for (double v : m.GetNums(kZData))
+        if (!data.Missing(v)) z.Add(v);
+    return z;
+}
+
+// The summary of `before` brought up to the model's data, when only elements of the point
+// arrays or the Z changed since: the subsets whose elements changed are read again, the others
+// kept. nullptr when anything else changed.
+std::shared_ptr<const DataSummary> UpdateSummary(const ChartModel& m, const DataRanges& before)
+{
+    std::vector<ChartModel::DataChange> changes;
+    if (!before.summary || !m.DataChangesSince(before.generation, changes)) return nullptr;
+    const DataView data(m);
+    const int xProp = m.GetInt(kUseDates) != 0 ? kXDates : kXData;
+    const size_t points = static_cast<size_t>(data.Points());
+    if (points == 0) return nullptr;
+    struct Touched {
+        size_t first, end;  // subsets
+        bool x;             // their X changed too
+    };
+    std::vector<Touched> touched;
+    bool z = false;
+    for (const ChartModel::DataChange& c : changes) {
+        if (c.number == kZData) {
+            z = true;
+        } else if (c.number == kXData || c.number == kXDates) {
+            if (c.number != xProp) continue;  // the X not drawn
+            if (c.end == ChartModel::kWhole) return nullptr;
+            touched.push_back({c.first / points, (c.end + points - 1) / points, true});
+        } else if (c.number == kYData && c.end != ChartModel::kWhole) {
+            touched.push_back({c.first / points, (c.end + points - 1) / points, false});
+        } else {
+            return nullptr;  // the counts, the date switch, the missing values or a whole array
+        }
+    }
+    auto out = std::make_shared<DataSummary>(*before.summary);
+    const size_t subsets = SummarisedSubsets(data);
+    const size_t kept = std::min(out->subsets.size(), subsets);
+    out->subsets.resize(subsets);
+    enum Read : uint8_t { kKeep, kY, kAll };
+    std::vector<Read> read(subsets, kKeep);
+    for (size_t s = kept; s < subsets; ++s) read[s] = kAll;
+    for (const Touched& t : touched)
+        for (size_t s = t.first; s < std::min(t.end, subsets); ++s) read[s] = t.x ? kAll : std::max(read[s], kY);
+    const std::vector<double>& xs = data.Xs();
+    const std::vector<double>& ys = data.Ys();
+    for (size_t s = 0; s < subsets; ++s) {
+        if (read[s] == kKeep) continue;
+        SubsetSummary& sum = out->subsets[s];
+        // Only Y changed in a subset read as whole and in order: its X stand as they were.
+        const size_t base = s * points;
+        const size_t count = std::min(points, ys.size() - base);
+        if (read[s] == kY && sum.xOrdered && sum.yClean && sum.count == count && count > 0 &&
+            xs.size() >= base + count && CleanYSummary(ys.data() + base, count, data.MissingValues(), xs[base],
+                                                       xs[base + count - 1], sum))
+            continue;
+        SummariseSubset(data, s, sum);
+    }
+    if (z) out->z = ZExtent(m, data);
+    return out;
+}
+
+}  // namespace
+
 std::shared_ptr<const DataSummary> SummariseData(const ChartModel& m)
 {
     auto out = std::make_shared<DataSummary>();
     const DataView data(m);
-    const std::vector<double>& xs = data.Xs();
-    const std::vector<double>& ys = data.Ys();
-    const size_t points = static_cast<size_t>(data.Points());
-    const size_t subsets = points == 0 ? 0 : std::min(static_cast<size_t>(data.Subsets()), (ys.size() + points - 1) / points);
-    out->subsets.resize(subsets);
-    for (size_t s = 0; s < subsets; ++s) {
-        SubsetSummary& sum = out->subsets[s];
-        const size_t base = s * points;
-        sum.count = std::min(points, ys.size() - base);
-        if (xs.size() < base + sum.count) {
-            ReadSummary<false>(data, base, sum);
-        } else if (CleanOrderedSummary(xs.data() + base, ys.data() + base, sum.count, data.MissingValues(), sum)) {
-            sum.xOrdered = true;  // nothing missing and X in order
-        } else {
-            // What the try filled in is dropped: the points are read one by one.
-            const size_t count = sum.count;
-            sum = SubsetSummary{};
-            sum.count = count;
-            ReadSummary<true>(data, base, sum);
-        }
-    }
-    for (double z : m.GetNums(kZData))
-        if (!data.Missing(z)) out->z.Add(z);
+    out->subsets.resize(SummarisedSubsets(data));
+    for (size_t s = 0; s < out->subsets.size(); ++s) SummariseSubset(data, s, out->subsets[s]);
+    out->z = ZExtent(m, data);
     return out;
 }
 
@@ -472,7 +563,9 @@ ChartLayout ComputeLayout(const ChartModel& m, Canvas& canvas, double scale, con
     if (reuse && CurrentSummary(*reuse, m)) {
         L.ranges = *reuse;
     } else {
-        L.ranges.summary = SummariseData(m);
+        // After changes of some elements only the subsets they fall in are read again.
+        L.ranges.summary = reuse ? UpdateSummary(m, *reuse) : nullptr;
+        if (!L.ranges.summary) L.ranges.summary = SummariseData(m);
         L.ranges.generation = m.DataGeneration();
     }
     const DataSummary& data = *L.ranges.summary;
@@ -799,39 +892,59 @@ struct Painter {
     }
 
     // Filled contour: the cell between rows k, k+1 and points p, p+1 in the band of its mean Z.
-    void Contour(const AxisLayout& a)
+    // Each grid point is read and placed once per row; the cells go to the canvas in batches.
+    void Contour(const DataView& data, const AxisLayout& a)
     {
-        const int points = PointCount(m);
-        const int total = SubsetCount(m);
+        const int points = data.Points();
+        const int total = data.Subsets();
         double step = m.GetDouble(kContourStep);
         if (!(step > 0) || !Finite(step)) step = GuardedDiv(L.z.max - L.z.min, static_cast<double>(std::max(1, total)), 1.0);
         if (!(step > 0)) step = 1.0;
         const std::vector<double>& zs = m.GetNums(kZData);
-        auto zAt = [&](int sub, int p, double& z) {
-            const size_t i = static_cast<size_t>(sub) * static_cast<size_t>(points) + static_cast<size_t>(p);
-            if (i >= zs.size() || IsMissing(m, zs[i])) return false;
-            z = zs[i];
-            return true;
+        const std::vector<double>& colours = m.GetNums(kSubsetColour);
+        if (points < 2 || a.subsetCount < 2) return;
+        // A grid point in pixels with its Z, or not ok when X, Y or Z is missing.
+        struct Corner {
+            double px, py, z;
+            bool ok;
         };
+        const size_t n = static_cast<size_t>(points);
+        std::vector<Corner> upper(n), lower(n);
+        auto readRow = [&](int sub, std::vector<Corner>& row) {
+            for (int p = 0; p < points; ++p) {
+                Corner& k = row[static_cast<size_t>(p)];
+                double x, y;
+                const size_t i = static_cast<size_t>(sub) * n + static_cast<size_t>(p);
+                k.ok = data.Get(sub, p, x, y) && i < zs.size() && !data.Missing(zs[i]);
+                if (!k.ok) continue;
+                k.z = zs[i];
+                k.px = Px(x);
+                k.py = Py(a, a.left, y);
+            }
+        };
+        constexpr size_t kBatch = 4096;
+        std::vector<CanvasQuad> quads;
+        quads.reserve(kBatch);
+        readRow(a.firstSubset, upper);
         for (int k = 0; k + 1 < a.subsetCount; ++k) {
-            const int s0 = a.firstSubset + k, s1 = s0 + 1;
-            for (int p = 0; p + 1 < points; ++p) {
-                double x[4], y[4], z[4];
-                const int ss[4] = {s0, s0, s1, s1}, pp[4] = {p, p + 1, p + 1, p};
-                bool ok = true;
+            readRow(a.firstSubset + k + 1, lower);
+            for (size_t p = 0; p + 1 < n; ++p) {
+                const Corner* q[4] = {&upper[p], &upper[p + 1], &lower[p + 1], &lower[p]};
+                if (!q[0]->ok || !q[1]->ok || !q[2]->ok || !q[3]->ok) continue;
                 double zsum = 0;
-                for (int q = 0; q < 4 && ok; ++q) {
-                    ok = PointXY(m, ss[q], pp[q], x[q], y[q]) && zAt(ss[q], pp[q], z[q]);
-                    zsum += ok ? z[q] : 0;
-                }
-                if (!ok) continue;
+                for (const Corner* c : q) zsum += c->z;
                 const double band = std::floor((zsum / 4 - L.z.min) / step);
                 const int b = std::clamp(CheckedFloatToInt<int>(band), 0, std::max(0, total - 1));
-                std::vector<CanvasPoint> poly;
-                for (int q = 0; q < 4; ++q) poly.push_back({Px(x[q]), Py(a, a.left, y[q])});
-                c.Polygon(poly, SubsetColour(m, b));
+                quads.push_back({{{q[0]->px, q[0]->py}, {q[1]->px, q[1]->py}, {q[2]->px, q[2]->py}, {q[3]->px, q[3]->py}},
+                                 SubsetColour(colours, b)});
+                if (quads.size() == kBatch) {
+                    c.FillQuads(quads);
+                    quads.clear();
+                }
             }
+            std::swap(upper, lower);
         }
+        if (!quads.empty()) c.FillQuads(quads);
     }
 
     // Grid lines as whole-pixel boxes in a light grey (one fill per axis).
@@ -1001,10 +1114,10 @@ void RenderChart(const ChartModel& m, const ChartLayout& L, Canvas& c, const std
     for (const AxisLayout& a : L.axes) {
         c.PushClip(a.rect);
         P.Grid(a, xt);
+        const DataView data(m);
         if (a.leftStyle == 24) {
-            P.Contour(a);
+            P.Contour(data, a);
         } else {
-            const DataView data(m);
             for (int k = 0; k < a.subsetCount; ++k) {
                 const int sub = a.firstSubset + k;
                 if (!DrawnSubset(m, sub)) continue;

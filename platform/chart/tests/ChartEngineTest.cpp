@@ -837,6 +837,18 @@ TEST(ChartEngine, RangesFollowEveryChangeOfTheData)
         {"cell", [](HCHART h) { const float v = 6; ChartSetCell(h, kYData, 0, 1, &v); }, 4, 6},
         {"missing value", [](HCHART h) { const double m = 4; ChartSetArray(h, kMissing2, &m, 1); }, 3, 3},
         {"points", [](HCHART h) { ChartSetInt(h, kPoints, 3); }, 2, 2},
+        {"the same count again", [](HCHART h) { ChartSetInt(h, kPoints, 5); }, 4, 4},
+        {"element, then points", [](HCHART h) {
+             const float v = 9;
+             ChartSetElement(h, kYData, 1, &v);
+             ChartSetInt(h, kPoints, 3);
+         }, 2, 9},
+        {"more elements than the changes kept", [](HCHART h) {
+             for (int i = 1; i <= 70; ++i) {
+                 const float v = static_cast<float>(i);
+                 ChartSetElement(h, kYData, i % 2 ? 1 : 3, &v);
+             }
+         }, 4, 70},
         {"dates", [](HCHART h) {
              const double d[5] = {10, 11, 12, 13, 20};
              ChartSetArray(h, kXDates, d, 5);
@@ -857,6 +869,52 @@ TEST(ChartEngine, RangesFollowEveryChangeOfTheData)
         ChartGetArray(c.h_, kYMax, &yMax, 1);
         EXPECT_EQ(xMax, k.xMax);
         EXPECT_EQ(yMax, k.yMax);
+    }
+}
+
+TEST(ChartEngine, ChangedElementsAreReadAgainInTheirSubsetsOnly)
+{
+    // Three subsets of four points: Y = 10 × subset + point; a change of some elements leaves
+    // the other subsets as they were read and reads those changed again.
+    struct Case {
+        const char* name;
+        void (*change)(HCHART);
+        double yMin, yMax, xMax;
+    };
+    const Case cases[] = {
+        {"highest lowered", [](HCHART h) { const float v = 1; ChartSetElement(h, kYData, 11, &v); }, 0, 22, 3},
+        {"middle subset raised", [](HCHART h) { const float v[2] = {40, 41}; ChartSetRange(h, kYData, 5, 2, v); }, 0, 41, 3},
+        {"first subset lowered", [](HCHART h) { const float v = -5; ChartSetCell(h, kYData, 0, 3, &v); }, -5, 23, 3},
+        {"across two subsets", [](HCHART h) { const float v[3] = {-1, -2, 50}; ChartSetRange(h, kYData, 3, 3, v); }, -2, 50, 3},
+        {"an X", [](HCHART h) { const float v = 8; ChartSetElement(h, kXData, 6, &v); }, 0, 23, 8},
+        {"a missing Y", [](HCHART h) { const float v = -99999; ChartSetElement(h, kYData, 0, &v); }, 1, 23, 3},
+        {"a Y, then an X of the same subset", [](HCHART h) {
+             const float y = 30, x = 9;
+             ChartSetElement(h, kYData, 4, &y);
+             ChartSetElement(h, kXData, 5, &x);
+         }, 0, 30, 9},
+        {"the X not drawn", [](HCHART h) { const double v = 80; ChartSetElement(h, kXDates, 1, &v); }, 0, 23, 3},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Chart c;
+        std::vector<float> x, y;
+        for (int s = 0; s < 3; ++s)
+            for (int p = 0; p < 4; ++p) {
+                x.push_back(static_cast<float>(p));
+                y.push_back(static_cast<float>(10 * s + p));
+            }
+        SetSeries(c.h_, x, y, 3);
+        ChartRebuild(c.h_);
+        k.change(c.h_);
+        ChartRebuild(c.h_);
+        double yMin = 0, yMax = 0, xMax = 0;
+        ChartGetArray(c.h_, kYMin, &yMin, 1);
+        ChartGetArray(c.h_, kYMax, &yMax, 1);
+        ChartGetArray(c.h_, kXMax, &xMax, 1);
+        EXPECT_EQ(yMin, k.yMin);
+        EXPECT_EQ(yMax, k.yMax);
+        EXPECT_EQ(xMax, k.xMax);
     }
 }
 
@@ -1108,4 +1166,136 @@ TEST(ChartEngine, HotSpotOnADenseLineIsItsNearestPoint)
         EXPECT_EQ(hs.kind, 3);
         EXPECT_EQ(hs.point, spike);
     }
+}
+
+namespace {
+
+// Draws through a cairo canvas, but the cells of a contour one by one as polygons of their own.
+class PerCellCanvas final : public Canvas {
+public:
+    explicit PerCellCanvas(CairoCanvas& inner) : m_inner(inner) {}
+    double Width() const override { return m_inner.Width(); }
+    double Height() const override { return m_inner.Height(); }
+    void FillRect(const CanvasRect& r, uint32_t colour) override { m_inner.FillRect(r, colour); }
+    void FillRects(const std::vector<CanvasRect>& rects, uint32_t colour) override { m_inner.FillRects(rects, colour); }
+    void FillGradient(const CanvasRect& r, uint32_t top, uint32_t bottom) override { m_inner.FillGradient(r, top, bottom); }
+    void StrokeRect(const CanvasRect& r, uint32_t colour, double width) override { m_inner.StrokeRect(r, colour, width); }
+    void Polyline(const std::vector<CanvasPoint>& pts, uint32_t colour, double width,
+                  const std::vector<double>& dashes) override
+    {
+        m_inner.Polyline(pts, colour, width, dashes);
+    }
+    void Polygon(const std::vector<CanvasPoint>& pts, uint32_t colour) override { m_inner.Polygon(pts, colour); }
+    void Marker(double x, double y, double size, uint32_t colour) override { m_inner.Marker(x, y, size, colour); }
+    void PushClip(const CanvasRect& r) override { m_inner.PushClip(r); }
+    void PopClip() override { m_inner.PopClip(); }
+    TextExtent MeasureText(const std::string& text, const FontSpec& font) override { return m_inner.MeasureText(text, font); }
+    void Text(double x, double y, const std::string& text, const FontSpec& font, uint32_t colour, HAlign h,
+              VAlign v) override
+    {
+        m_inner.Text(x, y, text, font, colour, h, v);
+    }
+    double AverageCharWidth(const FontSpec& font) override { return m_inner.AverageCharWidth(font); }
+    void Image(const CanvasRect& r, int width, int height, const std::vector<uint8_t>& rgba) override
+    {
+        m_inner.Image(r, width, height, rgba);
+    }
+
+private:
+    CairoCanvas& m_inner;
+};
+
+}  // namespace
+
+TEST(ChartEngine, FilledContourIsDrawnAsItsCellsOneByOne)
+{
+    // Every pixel of the chart equals the one drawn with each cell filled as a polygon of its own.
+    struct Case {
+        const char* name;
+        int rows, cols;
+        double (*x)(int r, int p);
+        double (*y)(int r, int p);
+        uint32_t alpha;
+        bool invert;
+        double scale;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"even grid", 9, 13, [](int, int p) { return 1.0 * p; }, [](int r, int) { return 1.0 * r; }, 0xFF, false, 1.0, 320, 240},
+        {"uneven columns, inverted", 12, 17, [](int, int p) { return p * p * 0.37; }, [](int r, int) { return r * 1.3; }, 0xFF,
+         true, 1.0, 333, 251},
+        {"cells below a pixel", 300, 410, [](int, int p) { return 0.5 * p; }, [](int r, int) { return 2.0 * r; }, 0xFF, false,
+         1.0, 300, 220},
+        {"bent grid", 10, 14, [](int r, int p) { return p + 0.3 * r; }, [](int r, int p) { return r + 0.1 * std::sin(p); }, 0xFF,
+         false, 1.0, 320, 240},
+        {"translucent colours", 9, 13, [](int, int p) { return 1.0 * p; }, [](int r, int) { return 1.0 * r; }, 0x80, false, 1.0,
+         320, 240},
+        {"scaled", 20, 31, [](int, int p) { return 0.1 * p; }, [](int r, int) { return 10.0 * r; }, 0xFF, false, 1.7, 500, 400},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Chart c(nullptr, k.width, k.height);
+        ChartSetInt(c.h_, kSubsets, k.rows);
+        ChartSetInt(c.h_, kPoints, k.cols);
+        std::vector<double> x, y, z;
+        for (int r = 0; r < k.rows; ++r)
+            for (int p = 0; p < k.cols; ++p) {
+                x.push_back(k.x(r, p));
+                y.push_back(k.y(r, p));
+                z.push_back(std::sin(r * 0.7) * std::cos(p * 0.45) + 0.01 * r);
+            }
+        z[static_cast<size_t>(k.cols + 2)] = -99999.0;  // a missing Z leaves its four cells out
+        std::vector<float> xf(x.begin(), x.end()), yf(y.begin(), y.end()), zf(z.begin(), z.end());
+        ChartSetArray(c.h_, kXData, xf.data(), static_cast<int>(xf.size()));
+        ChartSetArray(c.h_, kYData, yf.data(), static_cast<int>(yf.size()));
+        ChartSetArray(c.h_, kZData, zf.data(), static_cast<int>(zf.size()));
+        std::vector<int> colours;
+        for (int b = 0; b < k.rows; ++b)
+            colours.push_back(static_cast<int>(k.alpha << 24 | ((b * 53) % 256) << 16 | ((b * 97) % 256) << 8 | ((b * 29 + 40) % 256)));
+        ChartSetArray(c.h_, kSubsetColour, colours.data(), static_cast<int>(colours.size()));
+        ChartSetInt(c.h_, kLeftStyle, 24);
+        ChartSetInt(c.h_, kInvertY, k.invert ? 1 : 0);
+        ChartRebuild(c.h_);
+        auto fast = CairoCanvas::CreateImage(k.width, k.height);
+        auto plain = CairoCanvas::CreateImage(k.width, k.height);
+        PerCellCanvas perCell(*plain);
+        ASSERT_EQ(ChartRenderTo(c.h_, *fast, k.scale), 1);
+        ASSERT_EQ(ChartRenderTo(c.h_, perCell, k.scale), 1);
+        int differ = 0;
+        for (int py = 0; py < k.height; ++py)
+            for (int px = 0; px < k.width; ++px) differ += fast->PixelAt(px, py) != plain->PixelAt(px, py);
+        EXPECT_EQ(differ, 0);
+    }
+}
+
+TEST(ChartEngine, QuadsFillAsPolygonsDoOneByOne)
+{
+    // Boxes of every size down to below a pixel, in both corner orders, opaque and translucent,
+    // bent quads among them, over a translucent gradient and inside a fractional clip.
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    auto unit = [&] { return (next() >> 8) / 16777216.0; };
+    std::vector<CanvasQuad> quads;
+    for (int i = 0; i < 3000; ++i) {
+        const double x = 5 + unit() * 180, y = 5 + unit() * 100;
+        const double w = i % 3 == 0 ? unit() * 1.5 : unit() * 8, h = i % 5 == 0 ? unit() * 1.2 : unit() * 6;
+        const uint32_t alpha = i % 11 == 0 ? 0x80u : 0xFFu;
+        CanvasQuad q{{{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}}, alpha << 24 | (next() & 0xFFFFFFu)};
+        if (i % 2) std::swap(q.corners[1], q.corners[3]);
+        if (i % 13 == 0) q.corners[2].x += 0.4;
+        quads.push_back(q);
+    }
+    auto fast = CairoCanvas::CreateImage(200, 120);
+    auto plain = CairoCanvas::CreateImage(200, 120);
+    for (CairoCanvas* cv : {fast.get(), plain.get()}) {
+        cv->FillGradient({0, 0, 200, 120}, 0x60FF8020u, 0xE02080FFu);
+        cv->PushClip({3.3, 2.6, 185.45, 110.8});
+    }
+    fast->FillQuads(quads);
+    for (const CanvasQuad& q : quads)
+        plain->Polygon(std::vector<CanvasPoint>(std::begin(q.corners), std::end(q.corners)), q.colour);
+    int differ = 0;
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 200; ++x) differ += fast->PixelAt(x, y) != plain->PixelAt(x, y);
+    EXPECT_EQ(differ, 0);
 }
