@@ -1,5 +1,6 @@
 #include "PelmiraGUIApp.h"
 
+#include "Launcher.h"
 #include "MainFrame.h"
 #include "PelmiraGUIDoc.h"
 #include "ProcSettingsPsh.h"
@@ -99,6 +100,18 @@ CPelmiraGUIDoc* CPelmiraGUIApp::OpenDocumentFile(const std::string* path)
     if (m_pMainFrame)
         m_pMainFrame->UpdateWorkspaceTitle();
     return doc;
+}
+
+ILauncher& CPelmiraGUIApp::Launcher()
+{
+    // Opens nothing: the program sets its launcher at start-up.
+    class NoLauncher final : public ILauncher {
+    public:
+        bool OpenFile(const std::string&) override { return false; }
+        bool OpenUrl(const std::string&) override { return false; }
+    };
+    static NoLauncher none;
+    return m_pLauncher ? *m_pLauncher : none;
 }
 
 bool CPelmiraGUIApp::SaveAllModified() { return m_pHost ? m_pHost->SaveAllModified() : true; }

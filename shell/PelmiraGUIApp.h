@@ -14,6 +14,7 @@
 #include <string>
 
 class CMainFrame;
+class ILauncher;
 class CPelmiraGUIDoc;
 class CProcSettingsPsh;
 class ISettingsStore;
@@ -98,6 +99,9 @@ public:
     INoticeSink& Notices() { return *m_pNotices; }
     void SetSettings(ISettingsStore* settings) { m_pSettings = settings; }
     ISettingsStore* Settings() const { return m_pSettings; }
+    // Opens files and pages outside the program; without one set, nothing opens.
+    void SetLauncher(ILauncher* launcher) { m_pLauncher = launcher; }
+    ILauncher& Launcher();
 
     // The class names of the workspace file's documents, each mapped to its template; made
     // with the templates.
@@ -135,6 +139,7 @@ private:
     IWorkspaceHost* m_pHost = nullptr;
     INoticeSink* m_pNotices;
     ISettingsStore* m_pSettings = nullptr;
+    ILauncher* m_pLauncher = nullptr;
 };
 
 // The one application object.

@@ -2,6 +2,7 @@
 
 #include "PelmiraGUIApp.h"
 #include "SettingsStore.h"
+#include "WxLauncher.h"
 #include "WxMainFrame.h"
 #include "WxSettings.h"
 #include "WxProcSettingsPsh.h"
@@ -41,6 +42,7 @@ CBriselShell::~CBriselShell()
         m_app.m_pViewSettingsSheet = nullptr;
     m_app.SetHost(nullptr);
     m_app.SetSettings(nullptr);
+    m_app.SetLauncher(nullptr);
     m_app.SetNoticeSink(SilentNotices());
 }
 
@@ -58,6 +60,8 @@ bool CBriselShell::InitInstance(const std::string& programPath, const std::optio
     m_config = OpenBriselConfig();
     m_settings = std::make_unique<WxConfigSettings>(*m_config);
     m_app.SetSettings(m_settings.get());
+    m_launcher = std::make_unique<WxLauncher>();
+    m_app.SetLauncher(m_launcher.get());
     m_docManager = std::make_unique<CBriselDocManager>();
     m_docManager->Initialize();
     m_docManager->SetMaxDocsOpen(1000);

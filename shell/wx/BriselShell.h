@@ -19,6 +19,7 @@ class CProcSettingsPshWx;
 class CMainFrameWnd;
 class CPelmiraGUIApp;
 class WxConfigSettings;
+class WxLauncher;
 class WxWorkspaceHost;
 class wxFileConfig;
 
@@ -57,6 +58,7 @@ private:
     std::unique_ptr<WxConfigSettings> m_settings;
     std::unique_ptr<CBriselDocManager> m_docManager;
     std::unique_ptr<WxWorkspaceHost> m_host;
+    std::unique_ptr<WxLauncher> m_launcher;
     CMainFrameWnd* m_frame = nullptr;
     std::unique_ptr<CProcSettingsPsh> m_procSheet;
     std::unique_ptr<CProcSettingsPsh> m_viewSheet;

@@ -458,7 +458,7 @@ void CMainFrameWnd::OnCommand(wxCommandEvent& event)
     case ID_FILE_EXPORT_RAW:
     case ID_FILE_EXPORT_PROCESSED:
         if (CPelmiraGUIDoc* doc = m_app.m_pWorkspaceDoc) {
-            WxExportDialogRunner runner(this, m_app.Notices());
+            WxExportDialogRunner runner(this, m_app.Notices(), m_app.Launcher());
             if (id == ID_FILE_EXPORT_RAW)
                 doc->ExportRawData(runner);
             else
