@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Commands.h"
+#include "ModalRunner.h"
 #include "MyMultiDocTemplate.h"
 #include "Notices.h"
 #include "SystemTime.h"
@@ -13,6 +14,8 @@
 #include <memory>
 #include <string>
 
+class CFathomixStartupDlg;
+class CImportSettingsDlg;
 class CMainFrame;
 class ILauncher;
 class CPelmiraGUIDoc;
@@ -90,6 +93,15 @@ public:
     void ReportNotEnoughMemory(int err);
     // The title of the current workspace document, "" without one.
     std::string GetWorkspaceTitle() const;
+
+    // Help > Startup Dialog: the start-up dialog with the newest recent workspace; after OK
+    // "Open an existing workspace" opens that workspace. Returns the command that runs next:
+    // ID_FILE_OPEN_DATA_FILE after OK with "Open a data file", else 0.
+    int OnHelpStartupDialog(IModalRunner<CFathomixStartupDlg>& runner);
+    // Once the main loop runs: the same command when the user has not switched the dialog off.
+    int RunStartupDialogIfEnabled(IModalRunner<CFathomixStartupDlg>& runner);
+    // File > Data Validation: the four warning levels into the dialog, and back after OK.
+    void OnFileDataValidation(IModalRunner<CImportSettingsDlg>& runner);
 
     // The update rule of the application's commands; disabled for the commands not built.
     CommandUpdate GetCommandUpdate(int id, bool dataWindowActive) const;

@@ -125,6 +125,12 @@ bool CBriselShell::InitInstance(const std::string& programPath, const std::optio
     return true;
 }
 
+void CBriselShell::RunStartupDialogIfEnabled()
+{
+    if (m_frame)
+        m_frame->RunStartupDialog(true);
+}
+
 void CBriselShell::ExitInstance()
 {
     if (m_docManager && m_config) {

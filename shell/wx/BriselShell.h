@@ -40,6 +40,8 @@ public:
     // message boxes.
     bool InitInstance(const std::string& programPath, const std::optional<std::string>& workspace,
                       INoticeSink* notices = nullptr);
+    // Once the main loop runs: the start-up dialog unless the user switched it off.
+    void RunStartupDialogIfEnabled();
     // Writes the recent-file list and the settings file; the main frame is gone by then.
     void ExitInstance();
 
