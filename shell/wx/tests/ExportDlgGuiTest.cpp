@@ -328,6 +328,23 @@ TEST_F(ExportDialogTest, ProcessedDialogPacksTheReportWithTheHeaderAndOffersNoVe
     EXPECT_EQ(rc, wxID_CANCEL);
 }
 
+TEST_F(ExportDialogTest, ProcessedDialogShowsTheProcessedFilesFirstAndLastTimes)
+{
+    const Bytes head = DataFileBuilder(SetupForKind(Kind::WaveProfiler, 60, 3600)).Data();
+    ASSERT_TRUE(doc.m_processedFileInfo.ReadHeader(head.data(), head.size()));
+    doc.m_processedFileInfo.m_CurrentInfo.m_WindowStart = CSystemTime(At(1));
+    doc.m_processedFileInfo.m_CurrentInfo.m_WindowStop = CSystemTime(At(2));
+    const int rc = Run(ExportDialogKind::Processed, {
+        [this] {
+            EXPECT_EQ(Text(D::IDC_FROM)->GetValue(), "2024-05-06 10:01:00");
+            EXPECT_EQ(Text(D::IDC_TO)->GetValue(), "2024-05-06 10:02:00");
+            EXPECT_TRUE(Text(D::IDC_FROM)->IsEnabled());
+            Click(wxID_CANCEL);
+        },
+    });
+    EXPECT_EQ(rc, wxID_CANCEL);
+}
+
 // The two menu commands open their dialog on the workspace document: the hook answers for the
 // user and keeps the dialogs' titles.
 class TitleHook : public wxModalDialogHook {
