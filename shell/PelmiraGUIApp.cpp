@@ -1,5 +1,8 @@
 #include "PelmiraGUIApp.h"
 
+#include "FathomixStartupDlg.h"
+#include "ImportSettingsDlg.h"
+#include "Launcher.h"
 #include "MainFrame.h"
 #include "PelmiraGUIDoc.h"
 #include "ProcSettingsPsh.h"
@@ -104,6 +107,18 @@ CPelmiraGUIDoc* CPelmiraGUIApp::OpenDocumentFile(const std::string* path)
     return doc;
 }
 
+ILauncher& CPelmiraGUIApp::Launcher()
+{
+    // Opens nothing: the program sets its launcher at start-up.
+    class NoLauncher final : public ILauncher {
+    public:
+        bool OpenFile(const std::string&) override { return false; }
+        bool OpenUrl(const std::string&) override { return false; }
+    };
+    static NoLauncher none;
+    return m_pLauncher ? *m_pLauncher : none;
+}
+
 bool CPelmiraGUIApp::SaveAllModified() { return m_pHost ? m_pHost->SaveAllModified() : true; }
 
 void CPelmiraGUIApp::SetRunValues(CPelmiraGUIDoc& doc) const
@@ -156,7 +171,11 @@ CommandUpdate CPelmiraGUIApp::GetCommandUpdate(int id, bool dataWindowActive) co
     case ID_FILE_EXPORT_PROCESSED:
         update.enabled = true;
         break;
+    case ID_FILE_DATA_VALIDATION:
+        update.enabled = true;
+        break;
     case ID_HELP_STARTUP_DIALOG:
+        update.enabled = m_pSettings != nullptr;
         // Checked while the start-up dialog shows at start-up ("StartUp" 0 or missing).
         update.checked = m_pSettings && m_pSettings->ReadInt(settings::kStartupDlg, settings::kStartUp, 0) == 0;
         break;
@@ -170,6 +189,43 @@ CommandUpdate CPelmiraGUIApp::GetCommandUpdate(int id, bool dataWindowActive) co
         break; // the commands of the dialogs, the data files and the help still to come
     }
     return update;
+}
+
+int CPelmiraGUIApp::OnHelpStartupDialog(IModalRunner<CFathomixStartupDlg>& runner)
+{
+    if (!m_pSettings)
+        return 0;
+    CFathomixStartupDlg dialog(*m_pSettings);
+    dialog.OnInitDialog(GetRecentWorkspacePath(), m_strAppName);
+    if (!runner.DoModal(dialog))
+        return 0;
+    if (dialog.m_nSelection == CFathomixStartupDlg::SELECT_DATA_FILE)
+        return ID_FILE_OPEN_DATA_FILE;
+    if (dialog.m_nSelection == CFathomixStartupDlg::SELECT_WORKSPACE && !dialog.m_strWorkspacePath.empty())
+        OpenDocumentFile(&dialog.m_strWorkspacePath);
+    return 0;
+}
+
+int CPelmiraGUIApp::RunStartupDialogIfEnabled(IModalRunner<CFathomixStartupDlg>& runner)
+{
+    if (!m_pSettings || !CFathomixStartupDlg(*m_pSettings).m_bShowAtStartup)
+        return 0;
+    return OnHelpStartupDialog(runner);
+}
+
+void CPelmiraGUIApp::OnFileDataValidation(IModalRunner<CImportSettingsDlg>& runner)
+{
+    CImportSettingsDlg dialog;
+    dialog.m_nChecksumErrors = m_nChecksumErrorLevel;
+    dialog.m_nSyncErrors = m_nSyncErrorLevel;
+    dialog.m_nTimeGapErrors = m_nTimeGapErrorLevel;
+    dialog.m_nSnrErrors = m_nSnrErrorLevel;
+    if (!runner.DoModal(dialog))
+        return;
+    m_nChecksumErrorLevel = dialog.m_nChecksumErrors;
+    m_nSyncErrorLevel = dialog.m_nSyncErrors;
+    m_nTimeGapErrorLevel = dialog.m_nTimeGapErrors;
+    m_nSnrErrorLevel = dialog.m_nSnrErrors;
 }
 
 CPelmiraGUIDoc* CPelmiraGUIApp::OnFileOpen()

@@ -6,6 +6,7 @@
 
 #include "Commands.h"
 #include "DataLoading.h"
+#include "ModalRunner.h"
 #include "MyMultiDocTemplate.h"
 #include "Notices.h"
 #include "SystemTime.h"
@@ -14,7 +15,10 @@
 #include <memory>
 #include <string>
 
+class CFathomixStartupDlg;
+class CImportSettingsDlg;
 class CMainFrame;
+class ILauncher;
 class CPelmiraGUIDoc;
 class CProcSettingsPsh;
 class ISettingsStore;
@@ -100,6 +104,15 @@ public:
     void CloseDataDocuments();
     void SetDataLoadHost(IDataLoadHost* host) { m_pDataLoadHost = host; }
 
+    // Help > Startup Dialog: the start-up dialog with the newest recent workspace; after OK
+    // "Open an existing workspace" opens that workspace. Returns the command that runs next:
+    // ID_FILE_OPEN_DATA_FILE after OK with "Open a data file", else 0.
+    int OnHelpStartupDialog(IModalRunner<CFathomixStartupDlg>& runner);
+    // Once the main loop runs: the same command when the user has not switched the dialog off.
+    int RunStartupDialogIfEnabled(IModalRunner<CFathomixStartupDlg>& runner);
+    // File > Data Validation: the four warning levels into the dialog, and back after OK.
+    void OnFileDataValidation(IModalRunner<CImportSettingsDlg>& runner);
+
     // The update rule of the application's commands; disabled for the commands not built.
     CommandUpdate GetCommandUpdate(int id, bool dataWindowActive) const;
 
@@ -108,6 +121,9 @@ public:
     INoticeSink& Notices() { return *m_pNotices; }
     void SetSettings(ISettingsStore* settings) { m_pSettings = settings; }
     ISettingsStore* Settings() const { return m_pSettings; }
+    // Opens files and pages outside the program; without one set, nothing opens.
+    void SetLauncher(ILauncher* launcher) { m_pLauncher = launcher; }
+    ILauncher& Launcher();
 
     // The class names of the workspace file's documents, each mapped to its template; made
     // with the templates.
@@ -146,6 +162,7 @@ private:
     IWorkspaceHost* m_pHost = nullptr;
     INoticeSink* m_pNotices;
     ISettingsStore* m_pSettings = nullptr;
+    ILauncher* m_pLauncher = nullptr;
 };
 
 // The one application object.

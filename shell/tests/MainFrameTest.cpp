@@ -262,7 +262,8 @@ TEST_F(MainFrameTest, UpdateRulesOfTheFrameAndTheApplication)
         {ID_FILE_EXPORT_RAW, true, false},
         {ID_FILE_EXPORT_PROCESSED, true, false},
         {ID_THEME_2, true, false},
-        {ID_HELP_STARTUP_DIALOG, false, true}, // "StartUp" missing: the dialog would show
+        {ID_HELP_STARTUP_DIALOG, true, true}, // "StartUp" missing: the dialog would show
+        {ID_FILE_DATA_VALIDATION, true, false},
         // Commands of the data files, the dialogs and the help still to come:
         {ID_FILE_OPEN_DATA_FILE, false, false},
         {ID_FILE_LOAD_MEASUREMENT_PLAN, false, false},

@@ -43,6 +43,12 @@ public:
             sigemptyset(&term);
             sigaddset(&term, SIGTERM);
             pthread_sigmask(SIG_UNBLOCK, &term, nullptr);
+            // The start-up dialog waits for the loop too: the window is placed and shown,
+            // and SIGTERM is handled, while it asks.
+            CallAfter([this] {
+                if (m_shell)
+                    m_shell->RunStartupDialogIfEnabled();
+            });
         }
     }
 

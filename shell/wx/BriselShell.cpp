@@ -2,6 +2,7 @@
 
 #include "PelmiraGUIApp.h"
 #include "SettingsStore.h"
+#include "WxLauncher.h"
 #include "WxMainFrame.h"
 #include "WxSettings.h"
 #include "WxProcSettingsPsh.h"
@@ -43,6 +44,7 @@ CBriselShell::~CBriselShell()
     m_app.SetHost(nullptr);
     m_app.SetDataLoadHost(nullptr);
     m_app.SetSettings(nullptr);
+    m_app.SetLauncher(nullptr);
     m_app.SetNoticeSink(SilentNotices());
 }
 
@@ -60,6 +62,8 @@ bool CBriselShell::InitInstance(const std::string& programPath, const std::optio
     m_config = OpenBriselConfig();
     m_settings = std::make_unique<WxConfigSettings>(*m_config);
     m_app.SetSettings(m_settings.get());
+    m_launcher = std::make_unique<WxLauncher>();
+    m_app.SetLauncher(m_launcher.get());
     m_docManager = std::make_unique<CBriselDocManager>();
     m_docManager->Initialize();
     m_docManager->SetMaxDocsOpen(1000);
@@ -125,6 +129,12 @@ bool CBriselShell::InitInstance(const std::string& programPath, const std::optio
     RestoreWindowPlacement(m_frame, *m_settings);
     m_frame->Update();
     return true;
+}
+
+void CBriselShell::RunStartupDialogIfEnabled()
+{
+    if (m_frame)
+        m_frame->RunStartupDialog(true);
 }
 
 void CBriselShell::ExitInstance()

@@ -20,6 +20,7 @@ class CProcSettingsPshWx;
 class CMainFrameWnd;
 class CPelmiraGUIApp;
 class WxConfigSettings;
+class WxLauncher;
 class WxWorkspaceHost;
 class wxFileConfig;
 
@@ -54,6 +55,8 @@ public:
     // message boxes.
     bool InitInstance(const std::string& programPath, const std::optional<std::string>& workspace,
                       INoticeSink* notices = nullptr);
+    // Once the main loop runs: the start-up dialog unless the user switched it off.
+    void RunStartupDialogIfEnabled();
     // Writes the recent-file list and the settings file; the main frame is gone by then.
     void ExitInstance();
 
@@ -73,6 +76,7 @@ private:
     std::unique_ptr<CBriselDocManager> m_docManager;
     std::unique_ptr<WxWorkspaceHost> m_host;
     std::unique_ptr<WxDataLoadHost> m_loadHost;
+    std::unique_ptr<WxLauncher> m_launcher;
     CMainFrameWnd* m_frame = nullptr;
     std::unique_ptr<CProcSettingsPsh> m_procSheet;
     std::unique_ptr<CProcSettingsPsh> m_viewSheet;

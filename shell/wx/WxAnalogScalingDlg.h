@@ -4,6 +4,7 @@
 #pragma once
 
 #include "AnalogScalingDlg.h"
+#include "ModalRunner.h"
 #include "Notices.h"
 
 #include <wx/dialog.h>
@@ -26,4 +27,19 @@ private:
     INoticeSink& m_notices;
     wxChoice* m_conversion1 = nullptr;
     wxChoice* m_conversion2 = nullptr;
+};
+
+// Runs the dialog over a model modally.
+class WxAnalogScalingRunner final : public IModalRunner<CAnalogScalingDlg> {
+public:
+    WxAnalogScalingRunner(wxWindow* parent, INoticeSink& notices) : m_parent(parent), m_notices(notices) {}
+    bool DoModal(CAnalogScalingDlg& dialog) override
+    {
+        CAnalogScalingDlgWx window(m_parent, dialog, m_notices);
+        return window.ShowModal() == wxID_OK;
+    }
+
+private:
+    wxWindow* m_parent;
+    INoticeSink& m_notices;
 };

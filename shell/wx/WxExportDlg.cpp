@@ -1,14 +1,12 @@
 #include "WxExportDlg.h"
 
-#include "DateTimeText.h"
-#include "DayCount.h"
-#include "ExportOptions.h"
-#include "InstrumentType.h"
 #include "PelmiraGUIApp.h"
 #include "PelmiraGUIDoc.h"
+#include "WxAnalogScalingDlg.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/choice.h>
 #include <wx/dirdlg.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
@@ -17,70 +15,7 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
-#include <cmath>
-#include <span>
-
 namespace {
-
-using D = CExportDlgWx;
-
-// A data-file check box: its id, its text, the option bits it stands for and its column.
-struct DataFileBox {
-    int id;
-    const char* label;
-    uint32_t bits;
-    int column;
-};
-
-constexpr DataFileBox kRawBoxes[] = {
-    {D::IDC_HEADER, "Configuration && &Info", EXPORT_HEADER, 0},
-    {D::IDC_VELOCITY, "Velocit&y", EXPORT_VELOCITY, 0},
-    {D::IDC_AMPLITUDE, "&Amplitude", EXPORT_AMPLITUDE, 0},
-    {D::IDC_CORRELATION, "&Correlation", EXPORT_CORRELATION, 0},
-    {D::IDC_SENSORS, "S&ensors", EXPORT_SENSORS, 0},
-    {D::IDC_PROFILE, "Pr&ofile", EXPORT_PROFILE, 1},
-    {D::IDC_PROFILE_CSV, "Profile &CSV", EXPORT_PROFILE_CSV, 1},
-    {D::IDC_DIAGNOSTICS, "&Diagnostics", EXPORT_DIAGNOSTICS, 1},
-    {D::IDC_RANGE, "&Range", EXPORT_RANGE, 1},
-    {D::IDC_WAVE, "&Wave", EXPORT_WAVE, 1},
-    {D::IDC_NMEA, "NMEA", EXPORT_NMEA, 1},
-};
-
-constexpr DataFileBox kProcessedBoxes[] = {
-    {D::IDC_HEADER, "Configuration && &Info", EXPORT_HEADER | EXPORT_HEADER_REPORT, 0},
-    {D::IDC_VELOCITY, "&Velocity", EXPORT_VELOCITY, 0},
-    {D::IDC_AMPLITUDE, "Amplit&ude", EXPORT_AMPLITUDE, 0},
-    {D::IDC_CORRELATION, "&Correlation", EXPORT_CORRELATION, 0},
-    {D::IDC_SENSORS, "S&ensors", EXPORT_SENSORS, 0},
-    {D::IDC_PROFILE, "Pr&ofile", EXPORT_PROFILE, 0},
-    {D::IDC_PROFILE_CSV, "Profile &CSV", EXPORT_PROFILE_CSV, 0},
-    {D::IDC_NMEA, "NMEA", EXPORT_NMEA, 0},
-    {D::IDC_WAVE_PARAMETERS, "Wave &Parameters", EXPORT_WAVE_PARAMETERS, 1},
-    {D::IDC_ENERGY_SPECTRA, "Ener&gy Spectra", EXPORT_ENERGY_SPECTRA, 1},
-    {D::IDC_DIRECTIONAL_SPECTRA, "&Directional Spectra", EXPORT_DIRECTIONAL_SPECTRA, 1},
-    {D::IDC_WFT, "&Zavivode", EXPORT_WFT, 1},
-    {D::IDC_FOURIER, "Fou&rier Coefficients", EXPORT_FOURIER_COEFFICIENTS, 1},
-    {D::IDC_FULL_DIRECTIONAL, "Full Directional &Spectra", EXPORT_FULL_DIRECTIONAL_SPECTRA, 1},
-    {D::IDC_AST_SERIES, "&AST Time Series", EXPORT_AST_TIME_SERIES, 1},
-};
-
-std::span<const DataFileBox> BoxesOf(ExportDialogKind kind)
-{
-    if (kind == ExportDialogKind::Raw)
-        return kRawBoxes;
-    return kProcessedBoxes;
-}
-
-constexpr double kHalfSecondDays = 0.5 / 86400.0;
-
-bool IsValid(const COleDateTime& t) { return t.GetStatus() == COleDateTime::valid; }
-
-wxString FormatTime(const COleDateTime& t) { return wxString::FromUTF8(FormatDateTimeText(t)); }
-
-// An empty field is no time (invalid, no limit); false for a text that is not a date-time.
-bool ParseTime(const wxString& text, COleDateTime& t) { return ParseDateTimeText(text.utf8_string(), t); }
-
-double Days(const COleDateTime& t) { return LinearDays(static_cast<DATE>(t)); }
 
 // The converter's question (a truncated copy after a time discrepancy) in a Yes/No box.
 class WxYesNoPrompt final : public IYesNoPrompt {
@@ -112,72 +47,66 @@ private:
 
 } // namespace
 
-CExportDlgWx::CExportDlgWx(wxWindow* parent, CPelmiraGUIDoc& doc, const ExportDialogModel& model,
-                           INoticeSink& notices)
-    : wxDialog(parent, wxID_ANY, model.dialog == ExportDialogKind::Raw ? "Export Raw Data" : "Export Processed Data"),
-      m_doc(doc), m_model(model), m_notices(notices)
+CExportDlgWx::CExportDlgWx(wxWindow* parent, CExportDataDlg& model, INoticeSink& notices)
+    : wxDialog(parent, wxID_ANY, model.Caption()), m_model(model), m_notices(notices)
 {
-    const bool raw = model.dialog == ExportDialogKind::Raw;
+    m_model.OnInitDialog();
 
     auto* span = new wxFlexGridSizer(4, 4, 6);
-    span->Add(new wxStaticText(this, wxID_ANY, raw ? "&From" : "&From:"), 0, wxALIGN_CENTER_VERTICAL);
-    auto* from = new wxTextCtrl(this, IDC_FROM, FormatTime(model.start), wxDefaultPosition, wxSize(150, -1));
+    auto* fromLabel = new wxStaticText(this, D::IDC_FROM_LABEL, model.FromLabel());
+    span->Add(fromLabel, 0, wxALIGN_CENTER_VERTICAL);
+    auto* from = new wxTextCtrl(this, D::IDC_FROM, wxString::FromUTF8(model.FromText()), wxDefaultPosition,
+                                wxSize(150, -1));
     span->Add(from);
-    span->Add(new wxStaticText(this, wxID_ANY, raw ? "&To" : "&To:"), 0, wxALIGN_CENTER_VERTICAL);
-    auto* to = new wxTextCtrl(this, IDC_TO, FormatTime(model.end), wxDefaultPosition, wxSize(150, -1));
+    auto* toLabel = new wxStaticText(this, D::IDC_TO_LABEL, model.ToLabel());
+    span->Add(toLabel, 0, wxALIGN_CENTER_VERTICAL);
+    auto* to = new wxTextCtrl(this, D::IDC_TO, wxString::FromUTF8(model.ToText()), wxDefaultPosition, wxSize(150, -1));
     span->Add(to);
-    // A zero time stands for a file without one: its field cannot be edited.
-    if (IsValid(model.start) && std::fabs(static_cast<DATE>(model.start)) < kHalfSecondDays)
-        from->Disable();
-    if (IsValid(model.end) && std::fabs(static_cast<DATE>(model.end)) < kHalfSecondDays)
-        to->Disable();
+    fromLabel->Enable(model.IsFromEnabled());
+    from->Enable(model.IsFromEnabled());
+    toLabel->Enable(model.IsToEnabled());
+    to->Enable(model.IsToEnabled());
 
+    auto addBox = [this](wxWindow* parent, wxSizer* sizer, const ExportBoxDef& b) {
+        auto* box = new wxCheckBox(parent, b.id, b.label);
+        box->SetValue(m_model.IsChecked(b.id));
+        box->Enable(m_model.IsEnabled(b.id));
+        sizer->Add(box, 0, wxALL, 2);
+    };
     auto* files = new wxStaticBoxSizer(wxHORIZONTAL, this, "Data files");
     wxBoxSizer* columns[2] = {new wxBoxSizer(wxVERTICAL), new wxBoxSizer(wxVERTICAL)};
-    for (const DataFileBox& b : BoxesOf(model.dialog)) {
-        auto* box = new wxCheckBox(files->GetStaticBox(), b.id, b.label);
-        box->SetValue((model.bits & b.bits) != 0);
-        columns[b.column]->Add(box, 0, wxALL, 2);
-    }
+    for (const ExportBoxDef& b : model.DataFileBoxes())
+        addBox(files->GetStaticBox(), columns[b.column], b);
     files->Add(columns[0], 1, wxALL, 4);
     files->Add(columns[1], 1, wxALL, 4);
 
     auto* options = new wxStaticBoxSizer(wxVERTICAL, this, "Options");
-    struct Option {
-        int id;
-        const char* label;
-        int value;
-    };
-    const Option switches[] = {
-        {IDC_VELOCITY_TIME, raw ? "I&nclude velocity time" : "Include velocit&y time", model.velocityTime},
-        {IDC_INTERPOLATION, raw ? "&Profile interpolation" : "Profile interpolatio&n", model.interpolation},
-        {IDC_ANALOG_SCALING, "Ana&log input scaling", model.analogScaling},
-        {IDC_RAW_PINGS, "&Raw pings", model.rawPings},
-    };
-    for (const Option& o : switches) {
-        auto* box = new wxCheckBox(options->GetStaticBox(), o.id, o.label);
-        box->SetValue(o.value != 0);
-        options->Add(box, 0, wxALL, 2);
-    }
+    for (const ExportBoxDef& b : model.OptionBoxes())
+        addBox(options->GetStaticBox(), options, b);
     auto* delimiter = new wxBoxSizer(wxHORIZONTAL);
     delimiter->Add(new wxStaticText(options->GetStaticBox(), wxID_ANY, "Deli&miter"), 0,
                    wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
-    delimiter->Add(new wxTextCtrl(options->GetStaticBox(), IDC_DELIMITER, wxString::FromUTF8(model.separator),
+    delimiter->Add(new wxTextCtrl(options->GetStaticBox(), D::IDC_DELIMITER, wxString::FromUTF8(model.m_strDelimiter),
                                   wxDefaultPosition, wxSize(40, -1)));
     options->Add(delimiter, 0, wxALL, 2);
 
     auto* destination = new wxStaticBoxSizer(wxHORIZONTAL, this, "Destination");
-    destination->Add(new wxTextCtrl(destination->GetStaticBox(), IDC_DESTINATION, wxString::FromUTF8(model.folder),
-                                    wxDefaultPosition, wxSize(320, -1)),
+    destination->Add(new wxTextCtrl(destination->GetStaticBox(), D::IDC_DESTINATION,
+                                    wxString::FromUTF8(model.m_strDestination), wxDefaultPosition, wxSize(320, -1)),
                      1, wxALL, 2);
-    destination->Add(new wxButton(destination->GetStaticBox(), IDC_BROWSE, "...", wxDefaultPosition, wxDefaultSize,
-                                         wxBU_EXACTFIT),
+    destination->Add(new wxButton(destination->GetStaticBox(), D::IDC_BROWSE, "...", wxDefaultPosition, wxDefaultSize,
+                                  wxBU_EXACTFIT),
                      0, wxALL, 2);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     auto* exportButton = new wxButton(this, wxID_OK, "Export");
     exportButton->SetDefault();
     buttons->Add(exportButton, 0, wxALL, 4);
+    buttons->Add(new wxStaticText(this, wxID_ANY, "&View file"), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 12);
+    m_viewFile = new wxChoice(this, D::IDC_VIEW_FILE, wxDefaultPosition, wxSize(180, -1));
+    buttons->Add(m_viewFile, 0, wxALL, 4);
+    buttons->Add(new wxButton(this, IDC_VIEW_FILE_OPEN, "Open"), 0, wxALL, 4);
+    buttons->AddStretchSpacer();
     buttons->Add(new wxButton(this, wxID_CANCEL, "Done"), 0, wxALL, 4);
 
     auto* middle = new wxBoxSizer(wxHORIZONTAL);
@@ -187,110 +116,92 @@ CExportDlgWx::CExportDlgWx(wxWindow* parent, CPelmiraGUIDoc& doc, const ExportDi
     top->Add(span, 0, wxALL, 8);
     top->Add(middle, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
     top->Add(destination, 0, wxEXPAND | wxALL, 8);
-    top->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 4);
+    top->Add(buttons, 0, wxEXPAND | wxALL, 4);
     SetSizerAndFit(top);
-
-    // What the instrument cannot give is disabled.
-    const int type = model.instrumentType;
-    if (raw) {
-        if (type == INSTRUMENT_TYPE_PROFILER || type == INSTRUMENT_TYPE_WAVE_PROFILER) {
-            Disable(IDC_DIAGNOSTICS, true);
-            Disable(IDC_RANGE, true);
-        } else if (type == INSTRUMENT_TYPE_LARGE_PROFILER) {
-            Disable(IDC_RANGE, true);
-            Disable(IDC_WAVE, true);
-            Disable(IDC_VELOCITY_TIME, false);
-            Disable(IDC_INTERPOLATION, true);
-            if (auto* diagnostics = wxDynamicCast(FindWindow(IDC_DIAGNOSTICS), wxCheckBox))
-                diagnostics->SetValue(false);
-        }
-    } else {
-        if (type == INSTRUMENT_TYPE_LARGE_PROFILER)
-            Disable(IDC_INTERPOLATION, true);
-        // Processed ensembles carry no velocity time.
-        Disable(IDC_VELOCITY_TIME, true);
-    }
-    Disable(IDC_RAW_PINGS, false);
+    ShowViewFiles();
 
     Bind(wxEVT_BUTTON, &CExportDlgWx::OnExport, this, wxID_OK);
-    Bind(wxEVT_BUTTON, &CExportDlgWx::OnBrowse, this, IDC_BROWSE);
+    Bind(wxEVT_BUTTON, &CExportDlgWx::OnBrowse, this, D::IDC_BROWSE);
+    Bind(wxEVT_CHECKBOX, &CExportDlgWx::OnAnalogScaling, this, D::IDC_ANALOG_SCALING);
+    Bind(wxEVT_CHOICE, &CExportDlgWx::OnViewFile, this, D::IDC_VIEW_FILE);
+    Bind(wxEVT_BUTTON, &CExportDlgWx::OnViewFileOpen, this, IDC_VIEW_FILE_OPEN);
 }
 
-bool CExportDlgWx::IsChecked(int id) const
+wxString CExportDlgWx::Text(int id) const
 {
-    auto* box = wxDynamicCast(FindWindow(id), wxCheckBox);
-    return box != nullptr && box->GetValue();
+    auto* t = wxDynamicCast(FindWindow(id), wxTextCtrl);
+    return t != nullptr ? t->GetValue() : wxString();
 }
 
-void CExportDlgWx::Disable(int id, bool clear)
+void CExportDlgWx::ReadBoxes()
 {
-    auto* box = wxDynamicCast(FindWindow(id), wxCheckBox);
-    if (box == nullptr)
-        return;
-    box->Disable();
-    if (clear)
-        box->SetValue(false);
+    for (auto boxes : {m_model.DataFileBoxes(), m_model.OptionBoxes()})
+        for (const ExportBoxDef& b : boxes)
+            if (auto* box = wxDynamicCast(FindWindow(b.id), wxCheckBox))
+                m_model.SetCheck(b.id, box->GetValue());
 }
 
-uint32_t CExportDlgWx::PackedBits() const
+uint32_t CExportDlgWx::PackedBits()
 {
-    uint32_t bits = 0;
-    for (const DataFileBox& b : BoxesOf(m_model.dialog))
-        if (IsChecked(b.id))
-            bits |= b.bits;
-    return bits;
+    ReadBoxes();
+    return m_model.PackOptions();
+}
+
+void CExportDlgWx::ShowViewFiles()
+{
+    m_viewFile->Clear();
+    for (const CExportDataDlg::ViewFileItem& item : m_model.ViewFiles())
+        m_viewFile->Append(wxString::FromUTF8(item.caption));
+    // Selected in code: nothing opens.
+    m_viewFile->SetSelection(m_model.m_nViewFileSel);
+    FindWindow(IDC_VIEW_FILE_OPEN)->Enable(!m_model.ViewFiles().empty());
 }
 
 void CExportDlgWx::OnExport(wxCommandEvent&)
 {
-    auto text = [this](int id) {
-        auto* t = wxDynamicCast(FindWindow(id), wxTextCtrl);
-        return t != nullptr ? t->GetValue() : wxString();
-    };
-    COleDateTime from, to;
-    bool refused = !ParseTime(text(IDC_FROM), from) || !ParseTime(text(IDC_TO), to);
-    if (!refused) {
-        // Two times within half a second of each other count as equal.
-        if (IsValid(from) && IsValid(to) && !(Days(from) < Days(to) - kHalfSecondDays))
-            refused = true;
-        if (IsValid(from) && IsValid(m_model.start) && Days(from) < Days(m_model.start))
-            refused = true;
-        if (IsValid(to) && IsValid(m_model.end) && Days(to) > Days(m_model.end))
-            refused = true;
-    }
-    if (refused) {
-        m_notices.Notice(kBadSpanText, NOTICE_ERROR);
-        return;
-    }
-    const uint32_t bits = PackedBits();
-    if (bits == 0)
-        return;
-    const bool raw = m_model.dialog == ExportDialogKind::Raw;
+    ReadBoxes();
     const wxBusyCursor wait;
-    // The result is not shown: the exports report their own failures. The dialog stays open.
-    m_doc.ExportData(from, to, text(IDC_DESTINATION).utf8_string(), IsChecked(IDC_VELOCITY_TIME) ? 1 : 0,
-                     IsChecked(IDC_INTERPOLATION) ? 1 : 0, IsChecked(IDC_RAW_PINGS) ? 1 : 0,
-                     IsChecked(IDC_ANALOG_SCALING) ? 1 : 0, text(IDC_DELIMITER).utf8_string(), bits,
-                     raw ? TRUE : FALSE, raw ? FALSE : TRUE);
+    if (m_model.OnOK(Text(D::IDC_FROM).utf8_string(), Text(D::IDC_TO).utf8_string(),
+                     Text(D::IDC_DELIMITER).utf8_string(), Text(D::IDC_DESTINATION).utf8_string()))
+        ShowViewFiles();
 }
 
 void CExportDlgWx::OnBrowse(wxCommandEvent&)
 {
-    auto* field = wxDynamicCast(FindWindow(IDC_DESTINATION), wxTextCtrl);
+    auto* field = wxDynamicCast(FindWindow(D::IDC_DESTINATION), wxTextCtrl);
     if (field == nullptr)
         return;
-    wxDirDialog chooser(this, "Destination", field->GetValue(), wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+    wxDirDialog chooser(this, "Save in folder", field->GetValue(), wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
     if (chooser.ShowModal() != wxID_OK)
         return;
-    wxString path = chooser.GetPath();
-    if (!path.EndsWith("/"))
-        path += "/";
-    field->ChangeValue(path);
+    m_model.SetChosenFolder(chooser.GetPath().utf8_string());
+    field->ChangeValue(wxString::FromUTF8(m_model.m_strDestination));
+}
+
+void CExportDlgWx::OnAnalogScaling(wxCommandEvent& event)
+{
+    WxAnalogScalingRunner runner(this, m_notices);
+    m_model.OnAnalogScaling(event.IsChecked(), runner);
+}
+
+void CExportDlgWx::OnViewFile(wxCommandEvent&)
+{
+    m_model.m_nViewFileSel = m_viewFile->GetSelection();
+    if (m_model.m_nViewFileSel >= 0)
+        m_model.OpenViewFile(static_cast<size_t>(m_model.m_nViewFileSel));
+}
+
+void CExportDlgWx::OnViewFileOpen(wxCommandEvent&)
+{
+    const int sel = m_viewFile->GetSelection();
+    if (sel >= 0)
+        m_model.OpenViewFile(static_cast<size_t>(sel));
 }
 
 void WxExportDialogRunner::Run(CPelmiraGUIDoc& doc, ExportDialogModel& model)
 {
-    CExportDlgWx dialog(m_parent, doc, model, m_notices);
+    const std::unique_ptr<CExportDataDlg> rules = CExportDataDlg::Create(doc, model, m_launcher, m_notices);
+    CExportDlgWx dialog(m_parent, *rules, m_notices);
     WxYesNoPrompt prompt(&dialog);
     const ScopedExportPrompt asking(doc, prompt);
     dialog.ShowModal();

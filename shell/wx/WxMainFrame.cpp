@@ -6,6 +6,7 @@
 #include "SettingsStore.h"
 #include "WindowPlacement.h"
 #include "WxExportDlg.h"
+#include "WxFathomixStartupDlg.h"
 #include "WxSettings.h"
 #include "WxTextProgressCtrl.h"
 #include "WxWorkspace.h"
@@ -458,12 +459,20 @@ void CMainFrameWnd::OnCommand(wxCommandEvent& event)
     case ID_FILE_EXPORT_RAW:
     case ID_FILE_EXPORT_PROCESSED:
         if (CPelmiraGUIDoc* doc = m_app.m_pWorkspaceDoc) {
-            WxExportDialogRunner runner(this, m_app.Notices());
+            WxExportDialogRunner runner(this, m_app.Notices(), m_app.Launcher());
             if (id == ID_FILE_EXPORT_RAW)
                 doc->ExportRawData(runner);
             else
                 doc->ExportProcessedData(runner);
         }
+        return;
+    case ID_FILE_DATA_VALIDATION: {
+        WxImportSettingsRunner runner(this, m_app.Notices());
+        m_app.OnFileDataValidation(runner);
+        return;
+    }
+    case ID_HELP_STARTUP_DIALOG:
+        RunStartupDialog(false);
         return;
     case ID_VIEW_TOOLBAR_STANDARD:
     case ID_VIEW_TOOLBAR_DATA: {
@@ -533,6 +542,17 @@ void CMainFrameWnd::SaveLayout()
     }
     m_settings.WriteString(settings::kNormalLayout, "Layout", m_mgr.SavePerspective().utf8_string());
     SaveWindowPlacement(this, m_settings);
+}
+
+void CMainFrameWnd::RunStartupDialog(bool onlyWhenEnabled)
+{
+    WxStartupDialogRunner runner(this);
+    const int next = onlyWhenEnabled ? m_app.RunStartupDialogIfEnabled(runner) : m_app.OnHelpStartupDialog(runner);
+    if (next == 0)
+        return;
+    wxCommandEvent command(wxEVT_MENU, ToWxId(next));
+    command.SetEventObject(this);
+    GetEventHandler()->ProcessEvent(command);
 }
 
 void CMainFrameWnd::OnClose(wxCloseEvent& event)

@@ -55,6 +55,9 @@ public:
 
     // Saves the toolbars, the layout and the window placement (the first part of closing).
     void SaveLayout();
+    // The start-up dialog (at start-up only when the user has not switched it off), then the
+    // command its choice runs.
+    void RunStartupDialog(bool onlyWhenEnabled);
 
 private:
     wxMenuBar* BuildMenuBar();

@@ -3,10 +3,12 @@
 // span it refuses.
 #include "ShellGuiFixture.h"
 
+#include "AnalogScalingDlg.h"
 #include "Commands.h"
 #include "ExportOptions.h"
 #include "PelmiraGUIDoc.h"
 #include "WxExportDlg.h"
+#include "../../tests/FakeLauncher.h"
 
 #include "CurrentRecordBuilder.h"
 #include "DataFileBuilder.h"
@@ -14,6 +16,7 @@
 #include "TempFile.h"
 
 #include <wx/checkbox.h>
+#include <wx/choice.h>
 #include <wx/modalhook.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
@@ -27,7 +30,7 @@ namespace {
 
 using namespace testsupport;
 namespace fs = std::filesystem;
-using D = CExportDlgWx;
+using D = CExportDataDlg;
 
 SYSTEMTIME At(int minutes) { return AddSeconds(MakeTime(2024, 5, 6, 10, 0, 0), minutes * 60); }
 
@@ -81,7 +84,8 @@ protected:
             explicit Runner(ExportDialogTest& t) : m_t(t) {}
             void Run(CPelmiraGUIDoc& d, ExportDialogModel& model) override
             {
-                CExportDlgWx dialog(nullptr, d, model, m_t.notices);
+                const auto rules = CExportDataDlg::Create(d, model, m_t.launcher, m_t.notices);
+                CExportDlgWx dialog(nullptr, *rules, m_t.notices);
                 m_t.dialog = &dialog;
                 wxTimer safety;
                 // A dialog that a broken test leaves open ends after a while instead of hanging.
@@ -118,6 +122,7 @@ protected:
     }
     wxCheckBox* Box(int id) { return wxDynamicCast(dialog->FindWindow(id), wxCheckBox); }
     wxTextCtrl* Text(int id) { return wxDynamicCast(dialog->FindWindow(id), wxTextCtrl); }
+    wxChoice* Choice(int id) { return wxDynamicCast(dialog->FindWindow(id), wxChoice); }
     void Click(int id)
     {
         wxCommandEvent event(wxEVT_BUTTON, id);
@@ -135,6 +140,7 @@ protected:
 
     fs::path folder;
     RecordingNoticeSink notices;
+    RecordingLauncher launcher;
     CPelmiraGUIDoc doc;
     CExportDlgWx* dialog = nullptr;
     std::vector<std::function<void()>> queue;
@@ -180,29 +186,122 @@ TEST_F(ExportDialogTest, RawDialogShowsTheDefaultsAndExportsWithoutClosing)
     EXPECT_TRUE(notices.texts.empty()) << notices.texts.front();
 }
 
+TEST_F(ExportDialogTest, ViewFileListHoldsTheWrittenFilesAndOpensThePickedOne)
+{
+    const std::string out = (folder / "out").string();
+    const int rc = Run(ExportDialogKind::Raw, {
+        [this] {
+            EXPECT_EQ(Choice(D::IDC_VIEW_FILE)->GetCount(), 0u);
+            Text(D::IDC_DESTINATION)->SetValue(wxString::FromUTF8((folder / "out").string()));
+            Box(D::IDC_SENSORS)->SetValue(true);
+            Click(wxID_OK);
+        },
+        [this, out] {
+            wxChoice* list = Choice(D::IDC_VIEW_FILE);
+            ASSERT_EQ(list->GetCount(), 3u);
+            EXPECT_EQ(list->GetString(0), "Header (.hdr)");
+            EXPECT_EQ(list->GetString(1), "Profile (.csv)");
+            EXPECT_EQ(list->GetString(2), "Sensor (.sen)");
+            EXPECT_EQ(list->GetSelection(), 0);
+            EXPECT_TRUE(launcher.files.empty()); // the selection made in code opens nothing
+            list->SetSelection(2);
+            wxCommandEvent pick(wxEVT_CHOICE, D::IDC_VIEW_FILE);
+            pick.SetEventObject(list);
+            pick.SetInt(2);
+            list->ProcessWindowEvent(pick);
+            // The item already shown opens through the button beside the list.
+            Click(CExportDlgWx::IDC_VIEW_FILE_OPEN);
+            EXPECT_EQ(launcher.files, (std::vector<std::string>{out + "/deploy.sen", out + "/deploy.sen"}));
+            Click(wxID_CANCEL);
+        },
+    });
+    EXPECT_EQ(rc, wxID_CANCEL);
+    EXPECT_TRUE(notices.texts.empty()) << notices.texts.front();
+}
+
+// Answers the analog-scaling dialog that box 1517 opens: OK with new values, or Cancel.
+class AnalogAnswer : public wxModalDialogHook {
+public:
+    bool ok = true;
+    std::vector<std::string> titles;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (dialog->GetTitle() != CAnalogScalingDlg::kCaption)
+            return wxID_NONE; // the export dialog itself shows
+        titles.push_back(dialog->GetTitle().utf8_string());
+        if (!ok)
+            return wxID_CANCEL;
+        dialog->TransferDataToWindow();
+        wxDynamicCast(dialog->FindWindow(CAnalogScalingDlg::IDC_VOLT_MAX1), wxTextCtrl)->SetValue("4.5");
+        wxDynamicCast(dialog->FindWindow(CAnalogScalingDlg::IDC_OFFSET2), wxTextCtrl)->SetValue("-1.25");
+        return dialog->TransferDataFromWindow() ? wxID_OK : wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+TEST_F(ExportDialogTest, AnalogBoxRunsTheScalingDialog)
+{
+    AnalogAnswer answer;
+    answer.Register();
+    doc.m_analogInput1.SetScaling(1, 0.5, 3, 0, 10, 0);
+    auto tick = [this](bool checked) {
+        Box(D::IDC_ANALOG_SCALING)->SetValue(checked);
+        wxCommandEvent click(wxEVT_CHECKBOX, D::IDC_ANALOG_SCALING);
+        click.SetEventObject(Box(D::IDC_ANALOG_SCALING));
+        click.SetInt(checked ? 1 : 0);
+        dialog->ProcessWindowEvent(click);
+    };
+    const int rc = Run(ExportDialogKind::Raw, {
+        [&] {
+            answer.ok = false;
+            tick(true);
+            EXPECT_EQ(doc.m_analogInput1.m_VoltMax, 3);
+            tick(false); // unticking opens nothing
+            answer.ok = true;
+            tick(true);
+            EXPECT_TRUE(Box(D::IDC_ANALOG_SCALING)->GetValue());
+            Click(wxID_CANCEL);
+        },
+    });
+    answer.Unregister();
+    EXPECT_EQ(rc, wxID_CANCEL);
+    EXPECT_EQ(answer.titles, (std::vector<std::string>{"Analog Inputs", "Analog Inputs"}));
+    EXPECT_EQ(doc.m_analogInput1.m_VoltMax, 4.5);
+    EXPECT_EQ(doc.m_analogInput1.m_VoltMin, 0.5);
+    EXPECT_EQ(doc.m_analogInput1.m_Conversion, 1);
+    EXPECT_EQ(doc.m_analogInput2.m_Offset, -1.25);
+}
+
 TEST_F(ExportDialogTest, SpanOutsideTheFileOrBackwardsIsRefused)
 {
     struct Case {
         const char* from;
         const char* to;
+        const char* notice;
     } cases[] = {
-        {"2024-05-06 10:02:00", "2024-05-06 10:01:00"}, // backwards
-        {"2024-05-06 10:01:00", "2024-05-06 10:01:00"}, // empty
-        {"2024-05-06 09:59:59", "2024-05-06 10:01:00"}, // before the first record
-        {"2024-05-06 10:00:00", "2024-05-06 10:02:01"}, // after the last record
-        {"yesterday", "2024-05-06 10:01:00"},           // not a time
+        {"2024-05-06 10:02:00", "2024-05-06 10:01:00", D::kBadSpanText}, // backwards
+        {"2024-05-06 10:01:00", "2024-05-06 10:01:00", D::kBadSpanText}, // empty
+        {"2024-05-06 09:59:59", "2024-05-06 10:01:00", D::kBadSpanText}, // before the first record
+        {"2024-05-06 10:00:00", "2024-05-06 10:02:01", D::kBadSpanText}, // after the last record
+        {"yesterday", "2024-05-06 10:01:00", D::kBadTimeText},           // not a time
+        {"2024-05-06 10:00:00", "2024-05-06 10:01", D::kBadTimeText},    // a time without seconds
     };
     std::vector<std::function<void()>> actions;
-    for (const Case& c : cases)
+    std::vector<std::string> expected;
+    for (const Case& c : cases) {
         actions.push_back([this, c] {
             Text(D::IDC_DESTINATION)->SetValue(wxString::FromUTF8((folder / "out").string()));
             Text(D::IDC_FROM)->SetValue(c.from);
             Text(D::IDC_TO)->SetValue(c.to);
             Click(wxID_OK);
         });
+        expected.push_back(c.notice);
+    }
     actions.push_back([this] { Click(wxID_CANCEL); });
     EXPECT_EQ(Run(ExportDialogKind::Raw, actions), wxID_CANCEL);
-    EXPECT_EQ(notices.texts, std::vector<std::string>(std::size(cases), CExportDlgWx::kBadSpanText));
+    EXPECT_EQ(notices.texts, expected);
     EXPECT_TRUE(OutFiles().empty());
 }
 
@@ -223,6 +322,23 @@ TEST_F(ExportDialogTest, ProcessedDialogPacksTheReportWithTheHeaderAndOffersNoVe
             Box(D::IDC_WAVE_PARAMETERS)->SetValue(false);
             Box(D::IDC_FOURIER)->SetValue(true);
             EXPECT_EQ(dialog->PackedBits(), EXPORT_HEADER | EXPORT_HEADER_REPORT | EXPORT_FOURIER_COEFFICIENTS);
+            Click(wxID_CANCEL);
+        },
+    });
+    EXPECT_EQ(rc, wxID_CANCEL);
+}
+
+TEST_F(ExportDialogTest, ProcessedDialogShowsTheProcessedFilesFirstAndLastTimes)
+{
+    const Bytes head = DataFileBuilder(SetupForKind(Kind::WaveProfiler, 60, 3600)).Data();
+    ASSERT_TRUE(doc.m_processedFileInfo.ReadHeader(head.data(), head.size()));
+    doc.m_processedFileInfo.m_CurrentInfo.m_WindowStart = CSystemTime(At(1));
+    doc.m_processedFileInfo.m_CurrentInfo.m_WindowStop = CSystemTime(At(2));
+    const int rc = Run(ExportDialogKind::Processed, {
+        [this] {
+            EXPECT_EQ(Text(D::IDC_FROM)->GetValue(), "2024-05-06 10:01:00");
+            EXPECT_EQ(Text(D::IDC_TO)->GetValue(), "2024-05-06 10:02:00");
+            EXPECT_TRUE(Text(D::IDC_FROM)->IsEnabled());
             Click(wxID_CANCEL);
         },
     });

@@ -12,6 +12,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export HOME=$work/home XDG_CONFIG_HOME=$work/config
 mkdir -p "$HOME"
+# A user who switched the start-up dialog off (brisel_startup_test.sh meets it).
+mkdir -p "$XDG_CONFIG_HOME/Halvane"
+printf '[StartupDlg]\nStartUp=1\n' >"$XDG_CONFIG_HOME/Halvane/Brisel.conf"
 conf=$XDG_CONFIG_HOME/Halvane/Brisel.conf
 title="Brisel - [Untitled1] - v1.17.11"
 

@@ -11,6 +11,9 @@ fi
 work=$(mktemp -d)
 export HOME=$work/home XDG_CONFIG_HOME=$work/config
 mkdir -p "$HOME"
+# A user who switched the start-up dialog off (brisel_startup_test.sh meets it).
+mkdir -p "$XDG_CONFIG_HOME/Halvane"
+printf '[StartupDlg]\nStartUp=1\n' >"$XDG_CONFIG_HOME/Halvane/Brisel.conf"
 # A desktop has a session bus for the file dialogs' settings; this virtual one keeps them in
 # memory instead of warning that it cannot reach one.
 export GSETTINGS_BACKEND=memory
@@ -80,10 +83,13 @@ dialog() {
   done
   fail "no dialog \"$pattern\" for keys $*"
 }
-# The dialogs: Export Raw Data, Export Processed Data, Open Workspace, Save Workspace As.
+# The dialogs: Export Raw Data, Export Processed Data, Data Validation, Open Workspace, Save
+# Workspace As, the start-up dialog.
 # "Ra&w" shares its letter with "Recent &Workspaces": the letter selects, Return chooses.
 dialog "Export Raw Data" alt+f w Return
 dialog "Export Processed Data" alt+f t
+dialog "Data validation" alt+f v
+dialog "Welcome to Brisel" alt+h d
 dialog "Open" ctrl+o
 dialog "Save As" alt+f a
 

@@ -1,0 +1,43 @@
+#include "WxLauncher.h"
+
+#include <wx/utils.h>
+
+#include <gio/gio.h>
+
+namespace {
+
+// Starts the default application for plain text on the file; false when the desktop names
+// none or it cannot be started.
+bool LaunchTextEditor(const std::string& path)
+{
+    GAppInfo* app = g_app_info_get_default_for_type("text/plain", FALSE);
+    if (app == nullptr)
+        return false;
+    GFile* file = g_file_new_for_path(path.c_str());
+    GList files{file, nullptr, nullptr};
+    GError* error = nullptr;
+    const gboolean started = g_app_info_launch(app, &files, nullptr, &error);
+    if (error != nullptr)
+        g_error_free(error);
+    g_object_unref(file);
+    g_object_unref(app);
+    return started != FALSE;
+}
+
+} // namespace
+
+bool WxLauncher::OpenFile(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    if (LaunchTextEditor(path))
+        return true;
+    return wxLaunchDefaultApplication(wxString::FromUTF8(path));
+}
+
+bool WxLauncher::OpenUrl(const std::string& url)
+{
+    if (url.empty())
+        return false;
+    return wxLaunchDefaultBrowser(wxString::FromUTF8(url));
+}

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# The start-up dialog of the real program: a first start (no settings) shows "Welcome to
+# Brisel" over the placed main window once the program runs; Cancel with the box ticked keeps
+# it coming, with the box cleared it no longer shows. Runs itself under Xvfb when there is no
+# display.
+set -euo pipefail
+brisel=$1
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-noreset -screen 0 1280x1024x24" "$0" "$@"
+fi
+
+work=$(mktemp -d)
+export HOME=$work/home XDG_CONFIG_HOME=$work/config GSETTINGS_BACKEND=memory
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0"
+mkdir -p "$HOME"
+conf=$XDG_CONFIG_HOME/Halvane/Brisel.conf
+openbox >/dev/null 2>&1 &
+wm=$!
+pid=
+cleanup() {
+  [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null || true
+  kill "$wm" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  cat "$work/stderr" 2>/dev/null || true
+  exit 1
+}
+
+# The id of the visible window whose name is exactly the text, waited for up to $2 tenths.
+wait_window() {
+  for _ in $(seq 1 "${2:-100}"); do
+    id=$(xdotool search --onlyvisible --name "^($1)\$" 2>/dev/null | head -n 1 || true)
+    if [ -n "$id" ]; then
+      echo "$id"
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+
+start() {
+  "$brisel" >>"$work/stdout" 2>>"$work/stderr" &
+  pid=$!
+  wait_window "Brisel - \[Untitled1\] - v1.17.11" >/dev/null || fail "no main window"
+}
+
+stop() {
+  kill -TERM "$pid"
+  status=0
+  wait "$pid" || status=$?
+  pid=
+  [ "$status" -eq 0 ] || fail "brisel ended with status $status"
+}
+
+# The dialog answered with keys ($@ before Escape).
+answer() {
+  dialog=$(wait_window "Welcome to Brisel") || fail "no start-up dialog"
+  sleep 0.5
+  xdotool windowactivate --sync "$dialog" 2>/dev/null || xdotool windowfocus --sync "$dialog"
+  for key in "$@" Escape; do
+    xdotool key "$key"
+    sleep 0.3
+  done
+  for _ in $(seq 1 50); do
+    xdotool search --onlyvisible --name "^Welcome to Brisel\$" >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  fail "the start-up dialog stayed open"
+}
+
+# First start: the dialog shows; Cancel with the box ticked stores StartUp=0.
+start
+answer
+stop
+grep -q '^StartUp=0$' "$conf" || fail "StartUp not stored as 0: $(cat "$conf")"
+
+# It shows again; the box cleared (its mnemonic) and Cancel store StartUp=1.
+start
+answer alt+s
+stop
+grep -q '^StartUp=1$' "$conf" || fail "StartUp not stored as 1: $(cat "$conf")"
+
+# Now the program starts without it.
+start
+if wait_window "Welcome to Brisel" 20 >/dev/null; then
+  fail "the start-up dialog showed although switched off"
+fi
+stop
+[ ! -s "$work/stderr" ] || fail "brisel wrote on stderr"
+echo "PASS"
