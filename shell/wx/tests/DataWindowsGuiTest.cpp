@@ -3,7 +3,9 @@
 #include "ShellGuiFixture.h"
 
 #include "ChartViewHost.h"
+#include "BurstTSDoc.h"
 #include "ContTSDoc.h"
+#include "DocFixtures.h"
 #include "CurrentRecordBuilder.h"
 #include "DataFileBuilder.h"
 #include "PEContourView.h"
@@ -19,31 +21,52 @@ using namespace childframe;
 
 namespace {
 
-SYSTEMTIME At(int64_t seconds) { return testsupport::AddSeconds(testsupport::MakeTime(2024, 5, 17, 10, 0, 0), seconds); }
-
 // A current profiler of 3 beams and 6 cells, a profile a minute for 40 minutes.
 testsupport::Bytes ProfilerFile()
 {
-    testsupport::ConfigSetup setup = testsupport::SetupForKind(testsupport::Kind::Profiler, 60, 3600);
-    setup.headBeams = 3;
-    setup.userWords[usercfg::BEAMS] = 3;
-    setup.userWords[usercfg::CELLS] = 6;
+    testsupport::ConfigSetup setup = doctest::ProfilerConfig(3, 6);
     setup.userWords[usercfg::CELL_SIZE] = 500;
-    setup.userWords[usercfg::COORDINATE_SYSTEM] = 2;
     testsupport::DataFileBuilder file(setup);
-    for (int k = 0; k < 40; ++k) {
-        testsupport::ProfileFields f;
-        f.id = REC_PROFILE;
-        f.clock = At(60 * k);
-        f.beams = 3;
-        f.cells = 6;
-        f.pressure = 10000;
-        f.velocity.assign(18, static_cast<int16_t>(100 + 5 * k));
-        for (int i = 0; i < 18; ++i) f.amplitude.push_back(static_cast<uint8_t>(40 + 10 * (i % 6)));
-        file.Add(testsupport::BuildProfile(f));
+    for (int k = 0; k < 40; ++k) file.Add(doctest::Profile(60 * k, 3, 6, static_cast<int16_t>(100 + 5 * k), 60));
+    return file.Data();
+}
+
+// A wave profiler's file: a profile every 600 s and a burst every hour, for three hours.
+testsupport::Bytes WaveAndProfileFile()
+{
+    testsupport::ConfigSetup setup = doctest::WaveProfilerConfig(false);
+    setup.userWords[usercfg::CELL_SIZE] = 500;
+    testsupport::DataFileBuilder file(setup);
+    for (int h = 0; h < 3; ++h) {
+        for (int k = 0; k < 6; ++k) {
+            testsupport::ProfileFields f;
+            f.id = REC_PROFILE_EXT;  // a wave profiler's current profile
+            f.clock = testsupport::AddSeconds(doctest::At(0), 3600 * h + 600 * k);
+            f.beams = 3;
+            f.cells = 5;
+            f.pressure = 10000;
+            f.velocity.assign(15, static_cast<int16_t>(100 + 10 * k));
+            f.amplitude.assign(15, 60);
+            file.Add(testsupport::BuildProfile(f));
+        }
+        for (const testsupport::Bytes& r : doctest::RawBurst(3600 * h + 30, h)) file.Add(r);
     }
     return file.Data();
 }
+
+// Writes the bytes as a file of the name in a folder of its own, removed at the end.
+struct DataFolder {
+    std::filesystem::path dir = testsupport::UniqueTempPath("-data");
+    DataFolder() { std::filesystem::create_directories(dir); }
+    ~DataFolder() { std::filesystem::remove_all(dir); }
+    std::string Write(const std::string& name, const testsupport::Bytes& bytes) const
+    {
+        const std::filesystem::path p = dir / name;
+        std::ofstream(p, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return p.string();
+    }
+};
 
 class DataWindowsGuiTest : public ShellGuiTest {
 protected:
@@ -64,14 +87,8 @@ protected:
 TEST_F(DataWindowsGuiTest, ARawProfileFileOpensInAContourWindow)
 {
     ASSERT_TRUE(Start());
-    const std::filesystem::path dir = testsupport::UniqueTempPath("-data");
-    std::filesystem::create_directories(dir);
-    const std::filesystem::path path = dir / "RUN.skq";
-    {
-        const testsupport::Bytes bytes = ProfilerFile();
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-    ASSERT_TRUE(theApp.LoadDataFile(path.string()));
+    DataFolder folder;
+    ASSERT_TRUE(theApp.LoadDataFile(folder.Write("RUN.skq", ProfilerFile())));
     PumpEvents();
     const std::vector<CDataWxDoc*> docs = DataDocs();
     ASSERT_EQ(docs.size(), 1u);
@@ -116,7 +133,44 @@ TEST_F(DataWindowsGuiTest, ARawProfileFileOpensInAContourWindow)
     theApp.CloseDataDocuments();
     PumpEvents();
     EXPECT_TRUE(DataDocs().empty());
-    std::filesystem::remove_all(dir);
+}
+
+TEST_F(DataWindowsGuiTest, AWaveProfilerFileOpensProfileAndWaveWindows)
+{
+    ASSERT_TRUE(Start());
+    DataFolder folder;
+    // The file's first and last times, as choosing the segment leaves them.
+    theApp.m_fileFirstTime = doctest::CAt(0);
+    theApp.m_fileLastTime = doctest::CAt(3 * 3600);
+    ASSERT_TRUE(theApp.LoadDataFile(folder.Write("WAVES.zmp", WaveAndProfileFile())));
+    PumpEvents();
+    const std::vector<CDataWxDoc*> docs = DataDocs();
+    EXPECT_TRUE(m_notices.texts.empty()) << (m_notices.texts.empty() ? "" : m_notices.texts[0]);
+    ASSERT_EQ(docs.size(), 2u);
+    CChildFrameWx* wave = nullptr;
+    for (CDataWxDoc* d : docs)
+        if (DocClassOf(d->Data()) == DOC_RAW_WAVE) wave = FrameOf(d);
+    ASSERT_NE(wave, nullptr);
+    // "Wave header", "Wave burst", the second "Wave spectrum" and "Dir spectrum".
+    for (size_t i = 0; i < Toolbars().size(); ++i)
+        EXPECT_EQ(wave->Manager().GetPane(wave->Toolbar(i)).IsShown(), i == 2 || i == 3 || i == 6 || i == 7) << i;
+    const char* titles[3] = {"Timeseries", "Energy spectrum", "Spectrum contour"};
+    for (int p = 0; p < 3; ++p) {
+        ASSERT_NE(wave->PaneHost(p), nullptr) << p;
+        EXPECT_EQ(wave->Manager().GetPane(wave->PaneHost(p)).caption, titles[p]);
+    }
+    // Next moves to the next burst and the burst pane follows.
+    auto* doc = static_cast<CBurstTSDoc*>(wave->ActiveDocument());
+    const int burst = doc->GetCurrentBurst();
+    wave->RouteCommand(ID_DATA_NEXT);
+    PumpEvents();
+    EXPECT_NE(doc->GetCurrentBurst(), burst);
+    // A pane command reaches the burst pane first (33031: the SNR axis of the burst view).
+    CPEView* burstPane = &wave->PaneHost(0)->GetView();
+    const int axes = burstPane->GetGraph() ? burstPane->GetGraph()->GetAxisCount() : -1;
+    EXPECT_TRUE(wave->RouteCommand(33031));
+    ASSERT_NE(burstPane->GetGraph(), nullptr);
+    EXPECT_NE(burstPane->GetGraph()->GetAxisCount(), axes);
 }
 
 } // namespace
