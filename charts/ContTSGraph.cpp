@@ -226,9 +226,7 @@ BOOL CContTSGraph::LoadData(CContTSDoc* doc)
     const double start = doc->GetStartTime().GetDateMs();
     const double end = doc->GetEndTime().GetDateMs();
 
-    m_dataIds.clear();
-    m_parameters.clear();
-    const int subsets = GetSubsetKeys(m_dataIds, m_parameters);
+    const int subsets = TakeSubsetKeys();
     if (subsets == 0)
         return FALSE;
 

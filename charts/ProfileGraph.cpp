@@ -84,9 +84,7 @@ BOOL CProfileGraph::LoadData(CContTSDoc* doc)
 {
     if (!doc)
         return FALSE;
-    m_dataIds.clear();
-    m_parameters.clear();
-    const int subsets = GetSubsetKeys(m_dataIds, m_parameters);
+    const int subsets = TakeSubsetKeys();
     if (subsets == 0)
         return FALSE;
     HCHART h = m_hChart;

@@ -7,6 +7,7 @@
 #include "ContTSDoc.h"
 #include "DocFixtures.h"
 #include "GraphData.h"
+#include "PaneFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -352,19 +353,7 @@ TEST(ContTSGraph, AStoredAxisGetsItsTypeBackFromItsLabels)
 
 // ---- loading ----
 
-// The current profiler of the fixtures (20 cells, the gap k = 4..6), loaded for [60, 600] s.
-struct LoadedDoc {
-    DocEnv env{CContTSDoc::kViewsPerFrame};
-    testsupport::TempFile file;
-    CContTSDoc doc;
-    explicit LoadedDoc(const Bytes& bytes = CurrentProfilerFile(), int64_t to = 600)
-        : file(bytes, ".zmp"), doc(env.Context())
-    {
-        CSystemTime from = CAt(60), end = CAt(to);
-        loaded = doc.LoadFile(file.PathString(), CAt(0), CAt(660), from, end, &env.progress);
-    }
-    BOOL loaded = FALSE;
-};
+using panetest::LoadedDoc;
 
 std::vector<double> Slice(const std::vector<double>& v, size_t first, size_t n)
 {

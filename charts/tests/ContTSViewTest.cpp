@@ -6,6 +6,7 @@
 #include "ContTSDoc.h"
 #include "DocFixtures.h"
 #include "GraphSection.h"
+#include "PaneFixtures.h"
 #include "QlConfRecords.h"
 
 #include <gtest/gtest.h>
@@ -59,18 +60,16 @@ testsupport::Bytes ProfilerFile(int cells, bool zCell)
 
 // A pane over a loaded document with a contour view beside it.
 struct Pane {
-    DocEnv env{CContTSDoc::kViewsPerFrame};
-    testsupport::TempFile file;
-    CContTSDoc doc;
+    panetest::LoadedDoc loadedDoc;
+    CContTSDoc& doc;
+    BOOL loaded;
     CPEView contour;
     CPEGraph* contourGraph;
     ScriptedRunner runner;
     CContTSView view;
-    BOOL loaded = FALSE;
-    explicit Pane(const testsupport::Bytes& bytes = CurrentProfilerFile()) : file(bytes, ".zmp"), doc(env.Context())
+    explicit Pane(const testsupport::Bytes& bytes = CurrentProfilerFile())
+        : loadedDoc(bytes), doc(loadedDoc.doc), loaded(loadedDoc.loaded)
     {
-        CSystemTime from = CAt(60), to = CAt(600);
-        loaded = doc.LoadFile(file.PathString(), CAt(0), CAt(660), from, to, &env.progress);
         contourGraph = contour.AddGraph([] { return std::make_unique<CPEGraph>(); });
         contourGraph->InitChart();
         view.SetDocument(&doc);

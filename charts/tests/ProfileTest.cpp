@@ -8,6 +8,7 @@
 #include "ContTSDoc.h"
 #include "DocFixtures.h"
 #include "GraphData.h"
+#include "PaneFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -154,21 +155,21 @@ TEST(ProfileGraph, WithoutMarksTheChartShowsNoProfileAndTheAxisStays)
 // ---- the pane over a document ----
 
 struct Pane {
-    DocEnv env{CContTSDoc::kViewsPerFrame};
-    testsupport::TempFile file;
-    CContTSDoc doc;
+    panetest::LoadedDoc loadedDoc;
+    CContTSDoc& doc;
+    BOOL loaded;
     CPEView contour;
     CPEGraph* contourGraph;
     CProfileView view;
-    BOOL loaded = FALSE;
     explicit Pane(bool depthAxis = false, bool downlooking = false)
-        : file(CurrentProfilerFile(), ".zmp"), doc(env.Context())
+        : loadedDoc(CurrentProfilerFile(),
+                    [&](CContTSDoc& d) {
+                        d.m_viewSettings.m_DepthAxis = depthAxis ? TRUE : FALSE;
+                        d.m_viewSettings.m_Downlooking = downlooking ? TRUE : FALSE;
+                        d.m_viewSettings.m_MountingDepth = 30.0;
+                    }),
+          doc(loadedDoc.doc), loaded(loadedDoc.loaded)
     {
-        doc.m_viewSettings.m_DepthAxis = depthAxis ? TRUE : FALSE;
-        doc.m_viewSettings.m_Downlooking = downlooking ? TRUE : FALSE;
-        doc.m_viewSettings.m_MountingDepth = 30.0;
-        CSystemTime from = CAt(60), to = CAt(600);
-        loaded = doc.LoadFile(file.PathString(), CAt(0), CAt(660), from, to, &env.progress);
         contourGraph = contour.AddGraph([] { return std::make_unique<CPEGraph>(); });
         contourGraph->InitChart();
         contourGraph->m_nQuantity = 17;
