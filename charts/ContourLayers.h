@@ -7,6 +7,7 @@
 
 #include "ChartEngine.h"
 #include "ContourData.h"
+#include "PEGraph.h"
 
 #include <string>
 #include <vector>
@@ -31,12 +32,14 @@ private:
 // the layer reserves beside the right axis labels.
 class CLegendWnd : public IChartLayer {
 public:
-    explicit CLegendWnd(const IChartLook& look) : m_look(look) {}
+    CLegendWnd(const IChartLook& look, HCHART chart) : m_look(look), m_hChart(chart) {}
     void Prepare(const ChartLayout& layout) override;
     void Paint(Canvas& canvas, const ChartLayout& layout) override;
+    double ReservedRightWidth(Canvas& canvas, const FontSpec& labelFont) override;
     // The bar's font: the chart's face, bold, at the label size.
     FontSpec BarFont(const ChartLayout& layout) const;
 
 private:
     const IChartLook& m_look;
+    HCHART m_hChart;  // the tick mask takes the chart's desk colour (2320)
 };

@@ -45,6 +45,12 @@ public:
     // Default colour range of a code; a code without one reads 0 .. 0.
     double DefaultZMin(int quantity) { return m_defaultZMin[quantity]; }
     double DefaultZMax(int quantity) { return m_defaultZMax[quantity]; }
+    // The colour range a quantity comes back with when it is shown again.
+    void SetDefaultZRange(int quantity, double min, double max)
+    {
+        m_defaultZMin[quantity] = min;
+        m_defaultZMax[quantity] = max;
+    }
 
 private:
     void SetDefaultRanges();

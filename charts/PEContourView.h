@@ -7,6 +7,7 @@
 // and prints.
 #pragma once
 
+#include "CairoCanvas.h"
 #include "ContourData.h"
 #include "ContourLayers.h"
 #include "DocumentShell.h"
@@ -14,6 +15,7 @@
 #include "PEExportDlg.h"
 #include "PEView.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,6 +55,8 @@ public:
     static int QuantityFromCommand(int id);
 
     void SetOutputHost(IContourOutputHost* host) { m_pOutput = host; }
+    // Whether Shift is held at a click (the window system's key state; tests fake it).
+    void SetShiftState(std::function<bool()> shiftDown) { m_shiftDown = std::move(shiftDown); }
 
     // CView and CPEView slots.
     void OnInitialUpdate() override;
@@ -87,18 +91,23 @@ public:
     ChartRect ContourClientRect() const;
     // After a size, zoom or scale change: rebuild the chart and fill the grid for it.
     void RefreshContour();
-    void OnSize(int cx, int cy);
+    void OnSize(int cx, int cy) override;
 
-    // Output: the picture of the view at its client size.
-    std::vector<uint8_t> RenderPng() const;
-    std::vector<uint8_t> RenderSvg() const;
+    // Output: the picture of the view at its client size (the grid filled first when the view
+    // never painted). Empty when it cannot be drawn.
+    std::vector<uint8_t> RenderPng();
+    std::vector<uint8_t> RenderSvg();
+    // Puts the picture on the clipboard: formats 0 and 1 as SVG and PNG, 2 as PNG. False, with
+    // the clipboard as it was, when nothing could be drawn.
     bool CopyToClipboard(int format);
-    // Draws the view on a printer page of pageW x pageH device pixels of pixelsPerMmX/Y, with
-    // the device's unprintable offsets; the picture keeps its aspect inside the margins.
-    void RenderPrintPage(Canvas& page, double pixelsPerMmX, double pixelsPerMmY, double offsetX, double offsetY);
-    // Where the view lies on such a page.
+    // Draws the view on a printer page of device pixels (pixelsPerMm of the device, its
+    // unprintable offsets in device pixels): the picture keeps its aspect inside the margins,
+    // its origin at (margin x, margin y).
+    void RenderPrintPage(CairoCanvas& page, double pixelsPerMmX, double pixelsPerMmY, double offsetX,
+                         double offsetY);
     CanvasRect PrintPlacement(double pageW, double pageH, double pixelsPerMmX, double pixelsPerMmY, double offsetX,
                               double offsetY) const;
+    // Half an inch less the printer's unprintable offset, at least 0.
     static int PrintMargin(double pixelsPerMm, double physicalOffset);
 
     // State the frame and its panes read.
@@ -142,4 +151,5 @@ private:
     int m_nPendingTimeMark = -1;
     int m_nFills = 0;
     IContourOutputHost* m_pOutput = nullptr;
+    std::function<bool()> m_shiftDown;
 };

@@ -96,7 +96,7 @@ public:
 
     // Window messages.
     int OnCreate() { return 0; }
-    void OnSize(int cx, int cy);
+    virtual void OnSize(int cx, int cy);
     bool OnEraseBkgnd();
     void OnDestroy();
     // The notification dispatch (the WM_COMMAND override): wParam = code << 16 | control id.

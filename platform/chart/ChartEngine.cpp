@@ -336,7 +336,7 @@ void Layout(ChartObject* c)
         double AverageCharWidth(const FontSpec& f) override { return inner.AverageCharWidth(f); }
         void Image(const CanvasRect&, int, int, const std::vector<uint8_t>&) override {}
     } s(canvas, w, hgt);
-    c->layout = ComputeLayout(c->model, s, 1.0, &c->layout.ranges);
+    c->layout = ComputeLayout(c->model, s, 1.0, &c->layout.ranges, &c->layers);
     ChartModel& m = c->model;
     const ChartRect plot = ToRect(c->layout.plot);
     PropValue& pv = m.Slot(kPlotRect, PropType::Record);
@@ -1048,6 +1048,9 @@ int ChartMouseUp(HCHART h, int x, int y, int button)
             SetRecord(h, kHotSpot, &hs);
             Notify(c, chartcode::kHotSpot);
             if (!Get(h)) return 1;
+        } else {
+            // A click beside every hot spot must not find the last one still there.
+            SetRecord(h, kHotSpot, &hs);
         }
         Notify(c, chartcode::kClick);
         return 1;
@@ -1159,7 +1162,7 @@ int ChartRenderTo(HCHART h, Canvas& canvas, double scale)
     ChartObject* c = Get(h);
     if (!c || !(scale > 0) || !std::isfinite(scale)) return 0;
     // Unchanged data since the last rebuild: what it read from them is reused.
-    ChartLayout L = ComputeLayout(c->model, canvas, scale, &c->layout.ranges);
+    ChartLayout L = ComputeLayout(c->model, canvas, scale, &c->layout.ranges, &c->layers);
     c->layout.ranges = L.ranges;
     for (ChartLayerEntry& e : c->layers)
         if (e.layer) e.layer->Prepare(L);
@@ -1236,6 +1239,15 @@ CanvasRect ChartPrintPlacement(double pageW, double pageH, double margin, double
     const double k = std::min(aw / chartW, ah / chartH);
     const double w = chartW * k, hgt = chartH * k;
     return {margin + (aw - w) / 2, margin + (ah - hgt) / 2, w, hgt};
+}
+
+CanvasRect ChartPrintPlacement(double pageW, double pageH, double marginX, double marginY, double chartW,
+                               double chartH)
+{
+    const double aw = std::max(1.0, pageW - 2 * marginX), ah = std::max(1.0, pageH - 2 * marginY);
+    if (!(chartW > 0) || !(chartH > 0)) return {marginX, marginY, aw, ah};
+    const double k = std::min(aw / chartW, ah / chartH);
+    return {marginX, marginY, chartW * k, chartH * k};
 }
 
 std::vector<uint8_t> ChartRenderPrintPdf(HCHART h)

@@ -447,7 +447,8 @@ std::shared_ptr<const DataSummary> SummariseData(const ChartModel& m)
     return out;
 }
 
-ChartLayout ComputeLayout(const ChartModel& m, Canvas& canvas, double scale, const DataRanges* reuse)
+ChartLayout ComputeLayout(const ChartModel& m, Canvas& canvas, double scale, const DataRanges* reuse,
+                          const std::vector<ChartLayerEntry>* layers)
 {
     ChartLayout L;
     L.width = canvas.Width();
@@ -460,6 +461,9 @@ ChartLayout ComputeLayout(const ChartModel& m, Canvas& canvas, double scale, con
     const FontSpec subFont = Font(m, kFaceSub, 11, s);
     L.charWidth = canvas.AverageCharWidth(labelFont);
     const double lh = canvas.MeasureText("Xg", labelFont).height;
+    if (layers)
+        for (const ChartLayerEntry& e : *layers)
+            if (e.layer) L.reservedRight = std::max(L.reservedRight, std::max(0.0, e.layer->ReservedRightWidth(canvas, labelFont)));
 
     const int subsets = SubsetCount(m);
 
@@ -551,7 +555,7 @@ ChartLayout ComputeLayout(const ChartModel& m, Canvas& canvas, double scale, con
         }
     }
     const double left = 6 * s + tickW + 6 * s + (anyLeftLabel ? lh + 4 * s : 0);
-    const double right = anyRight ? 6 * s + rtickW + 6 * s + (anyRightLabel ? lh + 4 * s : 0) : 16 * s;
+    const double right = (anyRight ? 6 * s + rtickW + 6 * s + (anyRightLabel ? lh + 4 * s : 0) : 16 * s) + L.reservedRight;
     double bottom = 6 * s + lh + 4 * s + (m.GetText(kXLabel).empty() ? 0 : lh + 2 * s);
     const std::vector<int> legend = LegendSubsets(m);
     if (!legend.empty()) bottom += lh + 6 * s;
@@ -1043,7 +1047,8 @@ void RenderChart(const ChartModel& m, const ChartLayout& L, Canvas& c, const std
             if (!rl.empty()) {
                 FontSpec rot = P.labelFont;
                 rot.angle = 90;
-                c.Text(L.width - 4 * s - lh, a.rect.y + a.rect.h / 2, rl, rot, text, HAlign::Centre, VAlign::Top);
+                c.Text(L.width - L.reservedRight - 4 * s - lh, a.rect.y + a.rect.h / 2, rl, rot, text, HAlign::Centre,
+                       VAlign::Top);
             }
         }
     }

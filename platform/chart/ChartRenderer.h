@@ -91,6 +91,8 @@ struct ChartLayout {
     ScaleRange z;
     std::vector<AxisLayout> axes;
     double charWidth = 0.0;
+    // The width the layers keep free at the right edge, right of the right-axis labels.
+    double reservedRight = 0.0;
 };
 
 // A paint hook: Prepare runs after layout and before drawing; Paint draws on the surface in hand.
@@ -98,6 +100,9 @@ class IChartLayer {
 public:
     virtual ~IChartLayer() = default;
     virtual void Prepare(const ChartLayout&) {}
+    // The width the layer keeps for itself at the chart's right edge (the layout moves the plot
+    // and the right-axis labels left of it); labelFont is the axis labels' font at the scale.
+    virtual double ReservedRightWidth(Canvas&, const FontSpec& /*labelFont*/) { return 0.0; }
     virtual void Paint(Canvas& canvas, const ChartLayout& layout) = 0;
 };
 
@@ -155,7 +160,9 @@ bool PointXY(const ChartModel& m, int subset, int point, double& x, double& y);
 std::shared_ptr<const DataSummary> SummariseData(const ChartModel& m);
 // reuse: the ranges of an earlier layout, taken when read at the model's data generation;
 // else (or nullptr) the data are read.
-ChartLayout ComputeLayout(const ChartModel& m, Canvas& canvas, double scale, const DataRanges* reuse = nullptr);
+// layers: the chart's layers, asked for the right width they keep free.
+ChartLayout ComputeLayout(const ChartModel& m, Canvas& canvas, double scale, const DataRanges* reuse = nullptr,
+                          const std::vector<ChartLayerEntry>* layers = nullptr);
 void RenderChart(const ChartModel& m, const ChartLayout& layout, Canvas& canvas,
                  const std::vector<ChartLayerEntry>& layers);
 

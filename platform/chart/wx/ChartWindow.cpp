@@ -224,16 +224,21 @@ void ChartWindow::Print(HCHART)
     printer.Print(this, &printout, true);
 }
 
+std::unique_ptr<wxGraphicsContext> CairoContextOf(wxDC& dc)
+{
+    wxGraphicsRenderer* renderer = wxGraphicsRenderer::GetCairoRenderer();
+    if (!renderer) return nullptr;
+    std::unique_ptr<wxGraphicsContext> gc;
+    if (auto* printerDC = dynamic_cast<wxPrinterDC*>(&dc)) gc.reset(renderer->CreateContext(*printerDC));
+    else if (auto* memoryDC = dynamic_cast<wxMemoryDC*>(&dc)) gc.reset(renderer->CreateContext(*memoryDC));
+    return gc;
+}
+
 bool ChartPrintout::OnPrintPage(int page)
 {
     wxDC* dc = GetDC();
     if (page != 1 || !dc || !ChartIsChart(m_chart)) return false;
-    wxGraphicsRenderer* renderer = wxGraphicsRenderer::GetCairoRenderer();
-    if (!renderer) return false;
-    // A printer's page, or an image (print previews and tests).
-    std::unique_ptr<wxGraphicsContext> gc;
-    if (auto* printerDC = dynamic_cast<wxPrinterDC*>(dc)) gc.reset(renderer->CreateContext(*printerDC));
-    else if (auto* memoryDC = dynamic_cast<wxMemoryDC*>(dc)) gc.reset(renderer->CreateContext(*memoryDC));
+    std::unique_ptr<wxGraphicsContext> gc = CairoContextOf(*dc);
     if (!gc) return false;
     auto* cr = static_cast<cairo_t*>(gc->GetNativeContext());
     if (!cr) return false;

@@ -6,6 +6,7 @@
 
 #include "ChartEngine.h"
 
+#include <wx/graphics.h>
 #include <wx/menu.h>
 #include <wx/print.h>
 #include <wx/window.h>
@@ -55,6 +56,10 @@ private:
     wxPoint m_dragStart, m_dragNow;
     std::vector<ChartMenuItem> m_menuItems;
 };
+
+// A cairo graphics context over a printer's page or an image (print previews and tests); null
+// for any other DC. The context's native handle is the cairo_t to draw on.
+std::unique_ptr<wxGraphicsContext> CairoContextOf(wxDC& dc);
 
 // Prints a chart on one page with the chart's aspect kept inside the margins.
 class ChartPrintout : public wxPrintout {

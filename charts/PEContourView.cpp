@@ -1,0 +1,614 @@
+#include "PEContourView.h"
+
+#include "BurstTSDoc.h"
+#include "Checked.h"
+#include "ContTSDoc.h"
+#include "ContourLayout.h"
+#include "FileInfo.h"
+#include "OleDateTime.h"
+#include "StrFormat.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace chartprop;
+
+namespace {
+
+struct CommandQuantity {
+    int id;
+    int quantity;
+};
+constexpr CommandQuantity kCommandQuantities[] = {
+    {33002, 0},   {33003, 1},   {33004, 2},   {33005, 3},   {33006, 4},   {33007, 5},   {33008, 7},
+    {33009, 6},   {33010, 8},   {33011, 9},   {33012, 10},  {33013, -1},  {33014, 17},  {33015, 18},
+    {33016, 19},  {33017, -1},  {33018, 21},  {33019, -1},  {33020, -1},  {33021, -1},  {33022, -1},
+    {33023, -1},  {33042, 230}, {33043, 231}, {33044, 235}, {33045, 236},
+};
+
+bool IsQuantityCommand(int id)
+{
+    return (id >= CPEContourView::ID_CONTOUR_SPEED && id <= CPEContourView::ID_CONTOUR_CORR_AVERAGE) ||
+           (id >= CPEContourView::ID_SPECTRUM_ENERGY && id <= CPEContourView::ID_SPECTRUM_SPREAD);
+}
+
+// Half away from zero, as the read-out's column and row are rounded.
+int NearestIndex(double v)
+{
+    if (!std::isfinite(v)) return -1;
+    return CheckedFloatToInt<int>(std::clamp(std::round(v), -2.0e9, 2.0e9));
+}
+
+constexpr int kMarkColour = CAnnotations::kLeastUsedColour;
+constexpr uint32_t kWaveMarkColour = 0xFF00FFFFu;
+
+} // namespace
+
+CPEContourView::CPEContourView(INoticeSink* notices, const IChartLook* look) : CPEView(notices, look) {}
+
+CPEContourView::~CPEContourView()
+{
+    RemoveLayers();
+    OnDestroy();
+}
+
+int CPEContourView::QuantityFromCommand(int id)
+{
+    for (const CommandQuantity& c : kCommandQuantities)
+        if (c.id == id) return c.quantity;
+    return -1;
+}
+
+CContTSDoc* CPEContourView::ProfileDocument() const { return dynamic_cast<CContTSDoc*>(GetDocument()); }
+CBurstTSProcDoc* CPEContourView::WaveDocument() const { return dynamic_cast<CBurstTSProcDoc*>(GetDocument()); }
+
+CPEContourGraph* CPEContourView::GetContourGraph() { return dynamic_cast<CPEContourGraph*>(GetGraph()); }
+
+// ---- Creation ----
+
+void CPEContourView::CreateLayers(CPEGraph* graph)
+{
+    RemoveLayers();
+    if (!graph) return;
+    m_contourWnd = std::make_unique<CContourWnd>(*this);
+    m_legendWnd = std::make_unique<CLegendWnd>(*m_pLook, graph->m_hChart);
+    m_hLayerChart = graph->m_hChart;
+    ChartAddLayer(m_hLayerChart, m_contourWnd.get(), LayerPosition::InPlot);
+    ChartAddLayer(m_hLayerChart, m_legendWnd.get(), LayerPosition::OnTop);
+}
+
+void CPEContourView::RemoveLayers()
+{
+    if (m_hLayerChart) {
+        ChartRemoveLayer(m_hLayerChart, m_contourWnd.get());
+        ChartRemoveLayer(m_hLayerChart, m_legendWnd.get());
+        m_hLayerChart = nullptr;
+    }
+    m_contourWnd.reset();
+    m_legendWnd.reset();
+}
+
+void CPEContourView::OnInitialUpdate()
+{
+    if (IsLoadingWorkspace()) return;
+    CreateContourGraph();
+}
+
+void CPEContourView::CreateContourGraph()
+{
+    CPEGraph* g = AddGraph([] { return std::make_unique<CPEContourGraph>(); });
+    if (!g) return;
+    CreateLayers(g);
+    auto* cg = static_cast<CPEContourGraph*>(g);
+    cg->InitChart();
+    cg->SetQuantity(WaveDocument() ? 230 : 0);
+    cg->SetXScale(1, 3, 32000.0, 32001.0);
+    cg->SetYScale(1, 3, 0.0, -40.0);
+    cg->Rebuild();
+}
+
+// ---- Updates ----
+
+double CPEContourView::WaveEndFrequency(int quantity) const
+{
+    CBurstTSProcDoc* wave = WaveDocument();
+    if (!wave) return 0.0;
+    const CWaveProcParam* p = wave->WorkspaceWaveProcParam();
+    if (!p) return 0.0;
+    double end = GetWaveEndFrequency(*p);
+    if ((quantity == 235 || quantity == 236) && GetWaveMethod(*p) == 4) end /= 2.0;
+    if (CFileInfo* info = wave->GetFileInfo()) end = std::min(end, info->m_Config.GetNyquistFrequency());
+    return end;
+}
+
+void CPEContourView::PostSyncRange()
+{
+    PostToFrame(WM_SYNC_GRAPH_SCALE, 2, 0, {m_dSyncXMin, m_dSyncXMax, m_dSyncYMin, m_dSyncYMax});
+}
+
+void CPEContourView::OnUpdate(CPEView*, int hint, void*)
+{
+    if (hint == 0) return;
+    CBurstTSProcDoc* wave = WaveDocument();
+    CContTSDoc* profile = ProfileDocument();
+    if (!wave && !profile) return;
+    Reading reading(*this);
+    CPEContourGraph* g = GetContourGraph();
+    if (wave) {
+        m_contourData.SetTimeAxis(wave->GetStartTime(), wave->GetEndTime(), wave->GetBurstInterval());
+        const CWaveProcParam* p = wave->WorkspaceWaveProcParam();
+        if (p)
+            m_contourData.SetLinearAxis(GetWaveStartFrequency(*p), WaveEndFrequency(g ? g->GetQuantity() : 230),
+                                        GetWaveFrequencyStep(*p));
+    } else {
+        m_contourData.SetTimeAxis(profile->GetStartTime(), profile->GetEndTime(), profile->GetAveragingInterval());
+        m_contourData.SetCellAxis(profile->GetBlankingDistance(), profile->GetCellSize(), profile->GetMountingDepth(),
+                                  profile->GetNumberOfCells(), profile->IsZCellLayout() != FALSE,
+                                  profile->IsDownlooking(), profile->IsDepthAxis());
+    }
+    const double t0 = m_contourData.GetTimeAxisStart(), t1 = m_contourData.GetTimeAxisEnd();
+    const double r0 = m_contourData.GetRangeAxisLower(), r1 = m_contourData.GetRangeAxisUpper();
+    if (g) {
+        g->SetXLimits(t0, t1);
+        g->SetYLimits(r0, r1);
+        m_contourData.SetZRange(g->m_dRightMin, g->m_dRightMax);
+        g->SetXScale(1, 3, t0, t1);
+        g->SetYScale(1, 3, r0, r1);
+        double zMin = 0.0, zMax = 0.0;
+        m_contourData.GetZRange(&zMin, &zMax);
+        g->SetRightYScale(1, 3, zMin, zMax);
+    }
+    m_dSyncXMin = t0;
+    m_dSyncXMax = t1;
+    m_dSyncYMin = r0;
+    m_dSyncYMax = r1;
+    PostSyncRange();
+    if (!g) return;
+
+    if (hint == 2) {
+        m_bExportDataLoaded = true;
+        if (wave) g->LoadSpectrumData(wave);
+        else g->LoadProfileData(profile);
+        m_bRescalePending = false;
+        return;
+    }
+    if (wave) {
+        g->SetFrameData(static_cast<int>(std::clamp<int64_t>(wave->GetExpectedBurstCount(), 0, INT32_MAX)),
+                        wave->GetBurstIntervalDays(), wave->GetStartTime().GetDateMs(), "Frequency (Hz)", false,
+                        nullptr);
+    } else {
+        const CGraphData& series = profile->GetGraphData();
+        const double* times = nullptr;
+        const float* values = nullptr;
+        series.GetSeries(0, 0, &times, &values);
+        g->SetFrameData(series.GetCount(), profile->GetAveragingIntervalDays(), profile->GetStartTime().GetDateMs(),
+                        profile->IsDepthAxis() ? "Depth (m)" : "Distance (m)", profile->IsDownlooking(),
+                        series.GetCount() > 0 ? times : nullptr);
+    }
+    m_bRescalePending = true;
+    RefreshContour();
+}
+
+// ---- The grid ----
+
+ChartRect CPEContourView::ContourClientRect() const
+{
+    ChartRect plot{};
+    if (CPEGraph* g = const_cast<CPEContourView*>(this)->GetGraph()) ChartGetArray(g->m_hChart, kPlotRect, &plot);
+    // The cells start one pixel inside the frame's left and top lines.
+    return {0, 0, std::max(0, plot.right - (plot.left + 1)), std::max(0, plot.bottom - (plot.top + 1))};
+}
+
+BOOL CPEContourView::PrepareContour()
+{
+    CPEContourGraph* g = GetContourGraph();
+    if (!g) return FALSE;
+    m_bShowCells = true;
+    const ChartRect window = m_client;
+    double xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+    g->GetVisibleRange(xMin, xMax, yMin, yMax);
+    if (m_bExportDataLoaded) {
+        const double half = m_contourData.GetIntervalDays() / 2.0;
+        xMin -= half;
+        xMax += half;
+    }
+    m_contourData.SetVisibleTime(xMin, xMax);
+    m_contourData.SetVisibleRange(yMin, yMax);
+    const double columns = m_contourData.GetVisibleColumns(), rows = m_contourData.GetVisibleRows();
+    const ChartRect client = ContourClientRect();
+    const ChartRect& lastPlot = m_contourData.GetPlotRect();
+    const bool samePlot = lastPlot.right == client.right && lastPlot.bottom == client.bottom;
+    if (columns == m_dLastVisibleColumns && rows == m_dLastVisibleRows && window.right == m_rcLastWindow.right &&
+        window.bottom == m_rcLastWindow.bottom && samePlot && !m_bRescalePending && m_contourData.IsFilled())
+        return TRUE;
+    m_dLastVisibleColumns = columns;
+    m_dLastVisibleRows = rows;
+    m_rcLastWindow = window;
+    if (!m_contourData.SetPlotRect(&client)) return FALSE;
+
+    Reading reading(*this);
+    CBurstTSProcDoc* wave = WaveDocument();
+    CContTSDoc* profile = ProfileDocument();
+    const int quantity = g->GetQuantity();
+    IDocumentShell* shell = GetDocument() ? GetDocument()->Context().shell : nullptr;
+    ++m_nFills;
+    if (wave) {
+        if (shell) shell->BeginProgress("Reading processed wave data...  ");
+        m_contourData.Fill([&](const ContourFillRequest& r) {
+            return wave->BuildSpectrogram(quantity, r.firstRow, r.lastRow, r.firstTime, r.lastTime,
+                                          r.columnsPerGridColumn, r.rowsPerGridRow, r.times, r.values, r.rowStride);
+        });
+    } else if (profile) {
+        const CGraphData& series = profile->GetGraphData();
+        if (series.GetCount() == 0) return FALSE;
+        if (shell)
+            shell->BeginProgress(dynamic_cast<CContTSProcDoc*>(profile) ? "Reading processed profile data...  "
+                                                                         : "Reading raw profile data...  ");
+        m_contourData.Fill([&](const ContourFillRequest& r) {
+            return series.GetGrid(quantity, r.firstRow, r.lastRow, r.firstTime, r.lastTime, r.columnsPerGridColumn,
+                                  r.rowsPerGridRow, r.times, r.values, r.rowStride);
+        });
+    } else {
+        return FALSE;
+    }
+    if (shell) shell->EndProgress();
+
+    if (m_bRescalePending) {
+        m_bRescalePending = false;
+        if (!m_bZoomJustEnded) {
+            m_bShowCells = false;
+            double lo = 0.0, hi = 0.0;
+            // A grid without values keeps the colour scale it has.
+            if (m_contourData.GetDataRange(&lo, &hi)) {
+                g->SetZDataRange(lo, hi);
+                m_contourData.SetZRange(lo, hi);
+                if (g->m_nRightType == 3) {
+                    g->SetRightYScale(1, 3, lo, hi);
+                    g->Rebuild();
+                }
+            }
+            m_bShowCells = true;
+        }
+    }
+    return TRUE;
+}
+
+void CPEContourView::RefreshContour()
+{
+    CPEGraph* g = GetGraph();
+    if (!g) return;
+    ChartRebuild(g->m_hChart);
+    PrepareContour();
+    // A new colour scale can widen the right-axis labels and so narrow the plot: fit again.
+    const ChartRect client = ContourClientRect(), fitted = m_contourData.GetPlotRect();
+    if (client.right != fitted.right || client.bottom != fitted.bottom) PrepareContour();
+    g->Redraw();
+}
+
+void CPEContourView::OnSize(int cx, int cy)
+{
+    CPEView::OnSize(cx, cy);
+    if (CPEGraph* g = GetGraph()) {
+        g->Move(0, 0, cx, cy);
+        RefreshContour();
+    }
+}
+
+// ---- Quantities ----
+
+void CPEContourView::ShowQuantity(int quantity)
+{
+    CPEContourGraph* g = GetContourGraph();
+    if (!g) return;
+    if (g->GetQuantity() >= 0) {
+        double lo = 0.0, hi = 0.0;
+        m_contourData.GetZRange(&lo, &hi);
+        g->SetDefaultZRange(g->GetQuantity(), lo, hi);
+    }
+    g->SetQuantity(quantity);
+    m_bRescalePending = true;
+    m_contourData.SetZRange(g->m_dRightMin, g->m_dRightMax);
+    double zMin = 0.0, zMax = 0.0;
+    m_contourData.GetZRange(&zMin, &zMax);
+    g->SetRightYScale(1, 3, zMin, zMax);
+    if (CBurstTSProcDoc* wave = WaveDocument()) {
+        if (const CWaveProcParam* p = wave->WorkspaceWaveProcParam()) {
+            m_contourData.SetLinearAxis(GetWaveStartFrequency(*p), WaveEndFrequency(quantity),
+                                        GetWaveFrequencyStep(*p));
+            g->SetYScale(1, 3, m_contourData.GetRangeAxisLower(), m_contourData.GetRangeAxisUpper());
+        }
+    }
+    if (m_bZoomed) OnChartZoomIn(g);
+    g->Rebuild();
+    RefreshContour();
+}
+
+void CPEContourView::OnQuantityCommand(int id)
+{
+    ShowQuantity(QuantityFromCommand(id));
+    PostToFrame(WM_REFRESH_PROFILE_PANE);
+}
+
+bool CPEContourView::IsQuantityCommandChecked(int id) const
+{
+    const CPEGraph* g = const_cast<CPEContourView*>(this)->GetGraph();
+    return g && IsQuantityCommand(id) && QuantityFromCommand(id) == g->GetQuantity() && g->GetQuantity() != -1;
+}
+
+bool CPEContourView::OnViewCommand(int id)
+{
+    if (IsQuantityCommand(id)) {
+        OnQuantityCommand(id);
+        return true;
+    }
+    if (id == ID_WINDOW_REFRESH) {
+        OnUpdate(nullptr, 1, nullptr);
+        return true;
+    }
+    if (id == ID_FILE_PRINT || id == ID_FILE_PRINT_DIRECT || id == ID_FILE_PRINT_PREVIEW) {
+        if (m_pOutput) m_pOutput->Print(*this, id == ID_FILE_PRINT_PREVIEW);
+        return true;
+    }
+    return OnCommandId(id);
+}
+
+// ---- Zoom ----
+
+void CPEContourView::SnapZoom(CPEGraph* graph)
+{
+    HCHART h = graph->m_hChart;
+    SetChartDouble(h, kZoomRMin, graph->m_dRightMin);
+    SetChartDouble(h, kZoomRMax, graph->m_dRightMax);
+    double x0 = GetChartDouble(h, kZoomXMin), x1 = GetChartDouble(h, kZoomXMax);
+    double y0 = GetChartDouble(h, kZoomYMin), y1 = GetChartDouble(h, kZoomYMax);
+    x0 = m_contourData.SnapTimeDown(x0);
+    x1 = m_contourData.SnapTimeUp(x1);
+    y0 = m_contourData.SnapRangeDown(y0);
+    y1 = m_contourData.SnapRangeUp(y1);
+    SetChartDouble(h, kZoomXMin, x0);
+    SetChartDouble(h, kZoomXMax, x1);
+    SetChartDouble(h, kZoomYMin, y0);
+    SetChartDouble(h, kZoomYMax, y1);
+    CContTSDoc* profile = ProfileDocument();
+    if (!(profile && profile->m_bRawPings)) {
+        if (ChartGetInt(h, kZoomed) == 0) {
+            x0 = GetChartDouble(h, kXMin);
+            x1 = GetChartDouble(h, kXMax);
+            y0 = GetChartDouble(h, kYMin);
+            y1 = GetChartDouble(h, kYMax);
+        }
+        m_dSyncXMin = x0;
+        m_dSyncXMax = x1;
+        m_dSyncYMin = y0;
+        m_dSyncYMax = y1;
+        PostSyncRange();
+    }
+    RefreshContour();
+}
+
+void CPEContourView::OnChartZoomIn(CPEGraph* graph)
+{
+    SnapZoom(graph);
+    CPEView::OnChartZoomIn(graph);
+    m_bZoomJustEnded = true;
+}
+
+void CPEContourView::OnChartZoomOut(CPEGraph* graph) { SnapZoom(graph); }
+
+void CPEContourView::OnChartZoomX(CPEGraph* graph)
+{
+    HCHART h = graph->m_hChart;
+    if (ChartGetInt(h, kAllowZoom) != 8) return;
+    SetChartDouble(h, kZoomXMin, m_contourData.SnapTimeDown(GetChartDouble(h, kZoomXMin)));
+    SetChartDouble(h, kZoomXMax, m_contourData.SnapTimeUp(GetChartDouble(h, kZoomXMax)));
+    RefreshContour();
+}
+
+void CPEContourView::OnChartZoomY(CPEGraph* graph)
+{
+    HCHART h = graph->m_hChart;
+    if (ChartGetInt(h, kAllowZoom) != 8) return;
+    SetChartDouble(h, kZoomYMin, m_contourData.SnapRangeDown(GetChartDouble(h, kZoomYMin)));
+    SetChartDouble(h, kZoomYMax, m_contourData.SnapRangeUp(GetChartDouble(h, kZoomYMax)));
+    RefreshContour();
+}
+
+void CPEContourView::OnChartHotSpot(CPEGraph*) { m_bHotSpotLock = true; }
+
+// The layers follow the layout by themselves; nothing to move.
+int CPEContourView::OnChartQuery(CPEGraph* graph, int controlId) { return CPEView::OnChartQuery(graph, controlId); }
+
+// ---- Mouse ----
+
+void CPEContourView::ClearCursor(HCHART h)
+{
+    ChartSetInt(h, kCursorSubset, 0);
+    ChartSetInt(h, kCursorPoint, 0);
+    ChartSetInt(h, kCursorMode, 0);
+    ChartSetInt(h, kCursorReadout, 0);
+}
+
+std::string CPEContourView::ReadoutText(double x, double v, double value) const
+{
+    const COleDateTime t(x);
+    const std::string date = t.FormatLocaleDate(), time = t.Format("%H:%M:%S");
+    const char* format = WaveDocument() ? "Time: %s %s, Frequency: %7.2f, Value: %7.3f"
+                                        : "Time: %s %s, Dist: %7.2f, Value: %7.3f";
+    return StrPrintf(format, date.c_str(), time.c_str(), v, value);
+}
+
+void CPEContourView::OnChartMouseMove(CPEGraph* graph)
+{
+    if (!graph || m_contourData.GetLevels() == -1) return;
+    if (m_bExportDataLoaded) {
+        OnUpdate(nullptr, 1, nullptr);
+        m_bExportDataLoaded = false;
+    }
+    const bool wave = WaveDocument() != nullptr;
+    if (!(ProfileDocument() && m_nSelectMode != SELECT_NONE) && !(wave && m_nSelectMode == SELECT_PROFILE)) return;
+    HCHART h = graph->m_hChart;
+    double x = 0.0, y = 0.0;
+    if (!graph->GetCursorValue(x, y)) {
+        if (ChartGetInt(h, kCursorMode) != 0 && !m_bHotSpotLock) {
+            ChartSetInt(h, kCursorMode, 0);
+            ChartSetInt(h, kCursorReadout, 0);
+            graph->Redraw();
+        }
+        return;
+    }
+    const int i = graph->GetPointIndex(x);
+    double px = 0.0;
+    float py = 0.0f;
+    ChartGetCell(h, kXDates, 0, i, &px);
+    ChartGetCell(h, kYData, 0, i, &py);
+    if (py != -99999.0f) {
+        if (ChartGetInt(h, kCursorMode) == 0) {
+            ChartSetInt(h, kCursorMode, m_nSelectMode == SELECT_PROFILE ? 1 : 4);
+            ChartSetInt(h, kCursorReadout, 1);
+        }
+        if (!m_bHotSpotLock) {
+            ChartSetInt(h, kCursorSubset, 0);
+            ChartSetInt(h, kCursorPoint, m_nSelectMode == SELECT_PROFILE ? i : 0);
+        }
+    }
+    if (!m_contourData.IsFilled()) return;
+    double xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+    graph->GetVisibleRange(xMin, xMax, yMin, yMax);
+    const double perColumn = std::max(m_contourData.GetColumnsPerGridColumn(), 1.0);
+    const int c = NearestIndex((i - graph->GetPointIndex(xMin)) / perColumn);
+    if (c < 0 || c >= m_contourData.GetGridColumns()) return;
+    const int r = m_contourData.RowIndexOf(y);
+    const double v = m_contourData.RowValue(r);
+    // Rows counted from the edge the grid starts at, then in grid rows.
+    const int rowsFromEdge = m_contourData.IsDownlooking() ? r - m_contourData.RowIndexOf(yMin)
+                                                            : m_contourData.RowIndexOf(yMax) - r;
+    // g counts grid rows: with more rows than pixels a grid row stands for several rows.
+    const double perRow = std::max(m_contourData.GetRowsPerGridRow(), 1.0);
+    const int g = NearestIndex(rowsFromEdge / perRow);
+    if (g < 0 || g >= m_contourData.GetGridRows()) return;
+    const double value = m_contourData.CellValue(c, g);
+    const std::string text = ReadoutText(px != 0.0 ? px : x, v, value);
+    ChartSetInt(h, kTableSelect, 0);
+    const int length = static_cast<int>(text.size());
+    ChartSetElement(h, kTableWidths, 0, &length);
+    ChartSetCell(h, kTableCells, 0, 0, text.c_str());
+    ChartDrawTable(h);
+}
+
+void CPEContourView::OnChartClick(CPEGraph* graph)
+{
+    if (!graph) return;
+    m_bHotSpotLock = false;
+    if (m_bZoomJustEnded) {
+        m_bZoomJustEnded = false;
+        return;
+    }
+    if (m_nSelectMode == SELECT_NONE) return;
+    double x = 0.0, y = 0.0;
+    if (!graph->GetCursorValue(x, y)) return;
+    HCHART h = graph->m_hChart;
+    const int i = graph->GetPointIndex(x);
+    if (WaveDocument()) {
+        if (m_nSelectMode != SELECT_PROFILE) return;
+        const int k = graph->MarkPoint(-1);
+        graph->m_cellMarks.RemoveAt(0);
+        double kx = 0.0;
+        ChartGetCell(h, kXDates, 0, k, &kx);
+        graph->m_timeMarks.Add(StrPrintf("|TP%d", k + 1), kx, k, 5, static_cast<int>(kWaveMarkColour));
+        graph->Rebuild();
+        PostToFrame(WM_SELECTION_INDEX_CHANGED, 0, k);
+        return;
+    }
+    CContTSDoc* profile = ProfileDocument();
+    if (!profile) return;
+    ChartHotSpot hs;
+    ChartGetArray(h, kHotSpot, &hs);
+    if (hs.kind == 9) {
+        graph->m_cellMarks.RemoveAt(hs.subset);
+        graph->Rebuild();
+        PostToFrame(WM_REFRESH_TIMESERIES_PANE, graph->GetQuantity());
+        return;
+    }
+    if (hs.kind == 10) {
+        graph->m_timeMarks.RemoveAt(hs.subset);
+        graph->Rebuild();
+        PostToFrame(WM_REFRESH_PROFILE_PANE);
+        return;
+    }
+    if ((m_shiftDown && m_shiftDown()) || m_nSelectMode == SELECT_TIMESERIES) {
+        const int r = m_contourData.RowIndexOf(y);
+        double position = m_contourData.RowValue(r);
+        if (profile->IsDepthAxis()) position = -position;
+        graph->m_cellMarks.Add(StrPrintf("|RC%d", m_contourData.IsZCell() ? r : r + 1), position, r, 0, kMarkColour);
+        PostToFrame(WM_REFRESH_TIMESERIES_PANE, graph->GetQuantity());
+        ClearCursor(h);
+        graph->Redraw();
+        m_bCellMarkSet = true;
+        return;
+    }
+    double ix = 0.0;
+    ChartGetCell(h, kXDates, 0, i, &ix);
+    const int count = graph->m_timeMarks.Add(StrPrintf("|TP%d", i + 1), ix, i, 0, kMarkColour);
+    if (count > 0) {
+        m_nPendingTimeMark = count - 1;
+        profile->MoveTo(i);
+        PostToFrame(WM_REFRESH_PROFILE_PANE);
+    }
+    ClearCursor(h);
+    graph->Redraw();
+}
+
+int CPEContourView::OnSelectionIndexChanged(long index)
+{
+    CPEGraph* g = GetGraph();
+    if (!g) return 1;
+    const int n = static_cast<int>(std::clamp<long>(index, INT32_MIN, INT32_MAX));
+    if (WaveDocument()) {
+        g->MarkPoint(n);
+        g->Rebuild();
+        return 1;
+    }
+    if (!ProfileDocument()) return 1;
+    if (m_nCurrentTimeMark != -1) g->m_timeMarks.RemoveAt(m_nCurrentTimeMark);
+    if (m_nPendingTimeMark != -1) {
+        m_nCurrentTimeMark = m_nPendingTimeMark;
+        m_nPendingTimeMark = -1;
+    }
+    double x = 0.0;
+    ChartGetCell(g->m_hChart, kXDates, 0, n, &x);
+    const int count = g->m_timeMarks.Add(StrPrintf("|TP%d", n + 1), x, n, 0, kMarkColour);
+    m_nCurrentTimeMark = count > 0 ? count - 1 : -1;
+    g->Rebuild();
+    PostToFrame(WM_REFRESH_PROFILE_PANE);
+    return 1;
+}
+
+int CPEContourView::OnClearCellMark()
+{
+    m_bCellMarkSet = false;
+    return 1;
+}
+
+// ---- Workspace ----
+
+void CPEContourView::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        CPEContourGraph* g = GetContourGraph();
+        if (!g) return;
+        g->Serialize(ar);
+        ar << static_cast<int32_t>(g->GetQuantity());
+        return;
+    }
+    CPEGraph* added = AddGraph([] { return std::make_unique<CPEContourGraph>(); });
+    if (!added) return;
+    auto* g = static_cast<CPEContourGraph*>(added);
+    CreateLayers(g);
+    g->Serialize(ar);
+    g->BuildMenu();
+    int32_t quantity = 0;
+    ar >> quantity;
+    g->SetQuantity(quantity);
+    g->ApplyAxes();
+    g->Rebuild();
+}
