@@ -5,6 +5,7 @@
 #include "ModalScript.h"
 
 #include "ChartViewHost.h"
+#include "ContTSView.h"
 #include "ChartProps.h"
 #include "RecordingSinks.h"
 
@@ -43,33 +44,32 @@ void Click(wxWindow& d, int id)
     w->ProcessWindowEvent(event);
 }
 
-// A view of one graph with one axis of both scales on a time axis.
-class AxisView final : public CPEView {
+// A time-series pane with its default graph (the sensors and attitude axes) on a time axis;
+// without right label, the sensors axis loses its right label.
+class Pane final : public CContTSView {
 public:
-    explicit AxisView(const char* rightLabel)
+    explicit Pane(bool rightLabel)
     {
-        CPEGraph* g = AddGraph([] { return std::make_unique<CPEGraph>(); });
-        g->InitChart();
-        CPEAxis* a = g->ToggleAxis(0, -1);
-        a->SetLabels("Speed (m/s)", rightLabel);
-        a->SetLeftScale(1, 3, 0.0, 2.0);
-        a->SetRightScale(1, 3, 0.0, 360.0);
-        g->ApplyAxes();
+        OnInitialUpdate();
+        CPEGraph* g = GetGraph();
+        if (!rightLabel)
+            g->m_axes.front().SetLabels("Pressure (m)", nullptr);
         g->SetXScale(1, 3, 46082.25, 46083.75); // 2026-03-01 06:00 .. 2026-03-02 18:00
+        g->ApplyAxes();
         g->Rebuild();
     }
     void OnScalingDialogClosed() override
     {
         ++closed;
-        CPEView::OnScalingDialogClosed();
+        CContTSView::OnScalingDialogClosed();
     }
     int closed = 0;
 };
 
 struct Hosted {
-    explicit Hosted(const char* rightLabel = "Direction (deg)")
+    explicit Hosted(bool rightLabel = true)
     {
-        auto owned = std::make_unique<AxisView>(rightLabel);
+        auto owned = std::make_unique<Pane>(rightLabel);
         view = owned.get();
         frame = new wxFrame(nullptr, wxID_ANY, "pane", wxDefaultPosition, wxSize(520, 400));
         host = new ChartViewHost(frame, wxID_ANY, std::move(owned));
@@ -93,7 +93,7 @@ struct Hosted {
         return dynamic_cast<CScalingDlgWx*>(view->m_pScalingDialog);
     }
     testsupport::RecordingNotices notices;
-    AxisView* view = nullptr;
+    Pane* view = nullptr;
     wxFrame* frame = nullptr;
     ChartViewHost* host = nullptr;
 };
@@ -104,15 +104,17 @@ TEST(ScalingDialogGui, ScalingOpensTheDialogWithTheAxisValues)
     CScalingDlgWx* d = t.OpenScaling();
     ASSERT_NE(d, nullptr);
     EXPECT_TRUE(d->IsShown());
-    EXPECT_EQ(d->FindWindow(IDC_LEFT_GROUP)->GetLabel(), "Speed (m/s)");
-    EXPECT_EQ(d->FindWindow(IDC_RIGHT_GROUP)->GetLabel(), "Direction (deg)");
+    EXPECT_EQ(d->FindWindow(IDC_LEFT_GROUP)->GetLabel(), "Pressure (m)");
+    EXPECT_EQ(d->FindWindow(IDC_RIGHT_GROUP)->GetLabel(), "Temperature (degC)");
     EXPECT_EQ(d->FindWindow(IDC_X_GROUP)->GetLabel(),
               wxString::FromUTF8(CCustomizeAxisDlg::TimeCaption(46082.25, 46083.75)));
     EXPECT_EQ(Edit(*d, IDC_LEFT_MIN)->GetValue(), "0");
-    EXPECT_EQ(Edit(*d, IDC_LEFT_MAX)->GetValue(), "2");
-    EXPECT_EQ(Edit(*d, IDC_RIGHT_MAX)->GetValue(), "360");
-    EXPECT_TRUE(Radio(*d, IDC_LEFT_TYPE_MINMAX)->GetValue());
+    EXPECT_EQ(Edit(*d, IDC_LEFT_MAX)->GetValue(), "100");
+    EXPECT_EQ(Edit(*d, IDC_RIGHT_MIN)->GetValue(), "-5");
+    EXPECT_EQ(Edit(*d, IDC_RIGHT_MAX)->GetValue(), "30");
+    EXPECT_TRUE(Radio(*d, IDC_LEFT_TYPE_AUTO)->GetValue());
     EXPECT_TRUE(Radio(*d, IDC_LEFT_MODE_LINEAR)->GetValue());
+    EXPECT_TRUE(Radio(*d, IDC_X_TYPE_MINMAX)->GetValue());
     auto* date = dynamic_cast<wxDatePickerCtrl*>(d->FindWindow(IDC_X_MIN));
     auto* time = dynamic_cast<wxTimePickerCtrl*>(d->FindWindow(IDC_X_MIN + CScalingDlgWx::kTimePickerOffset));
     ASSERT_TRUE(date && time);
@@ -129,7 +131,7 @@ TEST(ScalingDialogGui, ScalingOpensTheDialogWithTheAxisValues)
 
 TEST(ScalingDialogGui, AnAxisWithoutRightLabelShowsNAAndDisablesTheRightControls)
 {
-    Hosted t(nullptr);
+    Hosted t(false);
     CScalingDlgWx* d = t.OpenScaling();
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->FindWindow(IDC_RIGHT_GROUP)->GetLabel(), "N/A");
@@ -143,6 +145,7 @@ TEST(ScalingDialogGui, TypedValuesAndApplyChangeTheAxisAndTheXRange)
     Hosted t;
     CScalingDlgWx* d = t.OpenScaling();
     ASSERT_NE(d, nullptr);
+    Radio(*d, IDC_LEFT_TYPE_MINMAX)->SetValue(true);
     Edit(*d, IDC_LEFT_MIN)->SetValue("-1.5");
     Edit(*d, IDC_LEFT_MAX)->SetValue(" 3.25 ");
     auto* date = dynamic_cast<wxDatePickerCtrl*>(d->FindWindow(IDC_X_MAX));
@@ -204,7 +207,7 @@ TEST(ScalingDialogGui, TheViewGoingFirstClosesTheDialog)
     wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "pane");
     frame->Show();
     {
-        AxisView view("Direction (deg)");
+        Pane view(true);
         view.SetScalingDialogFactory(CustomizeAxisDlgFactory(frame, nullptr));
         ChartSetInt(view.GetGraph()->m_hChart, kMenuChosen, 3);
         view.OnChartCustomMenu(view.GetGraph());
@@ -302,6 +305,20 @@ TEST_F(DepthCellGui, ANumberOutsideTheSpinRangeKeepsTheDialogOpen)
     EXPECT_EQ(rc, CDepthCellDlg::IDOK);
     EXPECT_EQ(notices.texts, std::vector<std::string>{"Please enter an integer between 0 and 19."});
     EXPECT_EQ(model.m_nCellNumber, 19);
+}
+
+TEST_F(DepthCellGui, ThePaneAsksThroughTheDialogAndGetsTheCellIndex)
+{
+    ModalScript<CDepthCellDlgWx> script({
+        [](CDepthCellDlgWx& d) { Spin(d, 3); },
+        [](CDepthCellDlgWx& d) { Click(d, wxID_OK); },
+    });
+    WxDepthCellDlgRunner runner(frame, &notices);
+    CContTSView pane;
+    pane.SetDepthCellRunner(&runner);
+    // No document: no Z cell, cells numbered from 1; number 3 is index 2.
+    EXPECT_EQ(pane.AskDepthCell(20), 2);
+    Pump();
 }
 
 TEST_F(DepthCellGui, CancelReturnsCancel)
