@@ -7,7 +7,6 @@
 #include "DocFixtures.h"
 #include "GraphSection.h"
 #include "PaneFixtures.h"
-#include "QlConfRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -43,20 +42,7 @@ public:
     double cellSize = 0, blanking = 0, refDepth = -1;
 };
 
-testsupport::Bytes ProfilerFile(int cells, bool zCell)
-{
-    testsupport::ConfigSetup setup = ProfilerConfig(3, cells);
-    if (zCell)
-        setup.userBits[usercfg::MODE_TEST] = 1u << usercfg::MODE_TEST_ZCELL;
-    testsupport::DataFileBuilder file(setup);
-    for (int k = 0; k <= 11; ++k) {
-        if (k >= 4 && k <= 6)
-            continue;
-        file.Add(Profile(60 * k, 3, cells, static_cast<int16_t>(FixtureVelocity(k)),
-                         static_cast<uint8_t>(FixtureAmplitude(k))));
-    }
-    return file.Data();
-}
+using panetest::ProfilerFile;
 
 // A pane over a loaded document with a contour view beside it.
 struct Pane {

@@ -4,8 +4,28 @@
 
 #include "ContTSDoc.h"
 #include "DocFixtures.h"
+#include "QlConfRecords.h"
 
 namespace panetest {
+
+// The fixtures' current profiler (records at k = 0 .. 11 every 60 s without k = 4 .. 6) with
+// other cells, the Z-cell option, or a cell size (user word; 0: the default record's).
+inline testsupport::Bytes ProfilerFile(int cells, bool zCell, uint16_t cellSizeWord = 0)
+{
+    testsupport::ConfigSetup setup = doctest::ProfilerConfig(3, cells);
+    if (zCell)
+        setup.userBits[usercfg::MODE_TEST] = 1u << usercfg::MODE_TEST_ZCELL;
+    if (cellSizeWord)
+        setup.userWords[usercfg::CELL_SIZE] = cellSizeWord;
+    testsupport::DataFileBuilder file(setup);
+    for (int k = 0; k <= 11; ++k) {
+        if (k >= 4 && k <= 6)
+            continue;
+        file.Add(doctest::Profile(60 * k, 3, cells, static_cast<int16_t>(doctest::FixtureVelocity(k)),
+                                  static_cast<uint8_t>(doctest::FixtureAmplitude(k))));
+    }
+    return file.Data();
+}
 
 struct LoadedDoc {
     doctest::DocEnv env{CContTSDoc::kViewsPerFrame};
