@@ -234,6 +234,36 @@ TEST(ContTSView, TheDepthCellMapsTheNumberFromItsBase)
     }
 }
 
+TEST(ContTSView, TheFourthBeamComesWithAFourBeamXb3rpFileOnly)
+{
+    for (int beams : {4, 3}) {
+        panetest::LoadedDoc d(Xb3rpProfilerFile(beams), [](CContTSDoc&) {});
+        ASSERT_TRUE(d.loaded) << beams;
+        ASSERT_TRUE(d.doc.IsXb3rpInstrument());
+        ScriptedRunner runner;
+        CContTSView view;
+        view.SetDocument(&d.doc);
+        view.SetDepthCellRunner(&runner);
+        view.OnInitialUpdate();
+        view.OnUpdate(nullptr, 1, nullptr); // the first load tells the graph the file's platform
+        view.AddGraphType(view.GetGraph(), 3);
+        CPEGraph* g = view.GetGraph();
+        const CPEAxis& a = g->m_axes.back();
+        ASSERT_EQ(a.m_nQuantity, 3);
+        ASSERT_EQ(a.GetSubsetCount(), beams == 4 ? 4 : 3) << beams;
+        if (beams == 4) {
+            EXPECT_EQ(a.m_subsets.back().m_strLabel, "Vel Beam4 1");
+            // The fourth beam has no series.
+            const int n = d.doc.GetGraphData().GetCount();
+            const std::vector<double>& ys = ChartGetModel(g->m_hChart)->GetNums(kYData);
+            const size_t first = static_cast<size_t>(a.m_subsets.back().m_nChartIndex) * static_cast<size_t>(n);
+            ASSERT_GE(ys.size(), first + static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i)
+                EXPECT_EQ(ys[first + static_cast<size_t>(i)], -99999.0) << i;
+        }
+    }
+}
+
 // A single-cell profiler (instrument type 2).
 testsupport::Bytes SingleCellFile() { return ProfilerFile(1, false); }
 
@@ -298,33 +328,7 @@ TEST(ContTSView, AWorkspaceRoundTripKeepsTheTypesChecksAndStatusLines)
     EXPECT_EQ(back.Types(), (std::vector<int>{7, 8, 0, 2, 13}));
 }
 
-// Bytes of the section as laid out by hand: one graph without axes, marks or engine state.
-std::vector<uint8_t> HandSection(int32_t graphs)
-{
-    std::vector<uint8_t> b;
-    auto i32 = [&](int32_t v) {
-        for (int i = 0; i < 4; ++i)
-            b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
-    };
-    auto f64 = [&](double v) {
-        uint8_t raw[8];
-        std::memcpy(raw, &v, 8);
-        b.insert(b.end(), raw, raw + 8);
-    };
-    i32(graphs);
-    for (int32_t g = 0; g < std::min(graphs, 4); ++g) {
-        i32(3000); // control id
-        i32(0);    // grid row
-        i32(0);    // grid column
-        i32(1);    // X mode
-        i32(3);    // X type
-        f64(46082.0);
-        f64(46083.0);
-        b.insert(b.end(), {0, 0, 0, 0, 0, 0}); // no axes, no cell marks, no time marks
-        i32(0);                                // no engine state
-    }
-    return b;
-}
+using panetest::HandSection;
 
 TEST(ContTSView, TheSectionReadsBytesLaidOutByHand)
 {

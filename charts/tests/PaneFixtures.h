@@ -6,6 +6,10 @@
 #include "DocFixtures.h"
 #include "QlConfRecords.h"
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 namespace panetest {
 
 // The fixtures' current profiler (records at k = 0 .. 11 every 60 s without k = 4 .. 6) with
@@ -45,5 +49,34 @@ struct LoadedDoc {
     {
     }
 };
+
+// Bytes of a pane's workspace section laid out by hand: the count, then (at most four) graphs
+// without axes, marks or engine state.
+inline std::vector<uint8_t> HandSection(int32_t graphs)
+{
+    std::vector<uint8_t> b;
+    auto i32 = [&](int32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
+    };
+    auto f64 = [&](double v) {
+        uint8_t raw[8];
+        std::memcpy(raw, &v, 8);
+        b.insert(b.end(), raw, raw + 8);
+    };
+    i32(graphs);
+    for (int32_t g = 0; g < std::min(graphs, 4); ++g) {
+        i32(3000); // control id
+        i32(0);    // grid row
+        i32(0);    // grid column
+        i32(1);    // X mode
+        i32(3);    // X type
+        f64(46082.0);
+        f64(46083.0);
+        b.insert(b.end(), {0, 0, 0, 0, 0, 0}); // no axes, no cell marks, no time marks
+        i32(0);                                // no engine state
+    }
+    return b;
+}
 
 } // namespace panetest

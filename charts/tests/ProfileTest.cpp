@@ -287,6 +287,25 @@ TEST(ProfileView, AWorkspaceRoundTripThenShowQuantityKeepsOneAxis)
     EXPECT_EQ(back.G().m_axes.front().GetSubsetCount(), 1);
 }
 
+TEST(ProfileView, TheSectionReadsBytesLaidOutByHand)
+{
+    const std::vector<uint8_t> bytes = panetest::HandSection(1);
+    CProfileView view;
+    CArchive in(bytes);
+    view.Serialize(in);
+    EXPECT_TRUE(in.AtEnd());
+    ASSERT_EQ(view.m_graphs.size(), 1u);
+    auto* g = dynamic_cast<CProfileGraph*>(view.GetGraph());
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->m_dXMin, 46082.0);
+    EXPECT_EQ(g->m_dXMax, 46083.0);
+    EXPECT_EQ(ChartGetModel(g->m_hChart)->GetText(kTitle), "** No profile **");
+    CArchive out;
+    view.Serialize(out);
+    EXPECT_EQ(std::vector<uint8_t>(out.GetBuffer().begin(), out.GetBuffer().begin() + 40),
+              std::vector<uint8_t>(bytes.begin(), bytes.begin() + 40));
+}
+
 TEST(ProfileView, AGraphCountBeyondTheBytesIsRefused)
 {
     CArchive out;
