@@ -5,6 +5,7 @@
 #include "ModalScript.h"
 
 #include "ChartViewHost.h"
+#include "ContourData.h"
 #include "ContTSView.h"
 #include "ChartProps.h"
 #include "RecordingSinks.h"
@@ -200,6 +201,42 @@ TEST(ScalingDialogGui, DestroyingTheViewClosesTheDialog)
     // The dialog is gone with its window: no top-level window of its kind is left.
     for (wxWindow* w : wxTopLevelWindows)
         EXPECT_EQ(dynamic_cast<CScalingDlgWx*>(w), nullptr);
+}
+
+// The contour view's path: a graph without stacked axes; the right range goes to the grid.
+TEST(ScalingDialogGui, OnTheContourPathAutoAppliesMinMaxWhileTheRadioKeepsShowingAuto)
+{
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "contour");
+    frame->Show();
+    {
+        CPEView view;
+        CPEGraph* g = view.AddGraph([] { return std::make_unique<CPEGraph>(); });
+        g->InitChart();
+        g->SetXScale(1, 3, 46082.25, 46083.75);
+        g->SetYScale(1, 0, 2.0, 9.0);
+        g->Rebuild();
+        CContourData grid;
+        testsupport::RecordingNotices notices;
+        view.SetScalingDialogFactory(CustomizeAxisDlgFactory(frame, &notices, &grid));
+        view.ShowScalingDialog(g, 0, ChartPoint{10, 10});
+        auto* d = dynamic_cast<CScalingDlgWx*>(view.m_pScalingDialog);
+        ASSERT_NE(d, nullptr);
+        EXPECT_TRUE(Radio(*d, IDC_LEFT_TYPE_AUTO)->GetValue());
+        Edit(*d, IDC_RIGHT_MIN)->SetValue("-0.5");
+        Edit(*d, IDC_RIGHT_MAX)->SetValue("0.5");
+        Click(*d, IDC_APPLY);
+        Pump();
+        EXPECT_EQ(g->m_nYType, 3);
+        EXPECT_TRUE(Radio(*d, IDC_LEFT_TYPE_AUTO)->GetValue());
+        double zMin = 0, zMax = 0;
+        grid.GetZRange(&zMin, &zMax);
+        EXPECT_EQ(zMin, -0.5);
+        EXPECT_EQ(zMax, 0.5);
+        EXPECT_TRUE(notices.texts.empty());
+    }
+    Pump();
+    frame->Destroy();
+    Pump();
 }
 
 TEST(ScalingDialogGui, TheViewGoingFirstClosesTheDialog)
