@@ -7,6 +7,7 @@
 #include "ChartViewHost.h"
 #include "ContourData.h"
 #include "ContTSView.h"
+#include "ProfileView.h"
 #include "ChartProps.h"
 #include "RecordingSinks.h"
 
@@ -237,6 +238,45 @@ TEST(ScalingDialogGui, OnTheContourPathAutoAppliesMinMaxWhileTheRadioKeepsShowin
     Pump();
     frame->Destroy();
     Pump();
+}
+
+TEST(ScalingDialogGui, TheProfilePanesDialogEditsNumbersOnXAndItsAxis)
+{
+    auto owned = std::make_unique<CProfileView>();
+    CProfileView* view = owned.get();
+    view->OnInitialUpdate();
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "profile", wxDefaultPosition, wxSize(420, 500));
+    auto* host = new ChartViewHost(frame, wxID_ANY, std::move(owned));
+    testsupport::RecordingNotices notices;
+    view->SetScalingDialogFactory(Customize2DAxisDlgFactory(host, &notices));
+    frame->Show();
+    Pump();
+    CPEGraph* g = view->GetGraph();
+    ChartSetInt(g->m_hChart, kMenuChosen, 3);
+    view->OnChartCustomMenu(g);
+    auto* d = dynamic_cast<CScalingDlgWx*>(view->m_pScalingDialog);
+    ASSERT_NE(d, nullptr);
+    EXPECT_FALSE(d->HasTimeAxis());
+    // The profile axis without marks keeps an axis' first labels; X is a number edit under the
+    // chart's X label.
+    EXPECT_EQ(d->FindWindow(IDC_LEFT_GROUP)->GetLabel(), "** No data **");
+    EXPECT_EQ(d->FindWindow(IDC_RIGHT_GROUP)->GetLabel(), "** No data **");
+    EXPECT_EQ(d->FindWindow(IDC_X_GROUP)->GetLabel(), "** No data **");
+    ASSERT_NE(Edit(*d, IDC_X_MIN), nullptr);
+    Radio(*d, IDC_X_TYPE_MINMAX)->SetValue(true);
+    Edit(*d, IDC_X_MIN)->SetValue("-2");
+    Edit(*d, IDC_X_MAX)->SetValue("abc");
+    Click(*d, IDC_APPLY);
+    EXPECT_EQ(notices.texts, std::vector<std::string>{"Please enter a number."});
+    Edit(*d, IDC_X_MAX)->SetValue("2");
+    Click(*d, IDC_APPLY);
+    Pump();
+    EXPECT_EQ(GetChartDouble(g->m_hChart, kXMin), -2.0);
+    EXPECT_EQ(GetChartDouble(g->m_hChart, kXMax), 2.0);
+    frame->Destroy();
+    Pump();
+    for (wxWindow* w : wxTopLevelWindows)
+        EXPECT_EQ(dynamic_cast<CScalingDlgWx*>(w), nullptr);
 }
 
 TEST(ScalingDialogGui, TheViewGoingFirstClosesTheDialog)
