@@ -86,6 +86,13 @@ public:
     CPESubset* FindSubset(int dataId);
     int GetSubsetCount() const;
     int GetSubsetKeys(std::vector<unsigned>& dataIds, std::vector<unsigned>& parameters) const;
+    // The work arrays emptied and filled with the subsets' keys (what a load reads); the count.
+    int TakeSubsetKeys()
+    {
+        m_dataIds.clear();
+        m_parameters.clear();
+        return GetSubsetKeys(m_dataIds, m_parameters);
+    }
     void ApplyAxes();
     int GetAxisCount() const { return static_cast<int>(m_axes.size()); }
 

@@ -1,7 +1,10 @@
 #include "WxDataDocuments.h"
 
 #include "BurstViews.h"
+#include "ContTSView.h"
+#include "ProfileView.h"
 #include "ChartViewHost.h"
+#include "ContTSDoc.h"
 #include "CustomizeAxisDlgWx.h"
 #include "Commands.h"
 #include "ContourOutputWx.h"
@@ -82,6 +85,7 @@ DataFrameViews MakeDataFrameViews(CMyDocument& doc)
     switch (DocClassOf(&doc)) {
     case DOC_PROFILE:
         v.main = std::make_unique<CPEContourView>();
+        v.panes = {std::make_unique<CContTSView>(), std::make_unique<CProfileView>(), nullptr};
         break;
     case DOC_RAW_WAVE:
         v.main = std::make_unique<CBurstTSView>();
@@ -292,9 +296,14 @@ CChildFrameWx::CChildFrameWx(CDataWxDoc* doc, CDataWxView* view, wxAuiMDIParentF
         join(*views.panes[i]);
         CPEView* pane = views.panes[i].get();
         m_paneHosts[i] = new ChartViewHost(this, ToWxId(specs[i].id), std::move(views.panes[i]));
-        // The spectrum panes scale through the two-axis dialog.
-        if (dynamic_cast<CBurstProcView*>(pane) || dynamic_cast<CBurstContourView*>(pane))
+        // The spectrum and profile panes scale through the two-axis dialog, the time series
+        // through the time-axis one; the profile panes follow the contour view.
+        if (dynamic_cast<CBurstProcView*>(pane) || dynamic_cast<CBurstContourView*>(pane) ||
+            dynamic_cast<CProfileView*>(pane))
             pane->SetScalingDialogFactory(Customize2DAxisDlgFactory(m_paneHosts[i], &app.Notices()));
+        else if (dynamic_cast<CContTSView*>(pane) || dynamic_cast<CBurstTSProcView*>(pane))
+            pane->SetScalingDialogFactory(CustomizeAxisDlgFactory(m_paneHosts[i], &app.Notices()));
+        if (auto* paneView = dynamic_cast<CPaneView*>(pane)) paneView->SetContourView(mainView);
         wxAuiPaneInfo info = wxAuiPaneInfo().Name(wxString::Format("Pane%d", specs[i].id)).Caption(specs[i].title);
         if (i == 0) info.Top().BestSize(210, height).MinSize(100, 80);
         else info.Right().BestSize(330, 120).MinSize(120, 80).Position(static_cast<int>(i));
@@ -453,13 +462,38 @@ void CChildFrameWx::HandleFrameMessage(const FrameMessage& m, bool toMainView)
         if (CPEView* profile = Pane(PANE_PROFILE)) profile->SyncScale(m.code, m.range);
         break;
     }
-    case WM_REFRESH_TIMESERIES_PANE:
-        if (CPEView* ts = Pane(PANE_CONT_TS)) ts->LoadAllGraphs();
+    case WM_REFRESH_TIMESERIES_PANE: {
+        // The per-cell axes follow the cell marks: each is made again; without one, the
+        // quantity's per-cell type is added.
+        auto* ts = dynamic_cast<CContTSView*>(Pane(PANE_CONT_TS));
+        CPEGraph* g = ts ? ts->GetGraph() : nullptr;
+        if (!g) break;
+        bool any = false;
+        for (int type = 13; type <= 34; ++type) {
+            const int key = g->FindAxis(type, -1);
+            if (key < 0) continue;
+            any = true;
+            g->RemoveAxis(key);
+            ts->AddGraphType(g, type);
+        }
+        if (!any) {
+            const int type = CContTSView::QuantityToCellGraphType(m.code);
+            if (type != -1) ts->AddGraphType(g, type);
+        }
+        ts->LoadGraphData(g);
         break;
+    }
     case WM_REFRESH_PROFILE_PANE:
-    case WM_RELOAD_PROFILE_PANE:
-        if (CPEView* profile = Pane(PANE_PROFILE)) profile->LoadAllGraphs();
+    case WM_RELOAD_PROFILE_PANE: {
+        auto* profile = dynamic_cast<CProfileView*>(Pane(PANE_PROFILE));
+        CPEGraph* g = profile ? profile->GetGraph() : nullptr;
+        auto* doc = dynamic_cast<CContTSDoc*>(ActiveDocument());
+        if (!g || !doc) break;
+        const bool zCell = m.message == WM_REFRESH_PROFILE_PANE && doc->IsZCellLayout();
+        profile->ShowQuantity(g, 51, zCell);
+        profile->LoadGraphData(g);
         break;
+    }
     case WM_CLEAR_CELL_MARK:
         if (auto* contour = dynamic_cast<CPEContourView*>(main)) contour->OnClearCellMark();
         break;

@@ -278,32 +278,6 @@ namespace {
 
 using namespace doctest;
 
-// An XB3RP profiler (4 beams, 3 cells, 60 s): ensembles e = 0..3 at 60e s, each of three pings
-// one second apart whose beam-1 amplitudes are 100 + 10e, 102 + 10e and 104 + 10e.
-Bytes Xb3rpProfilerFile()
-{
-    testsupport::ConfigSetup s = testsupport::SetupForKind(testsupport::Kind::Xb3rpProfiler, 60, 3600);
-    s.headBeams = 4;
-    s.userWords[usercfg::BEAMS] = 4;
-    s.userWords[usercfg::CELLS] = 3;
-    testsupport::DataFileBuilder file(s);
-    file.AddStringRecord("ID,SN=4321");
-    for (int e = 0; e < 4; ++e) {
-        for (int p = 1; p <= 3; ++p) {
-            testsupport::Xb3rpProfileFields f;
-            f.clock = At(60 * e + p - 1);
-            f.beams = 4;
-            f.cells = 3;
-            f.counter = p;
-            f.velocity.assign(12, 50);
-            f.amplitude.assign(12, static_cast<uint8_t>(100 + 10 * e + 2 * (p - 1)));
-            f.correlation.assign(12, 90);
-            file.Add(testsupport::BuildXb3rpProfile(f));
-        }
-    }
-    return file.Data();
-}
-
 TEST(ContTSDoc, Xb3rpPingsAverageIntoEnsemblesOfTheirFirstPingsTime)
 {
     DocEnv env(CContTSDoc::kViewsPerFrame);

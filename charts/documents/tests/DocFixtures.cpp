@@ -59,6 +59,31 @@ Bytes CurrentProfilerFile()
     return file.Data();
 }
 
+Bytes Xb3rpProfilerFile(int beams)
+{
+    testsupport::ConfigSetup s = testsupport::SetupForKind(testsupport::Kind::Xb3rpProfiler, 60, 3600);
+    s.headBeams = static_cast<uint16_t>(beams);
+    s.userWords[usercfg::BEAMS] = static_cast<uint16_t>(beams);
+    s.userWords[usercfg::CELLS] = 3;
+    testsupport::DataFileBuilder file(s);
+    file.AddStringRecord("ID,SN=4321");
+    const size_t values = static_cast<size_t>(beams) * 3;
+    for (int e = 0; e < 4; ++e) {
+        for (int p = 1; p <= 3; ++p) {
+            testsupport::Xb3rpProfileFields f;
+            f.clock = At(60 * e + p - 1);
+            f.beams = beams;
+            f.cells = 3;
+            f.counter = p;
+            f.velocity.assign(values, 50);
+            f.amplitude.assign(values, static_cast<uint8_t>(100 + 10 * e + 2 * (p - 1)));
+            f.correlation.assign(values, 90);
+            file.Add(testsupport::BuildXb3rpProfile(f));
+        }
+    }
+    return file.Data();
+}
+
 } // namespace doctest
 
 #include "SyntheticBurst.h"

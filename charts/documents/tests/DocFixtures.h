@@ -109,6 +109,10 @@ Bytes Profile(int64_t seconds, int beams, int cells, int16_t v, uint8_t a);
 // k = 8 + 30 s (it fails to decode). Segment [60, 600] s holds k = 1..10.
 Bytes CurrentProfilerFile();
 
+// An XB3RP profiler (of the beams, 3 cells, 60 s): ensembles e = 0..3 at 60e s, each of three
+// pings one second apart whose beam-1 amplitudes are 100 + 10e, 102 + 10e and 104 + 10e.
+Bytes Xb3rpProfilerFile(int beams = 4);
+
 // Velocity and amplitude counts of record k of CurrentProfilerFile.
 inline int FixtureVelocity(int k) { return 100 + 10 * k; }
 inline int FixtureAmplitude(int k) { return 50 + k; }

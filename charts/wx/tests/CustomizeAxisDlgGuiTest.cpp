@@ -5,6 +5,9 @@
 #include "ModalScript.h"
 
 #include "ChartViewHost.h"
+#include "ContourData.h"
+#include "ContTSView.h"
+#include "ProfileView.h"
 #include "ChartProps.h"
 #include "RecordingSinks.h"
 
@@ -43,33 +46,32 @@ void Click(wxWindow& d, int id)
     w->ProcessWindowEvent(event);
 }
 
-// A view of one graph with one axis of both scales on a time axis.
-class AxisView final : public CPEView {
+// A time-series pane with its default graph (the sensors and attitude axes) on a time axis;
+// without right label, the sensors axis loses its right label.
+class Pane final : public CContTSView {
 public:
-    explicit AxisView(const char* rightLabel)
+    explicit Pane(bool rightLabel)
     {
-        CPEGraph* g = AddGraph([] { return std::make_unique<CPEGraph>(); });
-        g->InitChart();
-        CPEAxis* a = g->ToggleAxis(0, -1);
-        a->SetLabels("Speed (m/s)", rightLabel);
-        a->SetLeftScale(1, 3, 0.0, 2.0);
-        a->SetRightScale(1, 3, 0.0, 360.0);
-        g->ApplyAxes();
+        OnInitialUpdate();
+        CPEGraph* g = GetGraph();
+        if (!rightLabel)
+            g->m_axes.front().SetLabels("Pressure (m)", nullptr);
         g->SetXScale(1, 3, 46082.25, 46083.75); // 2026-03-01 06:00 .. 2026-03-02 18:00
+        g->ApplyAxes();
         g->Rebuild();
     }
     void OnScalingDialogClosed() override
     {
         ++closed;
-        CPEView::OnScalingDialogClosed();
+        CContTSView::OnScalingDialogClosed();
     }
     int closed = 0;
 };
 
 struct Hosted {
-    explicit Hosted(const char* rightLabel = "Direction (deg)")
+    explicit Hosted(bool rightLabel = true)
     {
-        auto owned = std::make_unique<AxisView>(rightLabel);
+        auto owned = std::make_unique<Pane>(rightLabel);
         view = owned.get();
         frame = new wxFrame(nullptr, wxID_ANY, "pane", wxDefaultPosition, wxSize(520, 400));
         host = new ChartViewHost(frame, wxID_ANY, std::move(owned));
@@ -93,7 +95,7 @@ struct Hosted {
         return dynamic_cast<CScalingDlgWx*>(view->m_pScalingDialog);
     }
     testsupport::RecordingNotices notices;
-    AxisView* view = nullptr;
+    Pane* view = nullptr;
     wxFrame* frame = nullptr;
     ChartViewHost* host = nullptr;
 };
@@ -104,15 +106,17 @@ TEST(ScalingDialogGui, ScalingOpensTheDialogWithTheAxisValues)
     CScalingDlgWx* d = t.OpenScaling();
     ASSERT_NE(d, nullptr);
     EXPECT_TRUE(d->IsShown());
-    EXPECT_EQ(d->FindWindow(IDC_LEFT_GROUP)->GetLabel(), "Speed (m/s)");
-    EXPECT_EQ(d->FindWindow(IDC_RIGHT_GROUP)->GetLabel(), "Direction (deg)");
+    EXPECT_EQ(d->FindWindow(IDC_LEFT_GROUP)->GetLabel(), "Pressure (m)");
+    EXPECT_EQ(d->FindWindow(IDC_RIGHT_GROUP)->GetLabel(), "Temperature (degC)");
     EXPECT_EQ(d->FindWindow(IDC_X_GROUP)->GetLabel(),
               wxString::FromUTF8(CCustomizeAxisDlg::TimeCaption(46082.25, 46083.75)));
     EXPECT_EQ(Edit(*d, IDC_LEFT_MIN)->GetValue(), "0");
-    EXPECT_EQ(Edit(*d, IDC_LEFT_MAX)->GetValue(), "2");
-    EXPECT_EQ(Edit(*d, IDC_RIGHT_MAX)->GetValue(), "360");
-    EXPECT_TRUE(Radio(*d, IDC_LEFT_TYPE_MINMAX)->GetValue());
+    EXPECT_EQ(Edit(*d, IDC_LEFT_MAX)->GetValue(), "100");
+    EXPECT_EQ(Edit(*d, IDC_RIGHT_MIN)->GetValue(), "-5");
+    EXPECT_EQ(Edit(*d, IDC_RIGHT_MAX)->GetValue(), "30");
+    EXPECT_TRUE(Radio(*d, IDC_LEFT_TYPE_AUTO)->GetValue());
     EXPECT_TRUE(Radio(*d, IDC_LEFT_MODE_LINEAR)->GetValue());
+    EXPECT_TRUE(Radio(*d, IDC_X_TYPE_MINMAX)->GetValue());
     auto* date = dynamic_cast<wxDatePickerCtrl*>(d->FindWindow(IDC_X_MIN));
     auto* time = dynamic_cast<wxTimePickerCtrl*>(d->FindWindow(IDC_X_MIN + CScalingDlgWx::kTimePickerOffset));
     ASSERT_TRUE(date && time);
@@ -129,7 +133,7 @@ TEST(ScalingDialogGui, ScalingOpensTheDialogWithTheAxisValues)
 
 TEST(ScalingDialogGui, AnAxisWithoutRightLabelShowsNAAndDisablesTheRightControls)
 {
-    Hosted t(nullptr);
+    Hosted t(false);
     CScalingDlgWx* d = t.OpenScaling();
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->FindWindow(IDC_RIGHT_GROUP)->GetLabel(), "N/A");
@@ -143,6 +147,7 @@ TEST(ScalingDialogGui, TypedValuesAndApplyChangeTheAxisAndTheXRange)
     Hosted t;
     CScalingDlgWx* d = t.OpenScaling();
     ASSERT_NE(d, nullptr);
+    Radio(*d, IDC_LEFT_TYPE_MINMAX)->SetValue(true);
     Edit(*d, IDC_LEFT_MIN)->SetValue("-1.5");
     Edit(*d, IDC_LEFT_MAX)->SetValue(" 3.25 ");
     auto* date = dynamic_cast<wxDatePickerCtrl*>(d->FindWindow(IDC_X_MAX));
@@ -199,12 +204,87 @@ TEST(ScalingDialogGui, DestroyingTheViewClosesTheDialog)
         EXPECT_EQ(dynamic_cast<CScalingDlgWx*>(w), nullptr);
 }
 
+// The contour view's path: a graph without stacked axes; the right range goes to the grid.
+TEST(ScalingDialogGui, OnTheContourPathAutoAppliesMinMaxWhileTheRadioKeepsShowingAuto)
+{
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "contour");
+    frame->Show();
+    {
+        CPEView view;
+        CPEGraph* g = view.AddGraph([] { return std::make_unique<CPEGraph>(); });
+        g->InitChart();
+        g->SetXScale(1, 3, 46082.25, 46083.75);
+        g->SetYScale(1, 0, 2.0, 9.0);
+        g->Rebuild();
+        CContourData grid;
+        testsupport::RecordingNotices notices;
+        view.SetScalingDialogFactory(CustomizeAxisDlgFactory(frame, &notices, &grid));
+        view.ShowScalingDialog(g, 0, ChartPoint{10, 10});
+        auto* d = dynamic_cast<CScalingDlgWx*>(view.m_pScalingDialog);
+        ASSERT_NE(d, nullptr);
+        EXPECT_TRUE(Radio(*d, IDC_LEFT_TYPE_AUTO)->GetValue());
+        Edit(*d, IDC_RIGHT_MIN)->SetValue("-0.5");
+        Edit(*d, IDC_RIGHT_MAX)->SetValue("0.5");
+        Click(*d, IDC_APPLY);
+        Pump();
+        EXPECT_EQ(g->m_nYType, 3);
+        EXPECT_TRUE(Radio(*d, IDC_LEFT_TYPE_AUTO)->GetValue());
+        double zMin = 0, zMax = 0;
+        grid.GetZRange(&zMin, &zMax);
+        EXPECT_EQ(zMin, -0.5);
+        EXPECT_EQ(zMax, 0.5);
+        EXPECT_TRUE(notices.texts.empty());
+    }
+    Pump();
+    frame->Destroy();
+    Pump();
+}
+
+TEST(ScalingDialogGui, TheProfilePanesDialogEditsNumbersOnXAndItsAxis)
+{
+    auto owned = std::make_unique<CProfileView>();
+    CProfileView* view = owned.get();
+    view->OnInitialUpdate();
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "profile", wxDefaultPosition, wxSize(420, 500));
+    auto* host = new ChartViewHost(frame, wxID_ANY, std::move(owned));
+    testsupport::RecordingNotices notices;
+    view->SetScalingDialogFactory(Customize2DAxisDlgFactory(host, &notices));
+    frame->Show();
+    Pump();
+    CPEGraph* g = view->GetGraph();
+    ChartSetInt(g->m_hChart, kMenuChosen, 3);
+    view->OnChartCustomMenu(g);
+    auto* d = dynamic_cast<CScalingDlgWx*>(view->m_pScalingDialog);
+    ASSERT_NE(d, nullptr);
+    EXPECT_FALSE(d->HasTimeAxis());
+    // The profile axis without marks keeps an axis' first labels; X is a number edit under the
+    // chart's X label.
+    EXPECT_EQ(d->FindWindow(IDC_LEFT_GROUP)->GetLabel(), "** No data **");
+    EXPECT_EQ(d->FindWindow(IDC_RIGHT_GROUP)->GetLabel(), "** No data **");
+    EXPECT_EQ(d->FindWindow(IDC_X_GROUP)->GetLabel(), "** No data **");
+    ASSERT_NE(Edit(*d, IDC_X_MIN), nullptr);
+    Radio(*d, IDC_X_TYPE_MINMAX)->SetValue(true);
+    Edit(*d, IDC_X_MIN)->SetValue("-2");
+    Edit(*d, IDC_X_MAX)->SetValue("abc");
+    Click(*d, IDC_APPLY);
+    EXPECT_EQ(notices.texts, std::vector<std::string>{"Please enter a number."});
+    Edit(*d, IDC_X_MAX)->SetValue("2");
+    Click(*d, IDC_APPLY);
+    Pump();
+    EXPECT_EQ(GetChartDouble(g->m_hChart, kXMin), -2.0);
+    EXPECT_EQ(GetChartDouble(g->m_hChart, kXMax), 2.0);
+    frame->Destroy();
+    Pump();
+    for (wxWindow* w : wxTopLevelWindows)
+        EXPECT_EQ(dynamic_cast<CScalingDlgWx*>(w), nullptr);
+}
+
 TEST(ScalingDialogGui, TheViewGoingFirstClosesTheDialog)
 {
     wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "pane");
     frame->Show();
     {
-        AxisView view("Direction (deg)");
+        Pane view(true);
         view.SetScalingDialogFactory(CustomizeAxisDlgFactory(frame, nullptr));
         ChartSetInt(view.GetGraph()->m_hChart, kMenuChosen, 3);
         view.OnChartCustomMenu(view.GetGraph());
@@ -302,6 +382,20 @@ TEST_F(DepthCellGui, ANumberOutsideTheSpinRangeKeepsTheDialogOpen)
     EXPECT_EQ(rc, CDepthCellDlg::IDOK);
     EXPECT_EQ(notices.texts, std::vector<std::string>{"Please enter an integer between 0 and 19."});
     EXPECT_EQ(model.m_nCellNumber, 19);
+}
+
+TEST_F(DepthCellGui, ThePaneAsksThroughTheDialogAndGetsTheCellIndex)
+{
+    ModalScript<CDepthCellDlgWx> script({
+        [](CDepthCellDlgWx& d) { Spin(d, 3); },
+        [](CDepthCellDlgWx& d) { Click(d, wxID_OK); },
+    });
+    WxDepthCellDlgRunner runner(frame, &notices);
+    CContTSView pane;
+    pane.SetDepthCellRunner(&runner);
+    // No document: no Z cell, cells numbered from 1; number 3 is index 2.
+    EXPECT_EQ(pane.AskDepthCell(20), 2);
+    Pump();
 }
 
 TEST_F(DepthCellGui, CancelReturnsCancel)

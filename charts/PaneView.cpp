@@ -1,0 +1,27 @@
+#include "PaneView.h"
+
+#include "GraphSection.h"
+
+void CPaneView::OnInitialUpdate()
+{
+    CPEView::OnInitialUpdate();
+    if (!IsLoadingWorkspace())
+        CreateDefaultGraph();
+}
+
+void CPaneView::OnUpdate(CPEView*, int hint, void*)
+{
+    if (hint != 0)
+        LoadAllGraphs();
+}
+
+void CPaneView::Serialize(CArchive& ar) { SerializeGraphs(*this, ar, GraphClass()); }
+
+bool CPaneView::OnViewCommand(int id)
+{
+    if (id == ID_WINDOW_REFRESH) {
+        OnUpdate(nullptr, 1, nullptr);
+        return true;
+    }
+    return OnCommandId(id);
+}

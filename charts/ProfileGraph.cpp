@@ -1,0 +1,135 @@
+#include "ProfileGraph.h"
+
+#include "Archive.h"
+#include "ContTSDoc.h"
+#include "GraphData.h"
+#include "PEContourGraph.h"
+
+using namespace chartprop;
+
+namespace {
+constexpr const char* kDistance = "Distance (m)";
+constexpr const char* kDepth = "Depth (m)";
+constexpr const char* kNoData = "** No data **";
+}
+
+CProfileGraph::CProfileGraph()
+{
+    m_dYMin = 0.0;
+    m_dYMax = 20.0;
+}
+
+void CProfileGraph::InitChart()
+{
+    CPEGraph::InitChart();
+    HCHART h = m_hChart;
+    ChartSetText(h, kTitle, "** No profile **");
+    const std::pair<int, int> ints[] = {
+        {3149, 0}, {3111, 1}, {3282, 3}, {3652, 1}, {2622, 1}, {2617, 0}, {2621, 1}, {2620, 3},
+        {1851, 1}, {3210, 1}, {2943, 1}, {2703, 1}, {2340, 1}, {2692, static_cast<int>(0xFFFFFFFFu)},
+        {2693, static_cast<int>(0xFFC0C0C0u)}, {2694, 1}, {2435, 2},
+    };
+    for (auto [prop, value] : ints)
+        ChartSetInt(h, prop, value);
+    ChartSetText(h, kXLabel, kNoData);
+    ChartSetText(h, kYLabel, kDistance);
+    ChartSetText(h, kRLabel, kNoData);
+    ClearData();
+}
+
+void CProfileGraph::CreateDefaultAxes() { AddQuantityAxis(kProfileAxisQuantity, CAnnotations(), false); }
+
+CPEAxis* CProfileGraph::AddQuantityAxis(int quantity, const CAnnotations& timeMarks, bool zCell)
+{
+    CPEAxis* axis = nullptr;
+    if (const int key = FindAxis(quantity, -1); key != -1) {
+        axis = GetAxis(key);
+        axis->m_subsets.clear();
+        axis->m_nRightSubsets = 0;
+    } else {
+        axis = ToggleAxis(quantity, -1);
+    }
+    if (!axis)
+        return nullptr;
+    if (timeMarks.GetCount() == 0) {
+        ClearData();
+        InitChart();
+        return axis;
+    }
+    if (quantity != kProfileAxisQuantity)
+        return axis;
+    axis->SetLabels(kDepth, "");
+    for (const CPEAnnotation& mark : timeMarks.m_marks) {
+        CPESubset* s = axis->AddSubset(m_nQuantity);
+        s->SetStyle("Prof", mark.m_nColour, mark.m_nColour, 0);
+        s->SetParameter(mark.m_nTag, zCell ? 0 : 1);
+    }
+    return axis;
+}
+
+void CProfileGraph::SetQuantity(int code)
+{
+    m_nQuantity = code;
+    // The contour quantities of a current profile, 0 .. 26, as the contour view names them.
+    const bool known = code >= 0 && code <= GQ_CORR_MEAN;
+    const CPEContourGraph::QuantityText t =
+        known ? CPEContourGraph::TextOf(code) : CPEContourGraph::QuantityText{" ", " ( )", " ( )"};
+    const std::string title = std::string(t.name) + t.unit;
+    ChartSetText(m_hChart, kTitle, title.c_str());
+    ChartSetText(m_hChart, kXLabel, title.c_str());
+    ChartSetText(m_hChart, kYLabel, known ? kDistance : " ( )");
+}
+
+BOOL CProfileGraph::LoadData(CContTSDoc* doc)
+{
+    if (!doc)
+        return FALSE;
+    const int subsets = TakeSubsetKeys();
+    if (subsets == 0)
+        return FALSE;
+    HCHART h = m_hChart;
+    CGraphData& series = doc->GetGraphData();
+    ChartSetInt(h, 2636, 1);
+    const int n = series.GetCellCount();
+    ChartSetInt(h, kSubsets, subsets);
+    ChartSetInt(h, kPoints, n);
+    // The subtitle shows the time of the last curve whose ensemble still exists (a mark can
+    // outlive a rebuild of the series with fewer intervals).
+    double shownTime = 0.0;
+    bool anyProfile = false;
+    for (int i = 0; i < subsets; ++i) {
+        const int id = static_cast<int>(m_dataIds[static_cast<size_t>(i)]);
+        const int k = static_cast<int>(m_parameters[static_cast<size_t>(i)]);
+        double time = 0.0;
+        const float* distances = nullptr;
+        const float* values = nullptr;
+        const int cells = series.GetProfile(id, k, &time, &distances, &values);
+        if (cells >= n && n > 0) {
+            ChartSetRange(h, kXData, i * n, n, values);
+            ChartSetRange(h, kYData, i * n, n, distances);
+        }
+        if (k >= 0 && k < series.GetCount()) {
+            shownTime = time;
+            anyProfile = true;
+        }
+    }
+    ChartSetText(h, kYLabel, doc->IsDepthAxis() ? kDepth : kDistance);
+    ChartSetInt(h, kInvertY, doc->IsDownlooking() ? 1 : 0);
+    if (anyProfile) {
+        CSystemTime t;
+        t.SetDateMs(shownTime);
+        SetSubtitleTime(t);
+    }
+    Rebuild();
+    return TRUE;
+}
+
+void CProfileGraph::Serialize(CArchive& ar)
+{
+    CPEGraph::Serialize(ar);
+    if (ar.IsStoring())
+        return;
+    for (CPEAxis& axis : m_axes)
+        if (axis.m_nQuantity == -1)
+            axis.m_nQuantity = kProfileAxisQuantity;
+}
