@@ -10,10 +10,13 @@
 #include "SystemTime.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 class CMainFrame;
+class IAppDialogs;
+class ILauncher;
 class CPelmiraGUIDoc;
 class CProcSettingsPsh;
 class ISettingsStore;
@@ -93,6 +96,23 @@ public:
     // The update rule of the application's commands; disabled for the commands not built.
     CommandUpdate GetCommandUpdate(int id, bool dataWindowActive) const;
 
+    // ---- Opening a data file and the application's commands (AppCommands.cpp) ----
+    // Reads the file's first and last record time, runs the time-segment dialog and stores the
+    // four times; refuses XB3RP files. True when a segment of a file that may be loaded was
+    // confirmed.
+    bool SelectTimeSegment(const std::string& path);
+    // "Open Data File": the file dialog, then the import of the chosen file.
+    void OnFileOpenDataFile();
+    // Runs an application command of the table below GetCommandUpdate; false for the others.
+    bool OnAppCommand(int id);
+    // The import of a data file (segment, closing, loading) and the loading of the data
+    // documents with load flags, provided by the data-file road; while unset, the commands
+    // that need them are disabled.
+    std::function<bool(const std::string& path)> m_importDataFile;
+    std::function<bool(int flags)> m_loadDataDocuments;
+    void SetDialogs(IAppDialogs* dialogs) { m_pDialogs = dialogs; }
+    void SetLauncher(ILauncher* launcher) { m_pLauncher = launcher; }
+
     void SetHost(IWorkspaceHost* host) { m_pHost = host; }
     void SetNoticeSink(INoticeSink& notices) { m_pNotices = &notices; }
     INoticeSink& Notices() { return *m_pNotices; }
@@ -135,6 +155,8 @@ private:
     IWorkspaceHost* m_pHost = nullptr;
     INoticeSink* m_pNotices;
     ISettingsStore* m_pSettings = nullptr;
+    IAppDialogs* m_pDialogs = nullptr;
+    ILauncher* m_pLauncher = nullptr;
 };
 
 // The one application object.

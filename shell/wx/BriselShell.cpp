@@ -2,6 +2,7 @@
 
 #include "PelmiraGUIApp.h"
 #include "SettingsStore.h"
+#include "WxAppDialogs.h"
 #include "WxMainFrame.h"
 #include "WxSettings.h"
 #include "WxProcSettingsPsh.h"
@@ -40,6 +41,7 @@ CBriselShell::~CBriselShell()
     if (m_app.m_pViewSettingsSheet == m_viewSheet.get())
         m_app.m_pViewSettingsSheet = nullptr;
     m_app.SetHost(nullptr);
+    m_app.SetDialogs(nullptr);
     m_app.SetSettings(nullptr);
     m_app.SetNoticeSink(SilentNotices());
 }
@@ -69,6 +71,8 @@ bool CBriselShell::InitInstance(const std::string& programPath, const std::optio
     m_app.CreateTemplates();
     m_host = std::make_unique<WxWorkspaceHost>(*m_docManager, m_app);
     m_app.SetHost(m_host.get());
+    m_dialogs = std::make_unique<WxAppDialogs>();
+    m_app.SetDialogs(m_dialogs.get());
 
     // The main frame.
     m_frame = new CMainFrameWnd(m_docManager.get(), m_app, *m_settings);

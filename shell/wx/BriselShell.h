@@ -18,6 +18,7 @@ class CProcSettingsPsh;
 class CProcSettingsPshWx;
 class CMainFrameWnd;
 class CPelmiraGUIApp;
+class WxAppDialogs;
 class WxConfigSettings;
 class WxWorkspaceHost;
 class wxFileConfig;
@@ -57,6 +58,7 @@ private:
     std::unique_ptr<WxConfigSettings> m_settings;
     std::unique_ptr<CBriselDocManager> m_docManager;
     std::unique_ptr<WxWorkspaceHost> m_host;
+    std::unique_ptr<WxAppDialogs> m_dialogs;
     CMainFrameWnd* m_frame = nullptr;
     std::unique_ptr<CProcSettingsPsh> m_procSheet;
     std::unique_ptr<CProcSettingsPsh> m_viewSheet;

@@ -61,7 +61,7 @@ TEST_F(ShellGuiTest, MenusCarryTheirTextsAndUpdateStates)
         {ID_FILE_NEW, "&New Workspace\tCtrl+N", true, false},
         {ID_FILE_OPEN, "&Open Workspace...\tCtrl+O", true, false},
         {ID_FILE_OPEN_DATA_FILE, "Open &Data File...", false, false},
-        {ID_FILE_EXPORT_PROCESSED, "Expor&t Processed Data...", true, false},
+        {ID_FILE_EXPORT_PROCESSED, "Expor&t Processed Data...", false, false}, // no processed file
         {ID_PROCESSING_SETTINGS, "&Settings...", false, false},
         {ID_HELP_FORUM, "Halvane &FAQ", false, false},
         {ID_HELP_STARTUP_DIALOG, "Startup &Dialog...", false, true},
