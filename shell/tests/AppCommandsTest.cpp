@@ -4,6 +4,7 @@
 #include "AppCommands.h"
 #include "Launcher.h"
 #include "OpenSegmentDlg.h"
+#include "RawFileSet.h"
 #include "SettingsStore.h"
 #include "ShellFakes.h"
 
@@ -377,13 +378,7 @@ TEST_F(AppCommandFixture, StartProcessingReloadsTheProcessedDocuments)
         CPelmiraGUIDoc* doc = app.OpenDocumentFile(nullptr);
         ASSERT_NE(doc, nullptr);
         doc->SetNoticeSink(notices);
-        doc->m_strDataFilePath = doc->m_strRawFilePath = Write("deploy.skq", raw);
-        doc->m_strProcessedFilePath = (folder / "deploy.skb").string();
-        doc->m_bRawFile = true;
-        ASSERT_TRUE(doc->m_rawFileInfo.ReadHeader(raw.data(), raw.size()));
-        doc->m_rawFileInfo.m_Path = doc->m_strRawFilePath;
-        doc->m_rawFileInfo.m_CurrentInfo.m_WindowStart = CSystemTime(At(0));
-        doc->m_rawFileInfo.m_CurrentInfo.m_WindowStop = CSystemTime(At(2));
+        UseRawFile(*doc, folder / "deploy.skq", raw, At(0), At(2));
         doc->m_rawFileInfo.m_Config.m_WaveEnabled = c.waves ? 1 : 0;
         loads.clear();
         window.busy.clear();

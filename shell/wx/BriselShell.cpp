@@ -1,5 +1,6 @@
 #include "BriselShell.h"
 
+#include "AppCommands.h"
 #include "PelmiraGUIApp.h"
 #include "SettingsStore.h"
 #include "WxAppDialogs.h"
@@ -90,6 +91,8 @@ bool CBriselShell::InitInstance(const std::string& programPath, const std::optio
     m_procSheet = std::make_unique<CProcSettingsPsh>(CProcSettingsPsh::kProcessingSheetMask);
     m_viewSheet = std::make_unique<CProcSettingsPsh>(CProcSettingsPsh::kViewSheetMask);
     m_app.m_pProcSettingsSheet = m_procSheet.get();
+    // "Process" on the sheet, with reprocessing asked for, runs the processing again.
+    m_procSheet->SetProcessHook([this] { StartProcessing(m_app); });
     m_app.m_pViewSettingsSheet = m_viewSheet.get();
     m_procSheetWnd = new CProcSettingsPshWx(m_frame, *m_procSheet, m_app.Notices());
     m_viewSheetWnd = new CProcSettingsPshWx(m_frame, *m_viewSheet, m_app.Notices());

@@ -80,10 +80,10 @@ dialog() {
   done
   fail "no dialog \"$pattern\" for keys $*"
 }
-# The dialogs: Export Raw Data, Export Processed Data, Open Workspace, Save Workspace As.
+# The dialogs: Export Raw Data, Open Workspace, Save Workspace As. ("Expor&t Processed
+# Data..." is disabled until a processing run has written the processed file.)
 # "Ra&w" shares its letter with "Recent &Workspaces": the letter selects, Return chooses.
 dialog "Export Raw Data" alt+f w Return
-dialog "Export Processed Data" alt+f t
 dialog "Open" ctrl+o
 dialog "Save As" alt+f a
 
