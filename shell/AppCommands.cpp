@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -142,8 +143,62 @@ bool StartProcessing() { return StartProcessing(theApp); }
 
 // ---- The commands ------------------------------------------------------------------------------
 
+namespace {
+
+// The maker's pages of the Help menu: the command, the address setting and its default.
+struct WebPage {
+    int id;
+    const char* setting;
+    const char* fallback;
+};
+constexpr WebPage kWebPages[] = {
+    {ID_HELP_ONLINE_SUPPORT, maker::kSupportPageName, maker::kDefaultSupportPage},
+    {ID_HELP_HOME_PAGE, maker::kHomePageName, maker::kDefaultHomePage},
+    {ID_HELP_FORUM, maker::kFaqPageName, maker::kDefaultFaqPage}, // "FAQ" and "Forum" both
+};
+
+const WebPage* FindWebPage(int id)
+{
+    for (const WebPage& page : kWebPages)
+        if (page.id == id)
+            return &page;
+    return nullptr;
+}
+
+// The tips dialog on the tips file, starting where it stopped last time; the check box's
+// choice and the next tip are stored.
+void ShowTipOfTheDay(IAppDialogs& dialogs, ISettingsStore* settings, const std::string& helpFilePath)
+{
+    const std::string userFolder = appcmd::UserDataFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    const std::string tips = appcmd::PrepareTipsFile(helpFilePath, userFolder);
+    bool show = !settings || settings->ReadInt(appcmd::kTipsSection, appcmd::kTipsStartUp, 1) != 0;
+    const int stored = settings ? settings->ReadInt(appcmd::kTipsSection, appcmd::kTipsIndex, 0) : 0;
+    size_t index = stored > 0 ? static_cast<size_t>(stored) : 0;
+    dialogs.ShowTips(tips, show, index);
+    if (!settings)
+        return;
+    settings->WriteInt(appcmd::kTipsSection, appcmd::kTipsStartUp, show ? 1 : 0);
+    settings->WriteInt(appcmd::kTipsSection, appcmd::kTipsIndex, static_cast<int>(std::min<size_t>(index, INT_MAX)));
+}
+
+void OpenReleaseNotes(ILauncher& launcher, INoticeSink& notices, const std::string& helpFilePath)
+{
+    const std::optional<std::string> notes = appcmd::FindReleaseNotes(HelpFolder(helpFilePath).string());
+    if (!notes)
+        notices.Notice(appcmd::kNoReleaseNotesText, NOTICE_WARNING);
+    else if (!launcher.OpenFile(*notes))
+        notices.Notice(*notes + appcmd::kCannotOpenText, NOTICE_WARNING);
+}
+
+} // namespace
+
 bool CPelmiraGUIApp::OnAppCommand(int id)
 {
+    if (const WebPage* page = FindWebPage(id)) {
+        if (m_pLauncher)
+            m_pLauncher->OpenUrl(MakerAddress(m_pSettings, page->setting, page->fallback));
+        return true;
+    }
     switch (id) {
     case ID_FILE_OPEN_DATA_FILE:
         OnFileOpenDataFile();
@@ -155,45 +210,14 @@ bool CPelmiraGUIApp::OnAppCommand(int id)
             m_importDataFile(path);
         }
         return true;
-    case ID_TIP_OF_THE_DAY: {
-        if (!m_pDialogs)
-            return true;
-        const char* xdg = std::getenv("XDG_DATA_HOME");
-        const char* home = std::getenv("HOME");
-        const std::string tips = appcmd::PrepareTipsFile(m_strHelpFilePath, appcmd::UserDataFolder(xdg, home));
-        bool show = !m_pSettings || m_pSettings->ReadInt(appcmd::kTipsSection, appcmd::kTipsStartUp, 1) != 0;
-        const int stored = m_pSettings ? m_pSettings->ReadInt(appcmd::kTipsSection, appcmd::kTipsIndex, 0) : 0;
-        size_t index = stored > 0 ? static_cast<size_t>(stored) : 0;
-        m_pDialogs->ShowTips(tips, show, index);
-        if (m_pSettings) {
-            m_pSettings->WriteInt(appcmd::kTipsSection, appcmd::kTipsStartUp, show ? 1 : 0);
-            m_pSettings->WriteInt(appcmd::kTipsSection, appcmd::kTipsIndex, static_cast<int>(std::min<size_t>(index, 0x7FFFFFFF)));
-        }
+    case ID_TIP_OF_THE_DAY:
+        if (m_pDialogs)
+            ShowTipOfTheDay(*m_pDialogs, m_pSettings, m_strHelpFilePath);
         return true;
-    }
-    case ID_HELP_ONLINE_SUPPORT:
-    case ID_HELP_HOME_PAGE:
-    case ID_HELP_FORUM: {
-        if (!m_pLauncher)
-            return true;
-        if (id == ID_HELP_ONLINE_SUPPORT)
-            m_pLauncher->OpenUrl(MakerAddress(m_pSettings, maker::kSupportPageName, maker::kDefaultSupportPage));
-        else if (id == ID_HELP_HOME_PAGE)
-            m_pLauncher->OpenUrl(MakerAddress(m_pSettings, maker::kHomePageName, maker::kDefaultHomePage));
-        else
-            m_pLauncher->OpenUrl(MakerAddress(m_pSettings, maker::kFaqPageName, maker::kDefaultFaqPage));
+    case ID_HELP_RELEASE_NOTES:
+        if (m_pLauncher)
+            OpenReleaseNotes(*m_pLauncher, Notices(), m_strHelpFilePath);
         return true;
-    }
-    case ID_HELP_RELEASE_NOTES: {
-        if (!m_pLauncher)
-            return true;
-        const std::optional<std::string> notes = appcmd::FindReleaseNotes(HelpFolder(m_strHelpFilePath).string());
-        if (!notes)
-            Notices().Notice(appcmd::kNoReleaseNotesText, NOTICE_WARNING);
-        else if (!m_pLauncher->OpenFile(*notes))
-            Notices().Notice(*notes + appcmd::kCannotOpenText, NOTICE_WARNING);
-        return true;
-    }
     case ID_FILE_PRINT_SETUP:
         if (m_pDialogs)
             m_pDialogs->RunPageSetup();

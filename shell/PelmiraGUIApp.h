@@ -103,7 +103,8 @@ public:
     bool SelectTimeSegment(const std::string& path);
     // "Open Data File": the file dialog, then the import of the chosen file.
     void OnFileOpenDataFile();
-    // Runs an application command of the table below GetCommandUpdate; false for the others.
+    // Runs the application's own commands (the data file, the tips, the web pages, the release
+    // notes, the page set-up); false for the others.
     bool OnAppCommand(int id);
     // The import of a data file (segment, closing, loading) and the loading of the data
     // documents with load flags, provided by the data-file road; while unset, the commands
