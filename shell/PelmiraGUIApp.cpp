@@ -1,5 +1,6 @@
 #include "PelmiraGUIApp.h"
 
+#include "AppCommands.h"
 #include "FathomixStartupDlg.h"
 #include "ImportSettingsDlg.h"
 #include "Launcher.h"
@@ -168,11 +169,35 @@ CommandUpdate CPelmiraGUIApp::GetCommandUpdate(int id, bool dataWindowActive) co
     case ID_FILE_SAVE_WORKSPACE_AS:
     case ID_APP_EXIT:
     case ID_FILE_EXPORT_RAW:
-    case ID_FILE_EXPORT_PROCESSED:
         update.enabled = true;
         break;
     case ID_FILE_DATA_VALIDATION:
         update.enabled = true;
+        break;
+    case ID_FILE_EXPORT_PROCESSED:
+        update.enabled = m_pWorkspaceDoc && m_pWorkspaceDoc->m_bProcessedFile;
+        break;
+    case ID_FILE_OPEN_DATA_FILE:
+        update.enabled = m_importDataFile && m_pDialogs;
+        break;
+    case ID_FILE_LOAD_MEASUREMENT_PLAN:
+        update.enabled = m_importDataFile && m_pWorkspaceDoc && !m_pWorkspaceDoc->m_strDataFilePath.empty();
+        break;
+    case ID_PROCESSING_SETTINGS:
+        // No web-page windows exist yet: an active child is a data window.
+        update.enabled = dataWindowActive && m_pWorkspaceDoc && !m_pWorkspaceDoc->m_bAveragedFile;
+        break;
+    case ID_TIP_OF_THE_DAY:
+        update.enabled = m_pDialogs != nullptr;
+        update.checked = m_pSettings && m_pSettings->ReadInt(appcmd::kTipsSection, appcmd::kTipsStartUp, 1) != 0;
+        break;
+    case ID_FILE_PRINT_SETUP:
+        update.enabled = m_pDialogs != nullptr;
+        break;
+    case ID_HELP_ONLINE_SUPPORT:
+    case ID_HELP_HOME_PAGE:
+    case ID_HELP_RELEASE_NOTES:
+        update.enabled = m_pLauncher != nullptr;
         break;
     case ID_HELP_STARTUP_DIALOG:
         update.enabled = m_pSettings != nullptr;
@@ -180,6 +205,7 @@ CommandUpdate CPelmiraGUIApp::GetCommandUpdate(int id, bool dataWindowActive) co
         update.checked = m_pSettings && m_pSettings->ReadInt(settings::kStartupDlg, settings::kStartUp, 0) == 0;
         break;
     case ID_HELP_FORUM:
+        update.enabled = m_pLauncher != nullptr;
         update.text = dataWindowActive ? "Halvane &Forum" : "Halvane &FAQ";
         break;
     case ID_APP_ABOUT:

@@ -12,12 +12,14 @@
 #include "SystemTime.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 class CFathomixStartupDlg;
 class CImportSettingsDlg;
 class CMainFrame;
+class IAppDialogs;
 class ILauncher;
 class CPelmiraGUIDoc;
 class CProcSettingsPsh;
@@ -102,6 +104,10 @@ public:
     // Closes, without asking, the processed wave, processed profile, raw profile and raw wave
     // documents, then starts a new workspace.
     void CloseDataDocuments();
+    // "Open Data File" after the file is chosen: the segment, then one question whether to save
+    // the modified workspace (Cancel stops with nothing changed), then the data windows close,
+    // a new workspace starts and the file's set loads into it.
+    bool ImportDataFile(const std::string& path);
     void SetDataLoadHost(IDataLoadHost* host) { m_pDataLoadHost = host; }
 
     // Help > Startup Dialog: the start-up dialog with the newest recent workspace; after OK
@@ -115,6 +121,23 @@ public:
 
     // The update rule of the application's commands; disabled for the commands not built.
     CommandUpdate GetCommandUpdate(int id, bool dataWindowActive) const;
+
+    // ---- Opening a data file and the application's commands (AppCommands.cpp) ----
+    // Reads the file's first and last record time, runs the time-segment dialog and stores the
+    // four times; refuses XB3RP files. True when a segment of a file that may be loaded was
+    // confirmed.
+    bool SelectTimeSegment(const std::string& path);
+    // "Open Data File": the file dialog, then the import of the chosen file.
+    void OnFileOpenDataFile();
+    // Runs the application's own commands (the data file, the tips, the web pages, the release
+    // notes, the page set-up); false for the others.
+    bool OnAppCommand(int id);
+    // The import of a data file (segment, closing, loading) and the loading of the data
+    // documents with load flags, provided by the data-file road; while unset, the commands
+    // that need them are disabled.
+    std::function<bool(const std::string& path)> m_importDataFile;
+    std::function<bool(int flags)> m_loadDataDocuments;
+    void SetDialogs(IAppDialogs* dialogs) { m_pDialogs = dialogs; }
 
     void SetHost(IWorkspaceHost* host) { m_pHost = host; }
     void SetNoticeSink(INoticeSink& notices) { m_pNotices = &notices; }
@@ -162,6 +185,7 @@ private:
     IWorkspaceHost* m_pHost = nullptr;
     INoticeSink* m_pNotices;
     ISettingsStore* m_pSettings = nullptr;
+    IAppDialogs* m_pDialogs = nullptr;
     ILauncher* m_pLauncher = nullptr;
 };
 

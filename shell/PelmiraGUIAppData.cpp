@@ -151,3 +151,16 @@ bool CPelmiraGUIApp::LoadDataDocuments(int flags)
     if (m_pDataLoadHost) m_pDataLoadHost->EndWait();
     return true;
 }
+
+bool CPelmiraGUIApp::ImportDataFile(const std::string& path)
+{
+    if (!SelectTimeSegment(path)) return false;
+    // One question before anything closes: Yes saves the whole workspace with its windows.
+    if (!SaveAllModified()) return false;
+    if (m_pHost && m_pWorkspaceDoc) m_pHost->SetModified(*m_pWorkspaceDoc, false);
+    CloseDataDocuments();
+    if (!LoadDataFile(path)) return false;
+    if (m_pHost && m_pWorkspaceDoc) m_pHost->SetModified(*m_pWorkspaceDoc, true);
+    if (m_pDataLoadHost) m_pDataLoadHost->UpdateMainWindow();
+    return true;
+}

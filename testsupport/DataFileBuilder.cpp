@@ -1,6 +1,7 @@
 #include "DataFileBuilder.h"
 
 #include "ByteAccess.h"
+#include "CurrentRecordBuilder.h"
 #include "QlConfRecords.h"
 #include "QlConf.h"
 #include "RecordFrame.h"
@@ -150,6 +151,26 @@ DataFileBuilder& DataFileBuilder::AddTimedRecords(uint8_t id, size_t totalBytes,
         Add(BuildRecordOfSize(id, totalBytes, options));
     }
     return *this;
+}
+
+Bytes ProfileSeriesFile(Kind kind, const SYSTEMTIME& first, int count, uint8_t id)
+{
+    ConfigSetup setup = SetupForKind(kind, 60, 3600);
+    setup.headBeams = 3;
+    setup.userWords[usercfg::BEAMS] = 3;
+    setup.userWords[usercfg::CELLS] = 2;
+    DataFileBuilder b(setup);
+    for (int m = 0; m < count; ++m) {
+        ProfileFields f;
+        f.id = id;
+        f.clock = AddSeconds(first, 60 * m);
+        f.beams = 3;
+        f.cells = 2;
+        f.velocity.assign(6, 100);
+        f.amplitude.assign(6, 120);
+        b.Add(BuildProfile(f));
+    }
+    return b.Data();
 }
 
 SYSTEMTIME AddSeconds(const SYSTEMTIME& t, int64_t seconds)

@@ -106,6 +106,10 @@ private:
     Bytes m_data;
 };
 
+// A profiler file of the kind (3 beams, 2 cells, measurement interval 60 s): count classic
+// profiles (id 0x20 or 0x21) one minute apart from first, velocities 100 and amplitudes 120.
+Bytes ProfileSeriesFile(Kind kind, const SYSTEMTIME& first, int count, uint8_t id = 0x20);
+
 // t moved on by the seconds (calendar-correct, through the OLE date).
 SYSTEMTIME AddSeconds(const SYSTEMTIME& t, int64_t seconds);
 

@@ -2,6 +2,7 @@
 
 #include "CairoCanvas.h"
 #include "ChartWindow.h"
+#include "SharedPrintData.h"
 
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
@@ -44,7 +45,8 @@ bool ContourOutputWx::SetClipboard(const std::vector<ClipboardItem>& items)
 void ContourOutputWx::Print(CPEContourView& view, bool preview)
 {
     if (preview) {
-        auto* pv = new wxPrintPreview(new ContourPrintout(view), new ContourPrintout(view));
+        wxPrintDialogData data(SharedPrintData());
+        auto* pv = new wxPrintPreview(new ContourPrintout(view), new ContourPrintout(view), &data);
         if (!pv->IsOk()) {
             delete pv;
             return;
@@ -54,9 +56,11 @@ void ContourOutputWx::Print(CPEContourView& view, bool preview)
         frame->Show();
         return;
     }
-    wxPrinter printer;
+    wxPrintDialogData data(SharedPrintData());
+    wxPrinter printer(&data);
     ContourPrintout printout(view);
-    printer.Print(m_parent, &printout, true);
+    if (printer.Print(m_parent, &printout, true))
+        SharedPrintData() = printer.GetPrintDialogData().GetPrintData();
 }
 
 bool ContourPrintout::OnPrintPage(int page)

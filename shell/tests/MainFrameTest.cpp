@@ -260,7 +260,7 @@ TEST_F(MainFrameTest, UpdateRulesOfTheFrameAndTheApplication)
         {ID_FILE_SAVE_WORKSPACE_AS, true, false},
         {ID_APP_EXIT, true, false},
         {ID_FILE_EXPORT_RAW, true, false},
-        {ID_FILE_EXPORT_PROCESSED, true, false},
+        {ID_FILE_EXPORT_PROCESSED, false, false}, // no processed file
         {ID_THEME_2, true, false},
         {ID_HELP_STARTUP_DIALOG, true, true}, // "StartUp" missing: the dialog would show
         {ID_FILE_DATA_VALIDATION, true, false},

@@ -5,6 +5,7 @@
 #include "PelmiraGUIApp.h"
 #include "PelmiraGUIDoc.h"
 #include "RecordingSinks.h"
+#include "SettingsStore.h"
 
 #include <map>
 #include <memory>
@@ -120,4 +121,25 @@ class FakeChildFrame : public IChildFrameWindow {
 public:
     void ShowWindow(int cmd) override { shows.push_back(cmd); }
     std::vector<int> shows;
+};
+
+// An application with its templates, a fake framework host, recorded notices, settings in
+// memory and a main frame on a fake window, as the command tests start from.
+struct AppOnFakeFrame {
+    AppOnFakeFrame() : frame(app, settings)
+    {
+        app.InitAppInfo("brisel");
+        app.CreateTemplates();
+        app.SetHost(&host);
+        app.SetNoticeSink(notices);
+        frame.SetWindow(&window);
+        app.m_pMainFrame = &frame;
+        frame.OnCreate();
+    }
+    CPelmiraGUIApp app;
+    FakeWorkspaceHost host;
+    RecordingNotices notices;
+    MemorySettingsStore settings;
+    CMainFrame frame;
+    FakeFrameWindow window;
 };

@@ -11,24 +11,7 @@
 
 namespace {
 
-struct CommandFixture : ::testing::Test {
-    CommandFixture() : frame(app, settings)
-    {
-        app.InitAppInfo("brisel");
-        app.CreateTemplates();
-        app.SetHost(&host);
-        app.SetNoticeSink(notices);
-        frame.SetWindow(&window);
-        app.m_pMainFrame = &frame;
-        frame.OnCreate();
-    }
-    CPelmiraGUIApp app;
-    FakeWorkspaceHost host;
-    RecordingNotices notices;
-    MemorySettingsStore settings;
-    CMainFrame frame;
-    FakeFrameWindow window;
-};
+struct CommandFixture : ::testing::Test, AppOnFakeFrame {};
 
 TEST_F(CommandFixture, CancelAtTheSavePromptKeepsTheWorkspace)
 {

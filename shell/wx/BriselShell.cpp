@@ -1,8 +1,10 @@
 #include "BriselShell.h"
 
+#include "AppCommands.h"
 #include "PelmiraGUIApp.h"
 #include "SettingsStore.h"
 #include "WxLauncher.h"
+#include "WxAppDialogs.h"
 #include "WxMainFrame.h"
 #include "WxSettings.h"
 #include "WxProcSettingsPsh.h"
@@ -43,6 +45,9 @@ CBriselShell::~CBriselShell()
         m_app.m_pViewSettingsSheet = nullptr;
     m_app.SetHost(nullptr);
     m_app.SetDataLoadHost(nullptr);
+    m_app.SetDialogs(nullptr);
+    m_app.m_importDataFile = nullptr;
+    m_app.m_loadDataDocuments = nullptr;
     m_app.SetSettings(nullptr);
     m_app.SetLauncher(nullptr);
     m_app.SetNoticeSink(SilentNotices());
@@ -76,6 +81,10 @@ bool CBriselShell::InitInstance(const std::string& programPath, const std::optio
     m_host = std::make_unique<WxWorkspaceHost>(*m_docManager, m_app);
     m_app.SetHost(m_host.get());
     CreateDataTemplates(*m_docManager, m_app);
+    m_dialogs = std::make_unique<WxAppDialogs>();
+    m_app.SetDialogs(m_dialogs.get());
+    m_app.m_importDataFile = [this](const std::string& path) { return m_app.ImportDataFile(path); };
+    m_app.m_loadDataDocuments = [this](int flags) { return m_app.LoadDataDocuments(flags); };
 
     // The main frame.
     m_frame = new CMainFrameWnd(m_docManager.get(), m_app, *m_settings);
@@ -95,6 +104,8 @@ bool CBriselShell::InitInstance(const std::string& programPath, const std::optio
     m_procSheet = std::make_unique<CProcSettingsPsh>(CProcSettingsPsh::kProcessingSheetMask);
     m_viewSheet = std::make_unique<CProcSettingsPsh>(CProcSettingsPsh::kViewSheetMask);
     m_app.m_pProcSettingsSheet = m_procSheet.get();
+    // "Process" on the sheet, with reprocessing asked for, runs the processing again.
+    m_procSheet->SetProcessHook([this] { StartProcessing(m_app); });
     m_app.m_pViewSettingsSheet = m_viewSheet.get();
     m_procSheetWnd = new CProcSettingsPshWx(m_frame, *m_procSheet, m_app.Notices());
     m_viewSheetWnd = new CProcSettingsPshWx(m_frame, *m_viewSheet, m_app.Notices());

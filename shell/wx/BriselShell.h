@@ -19,6 +19,7 @@ class CProcSettingsPsh;
 class CProcSettingsPshWx;
 class CMainFrameWnd;
 class CPelmiraGUIApp;
+class WxAppDialogs;
 class WxConfigSettings;
 class WxLauncher;
 class WxWorkspaceHost;
@@ -77,6 +78,7 @@ private:
     std::unique_ptr<WxWorkspaceHost> m_host;
     std::unique_ptr<WxDataLoadHost> m_loadHost;
     std::unique_ptr<WxLauncher> m_launcher;
+    std::unique_ptr<WxAppDialogs> m_dialogs;
     CMainFrameWnd* m_frame = nullptr;
     std::unique_ptr<CProcSettingsPsh> m_procSheet;
     std::unique_ptr<CProcSettingsPsh> m_viewSheet;

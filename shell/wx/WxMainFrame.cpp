@@ -499,7 +499,7 @@ void CMainFrameWnd::OnCommand(wxCommandEvent& event)
     case ID_VIEW_HELP_PANE:
         return; // no Help pane is created
     default:
-        if (!m_frame->OnCommand(id))
+        if (!m_frame->OnCommand(id) && !m_app.OnAppCommand(id))
             event.Skip();
         return;
     }

@@ -35,25 +35,7 @@ using D = CExportDataDlg;
 SYSTEMTIME At(int minutes) { return AddSeconds(MakeTime(2024, 5, 6, 10, 0, 0), minutes * 60); }
 
 // A wave and current profiler's raw file of three profiles, one minute apart.
-Bytes RawFile()
-{
-    ConfigSetup setup = SetupForKind(Kind::WaveProfiler, 60, 3600);
-    setup.headBeams = 3;
-    setup.userWords[usercfg::BEAMS] = 3;
-    setup.userWords[usercfg::CELLS] = 2;
-    DataFileBuilder b(setup);
-    for (int m = 0; m < 3; ++m) {
-        ProfileFields f;
-        f.id = 0x20;
-        f.clock = At(m);
-        f.beams = 3;
-        f.cells = 2;
-        f.velocity.assign(6, 100);
-        f.amplitude.assign(6, 120);
-        b.Add(BuildProfile(f));
-    }
-    return b.Data();
-}
+Bytes RawFile() { return ProfileSeriesFile(Kind::WaveProfiler, At(0), 3); }
 
 class ExportDialogTest : public ::testing::Test {
 protected:

@@ -60,10 +60,10 @@ TEST_F(ShellGuiTest, MenusCarryTheirTextsAndUpdateStates)
         {ID_WINDOW_SHOW_TABS, "&Show Tabs", false, true},
         {ID_FILE_NEW, "&New Workspace\tCtrl+N", true, false},
         {ID_FILE_OPEN, "&Open Workspace...\tCtrl+O", true, false},
-        {ID_FILE_OPEN_DATA_FILE, "Open &Data File...", false, false},
-        {ID_FILE_EXPORT_PROCESSED, "Expor&t Processed Data...", true, false},
+        {ID_FILE_OPEN_DATA_FILE, "Open &Data File...", true, false},
+        {ID_FILE_EXPORT_PROCESSED, "Expor&t Processed Data...", false, false}, // no processed file
         {ID_PROCESSING_SETTINGS, "&Settings...", false, false},
-        {ID_HELP_FORUM, "Halvane &FAQ", false, false},
+        {ID_HELP_FORUM, "Halvane &FAQ", true, false},
         {ID_HELP_STARTUP_DIALOG, "Startup &Dialog...", true, true},
         {ID_FILE_DATA_VALIDATION, "Data &Validation...", true, false},
         {ID_APP_ABOUT, "&About Brisel...", false, false},

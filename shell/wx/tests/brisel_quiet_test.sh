@@ -83,11 +83,11 @@ dialog() {
   done
   fail "no dialog \"$pattern\" for keys $*"
 }
-# The dialogs: Export Raw Data, Export Processed Data, Data Validation, Open Workspace, Save
-# Workspace As, the start-up dialog.
+# The dialogs: Export Raw Data, Data Validation, Open Workspace, Save Workspace As, the start-up
+# dialog. ("Expor&t Processed Data..." is disabled until a processing run has written the
+# processed file.)
 # "Ra&w" shares its letter with "Recent &Workspaces": the letter selects, Return chooses.
 dialog "Export Raw Data" alt+f w Return
-dialog "Export Processed Data" alt+f t
 dialog "Data validation" alt+f v
 dialog "Welcome to Brisel" alt+h d
 dialog "Open" ctrl+o

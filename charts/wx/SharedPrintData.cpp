@@ -1,0 +1,7 @@
+#include "SharedPrintData.h"
+
+wxPrintData& SharedPrintData()
+{
+    static wxPrintData data;
+    return data;
+}
