@@ -2,6 +2,7 @@
 
 #include "PelmiraGUIApp.h"
 #include "SettingsStore.h"
+#include "WxHtmlPage.h"
 #include "WxMainFrame.h"
 #include "WxSettings.h"
 #include "WxProcSettingsPsh.h"
@@ -49,6 +50,9 @@ bool CBriselShell::InitInstance(const std::string& programPath, const std::optio
 {
     m_app.SetNoticeSink(notices ? *notices : static_cast<INoticeSink&>(m_boxes));
     m_app.InitAppInfo(programPath);
+    // The support log and the mail program of this run's environment.
+    const char* pathValue = getenv("PATH");
+    m_app.InitSupport(pathValue ? pathValue : "");
     if (wxTheApp) {
         wxTheApp->SetAppName(wxString::FromUTF8(m_app.m_strAppName));
         wxTheApp->SetVendorName(CPelmiraGUIApp::kCompanyName);
@@ -81,6 +85,8 @@ bool CBriselShell::InitInstance(const std::string& programPath, const std::optio
     }
     if (wxTheApp)
         wxTheApp->SetTopWindow(m_frame);
+    // Web pages open as tabs of the main frame; the document manager owns the template.
+    new CHtmlPageWxTemplate(*m_docManager, m_app, m_frame, nullptr);
 
     // The processing-settings and the view-settings sheets, hidden until asked for.
     m_procSheet = std::make_unique<CProcSettingsPsh>(CProcSettingsPsh::kProcessingSheetMask);
