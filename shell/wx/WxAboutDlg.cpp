@@ -11,6 +11,8 @@
 #include <wx/statline.h>
 #include <wx/stattext.h>
 
+wxIMPLEMENT_CLASS(CAboutDlgWx, wxDialog);
+
 CAboutDlgWx::CAboutDlgWx(wxWindow* parent, const CPelmiraGUIApp& app, ILauncher* launcher)
     : wxDialog(parent, CAboutDlg::IDD, "About"), m_model(app), m_launcher(launcher)
 {

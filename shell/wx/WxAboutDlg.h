@@ -18,4 +18,6 @@ private:
 
     CAboutDlg m_model;
     ILauncher* m_launcher;
+
+    wxDECLARE_CLASS(CAboutDlgWx);
 };
