@@ -9,6 +9,7 @@
 #include "ShellFakes.h"
 #include "SupportMail.h"
 #include "TempFile.h"
+#include "TestTime.h"
 #include "TimeZone.h"
 
 #include <gtest/gtest.h>
@@ -23,14 +24,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::vector<std::string> CrlfLines(const std::string& text)
 {
@@ -66,16 +59,7 @@ public:
     std::vector<std::vector<std::string>> started;
 };
 
-const CSystemTime kMoment = [] {
-    CSystemTime t;
-    t.wYear = 2026;
-    t.wMonth = 3;
-    t.wDay = 7;
-    t.wHour = 9;
-    t.wMinute = 5;
-    t.wSecond = 2;
-    return t;
-}();
+const CSystemTime kMoment = testsupport::MakeTime(2026, 3, 7, 9, 5, 2);
 
 } // namespace
 
@@ -123,7 +107,7 @@ TEST(LogFileTest, TwoRequestsAppendSixLinesToOneFile)
     EXPECT_TRUE(log.WriteSystemInfo());
     log.Close();
 
-    const std::vector<std::string> lines = CrlfLines(ReadAll(path));
+    const std::vector<std::string> lines = CrlfLines(testsupport::ReadFileText(path));
     ASSERT_EQ(lines.size(), 6u);
     const std::regex patterns[] = {
         std::regex(R"(Date: \d{4}-\d{2}-\d{2} Time: \d{2}:\d{2}:\d{2})"),
@@ -154,7 +138,7 @@ TEST(LogFileTest, AnUnwritableLogWritesNothingAndForgetsItsPath)
         EXPECT_FALSE(log.IsOpen());
         EXPECT_EQ(log.GetFilePath(), "");
     }
-    EXPECT_EQ(ReadAll(target), "kept\n") << "the link's target is never written";
+    EXPECT_EQ(testsupport::ReadFileText(target), "kept\n") << "the link's target is never written";
     CLogFile unnamed;
     EXPECT_FALSE(unnamed.WriteSystemInfo());
     EXPECT_FALSE(unnamed.Printf("%s", "x"));
@@ -198,7 +182,7 @@ TEST_F(SupportRequestTest, TheLogIsMailedAndTheWorkspaceLeftAsItWas)
     EXPECT_EQ(argv[7], (state.Path() / "PelmiraLog.log").string());
     EXPECT_EQ(argv[8], std::string("mailto:") + maker::kDefaultSupportMail);
     EXPECT_FALSE(app.m_logFile.IsOpen()) << "closed before the mail program reads it";
-    EXPECT_EQ(CrlfLines(ReadAll(state.Path() / "PelmiraLog.log")).size(), 6u);
+    EXPECT_EQ(CrlfLines(testsupport::ReadFileText(state.Path() / "PelmiraLog.log")).size(), 6u);
     EXPECT_TRUE(notices.texts.empty());
 }
 

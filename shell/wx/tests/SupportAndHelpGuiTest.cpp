@@ -34,14 +34,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 std::vector<std::string> Split(const std::string& text, char end)
 {
     std::vector<std::string> items;
@@ -180,7 +172,7 @@ TEST_F(SupportAndHelpGuiTest, TechnicalSupportHandsTheMailProgramTheLog)
         theApp.m_pWorkspaceDoc->m_strDataFilePath = "/data/run.skq";
         Command(ID_HELP_TECHNICAL_SUPPORT);
         ASSERT_TRUE(PumpUntil([this] { return fs::exists(StubRecord()); }));
-        const std::vector<std::string> args = Split(ReadAll(StubRecord()), '\0');
+        const std::vector<std::string> args = Split(testsupport::ReadFileText(StubRecord()), '\0');
         ASSERT_EQ(args.size(), 8u);
         EXPECT_EQ(args[0], "--utf8");
         EXPECT_EQ(args[2], "Support request - Brisel");
@@ -193,7 +185,7 @@ TEST_F(SupportAndHelpGuiTest, TechnicalSupportHandsTheMailProgramTheLog)
         EXPECT_EQ(theApp.m_pWorkspaceDoc->m_strDataFilePath, "/data/run.skq");
     }
     // Two requests: two blocks of three lines.
-    EXPECT_EQ(Lines(ReadAll(LogPath())).size(), 6u);
+    EXPECT_EQ(Lines(testsupport::ReadFileText(LogPath())).size(), 6u);
     struct stat st {};
     ASSERT_EQ(::stat(LogPath().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -352,7 +344,7 @@ TEST_F(SupportAndHelpGuiTest, AWebPageRecordReopensWithItsTitleAndSavesBackByteI
     EXPECT_EQ(tabs->GetPageText(0).utf8_string(), "Stored Page");
 
     ASSERT_TRUE(theApp.m_pWorkspaceDoc->SaveWorkspaceFile(second.string()));
-    EXPECT_EQ(ReadAll(first), ReadAll(second));
+    EXPECT_EQ(testsupport::ReadFileText(first), testsupport::ReadFileText(second));
     if (CWorkspaceWxDoc* w = WorkspaceWxDoc())
         w->Modify(false);
 }
