@@ -11,6 +11,7 @@
 #include <wx/app.h>
 #include <wx/fileconf.h>
 #include <wx/msgdlg.h>
+#include <wx/sysopt.h>
 
 void WxNoticeSink::Notice(const std::string& text, int kind)
 {
@@ -50,6 +51,10 @@ bool CBriselShell::InitInstance(const std::string& programPath, const std::optio
 {
     m_app.SetNoticeSink(notices ? *notices : static_cast<INoticeSink&>(m_boxes));
     m_app.InitAppInfo(programPath);
+    // The help pages are ".htm" files: the desktop's type database may also give that extension
+    // to XHTML, which the HTML windows would show as plain text; the toolkit's own table reads
+    // them as HTML.
+    wxSystemOptions::SetOption("filesys.no-mimetypesmanager", 1);
     // The support log and the mail program of this run's environment.
     const char* pathValue = getenv("PATH");
     m_app.InitSupport(pathValue ? pathValue : "");

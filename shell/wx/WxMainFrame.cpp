@@ -557,7 +557,7 @@ void CMainFrameWnd::OpenHelp()
 {
     if (!m_help) {
         m_help = std::make_unique<wxHtmlHelpController>(wxHF_DEFAULT_STYLE, this);
-        m_help->SetTitleFormat(wxString::FromUTF8(m_app.m_strAppName) + " Help: %s");
+        m_help->SetFrameParameters(wxString::FromUTF8(m_app.m_strAppName) + " Help: %s", wxSize(800, 600));
         wxLogNull quiet;
         if (!m_help->AddBook(wxFileName(wxString::FromUTF8(m_app.m_strHelpFilePath)))) {
             m_help.reset();

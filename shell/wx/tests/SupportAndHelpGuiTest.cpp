@@ -267,6 +267,7 @@ TEST_F(SupportAndHelpGuiTest, TheHelpPaneLoadsTheIndexOnEveryShow)
     EXPECT_TRUE(pane.IsShown());
     EXPECT_TRUE(view->GetOpenedPage().EndsWith("FathomixIndex.htm")) << view->GetOpenedPage();
     EXPECT_TRUE(view->ToText().Contains("Brisel Help"));
+    EXPECT_FALSE(view->ToText().Contains("<h2>")) << "shown as a page, not as its text";
     // Browsing away; the next show brings the index back.
     view->LoadFile(wxFileName(wxString::FromUTF8((ProgramFolder() / "Support.htm").string())));
     EXPECT_TRUE(view->GetOpenedPage().EndsWith("Support.htm"));
@@ -295,7 +296,9 @@ TEST_F(SupportAndHelpGuiTest, F1OpensTheHelp)
         EXPECT_TRUE(help->IsShown());
         EXPECT_TRUE(help->GetTitle().StartsWith("Brisel Help")) << help->GetTitle();
         ASSERT_NE(help->GetHelpWindow(), nullptr);
-        EXPECT_TRUE(help->GetHelpWindow()->GetHtmlWindow()->GetOpenedPage().EndsWith("FathomixIndex.htm"));
+        wxHtmlWindow* page = help->GetHelpWindow()->GetHtmlWindow();
+        EXPECT_TRUE(page->GetOpenedPage().EndsWith("FathomixIndex.htm"));
+        EXPECT_FALSE(page->ToText().Contains("<h2>"));
     }
     EXPECT_TRUE(m_notices.texts.empty());
 }
