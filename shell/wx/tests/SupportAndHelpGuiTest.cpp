@@ -9,6 +9,7 @@
 #include "Launcher.h"
 #include "PelmiraGUIDoc.h"
 #include "WxAboutDlg.h"
+#include "WxHtmlPage.h"
 #include "WxWorkspace.h"
 
 #include <wx/aui/tabmdi.h>
@@ -19,6 +20,7 @@
 #include <wx/stattext.h>
 #include <wx/testing.h>
 #include <wx/utils.h>
+#include <wx/webview.h>
 
 #include <chrono>
 #include <filesystem>
@@ -348,6 +350,37 @@ TEST_F(SupportAndHelpGuiTest, AWebPageRecordReopensWithItsTitleAndSavesBackByteI
 
     ASSERT_TRUE(theApp.m_pWorkspaceDoc->SaveWorkspaceFile(second.string()));
     EXPECT_EQ(testsupport::ReadFileText(first), testsupport::ReadFileText(second));
+
+    // The browser goes to web addresses only; a page's new window opens in the user's browser.
+    CHtmlPageWxDoc* wxdoc = nullptr;
+    for (wxDocument* d : m_shell->DocManager().GetDocumentsVector())
+        if (auto* w = wxDynamicCast(d, CHtmlPageWxDoc))
+            wxdoc = w;
+    ASSERT_NE(wxdoc, nullptr);
+    auto* view = dynamic_cast<CHtmlPageView*>(wxdoc->GetFirstView());
+    ASSERT_TRUE(view && view->Browser());
+    struct Case {
+        const char* url;
+        bool allowed;
+    };
+    for (const Case c : {Case{"https://pages.invalid/b", true}, Case{"file:///etc/passwd", false},
+                         Case{"javascript:alert(1)", false}}) {
+        wxWebViewEvent navigating(wxEVT_WEBVIEW_NAVIGATING, view->Browser()->GetId(), c.url, "");
+        navigating.SetEventObject(view->Browser());
+        view->Browser()->GetEventHandler()->ProcessEvent(navigating);
+        EXPECT_EQ(navigating.IsAllowed(), c.allowed) << c.url;
+    }
+    FakeLauncher launcher;
+    auto* tmpl = dynamic_cast<CHtmlPageWxTemplate*>(wxdoc->GetDocumentTemplate());
+    ASSERT_NE(tmpl, nullptr);
+    tmpl->SetLauncher(&launcher);
+    for (const char* url : {"https://pages.invalid/popup", "file:///etc/passwd"}) {
+        wxWebViewEvent window(wxEVT_WEBVIEW_NEWWINDOW, view->Browser()->GetId(), url, "");
+        window.SetEventObject(view->Browser());
+        view->Browser()->GetEventHandler()->ProcessEvent(window);
+    }
+    EXPECT_EQ(launcher.urls, std::vector<std::string>{"https://pages.invalid/popup"});
+    tmpl->SetLauncher(nullptr);
     if (CWorkspaceWxDoc* w = WorkspaceWxDoc())
         w->Modify(false);
 }
