@@ -9,6 +9,7 @@
 #include "ProcSettingsPsh.h"
 #include "SettingsStore.h"
 #include "StrFormat.h"
+#include "SupportMail.h"
 
 #include <cerrno>
 #include <filesystem>
@@ -29,10 +30,16 @@ void CPelmiraGUIApp::InitAppInfo(const std::string& programPath)
 {
     m_strAppName = kAppName;
     m_nVersion = kVersion;
-    std::string helpName = m_strAppName + ".chm";
+    std::string helpName = m_strAppName + ".hhp";
     std::filesystem::path folder = std::filesystem::path(programPath).parent_path();
     m_strHelpFilePath = folder.empty() ? helpName : (folder / helpName).string();
     m_strVersion = FormatVersion(m_nVersion);
+}
+
+std::string CPelmiraGUIApp::GetHelpIndexPath() const
+{
+    const std::filesystem::path folder = std::filesystem::path(m_strHelpFilePath).parent_path();
+    return (folder / "FathomixIndex.htm").string();
 }
 
 void CPelmiraGUIApp::CreateTemplates()
@@ -209,7 +216,15 @@ CommandUpdate CPelmiraGUIApp::GetCommandUpdate(int id, bool dataWindowActive) co
         update.text = dataWindowActive ? "Halvane &Forum" : "Halvane &FAQ";
         break;
     case ID_APP_ABOUT:
+        update.enabled = true;
         update.text = "&About " + m_strAppName + "...";
+        break;
+    case ID_HELP_TECHNICAL_SUPPORT:
+        update.enabled = IsMailAvailable();
+        break;
+    case ID_HELP_CONTENTS:
+    case ID_HELP_SEARCH_TAB:
+        update.enabled = true;
         break;
     default:
         break; // the commands of the dialogs, the data files and the help still to come
@@ -252,6 +267,42 @@ void CPelmiraGUIApp::OnFileDataValidation(IModalRunner<CImportSettingsDlg>& runn
     m_nSyncErrorLevel = dialog.m_nSyncErrors;
     m_nTimeGapErrorLevel = dialog.m_nTimeGapErrors;
     m_nSnrErrorLevel = dialog.m_nSnrErrors;
+}
+
+void CPelmiraGUIApp::InitSupport(const std::string& pathValue)
+{
+    m_logFile.Close();
+    m_logFile.SetDefaultFileName();
+    m_strMailProgram = supportmail::FindMailProgram(pathValue);
+}
+
+std::string CPelmiraGUIApp::GetMakerAddress(const char* name, const char* fallback) const
+{
+    std::string value;
+    if (m_pSettings && m_pSettings->ReadString(maker::kAddressSection, name, value) && !value.empty())
+        return value;
+    return fallback;
+}
+
+bool CPelmiraGUIApp::IsMailAvailable() const
+{
+    return !m_strMailProgram.empty()
+           && supportmail::IsPlainAddress(GetMakerAddress(maker::kSupportMailName, maker::kDefaultSupportMail));
+}
+
+void CPelmiraGUIApp::OnHelpTechnicalSupport(IMailRunner& runner)
+{
+    // The log itself is attached (not the workspace), and the mail program may read it after
+    // xdg-email has returned, so no copy is made; the workspace's paths stay as they are.
+    const bool written = m_logFile.WriteSystemInfo();
+    const std::string logPath = m_logFile.GetFilePath();
+    if (!written || logPath.empty() || !m_pWorkspaceDoc) {
+        m_logFile.Close();
+        return;
+    }
+    m_logFile.Close();
+    m_pWorkspaceDoc->SendSupportMail(m_strMailProgram, GetMakerAddress(maker::kSupportMailName, maker::kDefaultSupportMail),
+                                     logPath, runner);
 }
 
 CPelmiraGUIDoc* CPelmiraGUIApp::OnFileOpen()

@@ -7,6 +7,7 @@
 #include "Commands.h"
 #include "DataLoading.h"
 #include "ModalRunner.h"
+#include "LogFile.h"
 #include "MyMultiDocTemplate.h"
 #include "Notices.h"
 #include "SystemTime.h"
@@ -23,6 +24,7 @@ class IAppDialogs;
 class ILauncher;
 class CPelmiraGUIDoc;
 class CProcSettingsPsh;
+class IMailRunner;
 class ISettingsStore;
 
 // The framework's share of the workspace documents.
@@ -69,9 +71,11 @@ public:
     // "Version %d.%2.2d.%2.2d" of major, minor (two digits) and build (two digits).
     static std::string FormatVersion(uint16_t version);
 
-    // The application name, version number, help file path (the program's folder and the
-    // application name with ".chm") and version text, in this order.
+    // The application name, version number, help file path (the help project in the
+    // program's folder: the application name with ".hhp") and version text, in this order.
     void InitAppInfo(const std::string& programPath);
+    // The index page of the help, in the help file's folder.
+    std::string GetHelpIndexPath() const;
     // The six templates, workspace first; every call makes them anew.
     void CreateTemplates();
 
@@ -118,6 +122,19 @@ public:
     int RunStartupDialogIfEnabled(IModalRunner<CFathomixStartupDlg>& runner);
     // File > Data Validation: the four warning levels into the dialog, and back after OK.
     void OnFileDataValidation(IModalRunner<CImportSettingsDlg>& runner);
+    // ---- Support request (Technical Support) ----
+    // Names the support log in the user's state folder and looks for the mail program in the
+    // absolute entries of pathValue (the PATH of the start-up).
+    void InitSupport(const std::string& pathValue);
+    // Mail can be sent: the mail program was found and the support address is plain.
+    bool IsMailAvailable() const;
+    // One of the maker's addresses (maker::k...Name) from the settings, or its default.
+    std::string GetMakerAddress(const char* name, const char* fallback) const;
+    // Appends the system lines to the support log, closes it and mails it to the support
+    // address; nothing when the log cannot be written. The workspace is left as it is.
+    void OnHelpTechnicalSupport(IMailRunner& runner);
+    CLogFile m_logFile;
+    std::string m_strMailProgram; // the mail program's full path; empty: no mail
 
     // The update rule of the application's commands; disabled for the commands not built.
     CommandUpdate GetCommandUpdate(int id, bool dataWindowActive) const;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need (the GUI tests run under Xvfb and
 # look at the windows with xwininfo; one runs the program under a window manager and sends it
-# keys with xdotool; the toolbars take their pictures from the desktop's icon theme), and generates the comma-decimal locale that the
+# keys with xdotool; the toolbars take their pictures from the desktop's icon theme; web pages show
+# in WebKitGTK through wxWebView; support mails go through xdg-email), and generates the comma-decimal locale that the
 # locale-independence tests select; does nothing when all are present.
 set -euo pipefail
 
@@ -9,7 +10,8 @@ packages=(
   build-essential cmake ninja-build pkg-config
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libwxgtk3.2-dev
+  libwxgtk3.2-dev libwxgtk-webview3.2-dev
+  xdg-utils
   locales
   python3 python3-nmea2
   fonts-dejavu-core adwaita-icon-theme x11-utils xauth xvfb openbox xdotool

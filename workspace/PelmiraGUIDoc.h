@@ -37,6 +37,7 @@
 
 struct ExportDialogModel;
 class IExportDialogRunner;
+class IMailRunner;
 
 class CArchiveException;
 
@@ -240,6 +241,14 @@ public:
     std::string FormatHardwareConfiguration(const CConfig& settings, const CQlConf& conf) const;
     std::string FormatHeadConfiguration(const CConfig& settings, const CQlConf& conf) const;
     std::string FormatDataFileFormat(const std::string& base, uint32_t bits, BOOL counters) const;
+
+    // ---- Support mail (SupportMail.cpp) ----
+    // Hands the mail program (found by supportmail::FindMailProgram; empty: none) a mail to
+    // address with attachment. No program or an address that is not plain: kNoMailText; the
+    // program cannot be started: kMailInvalidText; it ends with a non-zero status:
+    // kSendFailedText. The document itself is neither saved nor attached.
+    void SendSupportMail(const std::string& mailProgram, const std::string& address, const std::string& attachment,
+                         IMailRunner& runner);
 
     // The application's memory message for a failure with the system error err; nothing for
     // any other error.

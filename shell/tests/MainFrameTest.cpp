@@ -264,6 +264,10 @@ TEST_F(MainFrameTest, UpdateRulesOfTheFrameAndTheApplication)
         {ID_THEME_2, true, false},
         {ID_HELP_STARTUP_DIALOG, true, true}, // "StartUp" missing: the dialog would show
         {ID_FILE_DATA_VALIDATION, true, false},
+        {ID_APP_ABOUT, true, false},
+        {ID_HELP_CONTENTS, true, false},
+        {ID_HELP_SEARCH_TAB, true, false},
+        {ID_HELP_TECHNICAL_SUPPORT, false, false}, // no mail program found
         // Commands of the data files, the dialogs and the help still to come:
         {ID_FILE_OPEN_DATA_FILE, false, false},
         {ID_FILE_LOAD_MEASUREMENT_PLAN, false, false},
@@ -272,7 +276,6 @@ TEST_F(MainFrameTest, UpdateRulesOfTheFrameAndTheApplication)
         {ID_WINDOW_AUTOHIDE_ALL, false, false},
         {ID_CUSTOMIZE, false, false},
         {ID_DATA_PLAY, false, false},
-        {ID_APP_ABOUT, false, false},
     };
     for (const Case& c : cases) {
         CommandUpdate u = frame->GetCommandUpdate(c.id);

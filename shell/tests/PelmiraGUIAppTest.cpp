@@ -42,9 +42,9 @@ TEST(PelmiraGUIAppTest, AppInfoSetsNameVersionAndTheHelpFileBesideTheProgram)
     EXPECT_EQ(app.m_strAppName, "Brisel");
     EXPECT_EQ(app.m_nVersion, 11711);
     EXPECT_EQ(app.m_strVersion, "Version 1.17.11");
-    EXPECT_EQ(app.m_strHelpFilePath, "/opt/halvane/bin/Brisel.chm");
+    EXPECT_EQ(app.m_strHelpFilePath, "/opt/halvane/bin/Brisel.hhp");
     app.InitAppInfo("brisel");
-    EXPECT_EQ(app.m_strHelpFilePath, "Brisel.chm");
+    EXPECT_EQ(app.m_strHelpFilePath, "Brisel.hhp");
 }
 
 TEST(PelmiraGUIAppTest, NotEnoughMemoryOnlyForENOMEM)

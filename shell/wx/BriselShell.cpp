@@ -5,6 +5,7 @@
 #include "SettingsStore.h"
 #include "WxLauncher.h"
 #include "WxAppDialogs.h"
+#include "WxHtmlPage.h"
 #include "WxMainFrame.h"
 #include "WxSettings.h"
 #include "WxProcSettingsPsh.h"
@@ -14,6 +15,7 @@
 #include <wx/app.h>
 #include <wx/fileconf.h>
 #include <wx/msgdlg.h>
+#include <wx/sysopt.h>
 
 void WxNoticeSink::Notice(const std::string& text, int kind)
 {
@@ -58,6 +60,13 @@ bool CBriselShell::InitInstance(const std::string& programPath, const std::optio
 {
     m_app.SetNoticeSink(notices ? *notices : static_cast<INoticeSink&>(m_boxes));
     m_app.InitAppInfo(programPath);
+    // The help pages are ".htm" files: the desktop's type database may also give that extension
+    // to XHTML, which the HTML windows would show as plain text; the toolkit's own table reads
+    // them as HTML.
+    wxSystemOptions::SetOption("filesys.no-mimetypesmanager", 1);
+    // The support log and the mail program of this run's environment.
+    const char* pathValue = getenv("PATH");
+    m_app.InitSupport(pathValue ? pathValue : "");
     if (wxTheApp) {
         wxTheApp->SetAppName(wxString::FromUTF8(m_app.m_strAppName));
         wxTheApp->SetVendorName(CPelmiraGUIApp::kCompanyName);
@@ -99,6 +108,8 @@ bool CBriselShell::InitInstance(const std::string& programPath, const std::optio
         wxTheApp->SetTopWindow(m_frame);
     m_loadHost = std::make_unique<WxDataLoadHost>(*m_frame);
     m_app.SetDataLoadHost(m_loadHost.get());
+    // Web pages open as tabs of the main frame; the document manager owns the template.
+    new CHtmlPageWxTemplate(*m_docManager, m_app, m_frame, m_launcher.get());
 
     // The processing-settings and the view-settings sheets, hidden until asked for.
     m_procSheet = std::make_unique<CProcSettingsPsh>(CProcSettingsPsh::kProcessingSheetMask);

@@ -1,12 +1,15 @@
 #include "WxMainFrame.h"
 
+#include "DynamicHelpView.h"
 #include "PelmiraGUIApp.h"
 #include "PelmiraGUIDoc.h"
 #include "PropertiesGridWx.h"
 #include "SettingsStore.h"
 #include "WindowPlacement.h"
+#include "WxAboutDlg.h"
 #include "WxExportDlg.h"
 #include "WxFathomixStartupDlg.h"
+#include "WxMailRunner.h"
 #include "WxSettings.h"
 #include "WxTextProgressCtrl.h"
 #include "WxWorkspace.h"
@@ -16,12 +19,17 @@
 #include <wx/aui/auibar.h>
 #include <wx/apptrait.h>
 #include <wx/evtloop.h>
+#include <wx/html/helpctrl.h>
+#include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/settings.h>
 #include <wx/statusbr.h>
 #include <wx/utils.h>
 #include <wx/window.h>
+
+#include <functional>
 
 namespace {
 
@@ -86,12 +94,19 @@ void YieldFor(long categories)
         temporary->YieldFor(categories);
 }
 
-// A menu from its table; ITEM_SUBMENU_BEGIN .. ITEM_SUBMENU_END nest.
-wxMenu* BuildMenu(std::span<const MenuItemDef> items, size_t& at, wxMenu** recentMenu)
+// A menu from its table; ITEM_SUBMENU_BEGIN .. ITEM_SUBMENU_END nest. The items of the ids
+// omit accepts are left out, and with them a separator that would follow another.
+wxMenu* BuildMenu(std::span<const MenuItemDef> items, size_t& at, wxMenu** recentMenu,
+                  const std::function<bool(int)>& omit = {})
 {
     auto* menu = new wxMenu;
     while (at < items.size()) {
         const MenuItemDef& item = items[at++];
+        if (item.id != 0 && omit && omit(item.id))
+            continue;
+        const size_t count = menu->GetMenuItemCount();
+        if (item.kind == ITEM_SEPARATOR && count > 0 && menu->FindItemByPosition(count - 1)->IsSeparator())
+            continue;
         switch (item.kind) {
         case ITEM_NORMAL:
             menu->Append(ToWxId(item.id), wxString::FromUTF8(item.text));
@@ -106,7 +121,7 @@ wxMenu* BuildMenu(std::span<const MenuItemDef> items, size_t& at, wxMenu** recen
             menu->AppendSeparator();
             break;
         case ITEM_SUBMENU_BEGIN: {
-            wxMenu* sub = BuildMenu(items, at, recentMenu);
+            wxMenu* sub = BuildMenu(items, at, recentMenu, omit);
             menu->AppendSubMenu(sub, wxString::FromUTF8(item.text));
             break;
         }
@@ -223,6 +238,11 @@ bool CMainFrameWnd::CreateContent()
                                     .MinSize(100, 100).CloseButton(true));
     AttachToPane(CPropertiesGrid::GetInstance(), m_properties);
 
+    // The Help pane beside it, hidden until asked for.
+    m_helpView = new CDynamicHelpView(this, m_app.GetHelpIndexPath(), m_launcher);
+    m_mgr.AddPane(m_helpView, wxAuiPaneInfo().Name("Help").Caption("Help").Left().Position(1).BestSize(250, 300)
+                                  .MinSize(100, 100).CloseButton(true).Hide());
+
     GetNotebook()->SetWindowStyleFlag(wxAUI_NB_DEFAULT_STYLE | wxAUI_NB_WINDOWLIST_BUTTON);
 
     Bind(wxEVT_MENU, &CMainFrameWnd::OnCommand, this, ToWxId(kFirstCommandId), ToWxId(kLastCommandId));
@@ -240,9 +260,12 @@ bool CMainFrameWnd::CreateContent()
 wxMenuBar* CMainFrameWnd::BuildMenuBar()
 {
     auto* bar = new wxMenuBar;
+    // Without mail the support request has no item.
+    const bool mail = m_app.IsMailAvailable();
+    auto omit = [mail](int id) { return id == ID_HELP_TECHNICAL_SUPPORT && !mail; };
     for (const MenuDef& def : MenuBarDefs()) {
         size_t at = 0;
-        bar->Append(BuildMenu(def.items, at, &m_recentMenu), wxString::FromUTF8(def.title));
+        bar->Append(BuildMenu(def.items, at, &m_recentMenu, omit), wxString::FromUTF8(def.title));
     }
     return bar;
 }
@@ -497,12 +520,61 @@ void CMainFrameWnd::OnCommand(wxCommandEvent& event)
         return;
     }
     case ID_VIEW_HELP_PANE:
-        return; // no Help pane is created
+        ShowHelpPane();
+        return;
+    case ID_HELP_CONTENTS:
+    case ID_HELP_SEARCH_TAB:
+        OpenHelp();
+        return;
+    case ID_APP_ABOUT: {
+        CAboutDlgWx about(this, m_app, m_launcher);
+        about.ShowModal();
+        return;
+    }
+    case ID_HELP_TECHNICAL_SUPPORT: {
+        WxMailRunner runner;
+        m_app.OnHelpTechnicalSupport(runner);
+        return;
+    }
     default:
         if (!m_frame->OnCommand(id) && !m_app.OnAppCommand(id))
             event.Skip();
         return;
     }
+}
+
+void CMainFrameWnd::SetLauncher(ILauncher* launcher)
+{
+    m_launcher = launcher;
+    if (m_helpView)
+        m_helpView->SetLauncher(launcher);
+}
+
+void CMainFrameWnd::ShowHelpPane()
+{
+    if (!m_helpView)
+        return;
+    wxAuiPaneInfo& pane = m_mgr.GetPane("Help");
+    pane.Show(true);
+    m_mgr.Update();
+    // The index page again on every show.
+    m_helpView->OnInitialUpdate();
+    m_helpView->SetFocus();
+}
+
+void CMainFrameWnd::OpenHelp()
+{
+    if (!m_help) {
+        m_help = std::make_unique<wxHtmlHelpController>(wxHF_DEFAULT_STYLE, this);
+        m_help->SetFrameParameters(wxString::FromUTF8(m_app.m_strAppName) + " Help: %s", wxSize(800, 600));
+        wxLogNull quiet;
+        if (!m_help->AddBook(wxFileName(wxString::FromUTF8(m_app.m_strHelpFilePath)))) {
+            m_help.reset();
+            m_app.Notices().Notice("The help file " + m_app.m_strHelpFilePath + " was not found.", NOTICE_WARNING);
+            return;
+        }
+    }
+    m_help->DisplayContents();
 }
 
 void CMainFrameWnd::OnUpdateCommand(wxUpdateUIEvent& event)

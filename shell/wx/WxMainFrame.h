@@ -12,10 +12,13 @@
 
 #include <memory>
 
+class CDynamicHelpView;
 class CTextProgressWnd;
+class ILauncher;
 class WxConfigSettings;
 class wxAuiToolBar;
 class wxStatusBar;
+class wxHtmlHelpController;
 class wxWindowDisabler;
 
 using CMainFrameBase = wxDocParentFrameAny<wxAuiMDIParentFrame>;
@@ -35,6 +38,10 @@ public:
     wxWindow* PropertiesPane() const { return m_properties; }
     CTextProgressWnd* ProgressWindow() const { return m_progressWnd; }
     wxMenu* RecentFilesMenu() const { return m_recentMenu; }
+    CDynamicHelpView* HelpView() const { return m_helpView; }
+    wxHtmlHelpController* HelpController() const { return m_help.get(); }
+    // Where pages and mail links outside the program open; null: the toolkit's own opening.
+    void SetLauncher(ILauncher* launcher);
     int MessageField() const { return m_messageField; }
 
     // IMainFrameWindow
@@ -71,6 +78,8 @@ private:
     void OnRecentFile(wxCommandEvent& event);
     void PlaceProgressWindow();
     void PackToolbars();
+    void ShowHelpPane();
+    void OpenHelp();
 
     CPelmiraGUIApp& m_app;
     WxConfigSettings& m_settings;
@@ -79,6 +88,9 @@ private:
     wxAuiToolBar* m_standardBar = nullptr;
     wxAuiToolBar* m_dataBar = nullptr;
     wxWindow* m_properties = nullptr;
+    CDynamicHelpView* m_helpView = nullptr;
+    std::unique_ptr<wxHtmlHelpController> m_help;
+    ILauncher* m_launcher = nullptr;
     CTextProgressWnd* m_progressWnd = nullptr;
     std::unique_ptr<wxWindowDisabler> m_disabler;
     wxMenu* m_recentMenu = nullptr;

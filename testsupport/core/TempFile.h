@@ -26,4 +26,7 @@ private:
 // A unique path in the temporary folder that does not exist.
 std::filesystem::path UniqueTempPath(const std::string& suffix = ".bin");
 
+// The whole contents of a file as bytes in a string; empty when it cannot be read.
+std::string ReadFileText(const std::filesystem::path& path);
+
 } // namespace testsupport

@@ -1,0 +1,50 @@
+// A web page kept in the workspace: its title, its address and the child frame's placement.
+// The page shows in a browser view (shell/wx); the document loads only http and https
+// addresses, and stores its own address, never the one the view has browsed to.
+#pragma once
+
+#include "MyDocument.h"
+
+#include <string>
+
+// The browser view of a web-page document.
+class IHtmlPageView {
+public:
+    virtual ~IHtmlPageView() = default;
+    virtual void Navigate(const std::string& url) = 0;
+    // The document's title changed (the frame's tab shows it).
+    virtual void OnTitleChanged(const std::string& title) = 0;
+};
+
+class CHtmlPageDoc : public CMyDocument {
+public:
+    static constexpr const char* kClassName = "CHtmlPageDoc";
+    static constexpr const char* kHomeTitle = "Halvane Home";
+
+    // homePage: the maker's home page, the page's first address.
+    explicit CHtmlPageDoc(std::string homePage);
+
+    const char* GetRuntimeClassName() const override { return kClassName; }
+
+    // The record: saved title, address, the 44 placement bytes. Storing asks the frame for its
+    // placement first (a tab has none: the bytes stay as read, zero for a new page); loading
+    // applies the placement to the frame and shows the stored page.
+    void Serialize(CArchive& ar) override;
+    // Navigates the view to the stored address (the home page unless it is http or https) and
+    // takes the saved title; nothing without a view.
+    void ShowStoredPage();
+    // The view's first page: the home page, titled kHomeTitle.
+    void OnInitialUpdate();
+
+    void SetView(IHtmlPageView* view) { m_pView = view; }
+    // The address the view loads for the stored one.
+    std::string AddressToLoad() const;
+    // True for an http or https address (scheme in any case).
+    static bool IsLoadableAddress(const std::string& url);
+
+    std::string m_strUrl;
+
+private:
+    std::string m_strHomePage;
+    IHtmlPageView* m_pView = nullptr;
+};

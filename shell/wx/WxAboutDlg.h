@@ -1,0 +1,23 @@
+// The about box: the texts of CAboutDlg under their control ids, the two links and OK. A
+// click on a link goes to the launcher (the toolkit's own opening without one).
+#pragma once
+
+#include "AboutDlg.h"
+
+#include <wx/dialog.h>
+
+class ILauncher;
+class wxHyperlinkEvent;
+
+class CAboutDlgWx : public wxDialog {
+public:
+    CAboutDlgWx(wxWindow* parent, const CPelmiraGUIApp& app, ILauncher* launcher);
+
+private:
+    void OnLink(wxHyperlinkEvent& event);
+
+    CAboutDlg m_model;
+    ILauncher* m_launcher;
+
+    wxDECLARE_CLASS(CAboutDlgWx);
+};

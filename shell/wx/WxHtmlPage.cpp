@@ -1,0 +1,163 @@
+#include "WxHtmlPage.h"
+
+#include "Launcher.h"
+#include "PelmiraGUIApp.h"
+
+#include <wx/aui/tabmdi.h>
+#include <wx/sizer.h>
+#include <wx/utils.h>
+#include <wx/webview.h>
+
+namespace {
+
+using CHtmlPageFrame = wxDocChildFrameAny<wxAuiMDIChildFrame, wxAuiMDIParentFrame>;
+
+CHtmlPageWxTemplate* HtmlTemplate(const wxDocument* doc)
+{
+    return doc ? dynamic_cast<CHtmlPageWxTemplate*>(doc->GetDocumentTemplate()) : nullptr;
+}
+
+} // namespace
+
+wxIMPLEMENT_DYNAMIC_CLASS(CHtmlPageWxDoc, wxDocument);
+wxIMPLEMENT_DYNAMIC_CLASS(CHtmlPageView, wxView);
+
+CHtmlPageWxDoc::~CHtmlPageWxDoc()
+{
+    CHtmlPageWxTemplate* tmpl = HtmlTemplate(this);
+    if (m_doc && tmpl && tmpl->App().m_pHtmlPageTemplate)
+        tmpl->App().m_pHtmlPageTemplate->RemoveDocument(m_doc.get());
+}
+
+bool CHtmlPageWxDoc::OnCreate(const wxString& path, long flags)
+{
+    CHtmlPageWxTemplate* tmpl = HtmlTemplate(this);
+    if (!tmpl)
+        return false;
+    CPelmiraGUIApp& app = tmpl->App();
+    m_doc = std::make_unique<CHtmlPageDoc>(app.GetMakerAddress(maker::kHomePageName, maker::kDefaultHomePage));
+    if (app.m_pHtmlPageTemplate)
+        app.m_pHtmlPageTemplate->AddDocument(m_doc.get());
+    return wxDocument::OnCreate(path, flags);
+}
+
+bool CHtmlPageWxDoc::OnNewDocument()
+{
+    Modify(false);
+    SetDocumentSaved(false);
+    return true;
+}
+
+bool CHtmlPageView::OnCreate(wxDocument* doc, long)
+{
+    CHtmlPageWxTemplate* tmpl = HtmlTemplate(doc);
+    auto* page = wxDynamicCast(doc, CHtmlPageWxDoc);
+    if (!tmpl || !page || !page->m_doc || !tmpl->ParentFrame())
+        return false;
+    auto* frame = new CHtmlPageFrame(doc, this, tmpl->ParentFrame(), wxID_ANY, CHtmlPageDoc::kHomeTitle);
+    SetFrame(frame);
+    m_browser = wxWebView::New(frame, wxID_ANY);
+    if (!m_browser) {
+        frame->Destroy();
+        SetFrame(nullptr);
+        return false;
+    }
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(m_browser, 1, wxEXPAND);
+    frame->SetSizer(sizer);
+    m_browser->Bind(wxEVT_WEBVIEW_NAVIGATING, &CHtmlPageView::OnNavigating, this);
+    m_browser->Bind(wxEVT_WEBVIEW_NEWWINDOW, &CHtmlPageView::OnNewWindow, this);
+    frame->Show(true);
+    page->m_doc->SetView(this);
+    page->m_doc->OnInitialUpdate();
+    return true;
+}
+
+bool CHtmlPageView::OnClose(bool deleteWindow)
+{
+    if (auto* page = wxDynamicCast(GetDocument(), CHtmlPageWxDoc); page && page->m_doc)
+        page->m_doc->SetView(nullptr);
+    if (!wxView::OnClose(deleteWindow))
+        return false;
+    Activate(false);
+    if (deleteWindow && GetFrame()) {
+        GetFrame()->Destroy();
+        SetFrame(nullptr);
+    }
+    m_browser = nullptr;
+    return true;
+}
+
+void CHtmlPageView::Navigate(const std::string& url)
+{
+    if (m_browser && CHtmlPageDoc::IsLoadableAddress(url))
+        m_browser->LoadURL(wxString::FromUTF8(url));
+}
+
+void CHtmlPageView::OnTitleChanged(const std::string& title)
+{
+    if (GetDocument())
+        GetDocument()->SetTitle(wxString::FromUTF8(title));
+    if (GetFrame())
+        GetFrame()->SetLabel(wxString::FromUTF8(title));
+}
+
+void CHtmlPageView::OnNavigating(wxWebViewEvent& event)
+{
+    // Pages may link anywhere; only web addresses are loaded here.
+    const std::string url = event.GetURL().utf8_string();
+    if (!CHtmlPageDoc::IsLoadableAddress(url) && url != "about:blank")
+        event.Veto();
+}
+
+void CHtmlPageView::OnNewWindow(wxWebViewEvent& event)
+{
+    // A page that opens a window opens it in the user's browser.
+    const std::string url = event.GetURL().utf8_string();
+    if (!CHtmlPageDoc::IsLoadableAddress(url))
+        return;
+    CHtmlPageWxTemplate* tmpl = HtmlTemplate(GetDocument());
+    if (tmpl && tmpl->Launcher())
+        tmpl->Launcher()->OpenUrl(url);
+    else
+        wxLaunchDefaultBrowser(event.GetURL());
+}
+
+CHtmlPageWxTemplate::CHtmlPageWxTemplate(wxDocManager& manager, CPelmiraGUIApp& app, wxAuiMDIParentFrame* parent,
+                                         ILauncher* launcher)
+    : wxDocTemplate(&manager, "Web page", "", "", "", "Web Page", "Web Page View", wxCLASSINFO(CHtmlPageWxDoc),
+                    wxCLASSINFO(CHtmlPageView), wxTEMPLATE_INVISIBLE),
+      m_app(app), m_parent(parent), m_launcher(launcher)
+{
+    if (!m_app.m_pHtmlPageTemplate)
+        return;
+    m_app.m_pHtmlPageTemplate->SetDocumentFactory(
+        [this]() -> CObject* {
+            auto* doc = wxDynamicCast(CreateDocument(wxString(), wxDOC_NEW | wxDOC_SILENT), CHtmlPageWxDoc);
+            return doc ? doc->m_doc.get() : nullptr;
+        },
+        [this](CObject* document) {
+            if (CHtmlPageWxDoc* doc = Find(document)) {
+                doc->Modify(false);
+                GetDocumentManager()->CloseDocument(doc, true);
+            }
+        });
+}
+
+CHtmlPageWxTemplate::~CHtmlPageWxTemplate()
+{
+    if (m_app.m_pHtmlPageTemplate)
+        m_app.m_pHtmlPageTemplate->SetDocumentFactory({}, {});
+}
+
+CHtmlPageWxDoc* CHtmlPageWxTemplate::Find(const CObject* document) const
+{
+    if (!document || !GetDocumentManager())
+        return nullptr;
+    for (wxDocument* d : GetDocumentManager()->GetDocumentsVector()) {
+        auto* page = wxDynamicCast(d, CHtmlPageWxDoc);
+        if (page && page->GetDocumentTemplate() == this && page->m_doc.get() == document)
+            return page;
+    }
+    return nullptr;
+}

@@ -1,0 +1,88 @@
+#include "SupportMail.h"
+
+#include "Notices.h"
+#include "PelmiraGUIDoc.h"
+
+#include <filesystem>
+
+#include <unistd.h>
+
+namespace supportmail {
+
+namespace {
+
+bool IsAsciiAlnum(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+} // namespace
+
+std::string FindMailProgram(const std::string& pathValue, const std::string& name)
+{
+    size_t start = 0;
+    while (start <= pathValue.size()) {
+        size_t end = pathValue.find(':', start);
+        if (end == std::string::npos)
+            end = pathValue.size();
+        const std::filesystem::path folder(pathValue.substr(start, end - start));
+        start = end + 1;
+        if (!folder.is_absolute())
+            continue;
+        const std::filesystem::path candidate = folder / name;
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(candidate, ec) && ::access(candidate.c_str(), X_OK) == 0)
+            return candidate.string();
+    }
+    return {};
+}
+
+bool IsPlainAddress(const std::string& address)
+{
+    const size_t at = address.find('@');
+    if (at == std::string::npos || at == 0 || address.find('@', at + 1) != std::string::npos)
+        return false;
+    for (size_t i = 0; i < at; ++i) {
+        const char c = address[i];
+        if (!IsAsciiAlnum(c) && c != '.' && c != '-' && c != '_' && c != '+')
+            return false;
+    }
+    const std::string domain = address.substr(at + 1);
+    const size_t dot = domain.find('.');
+    if (domain.empty() || dot == std::string::npos || dot == 0 || domain.back() == '.'
+        || domain.find("..") != std::string::npos || domain.front() == '-')
+        return false;
+    for (char c : domain)
+        if (!IsAsciiAlnum(c) && c != '.' && c != '-')
+            return false;
+    return true;
+}
+
+std::vector<std::string> BuildArguments(const std::string& program, const std::string& appName,
+                                        const std::string& attachment, const std::string& address)
+{
+    std::string body = kNoteText;
+    for (char& c : body)
+        if (c == '\r')
+            c = '\n';
+    return {program, "--utf8", "--subject", kSubjectStart + appName, "--body", body,
+            "--attach", attachment, "mailto:" + address};
+}
+
+} // namespace supportmail
+
+void CPelmiraGUIDoc::SendSupportMail(const std::string& mailProgram, const std::string& address,
+                                     const std::string& attachment, IMailRunner& runner)
+{
+    if (mailProgram.empty() || !supportmail::IsPlainAddress(address)) {
+        m_pNotices->Notice(supportmail::kNoMailText, NOTICE_WARNING);
+        return;
+    }
+    INoticeSink* notices = m_pNotices;
+    auto exited = [notices](int code) {
+        if (code != 0)
+            notices->Notice(supportmail::kSendFailedText, NOTICE_WARNING);
+    };
+    if (!runner.Start(supportmail::BuildArguments(mailProgram, m_strAppName, attachment, address), exited))
+        m_pNotices->Notice(supportmail::kMailInvalidText, NOTICE_WARNING);
+}
