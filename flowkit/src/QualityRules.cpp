@@ -43,9 +43,11 @@ struct Ensemble {
 };
 
 // What the rules compute for the configured beams and cells; every other slot of the output
-// records keeps the out-of-use fill.
+// records keeps the out-of-use fill. A cell-wide rule sets its bit on every beam in use of the
+// cell: those bits are kept once per cell, and a beam's flag is its own bits and its cell's.
 struct Outputs {
-    int32_t beamFlags[kBeams][kCells];
+    int32_t beamFlags[kBeams][kCells]; // the bits of the per-beam rules
+    int32_t cellWide[kCells];          // the bits of the cell-wide rules
     float velocity[kBeams][kCells];
     float snr[kBeams][kCells];
 };
@@ -133,53 +135,44 @@ void FillOutOfUse(CurrentQualityFlags* flags, CurrentQualityResult* result)
         std::memcpy(result, &kOutOfUse.result, sizeof *result);
 }
 
-// Sets `bit` on every beam in use of cell c.
-void FlagCell(const Scope& s, Outputs& o, int c, int32_t bit)
-{
-    for (int b = 0; b < s.beams; ++b)
-        if (s.inUse[b])
-            o.beamFlags[b][c] |= bit;
-}
-
-bool IsCellFlagged(const Scope& s, const Outputs& o, int c)
-{
-    for (int b = 0; b < s.beams; ++b)
-        if (s.inUse[b] && o.beamFlags[b][c] != 0)
-            return true;
-    return false;
-}
-
-// Plain mean over the beams in use of one cell of a [beam][cell] array.
+// The sum over the beams in use of each cell of a [beam][cell] array, beam after beam.
 template <typename T>
-double CellMean(const Scope& s, const T (&values)[kBeams][kCells], int c)
+void CellSums(const Scope& s, const T (&values)[kBeams][kCells], double* sums)
 {
-    double sum = 0;
+    std::fill(sums, sums + s.cells, 0.0);
     for (int b = 0; b < s.beams; ++b)
         if (s.inUse[b])
-            sum += values[b][c];
-    return sum / s.beamsInUse;
+            for (int c = 0; c < s.cells; ++c)
+                sums[c] += values[b][c];
+}
+
+// Sets `bit` on every cell whose plain mean over the beams in use of `values` is below `threshold`.
+template <typename T>
+void FlagLowMeans(const Scope& s, const T (&values)[kBeams][kCells], double threshold, int32_t bit, Outputs& o)
+{
+    double sums[kCells];
+    CellSums(s, values, sums);
+    for (int c = 0; c < s.cells; ++c)
+        o.cellWide[c] |= sums[c] / s.beamsInUse < threshold ? bit : 0;
 }
 
 // ---- The rules, in the order they are applied ------------------------------------------------
 
 void ApplyLowSnr(const Scope& s, const Params& q, Outputs& o)
 {
-    for (int c = 0; c < s.cells; ++c)
-        if (CellMean(s, o.snr, c) < q.lowSnrThreshold)
-            FlagCell(s, o, c, FLOWKIT_FLAG_LOW_SNR);
+    FlagLowMeans(s, o.snr, static_cast<double>(q.lowSnrThreshold), FLOWKIT_FLAG_LOW_SNR, o);
 }
 
 void ApplyLowCorrelation(const Scope& s, const Params& q, const Ensemble& e, Outputs& o)
 {
-    bool anyReported = false;
+    uint8_t reported = 0;
     for (int b = 0; b < s.beams; ++b)
-        for (int c = 0; c < s.cells; ++c)
-            anyReported = anyReported || (s.inUse[b] && e.correlation[b][c] != 0);
-    if (!anyReported)
+        if (s.inUse[b])
+            for (int c = 0; c < s.cells; ++c)
+                reported |= e.correlation[b][c];
+    if (reported == 0)
         return;
-    for (int c = 0; c < s.cells; ++c)
-        if (CellMean(s, e.correlation, c) < q.correlationThreshold)
-            FlagCell(s, o, c, FLOWKIT_FLAG_LOW_CORRELATION);
+    FlagLowMeans(s, e.correlation, static_cast<double>(q.correlationThreshold), FLOWKIT_FLAG_LOW_CORRELATION, o);
 }
 
 void ApplySideLobe(const QualityState& g, const Scope& s, const Params& q, const Ensemble& e, Outputs& o)
@@ -190,10 +183,12 @@ void ApplySideLobe(const QualityState& g, const Scope& s, const Params& q, const
     };
     double limit;
     if (q.surfaceBottom == FLOWKIT_SIDE_LOBE_BOTTOM) {
+        double sums[kCells];
+        CellSums(s, e.amplitude, sums);
         int peak = 0;
-        double peakMean = CellMean(s, e.amplitude, 0);
+        double peakMean = sums[0] / s.beamsInUse;
         for (int c = 1; c < s.cells; ++c) {
-            const double m = CellMean(s, e.amplitude, c);
+            const double m = sums[c] / s.beamsInUse;
             if (m > peakMean) {
                 peak = c;
                 peakMean = m;
@@ -204,8 +199,7 @@ void ApplySideLobe(const QualityState& g, const Scope& s, const Params& q, const
         limit = static_cast<double>(q.sideLobeFactor1) * static_cast<double>(e.pressure);
     }
     for (int c = 0; c < s.cells; ++c)
-        if (verticalRange(c) > limit)
-            FlagCell(s, o, c, FLOWKIT_FLAG_SIDE_LOBE);
+        o.cellWide[c] |= verticalRange(c) > limit ? FLOWKIT_FLAG_SIDE_LOBE : 0;
 }
 
 void ApplyEchoSpike(const Scope& s, const Params& q, const Ensemble& e, Outputs& o)
@@ -215,10 +209,10 @@ void ApplyEchoSpike(const Scope& s, const Params& q, const Ensemble& e, Outputs&
         if (!s.inUse[b])
             continue;
         const uint8_t* a = e.amplitude[b];
+        int32_t* flags = o.beamFlags[b];
         for (int c = 1; c + 1 < s.cells; ++c) {
             const double neighbours = (a[c - 1] + a[c + 1]) / 2.0;
-            if (a[c] - neighbours > limitCounts)
-                o.beamFlags[b][c] |= FLOWKIT_FLAG_ECHO_SPIKE;
+            flags[c] |= a[c] - neighbours > limitCounts ? FLOWKIT_FLAG_ECHO_SPIKE : 0;
         }
     }
 }
@@ -262,10 +256,17 @@ void SortByCounts(const int16_t* v, int n, int16_t* sorted)
 
 void ApplyVelocityVariation(const Scope& s, const Params& q, const Ensemble& e, Outputs& o)
 {
+    // A cell is flagged on some beam in use by a cell-wide rule or by its own beam's.
+    int32_t flagged[kCells];
+    std::copy(o.cellWide, o.cellWide + s.cells, flagged);
+    for (int b = 0; b < s.beams; ++b)
+        if (s.inUse[b])
+            for (int c = 0; c < s.cells; ++c)
+                flagged[c] |= o.beamFlags[b][c];
     int kept[kCells];
     int n = 0;
     for (int c = 0; c < s.cells; ++c)
-        if (!IsCellFlagged(s, o, c))
+        if (flagged[c] == 0)
             kept[n++] = c;
     if (n < 3)
         return;
@@ -346,6 +347,7 @@ int ApplyRules(const QualityState& g, const Params& q, const Ensemble& e, Curren
             o.snr[b][c] = std::max(snr, 0.0f);
         }
     }
+    std::fill(o.cellWide, o.cellWide + s.cells, 0);
     if (s.beamsInUse == 0) {
         StoreBeams(s, o, flags, result);
         return s.cells; // every cell in use keeps the out-of-use cell flag
@@ -363,15 +365,18 @@ int ApplyRules(const QualityState& g, const Params& q, const Ensemble& e, Curren
         ApplyVelocityVariation(s, q, e, o);
 
     int32_t cellFlags[kCells];
-    int rejected = 0;
-    for (int c = 0; c < s.cells; ++c) {
-        int32_t flag = 0;
-        for (int b = 0; b < s.beams; ++b)
-            if (s.inUse[b])
-                flag |= o.beamFlags[b][c];
-        cellFlags[c] = flag;
-        rejected += flag != 0 ? 1 : 0;
+    std::copy(o.cellWide, o.cellWide + s.cells, cellFlags);
+    for (int b = 0; b < s.beams; ++b) {
+        if (!s.inUse[b])
+            continue;
+        for (int c = 0; c < s.cells; ++c) {
+            o.beamFlags[b][c] |= o.cellWide[c];
+            cellFlags[c] |= o.beamFlags[b][c];
+        }
     }
+    int rejected = 0;
+    for (int c = 0; c < s.cells; ++c)
+        rejected += cellFlags[c] != 0 ? 1 : 0;
     StoreBeams(s, o, flags, result);
     StoreCells(s, cellFlags, flags, result);
     return rejected;
