@@ -23,7 +23,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cinttypes>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -230,12 +232,15 @@ void BM_Scan(benchmark::State& state)
     state.counters["records/s"] = benchmark::Counter(static_cast<double>(records), benchmark::Counter::kIsRate);
 }
 
-// FNV-1a over the bytes of a processed file.
+// FNV-1a over the 64-bit words of a processed file (the last bytes padded with zeros) and its length.
 uint64_t Fnv1a(const BYTE* p, uint64_t n)
 {
-    uint64_t h = 1469598103934665603ull;
-    for (uint64_t i = 0; i < n; ++i)
-        h = (h ^ p[i]) * 1099511628211ull;
+    uint64_t h = 1469598103934665603ull ^ n;
+    for (uint64_t i = 0; i < n; i += 8) {
+        uint64_t w = 0;
+        std::memcpy(&w, p + i, std::min<uint64_t>(8, n - i));
+        h = (h ^ w) * 1099511628211ull;
+    }
     return h;
 }
 

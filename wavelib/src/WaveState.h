@@ -144,9 +144,11 @@ struct WaveState {
     float pressTransfer[kMaxFreq];
     double transferRe[kMaxChan][kMaxDir];
     double transferIm[kMaxChan][kMaxDir];
-    int32_t dirTableCount; // the direction count dirCos and dirSin were made for; 0: none yet
+    int32_t dirTableCount; // the direction count of the direction tables; 0: none yet
     double dirCos[kMaxDir]; // cos and sin of the direction angles 2 pi m / dirTableCount
     double dirSin[kMaxDir];
+    double dirCos2[kMaxDir]; // cos and sin of twice those angles
+    double dirSin2[kMaxDir];
 
     // ---- Directional estimator --------------------------------------------------------------
     double mlmMatrix[kMaxChan][kMaxChan];
