@@ -181,8 +181,15 @@ void ComputeDirectionalTransfer(WaveState& s, int n)
                 ePhiIm[m] = 0.0;
             }
         } else if (std::fabs(k) * (std::fabs(x) + std::fabs(y)) < 9.0e4) {
-            for (int m = 0; m < nPad; ++m)
+            // With an even count, direction m + nDir / 2 is opposite to m: its phase is -phi and
+            // its e^{i phi} the conjugate, which saves half of the sines and cosines.
+            const int half = nDir % 2 == 0 ? nDir / 2 : nPad;
+            for (int m = 0; m < half; ++m)
                 SinCosReduced(k * (x * s.dirCos[m] + y * s.dirSin[m]), ePhiIm[m], ePhiRe[m]);
+            for (int m = half; m < nPad; ++m) {
+                ePhiRe[m] = ePhiRe[m - half];
+                ePhiIm[m] = -ePhiIm[m - half];
+            }
         } else {
             for (int m = 0; m < nPad; ++m)
                 SinCos(k * (x * s.dirCos[m] + y * s.dirSin[m]), ePhiIm[m], ePhiRe[m]);

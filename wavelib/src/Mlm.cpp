@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 
 namespace swellkit {
@@ -98,53 +99,86 @@ int FactorCrossSpectra(WaveState& s)
     return rank;
 }
 
+namespace {
+
+// The factor's entries the substitution reads, by position: L(k, t) below the diagonal, the
+// reciprocal of L(k, k) (0 for a zero diagonal, whose position contributes nothing) and the
+// channel that went to the position.
+struct Substitution {
+    double lr[kMaxChan][kMaxChan];
+    double li[kMaxChan][kMaxChan];
+    double inv[kMaxChan];
+    bool used[kMaxChan];
+    int ch[kMaxChan];
+};
+
+// Two doubles of the compiler's generic vectors (plain code where the machine has none).
+typedef double Pair __attribute__((vector_size(16)));
+
+Pair LoadPair(const double* p)
+{
+    Pair v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// sum(m) = |y|^2 of y = L^-1 P a(m) for every direction m < n, by forward substitution over the R
+// positions of the rank, two directions at a time (n is even) with their y in registers. Every
+// direction sees the operations of a substitution of its own, in the same order.
+template <int R>
+void SubstituteAll(const WaveState& s, const Substitution& f, int n, double* sum)
+{
+    for (int m = 0; m < n; m += 2) {
+        Pair yr[R], yi[R];
+        Pair acc{};
+#pragma GCC unroll 6
+        for (int k = 0; k < R; ++k) {
+            Pair vr = LoadPair(&s.transferRe[f.ch[k]][m]);
+            Pair vi = LoadPair(&s.transferIm[f.ch[k]][m]);
+#pragma GCC unroll 6
+            for (int t = 0; t < k; ++t) {
+                vr -= f.lr[k][t] * yr[t] - f.li[k][t] * yi[t];
+                vi -= f.lr[k][t] * yi[t] + f.li[k][t] * yr[t];
+            }
+            yr[k] = f.used[k] ? vr * f.inv[k] : Pair{};
+            yi[k] = f.used[k] ? vi * f.inv[k] : Pair{};
+            acc += yr[k] * yr[k] + yi[k] * yi[k];
+        }
+        std::memcpy(sum + m, &acc, sizeof acc);
+    }
+}
+
+} // namespace
+
 bool EstimateMlm(WaveState& s, int)
 {
     const int rank = FactorCrossSpectra(s);
     if (rank <= 0)
         return false;
     const int nDir = DirectionCount(s);
-    // The direction loops run over an even count, so that they go two directions at a time; the
-    // extra slot holds zeros and is never read back.
+    // The direction loop runs over an even count; the slot past an odd count reads the transfer's
+    // spare slot and is never read back.
     const int nPad = (nDir + 1) & ~1;
 
-    // Forward substitution y = L^-1 P a for all directions at once, position by position: every
-    // direction sees the same operations in the same order as one substitution of its own.
-    // Positions beyond the rank contribute nothing.
-    double yr[kMaxChan][kMaxDir], yi[kMaxChan][kMaxDir];
-    double sum[kMaxDir] = {};
+    Substitution f{};
     for (int k = 0; k < rank; ++k) {
         const double lkk = s.mlmMatrix[k][k];
-        if (lkk == 0.0) {
-            for (int m = 0; m < nPad; ++m)
-                yr[k][m] = yi[k][m] = 0.0;
-            continue;
-        }
-        const int ch = ClampInt(s.pivotOrder[k], 0, kMaxChan - 1);
-        double vr[kMaxDir], vi[kMaxDir];
-        for (int m = 0; m < nDir; ++m) {
-            vr[m] = s.transferRe[ch][m];
-            vi[m] = s.transferIm[ch][m];
-        }
-        for (int m = nDir; m < nPad; ++m)
-            vr[m] = vi[m] = 0.0;
+        f.used[k] = lkk != 0.0;
+        f.inv[k] = f.used[k] ? 1.0 / lkk : 0.0;
+        f.ch[k] = ClampInt(s.pivotOrder[k], 0, kMaxChan - 1);
         for (int t = 0; t < k; ++t) {
-            const double lr = s.mlmMatrix[k][t];
-            const double li = s.mlmMatrix[t][k];
-            const double* ur = yr[t];
-            const double* ui = yi[t];
-            for (int m = 0; m < nPad; ++m) {
-                vr[m] -= lr * ur[m] - li * ui[m];
-                vi[m] -= lr * ui[m] + li * ur[m];
-            }
+            f.lr[k][t] = s.mlmMatrix[k][t];
+            f.li[k][t] = s.mlmMatrix[t][k];
         }
-        for (int m = 0; m < nPad; ++m) {
-            const double ur = vr[m] / lkk;
-            const double ui = vi[m] / lkk;
-            yr[k][m] = ur;
-            yi[k][m] = ui;
-            sum[m] += ur * ur + ui * ui;
-        }
+    }
+    double sum[kMaxDir];
+    switch (rank) {
+    case 1: SubstituteAll<1>(s, f, nPad, sum); break;
+    case 2: SubstituteAll<2>(s, f, nPad, sum); break;
+    case 3: SubstituteAll<3>(s, f, nPad, sum); break;
+    case 4: SubstituteAll<4>(s, f, nPad, sum); break;
+    case 5: SubstituteAll<5>(s, f, nPad, sum); break;
+    default: SubstituteAll<6>(s, f, nPad, sum); break;
     }
 
     double raw[kMaxDir];
@@ -157,8 +191,9 @@ bool EstimateMlm(WaveState& s, int)
     if (!(norm > 0.0) || !std::isfinite(norm))
         return false;
     // Every direction, the last included, is normalised by the same sum.
+    const double scale = 1.0 / norm;
     for (int m = 0; m < nDir; ++m)
-        s.dirDist[m] = raw[m] / norm;
+        s.dirDist[m] = raw[m] * scale;
     return true;
 }
 
@@ -292,8 +327,9 @@ void IterateImlm(WaveState& s, int freqIndex)
         const double norm = step * total;
         if (!(norm > 0.0) || !std::isfinite(norm))
             break;
+        const double scale = 1.0 / norm;
         for (int m = 0; m < nDir; ++m)
-            s.dirDistWork[m] = next[m] / norm;
+            s.dirDistWork[m] = next[m] * scale;
         if (delta <= s.tol)
             break;
         for (int m = 0; m < nDir; ++m)
