@@ -165,6 +165,7 @@ void ComputeDirectionalTransfer(WaveState& s, int n)
     const int nPad = (nDir + 1) & ~1;
     PrepareDirectionTables(s);
     const double k = s.waveNumber[n];
+    s.productsCurrent = 0;
     for (int ch = 0; ch < nChan; ++ch) {
         double* outRe = s.transferRe[ch];
         double* outIm = s.transferIm[ch];

@@ -101,104 +101,6 @@ int FactorCrossSpectra(WaveState& s)
 
 namespace {
 
-// The factor's entries the substitution reads, by position: L(k, t) below the diagonal, the
-// reciprocal of L(k, k) (0 for a zero diagonal, whose position contributes nothing) and the
-// channel that went to the position.
-struct Substitution {
-    double lr[kMaxChan][kMaxChan];
-    double li[kMaxChan][kMaxChan];
-    double inv[kMaxChan];
-    bool used[kMaxChan];
-    int ch[kMaxChan];
-};
-
-// Two doubles of the compiler's generic vectors (plain code where the machine has none).
-typedef double Pair __attribute__((vector_size(16)));
-
-Pair LoadPair(const double* p)
-{
-    Pair v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-// sum(m) = |y|^2 of y = L^-1 P a(m) for every direction m < n, by forward substitution over the R
-// positions of the rank, two directions at a time (n is even) with their y in registers. Every
-// direction sees the operations of a substitution of its own, in the same order.
-template <int R>
-void SubstituteAll(const WaveState& s, const Substitution& f, int n, double* sum)
-{
-    for (int m = 0; m < n; m += 2) {
-        Pair yr[R], yi[R];
-        Pair acc{};
-#pragma GCC unroll 6
-        for (int k = 0; k < R; ++k) {
-            Pair vr = LoadPair(&s.transferRe[f.ch[k]][m]);
-            Pair vi = LoadPair(&s.transferIm[f.ch[k]][m]);
-#pragma GCC unroll 6
-            for (int t = 0; t < k; ++t) {
-                vr -= f.lr[k][t] * yr[t] - f.li[k][t] * yi[t];
-                vi -= f.lr[k][t] * yi[t] + f.li[k][t] * yr[t];
-            }
-            yr[k] = f.used[k] ? vr * f.inv[k] : Pair{};
-            yi[k] = f.used[k] ? vi * f.inv[k] : Pair{};
-            acc += yr[k] * yr[k] + yi[k] * yi[k];
-        }
-        std::memcpy(sum + m, &acc, sizeof acc);
-    }
-}
-
-} // namespace
-
-bool EstimateMlm(WaveState& s, int)
-{
-    const int rank = FactorCrossSpectra(s);
-    if (rank <= 0)
-        return false;
-    const int nDir = DirectionCount(s);
-    // The direction loop runs over an even count; the slot past an odd count reads the transfer's
-    // spare slot and is never read back.
-    const int nPad = (nDir + 1) & ~1;
-
-    Substitution f{};
-    for (int k = 0; k < rank; ++k) {
-        const double lkk = s.mlmMatrix[k][k];
-        f.used[k] = lkk != 0.0;
-        f.inv[k] = f.used[k] ? 1.0 / lkk : 0.0;
-        f.ch[k] = ClampInt(s.pivotOrder[k], 0, kMaxChan - 1);
-        for (int t = 0; t < k; ++t) {
-            f.lr[k][t] = s.mlmMatrix[k][t];
-            f.li[k][t] = s.mlmMatrix[t][k];
-        }
-    }
-    double sum[kMaxDir];
-    switch (rank) {
-    case 1: SubstituteAll<1>(s, f, nPad, sum); break;
-    case 2: SubstituteAll<2>(s, f, nPad, sum); break;
-    case 3: SubstituteAll<3>(s, f, nPad, sum); break;
-    case 4: SubstituteAll<4>(s, f, nPad, sum); break;
-    case 5: SubstituteAll<5>(s, f, nPad, sum); break;
-    default: SubstituteAll<6>(s, f, nPad, sum); break;
-    }
-
-    double raw[kMaxDir];
-    double total = 0.0;
-    for (int m = 0; m < nDir; ++m) {
-        raw[m] = sum[m] > 0.0 ? 1.0 / sum[m] : 0.0;
-        total += raw[m];
-    }
-    const double norm = total * kTwoPi / nDir;
-    if (!(norm > 0.0) || !std::isfinite(norm))
-        return false;
-    // Every direction, the last included, is normalised by the same sum.
-    const double scale = 1.0 / norm;
-    for (int m = 0; m < nDir; ++m)
-        s.dirDist[m] = raw[m] * scale;
-    return true;
-}
-
-namespace {
-
 // Entries of the packed lower triangle of an order-n matrix, padded to an even count.
 constexpr int ProductCount(int n) { return (n * n + 1) & ~1; }
 
@@ -286,9 +188,105 @@ auto ByOrder(const WaveState& s, F f)
 
 } // namespace
 
+namespace {
+
+// Two doubles of the compiler's generic vectors (plain code where the machine has none).
+typedef double Pair __attribute__((vector_size(16)));
+
+// The quadratic forms q(m) = |L^-1 P a(m)|^2 of every direction as a(m)^H M a(m) over the
+// transfer products, M = L^-H L^-1 in the channels' order. L^-1 comes from forward substitution of
+// the unit vectors; a position whose diagonal is 0 contributes nothing.
+template <int N>
+void QuadraticForms(const WaveState& s, int rank, int nDir, double* q)
+{
+    constexpr int kCount = ProductCount(N);
+    double tr[kMaxChan][kMaxChan] = {}, ti[kMaxChan][kMaxChan] = {}; // L^-1 by position
+    for (int j = 0; j < rank; ++j) {
+        for (int k = j; k < rank; ++k) {
+            double vr = k == j ? 1.0 : 0.0, vi = 0.0;
+            for (int t = j; t < k; ++t) {
+                const double lr = s.mlmMatrix[k][t], li = s.mlmMatrix[t][k];
+                vr -= lr * tr[t][j] - li * ti[t][j];
+                vi -= lr * ti[t][j] + li * tr[t][j];
+            }
+            const double lkk = s.mlmMatrix[k][k];
+            tr[k][j] = lkk != 0.0 ? vr / lkk : 0.0;
+            ti[k][j] = lkk != 0.0 ? vi / lkk : 0.0;
+        }
+    }
+    double mr[kMaxChan][kMaxChan] = {}, mi[kMaxChan][kMaxChan] = {}; // M by channel
+    for (int i = 0; i < rank; ++i) {
+        for (int j = 0; j < rank; ++j) {
+            double gr = 0.0, gi = 0.0;
+            for (int k = std::max(i, j); k < rank; ++k) {
+                gr += tr[k][i] * tr[k][j] + ti[k][i] * ti[k][j];
+                gi += tr[k][i] * ti[k][j] - ti[k][i] * tr[k][j];
+            }
+            const int r = ClampInt(s.pivotOrder[i], 0, kMaxChan - 1), c = ClampInt(s.pivotOrder[j], 0, kMaxChan - 1);
+            mr[r][c] = gr;
+            mi[r][c] = gi;
+        }
+    }
+    // Weights in the products' order: a pair r > c counts twice, Re(conj(p) M(r, c)).
+    double w[kCount > 0 ? kCount : 1] = {};
+    int e = 0;
+    for (int r = 0; r < N; ++r) {
+        for (int c = 0; c < r; ++c) {
+            w[e] = 2.0 * mr[r][c];
+            w[e + 1] = 2.0 * mi[r][c];
+            e += 2;
+        }
+        w[e++] = mr[r][r];
+    }
+    // Two products at a time; kCount is even.
+    Pair wp[kCount / 2 > 0 ? kCount / 2 : 1];
+    std::memcpy(wp, w, sizeof(double) * kCount);
+    for (int m = 0; m < nDir; ++m) {
+        const double* p = s.mlmProducts[m];
+        Pair acc{};
+#pragma GCC unroll 18
+        for (int x = 0; x < kCount / 2; ++x) {
+            Pair v;
+            std::memcpy(&v, p + 2 * x, sizeof v);
+            acc += wp[x] * v;
+        }
+        q[m] = acc[0] + acc[1];
+    }
+}
+
+} // namespace
+
+bool EstimateMlm(WaveState& s, int)
+{
+    const int rank = FactorCrossSpectra(s);
+    if (rank <= 0)
+        return false;
+    const int nDir = DirectionCount(s);
+    if (!s.productsCurrent)
+        BuildTransferProducts(s);
+    double sum[kMaxDir];
+    ByOrder(s, [&](auto o) { QuadraticForms<decltype(o)::value>(s, rank, nDir, sum); });
+
+    double raw[kMaxDir];
+    double total = 0.0;
+    for (int m = 0; m < nDir; ++m) {
+        raw[m] = sum[m] > 0.0 ? 1.0 / sum[m] : 0.0;
+        total += raw[m];
+    }
+    const double norm = total * kTwoPi / nDir;
+    if (!(norm > 0.0) || !std::isfinite(norm))
+        return false;
+    // Every direction, the last included, is normalised by the same sum.
+    const double scale = 1.0 / norm;
+    for (int m = 0; m < nDir; ++m)
+        s.dirDist[m] = raw[m] * scale;
+    return true;
+}
+
 void BuildTransferProducts(WaveState& s)
 {
     ByOrder(s, [&](auto o) { BuildProducts<decltype(o)::value>(s); });
+    s.productsCurrent = 1;
 }
 
 bool ModelFromTransferProducts(WaveState& s)
@@ -304,7 +302,8 @@ bool ModelCrossSpectra(WaveState& s, int)
 
 void IterateImlm(WaveState& s, int freqIndex)
 {
-    BuildTransferProducts(s);
+    if (!s.productsCurrent)
+        BuildTransferProducts(s);
     const int nDir = DirectionCount(s);
     for (int m = 0; m < nDir; ++m)
         s.dirDistMlm[m] = s.dirDistPrev[m] = s.dirDistWork[m] = s.dirDist[m];

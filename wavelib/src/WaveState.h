@@ -161,6 +161,7 @@ struct WaveState {
     // each row r of the matrix the real and imaginary parts for c < r, then the real diagonal one.
     // The IMLM models reuse them, as the transfer is the same for all estimates of a frequency.
     double mlmProducts[kMaxDir][kMaxChan * kMaxChan];
+    int32_t productsCurrent; // 1 while mlmProducts hold the products of the transfer as it stands
 
     // ---- Zero-crossing analysis -------------------------------------------------------------
     float crestHeights[kMaxCrossings];
