@@ -2,7 +2,13 @@
 // second and an hourly burst of 2048 samples, with every quality rule on and the output in a
 // memory-backed folder, once with PUV and once with the default wave method; against a plain
 // record scan of the same mapped file. Reports ensembles/s and bursts/s of each run and, at the
-// end, the ratio of the median run time to the median scan time.
+// end, the ratio of the median run time to the median scan time beside its limit, and a digest of
+// each processed file (the same bytes give the same digest from one build to the next).
+//
+// Then the memory of the run: files of 64, 256 and 1024 MB of the same records on disk, each run
+// in a child process whose peak resident size is reset just before the run; the run's own peak
+// (the mapped input included) is printed beside its limit, the input plus 256 MiB.
+// --no_memory skips that part.
 
 #include "PelmiraGUIDoc.h"
 
@@ -16,7 +22,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cinttypes>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -24,6 +33,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -110,22 +121,25 @@ Bytes SampleRecord(const WaveSample& s)
     return r;
 }
 
-std::filesystem::path Folder()
+std::filesystem::path Folder(bool inMemory)
 {
     std::error_code ec;
-    const std::filesystem::path base =
-        std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();
+    const std::filesystem::path base = inMemory && std::filesystem::is_directory("/dev/shm", ec)
+                                           ? std::filesystem::path("/dev/shm")
+                                           : std::filesystem::temp_directory_path();
     return base / ("brisel-bench-processing-" + std::to_string(::getpid()));
 }
 
+// A raw file of `seconds` of profiles with an hourly burst, and the documents that process it.
 struct Day {
     std::filesystem::path folder;
     std::string raw;
     Bytes header;
+    int seconds;
 
-    Day()
+    explicit Day(int length = kSeconds, bool inMemory = true) : seconds(length)
     {
-        folder = Folder();
+        folder = Folder(inMemory);
         std::filesystem::create_directories(folder);
         raw = (folder / "day.skq").string();
 
@@ -158,7 +172,7 @@ struct Day {
         std::ofstream out(raw, std::ios::binary | std::ios::trunc);
         auto put = [&out](const Bytes& b) { out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size())); };
         put(header);
-        for (int s = 0; s < kSeconds; ++s) {
+        for (int s = 0; s < seconds; ++s) {
             if (s % 3600 == 0) {
                 put(WaveHeader(After(s), burst.header.cellDistanceCount));
                 for (const WaveSample& w : burst.samples)
@@ -181,7 +195,7 @@ struct Day {
         doc->m_bRawFile = true;
         doc->m_rawFileInfo.ReadHeader(header.data(), header.size());
         doc->m_rawFileInfo.m_CurrentInfo.m_WindowStart = CSystemTime(kStart);
-        doc->m_rawFileInfo.m_CurrentInfo.m_WindowStop = CSystemTime(After(kSeconds));
+        doc->m_rawFileInfo.m_CurrentInfo.m_WindowStop = CSystemTime(After(seconds));
         doc->m_rawFileInfo.m_WaveInfo.m_WindowStart.Clear();
         doc->m_rawFileInfo.m_WaveInfo.m_WindowStop.Clear();
         doc->m_waveProcParam.m_Method = method;
@@ -218,7 +232,26 @@ void BM_Scan(benchmark::State& state)
     state.counters["records/s"] = benchmark::Counter(static_cast<double>(records), benchmark::Counter::kIsRate);
 }
 
-void BM_Process(benchmark::State& state, int method)
+// FNV-1a over the 64-bit words of a processed file (the last bytes padded with zeros) and its length.
+uint64_t Fnv1a(const BYTE* p, uint64_t n)
+{
+    uint64_t h = 1469598103934665603ull ^ n;
+    for (uint64_t i = 0; i < n; i += 8) {
+        uint64_t w = 0;
+        std::memcpy(&w, p + i, std::min<uint64_t>(8, n - i));
+        h = (h ^ w) * 1099511628211ull;
+    }
+    return h;
+}
+
+// The digest of the last processed file of each benchmark.
+std::map<std::string, uint64_t>& Digests()
+{
+    static std::map<std::string, uint64_t> digests;
+    return digests;
+}
+
+void BM_Process(benchmark::State& state, int method, const char* name)
 {
     const Day& day = TheDay();
     auto doc = day.Document(method);
@@ -236,12 +269,14 @@ void BM_Process(benchmark::State& state, int method)
         state.SkipWithError("no processed file");
         return;
     }
-    CQlDataBuffer scanner(out.Lock(), out.GetViewSize());
+    const BYTE* view = out.Lock();
+    CQlDataBuffer scanner(view, out.GetViewSize());
     int ensembles = 0, bursts = 0;
     for (const BYTE* r = scanner.FindFirstRecord(); r; r = scanner.FindNextRecord()) {
         ensembles += r[1] == REC_PROCESSED_CURRENT;
         bursts += r[1] == REC_WAVE_PARAMS;
     }
+    Digests()[name] = Fnv1a(view, out.GetViewSize());
     out.Unlock();
     if (ensembles != kSeconds || bursts != kBursts) {
         state.SkipWithError("the processed file misses records");
@@ -252,9 +287,9 @@ void BM_Process(benchmark::State& state, int method)
 }
 
 BENCHMARK(BM_Scan)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->Iterations(3);
-BENCHMARK_CAPTURE(BM_Process, puv, WAVE_METHOD_PUV)
+BENCHMARK_CAPTURE(BM_Process, puv, WAVE_METHOD_PUV, "puv")
     ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->Iterations(1);
-BENCHMARK_CAPTURE(BM_Process, default_method, WAVE_METHOD_MLM_AST)
+BENCHMARK_CAPTURE(BM_Process, default_method, WAVE_METHOD_MLM_AST, "default_method")
     ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->Iterations(1);
 
 // Keeps the median real time of every benchmark to print the ratios at the end.
@@ -271,10 +306,102 @@ public:
     std::map<std::string, double> medians;
 };
 
+// ---- Memory ------------------------------------------------------------------------------------
+
+// A field of /proc/self/status in kB, or -1.
+long StatusKb(std::string_view field)
+{
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return -1;
+    char line[256];
+    long kb = -1;
+    while (std::fgets(line, sizeof line, f))
+        if (std::string_view(line).starts_with(field) && line[field.size()] == ':')
+            kb = std::strtol(line + field.size() + 1, nullptr, 10);
+    std::fclose(f);
+    return kb;
+}
+
+// Resets the peak resident size to the current one; false where the kernel does not offer it.
+bool ResetPeak()
+{
+    FILE* f = std::fopen("/proc/self/clear_refs", "w");
+    if (!f)
+        return false;
+    const bool ok = std::fputs("5", f) >= 0;
+    return std::fclose(f) == 0 && ok;
+}
+
+struct RunMemory {
+    long before = -1; // resident kB just before the run
+    long peak = -1;   // peak resident kB during the run
+    bool ok = false;
+};
+
+// Processes the day in a child process and returns what the child measured.
+RunMemory MeasureRun(const Day& day, int method)
+{
+    int fds[2];
+    RunMemory m;
+    if (::pipe(fds) != 0)
+        return m;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        auto doc = day.Document(method);
+        RunMemory c;
+        if (ResetPeak()) {
+            c.before = StatusKb("VmRSS");
+            c.ok = doc->ProcessDataFile() == TRUE;
+            c.peak = StatusKb("VmHWM");
+        }
+        const bool sent = ::write(fds[1], &c, sizeof c) == static_cast<ssize_t>(sizeof c);
+        ::_exit(sent ? 0 : 1);
+    }
+    ::close(fds[1]);
+    if (child > 0 && ::read(fds[0], &m, sizeof m) != static_cast<ssize_t>(sizeof m))
+        m = RunMemory{};
+    ::close(fds[0]);
+    if (child > 0)
+        ::waitpid(child, nullptr, 0);
+    return m;
+}
+
+void ReportMemory()
+{
+    // Bytes per second of the day: a profile every second and an hourly burst.
+    const double perSecond = static_cast<double>(Profile(0).size()) +
+                             (static_cast<double>(WaveHeader(kStart, 0).size()) +
+                              kBurstSamples * static_cast<double>(SampleRecord(WaveSample{}).size())) / 3600.0;
+    for (const int mb : {64, 256, 1024}) {
+        const Day day(static_cast<int>(mb * 1048576.0 / perSecond), false);
+        const double input = static_cast<double>(std::filesystem::file_size(day.raw)) / 1048576.0;
+        const RunMemory m = MeasureRun(day, WAVE_METHOD_MLM_AST);
+        if (!m.ok) {
+            std::printf("memory, %d MB: not measured (the run failed or the peak cannot be reset)\n", mb);
+            continue;
+        }
+        const double peak = static_cast<double>(m.peak - m.before) / 1024.0;
+        std::printf("memory, %d MB: run peak %.1f MiB for %.1f MiB of input, %.1f MiB beyond the input "
+                    "(limit: input + 256 MiB = %.0f MiB)\n",
+                    mb, peak, input, peak - input, input + 256.0);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    bool memory = true;
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "--no_memory") {
+            memory = false;
+            for (int j = i; j + 1 < argc; ++j)
+                argv[j] = argv[j + 1];
+            --argc;
+            break;
+        }
     benchmark::Initialize(&argc, argv);
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -282,8 +409,13 @@ int main(int argc, char** argv)
     if (scan != reporter.medians.end() && scan->second > 0.0) {
         for (const auto& [name, time] : reporter.medians)
             if (name != "BM_Scan")
-                std::printf("%s: %.1f times the scan (target with PUV: at most 60)\n", name.c_str(), time / scan->second);
+                std::printf("%s: %.1fx the scan (limit %d)\n", name.c_str(), time / scan->second,
+                            name.ends_with("/puv") ? 25 : 30);
     }
+    for (const auto& [name, digest] : Digests())
+        std::printf("%s: processed file digest %016" PRIx64 "\n", name.c_str(), digest);
+    if (memory)
+        ReportMemory();
     benchmark::Shutdown();
     return 0;
 }

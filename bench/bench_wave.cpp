@@ -1,13 +1,21 @@
 // One full wave burst (2048 samples at 2 Hz) through the library's exported calls, for each method:
 // set-up, samples, cleaning, processing and the result calls of the program's calling order. The
 // burst is a JONSWAP sea (Hm0 2 m, Tp 10 s) with cos^2s spreading, made from linear wave theory.
+// At the end: the median time of each method against PUV's on the same burst in the same run,
+// beside its limit, and a digest of each method's results (the same bits give the same digest).
 #include "SyntheticBurst.h"
 
 #include <Swellkit64.h>
 
 #include <benchmark/benchmark.h>
 
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -21,7 +29,29 @@ struct Buffers {
     ScaledEnergySpectra scaled;
 };
 
-void BM_WaveBurst(benchmark::State& state, int method, int spectrumType, int beamMask)
+// FNV-1a over the bytes of the result records.
+uint64_t Digest(const Buffers& b)
+{
+    uint64_t h = 1469598103934665603ull;
+    auto add = [&h](const void* p, size_t n) {
+        const auto* bytes = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; ++i)
+            h = (h ^ bytes[i]) * 1099511628211ull;
+    };
+    add(&b.par, sizeof b.par);
+    add(&b.spectrum, sizeof b.spectrum);
+    add(&b.dir, sizeof b.dir);
+    add(&b.scaled, sizeof b.scaled);
+    return h;
+}
+
+std::map<std::string, uint64_t>& Digests()
+{
+    static std::map<std::string, uint64_t> digests;
+    return digests;
+}
+
+void BM_WaveBurst(benchmark::State& state, int method, int spectrumType, int beamMask, const char* name)
 {
     BurstSpec spec;
     spec.method = method;
@@ -59,14 +89,53 @@ void BM_WaveBurst(benchmark::State& state, int method, int spectrumType, int bea
     }
     if (buf->par.errorFlags != 0 || !(buf->par.Hm0 > 1.9f && buf->par.Hm0 < 2.1f))
         state.SkipWithError("the burst was not processed as expected");
+    Digests()[name] = Digest(*buf);
 }
 
-BENCHMARK_CAPTURE(BM_WaveBurst, PUV, WAVE_METHOD_PUV, WAVE_SPECTRUM_PRESSURE, 7)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_WaveBurst, SUV, WAVE_METHOD_SUV, WAVE_SPECTRUM_AST, 7)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_WaveBurst, MLM, WAVE_METHOD_MLM, WAVE_SPECTRUM_PRESSURE, 7)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_WaveBurst, MLM_AST, WAVE_METHOD_MLM_AST, WAVE_SPECTRUM_AST, 15)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WaveBurst, PUV, WAVE_METHOD_PUV, WAVE_SPECTRUM_PRESSURE, 7, "PUV")
+    ->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK_CAPTURE(BM_WaveBurst, SUV, WAVE_METHOD_SUV, WAVE_SPECTRUM_AST, 7, "SUV")
+    ->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK_CAPTURE(BM_WaveBurst, MLM, WAVE_METHOD_MLM, WAVE_SPECTRUM_PRESSURE, 7, "MLM")
+    ->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK_CAPTURE(BM_WaveBurst, MLM_AST, WAVE_METHOD_MLM_AST, WAVE_SPECTRUM_AST, 15, "MLM_AST")
+    ->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+// Keeps the median real time of every method to print the ratios at the end.
+class MedianReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs)
+            if (r.aggregate_name == "median") {
+                const std::string& f = r.run_name.function_name; // "BM_WaveBurst/<method>"
+                medians[f.substr(f.rfind('/') + 1)] = r.GetAdjustedRealTime();
+            }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> medians;
+};
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto puv = reporter.medians.find("PUV");
+    if (puv != reporter.medians.end() && puv->second > 0.0) {
+        const std::map<std::string, const char*> limits = {{"MLM", "2"}, {"MLM_AST", "2.5"}};
+        for (const auto& [name, time] : reporter.medians) {
+            if (name == "PUV")
+                continue;
+            const auto limit = limits.find(name);
+            std::printf("%s: %.2fx PUV (limit %s)\n", name.c_str(), time / puv->second,
+                        limit != limits.end() ? limit->second : "none");
+        }
+    }
+    for (const auto& [name, digest] : Digests())
+        std::printf("%s: results digest %016" PRIx64 "\n", name.c_str(), digest);
+    benchmark::Shutdown();
+    return 0;
+}

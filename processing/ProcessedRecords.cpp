@@ -5,6 +5,7 @@
 #include "RecordFrame.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -16,16 +17,23 @@ constexpr float kMissing = -9.0f;
 constexpr int kMaxFreq = 200;
 constexpr int kMaxFreqAst = 400;
 constexpr int kMaxSamples = 2048;
+constexpr size_t kMaxCells = 128;
 
 bool IsMissing(float v) { return std::fabs(v - kMissing) < 1e-4f; }
 
-// A zero-filled record of the given size with its sync byte, id and size word.
-std::vector<uint8_t> NewRecord(uint8_t id, int size)
+// rec as a zero-filled record of the given size with its sync byte, id and size word.
+void StartRecord(std::vector<uint8_t>& rec, uint8_t id, int size)
 {
-    std::vector<uint8_t> rec(static_cast<size_t>(size), 0);
+    rec.assign(static_cast<size_t>(size), 0);
     bytes::PutU8(rec.data(), 0, 0xA5);
     bytes::PutU8(rec.data(), 1, id);
     bytes::PutU16(rec.data(), 2, static_cast<uint16_t>(size / 2));
+}
+
+std::vector<uint8_t> NewRecord(uint8_t id, int size)
+{
+    std::vector<uint8_t> rec;
+    StartRecord(rec, id, size);
     return rec;
 }
 
@@ -81,19 +89,47 @@ void PutBandFields(std::vector<uint8_t>& rec, uint16_t start, uint16_t end, uint
     bytes::PutU16(rec.data(), 18, step);
 }
 
+// ScaledU16 without branches, so that loops over it vectorise: the product is held to
+// [0, 65534] first (NaN to 65534), which makes the truncation the checked conversion's.
+inline uint16_t ScaledU16Inline(float v, float scale)
+{
+    const float w = v * scale;
+    float held = w < 65534.0f ? w : 65534.0f; // also NaN
+    held = held > 0.0f ? held : 0.0f;
+    const auto truncated = static_cast<uint16_t>(static_cast<int32_t>(held));
+    return IsMissing(v) ? uint16_t{0xFFFF} : truncated;
+}
+
+// The record's words are little-endian like the host's, so runs of them are copied as they stand.
+static_assert(std::endian::native == std::endian::little);
+
+// Scaled words of n floats at src (any alignment) into n words at dst. The loop runs over whole
+// blocks of eight, the tail filled with zeros, so that it vectorises.
+void PutScaledU16(uint8_t* dst, const uint8_t* src, size_t n, float scale)
+{
+    constexpr size_t kBlock = 8;
+    static_assert(kMaxCells % kBlock == 0);
+    float in[kMaxCells];
+    uint16_t out[kMaxCells];
+    const size_t blocks = (n + kBlock - 1) / kBlock;
+    std::memcpy(in, src, 4 * n);
+    std::fill(in + n, in + blocks * kBlock, 0.0f);
+    for (size_t b = 0; b < blocks; ++b)
+        for (size_t i = 0; i < kBlock; ++i)
+            out[kBlock * b + i] = ScaledU16Inline(in[kBlock * b + i], scale);
+    std::memcpy(dst, out, 2 * n);
+}
+
+// The low bytes of n 32-bit words at src into n bytes at dst.
+void PutLowBytes(uint8_t* dst, const uint8_t* src, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        dst[i] = src[4 * i];
+}
+
 } // namespace
 
-uint16_t ScaledU16(float v, float scale)
-{
-    if (IsMissing(v))
-        return 0xFFFF;
-    const float w = v * scale;
-    if (!(w < 65534.0f))   // also NaN
-        return 65534;
-    if (w <= 0.0f)
-        return 0;
-    return static_cast<uint16_t>(CheckedFloatToInt<int32_t>(w));
-}
+uint16_t ScaledU16(float v, float scale) { return ScaledU16Inline(v, scale); }
 
 uint32_t ScaledU32(float v, float scale)
 {
@@ -286,14 +322,15 @@ std::vector<uint8_t> DistanceSeriesRecord(const BcdClock& clock, const WavePrePr
     return rec;
 }
 
-std::vector<uint8_t> ProcessedCurrentRecord(std::span<const uint8_t> raw, int beams, int cells,
-                                            std::span<const uint8_t, kQualityFlagsBytes> flags,
-                                            std::span<const uint8_t, kQualityResultBytes> result)
+bool BuildProcessedCurrentRecord(std::span<const uint8_t> raw, int beams, int cells,
+                                 std::span<const uint8_t, kQualityFlagsBytes> flags,
+                                 std::span<const uint8_t, kQualityResultBytes> result, std::vector<uint8_t>& rec)
 {
+    rec.clear();
     if (beams < 1 || beams > 4 || cells < 1 || cells > 128)
-        return {};
+        return false;
     const size_t B = static_cast<size_t>(beams), C = static_cast<size_t>(cells);
-    std::vector<uint8_t> rec = NewRecord(REC_PROCESSED_CURRENT, GetExpectedRecordSize(REC_PROCESSED_CURRENT, B, C));
+    StartRecord(rec, REC_PROCESSED_CURRENT, GetExpectedRecordSize(REC_PROCESSED_CURRENT, B, C));
     uint8_t* p = rec.data();
     if (raw.size() >= 10)
         std::copy(raw.begin() + 4, raw.begin() + 10, rec.begin() + 4);
@@ -305,26 +342,32 @@ std::vector<uint8_t> ProcessedCurrentRecord(std::span<const uint8_t> raw, int be
     // The library's arrays are [4][128]; the record's are beam-major over B x C.
     const uint8_t* f = flags.data();
     const uint8_t* r = result.data();
-    auto plane = [&](size_t base, size_t b, size_t c) { return bytes::F32(r, base + 4 * (b * 128 + c)); };
     const size_t BC = B * C;
     for (size_t b = 0; b < B; ++b) {
-        for (size_t c = 0; c < C; ++c) {
-            const size_t i = b * C + c;
-            bytes::PutI16(p, 14 + 2 * i, CheckedFloatToInt<int16_t>(plane(0, b, c)));
-            bytes::PutU16(p, 14 + 2 * BC + 2 * i, ScaledU16(plane(2048, b, c), 100));
-            bytes::PutU16(p, 14 + 4 * BC + 2 * i, ScaledU16(plane(4096, b, c), 100));
-            bytes::PutU8(p, 14 + 6 * BC + i, static_cast<uint8_t>(bytes::U32(f, 4 * (b * 128 + c))));
-        }
+        const size_t row = 4 * b * kMaxCells; // byte offset of the beam's row in a plane
+        uint8_t* velocity = p + 14 + 2 * b * C;
+        for (size_t c = 0; c < C; ++c)
+            bytes::PutI16(velocity, 2 * c, CheckedFloatToInt<int16_t>(bytes::F32(r, row + 4 * c)));
+        PutScaledU16(p + 14 + 2 * BC + 2 * b * C, r + 2048 + row, C, 100);
+        PutScaledU16(p + 14 + 4 * BC + 2 * b * C, r + 4096 + row, C, 100);
+        PutLowBytes(p + 14 + 6 * BC + b * C, f + row, C);
     }
     const size_t cellBase = 14 + 7 * BC;
-    for (size_t c = 0; c < C; ++c) {
-        bytes::PutU16(p, cellBase + 2 * c, ScaledU16(bytes::F32(r, 6144 + 4 * c), 1000));
-        bytes::PutU16(p, cellBase + 2 * C + 2 * c, ScaledU16(bytes::F32(r, 6656 + 4 * c), 100));
-        bytes::PutU16(p, cellBase + 4 * C + 2 * c, ScaledU16(bytes::F32(r, 7168 + 4 * c), 1000));
-        bytes::PutU8(p, cellBase + 6 * C + c, static_cast<uint8_t>(bytes::U32(f, 2048 + 4 * c)));
-        bytes::PutU8(p, cellBase + 7 * C + c, static_cast<uint8_t>(bytes::U32(r, 7808 + 4 * c)));
-    }
+    PutScaledU16(p + cellBase, r + 6144, C, 1000);
+    PutScaledU16(p + cellBase + 2 * C, r + 6656, C, 100);
+    PutScaledU16(p + cellBase + 4 * C, r + 7168, C, 1000);
+    PutLowBytes(p + cellBase + 6 * C, f + 2048, C);
+    PutLowBytes(p + cellBase + 7 * C, r + 7808, C);
     Seal(rec);
+    return true;
+}
+
+std::vector<uint8_t> ProcessedCurrentRecord(std::span<const uint8_t> raw, int beams, int cells,
+                                            std::span<const uint8_t, kQualityFlagsBytes> flags,
+                                            std::span<const uint8_t, kQualityResultBytes> result)
+{
+    std::vector<uint8_t> rec;
+    BuildProcessedCurrentRecord(raw, beams, cells, flags, result, rec);
     return rec;
 }
 

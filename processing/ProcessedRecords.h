@@ -73,5 +73,10 @@ inline constexpr size_t kQualityResultBytes = 8320;
 std::vector<uint8_t> ProcessedCurrentRecord(std::span<const uint8_t> raw, int beams, int cells,
                                             std::span<const uint8_t, kQualityFlagsBytes> flags,
                                             std::span<const uint8_t, kQualityResultBytes> result);
+// The same into rec, whose storage is kept from one record to the next; false (rec empty) where
+// ProcessedCurrentRecord gives an empty result.
+bool BuildProcessedCurrentRecord(std::span<const uint8_t> raw, int beams, int cells,
+                                 std::span<const uint8_t, kQualityFlagsBytes> flags,
+                                 std::span<const uint8_t, kQualityResultBytes> result, std::vector<uint8_t>& rec);
 
 } // namespace skb

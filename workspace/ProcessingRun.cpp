@@ -454,12 +454,11 @@ BOOL CPelmiraGUIDoc::WriteProcessedCurrent(std::span<const uint8_t> raw, AtomicF
 {
     const auto* flags = reinterpret_cast<const uint8_t*>(&m_qualityFlags);
     const auto* result = reinterpret_cast<const uint8_t*>(&m_qualityResult);
-    return WriteRecord(skb::ProcessedCurrentRecord(raw, m_currentDataInfo.beams, m_currentDataInfo.cells,
-                                                   std::span<const uint8_t, skb::kQualityFlagsBytes>(
-                                                       flags, skb::kQualityFlagsBytes),
-                                                   std::span<const uint8_t, skb::kQualityResultBytes>(
-                                                       result, skb::kQualityResultBytes)),
-                       out);
+    skb::BuildProcessedCurrentRecord(raw, m_currentDataInfo.beams, m_currentDataInfo.cells,
+                                     std::span<const uint8_t, skb::kQualityFlagsBytes>(flags, skb::kQualityFlagsBytes),
+                                     std::span<const uint8_t, skb::kQualityResultBytes>(result, skb::kQualityResultBytes),
+                                     m_processedCurrent);
+    return WriteRecord(m_processedCurrent, out);
 }
 
 BOOL CPelmiraGUIDoc::WriteWaveParameters(const BcdClock& clock, AtomicFile& out)

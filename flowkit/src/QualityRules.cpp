@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 namespace flowkit {
 
@@ -31,7 +33,7 @@ struct Params {
     bool correlationCheckOn;
 };
 
-// The ensemble fields the rules read, unpacked.
+// The ensemble fields the rules read, unpacked; only the configured beams and cells are loaded.
 struct Ensemble {
     uint8_t noise[kBeams];
     int16_t velocity[kBeams][kCells];
@@ -40,18 +42,14 @@ struct Ensemble {
     float pressure;
 };
 
-// Both outputs, aligned; copied into the packed records at the end.
+// What the rules compute for the configured beams and cells; every other slot of the output
+// records keeps the out-of-use fill. A cell-wide rule sets its bit on every beam in use of the
+// cell: those bits are kept once per cell, and a beam's flag is its own bits and its cell's.
 struct Outputs {
-    int32_t beamFlags[kBeams][kCells];
-    int32_t cellFlags[kCells];
+    int32_t beamFlags[kBeams][kCells]; // the bits of the per-beam rules
+    int32_t cellWide[kCells];          // the bits of the cell-wide rules
     float velocity[kBeams][kCells];
     float snr[kBeams][kCells];
-    float plane3[kBeams][kCells];
-    float cellResult1[kCells];
-    float cellResult2[kCells];
-    float cellResult3[kCells];
-    uint8_t reserved[kCells];
-    int32_t cellResult4[kCells];
 };
 
 // The beams and cells the rules run over.
@@ -83,112 +81,98 @@ Params UnpackParams(const CurrentQualityParams* p)
     return q;
 }
 
-void UnpackEnsemble(const CurrentEnsemble* e, Ensemble& out)
+void UnpackEnsemble(const QualityState& g, const CurrentEnsemble* e, Ensemble& out)
 {
     using R = CurrentEnsemble;
     static_assert(sizeof out.noise == sizeof R::noise);
     static_assert(sizeof out.velocity == sizeof R::velocity);
     static_assert(sizeof out.amplitude == sizeof R::amplitude);
     static_assert(sizeof out.correlation == sizeof R::correlation);
+    const size_t cells = static_cast<size_t>(g.cells);
     LoadArray(e, offsetof(R, noise), out.noise, sizeof out.noise);
-    LoadArray(e, offsetof(R, velocity), out.velocity, sizeof out.velocity);
-    LoadArray(e, offsetof(R, amplitude), out.amplitude, sizeof out.amplitude);
-    LoadArray(e, offsetof(R, correlation), out.correlation, sizeof out.correlation);
+    for (int b = 0; b < g.beams; ++b) {
+        const size_t row = static_cast<size_t>(b) * kCells;
+        LoadArray(e, offsetof(R, velocity) + 2 * row, out.velocity[b], 2 * cells);
+        LoadArray(e, offsetof(R, amplitude) + row, out.amplitude[b], cells);
+        LoadArray(e, offsetof(R, correlation) + row, out.correlation[b], cells);
+    }
     out.pressure = LoadAt<float>(e, offsetof(R, pressure));
 }
 
-// Every slot as "not in use": all cells rejected, no values.
-void FillOutOfUse(Outputs& o)
+// Both output records with every slot "not in use": all cells rejected, no values.
+struct OutOfUseRecords {
+    CurrentQualityFlags flags;
+    CurrentQualityResult result;
+};
+
+constexpr OutOfUseRecords MakeOutOfUse()
 {
+    OutOfUseRecords o{}; // the reserved bytes 0
     for (int c = 0; c < kCells; ++c) {
         for (int b = 0; b < kBeams; ++b) {
-            o.beamFlags[b][c] = FLOWKIT_FLAG_BEAM_OUT_OF_USE;
-            o.velocity[b][c] = FLOWKIT_MISSING;
-            o.snr[b][c] = FLOWKIT_MISSING;
-            o.plane3[b][c] = FLOWKIT_MISSING;
+            o.flags.beamFlags[b][c] = FLOWKIT_FLAG_BEAM_OUT_OF_USE;
+            o.result.velocity[b][c] = FLOWKIT_MISSING;
+            o.result.snr[b][c] = FLOWKIT_MISSING;
+            o.result.plane3[b][c] = FLOWKIT_MISSING;
         }
-        o.cellFlags[c] = FLOWKIT_FLAG_BEAM_OUT_OF_USE;
-        o.cellResult1[c] = FLOWKIT_MISSING;
-        o.cellResult2[c] = FLOWKIT_MISSING;
-        o.cellResult3[c] = FLOWKIT_MISSING;
-        o.reserved[c] = 0;
-        o.cellResult4[c] = FLOWKIT_CELL_REJECTED;
+        o.flags.cellFlags[c] = FLOWKIT_FLAG_BEAM_OUT_OF_USE;
+        o.result.cellResult1[c] = FLOWKIT_MISSING;
+        o.result.cellResult2[c] = FLOWKIT_MISSING;
+        o.result.cellResult3[c] = FLOWKIT_MISSING;
+        o.result.cellResult4[c] = FLOWKIT_CELL_REJECTED;
     }
+    return o;
 }
 
-void PackOutputs(const Outputs& o, CurrentQualityFlags* flags, CurrentQualityResult* result)
+// Built at compile time: every call starts its outputs as a copy of these.
+constexpr OutOfUseRecords kOutOfUse = MakeOutOfUse();
+
+void FillOutOfUse(CurrentQualityFlags* flags, CurrentQualityResult* result)
 {
-    if (flags) {
-        using F = CurrentQualityFlags;
-        static_assert(sizeof o.beamFlags == sizeof F::beamFlags && sizeof o.cellFlags == sizeof F::cellFlags);
-        StoreArray(flags, offsetof(F, beamFlags), o.beamFlags, sizeof o.beamFlags);
-        StoreArray(flags, offsetof(F, cellFlags), o.cellFlags, sizeof o.cellFlags);
-    }
-    if (result) {
-        using R = CurrentQualityResult;
-        static_assert(sizeof o.velocity == sizeof R::velocity && sizeof o.snr == sizeof R::snr &&
-                      sizeof o.plane3 == sizeof R::plane3 && sizeof o.cellResult1 == sizeof R::cellResult1 &&
-                      sizeof o.cellResult2 == sizeof R::cellResult2 &&
-                      sizeof o.cellResult3 == sizeof R::cellResult3 && sizeof o.reserved == sizeof R::reserved &&
-                      sizeof o.cellResult4 == sizeof R::cellResult4);
-        StoreArray(result, offsetof(R, velocity), o.velocity, sizeof o.velocity);
-        StoreArray(result, offsetof(R, snr), o.snr, sizeof o.snr);
-        StoreArray(result, offsetof(R, plane3), o.plane3, sizeof o.plane3);
-        StoreArray(result, offsetof(R, cellResult1), o.cellResult1, sizeof o.cellResult1);
-        StoreArray(result, offsetof(R, cellResult2), o.cellResult2, sizeof o.cellResult2);
-        StoreArray(result, offsetof(R, cellResult3), o.cellResult3, sizeof o.cellResult3);
-        StoreArray(result, offsetof(R, reserved), o.reserved, sizeof o.reserved);
-        StoreArray(result, offsetof(R, cellResult4), o.cellResult4, sizeof o.cellResult4);
-    }
+    if (flags)
+        std::memcpy(flags, &kOutOfUse.flags, sizeof *flags);
+    if (result)
+        std::memcpy(result, &kOutOfUse.result, sizeof *result);
 }
 
-// Sets `bit` on every beam in use of cell c.
-void FlagCell(const Scope& s, Outputs& o, int c, int32_t bit)
-{
-    for (int b = 0; b < s.beams; ++b)
-        if (s.inUse[b])
-            o.beamFlags[b][c] |= bit;
-}
-
-bool IsCellFlagged(const Scope& s, const Outputs& o, int c)
-{
-    for (int b = 0; b < s.beams; ++b)
-        if (s.inUse[b] && o.beamFlags[b][c] != 0)
-            return true;
-    return false;
-}
-
-// Plain mean over the beams in use of one cell of a [beam][cell] array.
+// The sum over the beams in use of each cell of a [beam][cell] array, beam after beam.
 template <typename T>
-double CellMean(const Scope& s, const T (&values)[kBeams][kCells], int c)
+void CellSums(const Scope& s, const T (&values)[kBeams][kCells], double* sums)
 {
-    double sum = 0;
+    std::fill(sums, sums + s.cells, 0.0);
     for (int b = 0; b < s.beams; ++b)
         if (s.inUse[b])
-            sum += values[b][c];
-    return sum / s.beamsInUse;
+            for (int c = 0; c < s.cells; ++c)
+                sums[c] += values[b][c];
+}
+
+// Sets `bit` on every cell whose plain mean over the beams in use of `values` is below `threshold`.
+template <typename T>
+void FlagLowMeans(const Scope& s, const T (&values)[kBeams][kCells], double threshold, int32_t bit, Outputs& o)
+{
+    double sums[kCells];
+    CellSums(s, values, sums);
+    for (int c = 0; c < s.cells; ++c)
+        o.cellWide[c] |= sums[c] / s.beamsInUse < threshold ? bit : 0;
 }
 
 // ---- The rules, in the order they are applied ------------------------------------------------
 
 void ApplyLowSnr(const Scope& s, const Params& q, Outputs& o)
 {
-    for (int c = 0; c < s.cells; ++c)
-        if (CellMean(s, o.snr, c) < q.lowSnrThreshold)
-            FlagCell(s, o, c, FLOWKIT_FLAG_LOW_SNR);
+    FlagLowMeans(s, o.snr, static_cast<double>(q.lowSnrThreshold), FLOWKIT_FLAG_LOW_SNR, o);
 }
 
 void ApplyLowCorrelation(const Scope& s, const Params& q, const Ensemble& e, Outputs& o)
 {
-    bool anyReported = false;
+    uint8_t reported = 0;
     for (int b = 0; b < s.beams; ++b)
-        for (int c = 0; c < s.cells; ++c)
-            anyReported = anyReported || (s.inUse[b] && e.correlation[b][c] != 0);
-    if (!anyReported)
+        if (s.inUse[b])
+            for (int c = 0; c < s.cells; ++c)
+                reported |= e.correlation[b][c];
+    if (reported == 0)
         return;
-    for (int c = 0; c < s.cells; ++c)
-        if (CellMean(s, e.correlation, c) < q.correlationThreshold)
-            FlagCell(s, o, c, FLOWKIT_FLAG_LOW_CORRELATION);
+    FlagLowMeans(s, e.correlation, static_cast<double>(q.correlationThreshold), FLOWKIT_FLAG_LOW_CORRELATION, o);
 }
 
 void ApplySideLobe(const QualityState& g, const Scope& s, const Params& q, const Ensemble& e, Outputs& o)
@@ -199,10 +183,12 @@ void ApplySideLobe(const QualityState& g, const Scope& s, const Params& q, const
     };
     double limit;
     if (q.surfaceBottom == FLOWKIT_SIDE_LOBE_BOTTOM) {
+        double sums[kCells];
+        CellSums(s, e.amplitude, sums);
         int peak = 0;
-        double peakMean = CellMean(s, e.amplitude, 0);
+        double peakMean = sums[0] / s.beamsInUse;
         for (int c = 1; c < s.cells; ++c) {
-            const double m = CellMean(s, e.amplitude, c);
+            const double m = sums[c] / s.beamsInUse;
             if (m > peakMean) {
                 peak = c;
                 peakMean = m;
@@ -213,8 +199,7 @@ void ApplySideLobe(const QualityState& g, const Scope& s, const Params& q, const
         limit = static_cast<double>(q.sideLobeFactor1) * static_cast<double>(e.pressure);
     }
     for (int c = 0; c < s.cells; ++c)
-        if (verticalRange(c) > limit)
-            FlagCell(s, o, c, FLOWKIT_FLAG_SIDE_LOBE);
+        o.cellWide[c] |= verticalRange(c) > limit ? FLOWKIT_FLAG_SIDE_LOBE : 0;
 }
 
 void ApplyEchoSpike(const Scope& s, const Params& q, const Ensemble& e, Outputs& o)
@@ -224,20 +209,64 @@ void ApplyEchoSpike(const Scope& s, const Params& q, const Ensemble& e, Outputs&
         if (!s.inUse[b])
             continue;
         const uint8_t* a = e.amplitude[b];
+        int32_t* flags = o.beamFlags[b];
         for (int c = 1; c + 1 < s.cells; ++c) {
             const double neighbours = (a[c - 1] + a[c + 1]) / 2.0;
-            if (a[c] - neighbours > limitCounts)
-                o.beamFlags[b][c] |= FLOWKIT_FLAG_ECHO_SPIKE;
+            flags[c] |= a[c] - neighbours > limitCounts ? FLOWKIT_FLAG_ECHO_SPIKE : 0;
         }
     }
 }
 
+// Eight 16-bit lanes of the compiler's generic vectors (plain code where the machine has none).
+typedef int16_t Lanes __attribute__((vector_size(16)));
+constexpr int kLanes = 8;
+
+// The n values of v in ascending order. Each value goes to the count of smaller values; values
+// that are equal go to the same place, and the places after it that no value took hold copies
+// of it. The counts compare eight values at a time against every value.
+void SortByCounts(const int16_t* v, int n, int16_t* sorted)
+{
+    static_assert(kCells % kLanes == 0);
+    const int blocks = (n + kLanes - 1) / kLanes;
+    int16_t padded[kCells];
+    std::copy(v, v + n, padded);
+    std::fill(padded + n, padded + blocks * kLanes, std::numeric_limits<int16_t>::max());
+    Lanes each[kCells]; // each value in every lane
+    for (int j = 0; j < n; ++j)
+        each[j] = Lanes{} + v[j];
+
+    int16_t places[kCells];
+    for (int k = 0; k < blocks; ++k) {
+        Lanes x;
+        std::memcpy(&x, padded + k * kLanes, sizeof x);
+        Lanes smaller{};
+        for (int j = 0; j < n; ++j)
+            smaller -= each[j] < x; // a true comparison is -1
+        std::memcpy(places + k * kLanes, &smaller, sizeof smaller);
+    }
+    bool taken[kCells] = {};
+    for (int i = 0; i < n; ++i) {
+        sorted[places[i]] = v[i];
+        taken[places[i]] = true;
+    }
+    for (int i = 1; i < n; ++i)
+        if (!taken[i])
+            sorted[i] = sorted[i - 1];
+}
+
 void ApplyVelocityVariation(const Scope& s, const Params& q, const Ensemble& e, Outputs& o)
 {
+    // A cell is flagged on some beam in use by a cell-wide rule or by its own beam's.
+    int32_t flagged[kCells];
+    std::copy(o.cellWide, o.cellWide + s.cells, flagged);
+    for (int b = 0; b < s.beams; ++b)
+        if (s.inUse[b])
+            for (int c = 0; c < s.cells; ++c)
+                flagged[c] |= o.beamFlags[b][c];
     int kept[kCells];
     int n = 0;
     for (int c = 0; c < s.cells; ++c)
-        if (!IsCellFlagged(s, o, c))
+        if (flagged[c] == 0)
             kept[n++] = c;
     if (n < 3)
         return;
@@ -245,27 +274,63 @@ void ApplyVelocityVariation(const Scope& s, const Params& q, const Ensemble& e, 
     for (int b = 0; b < s.beams; ++b) {
         if (!s.inUse[b])
             continue;
-        double sorted[kCells];
-        double sum = 0;
+        int16_t values[kCells];
+        int16_t sorted[kCells];
+        int32_t sum = 0; // exact, as a sum of doubles of 16-bit values is
         for (int i = 0; i < n; ++i) {
-            sorted[i] = e.velocity[b][kept[i]];
-            sum += sorted[i];
+            values[i] = e.velocity[b][kept[i]];
+            sum += values[i];
         }
-        std::sort(sorted, sorted + n);
-        const double median = n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2.0;
-        const double mean = sum / n;
+        SortByCounts(values, n, sorted);
+        const double median = n % 2 ? static_cast<double>(sorted[n / 2])
+                                    : (static_cast<double>(sorted[n / 2 - 1]) + static_cast<double>(sorted[n / 2])) / 2.0;
+        const double mean = static_cast<double>(sum) / n;
+        // Summed in ascending order of the values, which fixes the rounding of the sum.
         double squares = 0;
         for (int i = 0; i < n; ++i)
             squares += (sorted[i] - mean) * (sorted[i] - mean);
         const double limit = static_cast<double>(q.velocityVariationFactor) * std::sqrt(squares / n);
         for (int i = 0; i < n; ++i)
-            if (std::fabs(e.velocity[b][kept[i]] - median) > limit)
+            if (std::fabs(values[i] - median) > limit)
                 o.beamFlags[b][kept[i]] |= FLOWKIT_FLAG_VELOCITY_VARIATION;
     }
 }
 
-// Runs the rules over a usable geometry; returns the number of rejected cells in use.
-int ApplyRules(const QualityState& g, const Params& q, const Ensemble& e, Outputs& o)
+// Stores the configured beams and cells of the rules' results over the out-of-use fill.
+void StoreBeams(const Scope& s, const Outputs& o, CurrentQualityFlags* flags, CurrentQualityResult* result)
+{
+    using F = CurrentQualityFlags;
+    using R = CurrentQualityResult;
+    const size_t cells = static_cast<size_t>(s.cells);
+    for (int b = 0; b < s.beams; ++b) {
+        const size_t row = static_cast<size_t>(b) * kCells;
+        if (result)
+            StoreArray(result, offsetof(R, velocity) + 4 * row, o.velocity[b], 4 * cells);
+        if (!s.inUse[b])
+            continue; // keeps the out-of-use flag and the missing SNR
+        if (flags)
+            StoreArray(flags, offsetof(F, beamFlags) + 4 * row, o.beamFlags[b], 4 * cells);
+        if (result)
+            StoreArray(result, offsetof(R, snr) + 4 * row, o.snr[b], 4 * cells);
+    }
+}
+
+void StoreCells(const Scope& s, const int32_t* cellFlags, CurrentQualityFlags* flags, CurrentQualityResult* result)
+{
+    const size_t cells = static_cast<size_t>(s.cells);
+    int32_t cellResult[kCells];
+    for (size_t c = 0; c < cells; ++c)
+        cellResult[c] = cellFlags[c] != 0 ? FLOWKIT_CELL_REJECTED : FLOWKIT_CELL_ACCEPTED;
+    if (flags)
+        StoreArray(flags, offsetof(CurrentQualityFlags, cellFlags), cellFlags, 4 * cells);
+    if (result)
+        StoreArray(result, offsetof(CurrentQualityResult, cellResult4), cellResult, 4 * cells);
+}
+
+// Runs the rules over a usable geometry into outputs filled as out of use; returns the number
+// of rejected cells in use.
+int ApplyRules(const QualityState& g, const Params& q, const Ensemble& e, CurrentQualityFlags* flags,
+               CurrentQualityResult* result)
 {
     Scope s{g.beams, g.cells, {}, 0};
     for (int b = 0; b < s.beams; ++b) {
@@ -273,18 +338,20 @@ int ApplyRules(const QualityState& g, const Params& q, const Ensemble& e, Output
         s.beamsInUse += s.inUse[b] ? 1 : 0;
     }
 
-    for (int c = 0; c < s.cells; ++c) {
-        for (int b = 0; b < s.beams; ++b) {
+    Outputs o;
+    for (int b = 0; b < s.beams; ++b) {
+        for (int c = 0; c < s.cells; ++c) {
             o.velocity[b][c] = e.velocity[b][c];
-            if (!s.inUse[b])
-                continue; // keeps the out-of-use flag and the missing SNR
             o.beamFlags[b][c] = 0;
             const float snr = static_cast<float>(e.amplitude[b][c] - e.noise[b]) * static_cast<float>(FLOWKIT_DB_PER_COUNT);
             o.snr[b][c] = std::max(snr, 0.0f);
         }
     }
-    if (s.beamsInUse == 0)
+    std::fill(o.cellWide, o.cellWide + s.cells, 0);
+    if (s.beamsInUse == 0) {
+        StoreBeams(s, o, flags, result);
         return s.cells; // every cell in use keeps the out-of-use cell flag
+    }
 
     if (q.lowSnrOn)
         ApplyLowSnr(s, q, o);
@@ -297,16 +364,21 @@ int ApplyRules(const QualityState& g, const Params& q, const Ensemble& e, Output
     if (q.velocityVariationOn)
         ApplyVelocityVariation(s, q, e, o);
 
-    int rejected = 0;
-    for (int c = 0; c < s.cells; ++c) {
-        int32_t flag = 0;
-        for (int b = 0; b < s.beams; ++b)
-            if (s.inUse[b])
-                flag |= o.beamFlags[b][c];
-        o.cellFlags[c] = flag;
-        o.cellResult4[c] = flag != 0 ? FLOWKIT_CELL_REJECTED : FLOWKIT_CELL_ACCEPTED;
-        rejected += flag != 0 ? 1 : 0;
+    int32_t cellFlags[kCells];
+    std::copy(o.cellWide, o.cellWide + s.cells, cellFlags);
+    for (int b = 0; b < s.beams; ++b) {
+        if (!s.inUse[b])
+            continue;
+        for (int c = 0; c < s.cells; ++c) {
+            o.beamFlags[b][c] |= o.cellWide[c];
+            cellFlags[c] |= o.beamFlags[b][c];
+        }
     }
+    int rejected = 0;
+    for (int c = 0; c < s.cells; ++c)
+        rejected += cellFlags[c] != 0 ? 1 : 0;
+    StoreBeams(s, o, flags, result);
+    StoreCells(s, cellFlags, flags, result);
     return rejected;
 }
 
@@ -336,16 +408,12 @@ int RunCurrentQuality(const QualityState& state, const CurrentQualityParams* par
                       const CurrentEnsemble* ensemble, CurrentQualityFlags* flags,
                       CurrentQualityResult* result)
 {
-    Outputs out;
-    FillOutOfUse(out);
-    int rejected = -1;
-    if (IsUsableGeometry(state) && params && ensemble) {
-        Ensemble e;
-        UnpackEnsemble(ensemble, e);
-        rejected = ApplyRules(state, UnpackParams(params), e, out);
-    }
-    PackOutputs(out, flags, result);
-    return rejected;
+    FillOutOfUse(flags, result);
+    if (!IsUsableGeometry(state) || !params || !ensemble)
+        return -1;
+    Ensemble e;
+    UnpackEnsemble(state, ensemble, e);
+    return ApplyRules(state, UnpackParams(params), e, flags, result);
 }
 
 } // namespace flowkit

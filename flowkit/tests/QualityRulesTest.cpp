@@ -419,6 +419,64 @@ TEST(FlowkitRules, FlagsOfSeveralRulesCombine)
 }
 
 // A mask naming no configured beam leaves no beam in use: every cell is rejected as out of use.
+// The velocity-variation rule from its plain definition, for the cells of one beam: median of the
+// sorted velocities, population deviation around the mean summed in ascending order.
+std::vector<bool> PlainVelocityVariation(const std::vector<int16_t>& v, double factor)
+{
+    std::vector<bool> flagged(v.size(), false);
+    const size_t n = v.size();
+    if (n < 3)
+        return flagged;
+    std::vector<double> sorted(v.begin(), v.end());
+    std::sort(sorted.begin(), sorted.end());
+    const double median = n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2.0;
+    double sum = 0;
+    for (int16_t x : v)
+        sum += x;
+    const double mean = sum / n;
+    double squares = 0;
+    for (double x : sorted)
+        squares += (x - mean) * (x - mean);
+    const double limit = factor * std::sqrt(squares / n);
+    for (size_t i = 0; i < n; ++i)
+        flagged[i] = std::fabs(v[i] - median) > limit;
+    return flagged;
+}
+
+// Random beams of every cell count, with many equal velocities, narrow and wide spreads and
+// factors that flag many cells, against the plain definition.
+TEST(FlowkitRules, VelocityVariationMatchesItsPlainDefinition)
+{
+    uint64_t seed = 12345;
+    auto next = [&seed](int lo, int hi) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return lo + static_cast<int>((seed >> 33) % static_cast<uint64_t>(hi - lo + 1));
+    };
+    for (int run = 0; run < 3000; ++run) {
+        const int cells = next(1, 128);
+        const int spread = std::vector<int>{0, 2, 40, 32767}[next(0, 3)];
+        CurrentDataInfo info = MakeInfo(2, cells);
+        CurrentQualityParams p = MakeParams();
+        p.sideLobeOn = p.lowSnrOn = p.echoSpikeOn = p.correlationCheckOn = 0;
+        p.velocityVariationFactor = next(0, 30) * 0.1f;
+        CurrentEnsemble e = MakeEnsemble();
+        std::vector<int16_t> v[2];
+        for (int b = 0; b < 2; ++b)
+            for (int c = 0; c < cells; ++c) {
+                const int x = spread == 32767 ? next(-32768, 32767) : next(-spread, spread) + 7 * b;
+                e.velocity[b][c] = static_cast<int16_t>(x);
+                v[b].push_back(static_cast<int16_t>(x));
+            }
+        const Outputs o = RunQuality(info, p, e);
+        for (int b = 0; b < 2; ++b) {
+            const std::vector<bool> want = PlainVelocityVariation(v[b], p.velocityVariationFactor);
+            for (int c = 0; c < cells; ++c)
+                ASSERT_EQ(want[c] ? FLOWKIT_FLAG_VELOCITY_VARIATION : 0, +o.flags.beamFlags[b][c])
+                    << "run " << run << " beam " << b << " cell " << c << " of " << cells;
+        }
+    }
+}
+
 TEST(FlowkitRules, NoBeamInUseRejectsEveryCell)
 {
     for (int32_t mask : {0, 8, -8}) {

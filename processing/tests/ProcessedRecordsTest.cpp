@@ -371,4 +371,30 @@ TEST(ProcessedRecords, ProcessedCurrentMillisecondsAndLimits)
         EXPECT_TRUE(skb::ProcessedCurrentRecord(RawRecord(REC_PROFILE, 200), beams, cells, q->flags, q->result).empty());
 }
 
+// A kept buffer gives the bytes of a fresh record whatever it held before: a longer record, the
+// milliseconds of a 0x2A record, filler in the pad byte.
+TEST(ProcessedRecords, ProcessedCurrentIntoAKeptBuffer)
+{
+    auto q = std::make_unique<QualityOutput>();
+    for (size_t i = 0; i < q->result.size(); i += 4)
+        bytes::PutF32(q->result.data(), i, 0.25f * static_cast<float>(i % 997));
+    for (size_t i = 0; i < q->flags.size(); ++i)
+        q->flags[i] = static_cast<uint8_t>(i * 7);
+    std::vector<uint8_t> kept;
+    struct Step {
+        uint8_t id;
+        int beams, cells;
+    };
+    for (const Step& step : {Step{REC_HR_PROFILE, 4, 128}, Step{REC_PROFILE, 1, 1}, Step{REC_HR_PROFILE, 3, 25},
+                             Step{REC_PROFILE, 2, 7}, Step{REC_PROFILE, 0, 7}, Step{REC_PROFILE, 3, 40}}) {
+        SCOPED_TRACE(step.cells);
+        std::fill(kept.begin(), kept.end(), 0xEE);
+        const auto raw = RawRecord(step.id, 200);
+        const bool built = skb::BuildProcessedCurrentRecord(raw, step.beams, step.cells, q->flags, q->result, kept);
+        const auto fresh = skb::ProcessedCurrentRecord(raw, step.beams, step.cells, q->flags, q->result);
+        EXPECT_EQ(!fresh.empty(), built);
+        EXPECT_EQ(fresh, kept);
+    }
+}
+
 } // namespace

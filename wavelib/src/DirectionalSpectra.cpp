@@ -1,5 +1,6 @@
 #include "DirectionalSpectra.h"
 
+#include "LinearWaveTheory.h"
 #include "StateCounts.h"
 #include "WaveMath.h"
 
@@ -95,16 +96,16 @@ void MomentsFromDistribution(WaveState& s, int j)
     if (j < 0 || j >= FreqCount(s))
         return;
     const int nDir = ClampInt(s.nDir, 1, kMaxDir);
+    PrepareDirectionTables(s);
     double w = 0.0;
     float sc1 = 0.0f, ss1 = 0.0f, sc2 = 0.0f, ss2 = 0.0f;
     for (int i = 0; i < nDir; ++i) {
-        const double theta = kTwoPi * i / nDir;
         const double d = s.dirDist[i];
         w += d;
-        sc1 += static_cast<float>(d * std::cos(theta));
-        ss1 += static_cast<float>(d * std::sin(theta));
-        sc2 += static_cast<float>(d * std::cos(2.0 * theta));
-        ss2 += static_cast<float>(d * std::sin(2.0 * theta));
+        sc1 += static_cast<float>(d * s.dirCos[i]);
+        ss1 += static_cast<float>(d * s.dirSin[i]);
+        sc2 += static_cast<float>(d * s.dirCos2[i]);
+        ss2 += static_cast<float>(d * s.dirSin2[i]);
     }
     if (!(w > 0.0) || !std::isfinite(w)) {
         MarkDirectionMissing(s, j);

@@ -132,6 +132,26 @@ void ComputeSensorTransfer(WaveState& s, int n)
     s.pressTransfer[n] = static_cast<float>(pt < kTransferFloor ? kTransferFloor : pt);
 }
 
+void PrepareDirectionTables(WaveState& s)
+{
+    const int nDir = ClampInt(s.nDir, 1, kMaxDir);
+    if (s.dirTableCount == nDir)
+        return;
+    const int nPad = (nDir + 1) & ~1;
+    for (int m = 0; m < nDir; ++m) {
+        const double theta = kTwoPi * m / nDir;
+        s.dirCos[m] = std::cos(theta);
+        s.dirSin[m] = std::sin(theta);
+        s.dirCos2[m] = std::cos(2.0 * theta);
+        s.dirSin2[m] = std::sin(2.0 * theta);
+    }
+    for (int m = nDir; m < nPad; ++m) {
+        s.dirCos[m] = s.dirCos2[m] = 1.0;
+        s.dirSin[m] = s.dirSin2[m] = 0.0;
+    }
+    s.dirTableCount = nDir;
+}
+
 void ComputeDirectionalTransfer(WaveState& s, int n)
 {
     if (n < 0 || n >= FreqCount(s))
@@ -143,19 +163,9 @@ void ComputeDirectionalTransfer(WaveState& s, int n)
     // Phase loops run over an even count of directions, two at a time; the slot past an odd count
     // holds direction 0 and its results are not kept.
     const int nPad = (nDir + 1) & ~1;
-    if (s.dirTableCount != nDir) {
-        for (int m = 0; m < nDir; ++m) {
-            const double theta = kTwoPi * m / nDir;
-            s.dirCos[m] = std::cos(theta);
-            s.dirSin[m] = std::sin(theta);
-        }
-        for (int m = nDir; m < nPad; ++m) {
-            s.dirCos[m] = 1.0;
-            s.dirSin[m] = 0.0;
-        }
-        s.dirTableCount = nDir;
-    }
+    PrepareDirectionTables(s);
     const double k = s.waveNumber[n];
+    s.productsCurrent = 0;
     for (int ch = 0; ch < nChan; ++ch) {
         double* outRe = s.transferRe[ch];
         double* outIm = s.transferIm[ch];
@@ -172,8 +182,15 @@ void ComputeDirectionalTransfer(WaveState& s, int n)
                 ePhiIm[m] = 0.0;
             }
         } else if (std::fabs(k) * (std::fabs(x) + std::fabs(y)) < 9.0e4) {
-            for (int m = 0; m < nPad; ++m)
+            // With an even count, direction m + nDir / 2 is opposite to m: its phase is -phi and
+            // its e^{i phi} the conjugate, which saves half of the sines and cosines.
+            const int half = nDir % 2 == 0 ? nDir / 2 : nPad;
+            for (int m = 0; m < half; ++m)
                 SinCosReduced(k * (x * s.dirCos[m] + y * s.dirSin[m]), ePhiIm[m], ePhiRe[m]);
+            for (int m = half; m < nPad; ++m) {
+                ePhiRe[m] = ePhiRe[m - half];
+                ePhiIm[m] = -ePhiIm[m - half];
+            }
         } else {
             for (int m = 0; m < nPad; ++m)
                 SinCos(k * (x * s.dirCos[m] + y * s.dirSin[m]), ePhiIm[m], ePhiRe[m]);

@@ -14,6 +14,10 @@ void SolveDispersion(WaveState& s);
 // Velocity transfer of every channel and the heave and pressure transfer at frequency index n.
 void ComputeSensorTransfer(WaveState& s, int n);
 
+// The cosines and sines of the direction angles and of twice them for the state's direction count,
+// made again only when that count changed.
+void PrepareDirectionTables(WaveState& s);
+
 // ComputeSensorTransfer, then the complex transfer a(channel, direction) at frequency index n.
 void ComputeDirectionalTransfer(WaveState& s, int n);
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 
 namespace swellkit {
@@ -98,70 +99,6 @@ int FactorCrossSpectra(WaveState& s)
     return rank;
 }
 
-bool EstimateMlm(WaveState& s, int)
-{
-    const int rank = FactorCrossSpectra(s);
-    if (rank <= 0)
-        return false;
-    const int nDir = DirectionCount(s);
-    // The direction loops run over an even count, so that they go two directions at a time; the
-    // extra slot holds zeros and is never read back.
-    const int nPad = (nDir + 1) & ~1;
-
-    // Forward substitution y = L^-1 P a for all directions at once, position by position: every
-    // direction sees the same operations in the same order as one substitution of its own.
-    // Positions beyond the rank contribute nothing.
-    double yr[kMaxChan][kMaxDir], yi[kMaxChan][kMaxDir];
-    double sum[kMaxDir] = {};
-    for (int k = 0; k < rank; ++k) {
-        const double lkk = s.mlmMatrix[k][k];
-        if (lkk == 0.0) {
-            for (int m = 0; m < nPad; ++m)
-                yr[k][m] = yi[k][m] = 0.0;
-            continue;
-        }
-        const int ch = ClampInt(s.pivotOrder[k], 0, kMaxChan - 1);
-        double vr[kMaxDir], vi[kMaxDir];
-        for (int m = 0; m < nDir; ++m) {
-            vr[m] = s.transferRe[ch][m];
-            vi[m] = s.transferIm[ch][m];
-        }
-        for (int m = nDir; m < nPad; ++m)
-            vr[m] = vi[m] = 0.0;
-        for (int t = 0; t < k; ++t) {
-            const double lr = s.mlmMatrix[k][t];
-            const double li = s.mlmMatrix[t][k];
-            const double* ur = yr[t];
-            const double* ui = yi[t];
-            for (int m = 0; m < nPad; ++m) {
-                vr[m] -= lr * ur[m] - li * ui[m];
-                vi[m] -= lr * ui[m] + li * ur[m];
-            }
-        }
-        for (int m = 0; m < nPad; ++m) {
-            const double ur = vr[m] / lkk;
-            const double ui = vi[m] / lkk;
-            yr[k][m] = ur;
-            yi[k][m] = ui;
-            sum[m] += ur * ur + ui * ui;
-        }
-    }
-
-    double raw[kMaxDir];
-    double total = 0.0;
-    for (int m = 0; m < nDir; ++m) {
-        raw[m] = sum[m] > 0.0 ? 1.0 / sum[m] : 0.0;
-        total += raw[m];
-    }
-    const double norm = total * kTwoPi / nDir;
-    if (!(norm > 0.0) || !std::isfinite(norm))
-        return false;
-    // Every direction, the last included, is normalised by the same sum.
-    for (int m = 0; m < nDir; ++m)
-        s.dirDist[m] = raw[m] / norm;
-    return true;
-}
-
 namespace {
 
 // Entries of the packed lower triangle of an order-n matrix, padded to an even count.
@@ -251,9 +188,105 @@ auto ByOrder(const WaveState& s, F f)
 
 } // namespace
 
+namespace {
+
+// Two doubles of the compiler's generic vectors (plain code where the machine has none).
+typedef double Pair __attribute__((vector_size(16)));
+
+// The quadratic forms q(m) = |L^-1 P a(m)|^2 of every direction as a(m)^H M a(m) over the
+// transfer products, M = L^-H L^-1 in the channels' order. L^-1 comes from forward substitution of
+// the unit vectors; a position whose diagonal is 0 contributes nothing.
+template <int N>
+void QuadraticForms(const WaveState& s, int rank, int nDir, double* q)
+{
+    constexpr int kCount = ProductCount(N);
+    double tr[kMaxChan][kMaxChan] = {}, ti[kMaxChan][kMaxChan] = {}; // L^-1 by position
+    for (int j = 0; j < rank; ++j) {
+        for (int k = j; k < rank; ++k) {
+            double vr = k == j ? 1.0 : 0.0, vi = 0.0;
+            for (int t = j; t < k; ++t) {
+                const double lr = s.mlmMatrix[k][t], li = s.mlmMatrix[t][k];
+                vr -= lr * tr[t][j] - li * ti[t][j];
+                vi -= lr * ti[t][j] + li * tr[t][j];
+            }
+            const double lkk = s.mlmMatrix[k][k];
+            tr[k][j] = lkk != 0.0 ? vr / lkk : 0.0;
+            ti[k][j] = lkk != 0.0 ? vi / lkk : 0.0;
+        }
+    }
+    double mr[kMaxChan][kMaxChan] = {}, mi[kMaxChan][kMaxChan] = {}; // M by channel
+    for (int i = 0; i < rank; ++i) {
+        for (int j = 0; j < rank; ++j) {
+            double gr = 0.0, gi = 0.0;
+            for (int k = std::max(i, j); k < rank; ++k) {
+                gr += tr[k][i] * tr[k][j] + ti[k][i] * ti[k][j];
+                gi += tr[k][i] * ti[k][j] - ti[k][i] * tr[k][j];
+            }
+            const int r = ClampInt(s.pivotOrder[i], 0, kMaxChan - 1), c = ClampInt(s.pivotOrder[j], 0, kMaxChan - 1);
+            mr[r][c] = gr;
+            mi[r][c] = gi;
+        }
+    }
+    // Weights in the products' order: a pair r > c counts twice, Re(conj(p) M(r, c)).
+    double w[kCount > 0 ? kCount : 1] = {};
+    int e = 0;
+    for (int r = 0; r < N; ++r) {
+        for (int c = 0; c < r; ++c) {
+            w[e] = 2.0 * mr[r][c];
+            w[e + 1] = 2.0 * mi[r][c];
+            e += 2;
+        }
+        w[e++] = mr[r][r];
+    }
+    // Two products at a time; kCount is even.
+    Pair wp[kCount / 2 > 0 ? kCount / 2 : 1];
+    std::memcpy(wp, w, sizeof(double) * kCount);
+    for (int m = 0; m < nDir; ++m) {
+        const double* p = s.mlmProducts[m];
+        Pair acc{};
+#pragma GCC unroll 18
+        for (int x = 0; x < kCount / 2; ++x) {
+            Pair v;
+            std::memcpy(&v, p + 2 * x, sizeof v);
+            acc += wp[x] * v;
+        }
+        q[m] = acc[0] + acc[1];
+    }
+}
+
+} // namespace
+
+bool EstimateMlm(WaveState& s, int)
+{
+    const int rank = FactorCrossSpectra(s);
+    if (rank <= 0)
+        return false;
+    const int nDir = DirectionCount(s);
+    if (!s.productsCurrent)
+        BuildTransferProducts(s);
+    double sum[kMaxDir];
+    ByOrder(s, [&](auto o) { QuadraticForms<decltype(o)::value>(s, rank, nDir, sum); });
+
+    double raw[kMaxDir];
+    double total = 0.0;
+    for (int m = 0; m < nDir; ++m) {
+        raw[m] = sum[m] > 0.0 ? 1.0 / sum[m] : 0.0;
+        total += raw[m];
+    }
+    const double norm = total * kTwoPi / nDir;
+    if (!(norm > 0.0) || !std::isfinite(norm))
+        return false;
+    // Every direction, the last included, is normalised by the same sum.
+    const double scale = 1.0 / norm;
+    for (int m = 0; m < nDir; ++m)
+        s.dirDist[m] = raw[m] * scale;
+    return true;
+}
+
 void BuildTransferProducts(WaveState& s)
 {
     ByOrder(s, [&](auto o) { BuildProducts<decltype(o)::value>(s); });
+    s.productsCurrent = 1;
 }
 
 bool ModelFromTransferProducts(WaveState& s)
@@ -269,7 +302,8 @@ bool ModelCrossSpectra(WaveState& s, int)
 
 void IterateImlm(WaveState& s, int freqIndex)
 {
-    BuildTransferProducts(s);
+    if (!s.productsCurrent)
+        BuildTransferProducts(s);
     const int nDir = DirectionCount(s);
     for (int m = 0; m < nDir; ++m)
         s.dirDistMlm[m] = s.dirDistPrev[m] = s.dirDistWork[m] = s.dirDist[m];
@@ -292,8 +326,9 @@ void IterateImlm(WaveState& s, int freqIndex)
         const double norm = step * total;
         if (!(norm > 0.0) || !std::isfinite(norm))
             break;
+        const double scale = 1.0 / norm;
         for (int m = 0; m < nDir; ++m)
-            s.dirDistWork[m] = next[m] / norm;
+            s.dirDistWork[m] = next[m] * scale;
         if (delta <= s.tol)
             break;
         for (int m = 0; m < nDir; ++m)

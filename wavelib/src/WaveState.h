@@ -144,9 +144,11 @@ struct WaveState {
     float pressTransfer[kMaxFreq];
     double transferRe[kMaxChan][kMaxDir];
     double transferIm[kMaxChan][kMaxDir];
-    int32_t dirTableCount; // the direction count dirCos and dirSin were made for; 0: none yet
+    int32_t dirTableCount; // the direction count of the direction tables; 0: none yet
     double dirCos[kMaxDir]; // cos and sin of the direction angles 2 pi m / dirTableCount
     double dirSin[kMaxDir];
+    double dirCos2[kMaxDir]; // cos and sin of twice those angles
+    double dirSin2[kMaxDir];
 
     // ---- Directional estimator --------------------------------------------------------------
     double mlmMatrix[kMaxChan][kMaxChan];
@@ -159,6 +161,7 @@ struct WaveState {
     // each row r of the matrix the real and imaginary parts for c < r, then the real diagonal one.
     // The IMLM models reuse them, as the transfer is the same for all estimates of a frequency.
     double mlmProducts[kMaxDir][kMaxChan * kMaxChan];
+    int32_t productsCurrent; // 1 while mlmProducts hold the products of the transfer as it stands
 
     // ---- Zero-crossing analysis -------------------------------------------------------------
     float crestHeights[kMaxCrossings];
