@@ -4,6 +4,11 @@
 #include "MappedFile.h"
 #include "RecordFrame.h"
 #include "RecordHelpers.h"
+#include "WordSum.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -17,11 +22,10 @@ constexpr size_t TAIL_BYTES = 10;
 constexpr size_t MIN_RECORD_BYTES = 8;
 // Records at least this long hold the clock and the milliseconds field.
 constexpr size_t TIMED_RECORD_BYTES = 12;
-// Candidates up to this size are checksummed word by word unless word sums already cover
-// them; longer ones always through the word sums. Below the short size the direct sum is the
-// cheaper one in any case.
+// Candidates up to this size are checksummed directly (the vector sum of a few hundred bytes
+// costs less than two partial sums of the index); longer ones, mostly stray sync bytes in
+// garbage claiming up to 128 KiB, through the index so that garbage cannot make the scan slow.
 constexpr size_t DIRECT_CHECKSUM_BYTES = 2048;
-constexpr size_t SHORT_RECORD_BYTES = 128;
 
 // IsKnownRecordId of every byte value, looked up once per candidate.
 const std::array<bool, 256>& KnownIds()
@@ -72,10 +76,8 @@ private:
     uint16_t Prefix(size_t x, unsigned lane) const
     {
         const size_t j = (x - m_start) / SLICE;
-        uint16_t acc = m_prefix[2 * j + lane];
-        for (size_t i = m_start + j * SLICE + lane; i < x; i += 2)
-            acc = static_cast<uint16_t>(acc + bytes::U16(m_data, i));
-        return acc;
+        const size_t from = m_start + j * SLICE + lane;
+        return static_cast<uint16_t>(m_prefix[2 * j + lane] + wordsum::Sum(m_data + from, (x - from) / 2));
     }
 
     void Cover(size_t first, size_t last, bool backward)
@@ -104,21 +106,35 @@ private:
             m_count = 1;
         }
         for (size_t j = m_count; j < want; ++j) {
-            const BYTE* slice = m_data + m_start + (j - 1) * SLICE;
-            m_prefix[2 * j] = static_cast<uint16_t>(m_prefix[2 * j - 2] + SliceSum(slice));
-            m_prefix[2 * j + 1] = static_cast<uint16_t>(m_prefix[2 * j - 1] + SliceSum(slice + 1));
+            uint16_t even, odd;
+            SliceSums(m_data + m_start + (j - 1) * SLICE, even, odd);
+            m_prefix[2 * j] = static_cast<uint16_t>(m_prefix[2 * j - 2] + even);
+            m_prefix[2 * j + 1] = static_cast<uint16_t>(m_prefix[2 * j - 1] + odd);
         }
         m_count = want;
     }
 
-    // Sum of the 32 words at p, p + 2, ..., p + 62 (a fixed count of plain 16-bit additions,
-    // which the compiler turns into vector code).
-    static uint16_t SliceSum(const BYTE* p)
+    // Sums of the 32 words at p, p + 2, ..., p + 62 (even) and at p + 1, ..., p + 63 (odd,
+    // which reads p[64] too).
+    static void SliceSums(const BYTE* p, uint16_t& even, uint16_t& odd)
     {
-        uint16_t acc = 0;
-        for (size_t t = 0; t < SLICE; t += 2)
-            acc = static_cast<uint16_t>(acc + bytes::U16(p, t));
-        return acc;
+#if defined(__SSE2__)
+        const auto* q = reinterpret_cast<const __m128i*>(p);
+        const auto* r = reinterpret_cast<const __m128i*>(p + 1);
+        const __m128i e = _mm_add_epi16(_mm_add_epi16(_mm_loadu_si128(q), _mm_loadu_si128(q + 1)),
+                                        _mm_add_epi16(_mm_loadu_si128(q + 2), _mm_loadu_si128(q + 3)));
+        const __m128i o = _mm_add_epi16(_mm_add_epi16(_mm_loadu_si128(r), _mm_loadu_si128(r + 1)),
+                                        _mm_add_epi16(_mm_loadu_si128(r + 2), _mm_loadu_si128(r + 3)));
+        // Both horizontal sums at once: even in the low half of each step, odd in the high.
+        __m128i v = _mm_add_epi16(_mm_unpacklo_epi64(e, o), _mm_unpackhi_epi64(e, o));
+        v = _mm_add_epi16(v, _mm_srli_epi64(v, 32));
+        v = _mm_add_epi16(v, _mm_srli_epi64(v, 16));
+        even = static_cast<uint16_t>(_mm_cvtsi128_si32(v));
+        odd = static_cast<uint16_t>(_mm_extract_epi16(v, 4));
+#else
+        even = wordsum::Plain(p, SLICE / 2);
+        odd = wordsum::Plain(p + 1, SLICE / 2);
+#endif
     }
 
     const BYTE* m_data;
@@ -182,10 +198,8 @@ CQlDataBuffer::pos_type CQlDataBuffer::seekpos(pos_type sp, std::ios_base::openm
 bool CQlDataBuffer::ChecksumMatches(size_t pos, size_t n, bool backward)
 {
     const size_t last = pos + n - 2; // the checksum word
-    const bool useSums =
-        n > DIRECT_CHECKSUM_BYTES || (n > SHORT_RECORD_BYTES && m_pSums && m_pSums->Covers(pos, last));
-    if (!useSums)
-        return IsRecordChecksumValid(Data() + pos, static_cast<int>(n / 2)) != FALSE;
+    if (n <= DIRECT_CHECKSUM_BYTES)
+        return bytes::U16(Data(), last) == static_cast<uint16_t>(CHECKSUM_SEED + wordsum::Sum(Data() + pos, n / 2 - 1));
     if (!m_pSums)
         m_pSums = std::make_unique<WordSumIndex>(Data(), m_nBlockSize);
     const uint16_t sum = static_cast<uint16_t>(CHECKSUM_SEED + m_pSums->Sum(pos, last, backward));
