@@ -105,11 +105,17 @@ private:
             m_prefix[1] = 0;
             m_count = 1;
         }
-        for (size_t j = m_count; j < want; ++j) {
+        // The running sums stay in registers: a store to the table could alias the data.
+        uint16_t evenSum = m_prefix[2 * m_count - 2], oddSum = m_prefix[2 * m_count - 1];
+        uint16_t* out = m_prefix.get();
+        const BYTE* slice = m_data + m_start + (m_count - 1) * SLICE;
+        for (size_t j = m_count; j < want; ++j, slice += SLICE) {
             uint16_t even, odd;
-            SliceSums(m_data + m_start + (j - 1) * SLICE, even, odd);
-            m_prefix[2 * j] = static_cast<uint16_t>(m_prefix[2 * j - 2] + even);
-            m_prefix[2 * j + 1] = static_cast<uint16_t>(m_prefix[2 * j - 1] + odd);
+            SliceSums(slice, even, odd);
+            evenSum = static_cast<uint16_t>(evenSum + even);
+            oddSum = static_cast<uint16_t>(oddSum + odd);
+            out[2 * j] = evenSum;
+            out[2 * j + 1] = oddSum;
         }
         m_count = want;
     }
@@ -176,14 +182,17 @@ CSystemTime CMemDataBuffer::GetLastRecordTime(BYTE)
 
 // ---- CQlDataBuffer ----------------------------------------------------------------------
 
-CQlDataBuffer::CQlDataBuffer(const void* base, size_t size) : CMemDataBuffer(base, size) {}
+CQlDataBuffer::CQlDataBuffer(const void* base, size_t size)
+    : CMemDataBuffer(base, size), m_pKnownIds(KnownIds().data()), m_pWordSum(wordsum::Chosen())
+{
+}
 
 CQlDataBuffer::~CQlDataBuffer() = default;
 
 BOOL CQlDataBuffer::IsWantedId(BYTE id) const
 {
     if (m_nIdFilter == ANY_RECORD_ID)
-        return KnownIds()[id] ? TRUE : FALSE;
+        return m_pKnownIds[id] ? TRUE : FALSE;
     return id == m_nIdFilter ? TRUE : FALSE;
 }
 
@@ -195,24 +204,24 @@ CQlDataBuffer::pos_type CQlDataBuffer::seekpos(pos_type sp, std::ios_base::openm
     return r;
 }
 
-bool CQlDataBuffer::ChecksumMatches(size_t pos, size_t n, bool backward)
+inline bool CQlDataBuffer::ChecksumMatches(size_t pos, size_t n, bool backward)
 {
     const size_t last = pos + n - 2; // the checksum word
     if (n <= DIRECT_CHECKSUM_BYTES)
-        return bytes::U16(Data(), last) == static_cast<uint16_t>(CHECKSUM_SEED + wordsum::Sum(Data() + pos, n / 2 - 1));
+        return bytes::U16(Data(), last) == static_cast<uint16_t>(CHECKSUM_SEED + m_pWordSum(Data() + pos, n / 2 - 1));
     if (!m_pSums)
         m_pSums = std::make_unique<WordSumIndex>(Data(), m_nBlockSize);
     const uint16_t sum = static_cast<uint16_t>(CHECKSUM_SEED + m_pSums->Sum(pos, last, backward));
     return bytes::U16(Data(), last) == sum;
 }
 
-size_t CQlDataBuffer::CandidateSize(size_t pos, bool backward)
+inline size_t CQlDataBuffer::CandidateSize(size_t pos, bool backward)
 {
     // Head first: the size word must be readable before it is used.
     if (pos > m_nBlockSize || m_nBlockSize - pos < 4)
         return 0;
     const BYTE* p = Data() + pos;
-    if (p[0] != RECORD_SYNC || !IsWantedId(p[1]))
+    if (p[0] != RECORD_SYNC || (m_nIdFilter == ANY_RECORD_ID ? !m_pKnownIds[p[1]] : p[1] != m_nIdFilter))
         return 0;
 
     size_t n;

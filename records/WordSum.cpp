@@ -71,29 +71,29 @@ uint16_t Sse2Sum(const void* p, size_t count)
     return Lanes(_mm_add_epi16(a0, a1));
 }
 
-// Sixteen words a step in four chains, the rest masked as in the SSE2 form.
+// Sixteen words a step, the rest masked as in the SSE2 form. Records are a few hundred
+// bytes: one loop with one exit and a last step without a branch cost less than more chains.
 __attribute__((target("avx2"))) uint16_t Avx2Sum(const void* p, size_t count)
 {
     const auto* b = static_cast<const uint8_t*>(p);
     if (count < 16)
         return Sse2Sum(b, count);
     size_t i = 0;
-    __m256i a0 = _mm256_setzero_si256(), a1 = a0, a2 = a0, a3 = a0;
-    for (; i + 64 <= count; i += 64) {
+    __m256i a0 = _mm256_setzero_si256(), a1 = a0;
+    for (; i + 32 <= count; i += 32) {
         const auto* q = reinterpret_cast<const __m256i*>(b + 2 * i);
         a0 = _mm256_add_epi16(a0, _mm256_loadu_si256(q));
         a1 = _mm256_add_epi16(a1, _mm256_loadu_si256(q + 1));
-        a2 = _mm256_add_epi16(a2, _mm256_loadu_si256(q + 2));
-        a3 = _mm256_add_epi16(a3, _mm256_loadu_si256(q + 3));
     }
-    for (; i + 16 <= count; i += 16)
+    if (i + 16 <= count) {
         a0 = _mm256_add_epi16(a0, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 2 * i)));
-    if (i < count) {
-        const __m256i last = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 2 * (count - 16)));
-        const __m256i keep = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kTailMask + (count - i)));
-        a1 = _mm256_add_epi16(a1, _mm256_and_si256(last, keep));
+        i += 16;
     }
-    const __m256i all = _mm256_add_epi16(_mm256_add_epi16(a0, a1), _mm256_add_epi16(a2, a3));
+    // The last sixteen words again, those already added masked off (all of them when none is left).
+    const __m256i last = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 2 * (count - 16)));
+    const __m256i keep = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kTailMask + (count - i)));
+    a1 = _mm256_add_epi16(a1, _mm256_and_si256(last, keep));
+    const __m256i all = _mm256_add_epi16(a0, a1);
     return Lanes(_mm_add_epi16(_mm256_castsi256_si128(all), _mm256_extracti128_si256(all, 1)));
 }
 
@@ -124,6 +124,15 @@ uint16_t Sum(const void* p, size_t count)
     return Best()(p, count);
 #else
     return Plain(p, count);
+#endif
+}
+
+SumFunction Chosen()
+{
+#if defined(BRISEL_WORDSUM_X86)
+    return Best();
+#else
+    return Plain;
 #endif
 }
 

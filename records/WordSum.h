@@ -14,9 +14,12 @@ uint16_t Plain(const void* p, size_t count);
 // The same sum through the vector unit; the plain loop on processors without one.
 uint16_t Sum(const void* p, size_t count);
 
+// The form Sum uses on this processor, for loops that call it many times.
+using SumFunction = uint16_t (*)(const void*, size_t);
+SumFunction Chosen();
+
 // The vector forms the processor runs, by name ("avx2", "sse2"), for tests that check each.
 // nullptr when there is none of that name.
-using SumFunction = uint16_t (*)(const void*, size_t);
 SumFunction Variant(const char* name);
 
 } // namespace wordsum
