@@ -103,12 +103,6 @@ bool HasAvx2()
     return __builtin_cpu_supports("avx2");
 }
 
-// The form for this processor, chosen on the first sum.
-wordsum::SumFunction Best()
-{
-    static const wordsum::SumFunction best = HasAvx2() ? Avx2Sum : Sse2Sum;
-    return best;
-}
 
 #endif
 
@@ -118,19 +112,10 @@ namespace wordsum {
 
 uint16_t Plain(const void* p, size_t count) { return PlainSum(static_cast<const uint8_t*>(p), count); }
 
-uint16_t Sum(const void* p, size_t count)
-{
-#if defined(BRISEL_WORDSUM_X86)
-    return Best()(p, count);
-#else
-    return Plain(p, count);
-#endif
-}
-
 SumFunction Chosen()
 {
 #if defined(BRISEL_WORDSUM_X86)
-    return Best();
+    return HasAvx2() ? Avx2Sum : Sse2Sum;
 #else
     return Plain;
 #endif
