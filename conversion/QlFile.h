@@ -411,6 +411,7 @@ private:
     void EndOpenVelocimeterLine();
     void CutOpenVelocimeterLine();
     std::string AnalogText(uint16_t counts, double temperature) const;
+    void AppendAnalogText(std::string& out, uint16_t counts, double temperature) const;
     // Appends the record's date and time to out; nothing when its clock is not valid.
     void AppendCsvDate(std::string& out, const uint8_t* record) const;
 

@@ -6,6 +6,7 @@
 #include "RecordFrame.h"
 #include "RecordHelpers.h"
 #include "StrFormat.h"
+#include "StrFormatFast.h"
 
 #include <cmath>
 #include <ctime>
@@ -77,21 +78,21 @@ std::string_view CQlFile::FormatProfileCsvLine(const uint8_t* r)
     }
     const size_t lineStart = text.size();
 
-    const auto field = [&](const char* fmt, double value) {
-        StrAppendPrintf(text, fmt, value);
+    const auto field = [&](int width, int precision, double value) {
+        strformat::AppendFixed(text, value, width, precision);
         text += d;
     };
     AppendCsvDate(text, r);
     text += d;
     const double t = bytes::I16(r, 28) * 0.01;
-    field("%5.1f", bytes::U16(r, 14) * 0.1);
-    field("%5.1f", (hr ? bytes::U16(r, 18) : bytes::I16(r, 18)) * 0.1);
-    field("%5.1f", bytes::I16(r, 20) * 0.1);
-    field("%5.1f", bytes::I16(r, 22) * 0.1);
+    field(5, 1, bytes::U16(r, 14) * 0.1);
+    field(5, 1, (hr ? bytes::U16(r, 18) : bytes::I16(r, 18)) * 0.1);
+    field(5, 1, bytes::I16(r, 20) * 0.1);
+    field(5, 1, bytes::I16(r, 22) * 0.1);
     const bool alt = !hr && m_conf.IsModeTestFlag8();
     const uint32_t p = alt ? bytes::U16(r, 26) : r[24] * 65536u + bytes::U16(r, 26);
-    field("%7.3f", p * 0.001);
-    field("%6.2f", t);
+    field(7, 3, p * 0.001);
+    field(6, 2, t);
     uint16_t a1, a2;
     if (hr) {
         a1 = bytes::U16(r, 30);
@@ -103,14 +104,16 @@ std::string_view CQlFile::FormatProfileCsvLine(const uint8_t* r)
     const bool scaled = m_analogScaling && m_analogInput1 != nullptr && m_analogInput2 != nullptr;
     const double salinity = m_conf.GetSalinity();
     if (scaled) {
-        field("%5.1lf", m_analogInput1->Convert(a1, t, salinity));
-        field("%5.1lf", m_analogInput2->Convert(a2, t, salinity));
+        field(5, 1, m_analogInput1->Convert(a1, t, salinity));
+        field(5, 1, m_analogInput2->Convert(a2, t, salinity));
     } else {
-        (text += AnalogText(a1, t)) += d;
-        (text += AnalogText(a2, t)) += d;
+        AppendAnalogText(text, a1, t);
+        text += d;
+        AppendAnalogText(text, a2, t);
+        text += d;
     }
 
-    const char* g = hr && m_conf.IsFineVelocityScaling() ? "%7.4f" : "%7.3f";
+    const int precision = hr && m_conf.IsFineVelocityScaling() ? 4 : 3; // "%7.4f" or "%7.3f"
     const size_t start = CsvCellStart(id);
     const bool vel = id != REC_PROFILE_COMPACT;
     const int cs = m_config.m_CoordinateSystem;
@@ -130,8 +133,8 @@ std::string_view CQlFile::FormatProfileCsvLine(const uint8_t* r)
                     direction += 360.0;
             }
         }
-        field(g, speed);
-        field("%7.2f", direction);
+        field(7, precision, speed);
+        field(7, 2, direction);
     }
     if (text.size() > lineStart)
         DropTrailingSeparator(text, d);
