@@ -6,10 +6,6 @@
 #include "RecordHelpers.h"
 #include "WordSum.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -43,12 +39,12 @@ const std::array<bool, 256>& KnownIds()
 
 // ---- WordSumIndex -----------------------------------------------------------------------
 
-// Prefix sums of the 16-bit words of a stretch of a block, taken at every 64-byte slice
-// boundary and kept apart by the parity of the word's offset, so that the word sum of any
-// range inside the stretch costs two partial sums of at most 32 words each.
+// Prefix sums of the 16-bit words of a stretch of a block, taken at every slice boundary and
+// kept apart by the parity of the word's offset, so that the word sum of any range inside the
+// stretch costs two partial sums of less than a slice each.
 class WordSumIndex {
 public:
-    WordSumIndex(const BYTE* data, size_t size) : m_data(data), m_size(size) {}
+    WordSumIndex(const BYTE* data, size_t size) : m_data(data), m_size(size), m_sum(wordsum::Chosen()) {}
 
     // Sum (mod 65536) of the words at first, first + 2, ..., last - 2; last - first is even
     // and last + 2 <= block size. A stretch that does not reach is grown, or started anew
@@ -67,9 +63,11 @@ public:
     }
 
 private:
-    static constexpr size_t SLICE = 64;
-    static constexpr size_t MAX_SLICES = size_t{1} << 17; // 8 MiB of data per stretch
-    static constexpr size_t GROW_SLICES = 4096;            // 256 KiB of data
+    // Long slices keep the pass that makes the sums near the vector sum's speed; the partial
+    // sums at the ends of a range (at most 127 words) are vector sums too.
+    static constexpr size_t SLICE = 256;
+    static constexpr size_t MAX_SLICES = size_t{1} << 15; // 8 MiB of data per stretch
+    static constexpr size_t GROW_SLICES = 1024;            // 256 KiB of data
 
     // Sum of the words of the lane (0: offsets of the stretch start's parity) from the stretch
     // start up to x (exclusive); x has the lane's parity.
@@ -77,7 +75,7 @@ private:
     {
         const size_t j = (x - m_start) / SLICE;
         const size_t from = m_start + j * SLICE + lane;
-        return static_cast<uint16_t>(m_prefix[2 * j + lane] + wordsum::Sum(m_data + from, (x - from) / 2));
+        return static_cast<uint16_t>(m_prefix[2 * j + lane] + m_sum(m_data + from, (x - from) / 2));
     }
 
     void Cover(size_t first, size_t last, bool backward)
@@ -120,31 +118,17 @@ private:
         m_count = want;
     }
 
-    // Sums of the 32 words at p, p + 2, ..., p + 62 (even) and at p + 1, ..., p + 63 (odd,
-    // which reads p[64] too).
-    static void SliceSums(const BYTE* p, uint16_t& even, uint16_t& odd)
+    // Sums of the words at p, p + 2, ..., p + SLICE - 2 (even) and at p + 1, ..., p + SLICE - 1
+    // (odd, which reads p[SLICE] too).
+    void SliceSums(const BYTE* p, uint16_t& even, uint16_t& odd) const
     {
-#if defined(__SSE2__)
-        const auto* q = reinterpret_cast<const __m128i*>(p);
-        const auto* r = reinterpret_cast<const __m128i*>(p + 1);
-        const __m128i e = _mm_add_epi16(_mm_add_epi16(_mm_loadu_si128(q), _mm_loadu_si128(q + 1)),
-                                        _mm_add_epi16(_mm_loadu_si128(q + 2), _mm_loadu_si128(q + 3)));
-        const __m128i o = _mm_add_epi16(_mm_add_epi16(_mm_loadu_si128(r), _mm_loadu_si128(r + 1)),
-                                        _mm_add_epi16(_mm_loadu_si128(r + 2), _mm_loadu_si128(r + 3)));
-        // Both horizontal sums at once: even in the low half of each step, odd in the high.
-        __m128i v = _mm_add_epi16(_mm_unpacklo_epi64(e, o), _mm_unpackhi_epi64(e, o));
-        v = _mm_add_epi16(v, _mm_srli_epi64(v, 32));
-        v = _mm_add_epi16(v, _mm_srli_epi64(v, 16));
-        even = static_cast<uint16_t>(_mm_cvtsi128_si32(v));
-        odd = static_cast<uint16_t>(_mm_extract_epi16(v, 4));
-#else
-        even = wordsum::Plain(p, SLICE / 2);
-        odd = wordsum::Plain(p + 1, SLICE / 2);
-#endif
+        even = m_sum(p, SLICE / 2);
+        odd = m_sum(p + 1, SLICE / 2);
     }
 
     const BYTE* m_data;
     size_t m_size;
+    wordsum::SumFunction m_sum;
     std::unique_ptr<uint16_t[]> m_prefix; // two lanes per slice boundary
     size_t m_start = 0;                   // stretch start
     size_t m_count = 0;                   // slice boundaries with sums
