@@ -1,7 +1,6 @@
 #include "RecordFrame.h"
 
 #include "ByteAccess.h"
-#include "WordSum.h"
 
 #include <initializer_list>
 #include <limits>
@@ -37,18 +36,6 @@ constexpr int CountFromSize(int size, int64_t head, int64_t per)
 }
 
 } // namespace
-
-uint16_t RecordChecksum(const void* words, int n)
-{
-    return static_cast<uint16_t>(CHECKSUM_SEED + wordsum::Sum(words, n > 0 ? static_cast<size_t>(n) : 0));
-}
-
-BOOL IsRecordChecksumValid(const void* record, int nWords)
-{
-    if (nWords < 1)
-        return FALSE;
-    return bytes::U16(record, 2 * static_cast<size_t>(nWords - 1)) == RecordChecksum(record, nWords - 1);
-}
 
 int GetRecordSize(const void* record)
 {
