@@ -1,7 +1,8 @@
 // Record scanning over a mapped file of more than 1 GiB, against two passes that only read
 // every byte of the same mapping: a plain loop compiled without vectorisation, and the vector
-// word sum (the memory bandwidth one thread gets). The scan must reach a quarter of the latter. The file holds valid records of several ids, garbage with
-// stray sync bytes and records with bad checksums; it is deleted at the end of the run.
+// word sum (the memory bandwidth one thread gets). The scan must reach a quarter of the latter.
+// The file holds valid records of several ids, garbage with stray sync bytes and records with
+// bad checksums; it is deleted at the end of the run.
 
 #include "MemMapFile.h"
 #include "QlDataBuffer.h"
