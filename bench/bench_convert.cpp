@@ -2,8 +2,9 @@
 // 20-cell profiles, one wave header, 2048 wave samples and some garbage) with the default raw
 // export bits (header and CSV), against scanning the same file with the record scanner. An
 // argument "--mib=N" makes the file N MiB instead. A second file of profiles alone (256 MiB,
-// "--profile-mib=N") measures the formatting-bound case in MB/s of input. The files are
-// deleted at the end.
+// "--profile-mib=N") measures the formatting-bound case against the scans, and the text it
+// writes against formatting the same kind of lines into memory (ProfileCsvLines.h). Each
+// ratio is printed with its limit. The files are deleted at the end.
 
 #include "MemMapFile.h"
 #include "QlDataBuffer.h"
@@ -12,6 +13,7 @@
 #include "RecordHelpers.h"
 
 #include "ByteAccess.h"
+#include "ProfileCsvLines.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,6 +42,17 @@ fs::path g_profilesRaw;
 uint64_t g_size = 0;
 uint64_t g_profilesSize = 0;
 std::map<std::string, double> g_bytesPerSecond;
+double g_profileTextBytesPerSecond = 0;
+
+// Bytes of the files under dir.
+uint64_t BytesUnder(const fs::path& dir)
+{
+    uint64_t n = 0;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir))
+        if (e.is_regular_file())
+            n += e.file_size();
+    return n;
+}
 
 void Record(Bytes& out, uint8_t id, size_t total, const SYSTEMTIME* clock, std::mt19937& rng)
 {
@@ -112,6 +125,8 @@ bool WriteProfilesFile()
 
 void BM_ConvertProfiles(benchmark::State& state)
 {
+    const fs::path out = g_dir / "out-profiles";
+    fs::create_directories(out);
     for (auto _ : state) {
         CQlFile file;
         if (!file.OpenDataFile(g_profilesRaw.string())) {
@@ -121,14 +136,32 @@ void BM_ConvertProfiles(benchmark::State& state)
         COleDateTime start, end;
         start.SetStatus(COleDateTime::invalid);
         end.SetStatus(COleDateTime::invalid);
-        if (!file.Convert((g_dir / "out" / "PROFILES.skq").string(), &start, &end, EXPORT_DEFAULT_RAW, 0, 0, 0, 0,
-                          ";")) {
+        if (!file.Convert((out / "PROFILES.skq").string(), &start, &end, EXPORT_DEFAULT_RAW, 0, 0, 0, 0, ";")) {
             state.SkipWithError("conversion failed");
             return;
         }
         state.counters["profiles"] = file.GetMeasurementCount();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(g_profilesSize));
+    const double text = static_cast<double>(BytesUnder(out));
+    state.counters["text_per_second"] =
+        benchmark::Counter(text * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// Whole profile lines formatted into memory: the rate the text of a conversion is measured by.
+void BM_FormatLines(benchmark::State& state)
+{
+    const std::vector<std::vector<benchlines::Field>> lines = benchlines::Lines();
+    std::string line;
+    size_t bytes = 0;
+    for (auto _ : state) {
+        for (const std::vector<benchlines::Field>& fields : lines) {
+            benchlines::AppendLine(line, fields);
+            bytes += line.size();
+            benchmark::DoNotOptimize(line.data());
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(bytes));
 }
 
 void BM_Convert(benchmark::State& state)
@@ -153,10 +186,10 @@ void BM_Convert(benchmark::State& state)
     state.counters["profiles"] = measurements;
 }
 
-void BM_Scan(benchmark::State& state)
+void Scan(benchmark::State& state, const fs::path& path)
 {
     CMemMapFile map;
-    if (!map.Open(g_raw.string())) {
+    if (!map.Open(path.string())) {
         state.SkipWithError("map failed");
         return;
     }
@@ -176,6 +209,9 @@ void BM_Scan(benchmark::State& state)
     state.counters["records"] = static_cast<double>(found);
 }
 
+void BM_Scan(benchmark::State& state) { Scan(state, g_raw); }
+void BM_ScanProfiles(benchmark::State& state) { Scan(state, g_profilesRaw); }
+
 class RateReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
@@ -185,6 +221,9 @@ public:
             auto it = run.counters.find("bytes_per_second");
             if (!run.error_occurred && run.run_type == Run::RT_Iteration && it != run.counters.end())
                 g_bytesPerSecond[run.run_name.function_name] = it->second.value;
+            auto text = run.counters.find("text_per_second");
+            if (!run.error_occurred && text != run.counters.end())
+                g_profileTextBytesPerSecond = text->second.value;
         }
     }
 };
@@ -212,6 +251,11 @@ int main(int argc, char** argv)
 
     benchmark::RegisterBenchmark("BM_Scan", BM_Scan)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
     benchmark::RegisterBenchmark("BM_Convert", BM_Convert)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+    benchmark::RegisterBenchmark("BM_ScanProfiles", BM_ScanProfiles)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("BM_FormatLines", BM_FormatLines)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_ConvertProfiles", BM_ConvertProfiles)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
@@ -220,14 +264,27 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    const auto convert = g_bytesPerSecond.find("BM_Convert");
-    const auto scan = g_bytesPerSecond.find("BM_Scan");
-    if (convert != g_bytesPerSecond.end() && scan != g_bytesPerSecond.end() && scan->second > 0)
-        std::printf("convert / scan speed: %.2f (%.0f MB/s vs %.0f MB/s)\n", convert->second / scan->second,
-                    convert->second / 1e6, scan->second / 1e6);
-    const auto profiles = g_bytesPerSecond.find("BM_ConvertProfiles");
-    if (profiles != g_bytesPerSecond.end())
-        std::printf("profiles alone: %.1f MB/s of input (target: at least 20)\n", profiles->second / 1e6);
+    const auto rate = [](const char* name) {
+        const auto it = g_bytesPerSecond.find(name);
+        return it != g_bytesPerSecond.end() ? it->second : 0.0;
+    };
+    const double convert = rate("BM_Convert"), scan = rate("BM_Scan");
+    const double profiles = rate("BM_ConvertProfiles"), profileScan = rate("BM_ScanProfiles");
+    const double lines = rate("BM_FormatLines"), text = g_profileTextBytesPerSecond;
+    if (convert > 0 && scan > 0)
+        std::printf("mixed file, convert / scan: %.3f, limit at least 0.6 (%.0f MB/s vs %.0f MB/s)\n",
+                    convert / scan, convert / 1e6, scan / 1e6);
+    // The profiles' limit stands against the mixed file's scan, the figure it was set by; their
+    // own file's scan (long records only, several times faster) is printed beside it.
+    if (profiles > 0 && scan > 0)
+        std::printf("profiles, convert / scan of the mixed file: %.3f, limit at least 0.1 (%.1f MB/s vs %.0f MB/s)\n",
+                    profiles / scan, profiles / 1e6, scan / 1e6);
+    if (profiles > 0 && profileScan > 0)
+        std::printf("profiles, convert / scan of the profiles file: %.3f (%.1f MB/s vs %.0f MB/s)\n",
+                    profiles / profileScan, profiles / 1e6, profileScan / 1e6);
+    if (text > 0 && lines > 0)
+        std::printf("profiles, text written / lines formatted: %.2f, limit at least 0.5 (%.0f MB/s vs %.0f MB/s)\n",
+                    text / lines, text / 1e6, lines / 1e6);
     std::error_code ec;
     fs::remove_all(g_dir, ec);
     return 0;

@@ -2,7 +2,7 @@
 // profiler (128 cells, 3 beams, every 60 s) averaged hourly, and the per-burst series of a
 // wave profiler (2048 samples an hour). The file size is BRISEL_BENCH_MB megabytes (default
 // 256; the target figures are for 1024). Reports the ratio of the median load to the median
-// scan and the peak resident memory. The current load runs with and without the cells'
+// scan (each printed with its limit) and the peak resident memory. The current load runs with and without the cells'
 // directions (a document whose views show none leaves them out), with the intervals shared
 // out among as many threads as the processor has, and on one thread.
 #include "BurstTSDoc.h"
@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -180,8 +181,47 @@ void BM_WaveBurstSeries(benchmark::State& state)
         benchmark::DoNotOptimize(doc.BuildBurstSeries(REC_WAVE_HEADER, ids, nullptr, nullptr));
 }
 
+// The series built again over a loaded document, as a change of the view settings does: the
+// mapping is kept, so no page of the file is mapped again.
+void BM_RebuildCurrentHourly(benchmark::State& state)
+{
+    BenchFile& file = CurrentFile();
+    CPelmiraGUIDoc workspace;
+    CContTSDoc doc(DocumentContext{&workspace});
+    doc.m_viewSettings.m_AveragingMode = 1;
+    CSystemTime from = file.first, to = file.last;
+    if (!doc.LoadFile(file.path, from, to, from, to, nullptr))
+        state.SkipWithError("load failed");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(doc.BuildSeries(nullptr));
+}
+
+// Console output as usual, and the medians kept for the ratios printed at the end.
+std::map<std::string, double> g_medianMs;
+
+class MedianReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (!run.error_occurred && run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                g_medianMs[run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args)] =
+                    run.GetAdjustedRealTime();
+    }
+};
+
+void PrintRatio(const char* what, const std::string& load, const std::string& scan, double limit)
+{
+    const auto l = g_medianMs.find(load), s = g_medianMs.find(scan);
+    if (l != g_medianMs.end() && s != g_medianMs.end() && s->second > 0)
+        std::printf("%s / scan: %.2f, limit at most %.1f (%.0f ms vs %.0f ms)\n", what, l->second / s->second, limit,
+                    l->second, s->second);
+}
+
 BENCHMARK(BM_ScanCurrent)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_LoadCurrentHourly)->Args({1, 0})->Args({0, 0})->Args({1, 1})->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_RebuildCurrentHourly)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_ScanWave)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_WaveBurstSeries)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
@@ -190,7 +230,11 @@ BENCHMARK(BM_WaveBurstSeries)->Unit(benchmark::kMillisecond)->Repetitions(3);
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    PrintRatio("load, all threads", "BM_LoadCurrentHourly/1/0", "BM_ScanCurrent", 2.5);
+    PrintRatio("load, one thread", "BM_LoadCurrentHourly/1/1", "BM_ScanCurrent", 6.0);
+    PrintRatio("rebuild, all threads", "BM_RebuildCurrentHourly", "BM_ScanCurrent", 2.5);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("peak resident memory: %ld MiB\n", usage.ru_maxrss / 1024);

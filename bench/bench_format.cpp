@@ -1,9 +1,9 @@
-// Text formatting of a profile CSV line: 40 "%7.3f"/"%7.2f" cell fields, the "%5.1f" and "%6.2f"
-// sensor fields and a few "%5d" counts, each followed by ";". The same fields go through
+// Text formatting of a profile CSV line (ProfileCsvLines.h). The same fields go through
 // StrPrintf (its fast path), through the C library as StrPrintf did before (uselocale,
 // vsnprintf, a string per field), through StrAppendPrintf into the line, and through bare
 // snprintf into one buffer; and single "%7.3f" fields both ways. Run it under LC_ALL=C.UTF-8.
 
+#include "ProfileCsvLines.h"
 #include "StrFormat.h"
 #include "StrFormatFast.h"
 
@@ -18,43 +18,9 @@
 
 namespace {
 
-// A field: a format and either a floating value or a count.
-struct Field {
-    const char* fmt;
-    double value;
-    int count;
-    bool floating;
-};
-
-// 20 cells of speed and direction, the sensors and the analog counts: 50 fields.
-std::vector<Field> ProfileLine(std::mt19937& rng)
-{
-    std::uniform_real_distribution<double> speed(0.0, 3.0);
-    std::uniform_real_distribution<double> angle(0.0, 360.0);
-    std::uniform_real_distribution<double> small(-90.0, 90.0);
-    std::uniform_int_distribution<int> counts(0, 65535);
-    std::vector<Field> line = {
-        {"%5.1f", small(rng) * 0.1 + 12.0, 0, true}, {"%5.1f", angle(rng), 0, true},
-        {"%5.1f", small(rng) * 0.1, 0, true},        {"%5.1f", small(rng) * 0.1, 0, true},
-        {"%7.3f", speed(rng) * 4.0, 0, true},        {"%6.2f", small(rng) * 0.2 + 10.0, 0, true},
-        {"%5d", 0.0, counts(rng), false},            {"%5d", 0.0, counts(rng), false},
-        {"%5d", 0.0, counts(rng), false},            {"%5d", 0.0, counts(rng), false},
-    };
-    for (int cell = 0; cell < 20; ++cell) {
-        line.push_back({"%7.3f", speed(rng), 0, true});
-        line.push_back({"%7.2f", angle(rng), 0, true});
-    }
-    return line;
-}
-
-std::vector<std::vector<Field>> Lines()
-{
-    std::mt19937 rng(42);
-    std::vector<std::vector<Field>> lines;
-    for (int i = 0; i < 64; ++i)
-        lines.push_back(ProfileLine(rng));
-    return lines;
-}
+using benchlines::Field;
+using benchlines::FieldCount;
+using benchlines::Lines;
 
 std::string LibraryPrintf(const char* fmt, ...)
 {
@@ -64,8 +30,6 @@ std::string LibraryPrintf(const char* fmt, ...)
     va_end(ap);
     return s;
 }
-
-size_t FieldCount(const std::vector<std::vector<Field>>& lines) { return lines.size() * lines[0].size(); }
 
 template <std::string (*Format)(const char*, ...)>
 void FormatLines(benchmark::State& state)
@@ -99,14 +63,7 @@ void BM_CsvLine_StrAppendPrintf(benchmark::State& state)
     std::string line;
     for (auto _ : state) {
         for (const std::vector<Field>& fields : lines) {
-            line.clear();
-            for (const Field& f : fields) {
-                if (f.floating)
-                    StrAppendPrintf(line, f.fmt, f.value);
-                else
-                    StrAppendPrintf(line, f.fmt, f.count);
-                line += ';';
-            }
+            benchlines::AppendLine(line, fields);
             benchmark::DoNotOptimize(line.data());
         }
     }

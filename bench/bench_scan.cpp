@@ -1,10 +1,13 @@
-// Record scanning over a mapped file of more than 1 GiB, against a plain pass that only reads
-// every byte of the same mapping. The file holds valid records of several ids, garbage with
-// stray sync bytes and records with bad checksums; it is deleted at the end of the run.
+// Record scanning over a mapped file of more than 1 GiB, against two passes that only read
+// every byte of the same mapping: a plain loop compiled without vectorisation, and the vector
+// word sum (the memory bandwidth one thread gets). The scan must reach a quarter of the latter.
+// The file holds valid records of several ids, garbage with stray sync bytes and records with
+// bad checksums; it is deleted at the end of the run.
 
 #include "MemMapFile.h"
 #include "QlDataBuffer.h"
 #include "RecordFrame.h"
+#include "WordSum.h"
 
 #include "ByteAccess.h"
 
@@ -136,12 +139,28 @@ void BM_ScanRecords(benchmark::State& state)
     state.counters["written"] = static_cast<double>(g_expectedRecords);
 }
 
+// The plain loop: one byte at a time, however the compiler would like to vectorise it.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-tree-vectorize")))
+#endif
 void BM_ReadEveryByte(benchmark::State& state)
 {
     for (auto _ : state) {
         uint64_t sum = 0;
+#if defined(__clang__)
+#pragma clang loop vectorize(disable)
+#endif
         for (size_t i = 0; i < g_size; ++i)
             sum += g_base[i];
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(g_size));
+}
+
+void BM_VectorSum(benchmark::State& state)
+{
+    for (auto _ : state) {
+        uint16_t sum = wordsum::Sum(g_base, g_size / 2);
         benchmark::DoNotOptimize(sum);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(g_size));
@@ -190,6 +209,7 @@ int main(int argc, char** argv)
     benchmark::DoNotOptimize(warm);
 
     benchmark::RegisterBenchmark("BM_ReadEveryByte", BM_ReadEveryByte)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_VectorSum", BM_VectorSum)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("BM_ScanRecords", BM_ScanRecords)->Unit(benchmark::kMillisecond)->UseRealTime();
 
     RateReporter reporter;
@@ -199,10 +219,15 @@ int main(int argc, char** argv)
     map.Unlock();
     map.Close();
 
-    const auto scan = g_bytesPerSecond.find("BM_ScanRecords");
-    const auto read = g_bytesPerSecond.find("BM_ReadEveryByte");
-    if (scan != g_bytesPerSecond.end() && read != g_bytesPerSecond.end() && read->second > 0)
-        std::printf("scan / read-every-byte speed: %.2f (%.0f MB/s vs %.0f MB/s)\n", scan->second / read->second,
-                    scan->second / 1e6, read->second / 1e6);
+    const auto rate = [](const char* name) {
+        const auto it = g_bytesPerSecond.find(name);
+        return it != g_bytesPerSecond.end() ? it->second : 0.0;
+    };
+    const double scan = rate("BM_ScanRecords"), plain = rate("BM_ReadEveryByte"), vector = rate("BM_VectorSum");
+    if (scan > 0 && plain > 0)
+        std::printf("scan / plain read loop: %.2f (%.0f MB/s vs %.0f MB/s)\n", scan / plain, scan / 1e6, plain / 1e6);
+    if (scan > 0 && vector > 0)
+        std::printf("scan / vector sum: %.2f, limit at least 0.25 (%.0f MB/s vs %.0f MB/s)\n", scan / vector,
+                    scan / 1e6, vector / 1e6);
     return 0;
 }

@@ -116,7 +116,8 @@ public:
     std::string FormatProfileSensorLine(const SYSTEMTIME& time, const uint8_t* record, int burst, int ensemble) const;
     std::string FormatProfileDataLine(const uint8_t* record, int burst, int ensemble) const;
     std::string FormatHighResolutionLine(const SYSTEMTIME& time, const uint8_t* record) const;
-    std::string FormatProfileCsvLine(const uint8_t* record);
+    // The CSV line (with the column header before the first), valid until the next call.
+    std::string_view FormatProfileCsvLine(const uint8_t* record);
     std::string FormatNmeaCurrentSentences(const uint8_t* record) const;
     std::string FormatNmeaInfoSentence() const;
     std::string FormatNmeaWaveParameters(const uint8_t* record) const;
@@ -158,6 +159,7 @@ public:
 
     // ---- State (public as the report writers read it) ----
     std::string m_separator = ";";
+    std::string m_csvLine; // the CSV line being formatted, its capacity kept between lines
     int m_velocityTime = 0;
     int64_t m_discrepancyPos = 0;
     int m_kind = 0;
@@ -409,7 +411,9 @@ private:
     void EndOpenVelocimeterLine();
     void CutOpenVelocimeterLine();
     std::string AnalogText(uint16_t counts, double temperature) const;
-    std::string CsvDate(const uint8_t* record) const;
+    void AppendAnalogText(std::string& out, uint16_t counts, double temperature) const;
+    // Appends the record's date and time to out; nothing when its clock is not valid.
+    void AppendCsvDate(std::string& out, const uint8_t* record) const;
 
     INoticeSink* m_notices;
     IYesNoPrompt* m_prompt = nullptr;

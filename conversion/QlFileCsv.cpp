@@ -6,6 +6,7 @@
 #include "RecordFrame.h"
 #include "RecordHelpers.h"
 #include "StrFormat.h"
+#include "StrFormatFast.h"
 
 #include <cmath>
 #include <ctime>
@@ -24,13 +25,13 @@ size_t CsvCellStart(uint8_t id)
 
 } // namespace
 
-std::string CQlFile::CsvDate(const uint8_t* r) const
+void CQlFile::AppendCsvDate(std::string& out, const uint8_t* r) const
 {
     SYSTEMTIME st;
     BcdClockToSystemTime(st, ReadBcdClock(r + 4), 0);
     const COleDateTime t(st);
     if (t.GetStatus() != COleDateTime::valid)
-        return {};
+        return;
     std::tm tm{};
     tm.tm_year = st.wYear - 1900;
     tm.tm_mon = st.wMonth - 1;
@@ -42,44 +43,56 @@ std::string CQlFile::CsvDate(const uint8_t* r) const
     size_t n = 0;
     if (m_run.dateLocale != static_cast<locale_t>(nullptr))
         n = strftime_l(date, sizeof date, "%x", &tm, m_run.dateLocale);
-    std::string text = n > 0 ? std::string(date, n) : t.FormatLocaleDate();
-    text += t.Format(" %X");
-    return text;
+    if (n > 0)
+        out.append(date, n);
+    else
+        out += t.FormatLocaleDate();
+    out += t.Format(" %X");
 }
 
-std::string CQlFile::FormatProfileCsvLine(const uint8_t* r)
+std::string_view CQlFile::FormatProfileCsvLine(const uint8_t* r)
 {
+    // Every field is formatted straight into the one line buffer.
     const uint8_t id = r[1];
     const bool hr = id == REC_HR_PROFILE;
     const std::string& d = m_separator;
     const int B = m_beams, N = m_cells;
     double blanking, cellSize;
     CellGeometry(id, blanking, cellSize);
-    std::string text;
+    std::string& text = m_csvLine;
+    text.clear();
 
     if (!m_written[WRITTEN_CSV]) {
         for (const char* name : {"DateTime", "Battery", "Heading", "Pitch", "Roll", "Pressure", "Temperature",
                                  "AnalogIn1", "AnalogIn2"})
-            text += name + d;
+            (text += name) += d;
         for (int c = 0; c < N; ++c) {
             const double distance = CellDistance(c, blanking, cellSize);
-            text += StrPrintf(hr ? "Speed#%d(%.3fm)" : "Speed#%d(%.2fm)", c + 1, distance) + d;
-            text += StrPrintf(hr ? "Dir#%d(%.3fm)" : "Dir#%d(%.2fm)", c + 1, distance) + d;
+            StrAppendPrintf(text, hr ? "Speed#%d(%.3fm)" : "Speed#%d(%.2fm)", c + 1, distance);
+            text += d;
+            StrAppendPrintf(text, hr ? "Dir#%d(%.3fm)" : "Dir#%d(%.2fm)", c + 1, distance);
+            text += d;
         }
         DropTrailingSeparator(text, d);
         text += "\n";
     }
+    const size_t lineStart = text.size();
 
-    std::string line = CsvDate(r) + d;
+    const auto field = [&](int width, int precision, double value) {
+        strformat::AppendFixed(text, value, width, precision);
+        text += d;
+    };
+    AppendCsvDate(text, r);
+    text += d;
     const double t = bytes::I16(r, 28) * 0.01;
-    line += StrPrintf("%5.1f", bytes::U16(r, 14) * 0.1) + d;
-    line += StrPrintf("%5.1f", (hr ? bytes::U16(r, 18) : bytes::I16(r, 18)) * 0.1) + d;
-    line += StrPrintf("%5.1f", bytes::I16(r, 20) * 0.1) + d;
-    line += StrPrintf("%5.1f", bytes::I16(r, 22) * 0.1) + d;
+    field(5, 1, bytes::U16(r, 14) * 0.1);
+    field(5, 1, (hr ? bytes::U16(r, 18) : bytes::I16(r, 18)) * 0.1);
+    field(5, 1, bytes::I16(r, 20) * 0.1);
+    field(5, 1, bytes::I16(r, 22) * 0.1);
     const bool alt = !hr && m_conf.IsModeTestFlag8();
     const uint32_t p = alt ? bytes::U16(r, 26) : r[24] * 65536u + bytes::U16(r, 26);
-    line += StrPrintf("%7.3f", p * 0.001) + d;
-    line += StrPrintf("%6.2f", t) + d;
+    field(7, 3, p * 0.001);
+    field(6, 2, t);
     uint16_t a1, a2;
     if (hr) {
         a1 = bytes::U16(r, 30);
@@ -90,10 +103,17 @@ std::string CQlFile::FormatProfileCsvLine(const uint8_t* r)
     }
     const bool scaled = m_analogScaling && m_analogInput1 != nullptr && m_analogInput2 != nullptr;
     const double salinity = m_conf.GetSalinity();
-    line += (scaled ? StrPrintf("%5.1lf", m_analogInput1->Convert(a1, t, salinity)) : AnalogText(a1, t)) + d;
-    line += (scaled ? StrPrintf("%5.1lf", m_analogInput2->Convert(a2, t, salinity)) : AnalogText(a2, t)) + d;
+    if (scaled) {
+        field(5, 1, m_analogInput1->Convert(a1, t, salinity));
+        field(5, 1, m_analogInput2->Convert(a2, t, salinity));
+    } else {
+        AppendAnalogText(text, a1, t);
+        text += d;
+        AppendAnalogText(text, a2, t);
+        text += d;
+    }
 
-    const char* g = hr && m_conf.IsFineVelocityScaling() ? "%7.4f" : "%7.3f";
+    const int precision = hr && m_conf.IsFineVelocityScaling() ? 4 : 3; // "%7.4f" or "%7.3f"
     const size_t start = CsvCellStart(id);
     const bool vel = id != REC_PROFILE_COMPACT;
     const int cs = m_config.m_CoordinateSystem;
@@ -113,9 +133,11 @@ std::string CQlFile::FormatProfileCsvLine(const uint8_t* r)
                     direction += 360.0;
             }
         }
-        line += StrPrintf(g, speed) + d;
-        line += StrPrintf("%7.2f", direction) + d;
+        field(7, precision, speed);
+        field(7, 2, direction);
     }
-    DropTrailingSeparator(line, d);
-    return text + line + "\n";
+    if (text.size() > lineStart)
+        DropTrailingSeparator(text, d);
+    text += "\n";
+    return text;
 }

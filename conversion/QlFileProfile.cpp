@@ -7,6 +7,7 @@
 #include "RecordFrame.h"
 #include "RecordHelpers.h"
 #include "StrFormat.h"
+#include "StrFormatFast.h"
 
 #include <cmath>
 
@@ -52,9 +53,16 @@ double CQlFile::CellDistance(int index, double blanking, double cellSize) const
 
 std::string CQlFile::AnalogText(uint16_t counts, double temperature) const
 {
+    std::string text;
+    AppendAnalogText(text, counts, temperature);
+    return text;
+}
+
+void CQlFile::AppendAnalogText(std::string& out, uint16_t counts, double temperature) const
+{
     // Scaled only when the switch is on and both scalings are set; else the raw counts.
     (void)temperature;
-    return StrPrintf("%5d", counts);
+    strformat::AppendInt(out, counts, 5); // "%5d"
 }
 
 std::string CQlFile::FormatProfileSensorLine(const SYSTEMTIME& time, const uint8_t* r, int burst, int ensemble) const

@@ -61,7 +61,7 @@ bool CRawFileReader::Fill(uint64_t pos)
     return m_windowLength > 0;
 }
 
-size_t CRawFileReader::ReadAt(uint64_t pos, void* dst, size_t n)
+size_t CRawFileReader::ReadAcross(uint64_t pos, void* dst, size_t n)
 {
     if (m_fd < 0 || pos >= m_size)
         return 0;

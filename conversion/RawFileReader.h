@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -23,9 +24,19 @@ public:
 
     // Copies up to n bytes from pos into dst; returns the bytes copied (fewer at the end of
     // the file or on a read error).
-    size_t ReadAt(uint64_t pos, void* dst, size_t n);
+    size_t ReadAt(uint64_t pos, void* dst, size_t n)
+    {
+        // Most reads (a record's head, then the record) lie inside the window.
+        if (pos < m_size && pos >= m_windowStart && pos - m_windowStart <= m_windowLength &&
+            n <= m_windowLength - (pos - m_windowStart)) {
+            std::memcpy(dst, m_window.data() + (pos - m_windowStart), n);
+            return n;
+        }
+        return ReadAcross(pos, dst, n);
+    }
 
 private:
+    size_t ReadAcross(uint64_t pos, void* dst, size_t n);
     bool Fill(uint64_t pos);
 
     int m_fd = -1;

@@ -2,6 +2,7 @@
 
 #include "StrFormat.h"
 
+#include <cstring>
 #include <vector>
 
 bool CStdioFileExt::Open(const std::filesystem::path& target, bool text)
@@ -29,16 +30,26 @@ bool CStdioFileExt::WriteString(std::string_view text)
         return false;
     if (!m_text)
         return Write(text.data(), text.size());
-    m_scratch.clear();
-    m_scratch.reserve(text.size() + text.size() / 16 + 2);
-    for (char c : text) {
-        if (c == '\n' && !m_lastWasCr)
-            m_scratch.push_back('\r');
-        m_scratch.push_back(c);
-        m_lastWasCr = c == '\r';
+    // Spans up to each "\n" go out as they are, a "\r" put before the "\n" where the text
+    // has none.
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p != end) {
+        const auto* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+        if (nl == nullptr) {
+            if (!m_file.Write(p, static_cast<size_t>(end - p)))
+                return Fail();
+            m_lastWasCr = end[-1] == '\r';
+            break;
+        }
+        const bool crBefore = nl != p ? nl[-1] == '\r' : m_lastWasCr;
+        const bool written = crBefore ? m_file.Write(p, static_cast<size_t>(nl + 1 - p))
+                                      : m_file.Write(p, static_cast<size_t>(nl - p)) && m_file.Write("\r\n", 2);
+        if (!written)
+            return Fail();
+        m_lastWasCr = false;
+        p = nl + 1;
     }
-    if (!m_file.Write(m_scratch))
-        return Fail();
     return true;
 }
 

@@ -56,7 +56,6 @@ private:
     std::filesystem::path m_path;
     std::string m_systemError;
     int m_systemErrno = 0;
-    std::string m_scratch;
     bool m_text = true;
     bool m_lastWasCr = false;
 };

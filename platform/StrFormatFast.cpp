@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -780,7 +781,73 @@ bool FormatParsed(const ParsedFormat& format, std::string& out, va_list* ap)
     return FormatParsed(*Install(fmt, uncached), out, ap);
 }
 
+// The sign, the padding before it and the body, appended without a sink.
+void AppendRight(std::string& out, int width, char sign, const char* body, size_t length)
+{
+    const size_t used = (sign ? 1 : 0) + length;
+    const size_t w = static_cast<size_t>(width);
+    const size_t pad = w > used ? w - used : 0;
+    const size_t at = out.size();
+    out.resize(at + pad + used);
+    char* p = out.data() + at;
+    FillBytes(p, ' ', pad);
+    p += pad;
+    if (sign)
+        *p++ = sign;
+    CopyBytes(p, body, length);
+}
+
+std::string LibraryPrintf(const char* fmt, ...)
+{
+    va_list ap;
+    va_start(ap, fmt);
+    std::string s = LibraryVPrintf(fmt, ap);
+    va_end(ap);
+    return s;
+}
+
 } // namespace
+
+void AppendFixed(std::string& out, double value, int width, int precision)
+{
+    const bool taken = width >= 0 && width <= kMaxField && precision >= 0 && precision <= kMaxExactPrecision;
+    uint64_t scaled = 0;
+    if (taken && std::isfinite(value) && ScaledRound(std::fabs(value), precision, scaled)) {
+        char buf[48];
+        AppendRight(out, width, std::signbit(value) ? '-' : 0, buf, WriteScaled(buf, scaled, precision));
+        return;
+    }
+    if (taken) { // infinities, NaN and numbers too large for 64 bits scaled
+        Spec spec;
+        spec.conv = Conv::Fixed;
+        spec.width = width;
+        spec.precision = precision;
+        const size_t start = out.size();
+        Sink sink(out);
+        if (PutFloating(sink, spec, value)) {
+            sink.Flush();
+            return;
+        }
+        out.resize(start);
+    }
+    char fmt[32];
+    std::snprintf(fmt, sizeof fmt, "%%%d.%df", width, precision);
+    out += LibraryPrintf(fmt, value);
+}
+
+void AppendInt(std::string& out, long long value, int width)
+{
+    if (width < 0 || width > kMaxField) {
+        char fmt[32];
+        std::snprintf(fmt, sizeof fmt, "%%%dlld", width);
+        out += LibraryPrintf(fmt, value);
+        return;
+    }
+    const auto magnitude = static_cast<unsigned long long>(value);
+    char buf[32];
+    const char* digits = WriteDecimal(buf + sizeof buf, value < 0 ? 0 - magnitude : magnitude);
+    AppendRight(out, width, value < 0 ? '-' : 0, digits, static_cast<size_t>(buf + sizeof buf - digits));
+}
 
 bool TryFastVFormat(std::string& out, const char* fmt, va_list* ap)
 {

@@ -20,6 +20,12 @@ namespace strformat {
 // have been read from: the C library then needs a fresh list or a copy taken before.
 bool TryFastVFormat(std::string& out, const char* fmt, va_list* ap);
 
+// Appends what "%<width>.<precision>f" / "%<width>d" (no flags) write for value, byte for byte,
+// without a format to parse or an argument list: for lines of many numeric fields. Widths and
+// precisions outside the fast path's go through the C library.
+void AppendFixed(std::string& out, double value, int width, int precision);
+void AppendInt(std::string& out, long long value, int width);
+
 // fmt formatted by vsnprintf under the C locale: what the fast path leaves to the C library.
 std::string LibraryVPrintf(const char* fmt, va_list ap);
 

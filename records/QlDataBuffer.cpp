@@ -4,6 +4,7 @@
 #include "MappedFile.h"
 #include "RecordFrame.h"
 #include "RecordHelpers.h"
+#include "WordSum.h"
 
 #include <algorithm>
 #include <array>
@@ -17,11 +18,10 @@ constexpr size_t TAIL_BYTES = 10;
 constexpr size_t MIN_RECORD_BYTES = 8;
 // Records at least this long hold the clock and the milliseconds field.
 constexpr size_t TIMED_RECORD_BYTES = 12;
-// Candidates up to this size are checksummed word by word unless word sums already cover
-// them; longer ones always through the word sums. Below the short size the direct sum is the
-// cheaper one in any case.
+// Candidates up to this size are checksummed directly (the vector sum of a few hundred bytes
+// costs less than two partial sums of the index); longer ones, mostly stray sync bytes in
+// garbage claiming up to 128 KiB, through the index so that garbage cannot make the scan slow.
 constexpr size_t DIRECT_CHECKSUM_BYTES = 2048;
-constexpr size_t SHORT_RECORD_BYTES = 128;
 
 // IsKnownRecordId of every byte value, looked up once per candidate.
 const std::array<bool, 256>& KnownIds()
@@ -39,12 +39,12 @@ const std::array<bool, 256>& KnownIds()
 
 // ---- WordSumIndex -----------------------------------------------------------------------
 
-// Prefix sums of the 16-bit words of a stretch of a block, taken at every 64-byte slice
-// boundary and kept apart by the parity of the word's offset, so that the word sum of any
-// range inside the stretch costs two partial sums of at most 32 words each.
+// Prefix sums of the 16-bit words of a stretch of a block, taken at every slice boundary and
+// kept apart by the parity of the word's offset, so that the word sum of any range inside the
+// stretch costs two partial sums of less than a slice each.
 class WordSumIndex {
 public:
-    WordSumIndex(const BYTE* data, size_t size) : m_data(data), m_size(size) {}
+    WordSumIndex(const BYTE* data, size_t size) : m_data(data), m_size(size), m_sum(wordsum::Chosen()) {}
 
     // Sum (mod 65536) of the words at first, first + 2, ..., last - 2; last - first is even
     // and last + 2 <= block size. A stretch that does not reach is grown, or started anew
@@ -63,19 +63,19 @@ public:
     }
 
 private:
-    static constexpr size_t SLICE = 64;
-    static constexpr size_t MAX_SLICES = size_t{1} << 17; // 8 MiB of data per stretch
-    static constexpr size_t GROW_SLICES = 4096;            // 256 KiB of data
+    // Long slices keep the pass that makes the sums near the vector sum's speed; the partial
+    // sums at the ends of a range (at most 127 words) are vector sums too.
+    static constexpr size_t SLICE = 256;
+    static constexpr size_t MAX_SLICES = size_t{1} << 15; // 8 MiB of data per stretch
+    static constexpr size_t GROW_SLICES = 1024;            // 256 KiB of data
 
     // Sum of the words of the lane (0: offsets of the stretch start's parity) from the stretch
     // start up to x (exclusive); x has the lane's parity.
     uint16_t Prefix(size_t x, unsigned lane) const
     {
         const size_t j = (x - m_start) / SLICE;
-        uint16_t acc = m_prefix[2 * j + lane];
-        for (size_t i = m_start + j * SLICE + lane; i < x; i += 2)
-            acc = static_cast<uint16_t>(acc + bytes::U16(m_data, i));
-        return acc;
+        const size_t from = m_start + j * SLICE + lane;
+        return static_cast<uint16_t>(m_prefix[2 * j + lane] + m_sum(m_data + from, (x - from) / 2));
     }
 
     void Cover(size_t first, size_t last, bool backward)
@@ -103,26 +103,32 @@ private:
             m_prefix[1] = 0;
             m_count = 1;
         }
-        for (size_t j = m_count; j < want; ++j) {
-            const BYTE* slice = m_data + m_start + (j - 1) * SLICE;
-            m_prefix[2 * j] = static_cast<uint16_t>(m_prefix[2 * j - 2] + SliceSum(slice));
-            m_prefix[2 * j + 1] = static_cast<uint16_t>(m_prefix[2 * j - 1] + SliceSum(slice + 1));
+        // The running sums stay in registers: a store to the table could alias the data.
+        uint16_t evenSum = m_prefix[2 * m_count - 2], oddSum = m_prefix[2 * m_count - 1];
+        uint16_t* out = m_prefix.get();
+        const BYTE* slice = m_data + m_start + (m_count - 1) * SLICE;
+        for (size_t j = m_count; j < want; ++j, slice += SLICE) {
+            uint16_t even, odd;
+            SliceSums(slice, even, odd);
+            evenSum = static_cast<uint16_t>(evenSum + even);
+            oddSum = static_cast<uint16_t>(oddSum + odd);
+            out[2 * j] = evenSum;
+            out[2 * j + 1] = oddSum;
         }
         m_count = want;
     }
 
-    // Sum of the 32 words at p, p + 2, ..., p + 62 (a fixed count of plain 16-bit additions,
-    // which the compiler turns into vector code).
-    static uint16_t SliceSum(const BYTE* p)
+    // Sums of the words at p, p + 2, ..., p + SLICE - 2 (even) and at p + 1, ..., p + SLICE - 1
+    // (odd, which reads p[SLICE] too).
+    void SliceSums(const BYTE* p, uint16_t& even, uint16_t& odd) const
     {
-        uint16_t acc = 0;
-        for (size_t t = 0; t < SLICE; t += 2)
-            acc = static_cast<uint16_t>(acc + bytes::U16(p, t));
-        return acc;
+        even = m_sum(p, SLICE / 2);
+        odd = m_sum(p + 1, SLICE / 2);
     }
 
     const BYTE* m_data;
     size_t m_size;
+    wordsum::SumFunction m_sum;
     std::unique_ptr<uint16_t[]> m_prefix; // two lanes per slice boundary
     size_t m_start = 0;                   // stretch start
     size_t m_count = 0;                   // slice boundaries with sums
@@ -160,14 +166,17 @@ CSystemTime CMemDataBuffer::GetLastRecordTime(BYTE)
 
 // ---- CQlDataBuffer ----------------------------------------------------------------------
 
-CQlDataBuffer::CQlDataBuffer(const void* base, size_t size) : CMemDataBuffer(base, size) {}
+CQlDataBuffer::CQlDataBuffer(const void* base, size_t size)
+    : CMemDataBuffer(base, size), m_pKnownIds(KnownIds().data()), m_pWordSum(wordsum::Chosen())
+{
+}
 
 CQlDataBuffer::~CQlDataBuffer() = default;
 
 BOOL CQlDataBuffer::IsWantedId(BYTE id) const
 {
     if (m_nIdFilter == ANY_RECORD_ID)
-        return KnownIds()[id] ? TRUE : FALSE;
+        return m_pKnownIds[id] ? TRUE : FALSE;
     return id == m_nIdFilter ? TRUE : FALSE;
 }
 
@@ -179,26 +188,24 @@ CQlDataBuffer::pos_type CQlDataBuffer::seekpos(pos_type sp, std::ios_base::openm
     return r;
 }
 
-bool CQlDataBuffer::ChecksumMatches(size_t pos, size_t n, bool backward)
+inline bool CQlDataBuffer::ChecksumMatches(size_t pos, size_t n, bool backward)
 {
     const size_t last = pos + n - 2; // the checksum word
-    const bool useSums =
-        n > DIRECT_CHECKSUM_BYTES || (n > SHORT_RECORD_BYTES && m_pSums && m_pSums->Covers(pos, last));
-    if (!useSums)
-        return IsRecordChecksumValid(Data() + pos, static_cast<int>(n / 2)) != FALSE;
+    if (n <= DIRECT_CHECKSUM_BYTES)
+        return bytes::U16(Data(), last) == static_cast<uint16_t>(CHECKSUM_SEED + m_pWordSum(Data() + pos, n / 2 - 1));
     if (!m_pSums)
         m_pSums = std::make_unique<WordSumIndex>(Data(), m_nBlockSize);
     const uint16_t sum = static_cast<uint16_t>(CHECKSUM_SEED + m_pSums->Sum(pos, last, backward));
     return bytes::U16(Data(), last) == sum;
 }
 
-size_t CQlDataBuffer::CandidateSize(size_t pos, bool backward)
+inline size_t CQlDataBuffer::CandidateSize(size_t pos, bool backward)
 {
     // Head first: the size word must be readable before it is used.
     if (pos > m_nBlockSize || m_nBlockSize - pos < 4)
         return 0;
     const BYTE* p = Data() + pos;
-    if (p[0] != RECORD_SYNC || !IsWantedId(p[1]))
+    if (p[0] != RECORD_SYNC || (m_nIdFilter == ANY_RECORD_ID ? !m_pKnownIds[p[1]] : p[1] != m_nIdFilter))
         return 0;
 
     size_t n;

@@ -93,6 +93,8 @@ private:
     static CSystemTime RecordTime(const BYTE* record, size_t n);
 
     BYTE m_nIdFilter = ANY_RECORD_ID;
+    const bool* m_pKnownIds;                        // IsKnownRecordId of every byte value
+    uint16_t (*m_pWordSum)(const void*, size_t);   // the word sum for this processor
     size_t m_nLastRecordSize = 0;
     // The backward scan has passed the block start; valid while the get pointer is at 0.
     bool m_bBeforeStart = false;

@@ -2,11 +2,6 @@
 
 #include "ByteAccess.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-#include <cstring>
 #include <initializer_list>
 #include <limits>
 #include <utility>
@@ -41,40 +36,6 @@ constexpr int CountFromSize(int size, int64_t head, int64_t per)
 }
 
 } // namespace
-
-uint16_t RecordChecksum(const void* words, int n)
-{
-    // A sum of 16-bit words modulo 65536: the order of the additions does not matter, so the
-    // words are summed in eight lanes at a time and the lanes added at the end.
-    const auto* b = static_cast<const uint8_t*>(words);
-    const size_t count = n > 0 ? static_cast<size_t>(n) : 0;
-    size_t i = 0;
-    uint16_t sum = CHECKSUM_SEED;
-#if defined(__SSE2__)
-    if (count >= 8) {
-        __m128i lanes = _mm_setzero_si128();
-        for (; i + 8 <= count; i += 8) {
-            __m128i v;
-            std::memcpy(&v, b + 2 * i, sizeof v); // little-endian words in each lane
-            lanes = _mm_add_epi16(lanes, v);
-        }
-        uint16_t part[8];
-        std::memcpy(part, &lanes, sizeof part);
-        for (uint16_t w : part)
-            sum = static_cast<uint16_t>(sum + w);
-    }
-#endif
-    for (; i < count; ++i)
-        sum = static_cast<uint16_t>(sum + bytes::U16(b, 2 * i));
-    return sum;
-}
-
-BOOL IsRecordChecksumValid(const void* record, int nWords)
-{
-    if (nWords < 1)
-        return FALSE;
-    return bytes::U16(record, 2 * static_cast<size_t>(nWords - 1)) == RecordChecksum(record, nWords - 1);
-}
 
 int GetRecordSize(const void* record)
 {

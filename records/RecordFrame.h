@@ -5,7 +5,9 @@
 // checksum = 0xB58C + the sum of the preceding words (mod 65536), all little-endian.
 #pragma once
 
+#include "ByteAccess.h"
 #include "WinTypes.h"
+#include "WordSum.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -70,11 +72,21 @@ enum RecordId : uint8_t {
     REC_HARDWARE_CONFIG_ALT = 0xFD,
 };
 
-// (seed + the n little-endian words at p) mod 65536; n <= 0 gives the seed.
-uint16_t RecordChecksum(const void* words, int n);
+// (seed + the n little-endian words at p) mod 65536; n <= 0 gives the seed. Inline: every
+// record read takes it.
+inline uint16_t RecordChecksum(const void* words, int n)
+{
+    return static_cast<uint16_t>(CHECKSUM_SEED + wordsum::Sum(words, n > 0 ? static_cast<size_t>(n) : 0));
+}
 
 // Word nWords-1 of the record equals the checksum of the words before it.
-BOOL IsRecordChecksumValid(const void* record, int nWords);
+inline BOOL IsRecordChecksumValid(const void* record, int nWords)
+{
+    if (nWords < 1)
+        return FALSE;
+    return bytes::U16(record, 2 * static_cast<size_t>(nWords - 1)) == RecordChecksum(record, nWords - 1) ? TRUE
+                                                                                                          : FALSE;
+}
 
 // Size in bytes of the record at p: 24 for 0x10 and 0x36, the count rule for 0x51, else the
 // size word x 2. Reads at most bytes 1..3.

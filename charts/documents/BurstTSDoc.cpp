@@ -218,14 +218,14 @@ void CBurstTSDoc::OnViewShowDataGaps()
     UpdateAllViewsWithHint(1);
 }
 
-bool CBurstTSDoc::MapFile(CMemMapFile& map)
+CMemMapFile* CBurstTSDoc::MapFile()
 {
     CFileInfo* info = GetFileInfo();
     if (!info) {
         ReportNotEnoughMemory(0);
-        return false;
+        return nullptr;
     }
-    return OpenMapping(map, info->m_Path);
+    return KeptMapping(info->m_Path);
 }
 
 // ---- Loading -----------------------------------------------------------------------------------
@@ -236,13 +236,13 @@ BOOL CBurstTSDoc::LoadFile(const std::string& path, const CSystemTime& fileFirst
     CFileInfo* info = GetFileInfo();
     if (path.empty() || !info)
         return FALSE;
-    CMemMapFile map;
-    if (!OpenMapping(map, path))
+    CMemMapFile* map = KeptMapping(path);
+    if (!map)
         return FALSE;
     {
-        MappingGuard guard{map};
-        const BYTE* base = map.Lock();
-        const size_t size = static_cast<size_t>(map.GetViewSize());
+        MappingGuard guard{*map, false};
+        const BYTE* base = map->Lock();
+        const size_t size = static_cast<size_t>(map->GetViewSize());
         CQlDataBuffer scanner(base, size);
         info->m_Path = path;
         if (!info->ReadHeader(base, size)) {
@@ -370,12 +370,12 @@ int CBurstTSDoc::BuildBurstSeries(int recordId, std::span<const int> ids, const 
     if (values)
         *values = m_values.data();
 
-    CMemMapFile map;
-    if (!MapFile(map))
+    CMemMapFile* map = MapFile();
+    if (!map)
         return 0;
-    MappingGuard guard{map};
-    const BYTE* base = map.Lock();
-    const size_t size = static_cast<size_t>(map.GetViewSize());
+    MappingGuard guard{*map, false};
+    const BYTE* base = map->Lock();
+    const size_t size = static_cast<size_t>(map->GetViewSize());
     CQlDataBuffer scanner(base, size);
     IProgressSink& progress = Progress();
     progress.Progress(0);
@@ -538,12 +538,12 @@ float CBurstTSDoc::GetSubsetValue(int index, int id)
 
 BOOL CBurstTSDoc::ReadCurrentBurst()
 {
-    CMemMapFile map;
-    if (!MapFile(map))
+    CMemMapFile* map = MapFile();
+    if (!map)
         return FALSE;
-    MappingGuard guard{map};
-    const BYTE* base = map.Lock();
-    const size_t size = static_cast<size_t>(map.GetViewSize());
+    MappingGuard guard{*map, false};
+    const BYTE* base = map->Lock();
+    const size_t size = static_cast<size_t>(map->GetViewSize());
     CQlDataBuffer scanner(base, size);
     if (m_currentBurst < 0 || static_cast<size_t>(m_currentBurst) >= m_burstIndex.size())
         return FALSE;
@@ -835,12 +835,12 @@ BOOL CBurstTSProcDoc::ReadProcessedBurst()
 {
     if (m_burstIndex.empty())
         return FALSE;
-    CMemMapFile map;
-    if (!MapFile(map))
+    CMemMapFile* map = MapFile();
+    if (!map)
         return FALSE;
-    MappingGuard guard{map};
-    const BYTE* base = map.Lock();
-    CQlDataBuffer scanner(base, static_cast<size_t>(map.GetViewSize()));
+    MappingGuard guard{*map, false};
+    const BYTE* base = map->Lock();
+    CQlDataBuffer scanner(base, static_cast<size_t>(map->GetViewSize()));
     if (m_currentBurst < 0 || static_cast<size_t>(m_currentBurst) >= m_burstIndex.size())
         return FALSE;
     const uint64_t offset = m_burstIndex[static_cast<size_t>(m_currentBurst)];
@@ -938,12 +938,12 @@ int CBurstTSProcDoc::BuildSpectrogram(int id, int b, int e, const CSystemTime& f
     if (m_expectedBursts <= 0 || rowStride < 1 || from.IsEmpty() || to.IsEmpty())
         return 0;
     const int B = std::max(GetBurstInterval(), 1);
-    CMemMapFile map;
-    if (!MapFile(map))
+    CMemMapFile* map = MapFile();
+    if (!map)
         return 0;
-    MappingGuard guard{map};
-    const BYTE* base = map.Lock();
-    CQlDataBuffer scanner(base, static_cast<size_t>(map.GetViewSize()));
+    MappingGuard guard{*map, false};
+    const BYTE* base = map->Lock();
+    CQlDataBuffer scanner(base, static_cast<size_t>(map->GetViewSize()));
     const int64_t seconds = to.DiffSeconds(from);
     if (seconds < 0)
         return 0;

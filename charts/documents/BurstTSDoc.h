@@ -80,8 +80,8 @@ public:
 
 protected:
     int GetViewsPerFrame() const override { return kViewsPerFrame; }
-    // Maps the file; FALSE (memory report given) when it cannot be.
-    bool MapFile(class CMemMapFile& map);
+    // The file's kept mapping; null (memory report given) when it cannot be mapped.
+    class CMemMapFile* MapFile();
     // The directional spectrum from the library's spectrum of the burst: rows of d
     // directions, columns of the c library directions, weighted by weight(i) unless the
     // energy-weighted form is used.

@@ -62,7 +62,7 @@ private:
     };
     static constexpr size_t kBatch = 1024;
     // Intervals in a run given to one thread: a cache line of each per-cell array's floats.
-    static constexpr int64_t kRun = 16;
+    static constexpr int64_t kRun = static_cast<int64_t>(CGraphData::kRowLine);
 
     size_t Owner(int64_t interval) const
     {

@@ -161,12 +161,12 @@ BOOL CContTSDoc::ReadHeaderAndWindow(const std::string& path, const CSystemTime&
     CFileInfo* info = GetFileInfo();
     if (path.empty() || !info)
         return FALSE;
-    CMemMapFile map;
-    if (!OpenMapping(map, path))
+    CMemMapFile* map = KeptMapping(path);
+    if (!map)
         return FALSE;
-    MappingGuard guard{map};
-    const BYTE* base = map.Lock();
-    const size_t size = static_cast<size_t>(map.GetViewSize());
+    MappingGuard guard{*map, false};
+    const BYTE* base = map->Lock();
+    const size_t size = static_cast<size_t>(map->GetViewSize());
     CQlDataBuffer scanner(base, size);
 
     info->m_Path = path;
@@ -246,12 +246,12 @@ int CContTSDoc::BuildOver(IProgressSink* progress, bool processedFile)
     CFileInfo* info = GetFileInfo();
     if (!info || !PrepareSeries())
         return 0;
-    CMemMapFile map;
-    if (!OpenMapping(map, info->m_Path))
+    CMemMapFile* map = KeptMapping(info->m_Path);
+    if (!map)
         return 0;
-    MappingGuard guard{map};
-    const BYTE* base = map.Lock();
-    ProfileSeriesLoader loader(*this, *info, base, static_cast<size_t>(map.GetViewSize()), processedFile);
+    MappingGuard guard{*map, false};
+    const BYTE* base = map->Lock();
+    ProfileSeriesLoader loader(*this, *info, base, static_cast<size_t>(map->GetViewSize()), processedFile);
     return loader.Run(progress);
 }
 

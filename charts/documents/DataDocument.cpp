@@ -7,6 +7,8 @@
 #include "PelmiraGUIDoc.h"
 #include "RecordFrame.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 
@@ -14,6 +16,8 @@ CDataDocument::CDataDocument(const DocumentContext& context, CDataInfo CFileInfo
     : CMyDocument(context), m_stream(stream)
 {
 }
+
+CDataDocument::~CDataDocument() = default;
 
 CFileInfo* CDataDocument::GetFileInfo() { return m_ctx.workspace ? &m_ctx.workspace->m_rawFileInfo : nullptr; }
 
@@ -30,6 +34,37 @@ bool CDataDocument::OpenMapping(CMemMapFile& map, const std::string& path) const
         return false;
     }
     return true;
+}
+
+bool CDataDocument::StampOf(const std::string& path, FileStamp& stamp)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return false;
+    stamp.device = static_cast<uint64_t>(st.st_dev);
+    stamp.inode = static_cast<uint64_t>(st.st_ino);
+    stamp.size = static_cast<uint64_t>(st.st_size);
+    stamp.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return true;
+}
+
+CMemMapFile* CDataDocument::KeptMapping(const std::string& path)
+{
+    FileStamp stamp;
+    const bool stamped = StampOf(path, stamp);
+    if (m_kept && stamped && path == m_keptPath && stamp == m_keptStamp && !m_kept->IsDamaged())
+        return m_kept.get();
+    m_kept.reset();
+    auto map = std::make_unique<CMemMapFile>();
+    if (!OpenMapping(*map, path))
+        return nullptr;
+    // A file that could not be stamped is mapped anew for every build.
+    if (!stamped)
+        stamp = FileStamp{};
+    m_keptPath = stamped ? path : std::string();
+    m_keptStamp = stamp;
+    m_kept = std::move(map);
+    return m_kept.get();
 }
 
 CSystemTime CDataDocument::GetStartTime()
@@ -110,5 +145,6 @@ std::span<const uint8_t> RecordSpan(const uint8_t* base, size_t size, const uint
 MappingGuard::~MappingGuard()
 {
     map.Unlock();
-    map.Close();
+    if (close)
+        map.Close();
 }

@@ -8,6 +8,7 @@
 #include "SettingsDocument.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -24,6 +25,7 @@ public:
 
     // stream: the file info's stream whose window the document shows.
     CDataDocument(const DocumentContext& context, CDataInfo CFileInfo::*stream);
+    ~CDataDocument() override;
 
     // The series again from the view settings; progress may be null. Returns what was built.
     virtual int BuildSeries(IProgressSink* progress) = 0;
@@ -57,6 +59,15 @@ protected:
     CFileInfo* ProcessedFileInfo();
     // Maps the file; FALSE (the workspace's memory message given) when it cannot be.
     bool OpenMapping(CMemMapFile& map, const std::string& path) const;
+    // The file mapped and kept between builds: mapped again only when the path names another
+    // file, or the file's size or modification time changed, or the mapping was damaged. Null
+    // (the memory message given) when it cannot be mapped. The caller locks the view around
+    // its use (MappingGuard with close false).
+    CMemMapFile* KeptMapping(const std::string& path);
+
+public:
+    // The mapping KeptMapping holds, null when none: for tests that check it is kept.
+    const CMemMapFile* GetKeptMapping() const { return m_kept.get(); }
     // Whole seconds of the window / max(1, interval) + 1 (0 without a window).
     int64_t ExpectedSlots(int interval);
     // index after the navigation code (NAV_FIRST, NAV_PREVIOUS, NAV_NEXT, NAV_LAST; -3 to -5
@@ -65,14 +76,26 @@ protected:
     BOOL StepIndex(int& index, int64_t code, int64_t length) const;
 
 private:
+    // The identity of the mapped file when it was mapped.
+    struct FileStamp {
+        uint64_t device = 0, inode = 0, size = 0;
+        int64_t modifiedNs = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+    static bool StampOf(const std::string& path, FileStamp& stamp);
+
     CDataInfo CFileInfo::*m_stream;
+    std::unique_ptr<CMemMapFile> m_kept;
+    std::string m_keptPath;
+    FileStamp m_keptStamp;
 };
 
 // The readable bytes of a record the scanner found inside the block of size bytes.
 std::span<const uint8_t> RecordSpan(const uint8_t* base, size_t size, const uint8_t* rec);
 
-// Unlocks and closes the mapping on every return.
+// Unlocks the mapping on every return, and closes it unless it is kept.
 struct MappingGuard {
     CMemMapFile& map;
+    bool close = true;
     ~MappingGuard();
 };

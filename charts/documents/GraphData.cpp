@@ -216,6 +216,8 @@ bool CGraphData::Allocate(int beams, int cells, int64_t capacity, int averagingS
     std::fill(std::begin(m_ensembleSums), std::end(m_ensembleSums), 0.0f);
     m_times = {};
     m_cellArrays.reset();
+    m_cellBase = nullptr;
+    m_rowStride = 0;
     m_ensembleArrays = {};
     m_missing = {};
     m_capacity = 0;
@@ -229,8 +231,14 @@ bool CGraphData::Allocate(int beams, int cells, int64_t capacity, int averagingS
         const size_t n = static_cast<size_t>(capacity);
         m_times.assign(n, 0.0);
         // Not cleared: every value of an interval is written when it is finished, and nothing
-        // reads past the finished ones (the pages are had where they are first written).
-        m_cellArrays.reset(new float[n * kCellArrays * static_cast<size_t>(cells)]);
+        // reads past the finished ones (the pages are had where they are first written). The
+        // rows are held to whole cache lines (kRowLine).
+        const size_t stride = (n + kRowLine - 1) / kRowLine * kRowLine;
+        m_cellArrays.reset(new float[stride * kCellArrays * static_cast<size_t>(cells) + kRowLine]);
+        const auto address = reinterpret_cast<uintptr_t>(m_cellArrays.get());
+        const size_t line = kRowLine * sizeof(float);
+        m_cellBase = m_cellArrays.get() + (line - address % line) % line / sizeof(float);
+        m_rowStride = stride;
         m_ensembleArrays.assign(n * kEnsembleArrays, 0.0f);
         m_missing.assign(n, kMissingValue);
         m_profileDistance.assign(static_cast<size_t>(cells), 0.0f);
@@ -238,6 +246,8 @@ bool CGraphData::Allocate(int beams, int cells, int64_t capacity, int averagingS
     } catch (const std::bad_alloc&) {
         m_times = {};
         m_cellArrays.reset();
+        m_cellBase = nullptr;
+        m_rowStride = 0;
         m_ensembleArrays = {};
         m_missing = {};
         return false;
@@ -495,13 +505,13 @@ void CGraphData::FinishCells(int64_t interval, CellSums& open)
     if (interval < 0 || interval >= m_capacity)
         return;
     const size_t k = static_cast<size_t>(interval);
-    const size_t cap = static_cast<size_t>(m_capacity);
+    const size_t stride = m_rowStride;
     for (int s = 0; s < kCellArrays; ++s) {
         float* sums = open.sums[s];
-        float* out = &m_cellArrays[static_cast<size_t>(s) * m_cells * cap + k];
+        float* out = &m_cellBase[static_cast<size_t>(s) * m_cells * stride + k];
         for (int c = 0; c < m_cells; ++c) {
             const int n = open.samples[c];
-            float& v = out[static_cast<size_t>(c) * cap];
+            float& v = out[static_cast<size_t>(c) * stride];
             if (n == 0 || (s == kDirectionSlot && !m_directions))
                 v = kMissingValue;
             else if (s == kDirectionSlot)
@@ -544,9 +554,8 @@ int CGraphData::FinishAll()
 
 float CGraphData::CellValue(int slot, int cell, int64_t k) const
 {
-    return m_cellArrays[(static_cast<size_t>(slot) * m_cells + static_cast<size_t>(cell)) *
-                            static_cast<size_t>(m_capacity) +
-                        static_cast<size_t>(k)];
+    return m_cellBase[(static_cast<size_t>(slot) * m_cells + static_cast<size_t>(cell)) * m_rowStride +
+                      static_cast<size_t>(k)];
 }
 
 float CGraphData::ValueAt(int id, int cell, int64_t k) const
@@ -580,8 +589,7 @@ int CGraphData::GetSeries(int id, int cell, const double** times, const float** 
         const int cs = CellSlotOf(id);
         const int es = EnsembleSlotOf(id);
         if (cs >= 0 && cell >= 0 && cell < m_cells)
-            *values = &m_cellArrays[(static_cast<size_t>(cs) * m_cells + static_cast<size_t>(cell)) *
-                                    static_cast<size_t>(m_capacity)];
+            *values = &m_cellBase[(static_cast<size_t>(cs) * m_cells + static_cast<size_t>(cell)) * m_rowStride];
         else if (es >= 0)
             *values = &m_ensembleArrays[static_cast<size_t>(es) * static_cast<size_t>(m_capacity)];
         else

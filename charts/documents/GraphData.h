@@ -14,6 +14,10 @@
 
 class CGraphData {
 public:
+    // Floats in a cache line: each cell row starts on a line and holds whole lines, so that
+    // runs of this many intervals finished on different threads never share a line.
+    static constexpr size_t kRowLine = 16;
+
     static constexpr int kCellArrays = 22;
     static constexpr int kEnsembleArrays = 16;
 
@@ -156,7 +160,9 @@ private:
     float m_ensembleSums[kEnsembleArrays] = {}; // the per-ensemble values (the indicators as last set)
 
     alignas(128) std::vector<double> m_times;
-    std::unique_ptr<float[]> m_cellArrays; // [slot][cell][interval], capacity intervals
+    std::unique_ptr<float[]> m_cellArrays; // [slot][cell][interval] from m_cellBase
+    float* m_cellBase = nullptr;           // the first row, on a cache line
+    size_t m_rowStride = 0;                // floats from one row to the next: capacity held to whole lines
     std::vector<float> m_ensembleArrays; // [slot][interval]
     std::vector<float> m_missing;        // capacity values of -99999
     std::vector<float> m_profileDistance;

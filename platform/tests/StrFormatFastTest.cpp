@@ -555,4 +555,40 @@ TEST(StrFormatFast, PointUnderACommaLocale)
     freelocale(comma);
 }
 
+// The field writers without a format: the bytes "%W.Pf" and "%Wd" give, over values of every
+// kind (ties at the last decimal, values that round to zero from below, negative zero, the ends
+// of the range, infinities and NaN) and the widths and precisions of data lines.
+TEST(StrFormatFast, FieldWritersMatchTheFormats)
+{
+    std::mt19937_64 rng(35);
+    std::vector<double> values = {0.0,     -0.0,     0.5,      1.5,      2.5,       0.125,   0.0005,  -0.0004,
+                                  0.0625,  -0.0625,  359.995,  1e15,     -1e17,     1e19,    1e300,   -1e300,
+                                  DBL_MIN, -DBL_MIN, DBL_MAX,  -DBL_MAX, 4.35,      -4.35,   99.995,  9.9995,
+                                  std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN()};
+    std::uniform_real_distribution<double> speed(-10.0, 10.0), angle(0.0, 360.0);
+    for (int i = 0; i < 2000; ++i) {
+        values.push_back(speed(rng));
+        values.push_back(angle(rng));
+        values.push_back(static_cast<double>(static_cast<int64_t>(rng() % 200001) - 100000) / 1000.0);
+    }
+    for (double v : values)
+        for (int width : {0, 1, 5, 7, 12})
+            for (int precision : {0, 1, 2, 3, 4, 6, 19, 25}) {
+                std::string out = "x";
+                strformat::AppendFixed(out, v, width, precision);
+                char fmt[32];
+                std::snprintf(fmt, sizeof fmt, "%%%d.%df", width, precision);
+                ASSERT_EQ(out, "x" + Reference(fmt, v)) << fmt << " of " << v;
+            }
+    for (long long v : {0LL, 7LL, -7LL, 65535LL, -100000LL, LLONG_MAX, LLONG_MIN})
+        for (int width : {0, 1, 5, 25}) {
+            std::string out;
+            strformat::AppendInt(out, v, width);
+            char fmt[32];
+            std::snprintf(fmt, sizeof fmt, "%%%dlld", width);
+            EXPECT_EQ(out, Reference(fmt, v)) << fmt << " of " << v;
+        }
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "DocFixtures.h"
 #include "ByteAccess.h"
+#include "MemMapFile.h"
 #include "QlConfRecords.h"
 #include "RecordFrame.h"
 
@@ -9,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <random>
 #include <vector>
 
@@ -178,6 +180,47 @@ TEST(ContTSDoc, MeasurementIntervalZeroStepsBySeconds)
     doc.GetGraphData().GetSeries(17, 0, nullptr, &v);
     for (int k = 0; k < 5; ++k)
         EXPECT_FLOAT_EQ(v[k], 60.0f + k);
+}
+
+// The mapping is kept between builds while the file stays as it was; a file written anew
+// (another size) is mapped again, and the build reads what it now holds.
+TEST(ContTSDoc, KeepsTheMappingBetweenBuildsUntilTheFileChanges)
+{
+    const auto fileOf = [](int records, int first) {
+        testsupport::DataFileBuilder file(ProfilerConfig(3, 20, 0));
+        for (int s = 0; s < records; ++s)
+            file.Add(Profile(s, 3, 20, 100, static_cast<uint8_t>(first + s)));
+        return file.Data();
+    };
+    DocEnv env(CContTSDoc::kViewsPerFrame);
+    testsupport::TempFile f(fileOf(5, 60), ".zmp");
+    CContTSDoc doc(env.Context());
+    CSystemTime from, to;
+    ASSERT_TRUE(doc.LoadFile(f.PathString(), CAt(0), CAt(4), from, to, nullptr));
+    const CMemMapFile* kept = doc.GetKeptMapping();
+    ASSERT_NE(kept, nullptr);
+    const BYTE* view = kept->GetView();
+    const auto firstValue = [&] {
+        const float* v = nullptr;
+        doc.GetGraphData().GetSeries(17, 0, nullptr, &v);
+        return v[0];
+    };
+    EXPECT_FLOAT_EQ(firstValue(), 60.0f);
+
+    doc.BuildSeries(nullptr);
+    EXPECT_EQ(doc.GetKeptMapping(), kept);
+    EXPECT_EQ(kept->GetView(), view);
+    EXPECT_FLOAT_EQ(firstValue(), 60.0f);
+
+    const std::vector<uint8_t> changed = fileOf(6, 90);
+    {
+        std::ofstream out(f.Path(), std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(changed.data()), static_cast<std::streamsize>(changed.size()));
+    }
+    doc.BuildSeries(nullptr);
+    ASSERT_NE(doc.GetKeptMapping(), nullptr);
+    EXPECT_EQ(doc.GetKeptMapping()->GetViewSize(), changed.size());
+    EXPECT_FLOAT_EQ(firstValue(), 90.0f);
 }
 
 TEST(ContTSDoc, AveragedFilesTolerateAMeasurementIntervalOfLateness)
