@@ -40,8 +40,12 @@ void ChartViewHost::AttachGraphs()
         return true;
     });
     for (CPEGraph* g : m_view->m_graphs)
-        if (g->IsChartWindow() && !FindChartWindow(g))
-            m_windows.push_back(new ChartWindow(this, g->m_nControlId, g->GetChart()));
+        if (g->IsChartWindow() && !FindChartWindow(g)) {
+            auto* window = new ChartWindow(this, g->m_nControlId, g->GetChart());
+            // The view places its charts; the window follows.
+            window->SetFollowsWindowSize(false);
+            m_windows.push_back(window);
+        }
     LayoutCharts();
 }
 

@@ -20,6 +20,7 @@
 
 #include <wx/app.h>
 #include <wx/bitmap.h>
+#include <wx/image.h>
 
 using namespace childframe;
 
@@ -354,8 +355,11 @@ CChildFrameWx::~CChildFrameWx()
 
 void CChildFrameWx::BuildToolbars()
 {
-    // A blank picture: the buttons show their texts.
-    wxBitmap blank(1, 16);
+    // The buttons show their texts; the picture is a transparent spacer.
+    wxImage clear(1, 16);
+    clear.InitAlpha();
+    for (int y = 0; y < 16; ++y) clear.SetAlpha(0, y, 0);
+    const wxBitmap blank(clear);
     for (size_t i = 0; i < Toolbars().size(); ++i) {
         const ToolbarSpec& spec = Toolbars()[i];
         auto* bar = new wxAuiToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,

@@ -51,7 +51,7 @@ bool CHtmlPageWxDoc::OnNewDocument()
 bool CHtmlPageView::OnCreate(wxDocument* doc, long)
 {
     CHtmlPageWxTemplate* tmpl = HtmlTemplate(doc);
-    auto* page = wxDynamicCast(doc, CHtmlPageWxDoc);
+    auto* page = dynamic_cast<CHtmlPageWxDoc*>(doc);
     if (!tmpl || !page || !page->m_doc || !tmpl->ParentFrame())
         return false;
     auto* frame = new CHtmlPageFrame(doc, this, tmpl->ParentFrame(), wxID_ANY, CHtmlPageDoc::kHomeTitle);
@@ -75,7 +75,7 @@ bool CHtmlPageView::OnCreate(wxDocument* doc, long)
 
 bool CHtmlPageView::OnClose(bool deleteWindow)
 {
-    if (auto* page = wxDynamicCast(GetDocument(), CHtmlPageWxDoc); page && page->m_doc)
+    if (auto* page = dynamic_cast<CHtmlPageWxDoc*>(GetDocument()); page && page->m_doc)
         page->m_doc->SetView(nullptr);
     if (!wxView::OnClose(deleteWindow))
         return false;
@@ -155,7 +155,7 @@ CHtmlPageWxDoc* CHtmlPageWxTemplate::Find(const CObject* document) const
     if (!document || !GetDocumentManager())
         return nullptr;
     for (wxDocument* d : GetDocumentManager()->GetDocumentsVector()) {
-        auto* page = wxDynamicCast(d, CHtmlPageWxDoc);
+        auto* page = dynamic_cast<CHtmlPageWxDoc*>(d);
         if (page && page->GetDocumentTemplate() == this && page->m_doc.get() == document)
             return page;
     }

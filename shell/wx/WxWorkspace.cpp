@@ -143,7 +143,7 @@ CPelmiraGUIDoc* WxWorkspaceHost::CreateWorkspaceDocument()
 CWorkspaceWxDoc* WxWorkspaceHost::Find(const CPelmiraGUIDoc& doc) const
 {
     for (wxDocument* d : m_manager.GetDocumentsVector()) {
-        auto* w = wxDynamicCast(d, CWorkspaceWxDoc);
+        auto* w = dynamic_cast<CWorkspaceWxDoc*>(d);
         if (w && w->m_doc.get() == &doc)
             return w;
     }

@@ -53,8 +53,11 @@ void ChartWindow::EnsureRendered()
     const wxSize size = GetClientSize();
     const ChartRect r = ChartGetWindowRect(m_chart);
     CairoCanvas* image = ChartLastImage(m_chart);
-    if (!image || r.right - r.left != size.x || r.bottom - r.top != size.y) {
-        ChartMove(m_chart, r.left, r.top, std::max(1, size.x), std::max(1, size.y));
+    const bool otherSize = r.right - r.left != size.x || r.bottom - r.top != size.y;
+    // A chart its owner places keeps its size; the window shows its image until the owner
+    // sizes the window to it.
+    if (!image || (otherSize && m_followsWindowSize)) {
+        if (m_followsWindowSize) ChartMove(m_chart, r.left, r.top, std::max(1, size.x), std::max(1, size.y));
         ChartRebuild(m_chart);
         ChartSetHost(m_chart, nullptr);  // no invalidation from inside the paint handler
         ChartRenderImage(m_chart);
@@ -96,7 +99,7 @@ void ChartWindow::OnSize(wxSizeEvent& e)
 {
     // Layout, layer preparation and rendering happen here, outside the paint handler.
     const wxSize size = GetClientSize();
-    if (ChartIsChart(m_chart) && size.x > 0 && size.y > 0) {
+    if (m_followsWindowSize && ChartIsChart(m_chart) && size.x > 0 && size.y > 0) {
         const ChartRect r = ChartGetWindowRect(m_chart);
         if (r.right - r.left != size.x || r.bottom - r.top != size.y) {
             ChartMove(m_chart, r.left, r.top, size.x, size.y);

@@ -20,6 +20,10 @@ public:
     ~ChartWindow() override;
 
     HCHART GetChart() const { return m_chart; }
+    // Whether a size of the window moves the chart to it (on by default). A window whose chart
+    // is placed by its owner (a view laying out its charts) turns it off, so that a late size
+    // event of the toolkit cannot put back an old size.
+    void SetFollowsWindowSize(bool follows) { m_followsWindowSize = follows; }
     // Paints so far (each takes the chart's last rendering).
     int PaintCount() const { return m_paints; }
     // The chart's right-click menu as wx items (ids from wxID_HIGHEST + 1 on).
@@ -55,6 +59,7 @@ private:
     bool m_dragging = false;
     wxPoint m_dragStart, m_dragNow;
     std::vector<ChartMenuItem> m_menuItems;
+    bool m_followsWindowSize = true;
 };
 
 // A cairo graphics context over a printer's page or an image (print previews and tests); null

@@ -3,6 +3,7 @@
 #include "ShellGuiFixture.h"
 
 #include "ChartViewHost.h"
+#include "ChartWindow.h"
 #include "BurstTSDoc.h"
 #include "ContTSDoc.h"
 #include "DocFixtures.h"
@@ -88,7 +89,7 @@ TEST_F(DataWindowsGuiTest, ARawProfileFileOpensInAContourWindow)
 {
     ASSERT_TRUE(Start());
     DataFolder folder;
-    ASSERT_TRUE(theApp.LoadDataFile(folder.Write("RUN.skq", ProfilerFile())));
+    ASSERT_TRUE(theApp.LoadDataFile(folder.Write("RUN.zmp", ProfilerFile())));
     PumpEvents();
     const std::vector<CDataWxDoc*> docs = DataDocs();
     ASSERT_EQ(docs.size(), 1u);
@@ -104,6 +105,15 @@ TEST_F(DataWindowsGuiTest, ARawProfileFileOpensInAContourWindow)
     // A profile frame shows "Current" and "Profile" only.
     for (size_t i = 0; i < Toolbars().size(); ++i)
         EXPECT_EQ(frame->Manager().GetPane(frame->Toolbar(i)).IsShown(), i < 2) << i;
+    // The contour's chart fills its window, which fills the main view's place, whatever sizes
+    // the toolkit reported while the view was reading.
+    {
+        ChartWindow* w = frame->MainHost()->FindChartWindow(contour->GetGraph());
+        ASSERT_NE(w, nullptr);
+        const ChartRect r = ChartGetWindowRect(contour->GetGraph()->m_hChart);
+        EXPECT_EQ(w->GetSize(), frame->MainHost()->GetClientSize());
+        EXPECT_EQ(wxSize(r.right - r.left, r.bottom - r.top), frame->MainHost()->GetClientSize());
+    }
     // The progress field is gone after the load.
     EXPECT_FALSE(theApp.m_pMainFrame->HasProgress());
 
@@ -142,7 +152,7 @@ TEST_F(DataWindowsGuiTest, AWaveProfilerFileOpensProfileAndWaveWindows)
     // The file's first and last times, as choosing the segment leaves them.
     theApp.m_fileFirstTime = doctest::CAt(0);
     theApp.m_fileLastTime = doctest::CAt(3 * 3600);
-    ASSERT_TRUE(theApp.LoadDataFile(folder.Write("WAVES.zmp", WaveAndProfileFile())));
+    ASSERT_TRUE(theApp.LoadDataFile(folder.Write("WAVES.skq", WaveAndProfileFile())));
     PumpEvents();
     const std::vector<CDataWxDoc*> docs = DataDocs();
     EXPECT_TRUE(m_notices.texts.empty()) << (m_notices.texts.empty() ? "" : m_notices.texts[0]);

@@ -135,7 +135,7 @@ protected:
     CWorkspaceWxDoc* WorkspaceWxDoc()
     {
         for (wxDocument* d : m_shell->DocManager().GetDocumentsVector())
-            if (auto* w = wxDynamicCast(d, CWorkspaceWxDoc))
+            if (auto* w = dynamic_cast<CWorkspaceWxDoc*>(d))
                 return w;
         return nullptr;
     }
@@ -354,7 +354,7 @@ TEST_F(SupportAndHelpGuiTest, AWebPageRecordReopensWithItsTitleAndSavesBackByteI
     // The browser goes to web addresses only; a page's new window opens in the user's browser.
     CHtmlPageWxDoc* wxdoc = nullptr;
     for (wxDocument* d : m_shell->DocManager().GetDocumentsVector())
-        if (auto* w = wxDynamicCast(d, CHtmlPageWxDoc))
+        if (auto* w = dynamic_cast<CHtmlPageWxDoc*>(d))
             wxdoc = w;
     ASSERT_NE(wxdoc, nullptr);
     auto* view = dynamic_cast<CHtmlPageView*>(wxdoc->GetFirstView());
