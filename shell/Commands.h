@@ -25,6 +25,7 @@ enum CommandId : int {
     ID_PROCESSING_START = 32862,
     ID_PROCESSING_PREVIEW = 32884,
     ID_VIEW_SETTINGS = 32908,
+    ID_VIEW_SHOW_DATA_GAPS = 33127,  // no menu or toolbar entry: reached as a command
     // View
     ID_VIEW_TOOLBAR_STANDARD = 59392,
     ID_VIEW_TOOLBAR_DATA = 59394,

@@ -40,6 +40,7 @@ void CBriselShell::DestroySheets()
 CBriselShell::~CBriselShell()
 {
     *m_alive = false;
+    SetSettingsSheetPresenter(nullptr);
     DestroySheets();
     if (m_app.m_pProcSettingsSheet == m_procSheet.get())
         m_app.m_pProcSettingsSheet = nullptr;
@@ -120,6 +121,14 @@ bool CBriselShell::InitInstance(const std::string& programPath, const std::optio
     m_app.m_pViewSettingsSheet = m_viewSheet.get();
     m_procSheetWnd = new CProcSettingsPshWx(m_frame, *m_procSheet, m_app.Notices());
     m_viewSheetWnd = new CProcSettingsPshWx(m_frame, *m_viewSheet, m_app.Notices());
+    // The data windows' settings commands show these windows.
+    SetSettingsSheetPresenter([this](CProcSettingsPsh& sheet) {
+        for (CProcSettingsPshWx* w : {m_procSheetWnd.get(), m_viewSheetWnd.get()})
+            if (w && &w->Model() == &sheet) {
+                w->Show();
+                w->Raise();
+            }
+    });
     // Hidden sheets are top-level windows: they go with the main frame, or the program
     // would not end when the frame closes. Nothing keeps pointing at the frame once it is gone.
     m_frame->Bind(wxEVT_DESTROY, [this, alive = m_alive, frame = m_frame,

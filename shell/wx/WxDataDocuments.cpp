@@ -1,5 +1,7 @@
 #include "WxDataDocuments.h"
 
+#include "AppCommands.h"
+#include "BurstTSDoc.h"
 #include "BurstViews.h"
 #include "ContTSView.h"
 #include "ProfileView.h"
@@ -19,12 +21,19 @@
 #include "ToolkitWarnings.h"
 
 #include <wx/app.h>
+#include <wx/utils.h>
 #include <wx/bitmap.h>
 #include <wx/image.h>
 
 using namespace childframe;
 
 namespace {
+
+SettingsSheetPresenter& Presenter()
+{
+    static SettingsSheetPresenter p;
+    return p;
+}
 
 DataViewFactory& Factory()
 {
@@ -79,6 +88,7 @@ wxAuiMDIParentFrame* MainWindow() { return wxTheApp ? dynamic_cast<wxAuiMDIParen
 } // namespace
 
 void SetDataViewFactory(DataViewFactory factory) { Factory() = std::move(factory); }
+void SetSettingsSheetPresenter(SettingsSheetPresenter presenter) { Presenter() = std::move(presenter); }
 
 DataFrameViews MakeDataFrameViews(CMyDocument& doc)
 {
@@ -521,7 +531,77 @@ bool CChildFrameWx::RouteCommand(int id)
             if (h && focus && (focus == h || h->IsDescendant(focus))) return h->GetView().OnViewCommand(id);
     }
     if (CPEView* main = MainView(); main && main->OnViewCommand(id)) return true;
+    if (OnDocumentCommand(id)) return true;
     return m_rules.OnCommand(id);
+}
+
+bool CChildFrameWx::OnDocumentCommand(int id)
+{
+    CMyDocument* doc = ActiveDocument();
+    auto* settings = dynamic_cast<ISettingsDocument*>(doc);
+    if (!settings) return false;
+    const bool profile = m_docClass == DOC_PROFILE;
+    auto show = [](CProcSettingsPsh* sheet) {
+        if (sheet && Presenter()) Presenter()(*sheet);
+    };
+    switch (id) {
+    case ID_PROCESSING_SETTINGS:
+        // A profile document shows the sheet as it is; a wave document binds it first.
+        if (!profile && m_app.m_pProcSettingsSheet)
+            m_app.m_pProcSettingsSheet->SetDocument(settings, kProcessingPageMask);
+        show(m_app.m_pProcSettingsSheet);
+        return true;
+    case ID_PROCESSING_PREVIEW:
+    case ID_PROCESSING_START:
+        StartProcessing(m_app);
+        return true;
+    case ID_VIEW_SETTINGS:
+        if (m_app.m_pViewSettingsSheet)
+            m_app.m_pViewSettingsSheet->SetDocument(settings, profile ? kProfileViewPageMask : kWaveViewPageMask);
+        show(m_app.m_pViewSettingsSheet);
+        return true;
+    case ID_WINDOW_NEW:
+        // A second window of the same document.
+        if (auto* wxdoc = dynamic_cast<CDataWxDoc*>(GetDocument())) wxdoc->OpenNewFrame();
+        return true;
+    case ID_VIEW_SHOW_DATA_GAPS:
+        if (auto* p = dynamic_cast<CContTSDoc*>(doc)) {
+            wxBusyCursor busy;
+            p->OnViewShowDataGaps();
+        } else if (auto* w = dynamic_cast<CBurstTSDoc*>(doc)) {
+            wxBusyCursor busy;
+            w->OnViewShowDataGaps();
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::optional<CommandUpdate> CChildFrameWx::GetDocumentCommandUpdate(int id)
+{
+    CMyDocument* doc = ActiveDocument();
+    if (!doc) return std::nullopt;
+    CommandUpdate u;
+    switch (id) {
+    case ID_PROCESSING_SETTINGS:
+    case ID_PROCESSING_PREVIEW:
+    case ID_VIEW_SETTINGS:
+    case ID_WINDOW_NEW:
+        u.enabled = true;
+        return u;
+    case ID_PROCESSING_START:
+        u.enabled = !IsAveragedFileSet();
+        return u;
+    case ID_VIEW_SHOW_DATA_GAPS:
+        if (auto* p = dynamic_cast<CContTSDoc*>(doc)) {
+            u.enabled = true;
+            u.checked = p->IsShowDataGapsChecked();
+        }
+        return u;
+    default:
+        return std::nullopt;
+    }
 }
 
 std::optional<CommandUpdate> CChildFrameWx::RouteUpdate(int id)
@@ -533,6 +613,7 @@ std::optional<CommandUpdate> CChildFrameWx::RouteUpdate(int id)
                 if (CPEView* v = Pane(r.pane); v && v->GetViewCommandState(id, u.enabled, u.checked)) return u;
     }
     if (CPEView* main = MainView(); main && main->GetViewCommandState(id, u.enabled, u.checked)) return u;
+    if (std::optional<CommandUpdate> d = GetDocumentCommandUpdate(id)) return d;
     return m_rules.GetCommandUpdate(id);
 }
 

@@ -22,6 +22,7 @@
 class CDataWxView;
 class CMyDocument;
 class CPelmiraGUIApp;
+class CProcSettingsPsh;
 class ChartViewHost;
 
 // The views of one frame: the main view and the three panes (time series, sample, spectrum
@@ -102,6 +103,9 @@ public:
     // frame's own rules. False when nobody handles it.
     bool RouteCommand(int id);
     std::optional<CommandUpdate> RouteUpdate(int id);
+    // The data document's own commands (settings sheets, processing, data gaps).
+    bool OnDocumentCommand(int id);
+    std::optional<CommandUpdate> GetDocumentCommandUpdate(int id);
     bool IsTimerRunning() const { return m_timer.IsRunning(); }
     int TimerInterval() const { return m_timer.GetInterval(); }
 
@@ -157,6 +161,10 @@ private:
     CChildFrameWx* m_frame = nullptr;
     wxDECLARE_DYNAMIC_CLASS(CDataWxView);
 };
+
+// Shows a settings sheet's window (the shell knows the windows of the two sheets).
+using SettingsSheetPresenter = std::function<void(CProcSettingsPsh& sheet)>;
+void SetSettingsSheetPresenter(SettingsSheetPresenter presenter);
 
 // The templates of the four data document kinds, each with its document factory on the
 // application's list of that kind. Made once after the application's templates.

@@ -10,6 +10,7 @@
 #include "CurrentRecordBuilder.h"
 #include "DataFileBuilder.h"
 #include "PEContourView.h"
+#include "ProcSettingsPsh.h"
 #include "PelmiraGUIDoc.h"
 #include "QlConfRecords.h"
 #include "RecordFrame.h"
@@ -139,6 +140,27 @@ TEST_F(DataWindowsGuiTest, ARawProfileFileOpensInAContourWindow)
     EXPECT_EQ(contour->GetContourGraph()->GetQuantity(), 1);
     EXPECT_TRUE(frame->RouteUpdate(33003)->checked);
 
+    // The document's commands: the view settings bind the view sheet with the profile pages,
+    // the data gaps follow their flag, processing is refused for an averaged set.
+    ASSERT_NE(theApp.m_pViewSettingsSheet, nullptr);
+    EXPECT_TRUE(frame->RouteCommand(ID_VIEW_SETTINGS));
+    EXPECT_EQ(theApp.m_pViewSettingsSheet->GetDocument(), dynamic_cast<ISettingsDocument*>(doc));
+    EXPECT_EQ(theApp.m_pViewSettingsSheet->GetPageMask(), kProfileViewPageMask);
+    const bool gaps = doc->IsShowDataGapsChecked();
+    EXPECT_EQ(frame->RouteUpdate(ID_VIEW_SHOW_DATA_GAPS)->checked, gaps);
+    EXPECT_TRUE(frame->RouteCommand(ID_VIEW_SHOW_DATA_GAPS));
+    EXPECT_EQ(frame->RouteUpdate(ID_VIEW_SHOW_DATA_GAPS)->checked, !gaps);
+    EXPECT_TRUE(frame->RouteUpdate(ID_PROCESSING_START)->enabled);
+    theApp.m_pWorkspaceDoc->m_bAveragedFile = true;
+    EXPECT_FALSE(frame->RouteUpdate(ID_PROCESSING_START)->enabled);
+    EXPECT_FALSE(frame->RouteUpdate(ID_DATA_SHOW_RAW_PINGS)->enabled);
+    theApp.m_pWorkspaceDoc->m_bAveragedFile = false;
+    // "New Window" opens a second window of the document; its views are listed after the first's.
+    EXPECT_TRUE(frame->RouteCommand(ID_WINDOW_NEW));
+    PumpEvents();
+    EXPECT_EQ(docs[0]->GetFrameCount(), 2);
+    EXPECT_EQ(docs[0]->GetViewList().size(), 2u * CContTSDoc::kViewsPerFrame);
+
     // Closing the data documents leaves a new, empty workspace.
     theApp.CloseDataDocuments();
     PumpEvents();
@@ -175,6 +197,11 @@ TEST_F(DataWindowsGuiTest, AWaveProfilerFileOpensProfileAndWaveWindows)
     wave->RouteCommand(ID_DATA_NEXT);
     PumpEvents();
     EXPECT_NE(doc->GetCurrentBurst(), burst);
+    // In a wave window the data gaps are off and disabled; the view settings take the wave pages.
+    EXPECT_FALSE(wave->RouteUpdate(ID_VIEW_SHOW_DATA_GAPS)->enabled);
+    EXPECT_FALSE(wave->RouteUpdate(ID_VIEW_SHOW_DATA_GAPS)->checked);
+    wave->RouteCommand(ID_VIEW_SETTINGS);
+    EXPECT_EQ(theApp.m_pViewSettingsSheet->GetPageMask(), kWaveViewPageMask);
     // A pane command reaches the burst pane first (33031: the SNR axis of the burst view).
     CPEView* burstPane = &wave->PaneHost(0)->GetView();
     const int axes = burstPane->GetGraph() ? burstPane->GetGraph()->GetAxisCount() : -1;
