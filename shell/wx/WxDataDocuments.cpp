@@ -20,6 +20,8 @@
 #include "PropertiesGrid.h"
 #include "ToolkitWarnings.h"
 
+#include <algorithm>
+
 #include <wx/app.h>
 #include <wx/utils.h>
 #include <wx/bitmap.h>
@@ -293,7 +295,13 @@ CChildFrameWx::CChildFrameWx(CDataWxDoc* doc, CDataWxView* view, wxAuiMDIParentF
     }
 
     const PaneTitles titles = PanesOf(m_docClass);
-    const int height = parent ? parent->GetClientSize().y / 2 : 200;
+    // The time series takes half the main window's height, but leaves the rows of toolbars and
+    // the two stacked panes beside the main view their room (GTK refuses negative heights).
+    const int mainHeight = parent ? parent->GetClientSize().y : 400;
+    int toolbarRows = 0;
+    for (size_t i = 0; i < Toolbars().size(); ++i)
+        if (ToolbarShown(i, m_docClass) && ToolbarDockedBelow(i, m_docClass) >= 0) ++toolbarRows;
+    const int height = std::max(80, std::min(mainHeight / 2, mainHeight - 32 * (toolbarRows + 1) - 2 * 120 - 40));
     struct PaneSpec {
         bool has;
         int id;

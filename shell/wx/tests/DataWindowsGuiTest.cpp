@@ -210,6 +210,51 @@ TEST_F(DataWindowsGuiTest, AWaveProfilerFileOpensProfileAndWaveWindows)
     EXPECT_NE(burstPane->GetGraph()->GetAxisCount(), axes);
 }
 
+TEST_F(DataWindowsGuiTest, AWorkspaceWithTwoWindowsOfADocumentReopensBoth)
+{
+    ASSERT_TRUE(Start());
+    DataFolder folder;
+    ASSERT_TRUE(theApp.LoadDataFile(folder.Write("RUN.zmp", ProfilerFile())));
+    PumpEvents();
+    ASSERT_EQ(DataDocs().size(), 1u);
+    CChildFrameWx* first = FrameOf(DataDocs()[0]);
+    ASSERT_NE(first, nullptr);
+    // The second window shows Direction; both are stored.
+    ASSERT_TRUE(first->RouteCommand(ID_WINDOW_NEW));
+    PumpEvents();
+    ASSERT_EQ(DataDocs()[0]->GetFrameCount(), 2);
+    auto* view = dynamic_cast<CDataWxView*>(DataDocs()[0]->GetViewsVector().back());
+    ASSERT_TRUE(view && view->Frame());
+    view->Frame()->UpdateViews(1);
+    ASSERT_TRUE(view->Frame()->RouteCommand(33003));
+    const std::string path = (folder.dir / "two.qpw").string();
+    ASSERT_TRUE(theApp.m_pWorkspaceDoc->SaveWorkspaceFile(path));
+
+    ForgetModifications(m_shell->DocManager());
+    theApp.CloseDataDocuments();
+    PumpEvents();
+    ASSERT_TRUE(DataDocs().empty());
+    ASSERT_NE(theApp.OpenDocumentFile(&path), nullptr);
+    PumpEvents();
+    const std::vector<CDataWxDoc*> docs = DataDocs();
+    ASSERT_EQ(docs.size(), 1u);
+    ASSERT_EQ(docs[0]->GetFrameCount(), 2);
+    std::vector<int> quantities;
+    for (wxView* v : docs[0]->GetViewsVector()) {
+        auto* dv = dynamic_cast<CDataWxView*>(v);
+        ASSERT_TRUE(dv && dv->Frame());
+        auto* contour = dynamic_cast<CPEContourView*>(dv->Frame()->MainView());
+        ASSERT_TRUE(contour && contour->GetContourGraph());
+        quantities.push_back(contour->GetContourGraph()->GetQuantity());
+        // The loaded document filled the views read from the file.
+        EXPECT_TRUE(contour->GetContourData().IsFilled());
+    }
+    EXPECT_EQ(quantities, (std::vector<int>{0, 1}));
+    EXPECT_TRUE(m_notices.texts.empty()) << (m_notices.texts.empty() ? "" : m_notices.texts[0]);
+    // An opened workspace counts as modified: closing asks nothing in the test.
+    ForgetModifications(m_shell->DocManager());
+}
+
 } // namespace
 
 #include "ToolkitWarnings.h"
