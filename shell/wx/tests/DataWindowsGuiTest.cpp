@@ -5,6 +5,7 @@
 #include "ChartViewHost.h"
 #include "ChartWindow.h"
 #include "BurstTSDoc.h"
+#include "AppCommands.h"
 #include "ContTSDoc.h"
 #include "DocFixtures.h"
 #include "CurrentRecordBuilder.h"
@@ -252,6 +253,30 @@ TEST_F(DataWindowsGuiTest, AWorkspaceWithTwoWindowsOfADocumentReopensBoth)
     EXPECT_EQ(quantities, (std::vector<int>{0, 1}));
     EXPECT_TRUE(m_notices.texts.empty()) << (m_notices.texts.empty() ? "" : m_notices.texts[0]);
     // An opened workspace counts as modified: closing asks nothing in the test.
+    ForgetModifications(m_shell->DocManager());
+}
+
+TEST_F(DataWindowsGuiTest, ProcessingOpensTheProcessedProfileWindow)
+{
+    ASSERT_TRUE(Start());
+    DataFolder folder;
+    ASSERT_TRUE(theApp.LoadDataFile(folder.Write("RUN.zmp", ProfilerFile())));
+    PumpEvents();
+    ASSERT_EQ(DataDocs().size(), 1u);
+    ASSERT_TRUE(StartProcessing());
+    PumpEvents();
+    EXPECT_TRUE(m_notices.texts.empty()) << (m_notices.texts.empty() ? "" : m_notices.texts[0]);
+    EXPECT_TRUE(theApp.m_pWorkspaceDoc->m_bProcessedFile);
+    CDataWxDoc* processed = nullptr;
+    for (CDataWxDoc* d : DataDocs())
+        if (std::string(d->Data()->GetRuntimeClassName()) == CContTSProcDoc::kClassName) processed = d;
+    ASSERT_NE(processed, nullptr);
+    CChildFrameWx* frame = FrameOf(processed);
+    ASSERT_NE(frame, nullptr);
+    frame->UpdateViews(1);
+    auto* contour = dynamic_cast<CPEContourView*>(frame->MainView());
+    ASSERT_NE(contour, nullptr);
+    EXPECT_TRUE(contour->GetContourData().IsFilled());
     ForgetModifications(m_shell->DocManager());
 }
 
