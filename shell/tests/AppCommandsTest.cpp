@@ -1,6 +1,7 @@
 // The application's data-file and help commands without a display: the segment the dialog's
 // values give, the time-segment selection on synthetic files, the update rules, the
 // processing entry's load flags, the tips file, the release notes and the web pages.
+#include "FakeLauncher.h"
 #include "AppCommands.h"
 #include "Launcher.h"
 #include "OpenSegmentDlg.h"
@@ -120,21 +121,6 @@ public:
     int pageSetups = 0;
 };
 
-class FakeLauncher final : public ILauncher {
-public:
-    bool OpenFile(const std::string& path) override
-    {
-        files.push_back(path);
-        return works;
-    }
-    bool OpenUrl(const std::string& url) override
-    {
-        urls.push_back(url);
-        return works;
-    }
-    std::vector<std::string> files, urls;
-    bool works = true;
-};
 
 struct AppCommandFixture : ::testing::Test, AppOnFakeFrame {
     AppCommandFixture() : folder(UniqueTempPath(".dir"))
@@ -157,7 +143,7 @@ struct AppCommandFixture : ::testing::Test, AppOnFakeFrame {
     }
 
     FakeDialogs dialogs;
-    FakeLauncher launcher;
+    RecordingLauncher launcher;
     fs::path folder;
 };
 

@@ -1,4 +1,4 @@
-// A launcher that keeps what it was asked to open and opens nothing.
+// A launcher that keeps what it was asked to open and opens nothing; it answers works.
 #pragma once
 
 #include "Launcher.h"
@@ -11,13 +11,14 @@ public:
     bool OpenFile(const std::string& path) override
     {
         files.push_back(path);
-        return true;
+        return works;
     }
     bool OpenUrl(const std::string& url) override
     {
         urls.push_back(url);
-        return true;
+        return works;
     }
     std::vector<std::string> files;
     std::vector<std::string> urls;
+    bool works = true;
 };

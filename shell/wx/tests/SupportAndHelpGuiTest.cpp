@@ -1,6 +1,7 @@
 // The support request, the about box, the help and the web pages in the running shell, with
 // the user's folders, the state folder and PATH of the test's own: a stub xdg-email records
 // what it is given.
+#include "FakeLauncher.h"
 #include "ShellGuiFixture.h"
 
 #include "Commands.h"
@@ -54,21 +55,6 @@ std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
-class FakeLauncher : public ILauncher {
-public:
-    bool OpenFile(const std::string& path) override
-    {
-        files.push_back(path);
-        return true;
-    }
-    bool OpenUrl(const std::string& url) override
-    {
-        urls.push_back(url);
-        return true;
-    }
-    std::vector<std::string> files;
-    std::vector<std::string> urls;
-};
 
 // The about box: checks run on the dialog while it is shown, then OK.
 class ExpectAbout : public wxExpectModalBase<CAboutDlgWx, ExpectAbout> {
@@ -225,7 +211,7 @@ TEST_F(SupportAndHelpGuiTest, WithoutTheMailProgramTheMenuLacksTheItem)
 TEST_F(SupportAndHelpGuiTest, AboutShowsNameVersionDescriptionAndTheLinks)
 {
     ASSERT_TRUE(Start());
-    FakeLauncher launcher;
+    RecordingLauncher launcher;
     Frame()->SetLauncher(&launcher);
     bool shown = false;
     wxTEST_DIALOG(Command(ID_APP_ABOUT), ExpectAbout([&](CAboutDlgWx* dialog) {
@@ -370,7 +356,7 @@ TEST_F(SupportAndHelpGuiTest, AWebPageRecordReopensWithItsTitleAndSavesBackByteI
         view->Browser()->GetEventHandler()->ProcessEvent(navigating);
         EXPECT_EQ(navigating.IsAllowed(), c.allowed) << c.url;
     }
-    FakeLauncher launcher;
+    RecordingLauncher launcher;
     auto* tmpl = dynamic_cast<CHtmlPageWxTemplate*>(wxdoc->GetDocumentTemplate());
     ASSERT_NE(tmpl, nullptr);
     tmpl->SetLauncher(&launcher);
