@@ -271,15 +271,16 @@ void SortByCounts(const int16_t* v, int n, int16_t* sorted)
         for (int k = 0; k < kGroup; ++k)
             std::memcpy(places + (g * kGroup + k) * kLanes, &smaller[k], sizeof smaller[k]);
     }
-    bool taken[kCells];
-    std::fill(taken, taken + n, false);
-    for (int i = 0; i < n; ++i) {
+    // The places no value took lie after a place of equal values and hold the lowest value
+    // until the running maximum fills them with the value before them.
+    std::fill(sorted, sorted + n, std::numeric_limits<int16_t>::min());
+    for (int i = 0; i < n; ++i)
         sorted[places[i]] = v[i];
-        taken[places[i]] = true;
+    int16_t run = sorted[0];
+    for (int i = 1; i < n; ++i) {
+        run = std::max(run, sorted[i]);
+        sorted[i] = run;
     }
-    for (int i = 1; i < n; ++i)
-        if (!taken[i])
-            sorted[i] = sorted[i - 1];
 }
 
 void ApplyVelocityVariation(const Scope& s, const Params& q, const Ensemble& e, Outputs& o)
@@ -299,28 +300,35 @@ void ApplyVelocityVariation(const Scope& s, const Params& q, const Ensemble& e, 
     if (n < 3)
         return;
 
+    // Every beam loaded is worked out, in use or not, so that the beams' sums of squares run as
+    // independent chains side by side; only the beams in use are flagged.
+    int16_t values[kBeams][kCells];
+    int16_t sorted[kBeams][kCells] = {};
+    double median[kBeams] = {};
+    double mean[kBeams] = {};
+    for (int b = 0; b < s.beams; ++b) {
+        int32_t sum = 0; // exact, as a sum of doubles of 16-bit values is
+        for (int i = 0; i < n; ++i) {
+            values[b][i] = e.velocity[b][kept[i]];
+            sum += values[b][i];
+        }
+        SortByCounts(values[b], n, sorted[b]);
+        median[b] = n % 2 ? static_cast<double>(sorted[b][n / 2])
+                          : (static_cast<double>(sorted[b][n / 2 - 1]) + static_cast<double>(sorted[b][n / 2])) / 2.0;
+        mean[b] = static_cast<double>(sum) / n;
+    }
+    // Summed in ascending order of the values, which fixes the rounding of each beam's sum.
+    double squares[kBeams] = {};
+    for (int i = 0; i < n; ++i)
+#pragma GCC unroll 4
+        for (int b = 0; b < kBeams; ++b)
+            squares[b] += (sorted[b][i] - mean[b]) * (sorted[b][i] - mean[b]);
     for (int b = 0; b < s.beams; ++b) {
         if (!s.inUse[b])
             continue;
-        int16_t values[kCells];
-        int16_t sorted[kCells];
-        int32_t sum = 0; // exact, as a sum of doubles of 16-bit values is
-        for (int i = 0; i < n; ++i) {
-            values[i] = e.velocity[b][kept[i]];
-            sum += values[i];
-        }
-        SortByCounts(values, n, sorted);
-        const double median = n % 2 ? static_cast<double>(sorted[n / 2])
-                                    : (static_cast<double>(sorted[n / 2 - 1]) + static_cast<double>(sorted[n / 2])) / 2.0;
-        const double mean = static_cast<double>(sum) / n;
-        // Summed in ascending order of the values, which fixes the rounding of the sum.
-        double squares = 0;
+        const double limit = static_cast<double>(q.velocityVariationFactor) * std::sqrt(squares[b] / n);
         for (int i = 0; i < n; ++i)
-            squares += (sorted[i] - mean) * (sorted[i] - mean);
-        const double limit = static_cast<double>(q.velocityVariationFactor) * std::sqrt(squares / n);
-        for (int i = 0; i < n; ++i)
-            if (std::fabs(values[i] - median) > limit)
-                o.beamFlags[b][kept[i]] |= FLOWKIT_FLAG_VELOCITY_VARIATION;
+            o.beamFlags[b][kept[i]] |= std::fabs(values[b][i] - median[b]) > limit ? FLOWKIT_FLAG_VELOCITY_VARIATION : 0;
     }
 }
 
