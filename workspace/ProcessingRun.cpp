@@ -20,8 +20,11 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <limits>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -170,6 +173,38 @@ BOOL CPelmiraGUIDoc::StoreProcessingSettings(CQlConf& conf)
 
 // ---- The run ----------------------------------------------------------------------------------
 
+namespace {
+
+// The processed file a run replaces, held open across the rename: its pages are freed when the
+// last descriptor closes, which for a large file takes a while and is left to a thread of its own.
+class ReplacedFile {
+public:
+    explicit ReplacedFile(const std::string& path)
+        : m_fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY))
+    {
+    }
+    ReplacedFile(const ReplacedFile&) = delete;
+    ReplacedFile& operator=(const ReplacedFile&) = delete;
+    ~ReplacedFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    void FreeAfterwards()
+    {
+        if (m_fd < 0)
+            return;
+        const int fd = m_fd;
+        m_fd = -1;
+        std::thread([fd] { ::close(fd); }).detach();
+    }
+
+private:
+    int m_fd;
+};
+
+} // namespace
+
 BOOL CPelmiraGUIDoc::ProcessDataFile()
 {
     if (m_strProcessedFilePath.empty())
@@ -225,11 +260,13 @@ BOOL CPelmiraGUIDoc::ProcessDataFile()
                       EIO);
         return FALSE;
     }
+    ReplacedFile replaced(m_strProcessedFilePath);
     if (!scanned || !out.Commit()) {
         ReportFailure("Processing stopped: " + out.Error(), out.ErrorCode());
         out.Discard();
         return FALSE;
     }
+    replaced.FreeAfterwards();
     m_bProcessedFile = true;
     return TRUE;
 }
