@@ -103,21 +103,42 @@ inline uint16_t ScaledU16Inline(float v, float scale)
 // The record's words are little-endian like the host's, so runs of them are copied as they stand.
 static_assert(std::endian::native == std::endian::little);
 
-// Scaled words of n floats at src (any alignment) into n words at dst. The loop runs over whole
-// blocks of eight, the tail filled with zeros, so that it vectorises.
-void PutScaledU16(uint8_t* dst, const uint8_t* src, size_t n, float scale)
+// Words convert(v) of n floats at src (any alignment) into n words at dst. The loop runs over
+// whole blocks of eight, the tail filled with zeros, so that it vectorises.
+template <typename Word, typename Convert>
+void PutConverted(uint8_t* dst, const uint8_t* src, size_t n, Convert convert)
 {
     constexpr size_t kBlock = 8;
     static_assert(kMaxCells % kBlock == 0);
     float in[kMaxCells];
-    uint16_t out[kMaxCells];
+    Word out[kMaxCells];
     const size_t blocks = (n + kBlock - 1) / kBlock;
     std::memcpy(in, src, 4 * n);
     std::fill(in + n, in + blocks * kBlock, 0.0f);
     for (size_t b = 0; b < blocks; ++b)
         for (size_t i = 0; i < kBlock; ++i)
-            out[kBlock * b + i] = ScaledU16Inline(in[kBlock * b + i], scale);
-    std::memcpy(dst, out, 2 * n);
+            out[kBlock * b + i] = convert(in[kBlock * b + i]);
+    std::memcpy(dst, out, sizeof(Word) * n);
+}
+
+void PutScaledU16(uint8_t* dst, const uint8_t* src, size_t n, float scale)
+{
+    PutConverted<uint16_t>(dst, src, n, [scale](float v) { return ScaledU16Inline(v, scale); });
+}
+
+// CheckedFloatToInt<int16_t> without branches: the value is held to [-32768, 32767] first, which
+// truncates as the checked conversion saturates, and NaN gives its fallback 0.
+inline int16_t CheckedI16Inline(float v)
+{
+    float held = v < 32767.0f ? v : 32767.0f;
+    held = held > -32768.0f ? held : -32768.0f;
+    const auto truncated = static_cast<int16_t>(static_cast<int32_t>(held));
+    return v == v ? truncated : int16_t{0};
+}
+
+void PutCheckedI16(uint8_t* dst, const uint8_t* src, size_t n)
+{
+    PutConverted<int16_t>(dst, src, n, CheckedI16Inline);
 }
 
 // The low bytes of n 32-bit words at src into n bytes at dst.
@@ -345,9 +366,7 @@ bool BuildProcessedCurrentRecord(std::span<const uint8_t> raw, int beams, int ce
     const size_t BC = B * C;
     for (size_t b = 0; b < B; ++b) {
         const size_t row = 4 * b * kMaxCells; // byte offset of the beam's row in a plane
-        uint8_t* velocity = p + 14 + 2 * b * C;
-        for (size_t c = 0; c < C; ++c)
-            bytes::PutI16(velocity, 2 * c, CheckedFloatToInt<int16_t>(bytes::F32(r, row + 4 * c)));
+        PutCheckedI16(p + 14 + 2 * b * C, r + row, C);
         PutScaledU16(p + 14 + 2 * BC + 2 * b * C, r + 2048 + row, C, 100);
         PutScaledU16(p + 14 + 4 * BC + 2 * b * C, r + 4096 + row, C, 100);
         PutLowBytes(p + 14 + 6 * BC + b * C, f + row, C);

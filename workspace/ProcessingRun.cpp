@@ -15,12 +15,16 @@
 #include "StrFormat.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <limits>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -169,6 +173,38 @@ BOOL CPelmiraGUIDoc::StoreProcessingSettings(CQlConf& conf)
 
 // ---- The run ----------------------------------------------------------------------------------
 
+namespace {
+
+// The processed file a run replaces, held open across the rename: its pages are freed when the
+// last descriptor closes, which for a large file takes a while and is left to a thread of its own.
+class ReplacedFile {
+public:
+    explicit ReplacedFile(const std::string& path)
+        : m_fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY))
+    {
+    }
+    ReplacedFile(const ReplacedFile&) = delete;
+    ReplacedFile& operator=(const ReplacedFile&) = delete;
+    ~ReplacedFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    void FreeAfterwards()
+    {
+        if (m_fd < 0)
+            return;
+        const int fd = m_fd;
+        m_fd = -1;
+        std::thread([fd] { ::close(fd); }).detach();
+    }
+
+private:
+    int m_fd;
+};
+
+} // namespace
+
 BOOL CPelmiraGUIDoc::ProcessDataFile()
 {
     if (m_strProcessedFilePath.empty())
@@ -224,11 +260,13 @@ BOOL CPelmiraGUIDoc::ProcessDataFile()
                       EIO);
         return FALSE;
     }
+    ReplacedFile replaced(m_strProcessedFilePath);
     if (!scanned || !out.Commit()) {
         ReportFailure("Processing stopped: " + out.Error(), out.ErrorCode());
         out.Discard();
         return FALSE;
     }
+    replaced.FreeAfterwards();
     m_bProcessedFile = true;
     return TRUE;
 }
@@ -375,15 +413,17 @@ BOOL CPelmiraGUIDoc::ProcessCurrentRecord(CQlDataBuffer& scanner, AtomicFile& ou
         const size_t n = static_cast<size_t>(beams) * static_cast<size_t>(cells);
         const size_t amplitudes = l.dataStart + 2 * n;
         const size_t correlations = amplitudes + n;
+        // The record's beam rows are the ensemble's rows: little-endian words and bytes, copied as
+        // they stand.
+        static_assert(std::endian::native == std::endian::little);
+        const size_t row = static_cast<size_t>(cells);
         for (int b = 0; b < beams; ++b) {
+            const size_t first = static_cast<size_t>(b) * row;
             m_ensemble.noise[b] = static_cast<uint8_t>(m_defaultNoise & 0xFF);
-            for (int c = 0; c < cells; ++c) {
-                const size_t i = static_cast<size_t>(b) * cells + c;
-                m_ensemble.velocity[b][c] = I16(r, l.dataStart + 2 * i);
-                m_ensemble.amplitude[b][c] = U8(r, amplitudes + i);
-                if (l.correlations)
-                    m_ensemble.correlation[b][c] = U8(r, correlations + i);
-            }
+            std::memcpy(m_ensemble.velocity[b], r + l.dataStart + 2 * first, 2 * row);
+            std::memcpy(m_ensemble.amplitude[b], r + amplitudes + first, row);
+            if (l.correlations)
+                std::memcpy(m_ensemble.correlation[b], r + correlations + first, row);
         }
         QLCurrentQuality(&m_qualityParams, &m_ensemble, &m_qualityFlags, &m_qualityResult);
     } else {

@@ -202,17 +202,30 @@ void ApplySideLobe(const QualityState& g, const Scope& s, const Params& q, const
         o.cellWide[c] |= verticalRange(c) > limit ? FLOWKIT_FLAG_SIDE_LOBE : 0;
 }
 
+// The count above which twice a cell's rise over its neighbours' mean, 2 a[c] - a[c-1] - a[c+1],
+// exceeds twice the limit; that rise is an integer in [-510, 510], so the comparison in doubles and
+// the one against the floor of 2 x limit agree. A limit that no rise exceeds (NaN too) gives 510.
+int32_t RiseThreshold(double limitCounts)
+{
+    const double twice = 2.0 * limitCounts;
+    if (!(twice < 510.0))
+        return 510;
+    if (twice < -511.0)
+        return -511;
+    return static_cast<int32_t>(std::floor(twice));
+}
+
 void ApplyEchoSpike(const Scope& s, const Params& q, const Ensemble& e, Outputs& o)
 {
-    const double limitCounts = static_cast<double>(q.echoSpikeThreshold) / FLOWKIT_DB_PER_COUNT;
+    const int32_t threshold = RiseThreshold(static_cast<double>(q.echoSpikeThreshold) / FLOWKIT_DB_PER_COUNT);
     for (int b = 0; b < s.beams; ++b) {
         if (!s.inUse[b])
             continue;
         const uint8_t* a = e.amplitude[b];
         int32_t* flags = o.beamFlags[b];
         for (int c = 1; c + 1 < s.cells; ++c) {
-            const double neighbours = (a[c - 1] + a[c + 1]) / 2.0;
-            flags[c] |= a[c] - neighbours > limitCounts ? FLOWKIT_FLAG_ECHO_SPIKE : 0;
+            const int32_t rise = 2 * a[c] - a[c - 1] - a[c + 1];
+            flags[c] |= rise > threshold ? FLOWKIT_FLAG_ECHO_SPIKE : 0;
         }
     }
 }
@@ -227,31 +240,47 @@ constexpr int kLanes = 8;
 void SortByCounts(const int16_t* v, int n, int16_t* sorted)
 {
     static_assert(kCells % kLanes == 0);
+    // Blocks are counted kGroup at a time: each value is compared against every block of the
+    // group at once, so that the counts of the group are independent chains.
+    constexpr int kGroup = 6;
     const int blocks = (n + kLanes - 1) / kLanes;
-    int16_t padded[kCells];
+    const int groups = (blocks + kGroup - 1) / kGroup;
+    int16_t padded[kCells + kGroup * kLanes];
     std::copy(v, v + n, padded);
-    std::fill(padded + n, padded + blocks * kLanes, std::numeric_limits<int16_t>::max());
+    std::fill(padded + n, padded + groups * kGroup * kLanes, std::numeric_limits<int16_t>::max());
     Lanes each[kCells]; // each value in every lane
     for (int j = 0; j < n; ++j)
         each[j] = Lanes{} + v[j];
 
-    int16_t places[kCells];
-    for (int k = 0; k < blocks; ++k) {
-        Lanes x;
-        std::memcpy(&x, padded + k * kLanes, sizeof x);
-        Lanes smaller{};
-        for (int j = 0; j < n; ++j)
-            smaller -= each[j] < x; // a true comparison is -1
-        std::memcpy(places + k * kLanes, &smaller, sizeof smaller);
+    int16_t places[kCells + kGroup * kLanes];
+    for (int g = 0; g < groups; ++g) {
+        Lanes x[kGroup];
+        Lanes smaller[kGroup];
+#pragma GCC unroll 8
+        for (int k = 0; k < kGroup; ++k) {
+            std::memcpy(&x[k], padded + (g * kGroup + k) * kLanes, sizeof x[k]);
+            smaller[k] = Lanes{};
+        }
+        for (int j = 0; j < n; ++j) {
+            const Lanes y = each[j];
+#pragma GCC unroll 8
+            for (int k = 0; k < kGroup; ++k)
+                smaller[k] -= y < x[k]; // a true comparison is -1
+        }
+#pragma GCC unroll 8
+        for (int k = 0; k < kGroup; ++k)
+            std::memcpy(places + (g * kGroup + k) * kLanes, &smaller[k], sizeof smaller[k]);
     }
-    bool taken[kCells] = {};
-    for (int i = 0; i < n; ++i) {
+    // The places no value took lie after a place of equal values and hold the lowest value
+    // until the running maximum fills them with the value before them.
+    std::fill(sorted, sorted + n, std::numeric_limits<int16_t>::min());
+    for (int i = 0; i < n; ++i)
         sorted[places[i]] = v[i];
-        taken[places[i]] = true;
+    int16_t run = sorted[0];
+    for (int i = 1; i < n; ++i) {
+        run = std::max(run, sorted[i]);
+        sorted[i] = run;
     }
-    for (int i = 1; i < n; ++i)
-        if (!taken[i])
-            sorted[i] = sorted[i - 1];
 }
 
 void ApplyVelocityVariation(const Scope& s, const Params& q, const Ensemble& e, Outputs& o)
@@ -271,28 +300,35 @@ void ApplyVelocityVariation(const Scope& s, const Params& q, const Ensemble& e, 
     if (n < 3)
         return;
 
+    // Every beam loaded is worked out, in use or not, so that the beams' sums of squares run as
+    // independent chains side by side; only the beams in use are flagged.
+    int16_t values[kBeams][kCells];
+    int16_t sorted[kBeams][kCells] = {};
+    double median[kBeams] = {};
+    double mean[kBeams] = {};
+    for (int b = 0; b < s.beams; ++b) {
+        int32_t sum = 0; // exact, as a sum of doubles of 16-bit values is
+        for (int i = 0; i < n; ++i) {
+            values[b][i] = e.velocity[b][kept[i]];
+            sum += values[b][i];
+        }
+        SortByCounts(values[b], n, sorted[b]);
+        median[b] = n % 2 ? static_cast<double>(sorted[b][n / 2])
+                          : (static_cast<double>(sorted[b][n / 2 - 1]) + static_cast<double>(sorted[b][n / 2])) / 2.0;
+        mean[b] = static_cast<double>(sum) / n;
+    }
+    // Summed in ascending order of the values, which fixes the rounding of each beam's sum.
+    double squares[kBeams] = {};
+    for (int i = 0; i < n; ++i)
+#pragma GCC unroll 4
+        for (int b = 0; b < kBeams; ++b)
+            squares[b] += (sorted[b][i] - mean[b]) * (sorted[b][i] - mean[b]);
     for (int b = 0; b < s.beams; ++b) {
         if (!s.inUse[b])
             continue;
-        int16_t values[kCells];
-        int16_t sorted[kCells];
-        int32_t sum = 0; // exact, as a sum of doubles of 16-bit values is
-        for (int i = 0; i < n; ++i) {
-            values[i] = e.velocity[b][kept[i]];
-            sum += values[i];
-        }
-        SortByCounts(values, n, sorted);
-        const double median = n % 2 ? static_cast<double>(sorted[n / 2])
-                                    : (static_cast<double>(sorted[n / 2 - 1]) + static_cast<double>(sorted[n / 2])) / 2.0;
-        const double mean = static_cast<double>(sum) / n;
-        // Summed in ascending order of the values, which fixes the rounding of the sum.
-        double squares = 0;
+        const double limit = static_cast<double>(q.velocityVariationFactor) * std::sqrt(squares[b] / n);
         for (int i = 0; i < n; ++i)
-            squares += (sorted[i] - mean) * (sorted[i] - mean);
-        const double limit = static_cast<double>(q.velocityVariationFactor) * std::sqrt(squares / n);
-        for (int i = 0; i < n; ++i)
-            if (std::fabs(values[i] - median) > limit)
-                o.beamFlags[b][kept[i]] |= FLOWKIT_FLAG_VELOCITY_VARIATION;
+            o.beamFlags[b][kept[i]] |= std::fabs(values[b][i] - median[b]) > limit ? FLOWKIT_FLAG_VELOCITY_VARIATION : 0;
     }
 }
 

@@ -477,6 +477,45 @@ TEST(FlowkitRules, VelocityVariationMatchesItsPlainDefinition)
     }
 }
 
+// Thresholds that make twice the limit in counts an integer, fall just beside one, lie beyond every
+// rise of 8-bit amplitudes (both signs) or are no number at all.
+TEST(FlowkitRules, EchoSpikeMatchesItsPlainDefinition)
+{
+    const float dbPerCount = static_cast<float>(FLOWKIT_DB_PER_COUNT);
+    const float thresholds[] = {0.0f, -0.0f, 0.43f, 0.215f, 10.0f, 21.5f, 21.5f * (1 + 1e-7f), 21.5f * (1 - 1e-7f),
+                                -5.0f, -109.65f, -109.9f, -110.0f, 109.65f, 109.9f, 110.0f, 1e30f, -1e30f,
+                                std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                                std::numeric_limits<float>::quiet_NaN(), 127.5f * dbPerCount, -127.5f * dbPerCount};
+    uint64_t seed = 777;
+    auto next = [&seed](int lo, int hi) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return lo + static_cast<int>((seed >> 33) % static_cast<uint64_t>(hi - lo + 1));
+    };
+    for (const float threshold : thresholds) {
+        SCOPED_TRACE(threshold);
+        for (int run = 0; run < 200; ++run) {
+            constexpr int cells = 128;
+            CurrentQualityParams p = MakeParams();
+            p.sideLobeOn = p.lowSnrOn = p.velocityVariationOn = p.correlationCheckOn = 0;
+            p.beamSelection = 0;
+            p.echoSpikeThreshold = threshold;
+            CurrentEnsemble e = MakeEnsemble();
+            for (int b = 0; b < 2; ++b)
+                for (int c = 0; c < cells; ++c) // extremes often, so that the largest rises occur
+                    e.amplitude[b][c] = static_cast<uint8_t>(next(0, 3) == 0 ? 255 * next(0, 1) : next(0, 255));
+            const Outputs o = RunQuality(MakeInfo(2, cells), p, e);
+            const double limit = static_cast<double>(threshold) / FLOWKIT_DB_PER_COUNT;
+            for (int b = 0; b < 2; ++b)
+                for (int c = 1; c + 1 < cells; ++c) {
+                    const uint8_t* a = e.amplitude[b];
+                    const bool want = a[c] - (a[c - 1] + a[c + 1]) / 2.0 > limit;
+                    ASSERT_EQ(want ? FLOWKIT_FLAG_ECHO_SPIKE : 0, o.flags.beamFlags[b][c] & FLOWKIT_FLAG_ECHO_SPIKE)
+                        << "run " << run << " beam " << b << " cell " << c;
+                }
+        }
+    }
+}
+
 TEST(FlowkitRules, NoBeamInUseRejectsEveryCell)
 {
     for (int32_t mask : {0, 8, -8}) {

@@ -1,12 +1,14 @@
 #include "ProcessedRecords.h"
 
 #include "ByteAccess.h"
+#include "Checked.h"
 #include "RecordFrame.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <memory>
 
@@ -369,6 +371,25 @@ TEST(ProcessedRecords, ProcessedCurrentMillisecondsAndLimits)
         EXPECT_EQ(shortRec[i], 0) << i;
     for (auto [beams, cells] : {std::pair{0, 10}, {5, 10}, {3, 0}, {3, 129}})
         EXPECT_TRUE(skb::ProcessedCurrentRecord(RawRecord(REC_PROFILE, 200), beams, cells, q->flags, q->result).empty());
+}
+
+// The velocity words convert as the checked conversion does: truncation toward zero, saturation at
+// both limits, NaN as 0.
+TEST(ProcessedRecords, ProcessedCurrentVelocityConversion)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float values[] = {0.0f, -0.0f, 0.99f, -0.99f, -9.0f, 1234.7f, -1234.7f, 32766.9f, 32767.0f, 32767.5f,
+                            32768.0f, 40000.0f, -32767.9f, -32768.0f, -32768.5f, -32769.0f, -40000.0f, 1e30f,
+                            -1e30f, inf, -inf, std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN(),
+                            std::numeric_limits<float>::denorm_min(), 0.5f, -1.5f};
+    constexpr size_t n = std::size(values);
+    auto q = std::make_unique<QualityOutput>();
+    for (size_t c = 0; c < n; ++c)
+        bytes::PutF32(q->result.data(), 512 + 4 * c, values[c]); // beam 1
+    const auto rec = skb::ProcessedCurrentRecord(RawRecord(REC_PROFILE, 200), 2, static_cast<int>(n), q->flags, q->result);
+    ASSERT_FALSE(rec.empty());
+    for (size_t c = 0; c < n; ++c)
+        EXPECT_EQ(bytes::I16(rec.data(), 14 + 2 * (n + c)), CheckedFloatToInt<int16_t>(values[c])) << values[c];
 }
 
 // A kept buffer gives the bytes of a fresh record whatever it held before: a longer record, the

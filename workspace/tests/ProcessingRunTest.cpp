@@ -12,6 +12,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -104,6 +109,34 @@ TEST(ProcessingRun, CurrentProfilerCopiesEachInSpanProfileWithItsQualityRecord)
     EXPECT_EQ(CSystemTime(At(0)), doc->m_firstAcceptedTime);
     EXPECT_EQ(CSystemTime(At(2)), doc->m_lastAcceptedTime);
     ExpectProgressShape(progress.values);
+}
+
+// A run replaces whatever stands at the processed file's path with the same bytes as a run into a
+// fresh folder; a named pipe there neither blocks the run nor survives it.
+TEST(ProcessingRun, ReplacesWhatStandsAtTheProcessedPath)
+{
+    const ConfigSetup setup = ProfilerSetup(Kind::Profiler, 3, 4);
+    DataFileBuilder b(setup);
+    for (int m = 0; m < 3; ++m)
+        b.Add(Profile(0x21, At(m), 3, 4, static_cast<int16_t>(10 * m)));
+
+    auto run = [&](const std::function<void(const std::filesystem::path&)>& before) {
+        TempFolder folder;
+        RecordingNotices notices;
+        RecordingProgress progress;
+        auto doc = DocumentFor(b.Data(), folder, At(0), At(2), notices, progress);
+        before(folder / "deploy.skb");
+        EXPECT_TRUE(doc->ProcessDataFile());
+        EXPECT_TRUE(notices.texts.empty());
+        EXPECT_EQ((std::vector<std::string>{"deploy.skb", "deploy.skq"}), folder.Entries());
+        return ReadFileBytes(folder / "deploy.skb");
+    };
+    const Bytes fresh = run([](const std::filesystem::path&) {});
+    ASSERT_FALSE(fresh.empty());
+    EXPECT_EQ(fresh, run([](const std::filesystem::path& p) {
+                  std::ofstream(p, std::ios::binary) << std::string(100000, 'x');
+              }));
+    EXPECT_EQ(fresh, run([](const std::filesystem::path& p) { ASSERT_EQ(0, ::mkfifo(p.c_str(), 0600)); }));
 }
 
 TEST(ProcessingRun, HeaderReadsBackWithTheStoredSettings)
