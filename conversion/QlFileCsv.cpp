@@ -50,19 +50,17 @@ void CQlFile::AppendCsvDate(std::string& out, const uint8_t* r) const
     out += t.Format(" %X");
 }
 
-std::string_view CQlFile::FormatProfileCsvLine(const uint8_t* r)
+void CQlFile::AppendProfileCsvLine(std::string& text, const uint8_t* r, int beams, int cells, bool header) const
 {
-    // Every field is formatted straight into the one line buffer.
+    // Every field is formatted straight onto the end of the text.
     const uint8_t id = r[1];
     const bool hr = id == REC_HR_PROFILE;
     const std::string& d = m_separator;
-    const int B = m_beams, N = m_cells;
+    const int B = beams, N = cells;
     double blanking, cellSize;
     CellGeometry(id, blanking, cellSize);
-    std::string& text = m_csvLine;
-    text.clear();
 
-    if (!m_written[WRITTEN_CSV]) {
+    if (header) {
         for (const char* name : {"DateTime", "Battery", "Heading", "Pitch", "Roll", "Pressure", "Temperature",
                                  "AnalogIn1", "AnalogIn2"})
             (text += name) += d;
@@ -139,5 +137,4 @@ std::string_view CQlFile::FormatProfileCsvLine(const uint8_t* r)
     if (text.size() > lineStart)
         DropTrailingSeparator(text, d);
     text += "\n";
-    return text;
 }
