@@ -47,7 +47,19 @@ void CQlFile::AppendCsvDate(std::string& out, const uint8_t* r) const
         out.append(date, n);
     else
         out += t.FormatLocaleDate();
-    out += t.Format(" %X");
+    // " %X" in the C locale that COleDateTime::Format uses: " HH:MM:SS" of the time's fields.
+    SYSTEMTIME clock;
+    if (!t.GetAsSystemTime(clock))
+        return;
+    char hms[9] = {' '};
+    const int fields[3] = {clock.wHour, clock.wMinute, clock.wSecond};
+    for (int i = 0; i < 3; ++i) {
+        hms[1 + 3 * i] = static_cast<char>('0' + fields[i] / 10 % 10);
+        hms[2 + 3 * i] = static_cast<char>('0' + fields[i] % 10);
+        if (i < 2)
+            hms[3 + 3 * i] = ':';
+    }
+    out.append(hms, sizeof hms);
 }
 
 void CQlFile::AppendProfileCsvLine(std::string& text, const uint8_t* r, int beams, int cells, bool header) const
