@@ -13,6 +13,7 @@
 #include "INSData.h"
 #include "Notices.h"
 #include "OleDateTime.h"
+#include "OrderedLines.h"
 #include "ProgressSink.h"
 #include "QlConf.h"
 #include "RawFileReader.h"
@@ -26,6 +27,7 @@
 #include <clocale>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
 #include <utility>
@@ -116,8 +118,10 @@ public:
     std::string FormatProfileSensorLine(const SYSTEMTIME& time, const uint8_t* record, int burst, int ensemble) const;
     std::string FormatProfileDataLine(const uint8_t* record, int burst, int ensemble) const;
     std::string FormatHighResolutionLine(const SYSTEMTIME& time, const uint8_t* record) const;
-    // The CSV line (with the column header before the first), valid until the next call.
-    std::string_view FormatProfileCsvLine(const uint8_t* record);
+    // Appends the CSV line of a profile of beams x cells (the column header before it when
+    // header is set). Reads only what stays the same through a run: the record loop formats
+    // these lines on worker threads.
+    void AppendProfileCsvLine(std::string& text, const uint8_t* record, int beams, int cells, bool header) const;
     std::string FormatNmeaCurrentSentences(const uint8_t* record) const;
     std::string FormatNmeaInfoSentence() const;
     std::string FormatNmeaWaveParameters(const uint8_t* record) const;
@@ -159,7 +163,8 @@ public:
 
     // ---- State (public as the report writers read it) ----
     std::string m_separator = ";";
-    std::string m_csvLine; // the CSV line being formatted, its capacity kept between lines
+    // The CSV lines of the record loop, formatted in parallel and written in order.
+    std::unique_ptr<OrderedLines> m_csvLines;
     int m_velocityTime = 0;
     int64_t m_discrepancyPos = 0;
     int m_kind = 0;
@@ -206,6 +211,7 @@ public:
     int m_imuCounter = 0;
     bool m_written[WRITTEN_COUNT] = {};
     bool m_binaryHeaderWritten = false;
+    std::array<uint8_t, 256> m_openedFor{}; // per record id: 1 + the beams Open opened its files for, or 0
     int m_messageBox = 1;
 
     // System state log of one run.
@@ -346,6 +352,10 @@ private:
     void PrepareRecordLoop();
     void RunRecordLoop(LoopState& loop);
     void ReportProgress(LoopState& loop);
+    // The CSV lines of the loop: queued for the workers from the start, all written at the end
+    // and before any other text goes to the CSV file.
+    void StartCsvLines();
+    void FlushCsvLines();
     // A byte that starts no record: one on, counting a data gap at the first of a run.
     void SkipDamagedByte(LoopState& loop);
     // Reads, checks and (after a failed checksum) repairs the record at the position; next
@@ -391,7 +401,7 @@ private:
                                    bool timeValid);
     // The lines of a profile; a synthesised one (real false) gives no written marks and
     // counts as burst 0, sample 0 in its per-beam lines.
-    void WriteProfileLines(const uint8_t* record, int burst, int sample, bool real);
+    void WriteProfileLines(const uint8_t* record, int size, int burst, int sample, bool real);
     // The last sample's velocities, turned from beam to XYZ when the settings are in beam.
     void SampleVelocityXyz(double v[3]);
     void WriteEnuLine(const double enu[3], const std::string& imuText, bool valid);

@@ -47,22 +47,32 @@ void CQlFile::AppendCsvDate(std::string& out, const uint8_t* r) const
         out.append(date, n);
     else
         out += t.FormatLocaleDate();
-    out += t.Format(" %X");
+    // " %X" in the C locale that COleDateTime::Format uses: " HH:MM:SS" of the time's fields.
+    SYSTEMTIME clock;
+    if (!t.GetAsSystemTime(clock))
+        return;
+    char hms[9] = {' '};
+    const int fields[3] = {clock.wHour, clock.wMinute, clock.wSecond};
+    for (int i = 0; i < 3; ++i) {
+        hms[1 + 3 * i] = static_cast<char>('0' + fields[i] / 10 % 10);
+        hms[2 + 3 * i] = static_cast<char>('0' + fields[i] % 10);
+        if (i < 2)
+            hms[3 + 3 * i] = ':';
+    }
+    out.append(hms, sizeof hms);
 }
 
-std::string_view CQlFile::FormatProfileCsvLine(const uint8_t* r)
+void CQlFile::AppendProfileCsvLine(std::string& text, const uint8_t* r, int beams, int cells, bool header) const
 {
-    // Every field is formatted straight into the one line buffer.
+    // Every field is formatted straight onto the end of the text.
     const uint8_t id = r[1];
     const bool hr = id == REC_HR_PROFILE;
     const std::string& d = m_separator;
-    const int B = m_beams, N = m_cells;
+    const int B = beams, N = cells;
     double blanking, cellSize;
     CellGeometry(id, blanking, cellSize);
-    std::string& text = m_csvLine;
-    text.clear();
 
-    if (!m_written[WRITTEN_CSV]) {
+    if (header) {
         for (const char* name : {"DateTime", "Battery", "Heading", "Pitch", "Roll", "Pressure", "Temperature",
                                  "AnalogIn1", "AnalogIn2"})
             (text += name) += d;
@@ -139,5 +149,4 @@ std::string_view CQlFile::FormatProfileCsvLine(const uint8_t* r)
     if (text.size() > lineStart)
         DropTrailingSeparator(text, d);
     text += "\n";
-    return text;
 }

@@ -48,6 +48,7 @@ void CQlFile::WriteProcessedEnsemble(uint32_t options, int burst, int ensemble)
     if (options & EXPORT_PROFILE_CSV) {
         std::string csv = m_sensorData.FormatCsvLine(m_separator, a1, a2);
         std::erase(csv, '\n');
+        FlushCsvLines(); // the profiles' lines queued before go first
         Put(m_csvFile, csv);
         Put(m_csvFile, m_currentData.FormatSpeedDirection(m_separator));
         Mark(WRITTEN_CSV);

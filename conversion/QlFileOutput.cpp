@@ -19,17 +19,19 @@ void CQlFile::ResetOutputFiles()
 {
     CloseOutputFiles(TRUE, false);
     std::fill(std::begin(m_written), std::end(m_written), false);
+    m_openedFor.fill(0);
     m_binaryHeaderWritten = false;
 }
 
 BOOL CQlFile::OpenOutputFile(uint8_t id, uint32_t options, int beams, const std::string& base, std::string& error)
 {
     bool ok = true;
-    // Opens one file unless it is open already or its bit is clear; the first failure
-    // names the file.
-    auto open = [&](CStdioFileExt& file, uint32_t bit, const std::string& name, bool text = true) {
+    // Opens one file, named base + suffix, unless it is open already or its bit is clear (the
+    // name is only made then: this runs for every record); the first failure names the file.
+    auto open = [&](CStdioFileExt& file, uint32_t bit, std::string_view suffix, bool text = true) {
         if (!(options & bit) || file.IsOpen())
             return true;
+        const std::string name = base + std::string(suffix);
         const std::filesystem::path target(name);
         std::error_code ec;
         std::string why;
@@ -52,7 +54,7 @@ BOOL CQlFile::OpenOutputFile(uint8_t id, uint32_t options, int beams, const std:
     const int n = std::clamp(beams, 0, kMaxBeams);
     auto perBeam = [&](CStdioFileExt* files, uint32_t bit, const char* pattern) {
         for (int b = 0; b < n; ++b)
-            if (!open(files[b], bit, StrPrintf(pattern, base.c_str(), b + 1)))
+            if ((options & bit) && !files[b].IsOpen() && !open(files[b], bit, StrPrintf(pattern, b + 1)))
                 break;
     };
 
@@ -60,90 +62,90 @@ BOOL CQlFile::OpenOutputFile(uint8_t id, uint32_t options, int beams, const std:
     case REC_USER_CONFIG:
     case REC_HEAD_CONFIG:
     case REC_HARDWARE_CONFIG:
-        open(m_headerFile, EXPORT_HEADER, base + ".hdr");
+        open(m_headerFile, EXPORT_HEADER, ".hdr");
         break;
     case REC_VELOCITY:
     case REC_VELOCITY_EXT:
     case REC_BURST_VELOCITY:
     case REC_TWO_BEAM_PROFILE:
-        open(m_dataFile, EXPORT_VELOCITY, base + ".dat");
+        open(m_dataFile, EXPORT_VELOCITY, ".dat");
         break;
     case REC_SENSOR:
     case REC_PV_SYSTEM:
-        open(m_sensorFile, EXPORT_SENSORS, base + ".sen");
+        open(m_sensorFile, EXPORT_SENSORS, ".sen");
         break;
     case REC_PROBE_CHECK:
-        open(m_probeCheckFile, EXPORT_VELOCITY, base + ".pck");
+        open(m_probeCheckFile, EXPORT_VELOCITY, ".pck");
         break;
     case REC_PV_VELOCITY_1BEAM:
     case REC_PV_VELOCITY_2BEAM:
     case REC_PV_VELOCITY:
     case REC_LV_VELOCITY:
         // Only the lab velocimeter's samples go to the binary file.
-        if (open(m_dataFile, EXPORT_VELOCITY, base + ".dat") && m_imuOn && id != REC_LV_VELOCITY)
-            open(m_enuFile, EXPORT_VELOCITY, base + "_ENU.dat");
+        if (open(m_dataFile, EXPORT_VELOCITY, ".dat") && m_imuOn && id != REC_LV_VELOCITY)
+            open(m_enuFile, EXPORT_VELOCITY, "_ENU.dat");
         if (ok && id == REC_LV_VELOCITY)
-            open(m_binaryFile, EXPORT_BINARY_VELOCITY, base + ".adv", false);
+            open(m_binaryFile, EXPORT_BINARY_VELOCITY, ".adv", false);
         break;
     case REC_PV_VELOCITY_HEADER:
-        open(m_velocityHeaderFile, EXPORT_VELOCITY, base + ".vhd");
+        open(m_velocityHeaderFile, EXPORT_VELOCITY, ".vhd");
         break;
     case REC_LV_HEADER:
-        open(m_binaryFile, EXPORT_BINARY_VELOCITY, base + ".adv", false);
+        open(m_binaryFile, EXPORT_BINARY_VELOCITY, ".adv", false);
         break;
     case REC_WAVE_DATA:
     case REC_WAVE_DATA_EXT:
     case REC_WAVE_DATA_CELLS:
-        open(m_waveDataFile, EXPORT_WAVE, base + ".wad");
+        open(m_waveDataFile, EXPORT_WAVE, ".wad");
         break;
     case REC_WAVE_HEADER:
-        if (open(m_waveHeaderFile, EXPORT_WAVE, base + ".whd"))
-            open(m_levelFile, EXPORT_WAVE_LEVEL, base + ".lev");
+        if (open(m_waveHeaderFile, EXPORT_WAVE, ".whd"))
+            open(m_levelFile, EXPORT_WAVE_LEVEL, ".lev");
         break;
     case REC_RAW_AMPLITUDE:
-        perBeam(m_rangeFiles, EXPORT_RANGE, "%s.ra%d");
+        perBeam(m_rangeFiles, EXPORT_RANGE, ".ra%d");
         break;
     case REC_STAGE:
-        open(m_stageFile, EXPORT_SENSORS, base + ".stg");
+        open(m_stageFile, EXPORT_SENSORS, ".stg");
         break;
     case REC_WAVE_PARAMS:
-        open(m_waveParamFile, EXPORT_WAVE, base + ".wap");
+        open(m_waveParamFile, EXPORT_WAVE, ".wap");
         break;
     case REC_WAVE_BANDS:
-        open(m_waveBandFile, EXPORT_WAVE, base + ".wbd");
+        open(m_waveBandFile, EXPORT_WAVE, ".wbd");
         break;
     case REC_ENERGY_SPECTRUM:
-        open(m_waveSpectrumFile, EXPORT_WAVE, base + ".was");
+        open(m_waveSpectrumFile, EXPORT_WAVE, ".was");
         break;
     case REC_FOURIER_SPECTRUM:
-        open(m_fourierFile, EXPORT_WAVE, base + ".wcf");
+        open(m_fourierFile, EXPORT_WAVE, ".wcf");
         break;
     case REC_DIAG_DATA:
-        open(m_diagFile, EXPORT_DIAGNOSTICS, base + ".dia");
+        open(m_diagFile, EXPORT_DIAGNOSTICS, ".dia");
         break;
     default:
         if (!IsProfileId(id))
             break;
         // A per-beam failure stops that kind's loop; the later files are still opened.
-        perBeam(m_velocityFiles, EXPORT_VELOCITY, "%s.v%d");
+        perBeam(m_velocityFiles, EXPORT_VELOCITY, ".v%d");
         if (id == REC_HR_PROFILE)
-            open(m_hrFile, EXPORT_VELOCITY, base + ".hr2");
-        perBeam(m_amplitudeFiles, EXPORT_AMPLITUDE, "%s.a%d");
+            open(m_hrFile, EXPORT_VELOCITY, ".hr2");
+        perBeam(m_amplitudeFiles, EXPORT_AMPLITUDE, ".a%d");
         if (id == REC_HR_PROFILE || id == REC_XB3RP_PROFILE)
-            perBeam(m_correlationFiles, EXPORT_CORRELATION, "%s.c%d");
-        if (!open(m_sensorFile, EXPORT_SENSORS, base + ".sen"))
+            perBeam(m_correlationFiles, EXPORT_CORRELATION, ".c%d");
+        if (!open(m_sensorFile, EXPORT_SENSORS, ".sen"))
             break;
-        if (!open(m_dataFile, EXPORT_PROFILE, base + ".dat"))
+        if (!open(m_dataFile, EXPORT_PROFILE, ".dat"))
             break;
         if (!m_csvFile.IsOpen() && (options & EXPORT_PROFILE_CSV)) {
-            if (!open(m_csvFile, EXPORT_PROFILE_CSV, base + ".csv"))
+            if (!open(m_csvFile, EXPORT_PROFILE_CSV, ".csv"))
                 break;
             if (id == REC_XB3RP_PROFILE && !m_csvFile.WriteString(m_currentData.FormatColumnHeader(m_separator))) {
                 error = m_csvFile.GetFilePath().string() + "\r" + m_csvFile.SystemError();
                 return FALSE;
             }
         }
-        if (!open(m_nmeaFile, EXPORT_NMEA, base + ".nmea"))
+        if (!open(m_nmeaFile, EXPORT_NMEA, ".nmea"))
             break;
         break;
     }
@@ -200,7 +202,14 @@ void CQlFile::Put(CStdioFileExt& file, std::string_view text)
 
 void CQlFile::Open(uint8_t id, int beams)
 {
+    // Files stay open through a run, so an id's files opened for a beam count are opened
+    // once: this runs for every record.
+    const int n = beams < 0 ? m_beams : beams;
+    const uint8_t key = static_cast<uint8_t>(std::clamp(n, 0, kMaxBeams) + 1);
+    if (m_openedFor[id] == key)
+        return;
     std::string error;
-    if (!OpenOutputFile(id, m_options, beams < 0 ? m_beams : beams, m_run.base, error))
+    if (!OpenOutputFile(id, m_options, n, m_run.base, error))
         Fail(error);
+    m_openedFor[id] = key;
 }

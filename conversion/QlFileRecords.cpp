@@ -531,7 +531,7 @@ int CQlFile::HandleProfile(uint8_t* record, int size)
     const Record span(record, static_cast<size_t>(size));
     m_currentData.Decode(&clock, span, false);
     m_sensorData.Decode(&clock, span);
-    WriteProfileLines(record, run.burst, run.sample, true);
+    WriteProfileLines(record, size, run.burst, run.sample, true);
     run.previousProfile.assign(record, record + size);
     run.previousTime = t;
     run.previousValid = timeValid;
@@ -539,7 +539,7 @@ int CQlFile::HandleProfile(uint8_t* record, int size)
     return HANDLE_NEXT;
 }
 
-void CQlFile::WriteProfileLines(const uint8_t* record, int burst, int sample, bool real)
+void CQlFile::WriteProfileLines(const uint8_t* record, int size, int burst, int sample, bool real)
 {
     const uint32_t opt = m_options;
     WriteProfileRecord(record, opt, real ? burst : 0, real ? sample : 0);
@@ -550,8 +550,15 @@ void CQlFile::WriteProfileLines(const uint8_t* record, int burst, int sample, bo
             m_run.datLineWritten = true;
         }
     }
-    if (opt & EXPORT_PROFILE_CSV) {
-        Put(m_csvFile, FormatProfileCsvLine(record));
+    if ((opt & EXPORT_PROFILE_CSV) && m_csvFile.IsOpen()) {
+        const OrderedLines::Tags tags{m_beams, m_cells, !m_written[WRITTEN_CSV]};
+        if (m_csvLines != nullptr) {
+            m_csvLines->Add(std::span<const uint8_t>(record, static_cast<size_t>(size)), tags);
+        } else {
+            std::string line;
+            AppendProfileCsvLine(line, record, tags.beams, tags.cells, tags.header);
+            Put(m_csvFile, line);
+        }
         if (real)
             Mark(WRITTEN_CSV);
     }
@@ -576,7 +583,7 @@ void CQlFile::InterpolateProfileGap(const uint8_t* record, int size, const COleD
         return;
     uint8_t* prev = run.previousProfile.data();
     InterpolateProfile(prev, record, m_beams, m_cells);
-    WriteProfileLines(prev, run.burst, run.sample, false);
+    WriteProfileLines(prev, size, run.burst, run.sample, false);
 }
 
 void CQlFile::CountHighResolutionSample(const SYSTEMTIME& clock, const uint8_t* record, const COleDateTime& t,

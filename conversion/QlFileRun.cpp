@@ -78,12 +78,14 @@ BOOL CQlFile::Convert(const std::string& path, COleDateTime* start, COleDateTime
         } else {
             PrepareRecordLoop();
             RunRecordLoop(loop);
+            FlushCsvLines();
         }
         FinishRun(start, end);
     } catch (const CConversionError& e) {
         ok = false;
         message = e.Message();
     }
+    m_csvLines.reset(); // the workers stopped; a failed run's unwritten lines are dropped
 
     // Always, after an error too: the state log, the truncation offer and the files.
     CloseSystemStateLog();
@@ -166,6 +168,8 @@ void CQlFile::PrepareRecordLoop()
     m_prevTimeMs.Clear();
     m_fastSampling = m_conf.IsFastSampling() ? 1 : 0;
     m_fastMs = -1;
+    m_openedFor.fill(0); // what opens depends on the state set here
+    StartCsvLines();
     if (IsXb3rpInstrument(m_conf) && !m_conf.IsSerialFlagA()) {
         const bool averaging = m_run.rawPings == 0;
         m_currentData.ClearAccumulators();
@@ -173,6 +177,24 @@ void CQlFile::PrepareRecordLoop()
         m_currentData.m_Averaging = averaging;
         m_sensorData.m_Averaging = averaging;
     }
+}
+
+void CQlFile::StartCsvLines()
+{
+    m_csvLines.reset();
+    if (!(m_options & EXPORT_PROFILE_CSV))
+        return;
+    m_csvLines = std::make_unique<OrderedLines>(
+        [this](std::string& out, std::span<const uint8_t> record, const OrderedLines::Tags& tags) {
+            AppendProfileCsvLine(out, record.data(), tags.beams, tags.cells, tags.header);
+        },
+        [this](std::string_view text) { Put(m_csvFile, text); });
+}
+
+void CQlFile::FlushCsvLines()
+{
+    if (m_csvLines != nullptr)
+        m_csvLines->Finish();
 }
 
 void CQlFile::RunRecordLoop(LoopState& loop)

@@ -261,3 +261,63 @@ TEST(ProfileLines, HighResolutionSampleStepIsTheMillisecondsOverTheRateOverAThou
             EXPECT_EQ(lines[k].substr(24, 11), c.counters[k]) << lines[k];
     }
 }
+
+// The CSV lines of a run are formatted on worker threads in blocks: over several blocks they
+// are, in order, the lines each record gives on its own, the column header before the first.
+TEST(ProfileLines, CsvOfManyBlocksIsEachRecordsLineInOrder)
+{
+    ScopedDir dir;
+    DataFileBuilder b(KindSetup(Kind::Profiler));
+    const int n = 2 * static_cast<int>(OrderedLines::kBlockLines) + 77;
+    std::vector<Bytes> records;
+    for (int k = 0; k < n; ++k) {
+        Bytes r = Standard(REC_PROFILE, {static_cast<int16_t>(k % 3001 - 1500), static_cast<int16_t>(k % 977), 5});
+        BcdClock clock;
+        SystemTimeToBcdClock(clock, AddSeconds(kT0, 600 * k));
+        WriteBcdClock(r.data() + 4, clock);
+        RefreshChecksum(r);
+        b.Add(r);
+        records.push_back(std::move(r));
+    }
+    ConvRun run;
+    Convert(run, dir, b.Data(), EXPORT_PROFILE_CSV, ";", 0, nullptr, "M.zmp");
+    ASSERT_TRUE(run.result);
+    std::string expected;
+    for (int k = 0; k < n; ++k)
+        run.file.AppendProfileCsvLine(expected, records[static_cast<size_t>(k)].data(), 3, 1, k == 0);
+    std::string text = ReadText(run.base.string() + ".csv");
+    std::erase(text, '\r');
+    EXPECT_EQ(Lines(ReadText(run.base.string() + ".csv")).size(), static_cast<size_t>(n) + 1);
+    EXPECT_TRUE(text == expected); // not printed: megabytes
+}
+
+// The CSV date column ends in the clock time as " HH:MM:SS", whatever the date's conventions.
+TEST(ProfileLines, CsvDateEndsInTheClockTime)
+{
+    const struct {
+        SYSTEMTIME clock;
+        const char* time;
+    } cases[] = {
+        {MakeTime(2024, 1, 2, 9, 5, 7), " 09:05:07;"},
+        {MakeTime(2023, 12, 31, 23, 59, 59), " 23:59:59;"},
+        {MakeTime(2024, 2, 29, 0, 0, 0), " 00:00:00;"},
+    };
+    for (const auto& c : cases) {
+        ScopedDir dir;
+        Bytes r = Standard(REC_PROFILE);
+        BcdClock clock;
+        SystemTimeToBcdClock(clock, c.clock);
+        WriteBcdClock(r.data() + 4, clock);
+        RefreshChecksum(r);
+        DataFileBuilder b(KindSetup(Kind::Profiler));
+        b.Add(r);
+        ConvRun run;
+        Convert(run, dir, b.Data(), EXPORT_PROFILE_CSV, ";", 0, nullptr, "T.zmp");
+        ASSERT_TRUE(run.result);
+        const std::vector<std::string> csv = Lines(ReadText(run.base.string() + ".csv"));
+        ASSERT_EQ(csv.size(), 2u);
+        const size_t sep = csv[1].find(';');
+        ASSERT_GE(sep, 9u) << csv[1];
+        EXPECT_EQ(csv[1].substr(sep - 9, 10), c.time) << csv[1];
+    }
+}

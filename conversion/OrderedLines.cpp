@@ -1,0 +1,134 @@
+#include "OrderedLines.h"
+
+#include <algorithm>
+#include <utility>
+
+OrderedLines::OrderedLines(Format format, Write write, int threads) : m_format(std::move(format)), m_write(std::move(write))
+{
+    const int wanted = threads > 0 ? threads : static_cast<int>(std::thread::hardware_concurrency());
+    m_threads = std::clamp(wanted, 1, kMaxThreads);
+    for (Block& b : m_blocks)
+        b.shares.resize(static_cast<size_t>(m_threads));
+}
+
+OrderedLines::~OrderedLines()
+{
+    {
+        std::unique_lock lock(m_mutex);
+        m_done.wait(lock, [&] { return m_pending == 0; });
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    for (std::thread& t : m_workers)
+        t.join();
+}
+
+void OrderedLines::StartWorkers()
+{
+    m_workers.reserve(static_cast<size_t>(m_threads));
+    for (int share = 0; share < m_threads; ++share)
+        m_workers.emplace_back([this, share] { WorkerLoop(share); });
+}
+
+void OrderedLines::FormatShare(Block& block, int share, int shares) noexcept
+{
+    const size_t n = block.items.size();
+    const size_t from = n * static_cast<size_t>(share) / static_cast<size_t>(shares);
+    const size_t to = n * static_cast<size_t>(share + 1) / static_cast<size_t>(shares);
+    std::string& out = block.shares[static_cast<size_t>(share)].text;
+    out.clear();
+    try {
+        for (size_t i = from; i < to; ++i) {
+            const Item& item = block.items[i];
+            m_format(out, std::span<const uint8_t>(block.bytes.data() + item.offset, item.size), item.tags);
+        }
+    } catch (...) {
+        std::lock_guard lock(m_mutex);
+        if (!block.failure)
+            block.failure = std::current_exception();
+    }
+}
+
+void OrderedLines::WorkerLoop(int share)
+{
+    uint64_t seen = 0;
+    for (;;) {
+        Block* block = nullptr;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [&] { return m_stop || m_generation != seen; });
+            if (m_stop)
+                return;
+            seen = m_generation;
+            block = m_working;
+        }
+        FormatShare(*block, share, m_threads);
+        {
+            std::lock_guard lock(m_mutex);
+            if (--m_pending == 0)
+                m_done.notify_all();
+        }
+    }
+}
+
+void OrderedLines::Add(std::span<const uint8_t> record, const Tags& tags)
+{
+    Block& b = *m_filling;
+    b.items.push_back(Item{b.bytes.size(), record.size(), tags});
+    b.bytes.insert(b.bytes.end(), record.begin(), record.end());
+    if (b.items.size() >= kBlockLines || b.bytes.size() >= kBlockBytes) {
+        WaitAndWrite();
+        Submit();
+    }
+}
+
+void OrderedLines::Submit()
+{
+    if (m_threads == 1) {
+        // No workers: the block is formatted here and waits to be written like a worked one.
+        m_working = m_filling;
+        FormatShare(*m_working, 0, 1);
+    } else {
+        if (m_workers.empty())
+            StartWorkers();
+        {
+            std::lock_guard lock(m_mutex);
+            m_working = m_filling;
+            m_pending = m_threads;
+            ++m_generation;
+        }
+        m_wake.notify_all();
+    }
+    m_filling = m_filling == &m_blocks[0] ? &m_blocks[1] : &m_blocks[0];
+    m_filling->Clear();
+}
+
+void OrderedLines::WaitAndWrite()
+{
+    if (m_working == nullptr)
+        return;
+    {
+        std::unique_lock lock(m_mutex);
+        m_done.wait(lock, [&] { return m_pending == 0; });
+    }
+    Block& b = *m_working;
+    m_working = nullptr;
+    if (b.failure) {
+        const std::exception_ptr failure = std::exchange(b.failure, nullptr);
+        b.Clear();
+        std::rethrow_exception(failure);
+    }
+    for (const Share& share : b.shares)
+        if (!share.text.empty())
+            m_write(share.text);
+    b.Clear();
+}
+
+void OrderedLines::Finish()
+{
+    WaitAndWrite();
+    if (m_filling->items.empty())
+        return;
+    Submit();
+    WaitAndWrite();
+}

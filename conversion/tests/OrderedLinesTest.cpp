@@ -1,0 +1,84 @@
+// Lines formatted on worker threads come out in the order they were queued, for any thread
+// count and across blocks, and a failure of the writer or of a line leaves Finish.
+#include "OrderedLines.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+void Hex(std::string& out, std::span<const uint8_t> record, const OrderedLines::Tags& tags)
+{
+    static const char kDigits[] = "0123456789abcdef";
+    if (tags.header)
+        out += "header\n";
+    out += std::to_string(tags.beams) + ":" + std::to_string(tags.cells) + ":";
+    for (uint8_t b : record) {
+        out += kDigits[b >> 4];
+        out += kDigits[b & 15];
+    }
+    out += '\n';
+}
+
+std::vector<uint8_t> Record(size_t k)
+{
+    std::vector<uint8_t> r(k % 37 + (k % 5 == 0 ? 300 : 0)); // some long enough to end a block by bytes
+    for (size_t i = 0; i < r.size(); ++i)
+        r[i] = static_cast<uint8_t>(k * 31 + i);
+    return r;
+}
+
+} // namespace
+
+TEST(OrderedLines, TextIsTheLinesInQueuedOrderForAnyThreadCount)
+{
+    const size_t counts[] = {0, 1, 5, OrderedLines::kBlockLines - 1, OrderedLines::kBlockLines,
+                             3 * OrderedLines::kBlockLines + 11};
+    for (int threads : {1, 2, 3, 8}) {
+        for (size_t n : counts) {
+            std::string expected, written;
+            OrderedLines lines(Hex, [&](std::string_view t) { written += t; }, threads);
+            for (int round = 0; round < 2; ++round) { // Finish, then queued afresh
+                for (size_t k = 0; k < n; ++k) {
+                    const std::vector<uint8_t> r = Record(k);
+                    const OrderedLines::Tags tags{static_cast<int>(k % 4), static_cast<int>(k % 128), k == 0};
+                    Hex(expected, r, tags);
+                    lines.Add(r, tags);
+                }
+                lines.Finish();
+                EXPECT_TRUE(written == expected) << threads << " threads, " << n << " lines, round " << round;
+            }
+        }
+    }
+}
+
+TEST(OrderedLines, FailuresLeaveAddOrFinish)
+{
+    for (int threads : {1, 4}) {
+        {
+            OrderedLines lines(Hex, [](std::string_view) { throw std::runtime_error("disk full"); }, threads);
+            lines.Add(Record(1), {});
+            EXPECT_THROW(lines.Finish(), std::runtime_error);
+        }
+        {
+            auto failing = [](std::string& out, std::span<const uint8_t> r, const OrderedLines::Tags& t) {
+                if (t.cells == 7)
+                    throw std::runtime_error("bad line");
+                Hex(out, r, t);
+            };
+            OrderedLines lines(failing, [](std::string_view) {}, threads);
+            bool thrown = false;
+            try {
+                for (size_t k = 0; k < 2 * OrderedLines::kBlockLines; ++k)
+                    lines.Add(Record(k), {1, static_cast<int>(k), false});
+                lines.Finish();
+            } catch (const std::runtime_error&) {
+                thrown = true;
+            }
+            EXPECT_TRUE(thrown) << threads;
+        }
+    }
+}
