@@ -67,10 +67,10 @@ public:
 
 private:
     // Long slices keep the pass that makes the sums near the vector sum's speed; the partial
-    // sums at the ends of a range (at most 127 words) are vector sums too.
+    // sums at the ends of a range (less than a slice) are vector sums too.
     static constexpr size_t SLICE = wordsum::SLICE_BYTES;
-    static constexpr size_t MAX_SLICES = size_t{1} << 15; // 8 MiB of data per stretch
-    static constexpr size_t GROW_SLICES = 1024;            // 256 KiB of data
+    static constexpr size_t MAX_SLICES = (size_t{8} << 20) / SLICE;    // 8 MiB of data per stretch
+    static constexpr size_t GROW_SLICES = (size_t{256} << 10) / SLICE; // 256 KiB of data
 
     // Sum of the words of the lane (0: offsets of the stretch start's parity) from the stretch
     // start up to x (exclusive); x has the lane's parity.

@@ -126,6 +126,7 @@ uint16_t Sse2WindowSum(const void* p, size_t count)
     const auto* lanes = reinterpret_cast<const __m128i*>(kLaneIndex.data());
     const __m128i n = _mm_set1_epi16(static_cast<short>(count));
     __m128i a0 = _mm_setzero_si128(), a1 = a0;
+#pragma GCC unroll 32
     for (size_t k = 0; k < wordsum::WINDOW_BYTES / 16; k += 2) {
         const __m128i w0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * k));
         const __m128i w1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * k + 16));
@@ -141,6 +142,7 @@ __attribute__((target("avx2"))) uint16_t Avx2WindowSum(const void* p, size_t cou
     const auto* lanes = reinterpret_cast<const __m256i*>(kLaneIndex.data());
     const __m256i n = _mm256_set1_epi16(static_cast<short>(count));
     __m256i a0 = _mm256_setzero_si256(), a1 = a0;
+#pragma GCC unroll 32
     for (size_t k = 0; k < wordsum::WINDOW_BYTES / 32; k += 2) {
         const __m256i w0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 32 * k));
         const __m256i w1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 32 * k + 32));
@@ -171,6 +173,7 @@ void Sse2Slices(const void* p, size_t slices, uint16_t sums[2], uint16_t* out)
     uint16_t even = sums[0], odd = sums[1];
     for (size_t j = 0; j < slices; ++j, b += wordsum::SLICE_BYTES) {
         __m128i e = _mm_setzero_si128(), o = e;
+#pragma GCC unroll 32
         for (size_t k = 0; k < wordsum::SLICE_BYTES; k += 16) {
             e = _mm_add_epi16(e, _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k)));
             o = _mm_add_epi16(o, _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k + 1)));
@@ -188,6 +191,7 @@ __attribute__((target("avx2"))) void Avx2Slices(const void* p, size_t slices, ui
     uint16_t even = sums[0], odd = sums[1];
     for (size_t j = 0; j < slices; ++j, b += wordsum::SLICE_BYTES) {
         __m256i e = _mm256_setzero_si256(), o = e;
+#pragma GCC unroll 32
         for (size_t k = 0; k < wordsum::SLICE_BYTES; k += 32) {
             e = _mm256_add_epi16(e, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + k)));
             o = _mm256_add_epi16(o, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + k + 1)));

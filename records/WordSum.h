@@ -34,7 +34,7 @@ SumFunction ChosenWindowed();
 // adds the sum of its words at even offsets (p + j * SLICE_BYTES, ... + 2, ...) to sums[0] and of
 // those at odd offsets (one byte on, so reading one byte past the slice) to sums[1], then stores
 // both at out[2 * j] and out[2 * j + 1]. Reads slices * SLICE_BYTES + 1 bytes from p.
-constexpr size_t SLICE_BYTES = 256;
+constexpr size_t SLICE_BYTES = 512;
 using SliceFunction = void (*)(const void* p, size_t slices, uint16_t sums[2], uint16_t* out);
 SliceFunction ChosenSlices();
 
