@@ -221,7 +221,7 @@ inline size_t CQlDataBuffer::CandidateSize(size_t pos, bool backward)
     return ChecksumMatches(pos, n, backward) ? n : 0;
 }
 
-size_t CQlDataBuffer::NextCandidate(size_t from, size_t* size, size_t* stop)
+size_t CQlDataBuffer::NextCandidates(size_t from, Found* found, size_t want, size_t* stop)
 {
     // The buffer's state in locals; only records longer than the window and those near the
     // block end leave the loop (ChecksumMatches).
@@ -233,6 +233,7 @@ size_t CQlDataBuffer::NextCandidate(size_t from, size_t* size, size_t* stop)
     const auto windowSum = m_pWindowSum;
     // A record starting before this has a whole window readable.
     const size_t windowEnd = blockSize >= wordsum::WINDOW_BYTES ? blockSize - wordsum::WINDOW_BYTES + 1 : 0;
+    size_t count = 0;
     size_t pos = from;
     while (pos < limit) {
         // Only a sync byte can start a record: jump to the next one (usually the very next
@@ -252,14 +253,28 @@ size_t CQlDataBuffer::NextCandidate(size_t from, size_t* size, size_t* stop)
                                    ? bytes::U16(p, n - 2) == static_cast<uint16_t>(CHECKSUM_SEED + windowSum(p, words))
                                    : ChecksumMatches(pos, n, false);
             if (match) {
-                *size = n;
-                return pos;
+                found[count++] = {pos, n};
+                if (count == want)
+                    return count;
+                // The next search starts just after the record.
+                pos += n;
+                from = pos;
+                continue;
             }
         }
         ++pos;
     }
     *stop = from > limit ? from : limit;
-    return NOT_FOUND;
+    return count;
+}
+
+size_t CQlDataBuffer::NextCandidate(size_t from, size_t* size, size_t* stop)
+{
+    Found found;
+    if (NextCandidates(from, &found, 1, stop) == 0)
+        return NOT_FOUND;
+    *size = found.size;
+    return found.pos;
 }
 
 const BYTE* CQlDataBuffer::FindFirstRecord(BYTE id)
@@ -273,16 +288,25 @@ const BYTE* CQlDataBuffer::FindFirstRecord(BYTE id)
 const BYTE* CQlDataBuffer::FindNextRecord()
 {
     m_bBeforeStart = false;
-    size_t n = 0;
-    size_t stop = 0;
-    const size_t pos = NextCandidate(GetPos(), &n, &stop);
-    if (pos == NOT_FOUND) {
-        SetGetPos(stop);
-        return nullptr;
+    const size_t from = GetPos();
+    if (m_aheadNext == m_aheadCount || from != m_aheadFrom || m_nIdFilter != m_aheadFilter) {
+        // Scan ahead from here: one record after a jump, twice as many each time the caller
+        // goes on from where the last record ended, so that scattered calls do no extra work.
+        m_aheadWant = from == m_aheadFrom && m_nIdFilter == m_aheadFilter ? std::min(2 * m_aheadWant, AHEAD) : 1;
+        m_aheadFilter = m_nIdFilter;
+        m_aheadNext = 0;
+        m_aheadCount = NextCandidates(from, m_ahead.data(), m_aheadWant, &m_aheadStop);
+        if (m_aheadCount == 0) {
+            m_aheadFrom = NOT_FOUND;
+            SetGetPos(m_aheadStop);
+            return nullptr;
+        }
     }
-    m_pLastRecord = Data() + pos;
-    m_nLastRecordSize = n;
-    SetGetPos(pos + n);
+    const Found& found = m_ahead[m_aheadNext++];
+    m_pLastRecord = Data() + found.pos;
+    m_nLastRecordSize = found.size;
+    m_aheadFrom = found.pos + found.size;
+    SetGetPos(m_aheadFrom);
     return m_pLastRecord;
 }
 
