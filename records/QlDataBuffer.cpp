@@ -44,7 +44,10 @@ const std::array<bool, 256>& KnownIds()
 // stretch costs two partial sums of less than a slice each.
 class WordSumIndex {
 public:
-    WordSumIndex(const BYTE* data, size_t size) : m_data(data), m_size(size), m_sum(wordsum::Chosen()) {}
+    WordSumIndex(const BYTE* data, size_t size)
+        : m_data(data), m_size(size), m_sum(wordsum::Chosen()), m_slices(wordsum::ChosenSlices())
+    {
+    }
 
     // Sum (mod 65536) of the words at first, first + 2, ..., last - 2; last - first is even
     // and last + 2 <= block size. A stretch that does not reach is grown, or started anew
@@ -64,10 +67,10 @@ public:
 
 private:
     // Long slices keep the pass that makes the sums near the vector sum's speed; the partial
-    // sums at the ends of a range (at most 127 words) are vector sums too.
-    static constexpr size_t SLICE = 256;
-    static constexpr size_t MAX_SLICES = size_t{1} << 15; // 8 MiB of data per stretch
-    static constexpr size_t GROW_SLICES = 1024;            // 256 KiB of data
+    // sums at the ends of a range (less than a slice) are vector sums too.
+    static constexpr size_t SLICE = wordsum::SLICE_BYTES;
+    static constexpr size_t MAX_SLICES = (size_t{8} << 20) / SLICE;    // 8 MiB of data per stretch
+    static constexpr size_t GROW_SLICES = (size_t{256} << 10) / SLICE; // 256 KiB of data
 
     // Sum of the words of the lane (0: offsets of the stretch start's parity) from the stretch
     // start up to x (exclusive); x has the lane's parity.
@@ -103,32 +106,15 @@ private:
             m_prefix[1] = 0;
             m_count = 1;
         }
-        // The running sums stay in registers: a store to the table could alias the data.
-        uint16_t evenSum = m_prefix[2 * m_count - 2], oddSum = m_prefix[2 * m_count - 1];
-        uint16_t* out = m_prefix.get();
-        const BYTE* slice = m_data + m_start + (m_count - 1) * SLICE;
-        for (size_t j = m_count; j < want; ++j, slice += SLICE) {
-            uint16_t even, odd;
-            SliceSums(slice, even, odd);
-            evenSum = static_cast<uint16_t>(evenSum + even);
-            oddSum = static_cast<uint16_t>(oddSum + odd);
-            out[2 * j] = evenSum;
-            out[2 * j + 1] = oddSum;
-        }
+        uint16_t sums[2] = {m_prefix[2 * m_count - 2], m_prefix[2 * m_count - 1]};
+        m_slices(m_data + m_start + (m_count - 1) * SLICE, want - m_count, sums, m_prefix.get() + 2 * m_count);
         m_count = want;
-    }
-
-    // Sums of the words at p, p + 2, ..., p + SLICE - 2 (even) and at p + 1, ..., p + SLICE - 1
-    // (odd, which reads p[SLICE] too).
-    void SliceSums(const BYTE* p, uint16_t& even, uint16_t& odd) const
-    {
-        even = m_sum(p, SLICE / 2);
-        odd = m_sum(p + 1, SLICE / 2);
     }
 
     const BYTE* m_data;
     size_t m_size;
     wordsum::SumFunction m_sum;
+    wordsum::SliceFunction m_slices;
     std::unique_ptr<uint16_t[]> m_prefix; // two lanes per slice boundary
     size_t m_start = 0;                   // stretch start
     size_t m_count = 0;                   // slice boundaries with sums
@@ -167,7 +153,8 @@ CSystemTime CMemDataBuffer::GetLastRecordTime(BYTE)
 // ---- CQlDataBuffer ----------------------------------------------------------------------
 
 CQlDataBuffer::CQlDataBuffer(const void* base, size_t size)
-    : CMemDataBuffer(base, size), m_pKnownIds(KnownIds().data()), m_pWordSum(wordsum::Chosen())
+    : CMemDataBuffer(base, size), m_pKnownIds(KnownIds().data()), m_pWordSum(wordsum::Chosen()),
+      m_pWindowSum(wordsum::ChosenWindowed())
 {
 }
 
@@ -188,16 +175,37 @@ CQlDataBuffer::pos_type CQlDataBuffer::seekpos(pos_type sp, std::ios_base::openm
     return r;
 }
 
-inline bool CQlDataBuffer::ChecksumMatches(size_t pos, size_t n, bool backward)
+bool CQlDataBuffer::ChecksumMatches(size_t pos, size_t n, bool backward)
 {
     const size_t last = pos + n - 2; // the checksum word
+    const size_t words = n / 2 - 1;
+    // Short records with a whole window readable: the fixed-step sum.
+    if (words <= wordsum::WINDOW_WORDS && m_nBlockSize - pos >= wordsum::WINDOW_BYTES)
+        return bytes::U16(Data(), last) == static_cast<uint16_t>(CHECKSUM_SEED + m_pWindowSum(Data() + pos, words));
     if (n <= DIRECT_CHECKSUM_BYTES)
-        return bytes::U16(Data(), last) == static_cast<uint16_t>(CHECKSUM_SEED + m_pWordSum(Data() + pos, n / 2 - 1));
+        return bytes::U16(Data(), last) == static_cast<uint16_t>(CHECKSUM_SEED + m_pWordSum(Data() + pos, words));
     if (!m_pSums)
         m_pSums = std::make_unique<WordSumIndex>(Data(), m_nBlockSize);
     const uint16_t sum = static_cast<uint16_t>(CHECKSUM_SEED + m_pSums->Sum(pos, last, backward));
     return bytes::U16(Data(), last) == sum;
 }
+
+namespace {
+
+// Size in bytes that the frame at p (at least 4 bytes readable) declares when its id is
+// wanted: 24 for 0x36, else the size word x 2; 0 for an unwanted id or a size word of 0xFFFF.
+inline size_t FrameSize(const BYTE* p, BYTE filter, const bool* known)
+{
+    const BYTE id = p[1];
+    if (filter == CQlDataBuffer::ANY_RECORD_ID ? !known[id] : id != filter)
+        return 0;
+    if (id == REC_WAVE_DATA_EXT)
+        return 24;
+    const uint16_t words = bytes::U16(p, 2);
+    return words == 0xFFFF ? 0 : 2 * static_cast<size_t>(words);
+}
+
+} // namespace
 
 inline size_t CQlDataBuffer::CandidateSize(size_t pos, bool backward)
 {
@@ -205,27 +213,27 @@ inline size_t CQlDataBuffer::CandidateSize(size_t pos, bool backward)
     if (pos > m_nBlockSize || m_nBlockSize - pos < 4)
         return 0;
     const BYTE* p = Data() + pos;
-    if (p[0] != RECORD_SYNC || (m_nIdFilter == ANY_RECORD_ID ? !m_pKnownIds[p[1]] : p[1] != m_nIdFilter))
+    if (p[0] != RECORD_SYNC)
         return 0;
-
-    size_t n;
-    if (p[1] == REC_WAVE_DATA_EXT) {
-        n = 24;
-    } else {
-        const uint16_t words = bytes::U16(p, 2);
-        if (words == 0 || words == 0xFFFF)
-            return 0;
-        n = 2 * static_cast<size_t>(words);
-    }
+    const size_t n = FrameSize(p, m_nIdFilter, m_pKnownIds);
     if (n < MIN_RECORD_BYTES || n > m_nBlockSize - pos)
         return 0;
     return ChecksumMatches(pos, n, backward) ? n : 0;
 }
 
-size_t CQlDataBuffer::NextCandidate(size_t from, size_t* size, size_t* stop)
+size_t CQlDataBuffer::NextCandidates(size_t from, Found* found, size_t want, size_t* stop)
 {
-    const size_t limit = m_nBlockSize > TAIL_BYTES ? m_nBlockSize - TAIL_BYTES : 0;
+    // The buffer's state in locals; only records longer than the window and those near the
+    // block end leave the loop (ChecksumMatches).
+    const size_t blockSize = m_nBlockSize;
+    const size_t limit = blockSize > TAIL_BYTES ? blockSize - TAIL_BYTES : 0;
     const BYTE* base = Data();
+    const BYTE filter = m_nIdFilter;
+    const bool* known = m_pKnownIds;
+    const auto windowSum = m_pWindowSum;
+    // A record starting before this has a whole window readable.
+    const size_t windowEnd = blockSize >= wordsum::WINDOW_BYTES ? blockSize - wordsum::WINDOW_BYTES + 1 : 0;
+    size_t count = 0;
     size_t pos = from;
     while (pos < limit) {
         // Only a sync byte can start a record: jump to the next one (usually the very next
@@ -236,15 +244,37 @@ size_t CQlDataBuffer::NextCandidate(size_t from, size_t* size, size_t* stop)
                 break;
             pos = static_cast<size_t>(static_cast<const BYTE*>(hit) - base);
         }
-        const size_t n = CandidateSize(pos, false);
-        if (n != 0) {
-            *size = n;
-            return pos;
+        // pos < limit: the head's four bytes lie in the block.
+        const BYTE* p = base + pos;
+        const size_t n = FrameSize(p, filter, known);
+        if (n >= MIN_RECORD_BYTES && n <= blockSize - pos) {
+            const size_t words = n / 2 - 1;
+            const bool match = words <= wordsum::WINDOW_WORDS && pos < windowEnd
+                                   ? bytes::U16(p, n - 2) == static_cast<uint16_t>(CHECKSUM_SEED + windowSum(p, words))
+                                   : ChecksumMatches(pos, n, false);
+            if (match) {
+                found[count++] = {pos, n};
+                if (count == want)
+                    return count;
+                // The next search starts just after the record.
+                pos += n;
+                from = pos;
+                continue;
+            }
         }
         ++pos;
     }
     *stop = from > limit ? from : limit;
-    return NOT_FOUND;
+    return count;
+}
+
+size_t CQlDataBuffer::NextCandidate(size_t from, size_t* size, size_t* stop)
+{
+    Found found;
+    if (NextCandidates(from, &found, 1, stop) == 0)
+        return NOT_FOUND;
+    *size = found.size;
+    return found.pos;
 }
 
 const BYTE* CQlDataBuffer::FindFirstRecord(BYTE id)
@@ -258,16 +288,25 @@ const BYTE* CQlDataBuffer::FindFirstRecord(BYTE id)
 const BYTE* CQlDataBuffer::FindNextRecord()
 {
     m_bBeforeStart = false;
-    size_t n = 0;
-    size_t stop = 0;
-    const size_t pos = NextCandidate(GetPos(), &n, &stop);
-    if (pos == NOT_FOUND) {
-        SetGetPos(stop);
-        return nullptr;
+    const size_t from = GetPos();
+    if (m_aheadNext == m_aheadCount || from != m_aheadFrom || m_nIdFilter != m_aheadFilter) {
+        // Scan ahead from here: one record after a jump, twice as many each time the caller
+        // goes on from where the last record ended, so that scattered calls do no extra work.
+        m_aheadWant = from == m_aheadFrom && m_nIdFilter == m_aheadFilter ? std::min(2 * m_aheadWant, AHEAD) : 1;
+        m_aheadFilter = m_nIdFilter;
+        m_aheadNext = 0;
+        m_aheadCount = NextCandidates(from, m_ahead.data(), m_aheadWant, &m_aheadStop);
+        if (m_aheadCount == 0) {
+            m_aheadFrom = NOT_FOUND;
+            SetGetPos(m_aheadStop);
+            return nullptr;
+        }
     }
-    m_pLastRecord = Data() + pos;
-    m_nLastRecordSize = n;
-    SetGetPos(pos + n);
+    const Found& found = m_ahead[m_aheadNext++];
+    m_pLastRecord = Data() + found.pos;
+    m_nLastRecordSize = found.size;
+    m_aheadFrom = found.pos + found.size;
+    SetGetPos(m_aheadFrom);
     return m_pLastRecord;
 }
 

@@ -6,6 +6,7 @@
 #include "SystemTime.h"
 #include "WinTypes.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -86,8 +87,15 @@ private:
     size_t CandidateSize(size_t pos, bool backward);
     // The checksum test of the n-byte record at pos (which lies inside the block).
     bool ChecksumMatches(size_t pos, size_t n, bool backward);
-    // First record at or after from that starts at least 11 bytes before the end; NOT_FOUND,
-    // with *stop set to where the byte-by-byte scan ends, when there is none.
+    struct Found {
+        size_t pos;  // record start
+        size_t size; // bytes
+    };
+    // Up to want successive records from from on, each searched for from the end of the one
+    // before, that start at least 11 bytes before the end; their number. Fewer than want: the
+    // scan reached the end, and *stop is where the byte-by-byte scan ended.
+    size_t NextCandidates(size_t from, Found* found, size_t want, size_t* stop);
+    // The first of them: its start, or NOT_FOUND with *stop set.
     size_t NextCandidate(size_t from, size_t* size, size_t* stop);
     // Time of a found record of n bytes, empty when it is too short to hold one.
     static CSystemTime RecordTime(const BYTE* record, size_t n);
@@ -95,6 +103,7 @@ private:
     BYTE m_nIdFilter = ANY_RECORD_ID;
     const bool* m_pKnownIds;                        // IsKnownRecordId of every byte value
     uint16_t (*m_pWordSum)(const void*, size_t);   // the word sum for this processor
+    uint16_t (*m_pWindowSum)(const void*, size_t); // its fixed-step form for short records
     size_t m_nLastRecordSize = 0;
     // The backward scan has passed the block start; valid while the get pointer is at 0.
     bool m_bBeforeStart = false;
@@ -103,4 +112,13 @@ private:
     // data holds many sync bytes whose random size words claim long records, and these sums
     // spare a pass over up to 128 KiB for each of them.
     std::unique_ptr<WordSumIndex> m_pSums;
+
+    // Records the forward scan found ahead of the caller: valid while the get pointer stays at
+    // m_aheadFrom (the end of the last record returned) and the filter at m_aheadFilter.
+    static constexpr size_t AHEAD = 32;
+    std::array<Found, AHEAD> m_ahead;
+    size_t m_aheadNext = 0, m_aheadCount = 0, m_aheadWant = 1;
+    size_t m_aheadFrom = NOT_FOUND;
+    size_t m_aheadStop = 0;
+    BYTE m_aheadFilter = ANY_RECORD_ID;
 };

@@ -2,6 +2,7 @@
 
 #include "ByteAccess.h"
 
+#include <array>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -28,7 +29,20 @@ BRISEL_NO_VECTORIZE uint16_t PlainSum(const uint8_t* b, size_t count)
     return sum;
 }
 
-#if defined(BRISEL_WORDSUM_X86)
+#if !defined(BRISEL_WORDSUM_X86)
+
+void PlainSlices(const void* p, size_t slices, uint16_t sums[2], uint16_t* out)
+{
+    const auto* b = static_cast<const uint8_t*>(p);
+    for (size_t j = 0; j < slices; ++j, b += wordsum::SLICE_BYTES) {
+        sums[0] = static_cast<uint16_t>(sums[0] + PlainSum(b, wordsum::SLICE_BYTES / 2));
+        sums[1] = static_cast<uint16_t>(sums[1] + PlainSum(b + 1, wordsum::SLICE_BYTES / 2));
+        out[2 * j] = sums[0];
+        out[2 * j + 1] = sums[1];
+    }
+}
+
+#else
 
 uint16_t Lanes(__m128i v)
 {
@@ -97,6 +111,101 @@ __attribute__((target("avx2"))) uint16_t Avx2Sum(const void* p, size_t count)
     return Lanes(_mm_add_epi16(_mm256_castsi256_si128(all), _mm256_extracti128_si256(all, 1)));
 }
 
+// Lane numbers 0, 1, ..., WINDOW_WORDS - 1: a word is kept when its lane is below the count.
+alignas(64) const auto kLaneIndex = [] {
+    std::array<uint16_t, wordsum::WINDOW_WORDS> lanes{};
+    for (size_t i = 0; i < lanes.size(); ++i)
+        lanes[i] = static_cast<uint16_t>(i);
+    return lanes;
+}();
+
+// Every step loads and masks; two chains halve the dependency of the adds.
+uint16_t Sse2WindowSum(const void* p, size_t count)
+{
+    const auto* b = static_cast<const uint8_t*>(p);
+    const auto* lanes = reinterpret_cast<const __m128i*>(kLaneIndex.data());
+    const __m128i n = _mm_set1_epi16(static_cast<short>(count));
+    __m128i a0 = _mm_setzero_si128(), a1 = a0;
+#pragma GCC unroll 32
+    for (size_t k = 0; k < wordsum::WINDOW_BYTES / 16; k += 2) {
+        const __m128i w0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * k));
+        const __m128i w1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * k + 16));
+        a0 = _mm_add_epi16(a0, _mm_and_si128(w0, _mm_cmpgt_epi16(n, _mm_load_si128(lanes + k))));
+        a1 = _mm_add_epi16(a1, _mm_and_si128(w1, _mm_cmpgt_epi16(n, _mm_load_si128(lanes + k + 1))));
+    }
+    return Lanes(_mm_add_epi16(a0, a1));
+}
+
+__attribute__((target("avx2"))) uint16_t Avx2WindowSum(const void* p, size_t count)
+{
+    const auto* b = static_cast<const uint8_t*>(p);
+    const auto* lanes = reinterpret_cast<const __m256i*>(kLaneIndex.data());
+    const __m256i n = _mm256_set1_epi16(static_cast<short>(count));
+    __m256i a0 = _mm256_setzero_si256(), a1 = a0;
+#pragma GCC unroll 32
+    for (size_t k = 0; k < wordsum::WINDOW_BYTES / 32; k += 2) {
+        const __m256i w0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 32 * k));
+        const __m256i w1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 32 * k + 32));
+        a0 = _mm256_add_epi16(a0, _mm256_and_si256(w0, _mm256_cmpgt_epi16(n, _mm256_load_si256(lanes + k))));
+        a1 = _mm256_add_epi16(a1, _mm256_and_si256(w1, _mm256_cmpgt_epi16(n, _mm256_load_si256(lanes + k + 1))));
+    }
+    const __m256i all = _mm256_add_epi16(a0, a1);
+    return Lanes(_mm_add_epi16(_mm256_castsi256_si128(all), _mm256_extracti128_si256(all, 1)));
+}
+
+// Adds the four even-lane words of v (low half) to even and the four odd-lane ones to odd, and
+// stores both running sums at out.
+inline void AddSliceLanes(__m128i v, uint16_t& even, uint16_t& odd, uint16_t* out)
+{
+    v = _mm_add_epi16(v, _mm_srli_epi64(v, 32));
+    v = _mm_add_epi16(v, _mm_srli_epi64(v, 16));
+    even = static_cast<uint16_t>(even + _mm_extract_epi16(v, 0));
+    odd = static_cast<uint16_t>(odd + _mm_extract_epi16(v, 4));
+    out[0] = even;
+    out[1] = odd;
+}
+
+// One pass per slice loads the even words and, one byte on, the odd ones; both lanes' sums
+// come out of one horizontal reduction.
+void Sse2Slices(const void* p, size_t slices, uint16_t sums[2], uint16_t* out)
+{
+    const auto* b = static_cast<const uint8_t*>(p);
+    uint16_t even = sums[0], odd = sums[1];
+    for (size_t j = 0; j < slices; ++j, b += wordsum::SLICE_BYTES) {
+        __m128i e = _mm_setzero_si128(), o = e;
+#pragma GCC unroll 32
+        for (size_t k = 0; k < wordsum::SLICE_BYTES; k += 16) {
+            e = _mm_add_epi16(e, _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k)));
+            o = _mm_add_epi16(o, _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k + 1)));
+        }
+        // Four words of each lane: e's halves in the low quarter, o's in the high one.
+        AddSliceLanes(_mm_add_epi16(_mm_unpacklo_epi64(e, o), _mm_unpackhi_epi64(e, o)), even, odd, out + 2 * j);
+    }
+    sums[0] = even;
+    sums[1] = odd;
+}
+
+__attribute__((target("avx2"))) void Avx2Slices(const void* p, size_t slices, uint16_t sums[2], uint16_t* out)
+{
+    const auto* b = static_cast<const uint8_t*>(p);
+    uint16_t even = sums[0], odd = sums[1];
+    for (size_t j = 0; j < slices; ++j, b += wordsum::SLICE_BYTES) {
+        __m256i e = _mm256_setzero_si256(), o = e;
+#pragma GCC unroll 32
+        for (size_t k = 0; k < wordsum::SLICE_BYTES; k += 32) {
+            e = _mm256_add_epi16(e, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + k)));
+            o = _mm256_add_epi16(o, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + k + 1)));
+        }
+        // The 64-bit quarters of e and o paired, then the two 128-bit halves added: four
+        // words of each lane, as in the SSE2 form.
+        const __m256i eo = _mm256_add_epi16(_mm256_unpacklo_epi64(e, o), _mm256_unpackhi_epi64(e, o));
+        AddSliceLanes(_mm_add_epi16(_mm256_castsi256_si128(eo), _mm256_extracti128_si256(eo, 1)), even, odd,
+                      out + 2 * j);
+    }
+    sums[0] = even;
+    sums[1] = odd;
+}
+
 bool HasAvx2()
 {
     __builtin_cpu_init();
@@ -121,17 +230,34 @@ SumFunction Chosen()
 #endif
 }
 
-SumFunction Variant(const char* name)
-{
+namespace {
+
 #if defined(BRISEL_WORDSUM_X86)
+// The form of that name ("sse2", "avx2") that the processor runs; nullptr otherwise.
+template <class F> F ByName(const char* name, F sse2, F avx2)
+{
     if (std::strcmp(name, "sse2") == 0)
-        return Sse2Sum;
+        return sse2;
     if (std::strcmp(name, "avx2") == 0 && HasAvx2())
-        return Avx2Sum;
-#else
-    (void)name;
-#endif
+        return avx2;
     return nullptr;
 }
+#endif
+
+} // namespace
+
+#if defined(BRISEL_WORDSUM_X86)
+SumFunction ChosenWindowed() { return HasAvx2() ? Avx2WindowSum : Sse2WindowSum; }
+SliceFunction ChosenSlices() { return HasAvx2() ? Avx2Slices : Sse2Slices; }
+SumFunction Variant(const char* name) { return ByName<SumFunction>(name, Sse2Sum, Avx2Sum); }
+SumFunction WindowedVariant(const char* name) { return ByName<SumFunction>(name, Sse2WindowSum, Avx2WindowSum); }
+SliceFunction SliceVariant(const char* name) { return ByName<SliceFunction>(name, Sse2Slices, Avx2Slices); }
+#else
+SumFunction ChosenWindowed() { return Plain; }
+SliceFunction ChosenSlices() { return PlainSlices; }
+SumFunction Variant(const char*) { return nullptr; }
+SumFunction WindowedVariant(const char*) { return nullptr; }
+SliceFunction SliceVariant(const char*) { return nullptr; }
+#endif
 
 } // namespace wordsum

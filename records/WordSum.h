@@ -22,8 +22,27 @@ inline uint16_t Sum(const void* p, size_t count)
     return chosen(p, count);
 }
 
+// The sum of count <= WINDOW_WORDS words at p for a caller that may read WINDOW_BYTES bytes
+// from p: a fixed run of vector steps with the words past count masked off, so that a scan
+// over records of mixed sizes pays no mispredicted loop exit per record. The plain loop (which
+// reads only the count words) on processors without a vector unit.
+constexpr size_t WINDOW_WORDS = 128;
+constexpr size_t WINDOW_BYTES = 2 * WINDOW_WORDS;
+SumFunction ChosenWindowed();
+
+// Running word sums over consecutive slices of SLICE_BYTES: for slice j (from p + j * SLICE_BYTES)
+// adds the sum of its words at even offsets (p + j * SLICE_BYTES, ... + 2, ...) to sums[0] and of
+// those at odd offsets (one byte on, so reading one byte past the slice) to sums[1], then stores
+// both at out[2 * j] and out[2 * j + 1]. Reads slices * SLICE_BYTES + 1 bytes from p.
+constexpr size_t SLICE_BYTES = 512;
+using SliceFunction = void (*)(const void* p, size_t slices, uint16_t sums[2], uint16_t* out);
+SliceFunction ChosenSlices();
+
 // The vector forms the processor runs, by name ("avx2", "sse2"), for tests that check each.
 // nullptr when there is none of that name.
 SumFunction Variant(const char* name);
+// The windowed and slice forms the same way ("avx2", "sse2").
+SumFunction WindowedVariant(const char* name);
+SliceFunction SliceVariant(const char* name);
 
 } // namespace wordsum

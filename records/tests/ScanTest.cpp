@@ -441,6 +441,33 @@ TEST(QlDataBufferScan, AgreesWithAPlainByteByByteScan)
     }
 }
 
+// The forward scan finds records ahead of the caller; whatever moves the get pointer or
+// changes the filter between finds (seeks, stream reads, backward finds) must give what a new
+// scanner finds from the same place with the same filter.
+TEST(QlDataBufferScan, FindsAfterMovesAgreeWithANewScanner)
+{
+    const Bytes d = DamagedData(7, 60000, 20, 8);
+    std::mt19937 rng(11);
+    CQlDataBuffer buf(d.data(), d.size());
+    buf.FindFirstRecord(CQlDataBuffer::ANY_RECORD_ID);
+    for (int step = 0; step < 3000; ++step) {
+        switch (rng() % 8) {
+        case 0: buf.SetPosition(rng() % d.size()); break;
+        case 1: buf.sbumpc(); break;
+        case 2: buf.SetIdFilter(rng() % 2 ? BYTE{CQlDataBuffer::ANY_RECORD_ID} : BYTE{REC_TEXT}); break;
+        case 3: buf.FindPrevRecord(); break;
+        default: break; // runs of finds
+        }
+        const size_t from = buf.GetPosition();
+        CQlDataBuffer fresh(d.data(), d.size());
+        fresh.SetIdFilter(buf.GetIdFilter());
+        ASSERT_TRUE(fresh.SetPosition(from));
+        const BYTE* expected = fresh.FindNextRecord();
+        ASSERT_EQ(buf.FindNextRecord(), expected) << "step " << step << ", from " << from;
+        ASSERT_EQ(buf.GetPosition(), fresh.GetPosition()) << "step " << step;
+    }
+}
+
 // A damaged stretch, then a long clean run, then long records: the scanner's word sums must
 // reach records far past the stretch they were first made for, in both directions.
 TEST(QlDataBufferScan, LongRecordsFarPastADamagedStretch)

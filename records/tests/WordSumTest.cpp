@@ -3,23 +3,28 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
 
-struct Form {
-    const char* name;
-    wordsum::SumFunction sum;
-};
-
-// The dispatching sum and every vector form this processor runs.
-std::vector<Form> Forms()
+// The dispatching form and every vector form of a kind (plain sums, windowed sums, slice
+// sums) that this processor runs.
+template <class F> std::vector<std::pair<const char*, F>> FormsOf(F chosen, F (*variant)(const char*))
 {
-    std::vector<Form> forms = {{"chosen", wordsum::Sum}};
+    std::vector<std::pair<const char*, F>> forms = {{"chosen", chosen}};
     for (const char* name : {"sse2", "avx2"})
-        if (wordsum::SumFunction f = wordsum::Variant(name))
-            forms.push_back({name, f});
+        if (F f = variant(name))
+            forms.emplace_back(name, f);
     return forms;
+}
+
+std::vector<uint8_t> RandomBytes(std::mt19937& rng, size_t n)
+{
+    std::vector<uint8_t> buf(n);
+    for (uint8_t& b : buf)
+        b = static_cast<uint8_t>(rng());
+    return buf;
 }
 
 // Random records of every length up to a few hundred words (and some long ones) at every byte
@@ -33,16 +38,62 @@ TEST(WordSum, VectorFormsMatchThePlainLoop)
         counts.push_back(n);
     for (size_t n : {511, 512, 513, 1023, 1024, 1025, 4097, 65535})
         counts.push_back(n);
-    const std::vector<Form> forms = Forms();
+    const auto forms = FormsOf<wordsum::SumFunction>(wordsum::Sum, wordsum::Variant);
     for (size_t count : counts)
         for (size_t offset = 0; offset < 64; offset += count > 260 ? 7 : 1) {
-            std::vector<uint8_t> buf(offset + 2 * count);
-            for (uint8_t& b : buf)
-                b = static_cast<uint8_t>(rng());
+            const std::vector<uint8_t> buf = RandomBytes(rng, offset + 2 * count);
             const uint8_t* run = buf.data() + offset;
             const uint16_t plain = wordsum::Plain(run, count);
-            for (const Form& f : forms)
-                ASSERT_EQ(f.sum(run, count), plain) << f.name << ", " << count << " words at offset " << offset;
+            for (const auto& [name, sum] : forms)
+                ASSERT_EQ(sum(run, count), plain) << name << ", " << count << " words at offset " << offset;
+        }
+}
+
+// The fixed-step forms over every count of a window at every alignment, the window being the
+// very end of its buffer: the words past the count are masked off, and nothing past the
+// window is read.
+TEST(WordSum, WindowedFormsMatchThePlainLoop)
+{
+    std::mt19937 rng(77);
+    const auto forms = FormsOf(wordsum::ChosenWindowed(), wordsum::WindowedVariant);
+    for (size_t count = 0; count <= wordsum::WINDOW_WORDS; ++count)
+        for (size_t offset = 0; offset < 64; offset += 3) {
+            const std::vector<uint8_t> buf = RandomBytes(rng, offset + wordsum::WINDOW_BYTES);
+            const uint8_t* run = buf.data() + offset;
+            const uint16_t plain = wordsum::Plain(run, count);
+            for (const auto& [name, sum] : forms)
+                ASSERT_EQ(sum(run, count), plain) << name << ", " << count << " words at offset " << offset;
+        }
+}
+
+// The running slice sums against the plain loop over each slice and lane, from running sums
+// that are not zero, the buffer ending at the one byte the odd lane reads past the last slice.
+TEST(WordSum, SliceFormsMatchThePlainLoop)
+{
+    const auto forms = FormsOf(wordsum::ChosenSlices(), wordsum::SliceVariant);
+    std::mt19937 rng(5);
+    constexpr size_t S = wordsum::SLICE_BYTES;
+    for (size_t slices : {0, 1, 2, 7})
+        for (size_t offset = 0; offset < 8; ++offset) {
+            const std::vector<uint8_t> buf = RandomBytes(rng, offset + slices * S + 1);
+            const uint8_t* run = buf.data() + offset;
+            const uint16_t start[2] = {static_cast<uint16_t>(rng()), static_cast<uint16_t>(rng())};
+            std::vector<uint16_t> expected(2 * slices);
+            uint16_t even = start[0], odd = start[1];
+            for (size_t j = 0; j < slices; ++j) {
+                even = static_cast<uint16_t>(even + wordsum::Plain(run + j * S, S / 2));
+                odd = static_cast<uint16_t>(odd + wordsum::Plain(run + j * S + 1, S / 2));
+                expected[2 * j] = even;
+                expected[2 * j + 1] = odd;
+            }
+            for (const auto& [name, sliceSums] : forms) {
+                uint16_t sums[2] = {start[0], start[1]};
+                std::vector<uint16_t> out(2 * slices);
+                sliceSums(run, slices, sums, out.data());
+                EXPECT_EQ(out, expected) << name << ", " << slices << " slices at offset " << offset;
+                EXPECT_EQ(sums[0], even) << name;
+                EXPECT_EQ(sums[1], odd) << name;
+            }
         }
 }
 
