@@ -11,6 +11,8 @@
 #include "RecordFrame.h"
 #include "TempFile.h"
 
+#include "MedianReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -100,17 +102,9 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     Shared();
-    struct Reporter final : benchmark::ConsoleReporter {
-        double median = 0;
-        void ReportRuns(const std::vector<Run>& runs) override
-        {
-            for (const Run& r : runs)
-                if (r.aggregate_name == "median") median = r.GetAdjustedRealTime();
-            ConsoleReporter::ReportRuns(runs);
-        }
-    } reporter;
+    MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("contour repaint after a zoom: %.1f ms (limit 50 ms)\n", reporter.median);
+    std::printf("contour repaint after a zoom: %.1f ms (limit 50 ms)\n", reporter.Median("BM_RepaintAfterZoom"));
     benchmark::Shutdown();
     return 0;
 }

@@ -16,6 +16,8 @@
 #include "RecordFrame.h"
 #include "RecordHelpers.h"
 
+#include "MedianReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -196,27 +198,13 @@ void BM_RebuildCurrentHourly(benchmark::State& state)
         benchmark::DoNotOptimize(doc.BuildSeries(nullptr));
 }
 
-// Console output as usual, and the medians kept for the ratios printed at the end.
-std::map<std::string, double> g_medianMs;
-
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                g_medianMs[run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args)] =
-                    run.GetAdjustedRealTime();
-    }
-};
-
-void PrintRatio(const char* what, const std::string& load, const std::string& scan, double limit)
+// The ratio of two medians with its limit.
+void PrintRatio(const MedianReporter& r, const char* what, const std::string& load, const std::string& scan,
+                double limit)
 {
-    const auto l = g_medianMs.find(load), s = g_medianMs.find(scan);
-    if (l != g_medianMs.end() && s != g_medianMs.end() && s->second > 0)
-        std::printf("%s / scan: %.2f, limit at most %.1f (%.0f ms vs %.0f ms)\n", what, l->second / s->second, limit,
-                    l->second, s->second);
+    const double l = r.Median(load), s = r.Median(scan);
+    if (l >= 0 && s > 0)
+        std::printf("%s / scan: %.2f, limit at most %.1f (%.0f ms vs %.0f ms)\n", what, l / s, limit, l, s);
 }
 
 BENCHMARK(BM_ScanCurrent)->Unit(benchmark::kMillisecond)->Repetitions(3);
@@ -232,9 +220,9 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    PrintRatio("load, all threads", "BM_LoadCurrentHourly/1/0", "BM_ScanCurrent", 2.5);
-    PrintRatio("load, one thread", "BM_LoadCurrentHourly/1/1", "BM_ScanCurrent", 6.0);
-    PrintRatio("rebuild, all threads", "BM_RebuildCurrentHourly", "BM_ScanCurrent", 2.5);
+    PrintRatio(reporter, "load, all threads", "BM_LoadCurrentHourly/1/0", "BM_ScanCurrent", 2.5);
+    PrintRatio(reporter, "load, one thread", "BM_LoadCurrentHourly/1/1", "BM_ScanCurrent", 6.0);
+    PrintRatio(reporter, "rebuild, all threads", "BM_RebuildCurrentHourly", "BM_ScanCurrent", 2.5);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("peak resident memory: %ld MiB\n", usage.ru_maxrss / 1024);

@@ -20,6 +20,8 @@
 #include "RecordHelpers.h"
 #include "SyntheticBurst.h"
 
+#include "MedianReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cinttypes>
@@ -291,20 +293,6 @@ BENCHMARK_CAPTURE(BM_Process, puv, WAVE_METHOD_PUV, "puv")
     ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->Iterations(1);
 BENCHMARK_CAPTURE(BM_Process, default_method, WAVE_METHOD_MLM_AST, "default_method")
     ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->Iterations(1);
-
-// Keeps the median real time of every benchmark to print the ratios at the end.
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (r.aggregate_name == "median")
-                medians[r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args)] =
-                    r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> medians;
-};
 
 // ---- Memory ------------------------------------------------------------------------------------
 

@@ -7,6 +7,8 @@
 
 #include <Swellkit64.h>
 
+#include "MedianReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cinttypes>
@@ -101,21 +103,6 @@ BENCHMARK_CAPTURE(BM_WaveBurst, MLM, WAVE_METHOD_MLM, WAVE_SPECTRUM_PRESSURE, 7,
 BENCHMARK_CAPTURE(BM_WaveBurst, MLM_AST, WAVE_METHOD_MLM_AST, WAVE_SPECTRUM_AST, 15, "MLM_AST")
     ->Unit(benchmark::kMillisecond)->Repetitions(5);
 
-// Keeps the median real time of every method to print the ratios at the end.
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (r.aggregate_name == "median") {
-                const std::string& f = r.run_name.function_name; // "BM_WaveBurst/<method>"
-                medians[f.substr(f.rfind('/') + 1)] = r.GetAdjustedRealTime();
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> medians;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -123,10 +110,13 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto puv = reporter.medians.find("PUV");
-    if (puv != reporter.medians.end() && puv->second > 0.0) {
+    // The methods by name ("BM_WaveBurst/<method>").
+    std::map<std::string, double> methods;
+    for (const auto& [name, time] : reporter.medians) methods[name.substr(name.rfind('/') + 1)] = time;
+    const auto puv = methods.find("PUV");
+    if (puv != methods.end() && puv->second > 0.0) {
         const std::map<std::string, const char*> limits = {{"MLM", "2"}, {"MLM_AST", "2.5"}};
-        for (const auto& [name, time] : reporter.medians) {
+        for (const auto& [name, time] : methods) {
             if (name == "PUV")
                 continue;
             const auto limit = limits.find(name);
