@@ -8,47 +8,9 @@ if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-noreset -screen 0 1280x1024x24" "$0" "$@"
 fi
 
-work=$(mktemp -d)
-export HOME=$work/home XDG_CONFIG_HOME=$work/config
-mkdir -p "$HOME"
+. "$(dirname "$0")/desktop.sh"
 # A user who switched the start-up dialog off (brisel_startup_test.sh meets it).
-mkdir -p "$XDG_CONFIG_HOME/Halvane"
-printf '[StartupDlg]\nStartUp=1\n' >"$XDG_CONFIG_HOME/Halvane/Brisel.conf"
-# A desktop has a session bus for the file dialogs' settings; this virtual one keeps them in
-# memory instead of warning that it cannot reach one.
-export GSETTINGS_BACKEND=memory
-# A sanitizer build's leak checker lists the suppressions it used on stderr at exit: that is
-# the test build speaking, not the program.
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0"
-openbox >/dev/null 2>&1 &
-wm=$!
-pid=
-cleanup() {
-  [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null || true
-  kill "$wm" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  echo "--- stderr:"
-  cat "$work/stderr" 2>/dev/null || true
-  exit 1
-}
-
-# The window whose name is exactly the text, waited for; prints its id.
-wait_window() {
-  for _ in $(seq 1 100); do
-    id=$(xdotool search --onlyvisible --name "^($1)\$" 2>/dev/null | head -n 1 || true)
-    if [ -n "$id" ]; then
-      echo "$id"
-      return 0
-    fi
-    sleep 0.1
-  done
-  return 1
-}
+printf '[StartupDlg]\nStartUp=1\n' >"$conf"
 
 "$brisel" >"$work/stdout" 2>"$work/stderr" &
 pid=$!

@@ -9,39 +9,7 @@ if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-noreset -screen 0 1280x1024x24" "$0" "$@"
 fi
 
-work=$(mktemp -d)
-export HOME=$work/home XDG_CONFIG_HOME=$work/config GSETTINGS_BACKEND=memory
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0"
-mkdir -p "$HOME"
-conf=$XDG_CONFIG_HOME/Halvane/Brisel.conf
-openbox >/dev/null 2>&1 &
-wm=$!
-pid=
-cleanup() {
-  [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null || true
-  kill "$wm" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  cat "$work/stderr" 2>/dev/null || true
-  exit 1
-}
-
-# The id of the visible window whose name is exactly the text, waited for up to $2 tenths.
-wait_window() {
-  for _ in $(seq 1 "${2:-100}"); do
-    id=$(xdotool search --onlyvisible --name "^($1)\$" 2>/dev/null | head -n 1 || true)
-    if [ -n "$id" ]; then
-      echo "$id"
-      return 0
-    fi
-    sleep 0.1
-  done
-  return 1
-}
+. "$(dirname "$0")/desktop.sh"
 
 start() {
   "$brisel" >>"$work/stdout" 2>>"$work/stderr" &

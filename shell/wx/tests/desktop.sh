@@ -1,0 +1,43 @@
+# Sourced by the scripts that drive the real program on a desktop (a window manager on Xvfb):
+# a temporary home and settings folder, openbox, the clean-up, and the helpers that wait for
+# windows. The sourcing script sets brisel to the program and may preset settings in $conf.
+work=$(mktemp -d)
+export HOME=$work/home XDG_CONFIG_HOME=$work/config
+mkdir -p "$HOME" "$XDG_CONFIG_HOME/Halvane"
+conf=$XDG_CONFIG_HOME/Halvane/Brisel.conf
+# A desktop has a session bus for the file dialogs' settings; this virtual one keeps them in
+# memory instead of warning that it cannot reach one.
+export GSETTINGS_BACKEND=memory
+# A sanitizer build's leak checker lists the suppressions it used on stderr at exit: that is
+# the test build speaking, not the program.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0"
+openbox >/dev/null 2>&1 &
+wm=$!
+pid=
+cleanup() {
+  [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null || true
+  kill "$wm" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  echo "--- stderr:"
+  cat "$work/stderr" 2>/dev/null || true
+  exit 1
+}
+
+# The id of the visible window whose name is exactly the text, waited for up to $2 tenths of
+# a second (10 s by default).
+wait_window() {
+  for _ in $(seq 1 "${2:-100}"); do
+    id=$(xdotool search --onlyvisible --name "^($1)\$" 2>/dev/null | head -n 1 || true)
+    if [ -n "$id" ]; then
+      echo "$id"
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
