@@ -71,6 +71,8 @@ public:
     std::map<Key, PropValue>& AllMutable()
     {
         ++m_dataGeneration;
+        // Everything may change: no earlier change may be taken as the whole story since.
+        m_changes.clear();
         m_changesKnownFrom = m_dataGeneration;
         return m_props;
     }

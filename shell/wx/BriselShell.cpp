@@ -99,6 +99,8 @@ bool CBriselShell::InitInstance(const std::string& programPath, const std::optio
     // The main frame.
     m_frame = new CMainFrameWnd(m_docManager.get(), m_app, *m_settings);
     m_app.m_pMainFrame = &m_frame->Frame();
+    // The about links and the help pane's outside links open through the program's launcher.
+    m_frame->SetLauncher(m_launcher.get());
     if (!m_frame->CreateContent()) {
         m_frame->Destroy();
         m_frame = nullptr;

@@ -849,6 +849,24 @@ TEST(ChartEngine, RangesFollowEveryChangeOfTheData)
                  ChartSetElement(h, kYData, i % 2 ? 1 : 3, &v);
              }
          }, 4, 70},
+        {"a state loaded after the changes kept ran full, then an element", [](HCHART h) {
+             // A state that shows the points at their dates, then the dates switched off again.
+             const double d[5] = {10, 11, 12, 13, 20};
+             ChartSetArray(h, kXDates, d, 5);
+             ChartSetInt(h, kUseDates, 1);
+             std::vector<uint8_t> state;
+             uint32_t size = 0;
+             ChartSaveState(h, &state, &size);
+             ChartSetInt(h, kUseDates, 0);
+             for (int i = 1; i <= 70; ++i) {
+                 const float v = static_cast<float>(i);
+                 ChartSetElement(h, kYData, i % 2 ? 1 : 3, &v);
+             }
+             ChartRebuild(h);
+             ChartLoadState(h, &state);
+             const float v = 3;
+             ChartSetElement(h, kYData, 3, &v);
+         }, 20, 69},
         {"dates", [](HCHART h) {
              const double d[5] = {10, 11, 12, 13, 20};
              ChartSetArray(h, kXDates, d, 5);
