@@ -3,14 +3,12 @@
 #include "Archive.h"
 #include "BurstTSDoc.h"
 #include "FileInfo.h"
+#include "GraphSection.h"
 #include "SyncScale.h"
 
 using namespace chartprop;
 
 namespace {
-
-// The smallest graph section: the graph's ints, doubles and counts and the chart-state size.
-constexpr size_t kMinGraphBytes = 46;
 
 constexpr WaveCommandRow kContourCommands[] = {
     {CBurstContourView::ID_DIRSPEC_AST, CBurstContourGraph::kAstSpectrum},
@@ -96,23 +94,7 @@ void CWaveView::FinishGraph(CPEGraph* graph)
 
 void CWaveView::Serialize(CArchive& ar)
 {
-    if (ar.IsStoring()) {
-        ar << static_cast<int32_t>(m_graphs.size());
-        for (CPEGraph* g : m_graphs) g->Serialize(ar);
-        return;
-    }
-    int32_t n = 0;
-    ar >> n;
-    // Checked before any chart is made: a damaged count must not create charts by the million.
-    if (n < 0 || static_cast<uint64_t>(n) > ar.BytesLeft() / kMinGraphBytes)
-        throw CArchiveException(CArchiveException::badLength, "wave view: graph count", ar.GetPosition());
-    for (int32_t i = 0; i < n; ++i) {
-        CPEGraph* g = AddViewGraph();
-        if (!g) throw CArchiveException(CArchiveException::badLength, "wave view: no chart", ar.GetPosition());
-        g->Serialize(ar);
-        g->BuildMenu();
-        FinishGraph(g);
-    }
+    SerializeGraphs(*this, ar, [this] { return NewGraph(); });
 }
 
 // ---- CBurstView ----
@@ -221,18 +203,13 @@ void CBurstProcView::ToggleFixedScaling(CPEGraph* graph, int axisKey)
 {
     if (!graph) return;
     CPEView::ToggleFixedScaling(graph, axisKey);
-    int check = 0;
-    ChartGetCell(graph->m_hChart, kMenuChecks, 2, 0, &check);
-    if (check == 1) graph->EnableFixedScaling();
-    else graph->DisableFixedScaling();
-    graph->Rebuild();
+    FollowFixedScalingCheck(graph);
 }
 
 // ---- CBurstContourView ----
 
 std::span<const WaveCommandRow> CBurstContourView::Commands() const { return kContourCommands; }
 
-int CBurstContourView::QuantityFromCommand(int id) const { return CommandAxisType(kContourCommands, id); }
 
 CBurstContourGraph* CBurstContourView::GetContourGraph() { return dynamic_cast<CBurstContourGraph*>(GetGraph()); }
 

@@ -38,11 +38,6 @@ public:
     // The axis type of a command of the view; -1 for another id.
     virtual int QuantityFromCommand(int id) const;
 
-    // The view's own print slots: preparing succeeds without a dialog, printing draws nothing
-    // (the charts print themselves).
-    bool OnPreparePrinting() { return true; }
-    void OnPrint() {}
-
     CBurstTSDoc* WaveDocument() const;
 
 protected:
@@ -136,7 +131,6 @@ public:
     bool OnViewCommand(int id) override;
     // Checked when the command's code is the graph's.
     bool IsCommandChecked(int id) override;
-    int QuantityFromCommand(int id) const override;
     void ShowSpectrum(int code);
     void ToggleFixedScaling(CPEGraph* graph, int axisKey) override;
     CBurstContourGraph* GetContourGraph();

@@ -56,8 +56,6 @@ FontSpec CLegendWnd::BarFont(const ChartLayout& layout) const
     return f;
 }
 
-void CLegendWnd::Prepare(const ChartLayout&) {}
-
 double CLegendWnd::ReservedRightWidth(Canvas& canvas, const FontSpec& labelFont)
 {
     FontSpec bold = labelFont;

@@ -33,7 +33,6 @@ private:
 class CLegendWnd : public IChartLayer {
 public:
     CLegendWnd(const IChartLook& look, HCHART chart) : m_look(look), m_hChart(chart) {}
-    void Prepare(const ChartLayout& layout) override;
     void Paint(Canvas& canvas, const ChartLayout& layout) override;
     double ReservedRightWidth(Canvas& canvas, const FontSpec& labelFont) override;
     // The bar's font: the chart's face, bold, at the label size.

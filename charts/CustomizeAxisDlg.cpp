@@ -4,6 +4,7 @@
 #include "OleDateTime.h"
 #include "PEGraph.h"
 #include "PEView.h"
+#include "StrFormat.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -85,17 +86,8 @@ bool CScalingDlg::ParseNumber(const std::string& text, double& value)
         --e;
     if (b == e)
         return false;
-    const std::string core = text.substr(b, e - b);
-    // Decimal numbers only: no hexadecimal, infinities or NaN.
-    if (core.find_first_not_of("0123456789+-.eE") != std::string::npos)
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    const double v = std::strtod(core.c_str(), &end);
-    if (end != core.c_str() + core.size() || errno == ERANGE)
-        return false;
-    value = v;
-    return true;
+    // '.' is the decimal point whatever the locale, as the edits are written.
+    return ParseCDecimal(text.substr(b, e - b), value);
 }
 
 void CScalingDlg::Apply()

@@ -125,7 +125,6 @@ public:
     static bool ParseNumber(const std::string& text, double& value);
 
     CPEView* m_pParent;
-    ChartPoint m_point{};
     CPEView* m_pView = nullptr;
     CPEGraph* m_pGraph = nullptr;
     CPEAxis* m_pAxis = nullptr;

@@ -15,7 +15,7 @@ void SerializeGraphs(CPEView& view, CArchive& ar, const CPEView::GraphFactory& m
     int32_t count = 0;
     ar >> count;
     if (count < 0 || static_cast<uint64_t>(count) > ar.BytesLeft() / kMinGraphSectionBytes)
-        throw CArchiveException(CArchiveException::badLength, StrPrintf("chart pane: %d graphs", count), at);
+        throw CArchiveException(CArchiveException::badLength, StrPrintf("chart pane: bad graph count, %d graphs", count), at);
     for (int32_t i = 0; i < count; ++i) {
         CPEGraph* g = view.AddGraph(make);
         if (!g)

@@ -423,8 +423,6 @@ void CPEContourView::OnChartZoomY(CPEGraph* graph)
 
 void CPEContourView::OnChartHotSpot(CPEGraph*) { m_bHotSpotLock = true; }
 
-// The layers follow the layout by themselves; nothing to move.
-int CPEContourView::OnChartQuery(CPEGraph* graph, int controlId) { return CPEView::OnChartQuery(graph, controlId); }
 
 // ---- Mouse ----
 
@@ -551,7 +549,6 @@ void CPEContourView::OnChartClick(CPEGraph* graph)
         PostToFrame(WM_REFRESH_TIMESERIES_PANE, graph->GetQuantity());
         ClearCursor(h);
         graph->Redraw();
-        m_bCellMarkSet = true;
         return;
     }
     double ix = 0.0;
@@ -591,11 +588,8 @@ int CPEContourView::OnSelectionIndexChanged(long index)
     return 1;
 }
 
-int CPEContourView::OnClearCellMark()
-{
-    m_bCellMarkSet = false;
-    return 1;
-}
+// The frame clears the cell mark of the time series; nothing of the view depends on it.
+int CPEContourView::OnClearCellMark() { return 1; }
 
 // ---- Workspace ----
 

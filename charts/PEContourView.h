@@ -62,7 +62,6 @@ public:
     void OnInitialUpdate() override;
     void OnUpdate(CPEView* sender, int hint, void* object) override;
     void OnChartHotSpot(CPEGraph* graph) override;
-    int OnChartQuery(CPEGraph* graph, int controlId) override;
     void OnChartZoomIn(CPEGraph* graph) override;
     void OnChartZoomOut(CPEGraph* graph) override;
     void OnChartMouseMove(CPEGraph* graph) override;
@@ -96,8 +95,8 @@ public:
 
     // Output: the picture of the view at its client size (the grid filled first when the view
     // never painted). Empty when it cannot be drawn.
-    std::vector<uint8_t> RenderPng();
-    std::vector<uint8_t> RenderSvg();
+    std::vector<uint8_t> RenderPng() { return Render(ChartFormat::Png); }
+    std::vector<uint8_t> RenderSvg() { return Render(ChartFormat::Svg); }
     // Puts the picture on the clipboard: formats 0 and 1 as SVG and PNG, 2 as PNG. False, with
     // the clipboard as it was, when nothing could be drawn.
     bool CopyToClipboard(int format);
@@ -116,7 +115,6 @@ public:
     const CContourData& GetContourData() const { return m_contourData; }
     CContourData& GetContourData() { return m_contourData; }
     bool IsShowCells() const { return m_bShowCells; }
-    bool IsRescalePending() const { return m_bRescalePending; }
     bool IsZoomJustEnded() const { return m_bZoomJustEnded; }
     bool IsExportDataLoaded() const { return m_bExportDataLoaded; }
     int GetCurrentTimeMarkIndex() const { return m_nCurrentTimeMark; }
@@ -135,6 +133,7 @@ private:
     double WaveEndFrequency(int quantity) const;
     std::string ReadoutText(double x, double v, double value) const;
     void ClearCursor(HCHART h);
+    std::vector<uint8_t> Render(ChartFormat format);
 
     ChartRect m_rcLastWindow{};
     double m_dLastVisibleColumns = 0.0;
@@ -146,7 +145,6 @@ private:
     bool m_bRescalePending = false;
     bool m_bShowCells = true;
     bool m_bZoomJustEnded = false;
-    bool m_bCellMarkSet = false;
     bool m_bExportDataLoaded = false;
     int m_nCurrentTimeMark = -1;
     int m_nPendingTimeMark = -1;

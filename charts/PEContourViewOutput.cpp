@@ -69,22 +69,13 @@ int CPEContourView::OnExportGraph(int format)
     return 1;
 }
 
-std::vector<uint8_t> CPEContourView::RenderPng()
+std::vector<uint8_t> CPEContourView::Render(ChartFormat format)
 {
     CPEGraph* g = GetGraph();
     if (!g) return {};
     if (!m_contourData.IsFilled()) RefreshContour();
     const ChartRect r = ChartGetWindowRect(g->m_hChart);
-    return ChartRenderBytes(g->m_hChart, ChartFormat::Png, r.right - r.left, r.bottom - r.top, 1.0);
-}
-
-std::vector<uint8_t> CPEContourView::RenderSvg()
-{
-    CPEGraph* g = GetGraph();
-    if (!g) return {};
-    if (!m_contourData.IsFilled()) RefreshContour();
-    const ChartRect r = ChartGetWindowRect(g->m_hChart);
-    return ChartRenderBytes(g->m_hChart, ChartFormat::Svg, r.right - r.left, r.bottom - r.top, 1.0);
+    return ChartRenderBytes(g->m_hChart, format, r.right - r.left, r.bottom - r.top, 1.0);
 }
 
 bool CPEContourView::CopyToClipboard(int format)

@@ -185,6 +185,15 @@ void CPEView::ToggleFixedScaling(CPEGraph* graph, int axisKey)
     graph->Rebuild();
 }
 
+void CPEView::FollowFixedScalingCheck(CPEGraph* graph)
+{
+    int check = 0;
+    ChartGetCell(graph->m_hChart, kMenuChecks, 2, 0, &check);
+    if (check == 1) graph->EnableFixedScaling();
+    else graph->DisableFixedScaling();
+    graph->Rebuild();
+}
+
 int CPEView::FlipFixedScalingCheck(CPEGraph* graph)
 {
     HCHART h = graph->m_hChart;

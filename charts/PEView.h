@@ -147,6 +147,8 @@ public:
 protected:
     // Flips the "Fixed scaling" check of the graph's menu; the new check (0 or 1).
     static int FlipFixedScalingCheck(CPEGraph* graph);
+    // The graph's whole fixed scaling follows the "Fixed scaling" check, then it is rebuilt.
+    static void FollowFixedScalingCheck(CPEGraph* graph);
 
     INoticeSink* m_pNotices;
     const IChartLook* m_pLook;

@@ -61,15 +61,8 @@ BOOL CProfileView::LoadGraphData(CPEGraph* graph)
 void CProfileView::ToggleFixedScaling(CPEGraph* graph, int axisKey)
 {
     CPEView::ToggleFixedScaling(graph, axisKey);
-    if (!graph)
-        return;
-    int check = 0;
-    ChartGetCell(graph->m_hChart, kMenuChecks, 2, 0, &check);
-    if (check == 1)
-        graph->EnableFixedScaling();
-    else
-        graph->DisableFixedScaling();
-    graph->Rebuild();
+    if (graph)
+        FollowFixedScalingCheck(graph);
 }
 
 BOOL CProfileView::SyncScale(int code, const std::array<double, 4>& range)

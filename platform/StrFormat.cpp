@@ -1,7 +1,10 @@
 #include "StrFormat.h"
 #include "StrFormatFast.h"
 
+#include <cerrno>
 #include <clocale>
+#include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <locale.h>
@@ -17,6 +20,17 @@ locale_t CLocale()
 }
 
 } // namespace
+
+bool ParseCDecimal(const std::string& text, double& value)
+{
+    if (text.empty() || text.find_first_not_of("0123456789+-.eE") != std::string::npos) return false;
+    errno = 0;
+    char* end = nullptr;
+    const double v = strtod_l(text.c_str(), &end, CLocale());
+    if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(v)) return false;
+    value = v;
+    return true;
+}
 
 std::string strformat::LibraryVPrintf(const char* fmt, va_list ap)
 {

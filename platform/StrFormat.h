@@ -14,6 +14,10 @@
 #endif
 
 std::string StrPrintf(const char* fmt, ...) BRISEL_PRINTF(1, 2);
+// A decimal number as the program's edits hold it, '.' as the decimal point whatever the
+// locale: digits, sign, point and exponent only (no hexadecimal, infinity or NaN), all of the
+// text used, finite. False leaves value as it was.
+bool ParseCDecimal(const std::string& text, double& value);
 std::string StrVPrintf(const char* fmt, va_list ap);
 
 // The same text appended to out: for lines built from many fields, no string per field and, with

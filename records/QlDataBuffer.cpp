@@ -153,7 +153,7 @@ CSystemTime CMemDataBuffer::GetLastRecordTime(BYTE)
 // ---- CQlDataBuffer ----------------------------------------------------------------------
 
 CQlDataBuffer::CQlDataBuffer(const void* base, size_t size)
-    : CMemDataBuffer(base, size), m_pKnownIds(KnownIds().data()), m_pWordSum(wordsum::Chosen()),
+    : CMemDataBuffer(base, size), m_pKnownIds(KnownIds().data()),
       m_pWindowSum(wordsum::ChosenWindowed())
 {
 }
@@ -183,7 +183,7 @@ bool CQlDataBuffer::ChecksumMatches(size_t pos, size_t n, bool backward)
     if (words <= wordsum::WINDOW_WORDS && m_nBlockSize - pos >= wordsum::WINDOW_BYTES)
         return bytes::U16(Data(), last) == static_cast<uint16_t>(CHECKSUM_SEED + m_pWindowSum(Data() + pos, words));
     if (n <= DIRECT_CHECKSUM_BYTES)
-        return bytes::U16(Data(), last) == static_cast<uint16_t>(CHECKSUM_SEED + m_pWordSum(Data() + pos, words));
+        return IsRecordChecksumValid(Data() + pos, static_cast<int>(n / 2)) != FALSE;
     if (!m_pSums)
         m_pSums = std::make_unique<WordSumIndex>(Data(), m_nBlockSize);
     const uint16_t sum = static_cast<uint16_t>(CHECKSUM_SEED + m_pSums->Sum(pos, last, backward));

@@ -102,7 +102,6 @@ private:
 
     BYTE m_nIdFilter = ANY_RECORD_ID;
     const bool* m_pKnownIds;                        // IsKnownRecordId of every byte value
-    uint16_t (*m_pWordSum)(const void*, size_t);   // the word sum for this processor
     uint16_t (*m_pWindowSum)(const void*, size_t); // its fixed-step form for short records
     size_t m_nLastRecordSize = 0;
     // The backward scan has passed the block start; valid while the get pointer is at 0.

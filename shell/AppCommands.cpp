@@ -61,14 +61,6 @@ bool WritePlaceholderTips(const fs::path& path)
     return file.Open(path) && file.Write("Tip #1\nTip #2\nTip #3\nTip #4\n") && file.Commit();
 }
 
-std::string MakerAddress(const ISettingsStore* settings, const char* name, const char* fallback)
-{
-    std::string value;
-    if (settings && settings->ReadString(maker::kAddressSection, name, value) && !value.empty())
-        return value;
-    return fallback;
-}
-
 } // namespace
 
 // ---- Opening a data file ----------------------------------------------------------------------
@@ -196,7 +188,7 @@ bool CPelmiraGUIApp::OnAppCommand(int id)
 {
     if (const WebPage* page = FindWebPage(id)) {
         if (m_pLauncher)
-            m_pLauncher->OpenUrl(MakerAddress(m_pSettings, page->setting, page->fallback));
+            m_pLauncher->OpenUrl(GetMakerAddress(page->setting, page->fallback));
         return true;
     }
     switch (id) {

@@ -106,7 +106,6 @@ int PaneForCommand(int id)
     return -1;
 }
 
-bool IsPaneCommand(int id) { return id >= 32968 && id <= 33050; }
 
 int CChildFrame::PlaybackPeriod(const CMyDocument* doc)
 {

@@ -68,7 +68,6 @@ struct PaneRange {
 const std::array<PaneRange, 5>& PaneCommandRanges();
 // The pane view that gets the command first (-1 when none of them handles it).
 int PaneForCommand(int id);
-bool IsPaneCommand(int id);
 
 // Playback's timer.
 class IPlayTimer {

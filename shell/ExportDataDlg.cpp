@@ -358,11 +358,9 @@ CProcDataExportDlg::CProcDataExportDlg(CPelmiraGUIDoc& doc, const ExportDialogMo
 
 void CProcDataExportDlg::ApplyInstrumentRules()
 {
-    if (m_nInstrumentType == INSTRUMENT_TYPE_LARGE_PROFILER) {
-        Disable(IDC_VELOCITY_TIME, false);
+    if (m_nInstrumentType == INSTRUMENT_TYPE_LARGE_PROFILER)
         Disable(IDC_INTERPOLATION, true);
-    }
-    // Processed ensembles carry no velocity time.
+    // Processed ensembles carry no velocity time, for every instrument.
     Disable(IDC_VELOCITY_TIME, true);
 }
 

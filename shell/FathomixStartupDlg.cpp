@@ -4,7 +4,7 @@
 
 CFathomixStartupDlg::CFathomixStartupDlg(ISettingsStore& settings) : m_settings(settings)
 {
-    m_bShowAtStartup = m_settings.ReadInt(settings::kStartupDlg, settings::kStartUp, 0) == 0;
+    m_bShowAtStartup = ShowsAtStartup(m_settings);
     m_nSelection = m_settings.ReadInt(settings::kStartupDlg, kSelectionName, 0);
 }
 

@@ -3,6 +3,8 @@
 // ("StartupDlg"); the wx dialog shows the controls and hands their states to the model.
 #pragma once
 
+#include "SettingsStore.h"
+
 #include <string>
 
 class ISettingsStore;
@@ -37,6 +39,11 @@ public:
     void OnCancel();
 
     bool m_bShowAtStartup = true;
+    // Whether the dialog shows when the program starts ("StartUp" 0 or missing).
+    static bool ShowsAtStartup(const ISettingsStore& store)
+    {
+        return store.ReadInt(settings::kStartupDlg, settings::kStartUp, 0) == 0;
+    }
     int m_nSelection = SELECT_DATA_FILE;
     std::string m_strWorkspacePath;
     std::string m_strCaption;

@@ -74,10 +74,7 @@ void CLogFile::Abort()
 void CLogFile::Close()
 {
     std::lock_guard<std::mutex> hold(m_lock);
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = -1;
-    m_strFilePath.clear();
+    Abort();
 }
 
 BOOL CLogFile::Write(const std::string& text)

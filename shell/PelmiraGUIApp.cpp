@@ -209,7 +209,7 @@ CommandUpdate CPelmiraGUIApp::GetCommandUpdate(int id, bool dataWindowActive) co
     case ID_HELP_STARTUP_DIALOG:
         update.enabled = m_pSettings != nullptr;
         // Checked while the start-up dialog shows at start-up ("StartUp" 0 or missing).
-        update.checked = m_pSettings && m_pSettings->ReadInt(settings::kStartupDlg, settings::kStartUp, 0) == 0;
+        update.checked = m_pSettings && CFathomixStartupDlg::ShowsAtStartup(*m_pSettings);
         break;
     case ID_HELP_FORUM:
         update.enabled = m_pLauncher != nullptr;
@@ -249,7 +249,7 @@ int CPelmiraGUIApp::OnHelpStartupDialog(IModalRunner<CFathomixStartupDlg>& runne
 
 int CPelmiraGUIApp::RunStartupDialogIfEnabled(IModalRunner<CFathomixStartupDlg>& runner)
 {
-    if (!m_pSettings || !CFathomixStartupDlg(*m_pSettings).m_bShowAtStartup)
+    if (!m_pSettings || !CFathomixStartupDlg::ShowsAtStartup(*m_pSettings))
         return 0;
     return OnHelpStartupDialog(runner);
 }

@@ -27,21 +27,7 @@ std::string Trim(const std::string& text)
 
 bool ParseDoubleField(const std::string& text, double& value)
 {
-    const std::string t = Trim(text);
-    if (t.empty())
-        return false;
-    // Digits, sign, one '.', an exponent: no "nan", "inf" or hexadecimal forms.
-    if (t.find_first_not_of("0123456789+-.eE") != std::string::npos)
-        return false;
-    // '.' is the decimal point whatever the locale: parse in the C locale.
-    static locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", nullptr);
-    errno = 0;
-    char* end = nullptr;
-    const double v = cLocale ? strtod_l(t.c_str(), &end, cLocale) : std::strtod(t.c_str(), &end);
-    if (end == t.c_str() || *end != '\0' || errno == ERANGE || !std::isfinite(v))
-        return false;
-    value = v;
-    return true;
+    return ParseCDecimal(Trim(text), value);
 }
 
 bool ParseIntField(const std::string& text, int& value)

@@ -287,7 +287,6 @@ namespace {
 IScalingDialog* OpenScalingDialog(wxWindow* parent, INoticeSink* notices, std::unique_ptr<CScalingDlg> model,
                                   CPEView& view, CPEGraph* graph, CPEAxis* axis, ChartPoint point)
 {
-    model->m_point = point;
     model->m_pView = &view;
     model->m_pGraph = graph;
     model->m_pAxis = axis;

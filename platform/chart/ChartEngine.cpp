@@ -1043,14 +1043,13 @@ int ChartMouseUp(HCHART h, int x, int y, int button)
     const ChartLayout& L = c->layout;
     ChartModel& m = c->model;
     if (std::abs(x - start.x) < kDragThreshold && std::abs(y - start.y) < kDragThreshold) {
+        // A click beside every hot spot clears the last one, so it is not found again.
         ChartHotSpot hs;
-        if (L.plot.Contains(x, y) && FindHotSpot(c, x, y, hs)) {
-            SetRecord(h, kHotSpot, &hs);
+        const bool found = L.plot.Contains(x, y) && FindHotSpot(c, x, y, hs);
+        SetRecord(h, kHotSpot, &hs);
+        if (found) {
             Notify(c, chartcode::kHotSpot);
             if (!Get(h)) return 1;
-        } else {
-            // A click beside every hot spot must not find the last one still there.
-            SetRecord(h, kHotSpot, &hs);
         }
         Notify(c, chartcode::kClick);
         return 1;
@@ -1234,11 +1233,11 @@ std::string ChartGetLastError(HCHART h)
 
 CanvasRect ChartPrintPlacement(double pageW, double pageH, double margin, double chartW, double chartH)
 {
-    const double aw = std::max(1.0, pageW - 2 * margin), ah = std::max(1.0, pageH - 2 * margin);
-    if (!(chartW > 0) || !(chartH > 0)) return {margin, margin, aw, ah};
-    const double k = std::min(aw / chartW, ah / chartH);
-    const double w = chartW * k, hgt = chartH * k;
-    return {margin + (aw - w) / 2, margin + (ah - hgt) / 2, w, hgt};
+    // Placed at the margins, then centred in the room left.
+    CanvasRect r = ChartPrintPlacement(pageW, pageH, margin, margin, chartW, chartH);
+    r.x += (std::max(1.0, pageW - 2 * margin) - r.w) / 2;
+    r.y += (std::max(1.0, pageH - 2 * margin) - r.h) / 2;
+    return r;
 }
 
 CanvasRect ChartPrintPlacement(double pageW, double pageH, double marginX, double marginY, double chartW,

@@ -163,7 +163,8 @@ int ChartRenderFile(HCHART h, ChartFormat format, const std::filesystem::path& p
 std::string ChartGetLastError(HCHART h);
 // Where a chart of the window's aspect lies on a page inside the margins.
 CanvasRect ChartPrintPlacement(double pageW, double pageH, double margin, double chartW, double chartH);
-// The same with a margin of its own on each axis, the chart's origin at (marginX, marginY).
+// The same with a margin of its own on each axis, not centred: the chart's top left corner is
+// at (marginX, marginY).
 CanvasRect ChartPrintPlacement(double pageW, double pageH, double marginX, double marginY, double chartW,
                                double chartH);
 // An A4 PDF page (points) with the chart placed inside 36-point margins.

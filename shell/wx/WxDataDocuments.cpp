@@ -232,13 +232,7 @@ bool CDataWxView::OnCreate(wxDocument* doc, long)
     DataFrameViews views = Factory() ? Factory()(data) : MakeDataFrameViews(data);
     if (!views.main) return false;
     auto* tpl = dynamic_cast<CDataWxTemplate*>(doc->GetDocumentTemplate());
-    CMyMultiDocTemplate* list = nullptr;
-    if (tpl) {
-        for (CMyMultiDocTemplate* l : {theApp.m_pContTSTemplate, theApp.m_pBurstTSTemplate, theApp.m_pContTSProcTemplate,
-                                       theApp.m_pBurstTSProcTemplate})
-            if (l && l->GetDocClassName() == tpl->ClassName()) list = l;
-    }
-    m_frame = new CChildFrameWx(wxdoc, this, parent, std::move(views), list, theApp);
+    m_frame = new CChildFrameWx(wxdoc, this, parent, std::move(views), tpl ? tpl->List() : nullptr, theApp);
     SetFrame(m_frame);
     m_frame->Show();
     m_frame->Activate();
@@ -528,11 +522,8 @@ void CChildFrameWx::HandleFrameMessage(const FrameMessage& m, bool toMainView)
 
 bool CChildFrameWx::RouteCommand(int id)
 {
-    if (IsPaneCommand(id)) {
-        for (const PaneRange& r : PaneCommandRanges())
-            if (id >= r.firstId && id <= r.lastId)
-                if (CPEView* v = Pane(r.pane); v && v->OnViewCommand(id)) return true;
-    }
+    if (const int pane = PaneForCommand(id); pane >= 0)
+        if (CPEView* v = Pane(static_cast<PaneView>(pane)); v && v->OnViewCommand(id)) return true;
     if (id == ID_VIEW_ZOOM_OUT) {
         wxWindow* focus = wxWindow::FindFocus();
         for (ChartViewHost* h : m_paneHosts)
@@ -615,11 +606,9 @@ std::optional<CommandUpdate> CChildFrameWx::GetDocumentCommandUpdate(int id)
 std::optional<CommandUpdate> CChildFrameWx::RouteUpdate(int id)
 {
     CommandUpdate u;
-    if (IsPaneCommand(id)) {
-        for (const PaneRange& r : PaneCommandRanges())
-            if (id >= r.firstId && id <= r.lastId)
-                if (CPEView* v = Pane(r.pane); v && v->GetViewCommandState(id, u.enabled, u.checked)) return u;
-    }
+    if (const int pane = PaneForCommand(id); pane >= 0)
+        if (CPEView* v = Pane(static_cast<PaneView>(pane)); v && v->GetViewCommandState(id, u.enabled, u.checked))
+            return u;
     if (CPEView* main = MainView(); main && main->GetViewCommandState(id, u.enabled, u.checked)) return u;
     if (std::optional<CommandUpdate> d = GetDocumentCommandUpdate(id)) return d;
     return m_rules.GetCommandUpdate(id);

@@ -69,7 +69,8 @@ public:
                     CMyMultiDocTemplate* list);
     wxDocument* DoCreateDocument() override;
     wxView* DoCreateView() override;
-    const std::string& ClassName() const { return m_className; }
+    // The application's list of the template's documents.
+    CMyMultiDocTemplate* List() const { return m_list; }
 
 private:
     std::string m_className;
