@@ -61,6 +61,8 @@ CAboutDlgWx::CAboutDlgWx(wxWindow* parent, const CPelmiraGUIApp& app, ILauncher*
     all->Add(bottom, 0, wxEXPAND | wxALL, 8);
     SetSizerAndFit(all);
     SetEscapeId(wxID_OK);
+    // Return closes the box: the focus starts on OK, not on the first link.
+    ok->SetFocus();
 
     Bind(wxEVT_HYPERLINK, &CAboutDlgWx::OnLink, this);
 }
