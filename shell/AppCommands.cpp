@@ -9,6 +9,7 @@
 #include "PelmiraGUIDoc.h"
 #include "QlFile.h"
 #include "SettingsStore.h"
+#include "UserFolders.h"
 
 #include <algorithm>
 #include <cctype>
@@ -225,14 +226,10 @@ namespace appcmd {
 
 std::string UserDataFolder(const char* xdgDataHome, const char* home)
 {
-    fs::path base;
-    if (xdgDataHome && *xdgDataHome)
-        base = xdgDataHome;
-    else if (home && *home)
-        base = fs::path(home) / ".local" / "share";
-    else
+    const std::string base = UserBaseFolder(xdgDataHome, home, ".local/share");
+    if (base.empty())
         return {};
-    return (base / "Halvane" / "Brisel").string();
+    return (fs::path(base) / "Halvane" / "Brisel").string();
 }
 
 bool IsFolderWritable(const std::string& folder)

@@ -55,7 +55,7 @@ inline constexpr const char* kNoReleaseNotesText = "File not found!\rContact Hal
 inline constexpr const char* kCannotOpenText = "\rUnable to open file.";
 
 // The folder of the user's own files of the program: $XDG_DATA_HOME/Halvane/Brisel, with
-// ~/.local/share for an unset or empty XDG_DATA_HOME; empty without either.
+// ~/.local/share when XDG_DATA_HOME is unset, empty or relative; empty without an absolute home.
 std::string UserDataFolder(const char* xdgDataHome, const char* home);
 // True when the folder's permission bits let this process create files in it. The bits
 // decide, for the superuser too: a program folder made read-only stays untouched.

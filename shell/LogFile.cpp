@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "StrFormat.h"
+#include "UserFolders.h"
 
 #include <cerrno>
 #include <cstdarg>
@@ -47,14 +48,10 @@ CLogFile::~CLogFile()
 
 std::string CLogFile::DefaultFilePath(const char* stateHome, const char* home)
 {
-    std::filesystem::path folder;
-    if (stateHome && std::filesystem::path(stateHome).is_absolute())
-        folder = stateHome;
-    else if (home && std::filesystem::path(home).is_absolute())
-        folder = std::filesystem::path(home) / ".local" / "state";
-    else
+    const std::string folder = UserBaseFolder(stateHome, home, ".local/state");
+    if (folder.empty())
         return {};
-    return (folder / "Halvane" / "Brisel" / kFileName).string();
+    return (std::filesystem::path(folder) / "Halvane" / "Brisel" / kFileName).string();
 }
 
 BOOL CLogFile::SetDefaultFileName()

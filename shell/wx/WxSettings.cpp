@@ -1,5 +1,7 @@
 #include "WxSettings.h"
 
+#include "UserFolders.h"
+
 #include <wx/fileconf.h>
 
 #include <cstdlib>
@@ -17,15 +19,11 @@ wxString KeyOf(const std::string& section, const std::string& name)
 
 std::string BriselConfigPath()
 {
-    std::filesystem::path base;
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg && *xdg == '/') {
-        base = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = std::filesystem::path(home && *home ? home : ".") / ".config";
-    }
-    return (base / "Halvane" / "Brisel.conf").string();
+    std::string base = UserBaseFolder(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"), ".config");
+    // Without a home folder the settings stay beside the program's working folder.
+    if (base.empty())
+        base = ".config";
+    return (std::filesystem::path(base) / "Halvane" / "Brisel.conf").string();
 }
 
 std::unique_ptr<wxFileConfig> OpenBriselConfig()
