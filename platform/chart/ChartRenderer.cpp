@@ -131,6 +131,62 @@ bool IsMissing(const ChartModel& m, double v)
 
 int SubsetCount(const ChartModel& m) { return std::clamp(m.GetInt(kSubsets), 0, 1 << 20); }
 int PointCount(const ChartModel& m) { return std::clamp(m.GetInt(kPoints), 0, 1 << 26); }
+// A legend entry: its subset, where its colour mark starts and its row (0 = first).
+struct LegendPlace {
+    int subset;
+    double x;
+    int row;
+};
+
+// The legend's entries from the plot's left edge, wrapping to a new row when an entry would
+// pass the chart's right edge, so no label is cut off in a narrow chart.
+std::vector<LegendPlace> PlaceLegend(const ChartModel& m, Canvas& c, const FontSpec& font, double x0, double right,
+                                     double s)
+{
+    std::vector<LegendPlace> out;
+    double x = x0;
+    int row = 0;
+    for (int sub : LegendSubsets(m)) {
+        const double w = 18 * s + c.MeasureText(m.GetTextElement(kSubsetLabels, static_cast<size_t>(sub)), font).width;
+        if (x > x0 && x + w > right) {
+            ++row;
+            x = x0;
+        }
+        out.push_back({sub, x, row});
+        x += w + 12 * s;
+    }
+    return out;
+}
+
+int LegendRows(const std::vector<LegendPlace>& places) { return places.empty() ? 0 : places.back().row + 1; }
+
+// The text cut at a whole character and ended with an ellipsis so that it measures at most
+// `room`; the whole text when it fits, nothing when not even the ellipsis does.
+std::string FitText(Canvas& c, const std::string& text, const FontSpec& font, double room)
+{
+    if (c.MeasureText(text, font).width <= room)
+        return text;
+    static const std::string kEllipsis = "\u2026";
+    size_t n = text.size();
+    while (n > 0) {
+        do --n;
+        while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80);  // not inside a UTF-8 sequence
+        std::string cut = text.substr(0, n);
+        while (!cut.empty() && cut.back() == ' ') cut.pop_back();
+        cut += kEllipsis;
+        if (c.MeasureText(cut, font).width <= room)
+            return cut;
+    }
+    return {};
+}
+
+// The subtitle lines shown: the subtitle and the three-part line, each when it has text.
+int SubtitleLines(const ChartModel& m)
+{
+    if (m.GetInt(kShowSubtitle) != 1)
+        return 0;
+    return (m.GetText(kSubtitle).empty() ? 0 : 1) + (m.GetText(kSubtitle2).empty() ? 0 : 1);
+}
 
 DataView::DataView(const ChartModel& m)
     : m_xs(m.GetNums(m.GetInt(kUseDates) != 0 ? kXDates : kXData)),
@@ -628,8 +684,7 @@ ChartLayout ComputeLayout(const ChartModel& m, Canvas& canvas, double scale, con
     // Margins.
     double top = 6 * s;
     if (!m.GetText(kTitle).empty()) top += canvas.MeasureText(m.GetText(kTitle), titleFont).height + 2 * s;
-    if (m.GetInt(kShowSubtitle) == 1 && (!m.GetText(kSubtitle).empty() || !m.GetText(kSubtitle2).empty()))
-        top += canvas.MeasureText("Xg", subFont).height + 2 * s;
+    top += SubtitleLines(m) * (canvas.MeasureText("Xg", subFont).height + 2 * s);
     double tablesAbove = 0, tablesBelow = 0;
     for (const TablePlan& t : PlanTables(m, canvas, labelFont, L.charWidth, lh, s))
         (t.Above() ? tablesAbove : tablesBelow) += t.height;
@@ -650,8 +705,8 @@ ChartLayout ComputeLayout(const ChartModel& m, Canvas& canvas, double scale, con
     const double left = 6 * s + tickW + 6 * s + (anyLeftLabel ? lh + 4 * s : 0);
     const double right = (anyRight ? 6 * s + rtickW + 6 * s + (anyRightLabel ? lh + 4 * s : 0) : 16 * s) + L.reservedRight;
     double bottom = 6 * s + lh + 4 * s + (m.GetText(kXLabel).empty() ? 0 : lh + 2 * s);
-    const std::vector<int> legend = LegendSubsets(m);
-    if (!legend.empty()) bottom += lh + 6 * s;
+    const int legendRows = LegendRows(PlaceLegend(m, canvas, labelFont, left, L.width - 6 * s, s));
+    if (legendRows > 0) bottom += legendRows * (lh + 4 * s) + 2 * s;
     if (tablesBelow > 0) bottom += tablesBelow + 2 * s;
     L.plot = {left, top, std::max(1.0, L.width - left - right), std::max(1.0, L.height - top - bottom)};
 
@@ -1077,9 +1132,12 @@ void RenderChart(const ChartModel& m, const ChartLayout& L, Canvas& c, const std
         y += c.MeasureText(m.GetText(kTitle), titleFont).height + 2 * s;
     }
     if (m.GetInt(kShowSubtitle) == 1) {
-        if (!m.GetText(kSubtitle).empty())
+        const double line = c.MeasureText("Xg", subFont).height + 2 * s;
+        if (!m.GetText(kSubtitle).empty()) {
             c.Text(L.width / 2, y, m.GetText(kSubtitle), subFont, text, HAlign::Centre, VAlign::Top);
-        // "left|centre|right"
+            y += line;
+        }
+        // "left|centre|right", on a line of its own below the subtitle.
         const std::string parts = m.GetText(kSubtitle2);
         if (!parts.empty()) {
             std::vector<std::string> p(1);
@@ -1090,8 +1148,8 @@ void RenderChart(const ChartModel& m, const ChartLayout& L, Canvas& c, const std
             if (p.size() > 0 && !p[0].empty()) c.Text(6 * s, y, p[0], subFont, text, HAlign::Left, VAlign::Top);
             if (p.size() > 1 && !p[1].empty()) c.Text(L.width / 2, y, p[1], subFont, text, HAlign::Centre, VAlign::Top);
             if (p.size() > 2 && !p[2].empty()) c.Text(L.width - 6 * s, y, p[2], subFont, text, HAlign::Right, VAlign::Top);
+            y += line;
         }
-        if (!m.GetText(kSubtitle).empty() || !parts.empty()) y += c.MeasureText("Xg", subFont).height + 2 * s;
     }
     const std::vector<TablePlan> tables =
         PlanTables(m, c, P.labelFont, L.charWidth, c.MeasureText("Xg", P.labelFont).height, s, L.plot.w);
@@ -1143,7 +1201,10 @@ void RenderChart(const ChartModel& m, const ChartLayout& L, Canvas& c, const std
             c.Polyline({{a.rect.x - 4 * s, ty}, {a.rect.x, ty}}, text, 1.0 * s, {});
             c.Text(a.rect.x - 6 * s, ty, t.label, P.labelFont, text, HAlign::Right, VAlign::Middle);
         }
-        const std::string yl = m.GetTextAt(kYLabel, static_cast<int>(ai));
+        // Stacked axes share the left and right edges: a title longer than its axis and the gaps
+        // beside it would run into its neighbours' titles, so it is shortened.
+        const double titleRoom = L.axes.size() > 1 ? a.rect.h + 4 * s : 1e9;
+        const std::string yl = FitText(c, m.GetTextAt(kYLabel, static_cast<int>(ai)), P.labelFont, titleRoom);
         if (!yl.empty()) {
             FontSpec rot = P.labelFont;
             rot.angle = 90;
@@ -1156,7 +1217,7 @@ void RenderChart(const ChartModel& m, const ChartLayout& L, Canvas& c, const std
                 c.Polyline({{rx, ty}, {rx + 4 * s, ty}}, text, 1.0 * s, {});
                 c.Text(rx + 6 * s, ty, t.label, P.labelFont, text, HAlign::Left, VAlign::Middle);
             }
-            const std::string rl = m.GetTextAt(kRLabel, static_cast<int>(ai));
+            const std::string rl = FitText(c, m.GetTextAt(kRLabel, static_cast<int>(ai)), P.labelFont, titleRoom);
             if (!rl.empty()) {
                 FontSpec rot = P.labelFont;
                 rot.angle = 90;
@@ -1176,15 +1237,14 @@ void RenderChart(const ChartModel& m, const ChartLayout& L, Canvas& c, const std
         c.Text(L.plot.x + L.plot.w / 2, ly, m.GetText(kXLabel), P.labelFont, text, HAlign::Centre, VAlign::Top);
         ly += lh + 2 * s;
     }
-    const std::vector<int> legend = LegendSubsets(m);
-    double lx = L.plot.x;
-    for (int sub : legend) {
-        const std::string label = m.GetTextElement(kSubsetLabels, static_cast<size_t>(sub));
-        c.FillRect({lx, ly + lh / 2 - 1.5 * s, 14 * s, 3 * s}, SubsetColour(m, sub));
-        c.Text(lx + 18 * s, ly + 2 * s, label, P.labelFont, text, HAlign::Left, VAlign::Top);
-        lx += 18 * s + c.MeasureText(label, P.labelFont).width + 12 * s;
+    const std::vector<LegendPlace> legend = PlaceLegend(m, c, P.labelFont, L.plot.x, L.width - 6 * s, s);
+    for (const LegendPlace& e : legend) {
+        const double ry = ly + e.row * (lh + 4 * s);
+        c.FillRect({e.x, ry + lh / 2 - 1.5 * s, 14 * s, 3 * s}, SubsetColour(m, e.subset));
+        c.Text(e.x + 18 * s, ry + 2 * s, m.GetTextElement(kSubsetLabels, static_cast<size_t>(e.subset)), P.labelFont,
+               text, HAlign::Left, VAlign::Top);
     }
-    if (!legend.empty()) ly += lh + 4 * s;
+    ly += LegendRows(legend) * (lh + 4 * s);
     for (const TablePlan& t : tables)
         if (!t.Above()) {
             P.Table(t, ly);

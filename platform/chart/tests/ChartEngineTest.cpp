@@ -445,6 +445,12 @@ TEST(ChartEngine, RecordingCanvasHasTitlesLegendTableAndAnnotationLabels)
     const ChartLayout* L = ChartGetLayout(c.h_);
     // The title above the plot, the legend below, "|l" at the left edge, "|b" at the bottom.
     EXPECT_LT(rec.FindText("Main")->rect.y, L->plot.y);
+    // The three-part line has a line of its own below the subtitle, so the centred parts never overlap.
+    const auto* sub = rec.FindText("Sub");
+    for (const char* part : {"L", "C", "R"}) {
+        EXPECT_GT(rec.FindText(part)->rect.y, sub->rect.y + 8) << part;  // the anchors of top-aligned texts
+        EXPECT_LT(rec.FindText(part)->rect.y + 8, L->plot.y) << part;
+    }
     EXPECT_GT(rec.FindText("Speed")->rect.y, L->plot.y + L->plot.h);
     EXPECT_NEAR(rec.FindText("Mark")->rect.x, L->plot.x, 8);
     EXPECT_NEAR(rec.FindText("Time")->rect.y, L->plot.y + L->plot.h, 8);
@@ -454,6 +460,65 @@ TEST(ChartEngine, RecordingCanvasHasTitlesLegendTableAndAnnotationLabels)
     RecordingCanvas rec2(640, 400);
     ChartRenderTo(c.h_, rec2, 1.0);
     EXPECT_EQ(rec2.FindText("Speed"), nullptr);
+}
+
+TEST(ChartEngine, StackedAxisTitlesAreShortenedToTheirAxesAndALoneAxisKeepsItsTitle)
+{
+    const std::string longTitle = "Signal strength of every beam (counts)";
+    for (const int axes : {1, 2}) {
+        SCOPED_TRACE(axes);
+        Chart c;
+        SetSeries(c.h_, {0, 1, 0, 1}, {0, 1, 1, 2}, 2);
+        const int perAxis[2] = {1, 1};
+        if (axes == 2) ChartSetArray(c.h_, kSubsetsPerAxis, perAxis, 2);
+        for (int a = 0; a < axes; ++a) {
+            ChartSetInt(c.h_, kWorkingAxis, a);
+            ChartSetText(c.h_, kYLabel, longTitle.c_str());
+        }
+        ChartSetInt(c.h_, kWorkingAxis, 0);
+        RecordingCanvas rec(640, 220);
+        ChartRebuild(c.h_);
+        ChartRenderTo(c.h_, rec, 1.0);
+        const ChartLayout* L = ChartGetLayout(c.h_);
+        ASSERT_EQ(static_cast<int>(L->axes.size()), axes);
+        std::vector<std::string> titles;
+        for (const std::string& t : rec.Texts())
+            if (t.rfind("Signal", 0) == 0) titles.push_back(t);
+        ASSERT_EQ(static_cast<int>(titles.size()), axes);
+        for (size_t a = 0; a < titles.size(); ++a) {
+            if (axes == 1) {
+                EXPECT_EQ(titles[a], longTitle);
+                continue;
+            }
+            EXPECT_EQ(titles[a].substr(titles[a].size() - 3), "\u2026");
+            FontSpec font;
+            font.size = rec.FindText(titles[a])->font.size;
+            EXPECT_LE(rec.MeasureText(titles[a], font).width, L->axes[a].rect.h + 4.0);
+        }
+    }
+}
+
+TEST(ChartEngine, ALegendWiderThanTheChartWrapsIntoRowsBelowThePlot)
+{
+    Chart c;
+    SetSeries(c.h_, {0, 1, 0, 1, 0, 1, 0, 1}, {0, 1, 1, 2, 2, 3, 3, 4}, 4);
+    const char* labels[] = {"Velocity", "Pressure", "AST", "Mean direction"};
+    for (int i = 0; i < 4; ++i) ChartSetElement(c.h_, kSubsetLabels, i, labels[i]);
+    ChartMove(c.h_, 0, 0, 260, 300);
+    RecordingCanvas rec(260, 300);
+    ChartRebuild(c.h_);
+    ChartRenderTo(c.h_, rec, 1.0);
+    const ChartLayout* L = ChartGetLayout(c.h_);
+    std::vector<double> rows;
+    for (const char* label : labels) {
+        const auto* t = rec.FindText(label);
+        ASSERT_NE(t, nullptr) << label;
+        EXPECT_LE(t->rect.x + rec.MeasureText(label, t->font).width, 260.0) << label;
+        EXPECT_GT(t->rect.y, L->plot.y + L->plot.h) << label;
+        EXPECT_LT(t->rect.y, 300.0) << label;
+        if (std::find(rows.begin(), rows.end(), t->rect.y) == rows.end()) rows.push_back(t->rect.y);
+    }
+    EXPECT_GE(rows.size(), 2u);
 }
 
 TEST(ChartEngine, SvgAndPdfOutputs)
