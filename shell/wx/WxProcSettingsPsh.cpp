@@ -677,7 +677,34 @@ void CProcSettingsPshWx::RebuildPages()
     if (wxWindow* apply = FindWindow(CProcSettingsPsh::ID_APPLY_NOW))
         apply->SetLabel(m_model.GetApplyText().empty() ? wxString("&Apply") : wxString::FromUTF8(m_model.GetApplyText()));
     UpdateApplyButton();
+    FitToPages();
     m_rebuilding = false;
+}
+
+// A tab's width beyond its text: the toolkit's padding and border on both sides.
+constexpr int kTabPadding = 32;
+
+void CProcSettingsPshWx::FitToPages()
+{
+    // Another document's pages can need more room than the ones the sheet was sized for:
+    // it grows to show them whole (a size the user made larger stays).
+    wxSizer* sizer = GetSizer();
+    if (!sizer)
+        return;
+    // The tab strip scrolls rather than asking for room: the book is made wide enough for
+    // every tab, so no page hides behind the strip's arrows.
+    wxBookCtrlBase* book = GetBookCtrl();
+    int tabs = 0;
+    for (size_t i = 0; i < book->GetPageCount(); ++i)
+        tabs += book->GetTextExtent(book->GetPageText(i)).x + kTabPadding;
+    book->SetMinSize(wxSize(tabs, -1));
+    book->InvalidateBestSize();
+    const wxSize need = sizer->ComputeFittingClientSize(this);
+    SetMinClientSize(need);
+    const wxSize have = GetClientSize();
+    if (have.x < need.x || have.y < need.y)
+        SetClientSize(wxSize(std::max(have.x, need.x), std::max(have.y, need.y)));
+    Layout();
 }
 
 void CProcSettingsPshWx::UpdateApplyButton()

@@ -103,6 +103,8 @@ public:
     size_t GetPageWindowCount() const { return m_pages.size(); }
 
 private:
+    // Grows the sheet to its pages' size, never below it.
+    void FitToPages();
     void OnPageChanging(wxBookCtrlEvent& event);
     void OnPageChanged(wxBookCtrlEvent& event);
     void OnOK(wxCommandEvent& event);

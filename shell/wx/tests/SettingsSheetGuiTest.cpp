@@ -27,6 +27,16 @@ public:
     int rebuilds = 0;
 };
 
+class FakeWaveDocument final : public ISettingsDocument {
+public:
+    Kind GetSettingsKind() const override { return kWaveDocument; }
+    std::string GetSettingsTitle() const override { return "SEA:wave"; }
+    CViewSettings& GetViewSettings() override { return view; }
+    void RebuildSeries(int) override {}
+    void UpdateAllViews() override {}
+    CViewSettings view;
+};
+
 std::string TextOf(wxWindow* page, int id)
 {
     auto* t = wxDynamicCast(page->FindWindow(id), wxTextCtrl);
@@ -111,6 +121,36 @@ TEST_F(ShellGuiTest, BothSheetsExistHiddenAndShowAReopenedWorkspacesSettings)
         d->Modify(false);
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
+}
+
+TEST_F(ShellGuiTest, TheViewSheetGrowsToTheLargerPagesOfAnotherDocument)
+{
+    ASSERT_TRUE(Start());
+    CProcSettingsPshWx* view = m_shell->ViewSheet();
+    ASSERT_NE(view, nullptr);
+    FakeWaveDocument wave;
+    view->Model().SetDocument(&wave, PSH_PAGE_ANALOG_IN | PSH_PAGE_PLAYBACK | PSH_PAGE_MOUNTING);
+    ASSERT_EQ(view->GetPageWindowCount(), 3u);
+    view->Show();
+    PumpEvents();
+    const wxSize need = view->GetSizer()->ComputeFittingClientSize(view);
+    const wxSize have = view->GetClientSize();
+    EXPECT_GE(have.x, need.x);
+    EXPECT_GE(have.y, need.y);
+    // Every tab in view: the strip never hides a page behind its arrows.
+    wxBookCtrlBase* book = view->GetBookCtrl();
+    int tabs = 0;
+    for (size_t i = 0; i < book->GetPageCount(); ++i)
+        tabs += book->GetTextExtent(book->GetPageText(i)).x + 24; // a tab's text and its least padding
+    EXPECT_GE(book->GetClientSize().x, tabs);
+    for (size_t i = 0; i < view->GetPageWindowCount(); ++i) {
+        const wxSize page = view->GetPageWindow(i)->GetBestSize();
+        const wxSize room = view->GetBookCtrl()->GetPage(i)->GetSize();
+        EXPECT_GE(room.x, page.x) << i;
+        EXPECT_GE(room.y, page.y) << i;
+    }
+    view->Hide();
+    view->Model().DocumentClosed(&wave);
 }
 
 } // namespace
