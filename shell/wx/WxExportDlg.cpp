@@ -15,6 +15,8 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
+#include <algorithm>
+
 namespace {
 
 // The converter's question (a truncated copy after a time discrepancy) in a Yes/No box.
@@ -55,12 +57,19 @@ CExportDlgWx::CExportDlgWx(wxWindow* parent, CExportDataDlg& model, INoticeSink&
     auto* span = new wxFlexGridSizer(4, 4, 6);
     auto* fromLabel = new wxStaticText(this, D::IDC_FROM_LABEL, model.FromLabel());
     span->Add(fromLabel, 0, wxALIGN_CENTER_VERTICAL);
-    auto* from = new wxTextCtrl(this, D::IDC_FROM, wxString::FromUTF8(model.FromText()), wxDefaultPosition,
-                                wxSize(150, -1));
+    auto* from = new wxTextCtrl(this, D::IDC_FROM, wxString::FromUTF8(model.FromText()));
+    // Wide enough for a whole time in the fields' format (any digits), with room for the caret.
+    int timeWidth = 0;
+    for (const wxString& t : {wxString("0000-00-00 00:00:00"), wxString("8888-88-88 88:88:88"), from->GetValue(),
+                              wxString::FromUTF8(model.ToText())})
+        timeWidth = std::max(timeWidth, from->GetTextExtent(t).x);
+    const wxSize timeSize = from->GetSizeFromTextSize(timeWidth + from->GetTextExtent("00").x);
+    from->SetMinSize(timeSize);
     span->Add(from);
     auto* toLabel = new wxStaticText(this, D::IDC_TO_LABEL, model.ToLabel());
     span->Add(toLabel, 0, wxALIGN_CENTER_VERTICAL);
-    auto* to = new wxTextCtrl(this, D::IDC_TO, wxString::FromUTF8(model.ToText()), wxDefaultPosition, wxSize(150, -1));
+    auto* to = new wxTextCtrl(this, D::IDC_TO, wxString::FromUTF8(model.ToText()));
+    to->SetMinSize(timeSize);
     span->Add(to);
     fromLabel->Enable(model.IsFromEnabled());
     from->Enable(model.IsFromEnabled());

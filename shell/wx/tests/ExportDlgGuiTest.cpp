@@ -136,6 +136,9 @@ TEST_F(ExportDialogTest, RawDialogShowsTheDefaultsAndExportsWithoutClosing)
         [this] {
             EXPECT_EQ(Text(D::IDC_FROM)->GetValue(), "2024-05-06 10:00:00");
             EXPECT_EQ(Text(D::IDC_TO)->GetValue(), "2024-05-06 10:02:00");
+            // Both times are shown whole.
+            for (wxTextCtrl* t : {Text(D::IDC_FROM), Text(D::IDC_TO)})
+                EXPECT_GE(t->GetSize().x, t->GetSizeFromTextSize(t->GetTextExtent(t->GetValue()).x).x);
             EXPECT_EQ(Text(D::IDC_DELIMITER)->GetValue(), ";");
             EXPECT_EQ(Text(D::IDC_DESTINATION)->GetValue().utf8_string(), folder.string() + "/");
             // 0x2001: the header and the CSV file.
