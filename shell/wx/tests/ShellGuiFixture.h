@@ -5,6 +5,7 @@
 #include "BriselShell.h"
 #include "Notices.h"
 #include "PelmiraGUIApp.h"
+#include "PropertiesGrid.h"
 #include "TempFile.h"
 #include "TimeZone.h"
 #include "WxMainFrame.h"
@@ -52,6 +53,8 @@ protected:
     // Starts the program's shell; false when start-up failed.
     bool Start(const std::optional<std::string>& workspace = std::nullopt)
     {
+        // The properties are a process-wide table: a new program starts with it empty.
+        CPropertiesGrid::GetInstance().ResetContent();
         m_shell = std::make_unique<CBriselShell>(theApp);
         bool ok = m_shell->InitInstance((m_home / "bin" / "brisel").string(), workspace, &m_notices);
         PumpEvents();
