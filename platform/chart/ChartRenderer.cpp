@@ -131,6 +131,9 @@ bool IsMissing(const ChartModel& m, double v)
 
 int SubsetCount(const ChartModel& m) { return std::clamp(m.GetInt(kSubsets), 0, 1 << 20); }
 int PointCount(const ChartModel& m) { return std::clamp(m.GetInt(kPoints), 0, 1 << 26); }
+// The ticks an axis of this height gets: one every two and a half label lines.
+int AxisTickCount(double axisHeight, double lh) { return std::max(2, static_cast<int>(axisHeight / (2.5 * lh))); }
+
 // A legend entry: its subset, where its colour mark starts and its row (0 = first).
 struct LegendPlace {
     int subset;
@@ -702,30 +705,46 @@ ChartLayout ComputeLayout(const ChartModel& m, Canvas& canvas, double scale, con
             if (!m.GetTextAt(kRLabel, static_cast<int>(a)).empty()) anyRightLabel = true;
         }
     }
-    const double left = 6 * s + tickW + 6 * s + (anyLeftLabel ? lh + 4 * s : 0);
-    const double right = (anyRight ? 6 * s + rtickW + 6 * s + (anyRightLabel ? lh + 4 * s : 0) : 16 * s) + L.reservedRight;
-    double bottom = 6 * s + lh + 4 * s + (m.GetText(kXLabel).empty() ? 0 : lh + 2 * s);
-    const int legendRows = LegendRows(PlaceLegend(m, canvas, labelFont, left, L.width - 6 * s, s));
-    if (legendRows > 0) bottom += legendRows * (lh + 4 * s) + 2 * s;
-    if (tablesBelow > 0) bottom += tablesBelow + 2 * s;
-    L.plot = {left, top, std::max(1.0, L.width - left - right), std::max(1.0, L.height - top - bottom)};
-
-    // Axis rectangles in the proportions of 3007 with a small gap between them.
     const std::vector<double>& heights = m.GetNums(kAxisHeights);
-    double total = 0;
-    std::vector<double> h(L.axes.size(), 1.0);
-    for (size_t a = 0; a < h.size(); ++a) {
-        if (a < heights.size() && heights[a] > 0 && Finite(heights[a])) h[a] = heights[a];
-        total += h[a];
+    // The plot and its axis rectangles (in the proportions of 3007, a small gap between them)
+    // for tick labels of these widths.
+    auto place = [&](double leftTicks, double rightTicks) {
+        const double left = 6 * s + leftTicks + 6 * s + (anyLeftLabel ? lh + 4 * s : 0);
+        const double right =
+            (anyRight ? 6 * s + rightTicks + 6 * s + (anyRightLabel ? lh + 4 * s : 0) : 16 * s) + L.reservedRight;
+        double bottom = 6 * s + lh + 4 * s + (m.GetText(kXLabel).empty() ? 0 : lh + 2 * s);
+        const int legendRows = LegendRows(PlaceLegend(m, canvas, labelFont, left, L.width - 6 * s, s));
+        if (legendRows > 0) bottom += legendRows * (lh + 4 * s) + 2 * s;
+        if (tablesBelow > 0) bottom += tablesBelow + 2 * s;
+        L.plot = {left, top, std::max(1.0, L.width - left - right), std::max(1.0, L.height - top - bottom)};
+        double total = 0;
+        std::vector<double> h(L.axes.size(), 1.0);
+        for (size_t a = 0; a < h.size(); ++a) {
+            if (a < heights.size() && heights[a] > 0 && Finite(heights[a])) h[a] = heights[a];
+            total += h[a];
+        }
+        const double gap = L.axes.size() > 1 ? 4 * s : 0;
+        const double usable = std::max(1.0, L.plot.h - gap * static_cast<double>(L.axes.size() - 1));
+        double y = L.plot.y;
+        for (size_t a = 0; a < L.axes.size(); ++a) {
+            const double ah = usable * h[a] / total;
+            L.axes[a].rect = {L.plot.x, y, L.plot.w, ah};
+            y += ah + gap;
+        }
+    };
+    place(tickW, rtickW);
+    // A tall axis gets more ticks than the five measured, with finer and so wider labels: the
+    // margins are widened once to the labels the axes will draw, so no label meets a title.
+    double drawnL = tickW, drawnR = rtickW;
+    for (const AxisLayout& a : L.axes) {
+        for (const Tick& t : NumericTicks(a.left, AxisTickCount(a.rect.h, lh)))
+            drawnL = std::max(drawnL, canvas.MeasureText(t.label, labelFont).width);
+        if (a.rightCount > 0)
+            for (const Tick& t : NumericTicks(a.right, AxisTickCount(a.rect.h, lh)))
+                drawnR = std::max(drawnR, canvas.MeasureText(t.label, labelFont).width);
     }
-    const double gap = L.axes.size() > 1 ? 4 * s : 0;
-    const double usable = std::max(1.0, L.plot.h - gap * static_cast<double>(L.axes.size() - 1));
-    double y = L.plot.y;
-    for (size_t a = 0; a < L.axes.size(); ++a) {
-        const double ah = usable * h[a] / total;
-        L.axes[a].rect = {L.plot.x, y, L.plot.w, ah};
-        y += ah + gap;
-    }
+    if (drawnL > tickW || drawnR > rtickW)
+        place(drawnL, drawnR);
     L.valid = true;
     return L;
 }
@@ -1196,7 +1215,7 @@ void RenderChart(const ChartModel& m, const ChartLayout& L, Canvas& c, const std
     for (size_t ai = 0; ai < L.axes.size(); ++ai) {
         const AxisLayout& a = L.axes[ai];
         c.StrokeRect(a.rect, text, 1.0 * s);
-        for (const Tick& t : NumericTicks(a.left, std::max(2, static_cast<int>(a.rect.h / (2.5 * lh))))) {
+        for (const Tick& t : NumericTicks(a.left, AxisTickCount(a.rect.h, lh))) {
             const double ty = P.Py(a, a.left, t.value);
             c.Polyline({{a.rect.x - 4 * s, ty}, {a.rect.x, ty}}, text, 1.0 * s, {});
             c.Text(a.rect.x - 6 * s, ty, t.label, P.labelFont, text, HAlign::Right, VAlign::Middle);
@@ -1212,7 +1231,7 @@ void RenderChart(const ChartModel& m, const ChartLayout& L, Canvas& c, const std
         }
         if (a.rightCount > 0) {
             const double rx = a.rect.x + a.rect.w;
-            for (const Tick& t : NumericTicks(a.right, std::max(2, static_cast<int>(a.rect.h / (2.5 * lh))))) {
+            for (const Tick& t : NumericTicks(a.right, AxisTickCount(a.rect.h, lh))) {
                 const double ty = P.Py(a, a.right, t.value);
                 c.Polyline({{rx, ty}, {rx + 4 * s, ty}}, text, 1.0 * s, {});
                 c.Text(rx + 6 * s, ty, t.label, P.labelFont, text, HAlign::Left, VAlign::Middle);

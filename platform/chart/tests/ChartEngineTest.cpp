@@ -521,6 +521,30 @@ TEST(ChartEngine, ALegendWiderThanTheChartWrapsIntoRowsBelowThePlot)
     EXPECT_GE(rows.size(), 2u);
 }
 
+TEST(ChartEngine, TheTickLabelsOfATallAxisKeepClearOfItsTitle)
+{
+    Chart c;
+    SetSeries(c.h_, {0, 1}, {0, 5});
+    ChartSetText(c.h_, kYLabel, "Distance (m)");
+    ChartMove(c.h_, 0, 0, 300, 900);
+    RecordingCanvas rec(300, 900);
+    ChartRebuild(c.h_);
+    ChartRenderTo(c.h_, rec, 1.0);
+    const auto* title = rec.FindText("Distance (m)");
+    ASSERT_NE(title, nullptr);
+    const double titleRight = title->rect.x + rec.MeasureText("Xg", title->font).height;
+    int labels = 0;
+    bool fraction = false;
+    for (const auto& call : rec.Calls()) {
+        if (call.op != RecordingCanvas::Op::Text || call.h != HAlign::Right || call.font.angle != 0) continue;
+        ++labels;
+        fraction = fraction || call.text.find('.') != std::string::npos;
+        EXPECT_GE(call.rect.x - rec.MeasureText(call.text, call.font).width, titleRight) << call.text;
+    }
+    EXPECT_GT(labels, 6);
+    EXPECT_TRUE(fraction) << "the tall axis is ticked finer than the five-tick estimate";
+}
+
 TEST(ChartEngine, SvgAndPdfOutputs)
 {
     Chart c;
