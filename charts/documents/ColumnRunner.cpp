@@ -168,6 +168,9 @@ void ColumnRunner::Run(size_t index, const Batch& batch)
             m_series.FinishCells(e.finished, *w.sums);
         if (!e.open || Owner(e.interval) != index)
             continue;
+        if (m_series.AddRecordCells(*m_decodeSetup, *m_resultSetup, conversions[e.conversions], e.record, m_quality,
+                                    *w.sums))
+            continue;
         CCurrentData::DecodeCellColumns(*m_decodeSetup, e.record, 0, padded, *w.decoded);
         CProfileData::TransformColumns(*m_resultSetup, conversions[e.conversions], *w.decoded, 0, padded,
                                        *w.results);

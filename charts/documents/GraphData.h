@@ -74,6 +74,16 @@ public:
     // The values of the cells into the sums.
     void AddCells(const ProfileColumns& results, const CurrentColumns& decoded, const uint8_t* quality,
                   CellSums& sums);
+    // AddCells of a raw profile's cells straight from the record: decoded, converted and
+    // summed four cells at a time in registers, the sums the same bits as DecodeCellColumns,
+    // TransformColumns and AddCells in turn give. decode and kept: the ensemble's column
+    // set-ups; the record holds the cells decode describes. FALSE, with the sums untouched,
+    // where this pass does not apply (no AVX2, values that may leave the float range, a
+    // Z-cell, cells or beams other than the series' and the conversions'): the caller then
+    // takes the three steps.
+    bool AddRecordCells(const CurrentColumnSetup& decode, const ProfileColumnSetup& kept,
+                        const ColumnConversions& conversions, const uint8_t* record, const uint8_t* quality,
+                        CellSums& sums) const;
     void FinishInterval();
     int FinishAll();
 
