@@ -778,10 +778,27 @@ void CGraphData::FinishCells(int64_t interval, CellSums& open)
         return;
     const size_t k = static_cast<size_t>(interval);
     const size_t stride = m_rowStride;
+    // The samples as divisors, 1 where there are none (their cells are missing).
+    alignas(16) float divisor[kMaxCurrentCells];
+    for (int c = 0; c < m_cells; ++c)
+        divisor[c] = open.samples[c] == 0 ? 1.0f : static_cast<float>(open.samples[c]);
     for (int s = 0; s < kCellArrays; ++s) {
         float* sums = open.sums[s];
         float* out = &m_cellBase[static_cast<size_t>(s) * m_cells * stride + k];
-        for (int c = 0; c < m_cells; ++c) {
+        int c = 0;
+        if (s != kDirectionSlot) {
+#if defined(__SSE2__)
+            // Four means to one division; the stores go down the cells' rows one by one.
+            for (; c + 4 <= m_cells; c += 4) {
+                alignas(16) float mean[4];
+                _mm_store_ps(mean, _mm_div_ps(_mm_loadu_ps(sums + c), _mm_load_ps(divisor + c)));
+                _mm_storeu_ps(sums + c, _mm_setzero_ps());
+                for (int j = 0; j < 4; ++j)
+                    out[static_cast<size_t>(c + j) * stride] = open.samples[c + j] == 0 ? kMissingValue : mean[j];
+            }
+#endif
+        }
+        for (; c < m_cells; ++c) {
             const int n = open.samples[c];
             float& v = out[static_cast<size_t>(c) * stride];
             if (n == 0 || (s == kDirectionSlot && !m_directions))
@@ -789,7 +806,7 @@ void CGraphData::FinishCells(int64_t interval, CellSums& open)
             else if (s == kDirectionSlot)
                 v = ToFloat(MeanAngle(open.dirSin[c], open.dirCos[c]));
             else
-                v = sums[c] / static_cast<float>(n);
+                v = sums[c] / divisor[c];
             sums[c] = 0.0f;
         }
     }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -76,6 +77,32 @@ TEST(GraphData, RejectedCellIsMissingWhileTheEnsembleAverages)
         EXPECT_EQ(Series(g, id, 1)[0], kMissingValue) << id;
     EXPECT_FLOAT_EQ(Series(g, 27, 0)[0], 12.5f);
     EXPECT_FLOAT_EQ(Series(g, 28, 0)[0], 8.0f);
+}
+
+// Each cell's mean divides its own sum by its own count, whatever the cells beside it took:
+// cell c of nine is rejected in the first c % 4 of three ensembles (three: missing).
+TEST(GraphData, EachCellAveragesItsOwnSamples)
+{
+    constexpr int kCells = 9;
+    CGraphData g;
+    ASSERT_TRUE(g.Allocate(3, kCells, 4, 60));
+    const double velocity[3] = {0.1, 0.35, 0.7};
+    for (int e = 0; e < 3; ++e) {
+        Ensemble x(kCells, 0.0, 0);
+        for (int c = 0; c < kCells; ++c) {
+            x.profile.m_CellResult[c].m_Beam[0] = velocity[e] * (c + 1);
+            x.profile.m_CellQuality[c] = e < c % 4 ? 1 : 0;
+        }
+        g.AddSample(AtMs(e * 10'000), x.profile, x.sensor, 0);
+    }
+    ASSERT_EQ(g.FinishAll(), 1);
+    for (int c = 0; c < kCells; ++c) {
+        const int taken = 3 - std::min(c % 4, 3);
+        float sum = 0.0f;
+        for (int e = 3 - taken; e < 3; ++e)
+            sum += static_cast<float>(velocity[e] * (c + 1));
+        EXPECT_EQ(Series(g, 8, c)[0], taken == 0 ? kMissingValue : sum / static_cast<float>(taken)) << c;
+    }
 }
 
 TEST(GraphData, GapSlotsOnlyGiveMissingValuesAndTheLastSlotTime)
