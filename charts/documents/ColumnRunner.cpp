@@ -78,7 +78,7 @@ void ColumnRunner::Add(const uint8_t* record, const ColumnConversions& conversio
         m_openInterval = -1;
     if (open)
         m_openInterval = interval;
-    if (filling.entries.size() >= kBatch)
+    if (filling.entries.size() >= (m_threads.empty() ? kCallerBatch : kBatch))
         Dispatch();
 }
 

@@ -61,6 +61,9 @@ private:
         std::unique_ptr<CGraphData::CellSums> sums = std::make_unique<CGraphData::CellSums>();
     };
     static constexpr size_t kBatch = 1024;
+    // Without threads a batch runs as soon as it is full: a short one finds its records still
+    // in the cache where the scan left them.
+    static constexpr size_t kCallerBatch = 16;
     // Intervals in a run given to one thread: a cache line of each per-cell array's floats.
     static constexpr int64_t kRun = static_cast<int64_t>(CGraphData::kRowLine);
 
