@@ -90,6 +90,8 @@ void ColumnRunner::Flush()
         std::unique_lock<std::mutex> lock(m_mutex);
         WaitRan(lock, m_published);
     }
+    for (Worker& w : m_workers)
+        m_series.FlushCells(*w.sums);
     if (m_holding) {
         // The open interval's sums back into the series (none open: they are 0, as a finish
         // leaves them); the owner's then start again at 0, as the other threads' are (only

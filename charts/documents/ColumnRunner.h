@@ -29,9 +29,10 @@ public:
     // PrepareColumns gave with the conversions. The record stays readable until Flush.
     void Add(const uint8_t* record, const ColumnConversions& conversions, uint64_t version, int64_t finished,
              int64_t interval, bool open);
-    // Every queued ensemble is in the series when this returns, the open interval's cells in
-    // its open sums; the next Add takes the profile's set-ups and the open sums again, so the
-    // ensemble state and the sums may change in between.
+    // Every queued ensemble is in the series when this returns (the finished cells written
+    // down the rows), the open interval's cells in its open sums; the next Add takes the
+    // profile's set-ups and the open sums again, so the ensemble state and the sums may change
+    // in between.
     void Flush();
 
 private:

@@ -451,6 +451,8 @@ bool CGraphData::Allocate(int beams, int cells, int64_t capacity, int averagingS
     m_count = 0;
     m_samples = 0;
     m_open->Clear();
+    m_open->finishedRun = -1;
+    m_open->finishedMask = 0;
     m_headingSin = m_headingCos = 0.0;
     std::fill(std::begin(m_ensembleSums), std::end(m_ensembleSums), 0.0f);
     m_times = {};
@@ -758,7 +760,11 @@ void CGraphData::AddEnsemble(double pressure, int32_t counter, const CSensorData
     ++m_samples;
 }
 
-void CGraphData::FinishInterval() { CloseInterval(true); }
+void CGraphData::FinishInterval()
+{
+    CloseInterval(true);
+    FlushCells(*m_open);
+}
 
 void CGraphData::CloseInterval(bool cells)
 {
@@ -776,19 +782,25 @@ void CGraphData::FinishCells(int64_t interval, CellSums& open)
 {
     if (interval < 0 || interval >= m_capacity)
         return;
-    const size_t k = static_cast<size_t>(interval);
-    const size_t stride = m_rowStride;
+    const int64_t run = interval / static_cast<int64_t>(kRowLine);
+    if (open.finishedRun != run) {
+        FlushCells(open);
+        open.finishedRun = run;
+    }
+    const size_t k = static_cast<size_t>(interval) % kRowLine;
+    open.finishedMask |= uint32_t{1} << k;
+    constexpr size_t stride = kRowLine;
     // The samples as divisors, 1 where there are none (their cells are missing).
     alignas(16) float divisor[kMaxCurrentCells];
     for (int c = 0; c < m_cells; ++c)
         divisor[c] = open.samples[c] == 0 ? 1.0f : static_cast<float>(open.samples[c]);
     for (int s = 0; s < kCellArrays; ++s) {
         float* sums = open.sums[s];
-        float* out = &m_cellBase[static_cast<size_t>(s) * m_cells * stride + k];
+        float* out = &open.finished[static_cast<size_t>(s) * m_cells][k];
         int c = 0;
         if (s != kDirectionSlot) {
 #if defined(__SSE2__)
-            // Four means to one division; the stores go down the cells' rows one by one.
+            // Four means to one division.
             for (; c + 4 <= m_cells; c += 4) {
                 alignas(16) float mean[4];
                 _mm_store_ps(mean, _mm_div_ps(_mm_loadu_ps(sums + c), _mm_load_ps(divisor + c)));
@@ -813,6 +825,32 @@ void CGraphData::FinishCells(int64_t interval, CellSums& open)
     for (int c = 0; c < m_cells; ++c) {
         open.samples[c] = 0;
         open.dirSin[c] = open.dirCos[c] = 0.0;
+    }
+}
+
+void CGraphData::FlushCells(CellSums& open)
+{
+    const int64_t run = open.finishedRun;
+    const uint32_t mask = open.finishedMask;
+    open.finishedRun = -1;
+    open.finishedMask = 0;
+    if (run < 0 || mask == 0 || !m_cellBase)
+        return;
+    constexpr uint32_t kWhole = (uint32_t{1} << kRowLine) - 1;
+    const size_t first = static_cast<size_t>(run) * kRowLine;
+    const size_t rows = static_cast<size_t>(kCellArrays) * static_cast<size_t>(m_cells);
+    for (size_t r = 0; r < rows; ++r) {
+        float* out = m_cellBase + r * m_rowStride + first;
+        const float* in = open.finished[r];
+        if (mask == kWhole) {
+            // A whole line (rows hold whole lines, so it lies inside the row).
+            std::memcpy(out, in, sizeof open.finished[r]);
+            continue;
+        }
+        // Only the intervals finished: the others may be another thread's.
+        for (size_t j = 0; j < kRowLine; ++j)
+            if (mask & (uint32_t{1} << j))
+                out[j] = in[j];
     }
 }
 
