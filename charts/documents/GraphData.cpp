@@ -187,7 +187,6 @@ void AddDirections(CGraphData::CellSums& into, const double* east, const double*
         AddDirection(into, c, east[c], north[c]);
 }
 
-
 #if defined(BRISEL_AVX2_KERNELS)
 // Integer means of the amplitudes of n beams (sums of at most 4 x 255) without a division: a
 // third is (s x 43691) >> 17 for every such sum.
@@ -215,15 +214,15 @@ __attribute__((target("avx2"))) __m128i DivideByBeams(__m128i sum)
 
 using ColumnRows = double[4][ProfileColumns::kStride];
 
-// CGraphData::AddRecordCells for N beams and N components, its conditions met. Per group of
-// four cells: the words and bytes as DecodeCellColumns turns them into velocities,
-// amplitudes and ratios, the products of ProductAcrossAvx2 (no fused multiply-add), the
-// speeds of Speeds and the sums of AddCells, each in the same order.
 // The two conversions from the data's own system S (0 beam, 1 XYZ, 2 ENU) to the others:
 // the first from S, the second from XYZ.
 constexpr int kFirstTarget[3] = {1, 0, 1};
 constexpr int kSecondTarget[3] = {2, 2, 0};
 
+// The cells of one record of N beams converted from system S by N x N matrices, a group of
+// four cells to a register: the words and bytes as DecodeCellColumns turns them into
+// velocities, amplitudes and ratios, the products of ProductAcross (no fused multiply-add)
+// and the speeds of Speeds, each in the same order, so the values are the three steps' bits.
 template <int N, int S>
 struct RecordCells {
     static constexpr int T0 = kFirstTarget[S], T1 = kSecondTarget[S];
@@ -388,9 +387,7 @@ __attribute__((target("avx2"), noinline)) void AddLanesAvx2(const RecordCells<N,
 }
 
 // CGraphData::AddRecordCells for N beams and N components from the data's system S, its
-// conditions met. The words and bytes as DecodeCellColumns turns them into velocities,
-// amplitudes and ratios, the products of ProductAcrossAvx2 (no fused multiply-add), the
-// speeds of Speeds and the sums of AddCells, each in the same order.
+// conditions met: whole groups summed as AddCells sums its runs, the others cell by cell.
 template <int N, int S>
 __attribute__((target("avx2"))) void AddRecordCellsAvx2(const CurrentColumnSetup& decode,
                                                         const ProfileColumnSetup& kept,
