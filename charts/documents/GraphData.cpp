@@ -37,6 +37,30 @@ float ToFloat(double v)
     return static_cast<float>(v);
 }
 
+// sums[s] += ToFloat(values[s]) for the twelve values, two at a time where the instructions
+// allow: a finite value is held to the float range, an infinity or NaN passes.
+void AddAsHeldFloats(float* sums, const double (&values)[12])
+{
+#if defined(__SSE2__)
+    const __m128d largest = _mm_set1_pd(std::numeric_limits<float>::max());
+    const __m128d infinity = _mm_set1_pd(std::numeric_limits<double>::infinity());
+    const __m128d sign = _mm_set1_pd(-0.0);
+    alignas(16) float held[12];
+    for (int s = 0; s < 12; s += 2) {
+        const __m128d v = _mm_loadu_pd(values + s);
+        const __m128d finite = _mm_cmplt_pd(_mm_andnot_pd(sign, v), infinity);
+        const __m128d clamped = _mm_min_pd(_mm_max_pd(v, _mm_xor_pd(largest, sign)), largest);
+        const __m128d h = _mm_or_pd(_mm_and_pd(finite, clamped), _mm_andnot_pd(finite, v));
+        _mm_storel_pi(reinterpret_cast<__m64*>(held + s), _mm_cvtpd_ps(h));
+    }
+    for (int s = 0; s < 12; s += 4)
+        _mm_storeu_ps(sums + s, _mm_add_ps(_mm_loadu_ps(sums + s), _mm_load_ps(held + s)));
+#else
+    for (int s = 0; s < 12; ++s)
+        sums[s] += ToFloat(values[s]);
+#endif
+}
+
 // Rows of the per-cell sums: past the columns' padding, to whole cache lines.
 constexpr int kSumStride = CGraphData::CellSums::kStride;
 static_assert(kSumStride >= CurrentColumns::kStride && kSumStride % 32 == 0);
@@ -735,8 +759,7 @@ void CGraphData::AddEnsemble(double pressure, int32_t counter, const CSensorData
                           sensor.m_Temperature,
                           pressure,
                           static_cast<double>(counter)};
-    for (int s = 0; s < 12; ++s)
-        m_ensembleSums[s] += ToFloat(e[s]);
+    AddAsHeldFloats(m_ensembleSums, e);
     if (std::isfinite(sensor.m_Heading)) {
         // The sine and cosine of the last heading are kept: an instrument that does not turn
         // repeats them.

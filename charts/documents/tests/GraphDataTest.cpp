@@ -359,18 +359,23 @@ TEST(GraphData, ValuesOutsideTheFloatRangeAreHeldToIt)
         ASSERT_TRUE(g.Allocate(3, 1, 1, 60));
         Ensemble e(1, 0.1, 100, 10.0, 0.0);
         e.profile.m_CellResult[0].m_Beam[0] = c.value;
+        e.sensor.m_Temperature = c.value;
         g.AddSample(CAt(0), e.profile, e.sensor, 0);
         g.FinishAll();
         EXPECT_EQ(Series(g, 8, 0)[0], c.mean) << c.value;
+        EXPECT_EQ(Series(g, 28, 0)[0], c.mean) << c.value; // a per-ensemble value too
+        EXPECT_FLOAT_EQ(Series(g, 27, 0)[0], 12.5f) << c.value;
         EXPECT_FLOAT_EQ(Series(g, 17, 0)[0], 100.0f) << c.value; // the other values of the cell as usual
     }
     CGraphData g;
     ASSERT_TRUE(g.Allocate(3, 1, 1, 60));
     Ensemble e(1, 0.1, 100, 10.0, 0.0);
     e.profile.m_CellResult[0].m_Beam[0] = std::nan("");
+    e.sensor.m_Temperature = std::nan("");
     g.AddSample(CAt(0), e.profile, e.sensor, 0);
     g.FinishAll();
     EXPECT_TRUE(std::isnan(Series(g, 8, 0)[0]));
+    EXPECT_TRUE(std::isnan(Series(g, 28, 0)[0]));
 }
 
 } // namespace
