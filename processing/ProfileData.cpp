@@ -79,14 +79,10 @@ void ProductAcrossSse(const double* rows, const Components& in, Components& out,
 #pragma GCC unroll 4
         for (int k = 0; k < N; ++k)
             x[k] = _mm_loadu_pd(&in[k][c]);
+        ProductOfVectors<N>(a, x, x);
 #pragma GCC unroll 4
-        for (int i = 0; i < N; ++i) {
-            __m128d sum = _mm_setzero_pd();
-#pragma GCC unroll 4
-            for (int k = 0; k < N; ++k)
-                sum = _mm_add_pd(sum, _mm_mul_pd(a[i * N + k], x[k]));
-            _mm_storeu_pd(&out[i][c], sum);
-        }
+        for (int i = 0; i < N; ++i)
+            _mm_storeu_pd(&out[i][c], x[i]);
     }
 #else
     double a[N * N];
@@ -128,14 +124,10 @@ __attribute__((target("avx2"))) void ProductAcrossAvx2(const double* rows, const
 #pragma GCC unroll 4
         for (int k = 0; k < N; ++k)
             x[k] = _mm256_loadu_pd(&in[k][c]);
+        ProductOfVectors<N>(a, x, x);
 #pragma GCC unroll 4
-        for (int i = 0; i < N; ++i) {
-            __m256d sum = _mm256_setzero_pd();
-#pragma GCC unroll 4
-            for (int k = 0; k < N; ++k)
-                sum = _mm256_add_pd(sum, _mm256_mul_pd(a[i * N + k], x[k]));
-            _mm256_storeu_pd(&out[i][c], sum);
-        }
+        for (int i = 0; i < N; ++i)
+            _mm256_storeu_pd(&out[i][c], x[i]);
     }
     if (c < count)
         ProductAcrossSse<N>(rows, in, out, c, count);

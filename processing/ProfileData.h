@@ -64,6 +64,26 @@ struct ColumnConversions {
     double gain = 0.0;    // the largest row sum of magnitudes of the two, multiplied
 };
 
+// out = a x in for an n x n matrix a of broadcast entries, several cells to a vector (V: the
+// compiler's vectors of doubles): per cell and row ((0 + a0 x0) + a1 x1) + ..., the sums of
+// the plain product in the same order, so the results are its bits. out may be in.
+template <int N, class V>
+[[gnu::always_inline]] inline void ProductOfVectors(const V* a, const V* in, V* out)
+{
+    V x[N];
+#pragma GCC unroll 4
+    for (int k = 0; k < N; ++k)
+        x[k] = in[k];
+#pragma GCC unroll 4
+    for (int i = 0; i < N; ++i) {
+        V sum = {};
+#pragma GCC unroll 4
+        for (int k = 0; k < N; ++k)
+            sum = sum + a[i * N + k] * x[k];
+        out[i] = sum;
+    }
+}
+
 class CProfileData : public CCurrentData {
 public:
     CProfileData();

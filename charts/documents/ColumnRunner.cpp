@@ -78,7 +78,7 @@ void ColumnRunner::Add(const uint8_t* record, const ColumnConversions& conversio
         m_openInterval = -1;
     if (open)
         m_openInterval = interval;
-    if (filling.entries.size() >= kBatch)
+    if (filling.entries.size() >= (m_threads.empty() ? kCallerBatch : kBatch))
         Dispatch();
 }
 
@@ -90,6 +90,8 @@ void ColumnRunner::Flush()
         std::unique_lock<std::mutex> lock(m_mutex);
         WaitRan(lock, m_published);
     }
+    for (Worker& w : m_workers)
+        m_series.FlushCells(*w.sums);
     if (m_holding) {
         // The open interval's sums back into the series (none open: they are 0, as a finish
         // leaves them); the owner's then start again at 0, as the other threads' are (only
@@ -167,6 +169,9 @@ void ColumnRunner::Run(size_t index, const Batch& batch)
         if (e.finished >= 0 && Owner(e.finished) == index)
             m_series.FinishCells(e.finished, *w.sums);
         if (!e.open || Owner(e.interval) != index)
+            continue;
+        if (m_series.AddRecordCells(*m_decodeSetup, *m_resultSetup, conversions[e.conversions], e.record, m_quality,
+                                    *w.sums))
             continue;
         CCurrentData::DecodeCellColumns(*m_decodeSetup, e.record, 0, padded, *w.decoded);
         CProfileData::TransformColumns(*m_resultSetup, conversions[e.conversions], *w.decoded, 0, padded,

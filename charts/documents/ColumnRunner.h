@@ -29,9 +29,10 @@ public:
     // PrepareColumns gave with the conversions. The record stays readable until Flush.
     void Add(const uint8_t* record, const ColumnConversions& conversions, uint64_t version, int64_t finished,
              int64_t interval, bool open);
-    // Every queued ensemble is in the series when this returns, the open interval's cells in
-    // its open sums; the next Add takes the profile's set-ups and the open sums again, so the
-    // ensemble state and the sums may change in between.
+    // Every queued ensemble is in the series when this returns (the finished cells written
+    // down the rows), the open interval's cells in its open sums; the next Add takes the
+    // profile's set-ups and the open sums again, so the ensemble state and the sums may change
+    // in between.
     void Flush();
 
 private:
@@ -61,6 +62,9 @@ private:
         std::unique_ptr<CGraphData::CellSums> sums = std::make_unique<CGraphData::CellSums>();
     };
     static constexpr size_t kBatch = 1024;
+    // Without threads a batch runs as soon as it is full: a short one finds its records still
+    // in the cache where the scan left them.
+    static constexpr size_t kCallerBatch = 16;
     // Intervals in a run given to one thread: a cache line of each per-cell array's floats.
     static constexpr int64_t kRun = static_cast<int64_t>(CGraphData::kRowLine);
 

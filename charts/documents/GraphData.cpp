@@ -17,6 +17,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kDegToRad = kPi / 180.0;
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 // Per-cell array of each id 0..26 (-1: not kept).
 constexpr int kCellSlot[27] = {10, 11, 7, 8, 9, 4, 5, 6, 0, 1, 2, -1, 17, 18, 19, -1, 21, 12, 13, 14, -1, 16,
@@ -34,6 +35,30 @@ float ToFloat(double v)
     if (std::isfinite(v))
         v = std::clamp(v, -kMax, kMax);
     return static_cast<float>(v);
+}
+
+// sums[s] += ToFloat(values[s]) for the twelve values, two at a time where the instructions
+// allow: a finite value is held to the float range, an infinity or NaN passes.
+void AddAsHeldFloats(float* sums, const double (&values)[12])
+{
+#if defined(__SSE2__)
+    const __m128d largest = _mm_set1_pd(std::numeric_limits<float>::max());
+    const __m128d infinity = _mm_set1_pd(std::numeric_limits<double>::infinity());
+    const __m128d sign = _mm_set1_pd(-0.0);
+    alignas(16) float held[12];
+    for (int s = 0; s < 12; s += 2) {
+        const __m128d v = _mm_loadu_pd(values + s);
+        const __m128d finite = _mm_cmplt_pd(_mm_andnot_pd(sign, v), infinity);
+        const __m128d clamped = _mm_min_pd(_mm_max_pd(v, _mm_xor_pd(largest, sign)), largest);
+        const __m128d h = _mm_or_pd(_mm_and_pd(finite, clamped), _mm_andnot_pd(finite, v));
+        _mm_storel_pi(reinterpret_cast<__m64*>(held + s), _mm_cvtpd_ps(h));
+    }
+    for (int s = 0; s < 12; s += 4)
+        _mm_storeu_ps(sums + s, _mm_add_ps(_mm_loadu_ps(sums + s), _mm_load_ps(held + s)));
+#else
+    for (int s = 0; s < 12; ++s)
+        sums[s] += ToFloat(values[s]);
+#endif
 }
 
 // Rows of the per-cell sums: past the columns' padding, to whole cache lines.
@@ -186,6 +211,241 @@ void AddDirections(CGraphData::CellSums& into, const double* east, const double*
         AddDirection(into, c, east[c], north[c]);
 }
 
+#if defined(BRISEL_AVX2_KERNELS)
+// Integer means of the amplitudes of n beams (sums of at most 4 x 255) without a division: a
+// third is (s x 43691) >> 17 for every such sum.
+constexpr bool ThirdsByMultiply()
+{
+    for (int s = 0; s <= 4 * 255; ++s)
+        if ((s * 43691) >> 17 != s / 3)
+            return false;
+    return true;
+}
+static_assert(ThirdsByMultiply());
+
+template <int N>
+__attribute__((target("avx2"))) __m128i DivideByBeams(__m128i sum)
+{
+    if constexpr (N == 2)
+        return _mm_srli_epi32(sum, 1);
+    else if constexpr (N == 3)
+        return _mm_srli_epi32(_mm_mullo_epi32(sum, _mm_set1_epi32(43691)), 17);
+    else if constexpr (N == 4)
+        return _mm_srli_epi32(sum, 2);
+    else
+        return sum;
+}
+
+using ColumnRows = double[4][ProfileColumns::kStride];
+
+// The two conversions from the data's own system S (0 beam, 1 XYZ, 2 ENU) to the others:
+// the first from S, the second from XYZ.
+constexpr int kFirstTarget[3] = {1, 0, 1};
+constexpr int kSecondTarget[3] = {2, 2, 0};
+
+// The cells of one record of N beams converted from system S by N x N matrices, a group of
+// four cells to a register: the words and bytes as DecodeCellColumns turns them into
+// velocities, amplitudes and ratios, the products of ProductAcross (no fused multiply-add)
+// and the speeds of Speeds, each in the same order, so the values are the three steps' bits.
+template <int N, int S>
+struct RecordCells {
+    static constexpr int T0 = kFirstTarget[S], T1 = kSecondTarget[S];
+    const CurrentColumnSetup& decode;
+    const ColumnRows* kept[3];
+    const uint8_t* velocities;
+    const uint8_t* amplitudes;
+    int cells;
+    __m256d rows[2][N * N];
+
+    // The per-cell slot of component k of system s.
+    static constexpr int SlotOf(int s, int k) { return s == 0 ? k : s == 1 ? 4 + k : 7 + k; }
+
+    // The values of the group of cells g .. g + lanes - 1 into the sink as each is had: the
+    // cell slots' doubles (Add), floats (AddFloats) and the east, north and speed (Directions).
+    template <class Sink>
+    __attribute__((target("avx2"), always_inline)) inline void Group(int g, int lanes, Sink& sink) const
+    {
+        __m256d system[3][4];
+        __m128i amplitudeSum = _mm_setzero_si128();
+        __m256d snrSum = _mm256_setzero_pd();
+        const __m256d scale = _mm256_set1_pd(0.001);
+#pragma GCC unroll 4
+        for (int b = 0; b < N; ++b) {
+            // The words and bytes of the group; a last group of fewer cells reads only its own.
+            const uint8_t* v = velocities + 2 * (static_cast<size_t>(b) * cells + g);
+            const uint8_t* a = amplitudes + static_cast<size_t>(b) * cells + g;
+            int64_t w = 0;
+            uint32_t u = 0;
+            if (lanes == 4) {
+                std::memcpy(&w, v, 8);
+                std::memcpy(&u, a, 4);
+            } else {
+                std::memcpy(&w, v, 2 * static_cast<size_t>(lanes));
+                std::memcpy(&u, a, static_cast<size_t>(lanes));
+            }
+            system[S][b] = _mm256_mul_pd(_mm256_cvtepi32_pd(_mm_cvtepi16_epi32(_mm_cvtsi64_si128(w))), scale);
+            const __m128i bytes = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(static_cast<int>(u)));
+            const double* table = decode.snr[b];
+            const __m256d ratio = _mm256_set_pd(table[u >> 24], table[(u >> 16) & 0xFF], table[(u >> 8) & 0xFF],
+                                                table[u & 0xFF]);
+            if (b < 3) {
+                sink.AddFloats(12 + b, _mm_cvtepi32_ps(bytes));
+                sink.Add(17 + b, ratio);
+            }
+            amplitudeSum = _mm_add_epi32(amplitudeSum, bytes);
+            snrSum = _mm256_add_pd(snrSum, ratio);
+        }
+        // Beams past the profile's: their ratios and amplitudes are 0.
+#pragma GCC unroll 4
+        for (int b = N; b < 3; ++b) {
+            sink.AddFloats(12 + b, _mm_setzero_ps());
+            sink.Add(17 + b, _mm256_setzero_pd());
+        }
+        sink.AddFloats(16, _mm_cvtepi32_ps(DivideByBeams<N>(amplitudeSum)));
+        sink.Add(21, _mm256_div_pd(snrSum, _mm256_set1_pd(N)));
+#pragma GCC unroll 4
+        for (int k = N; k < 4; ++k)
+            system[S][k] = _mm256_loadu_pd(decode.velocity[k] + g);
+#pragma GCC unroll 4
+        for (int k = 0; k < (S == 0 ? 4 : 3); ++k)
+            sink.Add(SlotOf(S, k), system[S][k]);
+        Convert<T0>(rows[0], system[S], system[T0], g, sink);
+        Convert<T1>(rows[1], system[1], system[T1], g, sink);
+        const __m256d east = system[2][0], north = system[2][1];
+        const __m256d speed = _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(east, east), _mm256_mul_pd(north, north)));
+        sink.Add(10, speed);
+        sink.Directions(east, north, speed);
+    }
+
+    // to = a x from over the N components, the components past them kept, into the sink.
+    template <int T, class Sink>
+    __attribute__((target("avx2"), always_inline)) inline void Convert(const __m256d* a, const __m256d* from,
+                                                                       __m256d* to, int g, Sink& sink) const
+    {
+        ProductOfVectors<N>(a, from, to);
+#pragma GCC unroll 4
+        for (int k = N; k < (T == 0 ? 4 : 3); ++k)
+            to[k] = _mm256_loadu_pd((*kept[T])[k] + g);
+#pragma GCC unroll 4
+        for (int k = 0; k < (T == 0 ? 4 : 3); ++k)
+            sink.Add(SlotOf(T, k), to[k]);
+    }
+};
+
+// A whole group of taken cells in range, summed as AddCells sums a run of groups.
+struct GroupSums {
+    float* sums;
+    CGraphData::CellSums& open;
+    int g;
+    bool directions;
+    __attribute__((target("avx2"), always_inline)) inline void Add(int slot, __m256d v)
+    {
+        float* p = sums + slot * kSumStride + g;
+        _mm_storeu_ps(p, _mm_add_ps(_mm_loadu_ps(p), _mm256_cvtpd_ps(v)));
+    }
+    __attribute__((target("avx2"), always_inline)) inline void AddFloats(int slot, __m128 v)
+    {
+        float* p = sums + slot * kSumStride + g;
+        _mm_storeu_ps(p, _mm_add_ps(_mm_loadu_ps(p), v));
+    }
+    __attribute__((target("avx2"), always_inline)) inline void Directions(__m256d east, __m256d north, __m256d speed)
+    {
+        __m128i* n = reinterpret_cast<__m128i*>(open.samples + g);
+        _mm_storeu_si128(n, _mm_add_epi32(_mm_loadu_si128(n), _mm_set1_epi32(1)));
+        if (!directions)
+            return;
+        const __m256d usable = _mm256_and_pd(_mm256_cmp_pd(speed, _mm256_setzero_pd(), _CMP_GT_OQ),
+                                             _mm256_cmp_pd(speed, _mm256_set1_pd(kInfinity), _CMP_LT_OQ));
+        if (_mm256_movemask_pd(usable) == 0xF) {
+            double* ds = open.dirSin + g;
+            double* dc = open.dirCos + g;
+            _mm256_storeu_pd(ds, _mm256_add_pd(_mm256_loadu_pd(ds), _mm256_div_pd(east, speed)));
+            _mm256_storeu_pd(dc, _mm256_add_pd(_mm256_loadu_pd(dc), _mm256_div_pd(north, speed)));
+            return;
+        }
+        alignas(32) double e[4], n4[4];
+        _mm256_store_pd(e, east);
+        _mm256_store_pd(n4, north);
+        for (int j = 0; j < 4; ++j)
+            AddDirection(open, g + j, e[j], n4[j]);
+    }
+};
+
+// The group's values kept by lane, for the cells AddCells takes one by one.
+struct LaneValues {
+    alignas(32) double slots[CGraphData::kCellArrays][4] = {};
+    alignas(32) double east[4] = {}, north[4] = {};
+    __attribute__((target("avx2"), always_inline)) inline void Add(int slot, __m256d v) { _mm256_store_pd(slots[slot], v); }
+    __attribute__((target("avx2"), always_inline)) inline void AddFloats(int slot, __m128 v)
+    {
+        _mm256_store_pd(slots[slot], _mm256_cvtps_pd(v));
+    }
+    __attribute__((target("avx2"), always_inline)) inline void Directions(__m256d e, __m256d n, __m256d)
+    {
+        _mm256_store_pd(east, e);
+        _mm256_store_pd(north, n);
+    }
+};
+
+// A group with a rejected cell or fewer than four cells, cell by cell.
+template <int N, int S>
+__attribute__((target("avx2"), noinline)) void AddLanesAvx2(const RecordCells<N, S>& cells, int g, int lanes,
+                                                            const uint8_t* quality, bool directions,
+                                                            CGraphData::CellSums& open)
+{
+    LaneValues values;
+    cells.Group(g, lanes, values);
+    float* sums = open.sums[0];
+    for (int j = 0; j < lanes; ++j) {
+        const int c = g + j;
+        if (quality[c] == 1)
+            continue; // rejected (there is no Z-cell here)
+        for (int i = 0; i < 15; ++i)
+            sums[kDoubleSlots[i] * kSumStride + c] += ToFloat(values.slots[kDoubleSlots[i]][j]);
+        for (int i = 0; i < 4; ++i)
+            sums[kFloatSlots[i] * kSumStride + c] += static_cast<float>(values.slots[kFloatSlots[i]][j]);
+        ++open.samples[c];
+        if (directions)
+            AddDirection(open, c, values.east[j], values.north[j]);
+    }
+}
+
+// CGraphData::AddRecordCells for N beams and N components from the data's system S, its
+// conditions met: whole groups summed as AddCells sums its runs, the others cell by cell.
+template <int N, int S>
+__attribute__((target("avx2"))) void AddRecordCellsAvx2(const CurrentColumnSetup& decode,
+                                                        const ProfileColumnSetup& kept,
+                                                        const ColumnConversions& conv, const uint8_t* record,
+                                                        const uint8_t* quality, int cells, bool directions,
+                                                        CGraphData::CellSums& open)
+{
+    RecordCells<N, S> rc{decode, {&kept.beam, &kept.xyz, &kept.enu}, record + decode.first,
+                         record + decode.first + 2 * static_cast<size_t>(N) * cells, cells, {}};
+#pragma GCC unroll 32
+    for (int e = 0; e < N * N; ++e) {
+        rc.rows[0][e] = _mm256_set1_pd(conv.rows[0][e]);
+        rc.rows[1][e] = _mm256_set1_pd(conv.rows[1][e]);
+    }
+    for (int g = 0; g < cells; g += 4) {
+        const int lanes = std::min(4, cells - g);
+        // A whole group goes together when no quality byte is 1 (a rejected value).
+        bool together = false;
+        if (lanes == 4) {
+            uint32_t q;
+            std::memcpy(&q, quality + g, 4);
+            const uint32_t ones = q ^ 0x01010101u;
+            together = ((ones - 0x01010101u) & ~ones & 0x80808080u) == 0;
+        }
+        if (together) {
+            GroupSums sink{open.sums[0], open, g, directions};
+            rc.Group(g, 4, sink);
+        } else {
+            AddLanesAvx2(rc, g, lanes, quality, directions, open);
+        }
+    }
+}
+#endif
+
 } // namespace
 
 int CGraphData::CellSlotOf(int id) { return id >= 0 && id <= 26 ? kCellSlot[id] : -1; }
@@ -212,6 +472,8 @@ bool CGraphData::Allocate(int beams, int cells, int64_t capacity, int averagingS
     m_count = 0;
     m_samples = 0;
     m_open->Clear();
+    m_open->finishedRun = -1;
+    m_open->finishedMask = 0;
     m_headingSin = m_headingCos = 0.0;
     std::fill(std::begin(m_ensembleSums), std::end(m_ensembleSums), 0.0f);
     m_times = {};
@@ -450,6 +712,39 @@ void CGraphData::AddCells(const ProfileColumns& results, const CurrentColumns& d
     }
 }
 
+bool CGraphData::AddRecordCells(const CurrentColumnSetup& decode, const ProfileColumnSetup& kept,
+                                const ColumnConversions& conv, const uint8_t* record, const uint8_t* quality,
+                                CellSums& sums) const
+{
+#if defined(BRISEL_AVX2_KERNELS)
+    const int n = conv.n;
+    // The three steps' conditions for taking every group of four together: ratios and
+    // products inside the float range, the beams the conversions' components, and the two
+    // conversions reaching both other systems from the data's own.
+    const bool inRange = decode.snrInFloatRange && decode.largestVelocity * conv.gain < 1e30 && kept.largest < 1e30;
+    const int source = conv.source;
+    const bool plan = source >= 0 && source < 3 && conv.from[0] == source && conv.to[0] == kFirstTarget[source] &&
+                      conv.from[1] == 1 && conv.to[1] == kSecondTarget[source];
+    if (!HasAvx2() || !inRange || !plan || m_zCell || decode.beams != n || decode.cells != m_cells ||
+        m_cells < 1 || m_cells > kMaxCurrentCells)
+        return false;
+    using Kernel = void (*)(const CurrentColumnSetup&, const ProfileColumnSetup&, const ColumnConversions&,
+                            const uint8_t*, const uint8_t*, int, bool, CellSums&);
+    static constexpr Kernel kKernels[3][3] = {
+        {AddRecordCellsAvx2<2, 0>, AddRecordCellsAvx2<2, 1>, AddRecordCellsAvx2<2, 2>},
+        {AddRecordCellsAvx2<3, 0>, AddRecordCellsAvx2<3, 1>, AddRecordCellsAvx2<3, 2>},
+        {AddRecordCellsAvx2<4, 0>, AddRecordCellsAvx2<4, 1>, AddRecordCellsAvx2<4, 2>},
+    };
+    if (n < 2 || n > 4)
+        return false;
+    kKernels[n - 2][source](decode, kept, conv, record, quality, m_cells, m_directions, sums);
+    return true;
+#else
+    (void)decode, (void)kept, (void)conv, (void)record, (void)quality, (void)sums;
+    return false;
+#endif
+}
+
 void CGraphData::AddEnsemble(double pressure, int32_t counter, const CSensorData& sensor)
 {
     const double e[12] = {sensor.m_Analog1 * m_analogScale1,
@@ -464,8 +759,7 @@ void CGraphData::AddEnsemble(double pressure, int32_t counter, const CSensorData
                           sensor.m_Temperature,
                           pressure,
                           static_cast<double>(counter)};
-    for (int s = 0; s < 12; ++s)
-        m_ensembleSums[s] += ToFloat(e[s]);
+    AddAsHeldFloats(m_ensembleSums, e);
     if (std::isfinite(sensor.m_Heading)) {
         // The sine and cosine of the last heading are kept: an instrument that does not turn
         // repeats them.
@@ -486,7 +780,11 @@ void CGraphData::AddEnsemble(double pressure, int32_t counter, const CSensorData
     ++m_samples;
 }
 
-void CGraphData::FinishInterval() { CloseInterval(true); }
+void CGraphData::FinishInterval()
+{
+    CloseInterval(true);
+    FlushCells(*m_open);
+}
 
 void CGraphData::CloseInterval(bool cells)
 {
@@ -504,12 +802,35 @@ void CGraphData::FinishCells(int64_t interval, CellSums& open)
 {
     if (interval < 0 || interval >= m_capacity)
         return;
-    const size_t k = static_cast<size_t>(interval);
-    const size_t stride = m_rowStride;
+    const int64_t run = interval / static_cast<int64_t>(kRowLine);
+    if (open.finishedRun != run) {
+        FlushCells(open);
+        open.finishedRun = run;
+    }
+    const size_t k = static_cast<size_t>(interval) % kRowLine;
+    open.finishedMask |= uint32_t{1} << k;
+    constexpr size_t stride = kRowLine;
+    // The samples as divisors, 1 where there are none (their cells are missing).
+    alignas(16) float divisor[kMaxCurrentCells];
+    for (int c = 0; c < m_cells; ++c)
+        divisor[c] = open.samples[c] == 0 ? 1.0f : static_cast<float>(open.samples[c]);
     for (int s = 0; s < kCellArrays; ++s) {
         float* sums = open.sums[s];
-        float* out = &m_cellBase[static_cast<size_t>(s) * m_cells * stride + k];
-        for (int c = 0; c < m_cells; ++c) {
+        float* out = &open.finished[static_cast<size_t>(s) * m_cells][k];
+        int c = 0;
+        if (s != kDirectionSlot) {
+#if defined(__SSE2__)
+            // Four means to one division.
+            for (; c + 4 <= m_cells; c += 4) {
+                alignas(16) float mean[4];
+                _mm_store_ps(mean, _mm_div_ps(_mm_loadu_ps(sums + c), _mm_load_ps(divisor + c)));
+                _mm_storeu_ps(sums + c, _mm_setzero_ps());
+                for (int j = 0; j < 4; ++j)
+                    out[static_cast<size_t>(c + j) * stride] = open.samples[c + j] == 0 ? kMissingValue : mean[j];
+            }
+#endif
+        }
+        for (; c < m_cells; ++c) {
             const int n = open.samples[c];
             float& v = out[static_cast<size_t>(c) * stride];
             if (n == 0 || (s == kDirectionSlot && !m_directions))
@@ -517,13 +838,39 @@ void CGraphData::FinishCells(int64_t interval, CellSums& open)
             else if (s == kDirectionSlot)
                 v = ToFloat(MeanAngle(open.dirSin[c], open.dirCos[c]));
             else
-                v = sums[c] / static_cast<float>(n);
+                v = sums[c] / divisor[c];
             sums[c] = 0.0f;
         }
     }
     for (int c = 0; c < m_cells; ++c) {
         open.samples[c] = 0;
         open.dirSin[c] = open.dirCos[c] = 0.0;
+    }
+}
+
+void CGraphData::FlushCells(CellSums& open)
+{
+    const int64_t run = open.finishedRun;
+    const uint32_t mask = open.finishedMask;
+    open.finishedRun = -1;
+    open.finishedMask = 0;
+    if (run < 0 || mask == 0 || !m_cellBase)
+        return;
+    constexpr uint32_t kWhole = (uint32_t{1} << kRowLine) - 1;
+    const size_t first = static_cast<size_t>(run) * kRowLine;
+    const size_t rows = static_cast<size_t>(kCellArrays) * static_cast<size_t>(m_cells);
+    for (size_t r = 0; r < rows; ++r) {
+        float* out = m_cellBase + r * m_rowStride + first;
+        const float* in = open.finished[r];
+        if (mask == kWhole) {
+            // A whole line (rows hold whole lines, so it lies inside the row).
+            std::memcpy(out, in, sizeof open.finished[r]);
+            continue;
+        }
+        // Only the intervals finished: the others may be another thread's.
+        for (size_t j = 0; j < kRowLine; ++j)
+            if (mask & (uint32_t{1} << j))
+                out[j] = in[j];
     }
 }
 

@@ -30,6 +30,12 @@ public:
         alignas(128) int samples[kMaxCurrentCells];
         alignas(128) double dirSin[kMaxCurrentCells];
         alignas(128) double dirCos[kMaxCurrentCells];
+        // The cell values of finished intervals of one run of kRowLine (a cache line of every
+        // row), put down the rows a line at a time by FlushCells: a value stored down the rows
+        // one by one touches another page with each cell.
+        alignas(128) float finished[kCellArrays * kMaxCurrentCells][kRowLine];
+        int64_t finishedRun = -1; // the run finished holds (-1: none)
+        uint32_t finishedMask = 0; // bit j: interval run x kRowLine + j is in it
         void Clear();
         // Cells 0 .. cells - 1 from other.
         void CopyCells(const CellSums& other, int cells);
@@ -69,11 +75,24 @@ public:
     // ticks: the file time of t, a valid date-time, in 100 ns units.
     bool BeginColumnSample(const SYSTEMTIME& t, int64_t ticks, double pressure, int32_t counter,
                            const CSensorData& sensor, int64_t& finished);
-    // The cells of interval k from the sums, which start again at 0.
+    // The cells of interval k from the sums, which start again at 0. They reach the series
+    // with the sums' next run of intervals or FlushCells.
     void FinishCells(int64_t k, CellSums& sums);
+    // The finished cells the sums hold into the series.
+    void FlushCells(CellSums& sums);
     // The values of the cells into the sums.
     void AddCells(const ProfileColumns& results, const CurrentColumns& decoded, const uint8_t* quality,
                   CellSums& sums);
+    // AddCells of a raw profile's cells straight from the record: decoded, converted and
+    // summed four cells at a time in registers, the sums the same bits as DecodeCellColumns,
+    // TransformColumns and AddCells in turn give. decode and kept: the ensemble's column
+    // set-ups; the record holds the cells decode describes. FALSE, with the sums untouched,
+    // where this pass does not apply (no AVX2, values that may leave the float range, a
+    // Z-cell, cells or beams other than the series' and the conversions'): the caller then
+    // takes the three steps.
+    bool AddRecordCells(const CurrentColumnSetup& decode, const ProfileColumnSetup& kept,
+                        const ColumnConversions& conversions, const uint8_t* record, const uint8_t* quality,
+                        CellSums& sums) const;
     void FinishInterval();
     int FinishAll();
 

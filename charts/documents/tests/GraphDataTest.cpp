@@ -2,10 +2,17 @@
 
 #include "DocFixtures.h"
 
+#include "ByteAccess.h"
+#include "SimdKernels.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <memory>
+#include <random>
 #include <vector>
 
 namespace {
@@ -70,6 +77,32 @@ TEST(GraphData, RejectedCellIsMissingWhileTheEnsembleAverages)
         EXPECT_EQ(Series(g, id, 1)[0], kMissingValue) << id;
     EXPECT_FLOAT_EQ(Series(g, 27, 0)[0], 12.5f);
     EXPECT_FLOAT_EQ(Series(g, 28, 0)[0], 8.0f);
+}
+
+// Each cell's mean divides its own sum by its own count, whatever the cells beside it took:
+// cell c of nine is rejected in the first c % 4 of three ensembles (three: missing).
+TEST(GraphData, EachCellAveragesItsOwnSamples)
+{
+    constexpr int kCells = 9;
+    CGraphData g;
+    ASSERT_TRUE(g.Allocate(3, kCells, 4, 60));
+    const double velocity[3] = {0.1, 0.35, 0.7};
+    for (int e = 0; e < 3; ++e) {
+        Ensemble x(kCells, 0.0, 0);
+        for (int c = 0; c < kCells; ++c) {
+            x.profile.m_CellResult[c].m_Beam[0] = velocity[e] * (c + 1);
+            x.profile.m_CellQuality[c] = e < c % 4 ? 1 : 0;
+        }
+        g.AddSample(AtMs(e * 10'000), x.profile, x.sensor, 0);
+    }
+    ASSERT_EQ(g.FinishAll(), 1);
+    for (int c = 0; c < kCells; ++c) {
+        const int taken = 3 - std::min(c % 4, 3);
+        float sum = 0.0f;
+        for (int e = 3 - taken; e < 3; ++e)
+            sum += static_cast<float>(velocity[e] * (c + 1));
+        EXPECT_EQ(Series(g, 8, c)[0], taken == 0 ? kMissingValue : sum / static_cast<float>(taken)) << c;
+    }
 }
 
 TEST(GraphData, GapSlotsOnlyGiveMissingValuesAndTheLastSlotTime)
@@ -326,18 +359,139 @@ TEST(GraphData, ValuesOutsideTheFloatRangeAreHeldToIt)
         ASSERT_TRUE(g.Allocate(3, 1, 1, 60));
         Ensemble e(1, 0.1, 100, 10.0, 0.0);
         e.profile.m_CellResult[0].m_Beam[0] = c.value;
+        e.sensor.m_Temperature = c.value;
         g.AddSample(CAt(0), e.profile, e.sensor, 0);
         g.FinishAll();
         EXPECT_EQ(Series(g, 8, 0)[0], c.mean) << c.value;
+        EXPECT_EQ(Series(g, 28, 0)[0], c.mean) << c.value; // a per-ensemble value too
+        EXPECT_FLOAT_EQ(Series(g, 27, 0)[0], 12.5f) << c.value;
         EXPECT_FLOAT_EQ(Series(g, 17, 0)[0], 100.0f) << c.value; // the other values of the cell as usual
     }
     CGraphData g;
     ASSERT_TRUE(g.Allocate(3, 1, 1, 60));
     Ensemble e(1, 0.1, 100, 10.0, 0.0);
     e.profile.m_CellResult[0].m_Beam[0] = std::nan("");
+    e.sensor.m_Temperature = std::nan("");
     g.AddSample(CAt(0), e.profile, e.sensor, 0);
     g.FinishAll();
     EXPECT_TRUE(std::isnan(Series(g, 8, 0)[0]));
+    EXPECT_TRUE(std::isnan(Series(g, 28, 0)[0]));
+}
+
+} // namespace
+
+namespace {
+
+// One raw profile of N beams for the pass straight from the record and for the three steps:
+// the column set-ups, the conversions from the data's system and the record's cell bytes.
+struct RecordCase {
+    int beams, cells, source;
+    std::unique_ptr<CurrentColumnSetup> decode = std::make_unique<CurrentColumnSetup>();
+    std::unique_ptr<ProfileColumnSetup> kept = std::make_unique<ProfileColumnSetup>();
+    ColumnConversions conv;
+    std::vector<uint8_t> record;
+    uint8_t quality[kMaxCurrentCells] = {};
+
+    RecordCase(int n, int c, int s, std::mt19937& random) : beams(n), cells(c), source(s)
+    {
+        auto real = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+        decode->beams = n;
+        decode->cells = c;
+        decode->first = 30;
+        decode->snrInFloatRange = true;
+        decode->largestVelocity = 32.768;
+        for (int b = 0; b < 4; ++b)
+            for (int a = 0; a < 256; ++a)
+                decode->snr[b][a] = a == 0 ? -0.0 : real(-40.0, 60.0);
+        for (int b = n; b < 4; ++b)
+            for (int i = 0; i < c; ++i)
+                decode->velocity[b][i] = real(-2.0, 2.0);
+        for (double(*rows)[ProfileColumnSetup::kStride] : {kept->beam, kept->xyz, kept->enu})
+            for (int k = 0; k < 4; ++k)
+                for (int i = 0; i < c; ++i)
+                    rows[k][i] = real(-3.0, 3.0);
+        kept->largest = 3.0;
+        // The plans the profile makes: beam to XYZ to ENU, XYZ to beam and ENU, ENU to XYZ to beam.
+        const int firstTarget[3] = {1, 0, 1}, secondTarget[3] = {2, 2, 0};
+        conv.source = s;
+        conv.n = n;
+        conv.from[0] = s;
+        conv.from[1] = 1;
+        conv.to[0] = firstTarget[s];
+        conv.to[1] = secondTarget[s];
+        for (auto& rows : conv.rows)
+            for (int e = 0; e < n * n; ++e)
+                rows[e] = real(-1.5, 1.5);
+        conv.gain = 36.0;
+        record.assign(30 + 3 * static_cast<size_t>(n) * c + 2, 0);
+        for (int i = 0; i < n * c; ++i) {
+            const int pick = std::uniform_int_distribution<int>(0, 30)(random);
+            // Now and then the extremes, and a cell whose beams all stand still (no direction).
+            const int v = pick == 0 ? -32768 : pick == 1 ? 32767 : i % c == 3 ? 0 : std::uniform_int_distribution<int>(-3000, 3000)(random);
+            bytes::PutU16(record.data(), 30 + 2 * static_cast<size_t>(i), static_cast<uint16_t>(v));
+            record[30 + 2 * static_cast<size_t>(n) * c + i] = static_cast<uint8_t>(random());
+        }
+    }
+};
+
+// The pass straight from the record gives the sums of DecodeCellColumns, TransformColumns and
+// AddCells bit for bit: every beam count and data system, groups of four whole and cut short,
+// rejected cells, still cells, with and without directions, over several ensembles.
+TEST(GraphData, SumsStraightFromTheRecordAreTheThreeStepsBits)
+{
+    std::mt19937 random(35);
+    for (int beams : {2, 3, 4}) {
+        for (int source : {0, 1, 2}) {
+            for (int cells : {1, 6, 8, 13, 128}) {
+                for (bool directions : {true, false}) {
+                    SCOPED_TRACE(testing::Message() << "beams " << beams << " system " << source << " cells " << cells
+                                                    << " directions " << directions);
+                    CGraphData g;
+                    ASSERT_TRUE(g.Allocate(beams, cells, 4, 60));
+                    g.SetDirections(directions);
+                    auto straight = std::make_unique<CGraphData::CellSums>();
+                    auto stepped = std::make_unique<CGraphData::CellSums>();
+                    straight->Clear();
+                    stepped->Clear();
+                    auto decoded = std::make_unique<CurrentColumns>();
+                    auto results = std::make_unique<ProfileColumns>();
+                    for (int ensemble = 0; ensemble < 4; ++ensemble) {
+                        RecordCase r(beams, cells, source, random);
+                        for (int c = 0; c < cells; ++c)
+                            r.quality[c] = ensemble == 0 ? 0 : static_cast<uint8_t>(random() % 5 == 0 ? 1 : random() % 3);
+                        const int padded = (cells + 3) / 4 * 4;
+                        CCurrentData::DecodeCellColumns(*r.decode, r.record.data(), 0, padded, *decoded);
+                        CProfileData::TransformColumns(*r.kept, r.conv, *decoded, 0, padded, *results);
+                        g.AddCells(*results, *decoded, r.quality, *stepped);
+                        const bool taken = g.AddRecordCells(*r.decode, *r.kept, r.conv, r.record.data(), r.quality, *straight);
+                        EXPECT_EQ(taken, HasAvx2());
+                        if (!taken)
+                            g.AddCells(*results, *decoded, r.quality, *straight);
+                    }
+                    EXPECT_EQ(std::memcmp(straight.get(), stepped.get(), sizeof(CGraphData::CellSums)), 0);
+                }
+            }
+        }
+    }
+}
+
+// Where the three steps would hold values to the float range cell by cell, the pass declines.
+TEST(GraphData, SumsStraightFromTheRecordDeclineValuesThatMayLeaveTheFloatRange)
+{
+    std::mt19937 random(36);
+    CGraphData g;
+    ASSERT_TRUE(g.Allocate(3, 8, 4, 60));
+    auto sums = std::make_unique<CGraphData::CellSums>();
+    sums->Clear();
+    RecordCase ratios(3, 8, 0, random);
+    ratios.decode->snrInFloatRange = false;
+    RecordCase gain(3, 8, 0, random);
+    gain.conv.gain = 1e300;
+    RecordCase kept(3, 8, 0, random);
+    kept.kept->largest = std::nan("");
+    RecordCase cells(3, 7, 0, random); // not the series' cells
+    for (RecordCase* r : {&ratios, &gain, &kept, &cells})
+        EXPECT_FALSE(g.AddRecordCells(*r->decode, *r->kept, r->conv, r->record.data(), r->quality, *sums));
 }
 
 } // namespace
