@@ -48,7 +48,6 @@ struct Ensemble {
 struct Outputs {
     int32_t beamFlags[kBeams][kCells]; // the bits of the per-beam rules
     int32_t cellWide[kCells];          // the bits of the cell-wide rules
-    float velocity[kBeams][kCells];
     float snr[kBeams][kCells];
 };
 
@@ -88,13 +87,16 @@ void UnpackEnsemble(const QualityState& g, const CurrentEnsemble* e, Ensemble& o
     static_assert(sizeof out.velocity == sizeof R::velocity);
     static_assert(sizeof out.amplitude == sizeof R::amplitude);
     static_assert(sizeof out.correlation == sizeof R::correlation);
-    const size_t cells = static_cast<size_t>(g.cells);
     LoadArray(e, offsetof(R, noise), out.noise, sizeof out.noise);
+    // Rows copied element by element: a copy of a row's run-time length would be a string move
+    // whose start-up costs more than the row.
     for (int b = 0; b < g.beams; ++b) {
         const size_t row = static_cast<size_t>(b) * kCells;
-        LoadArray(e, offsetof(R, velocity) + 2 * row, out.velocity[b], 2 * cells);
-        LoadArray(e, offsetof(R, amplitude) + row, out.amplitude[b], cells);
-        LoadArray(e, offsetof(R, correlation) + row, out.correlation[b], cells);
+        for (int c = 0; c < g.cells; ++c) {
+            out.velocity[b][c] = LoadAt<int16_t>(e, offsetof(R, velocity) + 2 * (row + c));
+            out.amplitude[b][c] = LoadAt<uint8_t>(e, offsetof(R, amplitude) + row + c);
+            out.correlation[b][c] = LoadAt<uint8_t>(e, offsetof(R, correlation) + row + c);
+        }
     }
     out.pressure = LoadAt<float>(e, offsetof(R, pressure));
 }
@@ -177,7 +179,7 @@ void ApplyLowCorrelation(const Scope& s, const Params& q, const Ensemble& e, Out
 
 void ApplySideLobe(const QualityState& g, const Scope& s, const Params& q, const Ensemble& e, Outputs& o)
 {
-    const double cosAngle = std::cos(static_cast<double>(g.beamAngle) * kPi / 180.0);
+    const double cosAngle = g.cosBeamAngle;
     auto verticalRange = [&](int c) {
         return (static_cast<double>(g.blanking) + (c + 1) * static_cast<double>(g.cellSize)) * cosAngle;
     };
@@ -202,22 +204,24 @@ void ApplySideLobe(const QualityState& g, const Scope& s, const Params& q, const
         o.cellWide[c] |= verticalRange(c) > limit ? FLOWKIT_FLAG_SIDE_LOBE : 0;
 }
 
-// The count above which twice a cell's rise over its neighbours' mean, 2 a[c] - a[c-1] - a[c+1],
-// exceeds twice the limit; that rise is an integer in [-510, 510], so the comparison in doubles and
-// the one against the floor of 2 x limit agree. A limit that no rise exceeds (NaN too) gives 510.
-int32_t RiseThreshold(double limitCounts)
+// The integer t for which k > 2 x limit and k > t agree for every integer k in [-largest, largest]:
+// the floor of 2 x limit, held within [-largest - 1, largest]. A limit that no such k exceeds (NaN
+// too) gives largest.
+int32_t TwiceLimitFloor(double limit, int32_t largest)
 {
-    const double twice = 2.0 * limitCounts;
-    if (!(twice < 510.0))
-        return 510;
-    if (twice < -511.0)
-        return -511;
+    const double twice = 2.0 * limit;
+    if (!(twice < largest))
+        return largest;
+    if (twice < -largest - 1)
+        return -largest - 1;
     return static_cast<int32_t>(std::floor(twice));
 }
 
+// Twice a cell's rise over its neighbours' mean, 2 a[c] - a[c-1] - a[c+1], is an integer in
+// [-510, 510]: compared in integers against the floor of twice the limit.
 void ApplyEchoSpike(const Scope& s, const Params& q, const Ensemble& e, Outputs& o)
 {
-    const int32_t threshold = RiseThreshold(static_cast<double>(q.echoSpikeThreshold) / FLOWKIT_DB_PER_COUNT);
+    const int32_t threshold = TwiceLimitFloor(static_cast<double>(q.echoSpikeThreshold) / FLOWKIT_DB_PER_COUNT, 510);
     for (int b = 0; b < s.beams; ++b) {
         if (!s.inUse[b])
             continue;
@@ -233,43 +237,59 @@ void ApplyEchoSpike(const Scope& s, const Params& q, const Ensemble& e, Outputs&
 // Eight 16-bit lanes of the compiler's generic vectors (plain code where the machine has none).
 typedef int16_t Lanes __attribute__((vector_size(16)));
 constexpr int kLanes = 8;
+// Blocks of eight values counted side by side, as independent chains.
+constexpr int kGroup = 6;
+
+// For each lane of the G blocks at x, the number of the n values (each[j] holds value j in every
+// lane) below it.
+template <int G>
+void CountSmaller(const Lanes* each, int n, const int16_t* x, int16_t* places)
+{
+    Lanes xs[G];
+    Lanes smaller[G];
+#pragma GCC unroll 8
+    for (int k = 0; k < G; ++k) {
+        std::memcpy(&xs[k], x + k * kLanes, sizeof xs[k]);
+        smaller[k] = Lanes{};
+    }
+    for (int j = 0; j < n; ++j) {
+        const Lanes y = each[j];
+#pragma GCC unroll 8
+        for (int k = 0; k < G; ++k)
+            smaller[k] -= y < xs[k]; // a true comparison is -1
+    }
+#pragma GCC unroll 8
+    for (int k = 0; k < G; ++k)
+        std::memcpy(places + k * kLanes, &smaller[k], sizeof smaller[k]);
+}
 
 // The n values of v in ascending order. Each value goes to the count of smaller values; values
 // that are equal go to the same place, and the places after it that no value took hold copies
-// of it. The counts compare eight values at a time against every value.
+// of it. The counts compare eight values at a time against every value, in groups of as many
+// blocks as the values fill.
 void SortByCounts(const int16_t* v, int n, int16_t* sorted)
 {
     static_assert(kCells % kLanes == 0);
-    // Blocks are counted kGroup at a time: each value is compared against every block of the
-    // group at once, so that the counts of the group are independent chains.
-    constexpr int kGroup = 6;
     const int blocks = (n + kLanes - 1) / kLanes;
-    const int groups = (blocks + kGroup - 1) / kGroup;
-    int16_t padded[kCells + kGroup * kLanes];
+    int16_t padded[kCells];
     std::copy(v, v + n, padded);
-    std::fill(padded + n, padded + groups * kGroup * kLanes, std::numeric_limits<int16_t>::max());
+    std::fill(padded + n, padded + blocks * kLanes, std::numeric_limits<int16_t>::max());
     Lanes each[kCells]; // each value in every lane
     for (int j = 0; j < n; ++j)
         each[j] = Lanes{} + v[j];
 
-    int16_t places[kCells + kGroup * kLanes];
-    for (int g = 0; g < groups; ++g) {
-        Lanes x[kGroup];
-        Lanes smaller[kGroup];
-#pragma GCC unroll 8
-        for (int k = 0; k < kGroup; ++k) {
-            std::memcpy(&x[k], padded + (g * kGroup + k) * kLanes, sizeof x[k]);
-            smaller[k] = Lanes{};
+    int16_t places[kCells];
+    for (int first = 0; first < blocks; first += kGroup) {
+        const int16_t* x = padded + first * kLanes;
+        int16_t* p = places + first * kLanes;
+        switch (std::min(kGroup, blocks - first)) {
+        case 1: CountSmaller<1>(each, n, x, p); break;
+        case 2: CountSmaller<2>(each, n, x, p); break;
+        case 3: CountSmaller<3>(each, n, x, p); break;
+        case 4: CountSmaller<4>(each, n, x, p); break;
+        case 5: CountSmaller<5>(each, n, x, p); break;
+        default: CountSmaller<kGroup>(each, n, x, p); break;
         }
-        for (int j = 0; j < n; ++j) {
-            const Lanes y = each[j];
-#pragma GCC unroll 8
-            for (int k = 0; k < kGroup; ++k)
-                smaller[k] -= y < x[k]; // a true comparison is -1
-        }
-#pragma GCC unroll 8
-        for (int k = 0; k < kGroup; ++k)
-            std::memcpy(places + (g * kGroup + k) * kLanes, &smaller[k], sizeof smaller[k]);
     }
     // The places no value took lie after a place of equal values and hold the lowest value
     // until the running maximum fills them with the value before them.
@@ -294,73 +314,91 @@ void ApplyVelocityVariation(const Scope& s, const Params& q, const Ensemble& e, 
                 flagged[c] |= o.beamFlags[b][c];
     int kept[kCells];
     int n = 0;
-    for (int c = 0; c < s.cells; ++c)
-        if (flagged[c] == 0)
-            kept[n++] = c;
+    for (int c = 0; c < s.cells; ++c) {
+        kept[n] = c;
+        n += flagged[c] == 0 ? 1 : 0;
+    }
     if (n < 3)
         return;
 
-    // Every beam loaded is worked out, in use or not, so that the beams' sums of squares run as
-    // independent chains side by side; only the beams in use are flagged.
+    // The beams in use take rows 0..beamsInUse-1; the rows after them stay 0, so that the four
+    // sums of squares run as independent chains side by side.
     int16_t values[kBeams][kCells];
-    int16_t sorted[kBeams][kCells] = {};
-    double median[kBeams] = {};
+    int16_t sorted[kBeams][kCells];
+    int32_t twiceMedian[kBeams] = {};
     double mean[kBeams] = {};
+    int beamOfRow[kBeams] = {};
+    int rows = 0;
     for (int b = 0; b < s.beams; ++b) {
-        int32_t sum = 0; // exact, as a sum of doubles of 16-bit values is
-        for (int i = 0; i < n; ++i) {
-            values[b][i] = e.velocity[b][kept[i]];
-            sum += values[b][i];
+        if (!s.inUse[b])
+            continue;
+        const int r = rows++;
+        beamOfRow[r] = b;
+        const int16_t* v = e.velocity[b]; // every cell kept: the row itself
+        if (n < s.cells) {
+            for (int i = 0; i < n; ++i)
+                values[r][i] = e.velocity[b][kept[i]];
+            v = values[r];
         }
-        SortByCounts(values[b], n, sorted[b]);
-        median[b] = n % 2 ? static_cast<double>(sorted[b][n / 2])
-                          : (static_cast<double>(sorted[b][n / 2 - 1]) + static_cast<double>(sorted[b][n / 2])) / 2.0;
-        mean[b] = static_cast<double>(sum) / n;
+        int32_t sum = 0; // exact, as a sum of doubles of 16-bit values is
+        for (int i = 0; i < n; ++i)
+            sum += v[i];
+        SortByCounts(v, n, sorted[r]);
+        // The median is a whole or half count: twice it is exact in integers.
+        twiceMedian[r] = n % 2 ? 2 * sorted[r][n / 2] : sorted[r][n / 2 - 1] + sorted[r][n / 2];
+        mean[r] = static_cast<double>(sum) / n;
     }
+    for (int r = rows; r < kBeams; ++r)
+        std::fill(sorted[r], sorted[r] + n, int16_t{0});
     // Summed in ascending order of the values, which fixes the rounding of each beam's sum.
     double squares[kBeams] = {};
     for (int i = 0; i < n; ++i)
 #pragma GCC unroll 4
-        for (int b = 0; b < kBeams; ++b)
-            squares[b] += (sorted[b][i] - mean[b]) * (sorted[b][i] - mean[b]);
-    for (int b = 0; b < s.beams; ++b) {
-        if (!s.inUse[b])
-            continue;
-        const double limit = static_cast<double>(q.velocityVariationFactor) * std::sqrt(squares[b] / n);
-        for (int i = 0; i < n; ++i)
-            o.beamFlags[b][kept[i]] |= std::fabs(values[b][i] - median[b]) > limit ? FLOWKIT_FLAG_VELOCITY_VARIATION : 0;
+        for (int r = 0; r < kBeams; ++r)
+            squares[r] += (sorted[r][i] - mean[r]) * (sorted[r][i] - mean[r]);
+    // |v - median| > limit compared as |2 v - 2 median|, an integer of at most 131070, against
+    // the floor of twice the limit, over every cell with the cells not kept masked out.
+    for (int r = 0; r < rows; ++r) {
+        const double limit = static_cast<double>(q.velocityVariationFactor) * std::sqrt(squares[r] / n);
+        const int32_t threshold = TwiceLimitFloor(limit, 131070);
+        const int32_t m2 = twiceMedian[r];
+        const int16_t* v = e.velocity[beamOfRow[r]];
+        int32_t* flags = o.beamFlags[beamOfRow[r]];
+        for (int c = 0; c < s.cells; ++c) {
+            const int32_t deviation = std::abs(2 * v[c] - m2);
+            flags[c] |= flagged[c] == 0 && deviation > threshold ? FLOWKIT_FLAG_VELOCITY_VARIATION : 0;
+        }
     }
 }
 
-// Stores the configured beams and cells of the rules' results over the out-of-use fill.
-void StoreBeams(const Scope& s, const Outputs& o, CurrentQualityFlags* flags, CurrentQualityResult* result)
+// Stores the configured beams of the rules' flags over the out-of-use fill, each with the bits of
+// its cell's cell-wide rules, and the cell flags and results; returns the number of rejected cells.
+int StoreFlags(const Scope& s, const Outputs& o, CurrentQualityFlags* flags, CurrentQualityResult* result)
 {
     using F = CurrentQualityFlags;
-    using R = CurrentQualityResult;
-    const size_t cells = static_cast<size_t>(s.cells);
+    int32_t cellFlags[kCells];
+    std::copy(o.cellWide, o.cellWide + s.cells, cellFlags);
     for (int b = 0; b < s.beams; ++b) {
-        const size_t row = static_cast<size_t>(b) * kCells;
-        if (result)
-            StoreArray(result, offsetof(R, velocity) + 4 * row, o.velocity[b], 4 * cells);
         if (!s.inUse[b])
-            continue; // keeps the out-of-use flag and the missing SNR
-        if (flags)
-            StoreArray(flags, offsetof(F, beamFlags) + 4 * row, o.beamFlags[b], 4 * cells);
-        if (result)
-            StoreArray(result, offsetof(R, snr) + 4 * row, o.snr[b], 4 * cells);
+            continue; // keeps the out-of-use flag
+        const size_t row = static_cast<size_t>(b) * kCells;
+        for (int c = 0; c < s.cells; ++c) {
+            const int32_t f = o.beamFlags[b][c] | o.cellWide[c];
+            cellFlags[c] |= f;
+            if (flags)
+                StoreAt<int32_t>(flags, offsetof(F, beamFlags) + 4 * (row + c), f);
+        }
     }
-}
-
-void StoreCells(const Scope& s, const int32_t* cellFlags, CurrentQualityFlags* flags, CurrentQualityResult* result)
-{
-    const size_t cells = static_cast<size_t>(s.cells);
-    int32_t cellResult[kCells];
-    for (size_t c = 0; c < cells; ++c)
-        cellResult[c] = cellFlags[c] != 0 ? FLOWKIT_CELL_REJECTED : FLOWKIT_CELL_ACCEPTED;
-    if (flags)
-        StoreArray(flags, offsetof(CurrentQualityFlags, cellFlags), cellFlags, 4 * cells);
-    if (result)
-        StoreArray(result, offsetof(CurrentQualityResult, cellResult4), cellResult, 4 * cells);
+    int rejected = 0;
+    for (int c = 0; c < s.cells; ++c) {
+        rejected += cellFlags[c] != 0 ? 1 : 0;
+        if (flags)
+            StoreAt<int32_t>(flags, offsetof(F, cellFlags) + 4 * c, cellFlags[c]);
+        if (result)
+            StoreAt<int32_t>(result, offsetof(CurrentQualityResult, cellResult4) + 4 * c,
+                             cellFlags[c] != 0 ? FLOWKIT_CELL_REJECTED : FLOWKIT_CELL_ACCEPTED);
+    }
+    return rejected;
 }
 
 // Runs the rules over a usable geometry into outputs filled as out of use; returns the number
@@ -368,26 +406,34 @@ void StoreCells(const Scope& s, const int32_t* cellFlags, CurrentQualityFlags* f
 int ApplyRules(const QualityState& g, const Params& q, const Ensemble& e, CurrentQualityFlags* flags,
                CurrentQualityResult* result)
 {
+    using R = CurrentQualityResult;
     Scope s{g.beams, g.cells, {}, 0};
     for (int b = 0; b < s.beams; ++b) {
         s.inUse[b] = !q.beamSelection || (q.beamMask & (1 << b)) != 0;
         s.beamsInUse += s.inUse[b] ? 1 : 0;
     }
 
+    // Plane 1 of every configured beam and plane 2 of the beams in use are stored as they are
+    // worked out.
     Outputs o;
     for (int b = 0; b < s.beams; ++b) {
+        const size_t row = static_cast<size_t>(b) * kCells;
         for (int c = 0; c < s.cells; ++c) {
-            o.velocity[b][c] = e.velocity[b][c];
             o.beamFlags[b][c] = 0;
             const float snr = static_cast<float>(e.amplitude[b][c] - e.noise[b]) * static_cast<float>(FLOWKIT_DB_PER_COUNT);
             o.snr[b][c] = std::max(snr, 0.0f);
         }
+        if (!result)
+            continue;
+        for (int c = 0; c < s.cells; ++c)
+            StoreAt<float>(result, offsetof(R, velocity) + 4 * (row + c), e.velocity[b][c]);
+        if (s.inUse[b])
+            for (int c = 0; c < s.cells; ++c)
+                StoreAt<float>(result, offsetof(R, snr) + 4 * (row + c), o.snr[b][c]);
     }
-    std::fill(o.cellWide, o.cellWide + s.cells, 0);
-    if (s.beamsInUse == 0) {
-        StoreBeams(s, o, flags, result);
+    if (s.beamsInUse == 0)
         return s.cells; // every cell in use keeps the out-of-use cell flag
-    }
+    std::fill(o.cellWide, o.cellWide + s.cells, 0);
 
     if (q.lowSnrOn)
         ApplyLowSnr(s, q, o);
@@ -399,23 +445,7 @@ int ApplyRules(const QualityState& g, const Params& q, const Ensemble& e, Curren
         ApplyEchoSpike(s, q, e, o);
     if (q.velocityVariationOn)
         ApplyVelocityVariation(s, q, e, o);
-
-    int32_t cellFlags[kCells];
-    std::copy(o.cellWide, o.cellWide + s.cells, cellFlags);
-    for (int b = 0; b < s.beams; ++b) {
-        if (!s.inUse[b])
-            continue;
-        for (int c = 0; c < s.cells; ++c) {
-            o.beamFlags[b][c] |= o.cellWide[c];
-            cellFlags[c] |= o.beamFlags[b][c];
-        }
-    }
-    int rejected = 0;
-    for (int c = 0; c < s.cells; ++c)
-        rejected += cellFlags[c] != 0 ? 1 : 0;
-    StoreBeams(s, o, flags, result);
-    StoreCells(s, cellFlags, flags, result);
-    return rejected;
+    return StoreFlags(s, o, flags, result);
 }
 
 } // namespace
@@ -437,6 +467,7 @@ int SetDataInfo(QualityState& state, const CurrentDataInfo* info)
     state.beamAngle = LoadAt<float>(info, offsetof(R, beamAngle));
     state.blanking = LoadAt<float>(info, offsetof(R, blanking));
     state.cellSize = LoadAt<float>(info, offsetof(R, cellSize));
+    state.cosBeamAngle = std::cos(static_cast<double>(state.beamAngle) * kPi / 180.0);
     return IsUsableGeometry(state) ? 0 : -1;
 }
 
