@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <cwchar>
 #include <limits>
 
 namespace flowkit {
@@ -101,40 +102,37 @@ void UnpackEnsemble(const QualityState& g, const CurrentEnsemble* e, Ensemble& o
     out.pressure = LoadAt<float>(e, offsetof(R, pressure));
 }
 
-// Both output records with every slot "not in use": all cells rejected, no values.
-struct OutOfUseRecords {
-    CurrentQualityFlags flags;
-    CurrentQualityResult result;
-};
-
-constexpr OutOfUseRecords MakeOutOfUse()
+// Stores `count` copies of the 32-bit `value` from `offset` of a record on. Where the words lie
+// on 4-byte boundaries, the C library's wide fill stores them with the widest stores the machine
+// has, about twice as fast as copying a prepared record; it takes only aligned words.
+template <typename T>
+void FillWords(void* record, size_t offset, T value, size_t count)
 {
-    OutOfUseRecords o{}; // the reserved bytes 0
-    for (int c = 0; c < kCells; ++c) {
-        for (int b = 0; b < kBeams; ++b) {
-            o.flags.beamFlags[b][c] = FLOWKIT_FLAG_BEAM_OUT_OF_USE;
-            o.result.velocity[b][c] = FLOWKIT_MISSING;
-            o.result.snr[b][c] = FLOWKIT_MISSING;
-            o.result.plane3[b][c] = FLOWKIT_MISSING;
-        }
-        o.flags.cellFlags[c] = FLOWKIT_FLAG_BEAM_OUT_OF_USE;
-        o.result.cellResult1[c] = FLOWKIT_MISSING;
-        o.result.cellResult2[c] = FLOWKIT_MISSING;
-        o.result.cellResult3[c] = FLOWKIT_MISSING;
-        o.result.cellResult4[c] = FLOWKIT_CELL_REJECTED;
+    static_assert(sizeof(T) == 4 && sizeof(wchar_t) == 4);
+    unsigned char* p = static_cast<unsigned char*>(record) + offset;
+    if (reinterpret_cast<uintptr_t>(p) % alignof(wchar_t) == 0) {
+        wchar_t word;
+        std::memcpy(&word, &value, sizeof word);
+        std::wmemset(reinterpret_cast<wchar_t*>(p), word, count);
+        return;
     }
-    return o;
+    for (size_t i = 0; i < count; ++i)
+        std::memcpy(p + 4 * i, &value, sizeof value);
 }
 
-// Built at compile time: every call starts its outputs as a copy of these.
-constexpr OutOfUseRecords kOutOfUse = MakeOutOfUse();
-
+// Fills both output records with every slot "not in use": all cells rejected, no values.
 void FillOutOfUse(CurrentQualityFlags* flags, CurrentQualityResult* result)
 {
+    using R = CurrentQualityResult;
     if (flags)
-        std::memcpy(flags, &kOutOfUse.flags, sizeof *flags);
-    if (result)
-        std::memcpy(result, &kOutOfUse.result, sizeof *result);
+        FillWords<int32_t>(flags, 0, FLOWKIT_FLAG_BEAM_OUT_OF_USE, sizeof *flags / 4);
+    if (result) {
+        // The float planes and per-cell results 1 to 3 lie together before the reserved bytes.
+        static_assert(offsetof(R, velocity) == 0 && offsetof(R, reserved) == offsetof(R, cellResult3) + sizeof R::cellResult3);
+        FillWords<float>(result, 0, FLOWKIT_MISSING, offsetof(R, reserved) / 4);
+        std::memset(reinterpret_cast<unsigned char*>(result) + offsetof(R, reserved), 0, sizeof R::reserved);
+        FillWords<int32_t>(result, offsetof(R, cellResult4), FLOWKIT_CELL_REJECTED, kCells);
+    }
 }
 
 // The sum over the beams in use of each cell of a [beam][cell] array, beam after beam.
@@ -154,8 +152,9 @@ void FlagLowMeans(const Scope& s, const T (&values)[kBeams][kCells], double thre
 {
     double sums[kCells];
     CellSums(s, values, sums);
+    const double beams = s.beamsInUse;
     for (int c = 0; c < s.cells; ++c)
-        o.cellWide[c] |= sums[c] / s.beamsInUse < threshold ? bit : 0;
+        o.cellWide[c] |= sums[c] / beams < threshold ? bit : 0;
 }
 
 // ---- The rules, in the order they are applied ------------------------------------------------
@@ -179,10 +178,6 @@ void ApplyLowCorrelation(const Scope& s, const Params& q, const Ensemble& e, Out
 
 void ApplySideLobe(const QualityState& g, const Scope& s, const Params& q, const Ensemble& e, Outputs& o)
 {
-    const double cosAngle = g.cosBeamAngle;
-    auto verticalRange = [&](int c) {
-        return (static_cast<double>(g.blanking) + (c + 1) * static_cast<double>(g.cellSize)) * cosAngle;
-    };
     double limit;
     if (q.surfaceBottom == FLOWKIT_SIDE_LOBE_BOTTOM) {
         double sums[kCells];
@@ -196,12 +191,12 @@ void ApplySideLobe(const QualityState& g, const Scope& s, const Params& q, const
                 peakMean = m;
             }
         }
-        limit = static_cast<double>(q.sideLobeFactor2) * verticalRange(peak);
+        limit = static_cast<double>(q.sideLobeFactor2) * g.verticalRange[peak];
     } else {
         limit = static_cast<double>(q.sideLobeFactor1) * static_cast<double>(e.pressure);
     }
     for (int c = 0; c < s.cells; ++c)
-        o.cellWide[c] |= verticalRange(c) > limit ? FLOWKIT_FLAG_SIDE_LOBE : 0;
+        o.cellWide[c] |= g.verticalRange[c] > limit ? FLOWKIT_FLAG_SIDE_LOBE : 0;
 }
 
 // The integer t for which k > 2 x limit and k > t agree for every integer k in [-largest, largest]:
@@ -263,11 +258,11 @@ void CountSmaller(const Lanes* each, int n, const int16_t* x, int16_t* places)
         std::memcpy(places + k * kLanes, &smaller[k], sizeof smaller[k]);
 }
 
-// The n values of v in ascending order. Each value goes to the count of smaller values; values
-// that are equal go to the same place, and the places after it that no value took hold copies
-// of it. The counts compare eight values at a time against every value, in groups of as many
+// The n values of v placed for an ascending order: each value goes to the count of smaller values.
+// Values that are equal go to the same place, and the places after it that no value took hold the
+// lowest 16-bit value: the running maximum of `sorted` is the ascending order. The counts compare eight values at a time against every value, in groups of as many
 // blocks as the values fill.
-void SortByCounts(const int16_t* v, int n, int16_t* sorted)
+void PlaceByCounts(const int16_t* v, int n, int16_t* sorted)
 {
     static_assert(kCells % kLanes == 0);
     const int blocks = (n + kLanes - 1) / kLanes;
@@ -291,16 +286,11 @@ void SortByCounts(const int16_t* v, int n, int16_t* sorted)
         default: CountSmaller<kGroup>(each, n, x, p); break;
         }
     }
-    // The places no value took lie after a place of equal values and hold the lowest value
-    // until the running maximum fills them with the value before them.
+    // The places no value took lie after a place of equal values and hold the lowest value, so
+    // that the running maximum of the array is the sorted order.
     std::fill(sorted, sorted + n, std::numeric_limits<int16_t>::min());
     for (int i = 0; i < n; ++i)
         sorted[places[i]] = v[i];
-    int16_t run = sorted[0];
-    for (int i = 1; i < n; ++i) {
-        run = std::max(run, sorted[i]);
-        sorted[i] = run;
-    }
 }
 
 void ApplyVelocityVariation(const Scope& s, const Params& q, const Ensemble& e, Outputs& o)
@@ -343,19 +333,27 @@ void ApplyVelocityVariation(const Scope& s, const Params& q, const Ensemble& e, 
         int32_t sum = 0; // exact, as a sum of doubles of 16-bit values is
         for (int i = 0; i < n; ++i)
             sum += v[i];
-        SortByCounts(v, n, sorted[r]);
-        // The median is a whole or half count: twice it is exact in integers.
-        twiceMedian[r] = n % 2 ? 2 * sorted[r][n / 2] : sorted[r][n / 2 - 1] + sorted[r][n / 2];
+        PlaceByCounts(v, n, sorted[r]);
         mean[r] = static_cast<double>(sum) / n;
     }
     for (int r = rows; r < kBeams; ++r)
         std::fill(sorted[r], sorted[r] + n, int16_t{0});
-    // Summed in ascending order of the values, which fixes the rounding of each beam's sum.
+    // Summed in ascending order of the values, which fixes the rounding of each beam's sum. The
+    // running maximum that completes the order rides along the sums' chains of additions.
     double squares[kBeams] = {};
+    int16_t run[kBeams];
+    for (int r = 0; r < kBeams; ++r)
+        run[r] = sorted[r][0];
     for (int i = 0; i < n; ++i)
 #pragma GCC unroll 4
-        for (int r = 0; r < kBeams; ++r)
-            squares[r] += (sorted[r][i] - mean[r]) * (sorted[r][i] - mean[r]);
+        for (int r = 0; r < kBeams; ++r) {
+            run[r] = std::max(run[r], sorted[r][i]);
+            sorted[r][i] = run[r];
+            squares[r] += (run[r] - mean[r]) * (run[r] - mean[r]);
+        }
+    // The median is a whole or half count: twice it is exact in integers.
+    for (int r = 0; r < rows; ++r)
+        twiceMedian[r] = n % 2 ? 2 * sorted[r][n / 2] : sorted[r][n / 2 - 1] + sorted[r][n / 2];
     // |v - median| > limit compared as |2 v - 2 median|, an integer of at most 131070, against
     // the floor of twice the limit, over every cell with the cells not kept masked out.
     for (int r = 0; r < rows; ++r) {
@@ -385,24 +383,21 @@ int StoreFlags(const Scope& s, const Outputs& o, CurrentQualityFlags* flags, Cur
         for (int c = 0; c < s.cells; ++c) {
             const int32_t f = o.beamFlags[b][c] | o.cellWide[c];
             cellFlags[c] |= f;
-            if (flags)
-                StoreAt<int32_t>(flags, offsetof(F, beamFlags) + 4 * (row + c), f);
+            StoreAt<int32_t>(flags, offsetof(F, beamFlags) + 4 * (row + c), f);
         }
     }
     int rejected = 0;
     for (int c = 0; c < s.cells; ++c) {
         rejected += cellFlags[c] != 0 ? 1 : 0;
-        if (flags)
-            StoreAt<int32_t>(flags, offsetof(F, cellFlags) + 4 * c, cellFlags[c]);
-        if (result)
-            StoreAt<int32_t>(result, offsetof(CurrentQualityResult, cellResult4) + 4 * c,
+        StoreAt<int32_t>(flags, offsetof(F, cellFlags) + 4 * c, cellFlags[c]);
+        StoreAt<int32_t>(result, offsetof(CurrentQualityResult, cellResult4) + 4 * c,
                              cellFlags[c] != 0 ? FLOWKIT_CELL_REJECTED : FLOWKIT_CELL_ACCEPTED);
     }
     return rejected;
 }
 
-// Runs the rules over a usable geometry into outputs filled as out of use; returns the number
-// of rejected cells in use.
+// Runs the rules over a usable geometry into outputs filled as out of use (neither NULL); returns
+// the number of rejected cells in use.
 int ApplyRules(const QualityState& g, const Params& q, const Ensemble& e, CurrentQualityFlags* flags,
                CurrentQualityResult* result)
 {
@@ -423,8 +418,6 @@ int ApplyRules(const QualityState& g, const Params& q, const Ensemble& e, Curren
             const float snr = static_cast<float>(e.amplitude[b][c] - e.noise[b]) * static_cast<float>(FLOWKIT_DB_PER_COUNT);
             o.snr[b][c] = std::max(snr, 0.0f);
         }
-        if (!result)
-            continue;
         for (int c = 0; c < s.cells; ++c)
             StoreAt<float>(result, offsetof(R, velocity) + 4 * (row + c), e.velocity[b][c]);
         if (s.inUse[b])
@@ -467,7 +460,9 @@ int SetDataInfo(QualityState& state, const CurrentDataInfo* info)
     state.beamAngle = LoadAt<float>(info, offsetof(R, beamAngle));
     state.blanking = LoadAt<float>(info, offsetof(R, blanking));
     state.cellSize = LoadAt<float>(info, offsetof(R, cellSize));
-    state.cosBeamAngle = std::cos(static_cast<double>(state.beamAngle) * kPi / 180.0);
+    const double cosAngle = std::cos(static_cast<double>(state.beamAngle) * kPi / 180.0);
+    for (int c = 0; c < kCells; ++c)
+        state.verticalRange[c] = (static_cast<double>(state.blanking) + (c + 1) * static_cast<double>(state.cellSize)) * cosAngle;
     return IsUsableGeometry(state) ? 0 : -1;
 }
 
@@ -480,7 +475,10 @@ int RunCurrentQuality(const QualityState& state, const CurrentQualityParams* par
         return -1;
     Ensemble e;
     UnpackEnsemble(state, ensemble, e);
-    return ApplyRules(state, UnpackParams(params), e, flags, result);
+    // A missing output is worked into a record of its own, so that the rules store without tests.
+    CurrentQualityFlags spareFlags;
+    CurrentQualityResult spareResult;
+    return ApplyRules(state, UnpackParams(params), e, flags ? flags : &spareFlags, result ? result : &spareResult);
 }
 
 } // namespace flowkit

@@ -615,6 +615,30 @@ TEST(FlowkitResults, OutputsFullyOverwritten)
     }
 }
 
+// The records are packed: a caller may place them at any address, and every byte offset gives the
+// bytes of aligned records, for usable and unusable set-ups alike.
+TEST(FlowkitResults, OutputsAtAnyAddress)
+{
+    const CurrentDataInfo cases[] = {MakeInfo(), MakeInfo(4, 128), MakeInfo(1, 1), MakeInfo(3, 129)};
+    for (const CurrentDataInfo& info : cases) {
+        SCOPED_TRACE(testing::Message() << info.beams << " beams, " << info.cells << " cells");
+        const CurrentQualityParams p = MakeParams();
+        const CurrentEnsemble e = MakeEnsemble();
+        const Outputs aligned = RunQuality(info, p, e);
+        QualityState state;
+        SetDataInfo(state, &info);
+        for (size_t shift = 1; shift < 8; ++shift) {
+            SCOPED_TRACE(shift);
+            std::vector<unsigned char> buffer(shift + sizeof(CurrentQualityFlags) + sizeof(CurrentQualityResult), 0xA5);
+            auto* flags = reinterpret_cast<CurrentQualityFlags*>(buffer.data() + shift);
+            auto* result = reinterpret_cast<CurrentQualityResult*>(buffer.data() + shift + sizeof(CurrentQualityFlags));
+            EXPECT_EQ(aligned.returned, RunCurrentQuality(state, &p, &e, flags, result));
+            EXPECT_EQ(0, std::memcmp(flags, &aligned.flags, sizeof aligned.flags));
+            EXPECT_EQ(0, std::memcmp(result, &aligned.result, sizeof aligned.result));
+        }
+    }
+}
+
 // ---- Unusable set-ups ----------------------------------------------------------------------------
 
 void ExpectAllRejected(const CurrentQualityFlags& flags, const CurrentQualityResult& result)
