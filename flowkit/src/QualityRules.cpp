@@ -1,6 +1,7 @@
 #include "QualityRules.h"
 
 #include "RecordAccess.h"
+#include "VelocityOrder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -227,70 +228,6 @@ void ApplyEchoSpike(const Scope& s, const Params& q, const Ensemble& e, Outputs&
             flags[c] |= rise > threshold ? FLOWKIT_FLAG_ECHO_SPIKE : 0;
         }
     }
-}
-
-// Eight 16-bit lanes of the compiler's generic vectors (plain code where the machine has none).
-typedef int16_t Lanes __attribute__((vector_size(16)));
-constexpr int kLanes = 8;
-// Blocks of eight values counted side by side, as independent chains.
-constexpr int kGroup = 6;
-
-// For each lane of the G blocks at x, the number of the n values (each[j] holds value j in every
-// lane) below it.
-template <int G>
-void CountSmaller(const Lanes* each, int n, const int16_t* x, int16_t* places)
-{
-    Lanes xs[G];
-    Lanes smaller[G];
-#pragma GCC unroll 8
-    for (int k = 0; k < G; ++k) {
-        std::memcpy(&xs[k], x + k * kLanes, sizeof xs[k]);
-        smaller[k] = Lanes{};
-    }
-    for (int j = 0; j < n; ++j) {
-        const Lanes y = each[j];
-#pragma GCC unroll 8
-        for (int k = 0; k < G; ++k)
-            smaller[k] -= y < xs[k]; // a true comparison is -1
-    }
-#pragma GCC unroll 8
-    for (int k = 0; k < G; ++k)
-        std::memcpy(places + k * kLanes, &smaller[k], sizeof smaller[k]);
-}
-
-// The n values of v placed for an ascending order: each value goes to the count of smaller values.
-// Values that are equal go to the same place, and the places after it that no value took hold the
-// lowest 16-bit value: the running maximum of `sorted` is the ascending order. The counts compare eight values at a time against every value, in groups of as many
-// blocks as the values fill.
-void PlaceByCounts(const int16_t* v, int n, int16_t* sorted)
-{
-    static_assert(kCells % kLanes == 0);
-    const int blocks = (n + kLanes - 1) / kLanes;
-    int16_t padded[kCells];
-    std::copy(v, v + n, padded);
-    std::fill(padded + n, padded + blocks * kLanes, std::numeric_limits<int16_t>::max());
-    Lanes each[kCells]; // each value in every lane
-    for (int j = 0; j < n; ++j)
-        each[j] = Lanes{} + v[j];
-
-    int16_t places[kCells];
-    for (int first = 0; first < blocks; first += kGroup) {
-        const int16_t* x = padded + first * kLanes;
-        int16_t* p = places + first * kLanes;
-        switch (std::min(kGroup, blocks - first)) {
-        case 1: CountSmaller<1>(each, n, x, p); break;
-        case 2: CountSmaller<2>(each, n, x, p); break;
-        case 3: CountSmaller<3>(each, n, x, p); break;
-        case 4: CountSmaller<4>(each, n, x, p); break;
-        case 5: CountSmaller<5>(each, n, x, p); break;
-        default: CountSmaller<kGroup>(each, n, x, p); break;
-        }
-    }
-    // The places no value took lie after a place of equal values and hold the lowest value, so
-    // that the running maximum of the array is the sorted order.
-    std::fill(sorted, sorted + n, std::numeric_limits<int16_t>::min());
-    for (int i = 0; i < n; ++i)
-        sorted[places[i]] = v[i];
 }
 
 void ApplyVelocityVariation(const Scope& s, const Params& q, const Ensemble& e, Outputs& o)

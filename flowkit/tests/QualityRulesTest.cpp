@@ -2,6 +2,8 @@
 // with its switch on and off; the outputs outside the rules; unusable set-ups.
 #include <QualityRules.h>
 
+#include "SeededInts.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -447,11 +449,7 @@ std::vector<bool> PlainVelocityVariation(const std::vector<int16_t>& v, double f
 // factors that flag many cells, against the plain definition.
 TEST(FlowkitRules, VelocityVariationMatchesItsPlainDefinition)
 {
-    uint64_t seed = 12345;
-    auto next = [&seed](int lo, int hi) {
-        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-        return lo + static_cast<int>((seed >> 33) % static_cast<uint64_t>(hi - lo + 1));
-    };
+    flowkit::test::SeededInts next(12345);
     for (int run = 0; run < 3000; ++run) {
         const int cells = next(1, 128);
         const int spread = std::vector<int>{0, 2, 40, 32767}[next(0, 3)];
