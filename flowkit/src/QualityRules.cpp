@@ -248,10 +248,13 @@ void ApplyVelocityVariation(const Scope& s, const Params& q, const Ensemble& e, 
     if (n < 3)
         return;
 
-    // The beams in use take rows 0..beamsInUse-1; the rows after them stay 0, so that the four
-    // sums of squares run as independent chains side by side.
-    int16_t values[kBeams][kCells];
-    int16_t sorted[kBeams][kCells];
+    // The beams in use take rows 0..beamsInUse-1 of the order, placed side by side at
+    // order[place][row]; the rows after them hold 0, so that the four sums of squares run as
+    // independent chains, two rows to a vector.
+    int16_t values[kCells];
+    int16_t below[kCells];
+    int16_t order[kCells][kBeams];
+    std::fill(&order[0][0], &order[0][0] + n * kBeams, std::numeric_limits<int16_t>::min());
     int32_t twiceMedian[kBeams] = {};
     double mean[kBeams] = {};
     int beamOfRow[kBeams] = {};
@@ -264,33 +267,48 @@ void ApplyVelocityVariation(const Scope& s, const Params& q, const Ensemble& e, 
         const int16_t* v = e.velocity[b]; // every cell kept: the row itself
         if (n < s.cells) {
             for (int i = 0; i < n; ++i)
-                values[r][i] = e.velocity[b][kept[i]];
-            v = values[r];
+                values[i] = e.velocity[b][kept[i]];
+            v = values;
         }
         int32_t sum = 0; // exact, as a sum of doubles of 16-bit values is
         for (int i = 0; i < n; ++i)
             sum += v[i];
-        PlaceByCounts(v, n, sorted[r]);
+        CountBelow(v, n, below);
+        for (int i = 0; i < n; ++i)
+            order[below[i]][r] = v[i];
         mean[r] = static_cast<double>(sum) / n;
     }
     for (int r = rows; r < kBeams; ++r)
-        std::fill(sorted[r], sorted[r] + n, int16_t{0});
-    // Summed in ascending order of the values, which fixes the rounding of each beam's sum. The
-    // running maximum that completes the order rides along the sums' chains of additions.
-    double squares[kBeams] = {};
-    int16_t run[kBeams];
-    for (int r = 0; r < kBeams; ++r)
-        run[r] = sorted[r][0];
-    for (int i = 0; i < n; ++i)
-#pragma GCC unroll 4
-        for (int r = 0; r < kBeams; ++r) {
-            run[r] = std::max(run[r], sorted[r][i]);
-            sorted[r][i] = run[r];
-            squares[r] += (run[r] - mean[r]) * (run[r] - mean[r]);
-        }
+        for (int i = 0; i < n; ++i)
+            order[i][r] = 0;
+    // Summed in ascending order of the values, which fixes the rounding of each beam's sum; each
+    // lane does what the plain sum does. The running maximum that completes the order rides along
+    // the sums' chains of additions.
+    typedef int16_t RowLanes __attribute__((vector_size(8)));
+    typedef int32_t RowWords __attribute__((vector_size(16)));
+    typedef double TwoRows __attribute__((vector_size(16)));
+    static_assert(sizeof(RowLanes) == sizeof order[0]);
+    const TwoRows mean01 = {mean[0], mean[1]};
+    const TwoRows mean23 = {mean[2], mean[3]};
+    TwoRows squares01 = {};
+    TwoRows squares23 = {};
+    RowLanes run;
+    std::memcpy(&run, order[0], sizeof run);
+    for (int i = 0; i < n; ++i) {
+        RowLanes x;
+        std::memcpy(&x, order[i], sizeof x);
+        run = run > x ? run : x;
+        std::memcpy(order[i], &run, sizeof run);
+        const RowWords words = __builtin_convertvector(run, RowWords);
+        const TwoRows d01 = __builtin_convertvector(__builtin_shufflevector(words, words, 0, 1), TwoRows) - mean01;
+        const TwoRows d23 = __builtin_convertvector(__builtin_shufflevector(words, words, 2, 3), TwoRows) - mean23;
+        squares01 += d01 * d01;
+        squares23 += d23 * d23;
+    }
+    const double squares[kBeams] = {squares01[0], squares01[1], squares23[0], squares23[1]};
     // The median is a whole or half count: twice it is exact in integers.
     for (int r = 0; r < rows; ++r)
-        twiceMedian[r] = n % 2 ? 2 * sorted[r][n / 2] : sorted[r][n / 2 - 1] + sorted[r][n / 2];
+        twiceMedian[r] = n % 2 ? 2 * order[n / 2][r] : order[n / 2 - 1][r] + order[n / 2][r];
     // |v - median| > limit compared as |2 v - 2 median|, an integer of at most 131070, against
     // the floor of twice the limit, over every cell with the cells not kept masked out.
     for (int r = 0; r < rows; ++r) {

@@ -21,30 +21,30 @@ typedef int16_t WideLanes __attribute__((vector_size(32)));
 // value of v is compared against every block of the group at once, so that the counts are
 // independent chains.
 template <typename V, int L, int G>
-inline __attribute__((always_inline)) void CountBelow(const int16_t* v, int n, const int16_t* x, int16_t* places)
+inline __attribute__((always_inline)) void CountGroup(const int16_t* v, int n, const int16_t* x, int16_t* below)
 {
     V xs[G];
-    V below[G];
+    V counts[G];
 #pragma GCC unroll 8
     for (int k = 0; k < G; ++k) {
         std::memcpy(&xs[k], x + k * L, sizeof xs[k]);
-        below[k] = V{};
+        counts[k] = V{};
     }
     for (int j = 0; j < n; ++j) {
         const V y = V{} + v[j]; // value j in every lane
 #pragma GCC unroll 8
         for (int k = 0; k < G; ++k)
-            below[k] -= y < xs[k]; // a true comparison is -1
+            counts[k] -= y < xs[k]; // a true comparison is -1
     }
 #pragma GCC unroll 8
     for (int k = 0; k < G; ++k)
-        std::memcpy(places + k * L, &below[k], sizeof below[k]);
+        std::memcpy(below + k * L, &counts[k], sizeof counts[k]);
 }
 
 // Counts in groups of at most six blocks of L lanes (twice six vectors and the compared value
 // fill the sixteen vector registers of either width).
 template <typename V, int L>
-inline __attribute__((always_inline)) void PlaceWith(const int16_t* v, int n, int16_t* placed)
+inline __attribute__((always_inline)) void CountWith(const int16_t* v, int n, int16_t* below)
 {
     static_assert(kCells % L == 0);
     constexpr int kGroup = 6;
@@ -52,27 +52,23 @@ inline __attribute__((always_inline)) void PlaceWith(const int16_t* v, int n, in
     int16_t padded[kCells];
     std::copy(v, v + n, padded);
     std::fill(padded + n, padded + blocks * L, std::numeric_limits<int16_t>::max());
-    int16_t places[kCells];
     for (int first = 0; first < blocks; first += kGroup) {
         const int16_t* x = padded + first * L;
-        int16_t* p = places + first * L;
+        int16_t* p = below + first * L;
         switch (std::min(kGroup, blocks - first)) {
-        case 1: CountBelow<V, L, 1>(v, n, x, p); break;
-        case 2: CountBelow<V, L, 2>(v, n, x, p); break;
-        case 3: CountBelow<V, L, 3>(v, n, x, p); break;
-        case 4: CountBelow<V, L, 4>(v, n, x, p); break;
-        case 5: CountBelow<V, L, 5>(v, n, x, p); break;
-        default: CountBelow<V, L, kGroup>(v, n, x, p); break;
+        case 1: CountGroup<V, L, 1>(v, n, x, p); break;
+        case 2: CountGroup<V, L, 2>(v, n, x, p); break;
+        case 3: CountGroup<V, L, 3>(v, n, x, p); break;
+        case 4: CountGroup<V, L, 4>(v, n, x, p); break;
+        case 5: CountGroup<V, L, 5>(v, n, x, p); break;
+        default: CountGroup<V, L, kGroup>(v, n, x, p); break;
         }
     }
-    std::fill(placed, placed + n, std::numeric_limits<int16_t>::min());
-    for (int i = 0; i < n; ++i)
-        placed[places[i]] = v[i];
 }
 
-__attribute__((target("avx2"))) void PlaceWide(const int16_t* v, int n, int16_t* placed)
+__attribute__((target("avx2"))) void CountWide(const int16_t* v, int n, int16_t* below)
 {
-    PlaceWith<WideLanes, 16>(v, n, placed);
+    CountWith<WideLanes, 16>(v, n, below);
 }
 
 // The compiler's run-time library reads the machine's features when the library is loaded.
@@ -80,20 +76,20 @@ bool HasWideLanes() { return __builtin_cpu_supports("avx2") != 0; }
 
 } // namespace
 
-void PlaceByCountsPlain(const int16_t* v, int n, int16_t* placed) { PlaceWith<PlainLanes, 8>(v, n, placed); }
+void CountBelowPlain(const int16_t* v, int n, int16_t* below) { CountWith<PlainLanes, 8>(v, n, below); }
 
-bool PlaceByCountsWide(const int16_t* v, int n, int16_t* placed)
+bool CountBelowWide(const int16_t* v, int n, int16_t* below)
 {
     if (!HasWideLanes())
         return false;
-    PlaceWide(v, n, placed);
+    CountWide(v, n, below);
     return true;
 }
 
-void PlaceByCounts(const int16_t* v, int n, int16_t* placed)
+void CountBelow(const int16_t* v, int n, int16_t* below)
 {
-    if (!PlaceByCountsWide(v, n, placed))
-        PlaceByCountsPlain(v, n, placed);
+    if (!CountBelowWide(v, n, below))
+        CountBelowPlain(v, n, below);
 }
 
 } // namespace flowkit

@@ -5,17 +5,18 @@
 
 namespace flowkit {
 
-// Places the n (1..128) values of v for an ascending order: each value goes to the count of
-// values below it. Values that are equal share a place, and the places after it that no value
-// took hold the lowest 16-bit value, so that the running maximum of `placed` is the ascending
-// order. The counts are exact integers: every machine places the same.
-void PlaceByCounts(const int16_t* v, int n, int16_t* placed);
+// For each of the n (1..128) values of v, the number of values below it: its place in an
+// ascending order, shared by values that are equal. `below` holds 128 counts; those from n on
+// are left undefined. Put each value at its place in an array of the lowest 16-bit value, and
+// the running maximum of that array is the ascending order. The counts are exact integers:
+// every machine counts the same.
+void CountBelow(const int16_t* v, int n, int16_t* below);
 
 // The same counted eight values at a time, as any machine can.
-void PlaceByCountsPlain(const int16_t* v, int n, int16_t* placed);
+void CountBelowPlain(const int16_t* v, int n, int16_t* below);
 
-// The same counted sixteen values at a time; false, with nothing placed, on a machine without
+// The same counted sixteen values at a time; false, with nothing counted, on a machine without
 // 256-bit integer vectors.
-bool PlaceByCountsWide(const int16_t* v, int n, int16_t* placed);
+bool CountBelowWide(const int16_t* v, int n, int16_t* below);
 
 } // namespace flowkit

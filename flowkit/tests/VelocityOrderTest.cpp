@@ -1,6 +1,8 @@
-// The placing of a beam's velocities for their ascending order: the running maximum of what is
-// placed is the sorted order, and the sixteen-lane counts place exactly as the eight-lane ones.
+// The counts that place a beam's velocities in ascending order: values put at their places give the
+// sorted order through a running maximum, and the sixteen-lane counts equal the eight-lane ones.
 #include <VelocityOrder.h>
+
+#include <Flowkit64.h>
 
 #include "SeededInts.h"
 
@@ -13,19 +15,23 @@
 
 namespace {
 
-using flowkit::PlaceByCounts;
-using flowkit::PlaceByCountsPlain;
-using flowkit::PlaceByCountsWide;
+using flowkit::CountBelow;
+using flowkit::CountBelowPlain;
+using flowkit::CountBelowWide;
 
-std::vector<int16_t> RunningMaximum(std::vector<int16_t> placed)
+// The values put at their places over the lowest value, completed by the running maximum.
+std::vector<int16_t> Ordered(const std::vector<int16_t>& v, const int16_t* below)
 {
-    for (size_t i = 1; i < placed.size(); ++i)
-        placed[i] = std::max(placed[i], placed[i - 1]);
-    return placed;
+    std::vector<int16_t> order(v.size(), std::numeric_limits<int16_t>::min());
+    for (size_t i = 0; i < v.size(); ++i)
+        order[static_cast<size_t>(below[i])] = v[i];
+    for (size_t i = 1; i < order.size(); ++i)
+        order[i] = std::max(order[i], order[i - 1]);
+    return order;
 }
 
 // Every count of values, with many equal values, narrow and full spreads and the extremes.
-TEST(FlowkitVelocityOrder, PlacesForTheSortedOrderAtEveryLaneWidth)
+TEST(FlowkitVelocityOrder, CountsPlaceInSortedOrderAtEveryLaneWidth)
 {
     flowkit::test::SeededInts next(977);
     int wideRuns = 0;
@@ -42,17 +48,17 @@ TEST(FlowkitVelocityOrder, PlacesForTheSortedOrderAtEveryLaneWidth)
         std::vector<int16_t> sorted = v;
         std::sort(sorted.begin(), sorted.end());
 
-        std::vector<int16_t> plain(v.size());
-        PlaceByCountsPlain(v.data(), n, plain.data());
-        ASSERT_EQ(sorted, RunningMaximum(plain)) << "run " << run << ", " << n << " values";
+        int16_t plain[FLOWKIT_MAX_CELLS];
+        CountBelowPlain(v.data(), n, plain);
+        ASSERT_EQ(sorted, Ordered(v, plain)) << "run " << run << ", " << n << " values";
 
-        std::vector<int16_t> chosen(v.size());
-        PlaceByCounts(v.data(), n, chosen.data());
-        ASSERT_EQ(plain, chosen) << "run " << run;
+        int16_t chosen[FLOWKIT_MAX_CELLS];
+        CountBelow(v.data(), n, chosen);
+        ASSERT_TRUE(std::equal(plain, plain + n, chosen)) << "run " << run;
 
-        std::vector<int16_t> wide(v.size());
-        if (PlaceByCountsWide(v.data(), n, wide.data())) {
-            ASSERT_EQ(plain, wide) << "run " << run << ", " << n << " values";
+        int16_t wide[FLOWKIT_MAX_CELLS];
+        if (CountBelowWide(v.data(), n, wide)) {
+            ASSERT_TRUE(std::equal(plain, plain + n, wide)) << "run " << run << ", " << n << " values";
             ++wideRuns;
         }
     }
