@@ -48,8 +48,11 @@ struct Ensemble {
 // records keeps the out-of-use fill. A cell-wide rule sets its bit on every beam in use of the
 // cell: those bits are kept once per cell, and a beam's flag is its own bits and its cell's.
 struct Outputs {
-    int32_t beamFlags[kBeams][kCells]; // the bits of the per-beam rules
-    int32_t cellWide[kCells];          // the bits of the cell-wide rules
+    // Every flag bit fits a byte: the rules work sixteen cells to a vector.
+    static_assert((FLOWKIT_FLAG_SIDE_LOBE | FLOWKIT_FLAG_LOW_SNR | FLOWKIT_FLAG_ECHO_SPIKE | FLOWKIT_FLAG_VELOCITY_VARIATION |
+                   FLOWKIT_FLAG_LOW_CORRELATION | FLOWKIT_FLAG_BEAM_OUT_OF_USE) <= 0xFF);
+    uint8_t beamFlags[kBeams][kCells]; // the bits of the per-beam rules
+    uint8_t cellWide[kCells];          // the bits of the cell-wide rules
     float snr[kBeams][kCells];
 };
 
@@ -149,7 +152,7 @@ void CellSums(const Scope& s, const T (&values)[kBeams][kCells], double* sums)
 
 // Sets `bit` on every cell whose plain mean over the beams in use of `values` is below `threshold`.
 template <typename T>
-void FlagLowMeans(const Scope& s, const T (&values)[kBeams][kCells], double threshold, int32_t bit, Outputs& o)
+void FlagLowMeans(const Scope& s, const T (&values)[kBeams][kCells], double threshold, uint8_t bit, Outputs& o)
 {
     double sums[kCells];
     CellSums(s, values, sums);
@@ -217,14 +220,15 @@ int32_t TwiceLimitFloor(double limit, int32_t largest)
 // [-510, 510]: compared in integers against the floor of twice the limit.
 void ApplyEchoSpike(const Scope& s, const Params& q, const Ensemble& e, Outputs& o)
 {
-    const int32_t threshold = TwiceLimitFloor(static_cast<double>(q.echoSpikeThreshold) / FLOWKIT_DB_PER_COUNT, 510);
+    const int16_t threshold = static_cast<int16_t>(
+        TwiceLimitFloor(static_cast<double>(q.echoSpikeThreshold) / FLOWKIT_DB_PER_COUNT, 510));
     for (int b = 0; b < s.beams; ++b) {
         if (!s.inUse[b])
             continue;
         const uint8_t* a = e.amplitude[b];
-        int32_t* flags = o.beamFlags[b];
+        uint8_t* flags = o.beamFlags[b];
         for (int c = 1; c + 1 < s.cells; ++c) {
-            const int32_t rise = 2 * a[c] - a[c - 1] - a[c + 1];
+            const int16_t rise = static_cast<int16_t>(2 * a[c] - a[c - 1] - a[c + 1]);
             flags[c] |= rise > threshold ? FLOWKIT_FLAG_ECHO_SPIKE : 0;
         }
     }
@@ -233,7 +237,7 @@ void ApplyEchoSpike(const Scope& s, const Params& q, const Ensemble& e, Outputs&
 void ApplyVelocityVariation(const Scope& s, const Params& q, const Ensemble& e, Outputs& o)
 {
     // A cell is flagged on some beam in use by a cell-wide rule or by its own beam's.
-    int32_t flagged[kCells];
+    uint8_t flagged[kCells];
     std::copy(o.cellWide, o.cellWide + s.cells, flagged);
     for (int b = 0; b < s.beams; ++b)
         if (s.inUse[b])
@@ -309,17 +313,29 @@ void ApplyVelocityVariation(const Scope& s, const Params& q, const Ensemble& e, 
     // The median is a whole or half count: twice it is exact in integers.
     for (int r = 0; r < rows; ++r)
         twiceMedian[r] = n % 2 ? 2 * order[n / 2][r] : order[n / 2 - 1][r] + order[n / 2][r];
-    // |v - median| > limit compared as |2 v - 2 median|, an integer of at most 131070, against
-    // the floor of twice the limit, over every cell with the cells not kept masked out.
+    // |v - median| > limit compared as |2 v - 2 median|, an integer of at most 131070, against t,
+    // the floor of twice the limit: 2 v > 2 median + t or 2 v < 2 median - t, that is v above
+    // `high` or below `low`, 16-bit bounds when some value can lie between them. Every cell with
+    // the cells not kept masked out.
     for (int r = 0; r < rows; ++r) {
         const double limit = static_cast<double>(q.velocityVariationFactor) * std::sqrt(squares[r] / n);
-        const int32_t threshold = TwiceLimitFloor(limit, 131070);
+        const int32_t t = TwiceLimitFloor(limit, 131070);
         const int32_t m2 = twiceMedian[r];
+        const int32_t high = (m2 + t) >> 1;    // floor((m2 + t) / 2)
+        const int32_t low = -((t - m2) >> 1);  // ceil((m2 - t) / 2)
+        const bool every = t < 0 || high < std::numeric_limits<int16_t>::min() || low > std::numeric_limits<int16_t>::max();
+        const int16_t high16 = static_cast<int16_t>(std::min<int32_t>(high, std::numeric_limits<int16_t>::max()));
+        const int16_t low16 = static_cast<int16_t>(std::max<int32_t>(low, std::numeric_limits<int16_t>::min()));
         const int16_t* v = e.velocity[beamOfRow[r]];
-        int32_t* flags = o.beamFlags[beamOfRow[r]];
+        uint8_t* flags = o.beamFlags[beamOfRow[r]];
+        if (every) {
+            for (int c = 0; c < s.cells; ++c)
+                flags[c] |= flagged[c] == 0 ? FLOWKIT_FLAG_VELOCITY_VARIATION : 0;
+            continue;
+        }
         for (int c = 0; c < s.cells; ++c) {
-            const int32_t deviation = std::abs(2 * v[c] - m2);
-            flags[c] |= flagged[c] == 0 && deviation > threshold ? FLOWKIT_FLAG_VELOCITY_VARIATION : 0;
+            const bool outside = (v[c] > high16) | (v[c] < low16); // no branches: vectorised
+            flags[c] |= static_cast<uint8_t>(((flagged[c] == 0) & outside) * FLOWKIT_FLAG_VELOCITY_VARIATION);
         }
     }
 }
@@ -329,14 +345,14 @@ void ApplyVelocityVariation(const Scope& s, const Params& q, const Ensemble& e, 
 int StoreFlags(const Scope& s, const Outputs& o, CurrentQualityFlags* flags, CurrentQualityResult* result)
 {
     using F = CurrentQualityFlags;
-    int32_t cellFlags[kCells];
+    uint8_t cellFlags[kCells];
     std::copy(o.cellWide, o.cellWide + s.cells, cellFlags);
     for (int b = 0; b < s.beams; ++b) {
         if (!s.inUse[b])
             continue; // keeps the out-of-use flag
         const size_t row = static_cast<size_t>(b) * kCells;
         for (int c = 0; c < s.cells; ++c) {
-            const int32_t f = o.beamFlags[b][c] | o.cellWide[c];
+            const uint8_t f = o.beamFlags[b][c] | o.cellWide[c];
             cellFlags[c] |= f;
             StoreAt<int32_t>(flags, offsetof(F, beamFlags) + 4 * (row + c), f);
         }
@@ -381,7 +397,7 @@ int ApplyRules(const QualityState& g, const Params& q, const Ensemble& e, Curren
     }
     if (s.beamsInUse == 0)
         return s.cells; // every cell in use keeps the out-of-use cell flag
-    std::fill(o.cellWide, o.cellWide + s.cells, 0);
+    std::fill(o.cellWide, o.cellWide + s.cells, uint8_t{0});
 
     if (q.lowSnrOn)
         ApplyLowSnr(s, q, o);

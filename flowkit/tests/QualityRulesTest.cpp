@@ -456,7 +456,11 @@ TEST(FlowkitRules, VelocityVariationMatchesItsPlainDefinition)
         CurrentDataInfo info = MakeInfo(2, cells);
         CurrentQualityParams p = MakeParams();
         p.sideLobeOn = p.lowSnrOn = p.echoSpikeOn = p.correlationCheckOn = 0;
-        p.velocityVariationFactor = next(0, 30) * 0.1f;
+        // Mostly 0 to 3 deviations; now and then a negative factor, one beyond every deviation,
+        // an infinite one or no number.
+        const float unusual[] = {-1.0f, -0.0f, 1e30f, std::numeric_limits<float>::infinity(),
+                                 std::numeric_limits<float>::quiet_NaN()};
+        p.velocityVariationFactor = next(0, 9) == 0 ? unusual[next(0, 4)] : next(0, 30) * 0.1f;
         CurrentEnsemble e = MakeEnsemble();
         std::vector<int16_t> v[2];
         for (int b = 0; b < 2; ++b)
