@@ -150,15 +150,43 @@ void CellSums(const Scope& s, const T (&values)[kBeams][kCells], double* sums)
                 sums[c] += values[b][c];
 }
 
+// Two cells' doubles side by side, and the masks of their comparisons.
+typedef double TwoCells __attribute__((vector_size(16)));
+typedef int64_t TwoMasks __attribute__((vector_size(16)));
+
+// Sets `bit` on each of the cells whose value (divided by `divisor` when one is given) compares
+// below `threshold`, or above it; two cells to a vector, each lane dividing and comparing as the
+// plain code does.
+template <bool Above, bool Divided>
+void FlagCompared(const double* values, int cells, double divisor, double threshold, uint8_t bit, uint8_t* flags)
+{
+    auto hits = [&](auto x) {
+        if constexpr (Divided)
+            x = x / divisor;
+        if constexpr (Above)
+            return x > threshold;
+        else
+            return x < threshold;
+    };
+    int c = 0;
+    for (; c + 2 <= cells; c += 2) {
+        TwoCells x;
+        std::memcpy(&x, values + c, sizeof x);
+        const TwoMasks m = hits(x);
+        flags[c] |= static_cast<uint8_t>(m[0] & bit);
+        flags[c + 1] |= static_cast<uint8_t>(m[1] & bit);
+    }
+    if (c < cells)
+        flags[c] |= hits(values[c]) ? bit : 0;
+}
+
 // Sets `bit` on every cell whose plain mean over the beams in use of `values` is below `threshold`.
 template <typename T>
 void FlagLowMeans(const Scope& s, const T (&values)[kBeams][kCells], double threshold, uint8_t bit, Outputs& o)
 {
     double sums[kCells];
     CellSums(s, values, sums);
-    const double beams = s.beamsInUse;
-    for (int c = 0; c < s.cells; ++c)
-        o.cellWide[c] |= sums[c] / beams < threshold ? bit : 0;
+    FlagCompared<false, true>(sums, s.cells, s.beamsInUse, threshold, bit, o.cellWide);
 }
 
 // ---- The rules, in the order they are applied ------------------------------------------------
@@ -199,8 +227,7 @@ void ApplySideLobe(const QualityState& g, const Scope& s, const Params& q, const
     } else {
         limit = static_cast<double>(q.sideLobeFactor1) * static_cast<double>(e.pressure);
     }
-    for (int c = 0; c < s.cells; ++c)
-        o.cellWide[c] |= g.verticalRange[c] > limit ? FLOWKIT_FLAG_SIDE_LOBE : 0;
+    FlagCompared<true, false>(g.verticalRange, s.cells, 1.0, limit, FLOWKIT_FLAG_SIDE_LOBE, o.cellWide);
 }
 
 // The integer t for which k > 2 x limit and k > t agree for every integer k in [-largest, largest]:
