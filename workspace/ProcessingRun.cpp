@@ -358,22 +358,9 @@ BOOL CPelmiraGUIDoc::RunOnView(const BYTE* view, size_t size, AtomicFile& out)
 
 void CPelmiraGUIDoc::RejectAllCells()
 {
-    for (int b = 0; b < FLOWKIT_MAX_BEAMS; ++b) {
-        for (int c = 0; c < FLOWKIT_MAX_CELLS; ++c) {
-            m_qualityFlags.beamFlags[b][c] = FLOWKIT_FLAG_BEAM_OUT_OF_USE;
-            m_qualityResult.velocity[b][c] = FLOWKIT_MISSING;
-            m_qualityResult.snr[b][c] = FLOWKIT_MISSING;
-            m_qualityResult.plane3[b][c] = FLOWKIT_MISSING;
-        }
-    }
-    for (int c = 0; c < FLOWKIT_MAX_CELLS; ++c) {
-        m_qualityFlags.cellFlags[c] = FLOWKIT_FLAG_BEAM_OUT_OF_USE;
-        m_qualityResult.cellResult1[c] = FLOWKIT_MISSING;
-        m_qualityResult.cellResult2[c] = FLOWKIT_MISSING;
-        m_qualityResult.cellResult3[c] = FLOWKIT_MISSING;
-        m_qualityResult.reserved[c] = 0;
-        m_qualityResult.cellResult4[c] = FLOWKIT_CELL_REJECTED;
-    }
+    // Given no ensemble, the library fills both records with every slot out of use: all cells
+    // rejected, no values.
+    QLCurrentQuality(&m_qualityParams, nullptr, &m_qualityFlags, &m_qualityResult);
 }
 
 BOOL CPelmiraGUIDoc::ProcessCurrentRecord(CQlDataBuffer& scanner, AtomicFile& out)

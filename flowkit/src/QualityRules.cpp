@@ -1,10 +1,12 @@
 #include "QualityRules.h"
 
 #include "RecordAccess.h"
+#include "VelocityOrder.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <cwchar>
 #include <limits>
 
 namespace flowkit {
@@ -46,9 +48,11 @@ struct Ensemble {
 // records keeps the out-of-use fill. A cell-wide rule sets its bit on every beam in use of the
 // cell: those bits are kept once per cell, and a beam's flag is its own bits and its cell's.
 struct Outputs {
-    int32_t beamFlags[kBeams][kCells]; // the bits of the per-beam rules
-    int32_t cellWide[kCells];          // the bits of the cell-wide rules
-    float velocity[kBeams][kCells];
+    // Every flag bit fits a byte: the rules work sixteen cells to a vector.
+    static_assert((FLOWKIT_FLAG_SIDE_LOBE | FLOWKIT_FLAG_LOW_SNR | FLOWKIT_FLAG_ECHO_SPIKE | FLOWKIT_FLAG_VELOCITY_VARIATION |
+                   FLOWKIT_FLAG_LOW_CORRELATION | FLOWKIT_FLAG_BEAM_OUT_OF_USE) <= 0xFF);
+    uint8_t beamFlags[kBeams][kCells]; // the bits of the per-beam rules
+    uint8_t cellWide[kCells];          // the bits of the cell-wide rules
     float snr[kBeams][kCells];
 };
 
@@ -88,51 +92,51 @@ void UnpackEnsemble(const QualityState& g, const CurrentEnsemble* e, Ensemble& o
     static_assert(sizeof out.velocity == sizeof R::velocity);
     static_assert(sizeof out.amplitude == sizeof R::amplitude);
     static_assert(sizeof out.correlation == sizeof R::correlation);
-    const size_t cells = static_cast<size_t>(g.cells);
     LoadArray(e, offsetof(R, noise), out.noise, sizeof out.noise);
+    // Rows copied element by element: a copy of a row's run-time length would be a string move
+    // whose start-up costs more than the row.
     for (int b = 0; b < g.beams; ++b) {
         const size_t row = static_cast<size_t>(b) * kCells;
-        LoadArray(e, offsetof(R, velocity) + 2 * row, out.velocity[b], 2 * cells);
-        LoadArray(e, offsetof(R, amplitude) + row, out.amplitude[b], cells);
-        LoadArray(e, offsetof(R, correlation) + row, out.correlation[b], cells);
+        for (int c = 0; c < g.cells; ++c) {
+            out.velocity[b][c] = LoadAt<int16_t>(e, offsetof(R, velocity) + 2 * (row + c));
+            out.amplitude[b][c] = LoadAt<uint8_t>(e, offsetof(R, amplitude) + row + c);
+            out.correlation[b][c] = LoadAt<uint8_t>(e, offsetof(R, correlation) + row + c);
+        }
     }
     out.pressure = LoadAt<float>(e, offsetof(R, pressure));
 }
 
-// Both output records with every slot "not in use": all cells rejected, no values.
-struct OutOfUseRecords {
-    CurrentQualityFlags flags;
-    CurrentQualityResult result;
-};
-
-constexpr OutOfUseRecords MakeOutOfUse()
+// Stores `count` copies of the 32-bit `value` from `offset` of a record on. Where the words lie
+// on 4-byte boundaries, the C library's wide fill stores them with the widest stores the machine
+// has, about twice as fast as copying a prepared record; it takes only aligned words.
+template <typename T>
+void FillWords(void* record, size_t offset, T value, size_t count)
 {
-    OutOfUseRecords o{}; // the reserved bytes 0
-    for (int c = 0; c < kCells; ++c) {
-        for (int b = 0; b < kBeams; ++b) {
-            o.flags.beamFlags[b][c] = FLOWKIT_FLAG_BEAM_OUT_OF_USE;
-            o.result.velocity[b][c] = FLOWKIT_MISSING;
-            o.result.snr[b][c] = FLOWKIT_MISSING;
-            o.result.plane3[b][c] = FLOWKIT_MISSING;
-        }
-        o.flags.cellFlags[c] = FLOWKIT_FLAG_BEAM_OUT_OF_USE;
-        o.result.cellResult1[c] = FLOWKIT_MISSING;
-        o.result.cellResult2[c] = FLOWKIT_MISSING;
-        o.result.cellResult3[c] = FLOWKIT_MISSING;
-        o.result.cellResult4[c] = FLOWKIT_CELL_REJECTED;
+    static_assert(sizeof(T) == 4 && sizeof(wchar_t) == 4);
+    unsigned char* p = static_cast<unsigned char*>(record) + offset;
+    if (reinterpret_cast<uintptr_t>(p) % alignof(wchar_t) == 0) {
+        wchar_t word;
+        std::memcpy(&word, &value, sizeof word);
+        std::wmemset(reinterpret_cast<wchar_t*>(p), word, count);
+        return;
     }
-    return o;
+    for (size_t i = 0; i < count; ++i)
+        std::memcpy(p + 4 * i, &value, sizeof value);
 }
 
-// Built at compile time: every call starts its outputs as a copy of these.
-constexpr OutOfUseRecords kOutOfUse = MakeOutOfUse();
-
+// Fills both output records with every slot "not in use": all cells rejected, no values.
 void FillOutOfUse(CurrentQualityFlags* flags, CurrentQualityResult* result)
 {
+    using R = CurrentQualityResult;
     if (flags)
-        std::memcpy(flags, &kOutOfUse.flags, sizeof *flags);
-    if (result)
-        std::memcpy(result, &kOutOfUse.result, sizeof *result);
+        FillWords<int32_t>(flags, 0, FLOWKIT_FLAG_BEAM_OUT_OF_USE, sizeof *flags / 4);
+    if (result) {
+        // The float planes and per-cell results 1 to 3 lie together before the reserved bytes.
+        static_assert(offsetof(R, velocity) == 0 && offsetof(R, reserved) == offsetof(R, cellResult3) + sizeof R::cellResult3);
+        FillWords<float>(result, 0, FLOWKIT_MISSING, offsetof(R, reserved) / 4);
+        std::memset(reinterpret_cast<unsigned char*>(result) + offsetof(R, reserved), 0, sizeof R::reserved);
+        FillWords<int32_t>(result, offsetof(R, cellResult4), FLOWKIT_CELL_REJECTED, kCells);
+    }
 }
 
 // The sum over the beams in use of each cell of a [beam][cell] array, beam after beam.
@@ -146,14 +150,43 @@ void CellSums(const Scope& s, const T (&values)[kBeams][kCells], double* sums)
                 sums[c] += values[b][c];
 }
 
+// Two cells' doubles side by side, and the masks of their comparisons.
+typedef double TwoCells __attribute__((vector_size(16)));
+typedef int64_t TwoMasks __attribute__((vector_size(16)));
+
+// Sets `bit` on each of the cells whose value (divided by `divisor` when one is given) compares
+// below `threshold`, or above it; two cells to a vector, each lane dividing and comparing as the
+// plain code does.
+template <bool Above, bool Divided>
+void FlagCompared(const double* values, int cells, double divisor, double threshold, uint8_t bit, uint8_t* flags)
+{
+    auto hits = [&](auto x) {
+        if constexpr (Divided)
+            x = x / divisor;
+        if constexpr (Above)
+            return x > threshold;
+        else
+            return x < threshold;
+    };
+    int c = 0;
+    for (; c + 2 <= cells; c += 2) {
+        TwoCells x;
+        std::memcpy(&x, values + c, sizeof x);
+        const TwoMasks m = hits(x);
+        flags[c] |= static_cast<uint8_t>(m[0] & bit);
+        flags[c + 1] |= static_cast<uint8_t>(m[1] & bit);
+    }
+    if (c < cells)
+        flags[c] |= hits(values[c]) ? bit : 0;
+}
+
 // Sets `bit` on every cell whose plain mean over the beams in use of `values` is below `threshold`.
 template <typename T>
-void FlagLowMeans(const Scope& s, const T (&values)[kBeams][kCells], double threshold, int32_t bit, Outputs& o)
+void FlagLowMeans(const Scope& s, const T (&values)[kBeams][kCells], double threshold, uint8_t bit, Outputs& o)
 {
     double sums[kCells];
     CellSums(s, values, sums);
-    for (int c = 0; c < s.cells; ++c)
-        o.cellWide[c] |= sums[c] / s.beamsInUse < threshold ? bit : 0;
+    FlagCompared<false, true>(sums, s.cells, s.beamsInUse, threshold, bit, o.cellWide);
 }
 
 // ---- The rules, in the order they are applied ------------------------------------------------
@@ -177,10 +210,6 @@ void ApplyLowCorrelation(const Scope& s, const Params& q, const Ensemble& e, Out
 
 void ApplySideLobe(const QualityState& g, const Scope& s, const Params& q, const Ensemble& e, Outputs& o)
 {
-    const double cosAngle = std::cos(static_cast<double>(g.beamAngle) * kPi / 180.0);
-    auto verticalRange = [&](int c) {
-        return (static_cast<double>(g.blanking) + (c + 1) * static_cast<double>(g.cellSize)) * cosAngle;
-    };
     double limit;
     if (q.surfaceBottom == FLOWKIT_SIDE_LOBE_BOTTOM) {
         double sums[kCells];
@@ -194,99 +223,48 @@ void ApplySideLobe(const QualityState& g, const Scope& s, const Params& q, const
                 peakMean = m;
             }
         }
-        limit = static_cast<double>(q.sideLobeFactor2) * verticalRange(peak);
+        limit = static_cast<double>(q.sideLobeFactor2) * g.verticalRange[peak];
     } else {
         limit = static_cast<double>(q.sideLobeFactor1) * static_cast<double>(e.pressure);
     }
-    for (int c = 0; c < s.cells; ++c)
-        o.cellWide[c] |= verticalRange(c) > limit ? FLOWKIT_FLAG_SIDE_LOBE : 0;
+    FlagCompared<true, false>(g.verticalRange, s.cells, 1.0, limit, FLOWKIT_FLAG_SIDE_LOBE, o.cellWide);
 }
 
-// The count above which twice a cell's rise over its neighbours' mean, 2 a[c] - a[c-1] - a[c+1],
-// exceeds twice the limit; that rise is an integer in [-510, 510], so the comparison in doubles and
-// the one against the floor of 2 x limit agree. A limit that no rise exceeds (NaN too) gives 510.
-int32_t RiseThreshold(double limitCounts)
+// The integer t for which k > 2 x limit and k > t agree for every integer k in [-largest, largest]:
+// the floor of 2 x limit, held within [-largest - 1, largest]. A limit that no such k exceeds (NaN
+// too) gives largest.
+int32_t TwiceLimitFloor(double limit, int32_t largest)
 {
-    const double twice = 2.0 * limitCounts;
-    if (!(twice < 510.0))
-        return 510;
-    if (twice < -511.0)
-        return -511;
+    const double twice = 2.0 * limit;
+    if (!(twice < largest))
+        return largest;
+    if (twice < -largest - 1)
+        return -largest - 1;
     return static_cast<int32_t>(std::floor(twice));
 }
 
+// Twice a cell's rise over its neighbours' mean, 2 a[c] - a[c-1] - a[c+1], is an integer in
+// [-510, 510]: compared in integers against the floor of twice the limit.
 void ApplyEchoSpike(const Scope& s, const Params& q, const Ensemble& e, Outputs& o)
 {
-    const int32_t threshold = RiseThreshold(static_cast<double>(q.echoSpikeThreshold) / FLOWKIT_DB_PER_COUNT);
+    const int16_t threshold = static_cast<int16_t>(
+        TwiceLimitFloor(static_cast<double>(q.echoSpikeThreshold) / FLOWKIT_DB_PER_COUNT, 510));
     for (int b = 0; b < s.beams; ++b) {
         if (!s.inUse[b])
             continue;
         const uint8_t* a = e.amplitude[b];
-        int32_t* flags = o.beamFlags[b];
+        uint8_t* flags = o.beamFlags[b];
         for (int c = 1; c + 1 < s.cells; ++c) {
-            const int32_t rise = 2 * a[c] - a[c - 1] - a[c + 1];
+            const int16_t rise = static_cast<int16_t>(2 * a[c] - a[c - 1] - a[c + 1]);
             flags[c] |= rise > threshold ? FLOWKIT_FLAG_ECHO_SPIKE : 0;
         }
-    }
-}
-
-// Eight 16-bit lanes of the compiler's generic vectors (plain code where the machine has none).
-typedef int16_t Lanes __attribute__((vector_size(16)));
-constexpr int kLanes = 8;
-
-// The n values of v in ascending order. Each value goes to the count of smaller values; values
-// that are equal go to the same place, and the places after it that no value took hold copies
-// of it. The counts compare eight values at a time against every value.
-void SortByCounts(const int16_t* v, int n, int16_t* sorted)
-{
-    static_assert(kCells % kLanes == 0);
-    // Blocks are counted kGroup at a time: each value is compared against every block of the
-    // group at once, so that the counts of the group are independent chains.
-    constexpr int kGroup = 6;
-    const int blocks = (n + kLanes - 1) / kLanes;
-    const int groups = (blocks + kGroup - 1) / kGroup;
-    int16_t padded[kCells + kGroup * kLanes];
-    std::copy(v, v + n, padded);
-    std::fill(padded + n, padded + groups * kGroup * kLanes, std::numeric_limits<int16_t>::max());
-    Lanes each[kCells]; // each value in every lane
-    for (int j = 0; j < n; ++j)
-        each[j] = Lanes{} + v[j];
-
-    int16_t places[kCells + kGroup * kLanes];
-    for (int g = 0; g < groups; ++g) {
-        Lanes x[kGroup];
-        Lanes smaller[kGroup];
-#pragma GCC unroll 8
-        for (int k = 0; k < kGroup; ++k) {
-            std::memcpy(&x[k], padded + (g * kGroup + k) * kLanes, sizeof x[k]);
-            smaller[k] = Lanes{};
-        }
-        for (int j = 0; j < n; ++j) {
-            const Lanes y = each[j];
-#pragma GCC unroll 8
-            for (int k = 0; k < kGroup; ++k)
-                smaller[k] -= y < x[k]; // a true comparison is -1
-        }
-#pragma GCC unroll 8
-        for (int k = 0; k < kGroup; ++k)
-            std::memcpy(places + (g * kGroup + k) * kLanes, &smaller[k], sizeof smaller[k]);
-    }
-    // The places no value took lie after a place of equal values and hold the lowest value
-    // until the running maximum fills them with the value before them.
-    std::fill(sorted, sorted + n, std::numeric_limits<int16_t>::min());
-    for (int i = 0; i < n; ++i)
-        sorted[places[i]] = v[i];
-    int16_t run = sorted[0];
-    for (int i = 1; i < n; ++i) {
-        run = std::max(run, sorted[i]);
-        sorted[i] = run;
     }
 }
 
 void ApplyVelocityVariation(const Scope& s, const Params& q, const Ensemble& e, Outputs& o)
 {
     // A cell is flagged on some beam in use by a cell-wide rule or by its own beam's.
-    int32_t flagged[kCells];
+    uint8_t flagged[kCells];
     std::copy(o.cellWide, o.cellWide + s.cells, flagged);
     for (int b = 0; b < s.beams; ++b)
         if (s.inUse[b])
@@ -294,100 +272,159 @@ void ApplyVelocityVariation(const Scope& s, const Params& q, const Ensemble& e, 
                 flagged[c] |= o.beamFlags[b][c];
     int kept[kCells];
     int n = 0;
-    for (int c = 0; c < s.cells; ++c)
-        if (flagged[c] == 0)
-            kept[n++] = c;
+    for (int c = 0; c < s.cells; ++c) {
+        kept[n] = c;
+        n += flagged[c] == 0 ? 1 : 0;
+    }
     if (n < 3)
         return;
 
-    // Every beam loaded is worked out, in use or not, so that the beams' sums of squares run as
-    // independent chains side by side; only the beams in use are flagged.
-    int16_t values[kBeams][kCells];
-    int16_t sorted[kBeams][kCells] = {};
-    double median[kBeams] = {};
+    // The beams in use take rows 0..beamsInUse-1 of the order, placed side by side at
+    // order[place][row]; the rows after them hold 0, so that the four sums of squares run as
+    // independent chains, two rows to a vector.
+    int16_t values[kCells];
+    int16_t below[kCells];
+    int16_t order[kCells][kBeams];
+    std::fill(&order[0][0], &order[0][0] + n * kBeams, std::numeric_limits<int16_t>::min());
+    int32_t twiceMedian[kBeams] = {};
     double mean[kBeams] = {};
-    for (int b = 0; b < s.beams; ++b) {
-        int32_t sum = 0; // exact, as a sum of doubles of 16-bit values is
-        for (int i = 0; i < n; ++i) {
-            values[b][i] = e.velocity[b][kept[i]];
-            sum += values[b][i];
-        }
-        SortByCounts(values[b], n, sorted[b]);
-        median[b] = n % 2 ? static_cast<double>(sorted[b][n / 2])
-                          : (static_cast<double>(sorted[b][n / 2 - 1]) + static_cast<double>(sorted[b][n / 2])) / 2.0;
-        mean[b] = static_cast<double>(sum) / n;
-    }
-    // Summed in ascending order of the values, which fixes the rounding of each beam's sum.
-    double squares[kBeams] = {};
-    for (int i = 0; i < n; ++i)
-#pragma GCC unroll 4
-        for (int b = 0; b < kBeams; ++b)
-            squares[b] += (sorted[b][i] - mean[b]) * (sorted[b][i] - mean[b]);
+    int beamOfRow[kBeams] = {};
+    int rows = 0;
     for (int b = 0; b < s.beams; ++b) {
         if (!s.inUse[b])
             continue;
-        const double limit = static_cast<double>(q.velocityVariationFactor) * std::sqrt(squares[b] / n);
+        const int r = rows++;
+        beamOfRow[r] = b;
+        const int16_t* v = e.velocity[b]; // every cell kept: the row itself
+        if (n < s.cells) {
+            for (int i = 0; i < n; ++i)
+                values[i] = e.velocity[b][kept[i]];
+            v = values;
+        }
+        int32_t sum = 0; // exact, as a sum of doubles of 16-bit values is
         for (int i = 0; i < n; ++i)
-            o.beamFlags[b][kept[i]] |= std::fabs(values[b][i] - median[b]) > limit ? FLOWKIT_FLAG_VELOCITY_VARIATION : 0;
+            sum += v[i];
+        CountBelow(v, n, below);
+        for (int i = 0; i < n; ++i)
+            order[below[i]][r] = v[i];
+        mean[r] = static_cast<double>(sum) / n;
+    }
+    for (int r = rows; r < kBeams; ++r)
+        for (int i = 0; i < n; ++i)
+            order[i][r] = 0;
+    // Summed in ascending order of the values, which fixes the rounding of each beam's sum; each
+    // lane does what the plain sum does. The running maximum that completes the order rides along
+    // the sums' chains of additions.
+    typedef int16_t RowLanes __attribute__((vector_size(8)));
+    typedef int32_t RowWords __attribute__((vector_size(16)));
+    typedef double TwoRows __attribute__((vector_size(16)));
+    static_assert(sizeof(RowLanes) == sizeof order[0]);
+    const TwoRows mean01 = {mean[0], mean[1]};
+    const TwoRows mean23 = {mean[2], mean[3]};
+    TwoRows squares01 = {};
+    TwoRows squares23 = {};
+    RowLanes run;
+    std::memcpy(&run, order[0], sizeof run);
+    for (int i = 0; i < n; ++i) {
+        RowLanes x;
+        std::memcpy(&x, order[i], sizeof x);
+        run = run > x ? run : x;
+        std::memcpy(order[i], &run, sizeof run);
+        const RowWords words = __builtin_convertvector(run, RowWords);
+        const TwoRows d01 = __builtin_convertvector(__builtin_shufflevector(words, words, 0, 1), TwoRows) - mean01;
+        const TwoRows d23 = __builtin_convertvector(__builtin_shufflevector(words, words, 2, 3), TwoRows) - mean23;
+        squares01 += d01 * d01;
+        squares23 += d23 * d23;
+    }
+    const double squares[kBeams] = {squares01[0], squares01[1], squares23[0], squares23[1]};
+    // The median is a whole or half count: twice it is exact in integers.
+    for (int r = 0; r < rows; ++r)
+        twiceMedian[r] = n % 2 ? 2 * order[n / 2][r] : order[n / 2 - 1][r] + order[n / 2][r];
+    // |v - median| > limit compared as |2 v - 2 median|, an integer of at most 131070, against t,
+    // the floor of twice the limit: 2 v > 2 median + t or 2 v < 2 median - t, that is v above
+    // `high` or below `low`, 16-bit bounds when some value can lie between them. Every cell with
+    // the cells not kept masked out.
+    for (int r = 0; r < rows; ++r) {
+        const double limit = static_cast<double>(q.velocityVariationFactor) * std::sqrt(squares[r] / n);
+        const int32_t t = TwiceLimitFloor(limit, 131070);
+        const int32_t m2 = twiceMedian[r];
+        const int32_t high = (m2 + t) >> 1;    // floor((m2 + t) / 2)
+        const int32_t low = -((t - m2) >> 1);  // ceil((m2 - t) / 2)
+        const bool every = t < 0 || high < std::numeric_limits<int16_t>::min() || low > std::numeric_limits<int16_t>::max();
+        const int16_t high16 = static_cast<int16_t>(std::min<int32_t>(high, std::numeric_limits<int16_t>::max()));
+        const int16_t low16 = static_cast<int16_t>(std::max<int32_t>(low, std::numeric_limits<int16_t>::min()));
+        const int16_t* v = e.velocity[beamOfRow[r]];
+        uint8_t* flags = o.beamFlags[beamOfRow[r]];
+        if (every) {
+            for (int c = 0; c < s.cells; ++c)
+                flags[c] |= flagged[c] == 0 ? FLOWKIT_FLAG_VELOCITY_VARIATION : 0;
+            continue;
+        }
+        for (int c = 0; c < s.cells; ++c) {
+            const bool outside = (v[c] > high16) | (v[c] < low16); // no branches: vectorised
+            flags[c] |= static_cast<uint8_t>(((flagged[c] == 0) & outside) * FLOWKIT_FLAG_VELOCITY_VARIATION);
+        }
     }
 }
 
-// Stores the configured beams and cells of the rules' results over the out-of-use fill.
-void StoreBeams(const Scope& s, const Outputs& o, CurrentQualityFlags* flags, CurrentQualityResult* result)
+// Stores the configured beams of the rules' flags over the out-of-use fill, each with the bits of
+// its cell's cell-wide rules, and the cell flags and results; returns the number of rejected cells.
+int StoreFlags(const Scope& s, const Outputs& o, CurrentQualityFlags* flags, CurrentQualityResult* result)
 {
     using F = CurrentQualityFlags;
-    using R = CurrentQualityResult;
-    const size_t cells = static_cast<size_t>(s.cells);
+    uint8_t cellFlags[kCells];
+    std::copy(o.cellWide, o.cellWide + s.cells, cellFlags);
     for (int b = 0; b < s.beams; ++b) {
-        const size_t row = static_cast<size_t>(b) * kCells;
-        if (result)
-            StoreArray(result, offsetof(R, velocity) + 4 * row, o.velocity[b], 4 * cells);
         if (!s.inUse[b])
-            continue; // keeps the out-of-use flag and the missing SNR
-        if (flags)
-            StoreArray(flags, offsetof(F, beamFlags) + 4 * row, o.beamFlags[b], 4 * cells);
-        if (result)
-            StoreArray(result, offsetof(R, snr) + 4 * row, o.snr[b], 4 * cells);
+            continue; // keeps the out-of-use flag
+        const size_t row = static_cast<size_t>(b) * kCells;
+        for (int c = 0; c < s.cells; ++c) {
+            const uint8_t f = o.beamFlags[b][c] | o.cellWide[c];
+            cellFlags[c] |= f;
+            StoreAt<int32_t>(flags, offsetof(F, beamFlags) + 4 * (row + c), f);
+        }
     }
+    int rejected = 0;
+    for (int c = 0; c < s.cells; ++c) {
+        rejected += cellFlags[c] != 0 ? 1 : 0;
+        StoreAt<int32_t>(flags, offsetof(F, cellFlags) + 4 * c, cellFlags[c]);
+        StoreAt<int32_t>(result, offsetof(CurrentQualityResult, cellResult4) + 4 * c,
+                             cellFlags[c] != 0 ? FLOWKIT_CELL_REJECTED : FLOWKIT_CELL_ACCEPTED);
+    }
+    return rejected;
 }
 
-void StoreCells(const Scope& s, const int32_t* cellFlags, CurrentQualityFlags* flags, CurrentQualityResult* result)
-{
-    const size_t cells = static_cast<size_t>(s.cells);
-    int32_t cellResult[kCells];
-    for (size_t c = 0; c < cells; ++c)
-        cellResult[c] = cellFlags[c] != 0 ? FLOWKIT_CELL_REJECTED : FLOWKIT_CELL_ACCEPTED;
-    if (flags)
-        StoreArray(flags, offsetof(CurrentQualityFlags, cellFlags), cellFlags, 4 * cells);
-    if (result)
-        StoreArray(result, offsetof(CurrentQualityResult, cellResult4), cellResult, 4 * cells);
-}
-
-// Runs the rules over a usable geometry into outputs filled as out of use; returns the number
-// of rejected cells in use.
+// Runs the rules over a usable geometry into outputs filled as out of use (neither NULL); returns
+// the number of rejected cells in use.
 int ApplyRules(const QualityState& g, const Params& q, const Ensemble& e, CurrentQualityFlags* flags,
                CurrentQualityResult* result)
 {
+    using R = CurrentQualityResult;
     Scope s{g.beams, g.cells, {}, 0};
     for (int b = 0; b < s.beams; ++b) {
         s.inUse[b] = !q.beamSelection || (q.beamMask & (1 << b)) != 0;
         s.beamsInUse += s.inUse[b] ? 1 : 0;
     }
 
+    // Plane 1 of every configured beam and plane 2 of the beams in use are stored as they are
+    // worked out.
     Outputs o;
     for (int b = 0; b < s.beams; ++b) {
+        const size_t row = static_cast<size_t>(b) * kCells;
         for (int c = 0; c < s.cells; ++c) {
-            o.velocity[b][c] = e.velocity[b][c];
             o.beamFlags[b][c] = 0;
             const float snr = static_cast<float>(e.amplitude[b][c] - e.noise[b]) * static_cast<float>(FLOWKIT_DB_PER_COUNT);
             o.snr[b][c] = std::max(snr, 0.0f);
         }
+        for (int c = 0; c < s.cells; ++c)
+            StoreAt<float>(result, offsetof(R, velocity) + 4 * (row + c), e.velocity[b][c]);
+        if (s.inUse[b])
+            for (int c = 0; c < s.cells; ++c)
+                StoreAt<float>(result, offsetof(R, snr) + 4 * (row + c), o.snr[b][c]);
     }
-    std::fill(o.cellWide, o.cellWide + s.cells, 0);
-    if (s.beamsInUse == 0) {
-        StoreBeams(s, o, flags, result);
+    if (s.beamsInUse == 0)
         return s.cells; // every cell in use keeps the out-of-use cell flag
-    }
+    std::fill(o.cellWide, o.cellWide + s.cells, uint8_t{0});
 
     if (q.lowSnrOn)
         ApplyLowSnr(s, q, o);
@@ -399,23 +436,7 @@ int ApplyRules(const QualityState& g, const Params& q, const Ensemble& e, Curren
         ApplyEchoSpike(s, q, e, o);
     if (q.velocityVariationOn)
         ApplyVelocityVariation(s, q, e, o);
-
-    int32_t cellFlags[kCells];
-    std::copy(o.cellWide, o.cellWide + s.cells, cellFlags);
-    for (int b = 0; b < s.beams; ++b) {
-        if (!s.inUse[b])
-            continue;
-        for (int c = 0; c < s.cells; ++c) {
-            o.beamFlags[b][c] |= o.cellWide[c];
-            cellFlags[c] |= o.beamFlags[b][c];
-        }
-    }
-    int rejected = 0;
-    for (int c = 0; c < s.cells; ++c)
-        rejected += cellFlags[c] != 0 ? 1 : 0;
-    StoreBeams(s, o, flags, result);
-    StoreCells(s, cellFlags, flags, result);
-    return rejected;
+    return StoreFlags(s, o, flags, result);
 }
 
 } // namespace
@@ -437,6 +458,9 @@ int SetDataInfo(QualityState& state, const CurrentDataInfo* info)
     state.beamAngle = LoadAt<float>(info, offsetof(R, beamAngle));
     state.blanking = LoadAt<float>(info, offsetof(R, blanking));
     state.cellSize = LoadAt<float>(info, offsetof(R, cellSize));
+    const double cosAngle = std::cos(static_cast<double>(state.beamAngle) * kPi / 180.0);
+    for (int c = 0; c < kCells; ++c)
+        state.verticalRange[c] = (static_cast<double>(state.blanking) + (c + 1) * static_cast<double>(state.cellSize)) * cosAngle;
     return IsUsableGeometry(state) ? 0 : -1;
 }
 
@@ -449,7 +473,10 @@ int RunCurrentQuality(const QualityState& state, const CurrentQualityParams* par
         return -1;
     Ensemble e;
     UnpackEnsemble(state, ensemble, e);
-    return ApplyRules(state, UnpackParams(params), e, flags, result);
+    // A missing output is worked into a record of its own, so that the rules store without tests.
+    CurrentQualityFlags spareFlags;
+    CurrentQualityResult spareResult;
+    return ApplyRules(state, UnpackParams(params), e, flags ? flags : &spareFlags, result ? result : &spareResult);
 }
 
 } // namespace flowkit

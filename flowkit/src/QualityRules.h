@@ -15,6 +15,7 @@ struct QualityState {
     float beamAngle = 0; // degrees
     float blanking = 0;  // m
     float cellSize = 0;  // m
+    double verticalRange[FLOWKIT_MAX_CELLS] = {}; // m, of each cell, worked out at the set-up
 };
 
 // True when the state's beams and cells fit the records.

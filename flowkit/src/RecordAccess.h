@@ -19,6 +19,12 @@ T LoadAt(const void* record, size_t offset)
     return value;
 }
 
+template <typename T>
+void StoreAt(void* record, size_t offset, T value)
+{
+    std::memcpy(static_cast<unsigned char*>(record) + offset, &value, sizeof value);
+}
+
 // Copies a whole array field of `size` bytes out of a record.
 inline void LoadArray(const void* record, size_t offset, void* out, size_t size)
 {

@@ -2,6 +2,8 @@
 // with its switch on and off; the outputs outside the rules; unusable set-ups.
 #include <QualityRules.h>
 
+#include "SeededInts.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -447,18 +449,18 @@ std::vector<bool> PlainVelocityVariation(const std::vector<int16_t>& v, double f
 // factors that flag many cells, against the plain definition.
 TEST(FlowkitRules, VelocityVariationMatchesItsPlainDefinition)
 {
-    uint64_t seed = 12345;
-    auto next = [&seed](int lo, int hi) {
-        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-        return lo + static_cast<int>((seed >> 33) % static_cast<uint64_t>(hi - lo + 1));
-    };
+    flowkit::test::SeededInts next(12345);
     for (int run = 0; run < 3000; ++run) {
         const int cells = next(1, 128);
         const int spread = std::vector<int>{0, 2, 40, 32767}[next(0, 3)];
         CurrentDataInfo info = MakeInfo(2, cells);
         CurrentQualityParams p = MakeParams();
         p.sideLobeOn = p.lowSnrOn = p.echoSpikeOn = p.correlationCheckOn = 0;
-        p.velocityVariationFactor = next(0, 30) * 0.1f;
+        // Mostly 0 to 3 deviations; now and then a negative factor, one beyond every deviation,
+        // an infinite one or no number.
+        const float unusual[] = {-1.0f, -0.0f, 1e30f, std::numeric_limits<float>::infinity(),
+                                 std::numeric_limits<float>::quiet_NaN()};
+        p.velocityVariationFactor = next(0, 9) == 0 ? unusual[next(0, 4)] : next(0, 30) * 0.1f;
         CurrentEnsemble e = MakeEnsemble();
         std::vector<int16_t> v[2];
         for (int b = 0; b < 2; ++b)
@@ -612,6 +614,30 @@ TEST(FlowkitResults, OutputsFullyOverwritten)
         const Outputs b = RunQuality(c.info, p, e, 0x5A);
         EXPECT_EQ(0, std::memcmp(&a.flags, &b.flags, sizeof a.flags));
         EXPECT_EQ(0, std::memcmp(&a.result, &b.result, sizeof a.result));
+    }
+}
+
+// The records are packed: a caller may place them at any address, and every byte offset gives the
+// bytes of aligned records, for usable and unusable set-ups alike.
+TEST(FlowkitResults, OutputsAtAnyAddress)
+{
+    const CurrentDataInfo cases[] = {MakeInfo(), MakeInfo(4, 128), MakeInfo(1, 1), MakeInfo(3, 129)};
+    for (const CurrentDataInfo& info : cases) {
+        SCOPED_TRACE(testing::Message() << info.beams << " beams, " << info.cells << " cells");
+        const CurrentQualityParams p = MakeParams();
+        const CurrentEnsemble e = MakeEnsemble();
+        const Outputs aligned = RunQuality(info, p, e);
+        QualityState state;
+        SetDataInfo(state, &info);
+        for (size_t shift = 1; shift < 8; ++shift) {
+            SCOPED_TRACE(shift);
+            std::vector<unsigned char> buffer(shift + sizeof(CurrentQualityFlags) + sizeof(CurrentQualityResult), 0xA5);
+            auto* flags = reinterpret_cast<CurrentQualityFlags*>(buffer.data() + shift);
+            auto* result = reinterpret_cast<CurrentQualityResult*>(buffer.data() + shift + sizeof(CurrentQualityFlags));
+            EXPECT_EQ(aligned.returned, RunCurrentQuality(state, &p, &e, flags, result));
+            EXPECT_EQ(0, std::memcmp(flags, &aligned.flags, sizeof aligned.flags));
+            EXPECT_EQ(0, std::memcmp(result, &aligned.result, sizeof aligned.result));
+        }
     }
 }
 
