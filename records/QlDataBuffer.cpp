@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -45,7 +46,8 @@ const std::array<bool, 256>& KnownIds()
 class WordSumIndex {
 public:
     WordSumIndex(const BYTE* data, size_t size)
-        : m_data(data), m_size(size), m_sum(wordsum::Chosen()), m_slices(wordsum::ChosenSlices())
+        : m_data(data), m_size(size), m_sum(wordsum::Chosen()), m_window(wordsum::ChosenWideWindowed()),
+          m_slices(wordsum::ChosenSlices())
     {
     }
 
@@ -71,6 +73,7 @@ private:
     static constexpr size_t SLICE = wordsum::SLICE_BYTES;
     static constexpr size_t MAX_SLICES = (size_t{8} << 20) / SLICE;    // 8 MiB of data per stretch
     static constexpr size_t GROW_SLICES = (size_t{256} << 10) / SLICE; // 256 KiB of data
+    static_assert(SLICE <= wordsum::WIDE_WINDOW_BYTES, "the part of a slice must fit a window");
 
     // Sum of the words of the lane (0: offsets of the stretch start's parity) from the stretch
     // start up to x (exclusive); x has the lane's parity.
@@ -78,7 +81,12 @@ private:
     {
         const size_t j = (x - m_start) / SLICE;
         const size_t from = m_start + j * SLICE + lane;
-        return static_cast<uint16_t>(m_prefix[2 * j + lane] + m_sum(m_data + from, (x - from) / 2));
+        const size_t words = (x - from) / 2; // less than a slice: one wide window
+        // The fixed-step sum where the window is readable: a part of random length costs no
+        // mispredicted loop exit.
+        const uint16_t part = m_size - from >= wordsum::WIDE_WINDOW_BYTES ? m_window(m_data + from, words)
+                                                                          : m_sum(m_data + from, words);
+        return static_cast<uint16_t>(m_prefix[2 * j + lane] + part);
     }
 
     void Cover(size_t first, size_t last, bool backward)
@@ -94,6 +102,8 @@ private:
         } else {
             const size_t span = last - first;
             m_start = backward ? first - std::min(first, 2 * span) : first;
+            // Slices that start on a cache line make half of the slice pass's loads aligned.
+            m_start -= std::min(m_start, static_cast<size_t>((reinterpret_cast<uintptr_t>(m_data) + m_start) & 63));
             m_count = 0;
             want = (first + 2 * span - m_start) / SLICE + 1;
         }
@@ -114,6 +124,7 @@ private:
     const BYTE* m_data;
     size_t m_size;
     wordsum::SumFunction m_sum;
+    wordsum::SumFunction m_window;
     wordsum::SliceFunction m_slices;
     std::unique_ptr<uint16_t[]> m_prefix; // two lanes per slice boundary
     size_t m_start = 0;                   // stretch start
@@ -154,7 +165,7 @@ CSystemTime CMemDataBuffer::GetLastRecordTime(BYTE)
 
 CQlDataBuffer::CQlDataBuffer(const void* base, size_t size)
     : CMemDataBuffer(base, size), m_pKnownIds(KnownIds().data()),
-      m_pWindowSum(wordsum::ChosenWindowed())
+      m_pWindowSum(wordsum::ChosenWideWindowed())
 {
 }
 
@@ -180,7 +191,7 @@ bool CQlDataBuffer::ChecksumMatches(size_t pos, size_t n, bool backward)
     const size_t last = pos + n - 2; // the checksum word
     const size_t words = n / 2 - 1;
     // Short records with a whole window readable: the fixed-step sum.
-    if (words <= wordsum::WINDOW_WORDS && m_nBlockSize - pos >= wordsum::WINDOW_BYTES)
+    if (words <= wordsum::WIDE_WINDOW_WORDS && m_nBlockSize - pos >= wordsum::WIDE_WINDOW_BYTES)
         return bytes::U16(Data(), last) == static_cast<uint16_t>(CHECKSUM_SEED + m_pWindowSum(Data() + pos, words));
     if (n <= DIRECT_CHECKSUM_BYTES)
         return IsRecordChecksumValid(Data() + pos, static_cast<int>(n / 2)) != FALSE;
@@ -232,7 +243,7 @@ size_t CQlDataBuffer::NextCandidates(size_t from, Found* found, size_t want, siz
     const bool* known = m_pKnownIds;
     const auto windowSum = m_pWindowSum;
     // A record starting before this has a whole window readable.
-    const size_t windowEnd = blockSize >= wordsum::WINDOW_BYTES ? blockSize - wordsum::WINDOW_BYTES + 1 : 0;
+    const size_t windowEnd = blockSize >= wordsum::WIDE_WINDOW_BYTES ? blockSize - wordsum::WIDE_WINDOW_BYTES + 1 : 0;
     size_t count = 0;
     size_t pos = from;
     while (pos < limit) {
@@ -249,7 +260,7 @@ size_t CQlDataBuffer::NextCandidates(size_t from, Found* found, size_t want, siz
         const size_t n = FrameSize(p, filter, known);
         if (n >= MIN_RECORD_BYTES && n <= blockSize - pos) {
             const size_t words = n / 2 - 1;
-            const bool match = words <= wordsum::WINDOW_WORDS && pos < windowEnd
+            const bool match = words <= wordsum::WIDE_WINDOW_WORDS && pos < windowEnd
                                    ? bytes::U16(p, n - 2) == static_cast<uint16_t>(CHECKSUM_SEED + windowSum(p, words))
                                    : ChecksumMatches(pos, n, false);
             if (match) {

@@ -111,9 +111,9 @@ __attribute__((target("avx2"))) uint16_t Avx2Sum(const void* p, size_t count)
     return Lanes(_mm_add_epi16(_mm256_castsi256_si128(all), _mm256_extracti128_si256(all, 1)));
 }
 
-// Lane numbers 0, 1, ..., WINDOW_WORDS - 1: a word is kept when its lane is below the count.
+// Lane numbers 0, 1, ..., WIDE_WINDOW_WORDS - 1: a word is kept when its lane is below the count.
 alignas(64) const auto kLaneIndex = [] {
-    std::array<uint16_t, wordsum::WINDOW_WORDS> lanes{};
+    std::array<uint16_t, wordsum::WIDE_WINDOW_WORDS> lanes{};
     for (size_t i = 0; i < lanes.size(); ++i)
         lanes[i] = static_cast<uint16_t>(i);
     return lanes;
@@ -151,6 +151,44 @@ __attribute__((target("avx2"))) uint16_t Avx2WindowSum(const void* p, size_t cou
     }
     const __m256i all = _mm256_add_epi16(a0, a1);
     return Lanes(_mm_add_epi16(_mm256_castsi256_si128(all), _mm256_extracti128_si256(all, 1)));
+}
+
+// The wide window as one window, and a second one only for the words past it.
+template <uint16_t (*Window)(const void*, size_t)> uint16_t TwoWindowSum(const void* p, size_t count)
+{
+    constexpr size_t W = wordsum::WINDOW_WORDS;
+    uint16_t sum = Window(p, count < W ? count : W);
+    if (count > W)
+        sum = static_cast<uint16_t>(sum + Window(static_cast<const uint8_t*>(p) + wordsum::WINDOW_BYTES, count - W));
+    return sum;
+}
+
+uint16_t Sse2WideWindowSum(const void* p, size_t count) { return TwoWindowSum<Sse2WindowSum>(p, count); }
+uint16_t Avx2WideWindowSum(const void* p, size_t count) { return TwoWindowSum<Avx2WindowSum>(p, count); }
+
+// Thirty-two words a step, kept by a mask register from comparing lane numbers with the
+// count: the whole wide window costs about what one AVX2 window does, without a branch on
+// the count.
+__attribute__((target("avx512bw"))) uint16_t Avx512WideWindowSum(const void* p, size_t count)
+{
+    const auto* b = static_cast<const uint8_t*>(p);
+    const auto* lanes = reinterpret_cast<const __m512i*>(kLaneIndex.data());
+    const __m512i n = _mm512_set1_epi16(static_cast<short>(count));
+    __m512i a0 = _mm512_setzero_si512(), a1 = a0;
+#pragma GCC unroll 8
+    for (size_t k = 0; k < wordsum::WIDE_WINDOW_BYTES / 64; k += 2) {
+        const __mmask32 m0 = _mm512_cmplt_epu16_mask(_mm512_load_si512(lanes + k), n);
+        const __mmask32 m1 = _mm512_cmplt_epu16_mask(_mm512_load_si512(lanes + k + 1), n);
+        a0 = _mm512_mask_add_epi16(a0, m0, a0, _mm512_loadu_si512(b + 64 * k));
+        a1 = _mm512_mask_add_epi16(a1, m1, a1, _mm512_loadu_si512(b + 64 * k + 64));
+    }
+    // The four 128-bit quarters added by swapping halves, then quarters. The masked forms of
+    // the shuffle and extract with every lane kept: the plain ones start from an undefined
+    // vector, which GCC 12 warns about.
+    __m512i all = _mm512_add_epi16(a0, a1);
+    all = _mm512_add_epi16(all, _mm512_mask_shuffle_i64x2(all, 0xFF, all, all, 0x4E));
+    all = _mm512_add_epi16(all, _mm512_mask_shuffle_i64x2(all, 0xFF, all, all, 0xB1));
+    return Lanes(_mm512_mask_extracti32x4_epi32(_mm_setzero_si128(), 0xF, all, 0));
 }
 
 // Adds the four even-lane words of v (low half) to even and the four odd-lane ones to odd, and
@@ -212,6 +250,12 @@ bool HasAvx2()
     return __builtin_cpu_supports("avx2");
 }
 
+bool HasAvx512()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512bw");
+}
+
 
 #endif
 
@@ -251,12 +295,24 @@ SumFunction ChosenWindowed() { return HasAvx2() ? Avx2WindowSum : Sse2WindowSum;
 SliceFunction ChosenSlices() { return HasAvx2() ? Avx2Slices : Sse2Slices; }
 SumFunction Variant(const char* name) { return ByName<SumFunction>(name, Sse2Sum, Avx2Sum); }
 SumFunction WindowedVariant(const char* name) { return ByName<SumFunction>(name, Sse2WindowSum, Avx2WindowSum); }
+SumFunction ChosenWideWindowed()
+{
+    return HasAvx512() ? Avx512WideWindowSum : HasAvx2() ? Avx2WideWindowSum : Sse2WideWindowSum;
+}
+SumFunction WideWindowedVariant(const char* name)
+{
+    if (std::strcmp(name, "avx512") == 0)
+        return HasAvx512() ? Avx512WideWindowSum : nullptr;
+    return ByName<SumFunction>(name, Sse2WideWindowSum, Avx2WideWindowSum);
+}
 SliceFunction SliceVariant(const char* name) { return ByName<SliceFunction>(name, Sse2Slices, Avx2Slices); }
 #else
 SumFunction ChosenWindowed() { return Plain; }
 SliceFunction ChosenSlices() { return PlainSlices; }
 SumFunction Variant(const char*) { return nullptr; }
 SumFunction WindowedVariant(const char*) { return nullptr; }
+SumFunction ChosenWideWindowed() { return Plain; }
+SumFunction WideWindowedVariant(const char*) { return nullptr; }
 SliceFunction SliceVariant(const char*) { return nullptr; }
 #endif
 
