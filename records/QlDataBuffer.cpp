@@ -296,29 +296,32 @@ const BYTE* CQlDataBuffer::FindFirstRecord(BYTE id)
     return FindNextRecord();
 }
 
-const BYTE* CQlDataBuffer::FindNextRecord()
+const BYTE* CQlDataBuffer::FindNextRecordAfterBatch()
 {
     m_bBeforeStart = false;
     const size_t from = GetPos();
-    if (m_aheadNext == m_aheadCount || from != m_aheadFrom || m_nIdFilter != m_aheadFilter) {
+    const bool goesOn = from == m_aheadFrom && m_nIdFilter == m_aheadFilter;
+    if (!goesOn || m_aheadNext == m_aheadCount) {
+        if (goesOn && m_aheadAtEnd) {
+            // The batch that ended here reached the end: nothing lies after its last record.
+            m_aheadFrom = NOT_FOUND;
+            SetGetPos(m_aheadStop);
+            return nullptr;
+        }
         // Scan ahead from here: one record after a jump, twice as many each time the caller
         // goes on from where the last record ended, so that scattered calls do no extra work.
-        m_aheadWant = from == m_aheadFrom && m_nIdFilter == m_aheadFilter ? std::min(2 * m_aheadWant, AHEAD) : 1;
+        m_aheadWant = goesOn ? std::min(2 * m_aheadWant, AHEAD) : 1;
         m_aheadFilter = m_nIdFilter;
         m_aheadNext = 0;
         m_aheadCount = NextCandidates(from, m_ahead.data(), m_aheadWant, &m_aheadStop);
+        m_aheadAtEnd = m_aheadCount < m_aheadWant;
         if (m_aheadCount == 0) {
             m_aheadFrom = NOT_FOUND;
             SetGetPos(m_aheadStop);
             return nullptr;
         }
     }
-    const Found& found = m_ahead[m_aheadNext++];
-    m_pLastRecord = Data() + found.pos;
-    m_nLastRecordSize = found.size;
-    m_aheadFrom = found.pos + found.size;
-    SetGetPos(m_aheadFrom);
-    return m_pLastRecord;
+    return TakeAhead();
 }
 
 const BYTE* CQlDataBuffer::FindLastRecord(BYTE id)
