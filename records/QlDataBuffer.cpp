@@ -5,6 +5,7 @@
 #include "RecordFrame.h"
 #include "RecordHelpers.h"
 #include "WordSum.h"
+#include "WordSumKernels.h"
 
 #include <algorithm>
 #include <array>
@@ -163,12 +164,6 @@ CSystemTime CMemDataBuffer::GetLastRecordTime(BYTE)
 
 // ---- CQlDataBuffer ----------------------------------------------------------------------
 
-CQlDataBuffer::CQlDataBuffer(const void* base, size_t size)
-    : CMemDataBuffer(base, size), m_pKnownIds(KnownIds().data()),
-      m_pWindowSum(wordsum::ChosenWideWindowed())
-{
-}
-
 CQlDataBuffer::~CQlDataBuffer() = default;
 
 BOOL CQlDataBuffer::IsWantedId(BYTE id) const
@@ -232,7 +227,10 @@ inline size_t CQlDataBuffer::CandidateSize(size_t pos, bool backward)
     return ChecksumMatches(pos, n, backward) ? n : 0;
 }
 
-size_t CQlDataBuffer::NextCandidates(size_t from, Found* found, size_t want, size_t* stop)
+// Always inlined into ScanFor, where window is a constant: the window sum of each instruction
+// set is inlined in its own copy of the loop.
+__attribute__((always_inline)) inline size_t CQlDataBuffer::ScanLoop(size_t from, Found* found, size_t want,
+                                                                     size_t* stop, WindowFunction window)
 {
     // The buffer's state in locals; only records longer than the window and those near the
     // block end leave the loop (ChecksumMatches).
@@ -241,7 +239,6 @@ size_t CQlDataBuffer::NextCandidates(size_t from, Found* found, size_t want, siz
     const BYTE* base = Data();
     const BYTE filter = m_nIdFilter;
     const bool* known = m_pKnownIds;
-    const auto windowSum = m_pWindowSum;
     // A record starting before this has a whole window readable.
     const size_t windowEnd = blockSize >= wordsum::WIDE_WINDOW_BYTES ? blockSize - wordsum::WIDE_WINDOW_BYTES + 1 : 0;
     size_t count = 0;
@@ -261,7 +258,7 @@ size_t CQlDataBuffer::NextCandidates(size_t from, Found* found, size_t want, siz
         if (n >= MIN_RECORD_BYTES && n <= blockSize - pos) {
             const size_t words = n / 2 - 1;
             const bool match = words <= wordsum::WIDE_WINDOW_WORDS && pos < windowEnd
-                                   ? bytes::U16(p, n - 2) == static_cast<uint16_t>(CHECKSUM_SEED + windowSum(p, words))
+                                   ? bytes::U16(p, n - 2) == static_cast<uint16_t>(CHECKSUM_SEED + window(p, words))
                                    : ChecksumMatches(pos, n, false);
             if (match) {
                 found[count++] = {pos, n};
@@ -277,6 +274,47 @@ size_t CQlDataBuffer::NextCandidates(size_t from, Found* found, size_t want, siz
     }
     *stop = from > limit ? from : limit;
     return count;
+}
+
+template <CQlDataBuffer::WindowFunction Window>
+size_t CQlDataBuffer::ScanFor(size_t from, Found* found, size_t want, size_t* stop)
+{
+    return ScanLoop(from, found, want, stop, Window);
+}
+
+#if defined(BRISEL_WORDSUM_X86)
+// The loop compiled for the instruction set of its window sum.
+template <>
+__attribute__((target("avx2"))) size_t
+CQlDataBuffer::ScanFor<wordsum::kernels::Avx2WideWindowSum>(size_t from, Found* found, size_t want, size_t* stop)
+{
+    return ScanLoop(from, found, want, stop, wordsum::kernels::Avx2WideWindowSum);
+}
+
+template <>
+__attribute__((target("avx512bw"))) size_t
+CQlDataBuffer::ScanFor<wordsum::kernels::Avx512WideWindowSum>(size_t from, Found* found, size_t want, size_t* stop)
+{
+    return ScanLoop(from, found, want, stop, wordsum::kernels::Avx512WideWindowSum);
+}
+#endif
+
+CQlDataBuffer::CQlDataBuffer(const void* base, size_t size)
+    : CMemDataBuffer(base, size), m_pKnownIds(KnownIds().data()),
+      m_pWindowSum(wordsum::ChosenWideWindowed())
+{
+    // The loop with the same window sum inlined.
+#if defined(BRISEL_WORDSUM_X86)
+    namespace k = wordsum::kernels;
+    if (m_pWindowSum == k::Avx512WideWindowSum)
+        m_pScan = &CQlDataBuffer::ScanFor<k::Avx512WideWindowSum>;
+    else if (m_pWindowSum == k::Avx2WideWindowSum)
+        m_pScan = &CQlDataBuffer::ScanFor<k::Avx2WideWindowSum>;
+    else if (m_pWindowSum == k::Sse2WideWindowSum)
+        m_pScan = &CQlDataBuffer::ScanFor<k::Sse2WideWindowSum>;
+    else
+#endif
+        m_pScan = &CQlDataBuffer::ScanFor<wordsum::Plain>;
 }
 
 size_t CQlDataBuffer::NextCandidate(size_t from, size_t* size, size_t* stop)

@@ -103,7 +103,15 @@ private:
     // Up to want successive records from from on, each searched for from the end of the one
     // before, that start at least 11 bytes before the end; their number. Fewer than want: the
     // scan reached the end, and *stop is where the byte-by-byte scan ended.
-    size_t NextCandidates(size_t from, Found* found, size_t want, size_t* stop);
+    size_t NextCandidates(size_t from, Found* found, size_t want, size_t* stop)
+    {
+        return (this->*m_pScan)(from, found, want, stop);
+    }
+    // NextCandidates with the window sum inlined in its loop, one compiled form for each
+    // instruction set; the one the processor runs is chosen at construction.
+    using WindowFunction = uint16_t (*)(const void*, size_t);
+    template <WindowFunction Window> size_t ScanFor(size_t from, Found* found, size_t want, size_t* stop);
+    size_t ScanLoop(size_t from, Found* found, size_t want, size_t* stop, WindowFunction window);
     // The first of them: its start, or NOT_FOUND with *stop set.
     size_t NextCandidate(size_t from, size_t* size, size_t* stop);
     // FindNextRecord where the records found ahead do not go on: a new batch, or the end.
@@ -123,7 +131,8 @@ private:
 
     BYTE m_nIdFilter = ANY_RECORD_ID;
     const bool* m_pKnownIds;                        // IsKnownRecordId of every byte value
-    uint16_t (*m_pWindowSum)(const void*, size_t); // its fixed-step form for short records
+    WindowFunction m_pWindowSum; // its fixed-step form for short records
+    size_t (CQlDataBuffer::*m_pScan)(size_t, Found*, size_t, size_t*);
     size_t m_nLastRecordSize = 0;
     // The backward scan has passed the block start; valid while the get pointer is at 0.
     bool m_bBeforeStart = false;
