@@ -123,7 +123,7 @@ private:
         m_pLastRecord = Data() + found.pos;
         m_nLastRecordSize = found.size;
         m_aheadFrom = found.pos + found.size;
-        SetGetPos(m_aheadFrom);
+        AdvanceGetPos(m_aheadFrom); // records found ahead lie after the get pointer
         return m_pLastRecord;
     }
     // Time of a found record of n bytes, empty when it is too short to hold one.
