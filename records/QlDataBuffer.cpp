@@ -25,6 +25,11 @@ constexpr size_t TIMED_RECORD_BYTES = 12;
 // garbage claiming up to 128 KiB, through the index so that garbage cannot make the scan slow.
 constexpr size_t DIRECT_CHECKSUM_BYTES = 2048;
 
+// How far ahead of a found record the scan asks for the data: past where the word sum index
+// reaches (a candidate's claim of up to 128 KiB plus one step of growth), so that the index's
+// passes over damaged stretches find the data in the cache.
+constexpr size_t PREFETCH_AHEAD = size_t{512} << 10;
+
 // IsKnownRecordId of every byte value, looked up once per candidate.
 const std::array<bool, 256>& KnownIds()
 {
@@ -241,6 +246,7 @@ __attribute__((always_inline)) inline size_t CQlDataBuffer::ScanLoop(size_t from
     const bool* known = m_pKnownIds;
     // A record starting before this has a whole window readable.
     const size_t windowEnd = blockSize >= wordsum::WIDE_WINDOW_BYTES ? blockSize - wordsum::WIDE_WINDOW_BYTES + 1 : 0;
+    const size_t prefetchEnd = blockSize > PREFETCH_AHEAD + 256 ? blockSize - PREFETCH_AHEAD - 256 : 0;
     size_t count = 0;
     size_t pos = from;
     while (pos < limit) {
@@ -261,6 +267,13 @@ __attribute__((always_inline)) inline size_t CQlDataBuffer::ScanLoop(size_t from
                                    ? bytes::U16(p, n - 2) == static_cast<uint16_t>(CHECKSUM_SEED + window(p, words))
                                    : ChecksumMatches(pos, n, false);
             if (match) {
+                // Three lines for a record of a few hundred bytes: the lines ahead of the scan
+                // are asked for about once each.
+                if (pos < prefetchEnd) {
+                    __builtin_prefetch(p + PREFETCH_AHEAD);
+                    __builtin_prefetch(p + PREFETCH_AHEAD + 64);
+                    __builtin_prefetch(p + PREFETCH_AHEAD + 128);
+                }
                 found[count++] = {pos, n};
                 if (count == want)
                     return count;
