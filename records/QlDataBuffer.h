@@ -130,9 +130,9 @@ private:
     static CSystemTime RecordTime(const BYTE* record, size_t n);
 
     BYTE m_nIdFilter = ANY_RECORD_ID;
-    const bool* m_pKnownIds;                        // IsKnownRecordId of every byte value
-    WindowFunction m_pWindowSum; // its fixed-step form for short records
-    size_t (CQlDataBuffer::*m_pScan)(size_t, Found*, size_t, size_t*);
+    const bool* m_pKnownIds;     // IsKnownRecordId of every byte value
+    WindowFunction m_pWindowSum; // the fixed-step word sum for records up to a wide window
+    size_t (CQlDataBuffer::*m_pScan)(size_t, Found*, size_t, size_t*); // ScanFor of that sum
     size_t m_nLastRecordSize = 0;
     // The backward scan has passed the block start; valid while the get pointer is at 0.
     bool m_bBeforeStart = false;
