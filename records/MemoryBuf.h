@@ -50,6 +50,16 @@ protected:
             CentreWindow(pos);
     }
 
+    // SetGetPos for a pos at or after the get pointer (so never before the window), with one
+    // test: the forward scan moves the get pointer this way after every record.
+    void AdvanceGetPos(size_t pos)
+    {
+        if (Ptr(pos) <= this->egptr())
+            this->setg(this->eback(), Ptr(pos), this->egptr());
+        else
+            CentreWindow(pos);
+    }
+
     std::streamsize showmanyc() override { return static_cast<std::streamsize>(m_size - GetPos()); }
 
     int_type underflow() override

@@ -5,9 +5,11 @@
 #include "RecordFrame.h"
 #include "RecordHelpers.h"
 #include "WordSum.h"
+#include "WordSumKernels.h"
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -22,6 +24,11 @@ constexpr size_t TIMED_RECORD_BYTES = 12;
 // costs less than two partial sums of the index); longer ones, mostly stray sync bytes in
 // garbage claiming up to 128 KiB, through the index so that garbage cannot make the scan slow.
 constexpr size_t DIRECT_CHECKSUM_BYTES = 2048;
+
+// How far ahead of a found record the scan asks for the data: past where the word sum index
+// reaches (a candidate's claim of up to 128 KiB plus one step of growth), so that the index's
+// passes over damaged stretches find the data in the cache.
+constexpr size_t PREFETCH_AHEAD = size_t{512} << 10;
 
 // IsKnownRecordId of every byte value, looked up once per candidate.
 const std::array<bool, 256>& KnownIds()
@@ -45,7 +52,8 @@ const std::array<bool, 256>& KnownIds()
 class WordSumIndex {
 public:
     WordSumIndex(const BYTE* data, size_t size)
-        : m_data(data), m_size(size), m_sum(wordsum::Chosen()), m_slices(wordsum::ChosenSlices())
+        : m_data(data), m_size(size), m_sum(wordsum::Chosen()), m_window(wordsum::ChosenWideWindowed()),
+          m_slices(wordsum::ChosenSlices())
     {
     }
 
@@ -71,6 +79,7 @@ private:
     static constexpr size_t SLICE = wordsum::SLICE_BYTES;
     static constexpr size_t MAX_SLICES = (size_t{8} << 20) / SLICE;    // 8 MiB of data per stretch
     static constexpr size_t GROW_SLICES = (size_t{256} << 10) / SLICE; // 256 KiB of data
+    static_assert(SLICE <= wordsum::WIDE_WINDOW_BYTES, "the part of a slice must fit a window");
 
     // Sum of the words of the lane (0: offsets of the stretch start's parity) from the stretch
     // start up to x (exclusive); x has the lane's parity.
@@ -78,7 +87,12 @@ private:
     {
         const size_t j = (x - m_start) / SLICE;
         const size_t from = m_start + j * SLICE + lane;
-        return static_cast<uint16_t>(m_prefix[2 * j + lane] + m_sum(m_data + from, (x - from) / 2));
+        const size_t words = (x - from) / 2; // less than a slice: one wide window
+        // The fixed-step sum where the window is readable: a part of random length costs no
+        // mispredicted loop exit.
+        const uint16_t part = m_size - from >= wordsum::WIDE_WINDOW_BYTES ? m_window(m_data + from, words)
+                                                                          : m_sum(m_data + from, words);
+        return static_cast<uint16_t>(m_prefix[2 * j + lane] + part);
     }
 
     void Cover(size_t first, size_t last, bool backward)
@@ -94,6 +108,8 @@ private:
         } else {
             const size_t span = last - first;
             m_start = backward ? first - std::min(first, 2 * span) : first;
+            // Slices that start on a cache line make half of the slice pass's loads aligned.
+            m_start -= std::min(m_start, static_cast<size_t>((reinterpret_cast<uintptr_t>(m_data) + m_start) & 63));
             m_count = 0;
             want = (first + 2 * span - m_start) / SLICE + 1;
         }
@@ -114,6 +130,7 @@ private:
     const BYTE* m_data;
     size_t m_size;
     wordsum::SumFunction m_sum;
+    wordsum::SumFunction m_window;
     wordsum::SliceFunction m_slices;
     std::unique_ptr<uint16_t[]> m_prefix; // two lanes per slice boundary
     size_t m_start = 0;                   // stretch start
@@ -152,12 +169,6 @@ CSystemTime CMemDataBuffer::GetLastRecordTime(BYTE)
 
 // ---- CQlDataBuffer ----------------------------------------------------------------------
 
-CQlDataBuffer::CQlDataBuffer(const void* base, size_t size)
-    : CMemDataBuffer(base, size), m_pKnownIds(KnownIds().data()),
-      m_pWindowSum(wordsum::ChosenWindowed())
-{
-}
-
 CQlDataBuffer::~CQlDataBuffer() = default;
 
 BOOL CQlDataBuffer::IsWantedId(BYTE id) const
@@ -180,7 +191,7 @@ bool CQlDataBuffer::ChecksumMatches(size_t pos, size_t n, bool backward)
     const size_t last = pos + n - 2; // the checksum word
     const size_t words = n / 2 - 1;
     // Short records with a whole window readable: the fixed-step sum.
-    if (words <= wordsum::WINDOW_WORDS && m_nBlockSize - pos >= wordsum::WINDOW_BYTES)
+    if (words <= wordsum::WIDE_WINDOW_WORDS && m_nBlockSize - pos >= wordsum::WIDE_WINDOW_BYTES)
         return bytes::U16(Data(), last) == static_cast<uint16_t>(CHECKSUM_SEED + m_pWindowSum(Data() + pos, words));
     if (n <= DIRECT_CHECKSUM_BYTES)
         return IsRecordChecksumValid(Data() + pos, static_cast<int>(n / 2)) != FALSE;
@@ -221,7 +232,10 @@ inline size_t CQlDataBuffer::CandidateSize(size_t pos, bool backward)
     return ChecksumMatches(pos, n, backward) ? n : 0;
 }
 
-size_t CQlDataBuffer::NextCandidates(size_t from, Found* found, size_t want, size_t* stop)
+// Always inlined into ScanFor, where window is a constant: the window sum of each instruction
+// set is inlined in its own copy of the loop.
+__attribute__((always_inline)) inline size_t CQlDataBuffer::ScanLoop(size_t from, Found* found, size_t want,
+                                                                     size_t* stop, WindowFunction window)
 {
     // The buffer's state in locals; only records longer than the window and those near the
     // block end leave the loop (ChecksumMatches).
@@ -230,9 +244,9 @@ size_t CQlDataBuffer::NextCandidates(size_t from, Found* found, size_t want, siz
     const BYTE* base = Data();
     const BYTE filter = m_nIdFilter;
     const bool* known = m_pKnownIds;
-    const auto windowSum = m_pWindowSum;
     // A record starting before this has a whole window readable.
-    const size_t windowEnd = blockSize >= wordsum::WINDOW_BYTES ? blockSize - wordsum::WINDOW_BYTES + 1 : 0;
+    const size_t windowEnd = blockSize >= wordsum::WIDE_WINDOW_BYTES ? blockSize - wordsum::WIDE_WINDOW_BYTES + 1 : 0;
+    const size_t prefetchEnd = blockSize > PREFETCH_AHEAD + 256 ? blockSize - PREFETCH_AHEAD - 256 : 0;
     size_t count = 0;
     size_t pos = from;
     while (pos < limit) {
@@ -249,10 +263,17 @@ size_t CQlDataBuffer::NextCandidates(size_t from, Found* found, size_t want, siz
         const size_t n = FrameSize(p, filter, known);
         if (n >= MIN_RECORD_BYTES && n <= blockSize - pos) {
             const size_t words = n / 2 - 1;
-            const bool match = words <= wordsum::WINDOW_WORDS && pos < windowEnd
-                                   ? bytes::U16(p, n - 2) == static_cast<uint16_t>(CHECKSUM_SEED + windowSum(p, words))
+            const bool match = words <= wordsum::WIDE_WINDOW_WORDS && pos < windowEnd
+                                   ? bytes::U16(p, n - 2) == static_cast<uint16_t>(CHECKSUM_SEED + window(p, words))
                                    : ChecksumMatches(pos, n, false);
             if (match) {
+                // Three lines for a record of a few hundred bytes: the lines ahead of the scan
+                // are asked for about once each.
+                if (pos < prefetchEnd) {
+                    __builtin_prefetch(p + PREFETCH_AHEAD);
+                    __builtin_prefetch(p + PREFETCH_AHEAD + 64);
+                    __builtin_prefetch(p + PREFETCH_AHEAD + 128);
+                }
                 found[count++] = {pos, n};
                 if (count == want)
                     return count;
@@ -266,6 +287,47 @@ size_t CQlDataBuffer::NextCandidates(size_t from, Found* found, size_t want, siz
     }
     *stop = from > limit ? from : limit;
     return count;
+}
+
+template <CQlDataBuffer::WindowFunction Window>
+size_t CQlDataBuffer::ScanFor(size_t from, Found* found, size_t want, size_t* stop)
+{
+    return ScanLoop(from, found, want, stop, Window);
+}
+
+#if defined(BRISEL_WORDSUM_X86)
+// The loop compiled for the instruction set of its window sum.
+template <>
+__attribute__((target("avx2"))) size_t
+CQlDataBuffer::ScanFor<wordsum::kernels::Avx2WideWindowSum>(size_t from, Found* found, size_t want, size_t* stop)
+{
+    return ScanLoop(from, found, want, stop, wordsum::kernels::Avx2WideWindowSum);
+}
+
+template <>
+__attribute__((target("avx512bw"))) size_t
+CQlDataBuffer::ScanFor<wordsum::kernels::Avx512WideWindowSum>(size_t from, Found* found, size_t want, size_t* stop)
+{
+    return ScanLoop(from, found, want, stop, wordsum::kernels::Avx512WideWindowSum);
+}
+#endif
+
+CQlDataBuffer::CQlDataBuffer(const void* base, size_t size)
+    : CMemDataBuffer(base, size), m_pKnownIds(KnownIds().data()),
+      m_pWindowSum(wordsum::ChosenWideWindowed())
+{
+    // The loop with the same window sum inlined.
+#if defined(BRISEL_WORDSUM_X86)
+    namespace k = wordsum::kernels;
+    if (m_pWindowSum == k::Avx512WideWindowSum)
+        m_pScan = &CQlDataBuffer::ScanFor<k::Avx512WideWindowSum>;
+    else if (m_pWindowSum == k::Avx2WideWindowSum)
+        m_pScan = &CQlDataBuffer::ScanFor<k::Avx2WideWindowSum>;
+    else if (m_pWindowSum == k::Sse2WideWindowSum)
+        m_pScan = &CQlDataBuffer::ScanFor<k::Sse2WideWindowSum>;
+    else
+#endif
+        m_pScan = &CQlDataBuffer::ScanFor<wordsum::Plain>;
 }
 
 size_t CQlDataBuffer::NextCandidate(size_t from, size_t* size, size_t* stop)
@@ -285,29 +347,32 @@ const BYTE* CQlDataBuffer::FindFirstRecord(BYTE id)
     return FindNextRecord();
 }
 
-const BYTE* CQlDataBuffer::FindNextRecord()
+const BYTE* CQlDataBuffer::FindNextRecordAfterBatch()
 {
     m_bBeforeStart = false;
     const size_t from = GetPos();
-    if (m_aheadNext == m_aheadCount || from != m_aheadFrom || m_nIdFilter != m_aheadFilter) {
+    const bool goesOn = from == m_aheadFrom && m_nIdFilter == m_aheadFilter;
+    if (!goesOn || m_aheadNext == m_aheadCount) {
+        if (goesOn && m_aheadAtEnd) {
+            // The batch that ended here reached the end: nothing lies after its last record.
+            m_aheadFrom = NOT_FOUND;
+            SetGetPos(m_aheadStop);
+            return nullptr;
+        }
         // Scan ahead from here: one record after a jump, twice as many each time the caller
         // goes on from where the last record ended, so that scattered calls do no extra work.
-        m_aheadWant = from == m_aheadFrom && m_nIdFilter == m_aheadFilter ? std::min(2 * m_aheadWant, AHEAD) : 1;
+        m_aheadWant = goesOn ? std::min(2 * m_aheadWant, AHEAD) : 1;
         m_aheadFilter = m_nIdFilter;
         m_aheadNext = 0;
         m_aheadCount = NextCandidates(from, m_ahead.data(), m_aheadWant, &m_aheadStop);
+        m_aheadAtEnd = m_aheadCount < m_aheadWant;
         if (m_aheadCount == 0) {
             m_aheadFrom = NOT_FOUND;
             SetGetPos(m_aheadStop);
             return nullptr;
         }
     }
-    const Found& found = m_ahead[m_aheadNext++];
-    m_pLastRecord = Data() + found.pos;
-    m_nLastRecordSize = found.size;
-    m_aheadFrom = found.pos + found.size;
-    SetGetPos(m_aheadFrom);
-    return m_pLastRecord;
+    return TakeAhead();
 }
 
 const BYTE* CQlDataBuffer::FindLastRecord(BYTE id)

@@ -60,7 +60,16 @@ public:
     // Forward: from the block start / from the get pointer. A found record leaves the get
     // pointer just after it; the end leaves it where the scan stopped. Null at the end.
     const BYTE* FindFirstRecord(BYTE id = ANY_RECORD_ID);
-    const BYTE* FindNextRecord();
+    const BYTE* FindNextRecord()
+    {
+        // Inline for the common case of a caller going on record by record: the next of the
+        // records already found ahead.
+        if (m_aheadNext != m_aheadCount && GetPos() == m_aheadFrom && m_nIdFilter == m_aheadFilter) {
+            m_bBeforeStart = false;
+            return TakeAhead();
+        }
+        return FindNextRecordAfterBatch();
+    }
     // Backward: from the last byte / from the get pointer. A found record leaves the get
     // pointer one byte before it; for a record at the block start the get pointer stays at 0
     // and the next FindPrevRecord returns null.
@@ -94,15 +103,36 @@ private:
     // Up to want successive records from from on, each searched for from the end of the one
     // before, that start at least 11 bytes before the end; their number. Fewer than want: the
     // scan reached the end, and *stop is where the byte-by-byte scan ended.
-    size_t NextCandidates(size_t from, Found* found, size_t want, size_t* stop);
+    size_t NextCandidates(size_t from, Found* found, size_t want, size_t* stop)
+    {
+        return (this->*m_pScan)(from, found, want, stop);
+    }
+    // NextCandidates with the window sum inlined in its loop, one compiled form for each
+    // instruction set; the one the processor runs is chosen at construction.
+    using WindowFunction = uint16_t (*)(const void*, size_t);
+    template <WindowFunction Window> size_t ScanFor(size_t from, Found* found, size_t want, size_t* stop);
+    size_t ScanLoop(size_t from, Found* found, size_t want, size_t* stop, WindowFunction window);
     // The first of them: its start, or NOT_FOUND with *stop set.
     size_t NextCandidate(size_t from, size_t* size, size_t* stop);
+    // FindNextRecord where the records found ahead do not go on: a new batch, or the end.
+    const BYTE* FindNextRecordAfterBatch();
+    // Returns the next record found ahead (there is one) and leaves the get pointer after it.
+    const BYTE* TakeAhead()
+    {
+        const Found& found = m_ahead[m_aheadNext++];
+        m_pLastRecord = Data() + found.pos;
+        m_nLastRecordSize = found.size;
+        m_aheadFrom = found.pos + found.size;
+        AdvanceGetPos(m_aheadFrom); // records found ahead lie after the get pointer
+        return m_pLastRecord;
+    }
     // Time of a found record of n bytes, empty when it is too short to hold one.
     static CSystemTime RecordTime(const BYTE* record, size_t n);
 
     BYTE m_nIdFilter = ANY_RECORD_ID;
-    const bool* m_pKnownIds;                        // IsKnownRecordId of every byte value
-    uint16_t (*m_pWindowSum)(const void*, size_t); // its fixed-step form for short records
+    const bool* m_pKnownIds;     // IsKnownRecordId of every byte value
+    WindowFunction m_pWindowSum; // the fixed-step word sum for records up to a wide window
+    size_t (CQlDataBuffer::*m_pScan)(size_t, Found*, size_t, size_t*); // ScanFor of that sum
     size_t m_nLastRecordSize = 0;
     // The backward scan has passed the block start; valid while the get pointer is at 0.
     bool m_bBeforeStart = false;
@@ -118,6 +148,7 @@ private:
     std::array<Found, AHEAD> m_ahead;
     size_t m_aheadNext = 0, m_aheadCount = 0, m_aheadWant = 1;
     size_t m_aheadFrom = NOT_FOUND;
-    size_t m_aheadStop = 0;
+    size_t m_aheadStop = 0;     // where the batch's scan ended when it found fewer than wanted
+    bool m_aheadAtEnd = false; // so: it reached the end, and no record follows the last one
     BYTE m_aheadFilter = ANY_RECORD_ID;
 };

@@ -1,14 +1,10 @@
 #include "WordSum.h"
 
 #include "ByteAccess.h"
+#include "WordSumKernels.h"
 
 #include <array>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <immintrin.h>
-#define BRISEL_WORDSUM_X86 1
-#endif
 
 namespace {
 
@@ -44,14 +40,12 @@ void PlainSlices(const void* p, size_t slices, uint16_t sums[2], uint16_t* out)
 
 #else
 
-uint16_t Lanes(__m128i v)
-{
-    // Horizontal sum of eight 16-bit lanes.
-    v = _mm_add_epi16(v, _mm_srli_si128(v, 8));
-    v = _mm_add_epi16(v, _mm_srli_si128(v, 4));
-    v = _mm_add_epi16(v, _mm_srli_si128(v, 2));
-    return static_cast<uint16_t>(_mm_cvtsi128_si32(v));
-}
+using wordsum::kernels::Avx2WindowSum;
+using wordsum::kernels::Avx2WideWindowSum;
+using wordsum::kernels::Avx512WideWindowSum;
+using wordsum::kernels::Lanes;
+using wordsum::kernels::Sse2WindowSum;
+using wordsum::kernels::Sse2WideWindowSum;
 
 // Ones in the last n of the 16 words read from kTailMask + n (of the 8 words read from
 // kTailMask + 8 + n): keeps the words of an overlapping last load that no earlier step added.
@@ -107,48 +101,6 @@ __attribute__((target("avx2"))) uint16_t Avx2Sum(const void* p, size_t count)
     const __m256i last = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 2 * (count - 16)));
     const __m256i keep = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kTailMask + (count - i)));
     a1 = _mm256_add_epi16(a1, _mm256_and_si256(last, keep));
-    const __m256i all = _mm256_add_epi16(a0, a1);
-    return Lanes(_mm_add_epi16(_mm256_castsi256_si128(all), _mm256_extracti128_si256(all, 1)));
-}
-
-// Lane numbers 0, 1, ..., WINDOW_WORDS - 1: a word is kept when its lane is below the count.
-alignas(64) const auto kLaneIndex = [] {
-    std::array<uint16_t, wordsum::WINDOW_WORDS> lanes{};
-    for (size_t i = 0; i < lanes.size(); ++i)
-        lanes[i] = static_cast<uint16_t>(i);
-    return lanes;
-}();
-
-// Every step loads and masks; two chains halve the dependency of the adds.
-uint16_t Sse2WindowSum(const void* p, size_t count)
-{
-    const auto* b = static_cast<const uint8_t*>(p);
-    const auto* lanes = reinterpret_cast<const __m128i*>(kLaneIndex.data());
-    const __m128i n = _mm_set1_epi16(static_cast<short>(count));
-    __m128i a0 = _mm_setzero_si128(), a1 = a0;
-#pragma GCC unroll 32
-    for (size_t k = 0; k < wordsum::WINDOW_BYTES / 16; k += 2) {
-        const __m128i w0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * k));
-        const __m128i w1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * k + 16));
-        a0 = _mm_add_epi16(a0, _mm_and_si128(w0, _mm_cmpgt_epi16(n, _mm_load_si128(lanes + k))));
-        a1 = _mm_add_epi16(a1, _mm_and_si128(w1, _mm_cmpgt_epi16(n, _mm_load_si128(lanes + k + 1))));
-    }
-    return Lanes(_mm_add_epi16(a0, a1));
-}
-
-__attribute__((target("avx2"))) uint16_t Avx2WindowSum(const void* p, size_t count)
-{
-    const auto* b = static_cast<const uint8_t*>(p);
-    const auto* lanes = reinterpret_cast<const __m256i*>(kLaneIndex.data());
-    const __m256i n = _mm256_set1_epi16(static_cast<short>(count));
-    __m256i a0 = _mm256_setzero_si256(), a1 = a0;
-#pragma GCC unroll 32
-    for (size_t k = 0; k < wordsum::WINDOW_BYTES / 32; k += 2) {
-        const __m256i w0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 32 * k));
-        const __m256i w1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 32 * k + 32));
-        a0 = _mm256_add_epi16(a0, _mm256_and_si256(w0, _mm256_cmpgt_epi16(n, _mm256_load_si256(lanes + k))));
-        a1 = _mm256_add_epi16(a1, _mm256_and_si256(w1, _mm256_cmpgt_epi16(n, _mm256_load_si256(lanes + k + 1))));
-    }
     const __m256i all = _mm256_add_epi16(a0, a1);
     return Lanes(_mm_add_epi16(_mm256_castsi256_si128(all), _mm256_extracti128_si256(all, 1)));
 }
@@ -212,6 +164,12 @@ bool HasAvx2()
     return __builtin_cpu_supports("avx2");
 }
 
+bool HasAvx512()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512bw");
+}
+
 
 #endif
 
@@ -251,12 +209,24 @@ SumFunction ChosenWindowed() { return HasAvx2() ? Avx2WindowSum : Sse2WindowSum;
 SliceFunction ChosenSlices() { return HasAvx2() ? Avx2Slices : Sse2Slices; }
 SumFunction Variant(const char* name) { return ByName<SumFunction>(name, Sse2Sum, Avx2Sum); }
 SumFunction WindowedVariant(const char* name) { return ByName<SumFunction>(name, Sse2WindowSum, Avx2WindowSum); }
+SumFunction ChosenWideWindowed()
+{
+    return HasAvx512() ? Avx512WideWindowSum : HasAvx2() ? Avx2WideWindowSum : Sse2WideWindowSum;
+}
+SumFunction WideWindowedVariant(const char* name)
+{
+    if (std::strcmp(name, "avx512") == 0)
+        return HasAvx512() ? Avx512WideWindowSum : nullptr;
+    return ByName<SumFunction>(name, Sse2WideWindowSum, Avx2WideWindowSum);
+}
 SliceFunction SliceVariant(const char* name) { return ByName<SliceFunction>(name, Sse2Slices, Avx2Slices); }
 #else
 SumFunction ChosenWindowed() { return Plain; }
 SliceFunction ChosenSlices() { return PlainSlices; }
 SumFunction Variant(const char*) { return nullptr; }
 SumFunction WindowedVariant(const char*) { return nullptr; }
+SumFunction ChosenWideWindowed() { return Plain; }
+SumFunction WideWindowedVariant(const char*) { return nullptr; }
 SliceFunction SliceVariant(const char*) { return nullptr; }
 #endif
 

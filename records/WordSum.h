@@ -30,6 +30,12 @@ constexpr size_t WINDOW_WORDS = 128;
 constexpr size_t WINDOW_BYTES = 2 * WINDOW_WORDS;
 SumFunction ChosenWindowed();
 
+// The same for count <= WIDE_WINDOW_WORDS words and WIDE_WINDOW_BYTES readable from p: one run
+// of masked 64-byte steps where the processor has them (AVX-512), else one window or two.
+constexpr size_t WIDE_WINDOW_WORDS = 2 * WINDOW_WORDS;
+constexpr size_t WIDE_WINDOW_BYTES = 2 * WIDE_WINDOW_WORDS;
+SumFunction ChosenWideWindowed();
+
 // Running word sums over consecutive slices of SLICE_BYTES: for slice j (from p + j * SLICE_BYTES)
 // adds the sum of its words at even offsets (p + j * SLICE_BYTES, ... + 2, ...) to sums[0] and of
 // those at odd offsets (one byte on, so reading one byte past the slice) to sums[1], then stores
@@ -41,8 +47,10 @@ SliceFunction ChosenSlices();
 // The vector forms the processor runs, by name ("avx2", "sse2"), for tests that check each.
 // nullptr when there is none of that name.
 SumFunction Variant(const char* name);
-// The windowed and slice forms the same way ("avx2", "sse2").
+// The windowed and slice forms the same way ("avx2", "sse2"); the wide windowed ones also
+// "avx512".
 SumFunction WindowedVariant(const char* name);
+SumFunction WideWindowedVariant(const char* name);
 SliceFunction SliceVariant(const char* name);
 
 } // namespace wordsum

@@ -19,6 +19,8 @@
 #include "StringTable.h"
 #include "SystemTime.h"
 #include "TickCount.h"
+#include "WordSum.h"
+#include "WordSumKernels.h"
 #include "Xb3rpConfig.h"
 
 #include "Swellkit64.h"

@@ -663,6 +663,15 @@ TEST(QlDataBufferStream, WindowFollowsThePositionInABlockLargerThanTheWindow)
         EXPECT_EQ(buf.sbumpc(), 0);
         EXPECT_EQ(buf.GetPosition(), window + 1);
 
+        // A window that ends before the record: the get pointer goes past the window's end
+        // to the record's, and the window follows it.
+        ASSERT_TRUE(buf.SetPosition(recordAt - window / 2 - 10));
+        ASSERT_EQ(buf.in_avail(), static_cast<std::streamsize>(window / 2));
+        EXPECT_EQ(buf.FindNextRecord(), base + recordAt);
+        EXPECT_EQ(buf.GetPosition(), recordAt + record.size());
+        EXPECT_EQ(buf.in_avail(), static_cast<std::streamsize>(size - recordAt - record.size()));
+        EXPECT_EQ(buf.sbumpc(), 0);
+
         ASSERT_TRUE(buf.SetPosition(recordAt - 1000));
         EXPECT_EQ(buf.FindNextRecord(), base + recordAt);
         EXPECT_EQ(buf.GetPosition(), recordAt + record.size());

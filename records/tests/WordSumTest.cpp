@@ -13,7 +13,7 @@ namespace {
 template <class F> std::vector<std::pair<const char*, F>> FormsOf(F chosen, F (*variant)(const char*))
 {
     std::vector<std::pair<const char*, F>> forms = {{"chosen", chosen}};
-    for (const char* name : {"sse2", "avx2"})
+    for (const char* name : {"sse2", "avx2", "avx512"})
         if (F f = variant(name))
             forms.emplace_back(name, f);
     return forms;
@@ -55,15 +55,26 @@ TEST(WordSum, VectorFormsMatchThePlainLoop)
 TEST(WordSum, WindowedFormsMatchThePlainLoop)
 {
     std::mt19937 rng(77);
-    const auto forms = FormsOf(wordsum::ChosenWindowed(), wordsum::WindowedVariant);
-    for (size_t count = 0; count <= wordsum::WINDOW_WORDS; ++count)
-        for (size_t offset = 0; offset < 64; offset += 3) {
-            const std::vector<uint8_t> buf = RandomBytes(rng, offset + wordsum::WINDOW_BYTES);
-            const uint8_t* run = buf.data() + offset;
-            const uint16_t plain = wordsum::Plain(run, count);
-            for (const auto& [name, sum] : forms)
-                ASSERT_EQ(sum(run, count), plain) << name << ", " << count << " words at offset " << offset;
-        }
+    const struct {
+        const char* kind;
+        std::vector<std::pair<const char*, wordsum::SumFunction>> forms;
+        size_t words, bytes;
+    } windows[] = {
+        {"window", FormsOf(wordsum::ChosenWindowed(), wordsum::WindowedVariant), wordsum::WINDOW_WORDS,
+         wordsum::WINDOW_BYTES},
+        {"wide window", FormsOf(wordsum::ChosenWideWindowed(), wordsum::WideWindowedVariant),
+         wordsum::WIDE_WINDOW_WORDS, wordsum::WIDE_WINDOW_BYTES},
+    };
+    for (const auto& w : windows)
+        for (size_t count = 0; count <= w.words; ++count)
+            for (size_t offset = 0; offset < 64; offset += 3) {
+                const std::vector<uint8_t> buf = RandomBytes(rng, offset + w.bytes);
+                const uint8_t* run = buf.data() + offset;
+                const uint16_t plain = wordsum::Plain(run, count);
+                for (const auto& [name, sum] : w.forms)
+                    ASSERT_EQ(sum(run, count), plain)
+                        << w.kind << " " << name << ", " << count << " words at offset " << offset;
+            }
 }
 
 // The running slice sums against the plain loop over each slice and lane, from running sums
