@@ -101,7 +101,7 @@ void CQlFile::PutDataLine(const std::string& line)
     }
 }
 
-int CQlFile::HandleRecord(uint8_t* record, int size, bool valid)
+int CQlFile::HandleRecord(const uint8_t* record, int size, bool valid)
 {
     const Record span(record, static_cast<size_t>(size));
     switch (record[1]) {
@@ -510,7 +510,7 @@ int CQlFile::HandleWaveResult(Record r)
 
 // ---- Current profiles ---------------------------------------------------------------------
 
-int CQlFile::HandleProfile(uint8_t* record, int size)
+int CQlFile::HandleProfile(const uint8_t* record, int size)
 {
     const uint8_t id = record[1];
     RunState& run = m_run;
@@ -621,7 +621,7 @@ void CQlFile::CountHighResolutionSample(const SYSTEMTIME& clock, const uint8_t* 
         Put(m_hrFile, FormatHighResolutionLine(clock, record));
 }
 
-int CQlFile::HandleXb3rpProfile(uint8_t* record, int size)
+int CQlFile::HandleXb3rpProfile(const uint8_t* record, int size)
 {
     RunState& run = m_run;
     Open(REC_XB3RP_PROFILE);
