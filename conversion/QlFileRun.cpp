@@ -55,6 +55,28 @@ std::string OutputBase(const std::string& path)
 
 bool IsWaveSample(uint8_t id) { return id == REC_WAVE_DATA || id == REC_WAVE_DATA_EXT || id == REC_WAVE_DATA_CELLS; }
 
+// The size check of the ids of one fixed size (most records of a file), told from the size
+// word's size alone: 1 accepted, 0 refused, -1 for the ids whose rule needs the counts. Inline:
+// the record loop takes it for every record.
+inline int FixedSizeRule(uint8_t id, int size)
+{
+    switch (id) {
+    case REC_USER_CONFIG: return size == 512;
+    case REC_SENSOR: return size == 16 || size == 32;
+    case REC_HEAD_CONFIG: return size == 224;
+    case REC_HARDWARE_CONFIG: return size == 48;
+    case REC_XB3RP_CONFIG: return size == 66;
+    case REC_DIAG_HEADER: return size == 36;
+    case REC_PV_SYSTEM: return size == 28;
+    case REC_PV_VELOCITY_HEADER:
+    case REC_LV_HEADER: return size == 42;
+    case REC_WAVE_DATA: return size == 24;
+    case REC_WAVE_HEADER: return size == 60;
+    case REC_INS_DATA: return size == 50 || size == 72 || size == 86;
+    default: return -1;
+    }
+}
+
 } // namespace
 
 void CQlFile::Fail(const std::string& message) { throw CConversionError(message); }
@@ -256,8 +278,9 @@ CQlFile::ReadResult CQlFile::ReadRecord(LoopState& loop, Found& found)
     const uint8_t id = header[1];
     if (id >= REC_ENERGY_SPECTRUM && id <= REC_ID_68) [[unlikely]]
         TakeSpectrumBins(loop.pos, id);
-    int size = 0, beams = -1, cells = -1;
-    if (!ValidateRecordSize(header, size, beams, cells)) {
+    int size = bytes::U16(header, 2) * 2, beams = -1, cells = -1;
+    const int fixed = FixedSizeRule(id, size); // ValidateRecordSize without a call for most records
+    if (fixed >= 0 ? fixed == 0 : !ValidateCountedSize(header, size, beams, cells)) {
         SkipDamagedByte(loop);
         return READ_SKIP;
     }
@@ -393,25 +416,10 @@ void CQlFile::FinishRun(COleDateTime* start, COleDateTime* end)
 
 BOOL CQlFile::ValidateRecordSize(const uint8_t* header, int& size, int& beams, int& cells) const
 {
-    // The ids of one fixed size (most records of a file) are told from the size word alone,
-    // without a call; the rules that need the counts follow.
     beams = cells = -1; // not derived
     size = bytes::U16(header, 2) * 2;
-    switch (header[1]) {
-    case REC_USER_CONFIG: return size == 512;
-    case REC_SENSOR: return size == 16 || size == 32;
-    case REC_HEAD_CONFIG: return size == 224;
-    case REC_HARDWARE_CONFIG: return size == 48;
-    case REC_XB3RP_CONFIG: return size == 66;
-    case REC_DIAG_HEADER: return size == 36;
-    case REC_PV_SYSTEM: return size == 28;
-    case REC_PV_VELOCITY_HEADER:
-    case REC_LV_HEADER: return size == 42;
-    case REC_WAVE_DATA: return size == 24;
-    case REC_WAVE_HEADER: return size == 60;
-    case REC_INS_DATA: return size == 50 || size == 72 || size == 86;
-    default: return ValidateCountedSize(header, size, beams, cells);
-    }
+    const int fixed = FixedSizeRule(header[1], size);
+    return fixed >= 0 ? fixed : ValidateCountedSize(header, size, beams, cells);
 }
 
 BOOL CQlFile::ValidateCountedSize(const uint8_t* header, int& size, int& beams, int& cells) const
