@@ -532,7 +532,8 @@ int CQlFile::HandleProfile(const uint8_t* record, int size)
     m_currentData.Decode(&clock, span, false);
     m_sensorData.Decode(&clock, span);
     WriteProfileLines(record, size, run.burst, run.sample, true);
-    run.previousProfile.assign(record, record + size);
+    if (run.interpolation) // the gap filler alone reads the record before
+        run.previousProfile.assign(record, record + size);
     run.previousTime = t;
     run.previousValid = timeValid;
     run.downward = record[25] & 1;
