@@ -261,7 +261,8 @@ void CQlFile::SkipDamagedByte(LoopState& loop)
     ++loop.pos;
 }
 
-CQlFile::ReadResult CQlFile::ReadRecord(LoopState& loop, Found& found)
+// Inline: taken for every record, its common path in the loop itself.
+[[gnu::always_inline]] inline CQlFile::ReadResult CQlFile::ReadRecord(LoopState& loop, Found& found)
 {
     static_assert(kBufferBytes <= CRawFileReader::kViewBytes, "a record is viewed whole");
     // The record's head and then the record are looked at where the reader holds them: no
