@@ -403,6 +403,9 @@ private:
     int HandleXb3rpProfile(const uint8_t* record, int size);
     int HandleWaveHeader(Record record);
     int HandleWaveSample(Record record, bool valid);
+    // A wave sample's handler does nothing unless its lines or the wave processing are asked
+    // for: the loop then passes the samples (most records of a wave file) by without a call.
+    bool WaveSamplesIdle() const { return !(m_options & (EXPORT_WAVE | EXPORT_WAVE_PROCESSING)); }
     int HandleWaveResult(Record record);
     int HandleTwoBeamProfile(Record record);
     int HandleStage(Record record);

@@ -713,7 +713,7 @@ void CQlFile::SetWaveRotation(Record header)
 
 int CQlFile::HandleWaveSample(Record r, bool valid)
 {
-    if (!(m_options & (EXPORT_WAVE | EXPORT_WAVE_PROCESSING)) || !m_run.waveHeaderSeen || r.size() < 20)
+    if (WaveSamplesIdle() || !m_run.waveHeaderSeen || r.size() < 20)
         return HANDLE_NEXT;
     const uint8_t id = r[1];
     RunState& run = m_run;

@@ -232,6 +232,10 @@ void CQlFile::RunRecordLoop(LoopState& loop)
             break;
         if (read == READ_SKIP)
             continue;
+        if (IsWaveSample(found.record[1]) && WaveSamplesIdle()) {
+            loop.pos = found.next;
+            continue;
+        }
         const int result = HandleRecord(found.record, found.size, found.valid);
         if (result == HANDLE_STOP)
             break;
