@@ -281,8 +281,10 @@ void CQlFile::SkipDamagedByte(LoopState& loop)
     uint8_t header[4];
     std::memcpy(header, head, sizeof header);
     const uint8_t id = header[1];
-    if (id >= REC_ENERGY_SPECTRUM && id <= REC_ID_68) [[unlikely]]
+    if (id >= REC_ENERGY_SPECTRUM && id <= REC_ID_68) [[unlikely]] {
         TakeSpectrumBins(loop.pos, id);
+        head = nullptr; // its read may have moved the window
+    }
     int size = bytes::U16(header, 2) * 2, beams = -1, cells = -1;
     const int fixed = FixedSizeRule(id, size); // ValidateRecordSize without a call for most records
     if (fixed >= 0 ? fixed == 0 : !ValidateCountedSize(header, size, beams, cells)) {
@@ -296,7 +298,9 @@ void CQlFile::SkipDamagedByte(LoopState& loop)
         loop.inGap = false;
         return READ_SKIP;
     }
-    const uint8_t* buf = m_raw.View(loop.pos, static_cast<size_t>(size));
+    const uint8_t* buf = head != nullptr && static_cast<size_t>(size) <= m_raw.HeldFrom(head)
+                             ? head
+                             : m_raw.View(loop.pos, static_cast<size_t>(size));
     if (buf == nullptr) [[unlikely]] {
         // A cut last inertial record: neither velocity file ends in half a line.
         if (id == REC_INS_DATA && (m_options & EXPORT_VELOCITY))

@@ -47,6 +47,9 @@ public:
         return ViewAcross(pos, n);
     }
     static constexpr size_t kViewBytes = 51200;
+    // The bytes of the window from a view's first byte on; the view must come from the last
+    // read. A longer view at the same place needs no new check when it is within them.
+    size_t HeldFrom(const uint8_t* view) const { return m_windowLength - static_cast<size_t>(view - m_window.data()); }
 
 private:
     size_t ReadAcross(uint64_t pos, void* dst, size_t n);

@@ -46,6 +46,11 @@ TEST(RawFileReader, ViewsAndCopiesGiveTheFileBytesWhereverTheyLie)
         const uint8_t* view = reader.View(c.pos, c.n);
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(std::memcmp(view, data.data() + c.pos, c.n), 0);
+        // What the window holds from the view on is the file's bytes from there.
+        const size_t held = reader.HeldFrom(view);
+        ASSERT_GE(held, c.n);
+        ASSERT_LE(held, data.size() - c.pos);
+        EXPECT_EQ(std::memcmp(view, data.data() + c.pos, held), 0);
         std::vector<uint8_t> copy(c.n);
         ASSERT_EQ(reader.ReadAt(c.pos, copy.data(), c.n), c.n);
         EXPECT_EQ(std::memcmp(copy.data(), data.data() + c.pos, c.n), 0);
