@@ -94,7 +94,7 @@ void OrderedLines::WriterLoop()
             if (!m_writePending)
                 return;
             block = m_writing;
-            failed = m_writeFailure != nullptr;
+            failed = m_writeFailed;
         }
         std::exception_ptr failure;
         if (!failed) { // after a failure nothing more is written
@@ -106,8 +106,10 @@ void OrderedLines::WriterLoop()
         }
         {
             std::lock_guard lock(m_mutex);
-            if (failure)
+            if (failure) {
                 m_writeFailure = failure;
+                m_writeFailed = true;
+            }
             m_writePending = false;
         }
         m_writeDone.notify_all();

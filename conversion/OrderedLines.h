@@ -95,5 +95,6 @@ private:
     int m_pending = 0;         // workers still formatting the block in work
     bool m_writePending = false; // the writer has a block to write
     std::exception_ptr m_writeFailure; // the writer's, for the caller's thread
+    bool m_writeFailed = false;        // for good: nothing more is written
     bool m_stop = false;
 };

@@ -100,5 +100,11 @@ TEST(OrderedLines, AWriterFailureLeavesALaterAddAndNothingIsWrittenAfterIt)
         }
         EXPECT_TRUE(thrown) << threads;
         EXPECT_EQ(writes, 1) << threads;
+        if (threads > 1) { // the writer's failure holds for the blocks after it too
+            for (size_t k = 0; k < 3 * OrderedLines::kBlockLines; ++k)
+                lines.Add(Record(k), {});
+            lines.Finish();
+            EXPECT_EQ(writes, 1);
+        }
     }
 }
