@@ -16,11 +16,15 @@ OrderedLines::~OrderedLines()
     {
         std::unique_lock lock(m_mutex);
         m_done.wait(lock, [&] { return m_pending == 0; });
+        m_writeDone.wait(lock, [&] { return !m_writePending; });
         m_stop = true;
     }
     m_wake.notify_all();
+    m_writeWake.notify_all();
     for (std::thread& t : m_workers)
         t.join();
+    if (m_writer.joinable())
+        m_writer.join();
 }
 
 void OrderedLines::StartWorkers()
@@ -28,6 +32,7 @@ void OrderedLines::StartWorkers()
     m_workers.reserve(static_cast<size_t>(m_threads));
     for (int share = 0; share < m_threads; ++share)
         m_workers.emplace_back([this, share] { WorkerLoop(share); });
+    m_writer = std::thread([this] { WriterLoop(); });
 }
 
 void OrderedLines::FormatShare(Block& block, int share, int shares) noexcept
@@ -71,6 +76,46 @@ void OrderedLines::WorkerLoop(int share)
     }
 }
 
+void OrderedLines::WriteShares(Block& block)
+{
+    for (const Share& share : block.shares)
+        if (!share.text.empty())
+            m_write(share.text);
+}
+
+void OrderedLines::WriterLoop()
+{
+    for (;;) {
+        Block* block = nullptr;
+        bool failed = false;
+        {
+            std::unique_lock lock(m_mutex);
+            m_writeWake.wait(lock, [&] { return m_stop || m_writePending; });
+            if (!m_writePending)
+                return;
+            block = m_writing;
+            failed = m_writeFailed;
+        }
+        std::exception_ptr failure;
+        if (!failed) { // after a failure nothing more is written
+            try {
+                WriteShares(*block);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            if (failure) {
+                m_writeFailure = failure;
+                m_writeFailed = true;
+            }
+            m_writePending = false;
+        }
+        m_writeDone.notify_all();
+    }
+}
+
 void OrderedLines::Add(std::span<const uint8_t> record, const Tags& tags)
 {
     Block& b = *m_filling;
@@ -99,7 +144,13 @@ void OrderedLines::Submit()
         }
         m_wake.notify_all();
     }
-    m_filling = m_filling == &m_blocks[0] ? &m_blocks[1] : &m_blocks[0];
+    // The block neither in work nor with the writer: the one written before.
+    for (Block& b : m_blocks) {
+        if (&b != m_working && &b != m_writing) {
+            m_filling = &b;
+            break;
+        }
+    }
     m_filling->Clear();
 }
 
@@ -118,17 +169,39 @@ void OrderedLines::WaitAndWrite()
         b.Clear();
         std::rethrow_exception(failure);
     }
-    for (const Share& share : b.shares)
-        if (!share.text.empty())
-            m_write(share.text);
-    b.Clear();
+    if (m_threads == 1) {
+        WriteShares(b);
+        b.Clear();
+        return;
+    }
+    WaitForWriter();
+    {
+        std::lock_guard lock(m_mutex);
+        m_writing = &b;
+        m_writePending = true;
+    }
+    m_writeWake.notify_one();
+}
+
+void OrderedLines::WaitForWriter()
+{
+    std::exception_ptr failure;
+    {
+        std::unique_lock lock(m_mutex);
+        m_writeDone.wait(lock, [&] { return !m_writePending; });
+        m_writing = nullptr;
+        failure = std::exchange(m_writeFailure, nullptr);
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void OrderedLines::Finish()
 {
     WaitAndWrite();
-    if (m_filling->items.empty())
-        return;
-    Submit();
-    WaitAndWrite();
+    if (!m_filling->items.empty()) {
+        Submit();
+        WaitAndWrite();
+    }
+    WaitForWriter();
 }

@@ -358,15 +358,28 @@ private:
     void FlushCsvLines();
     // A byte that starts no record: one on, counting a data gap at the first of a run.
     void SkipDamagedByte(LoopState& loop);
-    // Reads, checks and (after a failed checksum) repairs the record at the position; next
-    // is where the loop goes on after handling it.
-    ReadResult ReadRecord(LoopState& loop, int& size, bool& valid, uint64_t& next);
-    // A record whose checksum failed: TRUE when a stand-in (or the record, marked not
-    // valid) is to be handled, FALSE when it is skipped.
-    bool RepairDamagedRecord(uint8_t id, int& size, bool& valid);
+    // A record to handle: where its bytes are (valid until the next read), its size, whether
+    // it is marked valid, and where the loop goes on after handling it.
+    struct Found {
+        const uint8_t* record = nullptr;
+        int size = 0;
+        bool valid = true;
+        uint64_t next = 0;
+    };
+    // Reads, checks and (after a failed checksum) repairs the record at the position.
+    ReadResult ReadRecord(LoopState& loop, Found& found);
+    // The spectrum bins a spectrum or distance series record at pos is sized by.
+    void TakeSpectrumBins(uint64_t pos, uint8_t id);
+    // ReadRecord's end for a record whose checksum failed.
+    ReadResult ReadDamagedRecord(LoopState& loop, Found& found);
+    // A record whose checksum failed: TRUE when a stand-in (made in the buffer, record then
+    // points there) or the record, marked not valid, is to be handled; FALSE when it is skipped.
+    bool RepairDamagedRecord(uint8_t id, const uint8_t*& record, int& size, bool& valid);
     // Takes the beam and cell counts derived from a record's size (-1: none); FALSE when
     // they lie outside what the outputs hold.
     bool TakeDerivedCounts(int beams, int cells);
+    // ValidateRecordSize for the ids whose size rule needs the counts.
+    BOOL ValidateCountedSize(const uint8_t* header, int& size, int& beams, int& cells) const;
     void FinishRun(COleDateTime* start, COleDateTime* end);
 
     [[noreturn]] void Fail(const std::string& message);
@@ -375,7 +388,7 @@ private:
     void Open(uint8_t id, int beams = -1);
     // The record handlers: HandleRecord dispatches by id to one handler per record family,
     // which answers with a HandleResult.
-    int HandleRecord(uint8_t* record, int size, bool valid);
+    int HandleRecord(const uint8_t* record, int size, bool valid);
     int HandlePointVelocity(Record record);
     int HandleDiagnostics(Record record);
     int HandleVelocimeterSystem(Record record, bool valid);
@@ -386,10 +399,13 @@ private:
     int HandleSensor(Record record);
     int HandleLabHeader(Record record);
     int HandleLabSample(Record record);
-    int HandleProfile(uint8_t* record, int size);
-    int HandleXb3rpProfile(uint8_t* record, int size);
+    int HandleProfile(const uint8_t* record, int size);
+    int HandleXb3rpProfile(const uint8_t* record, int size);
     int HandleWaveHeader(Record record);
     int HandleWaveSample(Record record, bool valid);
+    // A wave sample's handler does nothing unless its lines or the wave processing are asked
+    // for: the loop then passes the samples (most records of a wave file) by without a call.
+    bool WaveSamplesIdle() const { return !(m_options & (EXPORT_WAVE | EXPORT_WAVE_PROCESSING)); }
     int HandleWaveResult(Record record);
     int HandleTwoBeamProfile(Record record);
     int HandleStage(Record record);

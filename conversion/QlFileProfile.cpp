@@ -120,9 +120,9 @@ std::string CQlFile::FormatProfileSensorLine(const SYSTEMTIME& time, const uint8
 
 void CQlFile::WriteProfileRecord(const uint8_t* r, uint32_t options, int burst, int ensemble)
 {
-    SYSTEMTIME time;
-    BcdClockToSystemTime(time, ReadBcdClock(r + 4), 0);
     if (options & EXPORT_SENSORS) {
+        SYSTEMTIME time;
+        BcdClockToSystemTime(time, ReadBcdClock(r + 4), 0);
         Put(m_sensorFile, FormatProfileSensorLine(time, r, burst, ensemble) + "\n");
         Mark(WRITTEN_SEN);
     }

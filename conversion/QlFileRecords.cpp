@@ -101,7 +101,7 @@ void CQlFile::PutDataLine(const std::string& line)
     }
 }
 
-int CQlFile::HandleRecord(uint8_t* record, int size, bool valid)
+int CQlFile::HandleRecord(const uint8_t* record, int size, bool valid)
 {
     const Record span(record, static_cast<size_t>(size));
     switch (record[1]) {
@@ -510,7 +510,7 @@ int CQlFile::HandleWaveResult(Record r)
 
 // ---- Current profiles ---------------------------------------------------------------------
 
-int CQlFile::HandleProfile(uint8_t* record, int size)
+int CQlFile::HandleProfile(const uint8_t* record, int size)
 {
     const uint8_t id = record[1];
     RunState& run = m_run;
@@ -532,7 +532,8 @@ int CQlFile::HandleProfile(uint8_t* record, int size)
     m_currentData.Decode(&clock, span, false);
     m_sensorData.Decode(&clock, span);
     WriteProfileLines(record, size, run.burst, run.sample, true);
-    run.previousProfile.assign(record, record + size);
+    if (run.interpolation) // the gap filler alone reads the record before
+        run.previousProfile.assign(record, record + size);
     run.previousTime = t;
     run.previousValid = timeValid;
     run.downward = record[25] & 1;
@@ -621,7 +622,7 @@ void CQlFile::CountHighResolutionSample(const SYSTEMTIME& clock, const uint8_t* 
         Put(m_hrFile, FormatHighResolutionLine(clock, record));
 }
 
-int CQlFile::HandleXb3rpProfile(uint8_t* record, int size)
+int CQlFile::HandleXb3rpProfile(const uint8_t* record, int size)
 {
     RunState& run = m_run;
     Open(REC_XB3RP_PROFILE);
@@ -712,7 +713,7 @@ void CQlFile::SetWaveRotation(Record header)
 
 int CQlFile::HandleWaveSample(Record r, bool valid)
 {
-    if (!(m_options & (EXPORT_WAVE | EXPORT_WAVE_PROCESSING)) || !m_run.waveHeaderSeen || r.size() < 20)
+    if (WaveSamplesIdle() || !m_run.waveHeaderSeen || r.size() < 20)
         return HANDLE_NEXT;
     const uint8_t id = r[1];
     RunState& run = m_run;

@@ -55,6 +55,28 @@ std::string OutputBase(const std::string& path)
 
 bool IsWaveSample(uint8_t id) { return id == REC_WAVE_DATA || id == REC_WAVE_DATA_EXT || id == REC_WAVE_DATA_CELLS; }
 
+// The size check of the ids of one fixed size (most records of a file), told from the size
+// word's size alone: 1 accepted, 0 refused, -1 for the ids whose rule needs the counts. Inline:
+// the record loop takes it for every record.
+inline int FixedSizeRule(uint8_t id, int size)
+{
+    switch (id) {
+    case REC_USER_CONFIG: return size == 512;
+    case REC_SENSOR: return size == 16 || size == 32;
+    case REC_HEAD_CONFIG: return size == 224;
+    case REC_HARDWARE_CONFIG: return size == 48;
+    case REC_XB3RP_CONFIG: return size == 66;
+    case REC_DIAG_HEADER: return size == 36;
+    case REC_PV_SYSTEM: return size == 28;
+    case REC_PV_VELOCITY_HEADER:
+    case REC_LV_HEADER: return size == 42;
+    case REC_WAVE_DATA: return size == 24;
+    case REC_WAVE_HEADER: return size == 60;
+    case REC_INS_DATA: return size == 50 || size == 72 || size == 86;
+    default: return -1;
+    }
+}
+
 } // namespace
 
 void CQlFile::Fail(const std::string& message) { throw CConversionError(message); }
@@ -201,21 +223,23 @@ void CQlFile::RunRecordLoop(LoopState& loop)
 {
     const double spanEnd = IsValid(m_run.end) ? static_cast<double>(*m_run.end) : m_lastTime;
     loop.total = static_cast<double>(EstimateFilePosition(m_firstTime, spanEnd));
-    uint8_t* buf = m_buffer.data();
     for (;;) {
-        ReportProgress(loop);
-        int size = 0;
-        bool valid = true;
-        uint64_t next = 0;
-        const ReadResult read = ReadRecord(loop, size, valid, next);
+        if (loop.progress != nullptr)
+            ReportProgress(loop);
+        Found found;
+        const ReadResult read = ReadRecord(loop, found);
         if (read == READ_END)
             break;
         if (read == READ_SKIP)
             continue;
-        const int result = HandleRecord(buf, size, valid);
+        if (IsWaveSample(found.record[1]) && WaveSamplesIdle()) {
+            loop.pos = found.next;
+            continue;
+        }
+        const int result = HandleRecord(found.record, found.size, found.valid);
         if (result == HANDLE_STOP)
             break;
-        loop.pos = result == HANDLE_REPEAT ? loop.pos : next;
+        loop.pos = result == HANDLE_REPEAT ? loop.pos : found.next;
     }
     // A damaged last record is not counted.
     if (m_checksumErrorCount > 0 && loop.sinceFailure == 0)
@@ -241,24 +265,29 @@ void CQlFile::SkipDamagedByte(LoopState& loop)
     ++loop.pos;
 }
 
-CQlFile::ReadResult CQlFile::ReadRecord(LoopState& loop, int& size, bool& valid, uint64_t& next)
+// Inline: taken for every record, its common path in the loop itself.
+[[gnu::always_inline]] inline CQlFile::ReadResult CQlFile::ReadRecord(LoopState& loop, Found& found)
 {
-    uint8_t header[14];
-    if (m_raw.ReadAt(loop.pos, header, 4) < 4)
+    static_assert(kBufferBytes <= CRawFileReader::kViewBytes, "a record is viewed whole");
+    // The record's head and then the record are looked at where the reader holds them: no
+    // copy. Everything but the common path (a good record of a known size) is out of line.
+    const uint8_t* head = m_raw.View(loop.pos, 4);
+    if (head == nullptr)
         return READ_END;
-    if (header[0] != RECORD_SYNC) {
+    if (head[0] != RECORD_SYNC) {
         SkipDamagedByte(loop);
         return READ_SKIP;
     }
+    uint8_t header[4];
+    std::memcpy(header, head, sizeof header);
     const uint8_t id = header[1];
-    if (id == REC_ENERGY_SPECTRUM || id == REC_FOURIER_SPECTRUM) {
-        if (m_raw.ReadAt(loop.pos, header, 14) == 14)
-            m_spectrumBins = bytes::U16(header, 12);
-    } else if (id >= REC_DIST_SERIES_A && id <= REC_ID_68) {
-        m_spectrumBins = m_waveData.m_Setup.m_SamplesPerBurst;
+    if (id >= REC_ENERGY_SPECTRUM && id <= REC_ID_68) [[unlikely]] {
+        TakeSpectrumBins(loop.pos, id);
+        head = nullptr; // its read may have moved the window
     }
-    int beams = -1, cells = -1;
-    if (!ValidateRecordSize(header, size, beams, cells)) {
+    int size = bytes::U16(header, 2) * 2, beams = -1, cells = -1;
+    const int fixed = FixedSizeRule(id, size); // ValidateRecordSize without a call for most records
+    if (fixed >= 0 ? fixed == 0 : !ValidateCountedSize(header, size, beams, cells)) {
         SkipDamagedByte(loop);
         return READ_SKIP;
     }
@@ -269,8 +298,10 @@ CQlFile::ReadResult CQlFile::ReadRecord(LoopState& loop, int& size, bool& valid,
         loop.inGap = false;
         return READ_SKIP;
     }
-    uint8_t* buf = m_buffer.data();
-    if (m_raw.ReadAt(loop.pos, buf, static_cast<size_t>(size)) < static_cast<size_t>(size)) {
+    const uint8_t* buf = head != nullptr && static_cast<size_t>(size) <= m_raw.HeldFrom(head)
+                             ? head
+                             : m_raw.View(loop.pos, static_cast<size_t>(size));
+    if (buf == nullptr) [[unlikely]] {
         // A cut last inertial record: neither velocity file ends in half a line.
         if (id == REC_INS_DATA && (m_options & EXPORT_VELOCITY))
             CutOpenVelocimeterLine();
@@ -278,29 +309,48 @@ CQlFile::ReadResult CQlFile::ReadRecord(LoopState& loop, int& size, bool& valid,
     }
     loop.inGap = false;
     m_run.recordStart = loop.pos;
-    next = loop.pos + static_cast<uint64_t>(size);
+    found.record = buf;
+    found.size = size;
+    found.next = loop.pos + static_cast<uint64_t>(size);
 
     const bool unchecked = id == REC_PROBE_CHECK && m_conf.GetFirmwareVersion() < 1.06;
-    if (!unchecked && !IsRecordChecksumValid(buf, size / 2)) {
-        loop.sinceFailure = 0;
-        next = loop.pos + 1;
-        const bool handled = RepairDamagedRecord(id, size, valid);
-        if (!handled)
-            loop.pos = next;
-        return handled ? READ_RECORD : READ_SKIP;
-    }
+    if (!unchecked && !IsRecordChecksumValid(buf, size / 2)) [[unlikely]]
+        return ReadDamagedRecord(loop, found);
     ++loop.sinceFailure;
-    if (!TakeDerivedCounts(beams, cells)) {
+    if ((beams >= 0 || cells >= 0) && !TakeDerivedCounts(beams, cells)) {
         ++m_dataGapCount;
-        loop.pos = next;
+        loop.pos = found.next;
         return READ_SKIP;
     }
-    LogSystemState(buf, m_run.start);
+    if (m_stateLogFile.IsOpen())
+        LogSystemState(buf, m_run.start);
     return READ_RECORD;
 }
 
-bool CQlFile::RepairDamagedRecord(uint8_t id, int& size, bool& valid)
+void CQlFile::TakeSpectrumBins(uint64_t pos, uint8_t id)
 {
+    if (id == REC_ENERGY_SPECTRUM || id == REC_FOURIER_SPECTRUM) {
+        uint8_t header[14];
+        if (m_raw.ReadAt(pos, header, sizeof header) == sizeof header)
+            m_spectrumBins = bytes::U16(header, 12);
+    } else if (id >= REC_DIST_SERIES_A) {
+        m_spectrumBins = m_waveData.m_Setup.m_SamplesPerBurst;
+    }
+}
+
+CQlFile::ReadResult CQlFile::ReadDamagedRecord(LoopState& loop, Found& found)
+{
+    loop.sinceFailure = 0;
+    found.next = loop.pos + 1;
+    const bool handled = RepairDamagedRecord(found.record[1], found.record, found.size, found.valid);
+    if (!handled)
+        loop.pos = found.next;
+    return handled ? READ_RECORD : READ_SKIP;
+}
+
+bool CQlFile::RepairDamagedRecord(uint8_t id, const uint8_t*& record, int& size, bool& valid)
+{
+    // A stand-in is made in the converter's own buffer.
     uint8_t* buf = m_buffer.data();
     if (IsWaveSample(id)) {
         ++m_checksumErrorCount;
@@ -314,6 +364,7 @@ bool CQlFile::RepairDamagedRecord(uint8_t id, int& size, bool& valid)
             return false;
         std::memcpy(buf, m_run.lastSample.data(), m_run.lastSample.size());
         buf[3] = static_cast<uint8_t>(buf[3] + 1);
+        record = buf;
         size = static_cast<int>(m_run.lastSample.size());
         valid = false;
         return true;
@@ -331,6 +382,7 @@ bool CQlFile::RepairDamagedRecord(uint8_t id, int& size, bool& valid)
         BcdClock clock;
         SystemTimeToBcdClock(clock, later);
         WriteBcdClock(buf + 4, clock);
+        record = buf;
         size = static_cast<int>(m_run.lastSystem.size());
         valid = false;
         return true;
@@ -373,8 +425,15 @@ void CQlFile::FinishRun(COleDateTime* start, COleDateTime* end)
 
 BOOL CQlFile::ValidateRecordSize(const uint8_t* header, int& size, int& beams, int& cells) const
 {
-    const uint8_t id = header[1];
     beams = cells = -1; // not derived
+    size = bytes::U16(header, 2) * 2;
+    const int fixed = FixedSizeRule(header[1], size);
+    return fixed >= 0 ? fixed : ValidateCountedSize(header, size, beams, cells);
+}
+
+BOOL CQlFile::ValidateCountedSize(const uint8_t* header, int& size, int& beams, int& cells) const
+{
+    const uint8_t id = header[1];
     switch (id) {
     case REC_PV_VELOCITY_1BEAM:
     case REC_PV_VELOCITY_2BEAM:
@@ -386,8 +445,7 @@ BOOL CQlFile::ValidateRecordSize(const uint8_t* header, int& size, int& beams, i
         size = GetRecordSize(header); // from the record's own beam and cell counts
         break;
     default:
-        size = bytes::U16(header, 2) * 2;
-        break;
+        break; // the size word's
     }
     if (size < 6)
         return FALSE;
@@ -396,7 +454,6 @@ BOOL CQlFile::ValidateRecordSize(const uint8_t* header, int& size, int& beams, i
         return GetExpectedRecordSize(id, static_cast<unsigned>(a), static_cast<unsigned>(b));
     };
     switch (id) {
-    case REC_USER_CONFIG: return size == 512;
     case REC_VELOCITY:
     case REC_VELOCITY_EXT:
     case REC_DIAG_DATA:
@@ -405,20 +462,12 @@ BOOL CQlFile::ValidateRecordSize(const uint8_t* header, int& size, int& beams, i
             return size == expected(m_beams, m_cells);
         beams = GetBeamsFromSize(id, size);
         return size >= 32;
-    case REC_SENSOR: return size == 16 || size == 32;
-    case REC_HEAD_CONFIG: return size == 224;
-    case REC_HARDWARE_CONFIG: return size == 48;
-    case REC_XB3RP_CONFIG: return size == 66;
-    case REC_DIAG_HEADER: return size == 36;
     case REC_PROBE_CHECK:
     case REC_TEXT: return TRUE;
     case REC_PV_VELOCITY_1BEAM:
     case REC_PV_VELOCITY_2BEAM:
     case REC_PV_VELOCITY:
     case REC_LV_VELOCITY: return TRUE;
-    case REC_PV_SYSTEM: return size == 28;
-    case REC_PV_VELOCITY_HEADER:
-    case REC_LV_HEADER: return size == 42;
     case REC_PROFILE_EXT:
         if (user)
             return size == expected(m_beams, m_cells);
@@ -441,9 +490,7 @@ BOOL CQlFile::ValidateRecordSize(const uint8_t* header, int& size, int& beams, i
         beams = GetBeamsFromSize(id, size);
         cells = GetCellsFromSize(id, size, beams);
         return TRUE;
-    case REC_WAVE_DATA:
     case REC_WAVE_DATA_EXT: return size == 24;
-    case REC_WAVE_HEADER: return size == 60;
     case REC_WAVE_PROCESSING:
     case REC_WAVE_PARAMS:
     case REC_WAVE_BANDS:
@@ -456,7 +503,6 @@ BOOL CQlFile::ValidateRecordSize(const uint8_t* header, int& size, int& beams, i
     case REC_WAVE_DATA_CELLS: return size == expected(m_beams, m_cells);
     case REC_RAW_AMPLITUDE: return size >= 12 && size <= expected(m_beams, 128);
     case REC_STAGE: return size >= 12 && size <= expected(m_beams, 2048);
-    case REC_INS_DATA: return size == 50 || size == 72 || size == 86;
     default: return FALSE;
     }
 }

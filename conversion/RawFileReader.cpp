@@ -26,7 +26,8 @@ bool CRawFileReader::Open(const std::string& path)
         return false;
     }
     m_size = static_cast<uint64_t>(st.st_size);
-    m_window.resize(kWindowBytes);
+    // The zeros after the window's bytes let a view's kViewBytes be read at its very end.
+    m_window.assign(kWindowBytes + kViewBytes, 0);
     m_windowStart = 0;
     m_windowLength = 0;
     return true;
@@ -45,19 +46,21 @@ bool CRawFileReader::Fill(uint64_t pos)
 {
     m_windowStart = pos;
     m_windowLength = 0;
-    while (m_windowLength < m_window.size()) {
-        ssize_t got = ::pread(m_fd, m_window.data() + m_windowLength, m_window.size() - m_windowLength,
+    while (m_windowLength < kWindowBytes) {
+        ssize_t got = ::pread(m_fd, m_window.data() + m_windowLength, kWindowBytes - m_windowLength,
                               static_cast<off_t>(pos + m_windowLength));
         if (got < 0) {
             if (errno == EINTR)
                 continue;
             m_errno = errno;
-            return m_windowLength > 0;
+            break;
         }
         if (got == 0)
             break;
         m_windowLength += static_cast<size_t>(got);
     }
+    // Zeros after the bytes read, for the views that end there.
+    std::memset(m_window.data() + m_windowLength, 0, kWindowBytes - m_windowLength);
     return m_windowLength > 0;
 }
 
@@ -79,4 +82,11 @@ size_t CRawFileReader::ReadAcross(uint64_t pos, void* dst, size_t n)
         done += take;
     }
     return done;
+}
+
+const uint8_t* CRawFileReader::ViewAcross(uint64_t pos, size_t n)
+{
+    if (m_fd < 0 || pos >= m_size || n > kViewBytes || !Fill(pos) || n > m_windowLength)
+        return nullptr;
+    return m_window.data();
 }

@@ -35,8 +35,25 @@ public:
         return ReadAcross(pos, dst, n);
     }
 
+    // The n <= kViewBytes bytes from pos where they lie in the window (read anew from pos when
+    // they do not), so a record is checked and read without a copy; nullptr when fewer than n
+    // bytes are left or they cannot be read. Valid until the next read. At least kViewBytes
+    // bytes can be read from the pointer: those past the bytes read are zeros.
+    const uint8_t* View(uint64_t pos, size_t n)
+    {
+        const uint64_t at = pos - m_windowStart; // wraps past the length when pos lies before the window
+        if (pos < m_size && at < m_windowLength && n <= m_windowLength - at)
+            return m_window.data() + at;
+        return ViewAcross(pos, n);
+    }
+    static constexpr size_t kViewBytes = 51200;
+    // The bytes of the window from a view's first byte on; the view must come from the last
+    // read. A longer view at the same place needs no new check when it is within them.
+    size_t HeldFrom(const uint8_t* view) const { return m_windowLength - static_cast<size_t>(view - m_window.data()); }
+
 private:
     size_t ReadAcross(uint64_t pos, void* dst, size_t n);
+    const uint8_t* ViewAcross(uint64_t pos, size_t n);
     bool Fill(uint64_t pos);
 
     int m_fd = -1;

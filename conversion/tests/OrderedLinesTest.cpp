@@ -82,3 +82,29 @@ TEST(OrderedLines, FailuresLeaveAddOrFinish)
         }
     }
 }
+
+TEST(OrderedLines, AWriterFailureLeavesALaterAddAndNothingIsWrittenAfterIt)
+{
+    for (int threads : {1, 4}) {
+        int writes = 0;
+        OrderedLines lines(Hex, [&](std::string_view) {
+            ++writes;
+            throw std::runtime_error("disk full");
+        }, threads);
+        bool thrown = false;
+        try {
+            for (size_t k = 0; k < 6 * OrderedLines::kBlockLines; ++k)
+                lines.Add(Record(k), {});
+        } catch (const std::runtime_error&) {
+            thrown = true;
+        }
+        EXPECT_TRUE(thrown) << threads;
+        EXPECT_EQ(writes, 1) << threads;
+        if (threads > 1) { // the writer's failure holds for the blocks after it too
+            for (size_t k = 0; k < 3 * OrderedLines::kBlockLines; ++k)
+                lines.Add(Record(k), {});
+            lines.Finish();
+            EXPECT_EQ(writes, 1);
+        }
+    }
+}
