@@ -110,8 +110,8 @@ struct WaveState {
     double dftSin[kMaxFftLength];
     double fftTwiddleRe[kMaxFftLength / 2]; // twiddles of one stage of the radix-2 transform
     double fftTwiddleIm[kMaxFftLength / 2];
-    int32_t realTwiddleLength; // the series length realTwiddleCos and realTwiddleSin hold; 0: none yet
-    double realTwiddleCos[kMaxFftLength / 4 + 1]; // cos and sin of 2 pi k / realTwiddleLength
+    int32_t realTwiddleLength; // kMaxFftLength once realTwiddleCos and realTwiddleSin are filled; 0: none yet
+    double realTwiddleCos[kMaxFftLength / 4 + 1]; // cos and sin of 2 pi k / kMaxFftLength, for every length by a stride
     double realTwiddleSin[kMaxFftLength / 4 + 1];
     double binRotSin[kMaxSamples / 2]; // rotation of each half-spectrum bin by a channel's time offset
     double binRotCos[kMaxSamples / 2];
