@@ -193,14 +193,18 @@ namespace {
 // Two doubles of the compiler's generic vectors (plain code where the machine has none).
 typedef double Pair __attribute__((vector_size(16)));
 
+// Directions go two at a time; an odd count computes the padding row past it and drops its result.
+static_assert(kMaxDir % 2 == 0);
+
 // The quadratic forms q(m) = |L^-1 P a(m)|^2 of every direction as a(m)^H M a(m) over the
 // transfer products, M = L^-H L^-1 in the channels' order. L^-1 comes from forward substitution of
 // the unit vectors; a position whose diagonal is 0 contributes nothing.
 template <int N>
 void QuadraticForms(const WaveState& s, int rank, int nDir, double* q)
 {
+    constexpr int kN = N > 0 ? N : 1;
     constexpr int kCount = ProductCount(N);
-    double tr[kMaxChan][kMaxChan] = {}, ti[kMaxChan][kMaxChan] = {}; // L^-1 by position
+    double tr[kN][kN] = {}, ti[kN][kN] = {}; // L^-1 by position
     for (int j = 0; j < rank; ++j) {
         for (int k = j; k < rank; ++k) {
             double vr = k == j ? 1.0 : 0.0, vi = 0.0;
@@ -214,7 +218,7 @@ void QuadraticForms(const WaveState& s, int rank, int nDir, double* q)
             ti[k][j] = lkk != 0.0 ? vi / lkk : 0.0;
         }
     }
-    double mr[kMaxChan][kMaxChan] = {}, mi[kMaxChan][kMaxChan] = {}; // M by channel
+    double mr[kN][kN] = {}, mi[kN][kN] = {}; // M by channel
     for (int i = 0; i < rank; ++i) {
         for (int j = 0; j < rank; ++j) {
             double gr = 0.0, gi = 0.0;
@@ -222,7 +226,7 @@ void QuadraticForms(const WaveState& s, int rank, int nDir, double* q)
                 gr += tr[k][i] * tr[k][j] + ti[k][i] * ti[k][j];
                 gi += tr[k][i] * ti[k][j] - ti[k][i] * tr[k][j];
             }
-            const int r = ClampInt(s.pivotOrder[i], 0, kMaxChan - 1), c = ClampInt(s.pivotOrder[j], 0, kMaxChan - 1);
+            const int r = ClampInt(s.pivotOrder[i], 0, kN - 1), c = ClampInt(s.pivotOrder[j], 0, kN - 1);
             mr[r][c] = gr;
             mi[r][c] = gi;
         }
@@ -238,19 +242,25 @@ void QuadraticForms(const WaveState& s, int rank, int nDir, double* q)
         }
         w[e++] = mr[r][r];
     }
-    // Two products at a time; kCount is even.
+    // Two products at a time (kCount is even) and two directions at a time: the directions' sums
+    // are independent chains, each in the order of one direction alone.
     Pair wp[kCount / 2 > 0 ? kCount / 2 : 1];
     std::memcpy(wp, w, sizeof(double) * kCount);
-    for (int m = 0; m < nDir; ++m) {
-        const double* p = s.mlmProducts[m];
-        Pair acc{};
+    for (int m = 0; m < nDir; m += 2) {
+        const double* p0 = s.mlmProducts[m];
+        const double* p1 = s.mlmProducts[m + 1];
+        Pair acc0{}, acc1{};
 #pragma GCC unroll 18
         for (int x = 0; x < kCount / 2; ++x) {
-            Pair v;
-            std::memcpy(&v, p + 2 * x, sizeof v);
-            acc += wp[x] * v;
+            Pair v0, v1;
+            std::memcpy(&v0, p0 + 2 * x, sizeof v0);
+            std::memcpy(&v1, p1 + 2 * x, sizeof v1);
+            acc0 += wp[x] * v0;
+            acc1 += wp[x] * v1;
         }
-        q[m] = acc[0] + acc[1];
+        const Pair even = {acc0[0], acc1[0]}, odd = {acc0[1], acc1[1]};
+        const Pair sum = even + odd;
+        std::memcpy(q + m, &sum, sizeof sum);
     }
 }
 
@@ -267,12 +277,18 @@ bool EstimateMlm(WaveState& s, int)
     double sum[kMaxDir];
     ByOrder(s, [&](auto o) { QuadraticForms<decltype(o)::value>(s, rank, nDir, sum); });
 
+    // 1 / q where q > 0, else 0, two at a time: the divisions dominate otherwise.
     double raw[kMaxDir];
-    double total = 0.0;
-    for (int m = 0; m < nDir; ++m) {
-        raw[m] = sum[m] > 0.0 ? 1.0 / sum[m] : 0.0;
-        total += raw[m];
+    for (int m = 0; m < nDir; m += 2) {
+        Pair v;
+        std::memcpy(&v, sum + m, sizeof v);
+        const Pair zero = {0.0, 0.0};
+        const Pair r = v > zero ? 1.0 / v : zero;
+        std::memcpy(raw + m, &r, sizeof r);
     }
+    double total = 0.0;
+    for (int m = 0; m < nDir; ++m)
+        total += raw[m];
     const double norm = total * kTwoPi / nDir;
     if (!(norm > 0.0) || !std::isfinite(norm))
         return false;
