@@ -166,6 +166,7 @@ void ComputeDirectionalTransfer(WaveState& s, int n)
     PrepareDirectionTables(s);
     const double k = s.waveNumber[n];
     s.productsCurrent = 0;
+    s.transferOpposite = nDir % 2 == 0 ? nChan : 0;
     for (int ch = 0; ch < nChan; ++ch) {
         double* outRe = s.transferRe[ch];
         double* outIm = s.transferIm[ch];
@@ -195,6 +196,8 @@ void ComputeDirectionalTransfer(WaveState& s, int n)
             for (int m = 0; m < nPad; ++m)
                 SinCos(k * (x * s.dirCos[m] + y * s.dirSin[m]), ePhiIm[m], ePhiRe[m]);
         }
+        // The opposite direction conjugates e^{i phi} and turns the horizontal velocity.
+        s.transferSign[ch] = s.chanType[ch] == WAVE_CHANNEL_VELOCITY ? -1 : 1;
         switch (s.chanType[ch]) {
         case WAVE_CHANNEL_AST:
             for (int m = 0; m < nDir; ++m) {

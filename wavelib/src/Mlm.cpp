@@ -13,6 +13,9 @@ namespace {
 
 using Complex = Cplx;
 
+// Two doubles of the compiler's generic vectors (plain code where the machine has none).
+typedef double Pair __attribute__((vector_size(16)));
+
 int MatrixOrder(const WaveState& s) { return ClampInt(s.nArrayChan, 0, kMaxChan); }
 int DirectionCount(const WaveState& s) { return ClampInt(s.nDir, 1, kMaxDir); }
 
@@ -105,32 +108,165 @@ namespace {
 constexpr int ProductCount(int n) { return (n * n + 1) & ~1; }
 
 template <int N>
-void BuildProducts(WaveState& s)
-{
-    constexpr int kCount = ProductCount(N);
-    const int nDir = DirectionCount(s);
-    for (int m = 0; m < nDir; ++m) {
-        double re[N > 0 ? N : 1], im[N > 0 ? N : 1];
-#pragma GCC unroll 6
-        for (int r = 0; r < N; ++r) {
-            re[r] = s.transferRe[r][m];
-            im[r] = s.transferIm[r][m];
-        }
-        double* p = s.mlmProducts[m];
+using Order = std::integral_constant<int, N>;
+
+// The half layout of the products (see WaveState) for order N whose first K channels turn sign
+// under the opposite direction (the velocities lead the channel list) and whose others keep it:
+// each element's sign is s_r s_c for real parts and the diagonal, -s_r s_c for imaginary parts;
+// the elements of sign +1 take the first slots, the others follow, each group padded to pairs.
+template <int N, int K>
+struct HalfLayout {
+    struct Table {
+        int slot[N > 0 ? N * N : 1] = {};
+        int plus = 0, minus = 0;
+    };
+    static constexpr Table Make()
+    {
+        Table t;
+        int sign[N > 0 ? N * N : 1] = {};
         int e = 0;
-#pragma GCC unroll 6
         for (int r = 0; r < N; ++r) {
-#pragma GCC unroll 6
             for (int c = 0; c < r; ++c) {
-                p[e] = re[r] * re[c] + im[r] * im[c];
-                p[e + 1] = im[r] * re[c] - re[r] * im[c];
+                const int rc = (r < K ? -1 : 1) * (c < K ? -1 : 1);
+                sign[e] = rc;
+                sign[e + 1] = -rc;
                 e += 2;
             }
-            p[e++] = re[r] * re[r] + im[r] * im[r];
+            sign[e++] = 1;
         }
-        if (e < kCount)
-            p[e] = 0.0;
+        for (int i = 0; i < N * N; ++i)
+            (sign[i] > 0 ? t.plus : t.minus) += 1;
+        int nextPlus = 0, nextMinus = (t.plus + 1) & ~1;
+        for (int i = 0; i < N * N; ++i)
+            t.slot[i] = sign[i] > 0 ? nextPlus++ : nextMinus++;
+        return t;
     }
+    static constexpr Table kTable = Make();
+    static constexpr int kPlusPairs = (kTable.plus + 1) / 2;
+    static constexpr int kMinusPairs = (kTable.minus + 1) / 2;
+    static constexpr int kSlots = 2 * (kPlusPairs + kMinusPairs);
+    static_assert(kSlots <= kMaxChan * kMaxChan + 2);
+};
+
+// The split K of the half layout the transfer allows for order N, or -1 for the full layout.
+template <int N>
+int HalfSplit(const WaveState& s)
+{
+    if (N <= 0 || s.transferOpposite < N || DirectionCount(s) % 2 != 0)
+        return -1;
+    int k = 0;
+    while (k < N && s.transferSign[k] == -1)
+        ++k;
+    for (int c = k; c < N; ++c)
+        if (s.transferSign[c] != 1)
+            return -1;
+    return k;
+}
+
+// Calls f(Order<k>{}) for the split k (0 .. N) of the half layout.
+template <int N, typename F>
+auto BySplit(int k, F f)
+{
+    switch (k) {
+    case 0: return f(Order<0>{});
+    case 1: return f(Order<(1 < N ? 1 : N)>{});
+    case 2: return f(Order<(2 < N ? 2 : N)>{});
+    case 3: return f(Order<(3 < N ? 3 : N)>{});
+    case 4: return f(Order<(4 < N ? 4 : N)>{});
+    case 5: return f(Order<(5 < N ? 5 : N)>{});
+    default: return f(Order<N>{});
+    }
+}
+
+// The products of direction m in the order of the packed lower triangle, padded to kCount.
+template <int N>
+void DirectionProducts(const WaveState& s, int m, double* t)
+{
+    constexpr int kCount = ProductCount(N);
+    double re[N > 0 ? N : 1], im[N > 0 ? N : 1];
+#pragma GCC unroll 6
+    for (int r = 0; r < N; ++r) {
+        re[r] = s.transferRe[r][m];
+        im[r] = s.transferIm[r][m];
+    }
+    int e = 0;
+#pragma GCC unroll 6
+    for (int r = 0; r < N; ++r) {
+#pragma GCC unroll 6
+        for (int c = 0; c < r; ++c) {
+            t[e] = re[r] * re[c] + im[r] * im[c];
+            t[e + 1] = im[r] * re[c] - re[r] * im[c];
+            e += 2;
+        }
+        t[e++] = re[r] * re[r] + im[r] * im[r];
+    }
+    if (e < kCount)
+        t[e] = 0.0;
+}
+
+template <int N, int K>
+void BuildHalfProducts(WaveState& s, int rows)
+{
+    using Layout = HalfLayout<N, K>;
+    for (int m = 0; m < rows; ++m) {
+        double t[ProductCount(N) > 0 ? ProductCount(N) : 1];
+        DirectionProducts<N>(s, m, t);
+        double* p = s.mlmProducts[m];
+        if constexpr (Layout::kTable.plus % 2 != 0)
+            p[Layout::kTable.plus] = 0.0; // the padding of each group
+        if constexpr (Layout::kTable.minus % 2 != 0)
+            p[Layout::kSlots - 1] = 0.0;
+#pragma GCC unroll 36
+        for (int i = 0; i < N * N; ++i)
+            p[Layout::kTable.slot[i]] = t[i];
+    }
+}
+
+template <int N>
+void BuildProducts(WaveState& s)
+{
+    const int nDir = DirectionCount(s);
+    const int split = HalfSplit<N>(s);
+    s.productsHalf = split + 1;
+    if (split < 0) {
+        for (int m = 0; m < nDir; ++m)
+            DirectionProducts<N>(s, m, s.mlmProducts[m]);
+        return;
+    }
+    BySplit<N>(split, [&](auto k) { BuildHalfProducts<N, decltype(k)::value>(s, nDir / 2); });
+}
+
+// acc (the packed lower triangle) = sum over directions of dirDistWork(m) p(m), from the half layout:
+// b(m) p(m) + b(m') p(m') = (b(m) + b(m')) p(m) on the elements of sign +1 and
+// (b(m) - b(m')) p(m) on the others, m' = m + half.
+template <int N, int K>
+void ModelHalf(const WaveState& s, int half, double* acc)
+{
+    using Layout = HalfLayout<N, K>;
+    Pair slots[Layout::kSlots / 2 > 0 ? Layout::kSlots / 2 : 1] = {};
+    for (int m = 0; m < half; ++m) {
+        const double b0 = s.dirDistWork[m], b1 = s.dirDistWork[m + half];
+        if (b0 == 0.0 && b1 == 0.0)
+            continue;
+        const double* p = s.mlmProducts[m];
+        const Pair sum = {b0 + b1, b0 + b1}, difference = {b0 - b1, b0 - b1};
+#pragma GCC unroll 19
+        for (int x = 0; x < Layout::kPlusPairs; ++x) {
+            Pair v;
+            std::memcpy(&v, p + 2 * x, sizeof v);
+            slots[x] += sum * v;
+        }
+#pragma GCC unroll 19
+        for (int x = Layout::kPlusPairs; x < Layout::kSlots / 2; ++x) {
+            Pair v;
+            std::memcpy(&v, p + 2 * x, sizeof v);
+            slots[x] += difference * v;
+        }
+    }
+    double flat[Layout::kSlots > 0 ? Layout::kSlots : 1];
+    std::memcpy(flat, slots, sizeof flat);
+    for (int e = 0; e < N * N; ++e)
+        acc[e] = flat[Layout::kTable.slot[e]];
 }
 
 template <int N>
@@ -140,15 +276,21 @@ bool ModelFromProducts(WaveState& s)
     const int nDir = DirectionCount(s);
     double acc[kCount > 0 ? kCount : 1] = {};
     double weight = 0.0;
-    for (int m = 0; m < nDir; ++m) {
-        const double b = s.dirDistWork[m];
-        weight += b;
-        if (b == 0.0)
-            continue;
-        const double* p = s.mlmProducts[m];
+    if (s.productsHalf > 0) {
+        for (int m = 0; m < nDir; ++m)
+            weight += s.dirDistWork[m];
+        BySplit<N>(s.productsHalf - 1, [&](auto k) { ModelHalf<N, decltype(k)::value>(s, nDir / 2, acc); });
+    } else {
+        for (int m = 0; m < nDir; ++m) {
+            const double b = s.dirDistWork[m];
+            weight += b;
+            if (b == 0.0)
+                continue;
+            const double* p = s.mlmProducts[m];
 #pragma GCC unroll 36
-        for (int e = 0; e < kCount; ++e)
-            acc[e] += b * p[e];
+            for (int e = 0; e < kCount; ++e)
+                acc[e] += b * p[e];
+        }
     }
     const bool usable = weight != 0.0 && std::isfinite(weight);
     for (int r = 0; r < kMaxChan; ++r)
@@ -167,9 +309,6 @@ bool ModelFromProducts(WaveState& s)
     }
     return true;
 }
-
-template <int N>
-using Order = std::integral_constant<int, N>;
 
 // Calls f(Order<n>{}) for the matrix order n of the state.
 template <typename F>
@@ -190,11 +329,40 @@ auto ByOrder(const WaveState& s, F f)
 
 namespace {
 
-// Two doubles of the compiler's generic vectors (plain code where the machine has none).
-typedef double Pair __attribute__((vector_size(16)));
-
 // Directions go two at a time; an odd count computes the padding row past it and drops its result.
 static_assert(kMaxDir % 2 == 0);
+
+// q(m) = A + B and q(m') = A - B, m' = m + half, from the half layout, with A and B the sums of the
+// weighted products of sign +1 and -1; w holds the weights in the order of the packed lower triangle.
+template <int N, int K>
+void QuadraticHalf(const WaveState& s, const double* w, int half, double* q)
+{
+    using Layout = HalfLayout<N, K>;
+    double ws[Layout::kSlots > 0 ? Layout::kSlots : 1] = {};
+    for (int i = 0; i < N * N; ++i)
+        ws[Layout::kTable.slot[i]] = w[i];
+    Pair wp[Layout::kSlots / 2 > 0 ? Layout::kSlots / 2 : 1];
+    std::memcpy(wp, ws, sizeof ws);
+    for (int m = 0; m < half; ++m) {
+        const double* p = s.mlmProducts[m];
+        Pair plus{}, minus{};
+#pragma GCC unroll 19
+        for (int x = 0; x < Layout::kPlusPairs; ++x) {
+            Pair v;
+            std::memcpy(&v, p + 2 * x, sizeof v);
+            plus += wp[x] * v;
+        }
+#pragma GCC unroll 19
+        for (int x = Layout::kPlusPairs; x < Layout::kSlots / 2; ++x) {
+            Pair v;
+            std::memcpy(&v, p + 2 * x, sizeof v);
+            minus += wp[x] * v;
+        }
+        const double a = plus[0] + plus[1], b = minus[0] + minus[1];
+        q[m] = a + b;
+        q[m + half] = a - b;
+    }
+}
 
 // The quadratic forms q(m) = |L^-1 P a(m)|^2 of every direction as a(m)^H M a(m) over the
 // transfer products, M = L^-H L^-1 in the channels' order. L^-1 comes from forward substitution of
@@ -241,6 +409,10 @@ void QuadraticForms(const WaveState& s, int rank, int nDir, double* q)
             e += 2;
         }
         w[e++] = mr[r][r];
+    }
+    if (s.productsHalf > 0) {
+        BySplit<N>(s.productsHalf - 1, [&](auto k) { QuadraticHalf<N, decltype(k)::value>(s, w, nDir / 2, q); });
+        return;
     }
     // Two products at a time (kCount is even) and two directions at a time: the directions' sums
     // are independent chains, each in the order of one direction alone.
