@@ -238,13 +238,17 @@ void BuildProducts(WaveState& s)
 
 // acc (the packed lower triangle) = sum over directions of dirDistWork(m) p(m), from the half layout:
 // b(m) p(m) + b(m') p(m') = (b(m) + b(m')) p(m) on the elements of sign +1 and
-// (b(m) - b(m')) p(m) on the others, m' = m + half.
+// (b(m) - b(m')) p(m) on the others, m' = m + half. Returns the sum of the weights, in direction
+// order, two of them each step so that the sum runs beside the products.
 template <int N, int K>
-void ModelHalf(const WaveState& s, int half, double* acc)
+double ModelHalf(const WaveState& s, int half, double* acc)
 {
     using Layout = HalfLayout<N, K>;
     Pair slots[Layout::kSlots / 2 > 0 ? Layout::kSlots / 2 : 1] = {};
+    double weight = 0.0;
     for (int m = 0; m < half; ++m) {
+        weight += s.dirDistWork[2 * m];
+        weight += s.dirDistWork[2 * m + 1];
         const double b0 = s.dirDistWork[m], b1 = s.dirDistWork[m + half];
         if (b0 == 0.0 && b1 == 0.0)
             continue;
@@ -267,6 +271,7 @@ void ModelHalf(const WaveState& s, int half, double* acc)
     std::memcpy(flat, slots, sizeof flat);
     for (int e = 0; e < N * N; ++e)
         acc[e] = flat[Layout::kTable.slot[e]];
+    return weight;
 }
 
 template <int N>
@@ -277,9 +282,7 @@ bool ModelFromProducts(WaveState& s)
     double acc[kCount > 0 ? kCount : 1] = {};
     double weight = 0.0;
     if (s.productsHalf > 0) {
-        for (int m = 0; m < nDir; ++m)
-            weight += s.dirDistWork[m];
-        BySplit<N>(s.productsHalf - 1, [&](auto k) { ModelHalf<N, decltype(k)::value>(s, nDir / 2, acc); });
+        BySplit<N>(s.productsHalf - 1, [&](auto k) { weight = ModelHalf<N, decltype(k)::value>(s, nDir / 2, acc); });
     } else {
         for (int m = 0; m < nDir; ++m) {
             const double b = s.dirDistWork[m];
@@ -449,18 +452,20 @@ bool EstimateMlm(WaveState& s, int)
     double sum[kMaxDir];
     ByOrder(s, [&](auto o) { QuadraticForms<decltype(o)::value>(s, rank, nDir, sum); });
 
-    // 1 / q where q > 0, else 0, two at a time: the divisions dominate otherwise.
+    // 1 / q where q > 0, else 0, two at a time: the divisions dominate otherwise. Their sum runs
+    // beside them, in direction order.
     double raw[kMaxDir];
+    double total = 0.0;
     for (int m = 0; m < nDir; m += 2) {
         Pair v;
         std::memcpy(&v, sum + m, sizeof v);
         const Pair zero = {0.0, 0.0};
         const Pair r = v > zero ? 1.0 / v : zero;
         std::memcpy(raw + m, &r, sizeof r);
+        total += r[0];
+        if (m + 1 < nDir)
+            total += r[1];
     }
-    double total = 0.0;
-    for (int m = 0; m < nDir; ++m)
-        total += raw[m];
     const double norm = total * kTwoPi / nDir;
     if (!(norm > 0.0) || !std::isfinite(norm))
         return false;
@@ -503,12 +508,12 @@ void IterateImlm(WaveState& s, int freqIndex)
         if (!ModelFromTransferProducts(s) || !EstimateMlm(s, freqIndex))
             break;
         float delta = 0.0f;
-        for (int m = 0; m < nDir; ++m)
-            delta = std::max(delta, static_cast<float>(std::fabs(s.dirDistMlm[m] - s.dirDist[m])));
         double next[kMaxDir];
         double total = 0.0;
         for (int m = 0; m < nDir; ++m) {
-            next[m] = static_cast<float>(std::max(0.0, s.dirDistMlm[m] - s.dirDist[m] + s.dirDistPrev[m]));
+            const double change = s.dirDistMlm[m] - s.dirDist[m];
+            delta = std::max(delta, static_cast<float>(std::fabs(change)));
+            next[m] = static_cast<float>(std::max(0.0, change + s.dirDistPrev[m]));
             total += next[m];
         }
         const double norm = step * total;
