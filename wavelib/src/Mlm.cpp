@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <type_traits>
 
@@ -15,6 +16,16 @@ using Complex = Cplx;
 
 // Two doubles of the compiler's generic vectors (plain code where the machine has none).
 typedef double Pair __attribute__((vector_size(16)));
+
+// Clears a small array by plain stores: the block clear the compiler makes of "= {}" starts slower
+// than these few stores, on every one of the many calls.
+template <typename T, size_t n>
+void Clear(T (&a)[n])
+{
+#pragma GCC unroll 64
+    for (size_t i = 0; i < n; ++i)
+        a[i] = T{};
+}
 
 int MatrixOrder(const WaveState& s) { return ClampInt(s.nArrayChan, 0, kMaxChan); }
 int DirectionCount(const WaveState& s) { return ClampInt(s.nDir, 1, kMaxDir); }
@@ -43,17 +54,16 @@ void LoadMlmMatrix(WaveState& s)
 int FactorCrossSpectra(WaveState& s)
 {
     const int n = MatrixOrder(s);
-    Complex a[kMaxChan][kMaxChan];
-    Complex l[kMaxChan][kMaxChan] = {};
+    // The pivoting permutes rows and columns alike; the permuted matrix is read through
+    // pivotOrder from mlmMatrix, which keeps the input until the factor replaces it at the end.
+    Complex l[kMaxChan][kMaxChan];
     double d[kMaxChan];
     float dmax = 0.0f;
     for (int r = 0; r < n; ++r) {
-        for (int c = 0; c < n; ++c) {
-            a[r][c] = Packed(s.mlmMatrix, r, c);
-            if (!std::isfinite(a[r][c].re) || !std::isfinite(a[r][c].im))
+        for (int c = 0; c < n; ++c)
+            if (!std::isfinite(s.mlmMatrix[r][c]))
                 return 0;
-        }
-        d[r] = a[r][r].re;
+        d[r] = s.mlmMatrix[r][r];
         s.pivotOrder[r] = r;
         dmax = std::max(dmax, static_cast<float>(d[r]));
     }
@@ -70,17 +80,14 @@ int FactorCrossSpectra(WaveState& s)
         if (p != k) {
             std::swap(s.pivotOrder[k], s.pivotOrder[p]);
             std::swap(d[k], d[p]);
-            for (int c = 0; c < n; ++c)
-                std::swap(a[k][c], a[p][c]);
-            for (int r = 0; r < n; ++r)
-                std::swap(a[r][k], a[r][p]);
             for (int t = 0; t < k; ++t)
                 std::swap(l[k][t], l[p][t]);
         }
         const double lkk = std::sqrt(d[k]);
         l[k][k] = lkk;
+        const int pk = s.pivotOrder[k];
         for (int r = k + 1; r < n; ++r) {
-            Complex sum = a[r][k];
+            Complex sum = Packed(s.mlmMatrix, s.pivotOrder[r], pk);
             for (int t = 0; t < k; ++t)
                 sum -= l[r][t] * Conj(l[k][t]);
             l[r][k] = sum / lkk;
@@ -244,7 +251,8 @@ template <int N, int K>
 double ModelHalf(const WaveState& s, int half, double* acc)
 {
     using Layout = HalfLayout<N, K>;
-    Pair slots[Layout::kSlots / 2 > 0 ? Layout::kSlots / 2 : 1] = {};
+    Pair slots[Layout::kSlots / 2 > 0 ? Layout::kSlots / 2 : 1];
+    Clear(slots);
     double weight = 0.0;
     for (int m = 0; m < half; ++m) {
         weight += s.dirDistWork[2 * m];
@@ -279,7 +287,8 @@ bool ModelFromProducts(WaveState& s)
 {
     constexpr int kCount = ProductCount(N);
     const int nDir = DirectionCount(s);
-    double acc[kCount > 0 ? kCount : 1] = {};
+    double acc[kCount > 0 ? kCount : 1];
+    Clear(acc);
     double weight = 0.0;
     if (s.productsHalf > 0) {
         BySplit<N>(s.productsHalf - 1, [&](auto k) { weight = ModelHalf<N, decltype(k)::value>(s, nDir / 2, acc); });
@@ -341,7 +350,8 @@ template <int N, int K>
 void QuadraticHalf(const WaveState& s, const double* w, int half, double* q)
 {
     using Layout = HalfLayout<N, K>;
-    double ws[Layout::kSlots > 0 ? Layout::kSlots : 1] = {};
+    double ws[Layout::kSlots > 0 ? Layout::kSlots : 1];
+    Clear(ws);
     for (int i = 0; i < N * N; ++i)
         ws[Layout::kTable.slot[i]] = w[i];
     Pair wp[Layout::kSlots / 2 > 0 ? Layout::kSlots / 2 : 1];
@@ -375,7 +385,11 @@ void QuadraticForms(const WaveState& s, int rank, int nDir, double* q)
 {
     constexpr int kN = N > 0 ? N : 1;
     constexpr int kCount = ProductCount(N);
-    double tr[kN][kN] = {}, ti[kN][kN] = {}; // L^-1 by position
+    double tr[kN][kN], ti[kN][kN]; // L^-1 by position
+    for (int i = 0; i < kN; ++i) {
+        Clear(tr[i]);
+        Clear(ti[i]);
+    }
     for (int j = 0; j < rank; ++j) {
         for (int k = j; k < rank; ++k) {
             double vr = k == j ? 1.0 : 0.0, vi = 0.0;
@@ -389,29 +403,27 @@ void QuadraticForms(const WaveState& s, int rank, int nDir, double* q)
             ti[k][j] = lkk != 0.0 ? vi / lkk : 0.0;
         }
     }
-    double mr[kN][kN] = {}, mi[kN][kN] = {}; // M by channel
+    // Weights in the products' order (row r starts at r^2) from M(r, c) by channel, for r >= c
+    // only: a pair r > c counts twice, Re(conj(p) M(r, c)); channels past the rank weigh 0.
+    double w[kCount > 0 ? kCount : 1];
+    Clear(w);
     for (int i = 0; i < rank; ++i) {
         for (int j = 0; j < rank; ++j) {
+            const int r = ClampInt(s.pivotOrder[i], 0, kN - 1), c = ClampInt(s.pivotOrder[j], 0, kN - 1);
+            if (r < c)
+                continue;
             double gr = 0.0, gi = 0.0;
             for (int k = std::max(i, j); k < rank; ++k) {
                 gr += tr[k][i] * tr[k][j] + ti[k][i] * ti[k][j];
                 gi += tr[k][i] * ti[k][j] - ti[k][i] * tr[k][j];
             }
-            const int r = ClampInt(s.pivotOrder[i], 0, kN - 1), c = ClampInt(s.pivotOrder[j], 0, kN - 1);
-            mr[r][c] = gr;
-            mi[r][c] = gi;
+            if (r == c) {
+                w[r * r + 2 * r] = gr;
+            } else {
+                w[r * r + 2 * c] = 2.0 * gr;
+                w[r * r + 2 * c + 1] = 2.0 * gi;
+            }
         }
-    }
-    // Weights in the products' order: a pair r > c counts twice, Re(conj(p) M(r, c)).
-    double w[kCount > 0 ? kCount : 1] = {};
-    int e = 0;
-    for (int r = 0; r < N; ++r) {
-        for (int c = 0; c < r; ++c) {
-            w[e] = 2.0 * mr[r][c];
-            w[e + 1] = 2.0 * mi[r][c];
-            e += 2;
-        }
-        w[e++] = mr[r][r];
     }
     if (s.productsHalf > 0) {
         BySplit<N>(s.productsHalf - 1, [&](auto k) { QuadraticHalf<N, decltype(k)::value>(s, w, nDir / 2, q); });
