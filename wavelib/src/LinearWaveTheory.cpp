@@ -211,10 +211,16 @@ void ComputeDirectionalTransfer(WaveState& s, int n)
             const double b = s.velTransferV[ch] * static_cast<double>(s.chanDirZ[ch]);
             const double dx = s.chanDirX[ch];
             const double dy = s.chanDirY[ch];
-            for (int m = 0; m < nDir; ++m) {
+            // With an even count the opposite direction has -conj of the transfer.
+            const int count = nDir % 2 == 0 ? nDir / 2 : nDir;
+            for (int m = 0; m < count; ++m) {
                 const double a = h * (s.dirCos[m] * dx + s.dirSin[m] * dy);
                 outRe[m] = a * ePhiRe[m] + b * ePhiIm[m];
                 outIm[m] = a * ePhiIm[m] - b * ePhiRe[m];
+            }
+            for (int m = count; m < nDir; ++m) {
+                outRe[m] = -outRe[m - count];
+                outIm[m] = outIm[m - count];
             }
             break;
         }
