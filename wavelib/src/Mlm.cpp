@@ -350,12 +350,17 @@ template <int N, int K>
 void QuadraticHalf(const WaveState& s, const double* w, int half, double* q)
 {
     using Layout = HalfLayout<N, K>;
+    // The weights in slot order, paired element by element: a pair loaded whole from two scalar
+    // stores would wait for both of them.
     double ws[Layout::kSlots > 0 ? Layout::kSlots : 1];
     Clear(ws);
+#pragma GCC unroll 36
     for (int i = 0; i < N * N; ++i)
         ws[Layout::kTable.slot[i]] = w[i];
     Pair wp[Layout::kSlots / 2 > 0 ? Layout::kSlots / 2 : 1];
-    std::memcpy(wp, ws, sizeof ws);
+#pragma GCC unroll 19
+    for (int x = 0; x < Layout::kSlots / 2; ++x)
+        wp[x] = Pair{ws[2 * x], ws[2 * x + 1]};
     for (int m = 0; m < half; ++m) {
         const double* p = s.mlmProducts[m];
         Pair plus{}, minus{};
