@@ -149,6 +149,7 @@ struct HalfLayout {
         return t;
     }
     static constexpr Table kTable = Make();
+    static constexpr int Slot(int e) { return kTable.slot[e]; }
     static constexpr int kPlusPairs = (kTable.plus + 1) / 2;
     static constexpr int kMinusPairs = (kTable.minus + 1) / 2;
     static constexpr int kSlots = 2 * (kPlusPairs + kMinusPairs);
@@ -185,11 +186,17 @@ auto BySplit(int k, F f)
     }
 }
 
-// The products of direction m in the order of the packed lower triangle, padded to kCount.
+// Slot of each element of the plain layout: its place in the packed lower triangle.
 template <int N>
-void DirectionProducts(const WaveState& s, int m, double* t)
+struct PlainLayout {
+    static constexpr int Slot(int e) { return e; }
+};
+
+// The products a(r) conj a(c) of direction m into the slots of the layout, each where it belongs
+// (the element loops unroll, so every slot is a constant).
+template <int N, typename Layout>
+void DirectionProducts(const WaveState& s, int m, double* p)
 {
-    constexpr int kCount = ProductCount(N);
     double re[N > 0 ? N : 1], im[N > 0 ? N : 1];
 #pragma GCC unroll 6
     for (int r = 0; r < N; ++r) {
@@ -201,14 +208,12 @@ void DirectionProducts(const WaveState& s, int m, double* t)
     for (int r = 0; r < N; ++r) {
 #pragma GCC unroll 6
         for (int c = 0; c < r; ++c) {
-            t[e] = re[r] * re[c] + im[r] * im[c];
-            t[e + 1] = im[r] * re[c] - re[r] * im[c];
+            p[Layout::Slot(e)] = re[r] * re[c] + im[r] * im[c];
+            p[Layout::Slot(e + 1)] = im[r] * re[c] - re[r] * im[c];
             e += 2;
         }
-        t[e++] = re[r] * re[r] + im[r] * im[r];
+        p[Layout::Slot(e++)] = re[r] * re[r] + im[r] * im[r];
     }
-    if (e < kCount)
-        t[e] = 0.0;
 }
 
 template <int N, int K>
@@ -216,16 +221,12 @@ void BuildHalfProducts(WaveState& s, int rows)
 {
     using Layout = HalfLayout<N, K>;
     for (int m = 0; m < rows; ++m) {
-        double t[ProductCount(N) > 0 ? ProductCount(N) : 1];
-        DirectionProducts<N>(s, m, t);
         double* p = s.mlmProducts[m];
         if constexpr (Layout::kTable.plus % 2 != 0)
             p[Layout::kTable.plus] = 0.0; // the padding of each group
         if constexpr (Layout::kTable.minus % 2 != 0)
             p[Layout::kSlots - 1] = 0.0;
-#pragma GCC unroll 36
-        for (int i = 0; i < N * N; ++i)
-            p[Layout::kTable.slot[i]] = t[i];
+        DirectionProducts<N, Layout>(s, m, p);
     }
 }
 
@@ -236,8 +237,11 @@ void BuildProducts(WaveState& s)
     const int split = HalfSplit<N>(s);
     s.productsHalf = split + 1;
     if (split < 0) {
-        for (int m = 0; m < nDir; ++m)
-            DirectionProducts<N>(s, m, s.mlmProducts[m]);
+        for (int m = 0; m < nDir; ++m) {
+            if constexpr (N * N % 2 != 0)
+                s.mlmProducts[m][N * N] = 0.0; // the padding
+            DirectionProducts<N, PlainLayout<N>>(s, m, s.mlmProducts[m]);
+        }
         return;
     }
     BySplit<N>(split, [&](auto k) { BuildHalfProducts<N, decltype(k)::value>(s, nDir / 2); });
