@@ -365,9 +365,11 @@ void QuadraticHalf(const WaveState& s, const double* w, int half, double* q)
 #pragma GCC unroll 19
     for (int x = 0; x < Layout::kSlots / 2; ++x)
         wp[x] = Pair{ws[2 * x], ws[2 * x + 1]};
-    for (int m = 0; m < half; ++m) {
+    // The sums of one direction: A and B, each over its pairs of slots.
+    auto sums = [&](int m, Pair& plus, Pair& minus) {
         const double* p = s.mlmProducts[m];
-        Pair plus{}, minus{};
+        plus = Pair{};
+        minus = Pair{};
 #pragma GCC unroll 19
         for (int x = 0; x < Layout::kPlusPairs; ++x) {
             Pair v;
@@ -380,6 +382,22 @@ void QuadraticHalf(const WaveState& s, const double* w, int half, double* q)
             std::memcpy(&v, p + 2 * x, sizeof v);
             minus += wp[x] * v;
         }
+    };
+    // Two directions at a time, so that their final additions go in pairs too.
+    int m = 0;
+    for (; m + 1 < half; m += 2) {
+        Pair plus0, minus0, plus1, minus1;
+        sums(m, plus0, minus0);
+        sums(m + 1, plus1, minus1);
+        const Pair a = Pair{plus0[0], plus1[0]} + Pair{plus0[1], plus1[1]};
+        const Pair b = Pair{minus0[0], minus1[0]} + Pair{minus0[1], minus1[1]};
+        const Pair here = a + b, opposite = a - b;
+        std::memcpy(q + m, &here, sizeof here);
+        std::memcpy(q + m + half, &opposite, sizeof opposite);
+    }
+    for (; m < half; ++m) {
+        Pair plus, minus;
+        sums(m, plus, minus);
         const double a = plus[0] + plus[1], b = minus[0] + minus[1];
         q[m] = a + b;
         q[m + half] = a - b;
