@@ -215,16 +215,7 @@ struct BurstRecords {
 
 void ProcessInto(WaveState& s, const SyntheticBurst& b, BurstRecords& out)
 {
-    SetInstrumentConfig(s, b.config);
-    WaveProcPar par = b.par;
-    SetProcPar(s, par);
-    WaveHeader header = b.header;
-    SetWaveHeader(s, header);
-    for (WaveSample sample : b.samples)
-        SetWaveSample(s, sample);
-    auto pre = std::make_unique<WavePreProcessData>();
-    PreProcess(s, *pre, false);
-    ProcessBurst(s);
+    ProcessSyntheticBurst(s, b);
     GetWavePar(s, out.par);
     GetWaveSpectrum(s, out.spectrum);
     GetFullWaveDirSpectrum(s, out.dir);
