@@ -295,7 +295,8 @@ bool ModelFromProducts(WaveState& s)
     Clear(acc);
     double weight = 0.0;
     if (s.productsHalf > 0) {
-        BySplit<N>(s.productsHalf - 1, [&](auto k) { weight = ModelHalf<N, decltype(k)::value>(s, nDir / 2, acc); });
+        BySplit<N>(s.productsHalf - 1,
+                   [&](auto k) { weight = ModelHalf<N, decltype(k)::value>(s, nDir / 2, acc); });
     } else {
         for (int m = 0; m < nDir; ++m) {
             const double b = s.dirDistWork[m];

@@ -110,8 +110,10 @@ struct WaveState {
     double dftSin[kMaxFftLength];
     double fftTwiddleRe[kMaxFftLength / 2]; // twiddles of one stage of the radix-2 transform
     double fftTwiddleIm[kMaxFftLength / 2];
-    int32_t realTwiddleLength; // kMaxFftLength once realTwiddleCos and realTwiddleSin are filled; 0: none yet
-    double realTwiddleCos[kMaxFftLength / 4 + 1]; // cos and sin of 2 pi k / kMaxFftLength, for every length by a stride
+    // cos and sin of 2 pi k / kMaxFftLength, every shorter length reading them by a stride;
+    // realTwiddleLength is kMaxFftLength once they are filled, 0 before.
+    int32_t realTwiddleLength;
+    double realTwiddleCos[kMaxFftLength / 4 + 1];
     double realTwiddleSin[kMaxFftLength / 4 + 1];
     double binRotSin[kMaxSamples / 2]; // rotation of each half-spectrum bin by a channel's time offset
     double binRotCos[kMaxSamples / 2];

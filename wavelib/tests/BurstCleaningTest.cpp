@@ -199,7 +199,8 @@ TEST(OutlierPasses, EachPassMeasuresTheSeriesTheLastRepairLeft)
     const struct {
         const char* what;
         float large, small;
-    } cases[] = {{"pressure, 10 then 6 sigmas", 1.0f, 0.23f}, {"surface track, 7 down to 4 sigmas", 0.9f, 0.155f}};
+    } cases[] = {{"pressure, 10 then 6 sigmas", 1.0f, 0.23f},
+                 {"surface track, 7 down to 4 sigmas", 0.9f, 0.155f}};
     const int n = 2048;
     const int largeAt = 300, smallAt = 377; // sin(377 * 0.05) is about 0: the small one deviates by itself
     for (const auto& c : cases) {

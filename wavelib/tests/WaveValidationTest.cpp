@@ -228,7 +228,8 @@ TEST(WaveValidation, ABurstGivesTheSameResultsWhateverCameBefore)
     std::vector<SyntheticBurst> bursts;
     double height = 1.0;
     for (const MethodCase& m : kMethods) {
-        bursts.push_back(MakeBurst(SpecFor(m, JonswapSea(height, 10.0, 3.3, kMeanDir, SpreadOffsets(4, 8), kBinWidth))));
+        const auto sea = JonswapSea(height, 10.0, 3.3, kMeanDir, SpreadOffsets(4, 8), kBinWidth);
+        bursts.push_back(MakeBurst(SpecFor(m, sea)));
         height += 0.5;
     }
     std::vector<std::unique_ptr<BurstRecords>> alone;
