@@ -33,12 +33,45 @@ struct FlagList {
     }
 };
 
-// Flags |x - mean| > factor * sigma over x[0..n).
-void FlagOutliers(const float* x, int n, float factor, FlagList& list)
+// Mean and standard deviation of a series and the largest |x - mean|, which says at once whether
+// a limit flags anything. A pass that repairs nothing leaves the series as it was, so the next pass
+// with another factor reuses the measure instead of going over the series again.
+struct SeriesSpread {
+    bool current = false; // the measure belongs to the series as it stands
+    float mean = 0.0f;
+    float sigma = 0.0f;
+    float largest = 0.0f; // never not-a-number: such deviations flag nothing
+};
+
+void MeasureSpread(const float* x, int n, SeriesSpread& spread)
 {
-    const float sigma = SeriesStdDev(x, n);
-    const float m = SeriesMean(x, n);
-    const float limit = factor * sigma;
+    spread.mean = SeriesMean(x, n);
+    spread.sigma = 0.0f;
+    spread.largest = 0.0f;
+    const float m = spread.mean;
+    float sum = 0.0f;
+    float largest = 0.0f;
+    for (int i = 0; i < n; ++i) {
+        const float d = x[i] - m;
+        sum += d * d;
+        const float a = std::fabs(d);
+        largest = a > largest ? a : largest;
+    }
+    if (n > 1)
+        spread.sigma = std::sqrt(sum / static_cast<float>(n - 1));
+    spread.largest = largest;
+    spread.current = true;
+}
+
+// Flags |x - mean| > factor * sigma over x[0..n).
+void FlagOutliers(const float* x, int n, float factor, SeriesSpread& spread, FlagList& list)
+{
+    if (!spread.current)
+        MeasureSpread(x, n, spread);
+    const float m = spread.mean;
+    const float limit = factor * spread.sigma;
+    if (!(spread.largest > limit))
+        return;
     for (int i = 0; i < n; ++i)
         if (std::fabs(x[i] - m) > limit)
             list.Add(i);
@@ -90,13 +123,9 @@ float SeriesStdDev(const float* x, int n)
 {
     if (n <= 1)
         return 0.0f;
-    const float m = SeriesMean(x, n);
-    float sum = 0.0f;
-    for (int i = 0; i < n; ++i) {
-        const float d = x[i] - m;
-        sum += d * d;
-    }
-    return std::sqrt(sum / static_cast<float>(n - 1));
+    SeriesSpread spread;
+    MeasureSpread(x, n, spread);
+    return spread.sigma;
 }
 
 float DetrendSeries(float* x, int n)
@@ -207,10 +236,14 @@ void CheckBurstCompleteness(WaveState& s)
 void RemovePressureOutliers(WaveState& s, float* x)
 {
     const int n = UsableLength(s);
+    SeriesSpread spread;
     for (float factor : kPressureOutlierFactors) {
         FlagList list;
-        FlagOutliers(x, n, factor, list);
-        RepairRuns(x, n, list.index, list.kept);
+        FlagOutliers(x, n, factor, spread, list);
+        if (list.kept > 0) {
+            RepairRuns(x, n, list.index, list.kept);
+            spread.current = false;
+        }
     }
 }
 
@@ -261,6 +294,7 @@ void ScreenAstSeries(WaveState& s, float* x)
         return;
     }
 
+    SeriesSpread spread;
     for (size_t pass = 0; pass < sizeof kAstOutlierFactors / sizeof kAstOutlierFactors[0]; ++pass) {
         FlagList list;
         if (pass == 0 && s.astUseLimits) {
@@ -270,7 +304,7 @@ void ScreenAstSeries(WaveState& s, float* x)
                 if (x[k] > high || x[k] < low)
                     list.Add(k);
         } else {
-            FlagOutliers(x, n, kAstOutlierFactors[pass], list);
+            FlagOutliers(x, n, kAstOutlierFactors[pass], spread, list);
         }
         total += list.total;
         if (total >= limit) {
@@ -278,7 +312,10 @@ void ScreenAstSeries(WaveState& s, float* x)
             s.astValid = false;
             return;
         }
-        RepairRuns(x, n, list.index, list.kept);
+        if (list.kept > 0) {
+            RepairRuns(x, n, list.index, list.kept);
+            spread.current = false;
+        }
     }
 
     // Level of each series; the spike pass below runs on the detrended values.

@@ -166,6 +166,7 @@ void ComputeDirectionalTransfer(WaveState& s, int n)
     PrepareDirectionTables(s);
     const double k = s.waveNumber[n];
     s.productsCurrent = 0;
+    s.transferOpposite = nDir % 2 == 0 ? nChan : 0;
     for (int ch = 0; ch < nChan; ++ch) {
         double* outRe = s.transferRe[ch];
         double* outIm = s.transferIm[ch];
@@ -195,6 +196,8 @@ void ComputeDirectionalTransfer(WaveState& s, int n)
             for (int m = 0; m < nPad; ++m)
                 SinCos(k * (x * s.dirCos[m] + y * s.dirSin[m]), ePhiIm[m], ePhiRe[m]);
         }
+        // The opposite direction conjugates e^{i phi} and turns the horizontal velocity.
+        s.transferSign[ch] = s.chanType[ch] == WAVE_CHANNEL_VELOCITY ? -1 : 1;
         switch (s.chanType[ch]) {
         case WAVE_CHANNEL_AST:
             for (int m = 0; m < nDir; ++m) {
@@ -208,10 +211,16 @@ void ComputeDirectionalTransfer(WaveState& s, int n)
             const double b = s.velTransferV[ch] * static_cast<double>(s.chanDirZ[ch]);
             const double dx = s.chanDirX[ch];
             const double dy = s.chanDirY[ch];
-            for (int m = 0; m < nDir; ++m) {
+            // With an even count the opposite direction has -conj of the transfer.
+            const int count = nDir % 2 == 0 ? nDir / 2 : nDir;
+            for (int m = 0; m < count; ++m) {
                 const double a = h * (s.dirCos[m] * dx + s.dirSin[m] * dy);
                 outRe[m] = a * ePhiRe[m] + b * ePhiIm[m];
                 outIm[m] = a * ePhiIm[m] - b * ePhiRe[m];
+            }
+            for (int m = count; m < nDir; ++m) {
+                outRe[m] = -outRe[m - count];
+                outIm[m] = outIm[m - count];
             }
             break;
         }

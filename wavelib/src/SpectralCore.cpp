@@ -187,14 +187,18 @@ void HalfLengthRealTransform(WaveState& s, const float* series, int n)
         w[i] = series[i];
     TransformWithTable(w, h, +1, s.fftTwiddleRe, s.fftTwiddleIm);
 
-    if (s.realTwiddleLength != n) {
-        for (int k = 0; k <= h / 2; ++k) {
-            const double a = kTwoPi * k / n;
+    // One table of the longest length serves every power of two by a stride: 2 pi (k * stride) / L
+    // rounds to exactly 2 pi k / n, as scaling by powers of two is exact, so every length reads the
+    // bits it would compute itself, and bursts that mix lengths compute no table again.
+    if (s.realTwiddleLength != kMaxFftLength) {
+        for (int k = 0; k <= kMaxFftLength / 4; ++k) {
+            const double a = kTwoPi * k / kMaxFftLength;
             s.realTwiddleCos[k] = std::cos(a);
             s.realTwiddleSin[k] = std::sin(a);
         }
-        s.realTwiddleLength = n;
+        s.realTwiddleLength = kMaxFftLength;
     }
+    const int stride = kMaxFftLength / n;
 
     // Bins 0 and h from Z(0); then the pairs k, h - k, which share the same products.
     const double z0r = w[0], z0i = w[1];
@@ -208,7 +212,7 @@ void HalfLengthRealTransform(WaveState& s, const float* series, int n)
         const double br = w[2 * q], bi = w[2 * q + 1];
         const double er = 0.5 * (ar + br), ei = 0.5 * (ai - bi); // E(k)
         const double orr = 0.5 * (ai + bi), oi = -0.5 * (ar - br); // O(k)
-        const double c = s.realTwiddleCos[k], sn = s.realTwiddleSin[k];
+        const double c = s.realTwiddleCos[k * stride], sn = s.realTwiddleSin[k * stride];
         const double tr = c * orr - sn * oi; // exp(2 pi i k / n) O(k)
         const double ti = c * oi + sn * orr;
         w[2 * k] = static_cast<float>(er + tr);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <type_traits>
 
@@ -68,7 +69,8 @@ inline void SinCosReduced(double x, double& sn, double& cs)
     constexpr double kPio2Hi = 1.57079632673412561417e+00;  // 33 bits of pi/2
     constexpr double kPio2Mid = 6.07710050630396597660e-11; // the next 33 bits
     constexpr double kPio2Lo = 2.02226624879595063154e-21;  // the rest
-    const double q = (x * kTwoOverPi + kRoundMagic) - kRoundMagic;
+    const double t = x * kTwoOverPi + kRoundMagic; // q + 1.5 * 2^52: the low bits of t hold q
+    const double q = t - kRoundMagic;
     double r = x - q * kPio2Hi;
     r = r - q * kPio2Mid;
     r = r - q * kPio2Lo;
@@ -86,15 +88,18 @@ inline void SinCosReduced(double x, double& sn, double& cs)
     const double hz = 0.5 * z;
     const double w = 1.0 - hz;
     const double cr = w + (((1.0 - w) - hz) + z * (z * cp));
-    // Quadrant j = q mod 4 (floor(q / 4) by the same rounding): odd quadrants exchange sine and
-    // cosine; sine is negative in quadrants 2 and 3, cosine in 1 and 2.
-    const double q4 = ((q * 0.25 - 0.375) + kRoundMagic) - kRoundMagic;
-    const double j = q - 4.0 * q4;
-    const bool odd = j == 1.0 || j == 3.0;
-    const double a = odd ? cr : sr;
-    const double b = odd ? sr : cr;
-    sn = j >= 2.0 ? -a : a;
-    cs = (j == 1.0 || j == 2.0) ? -b : b;
+    // Quadrant j = q mod 4, the two lowest bits of t (two's complement below 2^51): odd quadrants
+    // exchange sine and cosine; sine is negative in quadrants 2 and 3 (bit 1 of j), cosine in 1
+    // and 2 (bit 1 of j + 1). Exchange and signs by bit operations, which pair up in vector loops.
+    uint64_t jb, srb, crb;
+    std::memcpy(&jb, &t, sizeof jb);
+    std::memcpy(&srb, &sr, sizeof srb);
+    std::memcpy(&crb, &cr, sizeof crb);
+    const uint64_t exchange = (srb ^ crb) & (uint64_t{0} - (jb & 1));
+    const uint64_t sBits = (srb ^ exchange) ^ ((jb & 2) << 62);
+    const uint64_t cBits = (crb ^ exchange) ^ (((jb + 1) & 2) << 62);
+    std::memcpy(&sn, &sBits, sizeof sn);
+    std::memcpy(&cs, &cBits, sizeof cs);
 }
 
 inline void SinCos(double x, double& sn, double& cs)

@@ -110,8 +110,10 @@ struct WaveState {
     double dftSin[kMaxFftLength];
     double fftTwiddleRe[kMaxFftLength / 2]; // twiddles of one stage of the radix-2 transform
     double fftTwiddleIm[kMaxFftLength / 2];
-    int32_t realTwiddleLength; // the series length realTwiddleCos and realTwiddleSin hold; 0: none yet
-    double realTwiddleCos[kMaxFftLength / 4 + 1]; // cos and sin of 2 pi k / realTwiddleLength
+    // cos and sin of 2 pi k / kMaxFftLength, every shorter length reading them by a stride;
+    // realTwiddleLength is kMaxFftLength once they are filled, 0 before.
+    int32_t realTwiddleLength;
+    double realTwiddleCos[kMaxFftLength / 4 + 1];
     double realTwiddleSin[kMaxFftLength / 4 + 1];
     double binRotSin[kMaxSamples / 2]; // rotation of each half-spectrum bin by a channel's time offset
     double binRotCos[kMaxSamples / 2];
@@ -160,8 +162,18 @@ struct WaveState {
     // Products a(r) conj a(c) of the transfer for the current frequency, one row per direction: for
     // each row r of the matrix the real and imaginary parts for c < r, then the real diagonal one.
     // The IMLM models reuse them, as the transfer is the same for all estimates of a frequency.
-    double mlmProducts[kMaxDir][kMaxChan * kMaxChan];
+    double mlmProducts[kMaxDir][kMaxChan * kMaxChan + 2];
     int32_t productsCurrent; // 1 while mlmProducts hold the products of the transfer as it stands
+    // Opposite directions: for an even direction count, ComputeDirectionalTransfer sets
+    // transferOpposite to the number of channels c whose transfer of direction m + nDir / 2 is
+    // transferSign[c] conj(a_c(m)) (0: none). When that covers the matrix, the products of
+    // direction m' = m + nDir / 2 are those of m, the real parts times s_r s_c and the imaginary
+    // ones times -s_r s_c, and mlmProducts hold only the first half of the directions, the
+    // elements of sign +1 first (productsHalf: 1 + the number of leading channels of sign -1;
+    // 0 for every direction in the plain order).
+    int32_t transferOpposite;
+    int32_t transferSign[kMaxChan];
+    int32_t productsHalf;
 
     // ---- Zero-crossing analysis -------------------------------------------------------------
     float crestHeights[kMaxCrossings];

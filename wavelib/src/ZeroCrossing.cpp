@@ -26,10 +26,16 @@ float MeanOf(const float* v, int n)
 void SortHeightsWithPeriods(float* heights, float* periods, int n)
 {
     for (int p = 0; p + 1 < n; ++p) {
+        // The best height stays in hand: reading it back through its index each step would chain
+        // every comparison to a load.
         int best = p;
-        for (int i = p + 1; i < n; ++i)
-            if (heights[i] > heights[best])
+        float bestHeight = heights[p];
+        for (int i = p + 1; i < n; ++i) {
+            if (heights[i] > bestHeight) {
                 best = i;
+                bestHeight = heights[i];
+            }
+        }
         if (best != p) {
             std::swap(heights[p], heights[best]);
             std::swap(periods[p], periods[best]);

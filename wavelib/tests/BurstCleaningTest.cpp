@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -187,6 +188,42 @@ TEST(ScreenAstSeries, DropoutsSpikesAndLevel)
         EXPECT_NEAR(10.02f, s->meanAst, 0.01f);
         EXPECT_NEAR(3.0f, s->astPairs[0], 0.05f);
         EXPECT_NEAR(10.0f, s->astPairs[2], 0.05f);
+    }
+}
+
+TEST(OutlierPasses, EachPassMeasuresTheSeriesTheLastRepairLeft)
+{
+    // A large outlier inflates the spread until the first pass repairs it; the smaller pair lies
+    // beyond the last factor of the repaired series' spread but within that of the inflated one
+    // (a pair, so that the surface track's late spike pass does not take it instead).
+    const struct {
+        const char* what;
+        float large, small;
+    } cases[] = {{"pressure, 10 then 6 sigmas", 1.0f, 0.23f},
+                 {"surface track, 7 down to 4 sigmas", 0.9f, 0.155f}};
+    const int n = 2048;
+    const int largeAt = 300, smallAt = 377; // sin(377 * 0.05) is about 0: the small one deviates by itself
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto s = AstState(n, 10.0f, 0.05f);
+        const bool pressure = c.what[0] == 'p';
+        float* x = pressure ? s->press : s->astPairs;
+        if (pressure) {
+            s->burstLength = n;
+            std::copy(s->astPairs, s->astPairs + n, s->press);
+        }
+        x[largeAt] += c.large;
+        x[smallAt] += c.small;
+        x[smallAt + 1] += c.small;
+        const float before = x[smallAt - 1];
+        if (pressure) {
+            RemovePressureOutliers(*s, x);
+            EXPECT_NEAR(before, x[smallAt], 0.005f);
+        } else {
+            ScreenAstSeries(*s, x);
+            EXPECT_TRUE(s->astValid);
+            EXPECT_EQ(3, s->badDetects);
+        }
     }
 }
 

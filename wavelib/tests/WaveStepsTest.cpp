@@ -7,10 +7,12 @@
 #include "Mlm.h"
 #include "Pipeline.h"
 #include "ResultChecks.h"
+#include "SpectralCore.h"
 #include "WaveParameters.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace swellkit {
@@ -117,6 +119,55 @@ TEST(Mlm, PivotsAndRank)
         s->dirDist[5] = 42.0;
         EXPECT_FALSE(EstimateMlm(*s, 0));
         EXPECT_EQ(42.0, s->dirDist[5]);
+    }
+}
+
+TEST(Mlm, HalfOfTheDirectionsGiveTheEstimateOfAllOfThem)
+{
+    // The products of the first half of the directions stand for the opposite ones too; the
+    // estimate, its refinement and the model agree with those over every direction.
+    const struct {
+        const char* what;
+        int method, spectrumType, beamMask;
+    } cases[] = {{"MLM", WAVE_METHOD_MLM, WAVE_SPECTRUM_PRESSURE, 7},
+                 {"MLM with the surface track", WAVE_METHOD_MLM_AST, WAVE_SPECTRUM_AST, 15}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        BurstSpec spec;
+        spec.method = c.method;
+        spec.spectrumType = c.spectrumType;
+        spec.beamMask = c.beamMask;
+        spec.coordSys = COORD_BEAM;
+        spec.waves = JonswapSea(2.0, 10.0, 3.3, 30.0, SpreadOffsets(4, 8), 2.0 / 2048);
+        const BurstResult r = RunSyntheticBurst(spec);
+        ASSERT_TRUE(r.processed);
+        WaveState& s = *r.state;
+        for (int j : {5, 8, 20}) {
+            SCOPED_TRACE(j);
+            double dist[2][kMaxDir], model[2][kMaxChan][kMaxChan];
+            for (int pass = 0; pass < 2; ++pass) {
+                ComputeDirectionalTransfer(s, j);
+                if (pass == 1)
+                    s.transferOpposite = 0; // every direction in the plain order
+                ComputeCrossSpectra(s, j);
+                LoadMlmMatrix(s);
+                ASSERT_TRUE(EstimateMlm(s, j));
+                EXPECT_EQ(pass == 0, s.productsHalf > 0);
+                IterateImlm(s, j);
+                ASSERT_TRUE(ModelFromTransferProducts(s));
+                std::copy(s.dirDist, s.dirDist + kMaxDir, dist[pass]);
+                std::copy(&s.mlmMatrix[0][0], &s.mlmMatrix[0][0] + kMaxChan * kMaxChan, &model[pass][0][0]);
+            }
+            double largest = 0.0;
+            for (int m = 0; m < s.nDir; ++m)
+                largest = std::max(largest, dist[1][m]);
+            for (int m = 0; m < s.nDir; ++m)
+                ASSERT_NEAR(dist[1][m], dist[0][m], 1e-12 * largest) << m;
+            for (int i = 0; i < kMaxChan; ++i)
+                for (int k = 0; k < kMaxChan; ++k)
+                    ASSERT_NEAR(model[1][i][k], model[0][i][k], 1e-12 * std::fabs(model[1][i][i]) + 1e-300)
+                        << i << ", " << k;
+        }
     }
 }
 

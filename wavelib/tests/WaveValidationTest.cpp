@@ -1,8 +1,14 @@
 // The whole pipeline on synthetic bursts made from linear wave theory: every method recovers the
 // height, period, direction and spread of the sea it is given.
 #include "BurstDriver.h"
+#include "DirectionalSpectra.h"
+#include "LibraryState.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
 
 namespace swellkit {
 namespace {
@@ -198,6 +204,50 @@ TEST(WaveValidation, CurrentAlongTheWavesLowersThePressureBasedHeight)
     const float opposing = RunSyntheticBurst(b).par.Hm0;
     EXPECT_LT(following, still - 0.005f);
     EXPECT_GT(opposing, still + 0.005f);
+}
+
+// Everything a burst gives through the record interface.
+struct BurstRecords {
+    WavePar par{};
+    WaveSpectrum spectrum{};
+    WaveDirSpectrum dir{};
+};
+
+void ProcessInto(WaveState& s, const SyntheticBurst& b, BurstRecords& out)
+{
+    ProcessSyntheticBurst(s, b);
+    GetWavePar(s, out.par);
+    GetWaveSpectrum(s, out.spectrum);
+    GetFullWaveDirSpectrum(s, out.dir);
+}
+
+TEST(WaveValidation, ABurstGivesTheSameResultsWhateverCameBefore)
+{
+    // The state keeps tables, layouts and settings from burst to burst (of other lengths and
+    // channel lists too); none of it may show in the results. Each burst has a sea of its own.
+    std::vector<SyntheticBurst> bursts;
+    double height = 1.0;
+    for (const MethodCase& m : kMethods) {
+        const auto sea = JonswapSea(height, 10.0, 3.3, kMeanDir, SpreadOffsets(4, 8), kBinWidth);
+        bursts.push_back(MakeBurst(SpecFor(m, sea)));
+        height += 0.5;
+    }
+    std::vector<std::unique_ptr<BurstRecords>> alone;
+    for (const SyntheticBurst& b : bursts) {
+        alone.push_back(std::make_unique<BurstRecords>());
+        ProcessInto(*NewState(), b, *alone.back());
+    }
+    auto shared = NewState();
+    auto after = std::make_unique<BurstRecords>();
+    for (int round = 0; round < 2; ++round) {
+        for (size_t i = 0; i < bursts.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "round " << round << ", method case " << i);
+            ProcessInto(*shared, bursts[i], *after);
+            EXPECT_EQ(0, std::memcmp(&alone[i]->par, &after->par, sizeof after->par));
+            EXPECT_EQ(0, std::memcmp(&alone[i]->spectrum, &after->spectrum, sizeof after->spectrum));
+            EXPECT_EQ(0, std::memcmp(&alone[i]->dir, &after->dir, sizeof after->dir));
+        }
+    }
 }
 
 } // namespace

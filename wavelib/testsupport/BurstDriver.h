@@ -15,11 +15,9 @@ struct BurstResult {
     std::unique_ptr<WaveState> state;
 };
 
-inline BurstResult RunSyntheticBurst(const SyntheticBurst& b)
+// Loads the burst into the state as it stands, cleans and processes it.
+inline bool ProcessSyntheticBurst(WaveState& s, const SyntheticBurst& b)
 {
-    BurstResult r;
-    r.state = NewState();
-    WaveState& s = *r.state;
     SetInstrumentConfig(s, b.config);
     WaveProcPar par = b.par;
     SetProcPar(s, par);
@@ -29,8 +27,15 @@ inline BurstResult RunSyntheticBurst(const SyntheticBurst& b)
         SetWaveSample(s, sample);
     auto pre = std::make_unique<WavePreProcessData>();
     PreProcess(s, *pre, false);
-    r.processed = ProcessBurst(s);
-    GetWavePar(s, r.par);
+    return ProcessBurst(s);
+}
+
+inline BurstResult RunSyntheticBurst(const SyntheticBurst& b)
+{
+    BurstResult r;
+    r.state = NewState();
+    r.processed = ProcessSyntheticBurst(*r.state, b);
+    GetWavePar(*r.state, r.par);
     return r;
 }
 
