@@ -1,8 +1,9 @@
 // One full wave burst (2048 samples at 2 Hz) through the library's exported calls, for each method:
 // set-up, samples, cleaning, processing and the result calls of the program's calling order. The
 // burst is a JONSWAP sea (Hm0 2 m, Tp 10 s) with cos^2s spreading, made from linear wave theory.
-// At the end: the median time of each method against PUV's on the same burst in the same run,
-// beside its limit, and a digest of each method's results (the same bits give the same digest).
+// Each method alone, then the four taken in turn, burst by burst, so that they share the
+// machine's load. At the end: each method's time against PUV's on the same burst from the runs
+// taken in turn (the median of the repetitions' ratios) beside its limit, and a digest of each method's results (the same bits give the same digest).
 #include "SyntheticBurst.h"
 
 #include <Swellkit64.h>
@@ -11,9 +12,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -53,55 +56,100 @@ std::map<std::string, uint64_t>& Digests()
     return digests;
 }
 
-void BM_WaveBurst(benchmark::State& state, int method, int spectrumType, int beamMask, const char* name)
-{
-    BurstSpec spec;
-    spec.method = method;
-    spec.spectrumType = spectrumType;
-    spec.beamMask = beamMask;
-    spec.coordSys = COORD_BEAM;
-    spec.waves = JonswapSea(2.0, 10.0, 3.3, 30.0, SpreadOffsets(4, 8), 2.0 / 2048);
-    const SyntheticBurst burst = MakeBurst(spec);
-    auto buf = std::make_unique<Buffers>();
-    std::vector<WaveSample> samples = burst.samples;
+// One method's burst, made once, and its run through the library's calls.
+class BurstRun {
+public:
+    BurstRun(int method, int spectrumType, int beamMask)
+    {
+        BurstSpec spec;
+        spec.method = method;
+        spec.spectrumType = spectrumType;
+        spec.beamMask = beamMask;
+        spec.coordSys = COORD_BEAM;
+        spec.waves = JonswapSea(2.0, 10.0, 3.3, 30.0, SpreadOffsets(4, 8), 2.0 / 2048);
+        m_burst = MakeBurst(spec);
+        m_samples = m_burst.samples;
+    }
 
-    for (auto _ : state) {
-        WaveInstrumentConfig config = burst.config;
-        WaveProcPar par = burst.par;
-        WaveHeader header = burst.header;
+    void Run()
+    {
+        WaveInstrumentConfig config = m_burst.config;
+        WaveProcPar par = m_burst.par;
+        WaveHeader header = m_burst.header;
         QLSetInstrumentConfig(&config);
         QLSetProcPar(&par);
         QLSetWaveHeader(&header);
-        for (WaveSample& s : samples)
+        for (WaveSample& s : m_samples)
             QLSetWaveSample(&s);
-        buf->pre = WavePreProcessData{};
-        QLPreProcess(0, &buf->pre);
+        m_buf->pre = WavePreProcessData{};
+        QLPreProcess(0, &m_buf->pre);
         benchmark::DoNotOptimize(QLProcess());
-        QLGetWavePar(&buf->par);
+        QLGetWavePar(&m_buf->par);
         MeanBurstCurrent current{1, 0, 0, 0};
         QLGetMeanBurstCurrent(&current);
-        QLGetWaveSpectrum(&buf->spectrum);
-        QLGetFullWaveDirSpectrum(&buf->dir);
+        QLGetWaveSpectrum(&m_buf->spectrum);
+        QLGetFullWaveDirSpectrum(&m_buf->dir);
         WaveBandEstimate low{0.02f, 0.1f, 0, 0, 0, 0, 0, 0, 0, 0, 0};
         WaveBandEstimate high{0.1f, 0.5f, 0, 0, 0, 0, 0, 0, 0, 0, 0};
         QLGetBandEst(&low);
         QLGetBandEst(&high);
-        QLGetScaledEnergySpecAllType(&buf->scaled);
-        benchmark::DoNotOptimize(buf->par.Hm0);
+        QLGetScaledEnergySpecAllType(&m_buf->scaled);
+        benchmark::DoNotOptimize(m_buf->par.Hm0);
     }
-    if (buf->par.errorFlags != 0 || !(buf->par.Hm0 > 1.9f && buf->par.Hm0 < 2.1f))
+
+    bool AsExpected() const { return m_buf->par.errorFlags == 0 && m_buf->par.Hm0 > 1.9f && m_buf->par.Hm0 < 2.1f; }
+    uint64_t ResultDigest() const { return Digest(*m_buf); }
+
+private:
+    SyntheticBurst m_burst;
+    std::vector<WaveSample> m_samples;
+    std::unique_ptr<Buffers> m_buf = std::make_unique<Buffers>();
+};
+
+struct MethodDef {
+    const char* name;
+    int method, spectrumType, beamMask;
+};
+constexpr MethodDef kMethods[] = {
+    {"PUV", WAVE_METHOD_PUV, WAVE_SPECTRUM_PRESSURE, 7},
+    {"SUV", WAVE_METHOD_SUV, WAVE_SPECTRUM_AST, 7},
+    {"MLM", WAVE_METHOD_MLM, WAVE_SPECTRUM_PRESSURE, 7},
+    {"MLM_AST", WAVE_METHOD_MLM_AST, WAVE_SPECTRUM_AST, 15},
+};
+
+void BM_WaveBurst(benchmark::State& state, const MethodDef& def)
+{
+    BurstRun run(def.method, def.spectrumType, def.beamMask);
+    for (auto _ : state)
+        run.Run();
+    if (!run.AsExpected())
         state.SkipWithError("the burst was not processed as expected");
-    Digests()[name] = Digest(*buf);
+    Digests()[def.name] = run.ResultDigest();
 }
 
-BENCHMARK_CAPTURE(BM_WaveBurst, PUV, WAVE_METHOD_PUV, WAVE_SPECTRUM_PRESSURE, 7, "PUV")
-    ->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK_CAPTURE(BM_WaveBurst, SUV, WAVE_METHOD_SUV, WAVE_SPECTRUM_AST, 7, "SUV")
-    ->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK_CAPTURE(BM_WaveBurst, MLM, WAVE_METHOD_MLM, WAVE_SPECTRUM_PRESSURE, 7, "MLM")
-    ->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK_CAPTURE(BM_WaveBurst, MLM_AST, WAVE_METHOD_MLM_AST, WAVE_SPECTRUM_AST, 15, "MLM_AST")
-    ->Unit(benchmark::kMillisecond)->Repetitions(5);
+// The methods' bursts taken in turn, each timed on its own, so that every method sees the
+// same load of a shared machine: each repetition gives every method's time against PUV's.
+void BM_MethodsInTurn(benchmark::State& state)
+{
+    std::vector<BurstRun> runs;
+    for (const MethodDef& def : kMethods)
+        runs.emplace_back(def.method, def.spectrumType, def.beamMask);
+    std::vector<double> seconds(runs.size(), 0.0);
+    for (auto _ : state)
+        for (size_t i = 0; i < runs.size(); ++i) {
+            const auto t0 = std::chrono::steady_clock::now();
+            runs[i].Run();
+            seconds[i] += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        }
+    for (size_t i = 1; i < runs.size(); ++i)
+        state.counters[kMethods[i].name] = seconds[0] > 0 ? seconds[i] / seconds[0] : 0.0;
+}
+
+BENCHMARK_CAPTURE(BM_WaveBurst, PUV, kMethods[0])->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK_CAPTURE(BM_WaveBurst, SUV, kMethods[1])->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK_CAPTURE(BM_WaveBurst, MLM, kMethods[2])->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK_CAPTURE(BM_WaveBurst, MLM_AST, kMethods[3])->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_MethodsInTurn)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 } // namespace
 
@@ -110,19 +158,14 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    // The methods by name ("BM_WaveBurst/<method>").
-    std::map<std::string, double> methods;
-    for (const auto& [name, time] : reporter.medians) methods[name.substr(name.rfind('/') + 1)] = time;
-    const auto puv = methods.find("PUV");
-    if (puv != methods.end() && puv->second > 0.0) {
-        const std::map<std::string, const char*> limits = {{"MLM", "2"}, {"MLM_AST", "2.5"}};
-        for (const auto& [name, time] : methods) {
-            if (name == "PUV")
-                continue;
-            const auto limit = limits.find(name);
-            std::printf("%s: %.2fx PUV (limit %s)\n", name.c_str(), time / puv->second,
-                        limit != limits.end() ? limit->second : "none");
-        }
+    // The ratios of the bursts taken in turn: the median over the repetitions of each
+    // repetition's ratio.
+    const std::map<std::string, const char*> limits = {{"MLM", "2"}, {"MLM_AST", "2.5"}};
+    for (size_t i = 1; i < std::size(kMethods); ++i) {
+        const auto limit = limits.find(kMethods[i].name);
+        std::printf("%s: %.2fx PUV (limit %s)\n", kMethods[i].name,
+                    reporter.MedianCounter("BM_MethodsInTurn", kMethods[i].name),
+                    limit != limits.end() ? limit->second : "none");
     }
     for (const auto& [name, digest] : Digests())
         std::printf("%s: results digest %016" PRIx64 "\n", name.c_str(), digest);
