@@ -1,6 +1,7 @@
 // Record scanning over a mapped file of more than 1 GiB, against two passes that only read
 // every byte of the same mapping: a plain loop compiled without vectorisation, and the vector
-// word sum (the memory bandwidth one thread gets). The scan must reach a quarter of the latter.
+// word sum (the memory bandwidth one thread gets). The scan must reach a quarter of the latter,
+// measured with the two in turn in every repetition so that both see the same machine load.
 // The file holds valid records of several ids, garbage with stray sync bytes and records with
 // bad checksums; it is deleted at the end of the run.
 
@@ -9,10 +10,13 @@
 #include "RecordFrame.h"
 #include "WordSum.h"
 
+#include "MedianReporter.h"
+
 #include "ByteAccess.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -22,6 +26,7 @@
 #include <string>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -118,7 +123,6 @@ bool WriteDataFile(DataFile& file)
 const BYTE* g_base = nullptr;
 size_t g_size = 0;
 uint64_t g_expectedRecords = 0;
-std::map<std::string, double> g_bytesPerSecond;
 
 void BM_ScanRecords(benchmark::State& state)
 {
@@ -166,19 +170,26 @@ void BM_VectorSum(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(g_size));
 }
 
-// Console output as usual, and the byte rates kept for the ratio printed at the end.
-class RateReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            auto it = run.counters.find("bytes_per_second");
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration && it != run.counters.end())
-                g_bytesPerSecond[run.run_name.function_name] = it->second.value;
-        }
+// A vector sum and a scan over the mapping in turn, each timed on its own, so that both see
+// the same load of a shared machine: each repetition gives the scan's rate against the sum's.
+void BM_ScanAndSumInTurn(benchmark::State& state)
+{
+    double sumSeconds = 0.0, scanSeconds = 0.0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(wordsum::Sum(g_base, g_size / 2));
+        auto t1 = std::chrono::steady_clock::now();
+        CQlDataBuffer buf(g_base, g_size);
+        uint64_t found = 0;
+        for (const BYTE* r = buf.FindFirstRecord(CQlDataBuffer::ANY_RECORD_ID); r != nullptr; r = buf.FindNextRecord())
+            ++found;
+        benchmark::DoNotOptimize(found);
+        auto t2 = std::chrono::steady_clock::now();
+        sumSeconds += std::chrono::duration<double>(t1 - t0).count();
+        scanSeconds += std::chrono::duration<double>(t2 - t1).count();
     }
-};
+    state.counters["scan/sum"] = scanSeconds > 0 ? sumSeconds / scanSeconds : 0.0;
+}
 
 } // namespace
 
@@ -208,26 +219,35 @@ int main(int argc, char** argv)
         warm += g_base[i];
     benchmark::DoNotOptimize(warm);
 
-    benchmark::RegisterBenchmark("BM_ReadEveryByte", BM_ReadEveryByte)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("BM_VectorSum", BM_VectorSum)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("BM_ScanRecords", BM_ScanRecords)->Unit(benchmark::kMillisecond)->UseRealTime();
+    using Function = void (*)(benchmark::State&);
+    const std::pair<const char*, Function> alone[] = {
+        {"BM_ReadEveryByte", BM_ReadEveryByte}, {"BM_VectorSum", BM_VectorSum}, {"BM_ScanRecords", BM_ScanRecords}};
+    for (const auto& [name, fn] : alone)
+        benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
+    benchmark::RegisterBenchmark("BM_ScanAndSumInTurn", BM_ScanAndSumInTurn)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Repetitions(5);
 
-    RateReporter reporter;
+    MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
     map.Unlock();
     map.Close();
 
-    const auto rate = [](const char* name) {
-        const auto it = g_bytesPerSecond.find(name);
-        return it != g_bytesPerSecond.end() ? it->second : 0.0;
+    // Bytes a second from a median time in milliseconds.
+    const auto rate = [&reporter](const char* name) {
+        const double ms = reporter.Median(name);
+        return ms > 0 ? static_cast<double>(g_size) / (ms / 1e3) : 0.0;
     };
     const double scan = rate("BM_ScanRecords"), plain = rate("BM_ReadEveryByte"), vector = rate("BM_VectorSum");
     if (scan > 0 && plain > 0)
         std::printf("scan / plain read loop: %.2f (%.0f MB/s vs %.0f MB/s)\n", scan / plain, scan / 1e6, plain / 1e6);
     if (scan > 0 && vector > 0)
-        std::printf("scan / vector sum: %.2f, limit at least 0.25 (%.0f MB/s vs %.0f MB/s)\n", scan / vector,
-                    scan / 1e6, vector / 1e6);
+        std::printf("scan / vector sum, each alone: %.2f (%.0f MB/s vs %.0f MB/s)\n", scan / vector, scan / 1e6,
+                    vector / 1e6);
+    std::printf("scan / vector sum, in turn: %.2f, limit at least 0.25\n",
+                reporter.MedianCounter("BM_ScanAndSumInTurn", "scan/sum"));
     return 0;
 }
