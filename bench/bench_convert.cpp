@@ -3,8 +3,10 @@
 // export bits (header and CSV), against scanning the same file with the record scanner. An
 // argument "--mib=N" makes the file N MiB instead. A second file of profiles alone (256 MiB,
 // "--profile-mib=N") measures the formatting-bound case against the scans, and the text it
-// writes against formatting the same kind of lines into memory (ProfileCsvLines.h). Each
-// ratio is printed with its limit. The files are deleted at the end.
+// writes against formatting the same kind of lines into memory (ProfileCsvLines.h). The limits
+// stand against the scan measured in turn with both conversions in every repetition (over a
+// mapping whose pages are in place), so that all three see the same machine load; each figure
+// is printed with its limit. The files are deleted at the end.
 
 #include "MemMapFile.h"
 #include "QlDataBuffer.h"
@@ -17,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -43,6 +46,8 @@ uint64_t g_size = 0;
 uint64_t g_profilesSize = 0;
 std::map<std::string, double> g_bytesPerSecond;
 double g_profileTextBytesPerSecond = 0;
+// The median ratios of the runs in turn ("mixed", "profiles").
+std::map<std::string, double> g_inTurn;
 
 // Bytes of the files under dir.
 uint64_t BytesUnder(const fs::path& dir)
@@ -123,29 +128,81 @@ bool WriteProfilesFile()
     return static_cast<bool>(out);
 }
 
+// One conversion of a raw file with the default raw export into out/<name>; false when it
+// failed, the measurements converted in `measurements`.
+bool ConvertOnce(const fs::path& raw, const fs::path& out, const char* name, int& measurements)
+{
+    CQlFile file;
+    if (!file.OpenDataFile(raw.string()))
+        return false;
+    COleDateTime start, end;
+    start.SetStatus(COleDateTime::invalid);
+    end.SetStatus(COleDateTime::invalid);
+    if (!file.Convert((out / name).string(), &start, &end, EXPORT_DEFAULT_RAW, 0, 0, 0, 0, ";"))
+        return false;
+    measurements = file.GetMeasurementCount();
+    return true;
+}
+
+// One scan of a mapped file: the records found.
+uint64_t ScanOnce(const BYTE* base, size_t size)
+{
+    CQlDataBuffer buf(base, size);
+    uint64_t found = 0;
+    for (const BYTE* r = buf.FindFirstRecord(CQlDataBuffer::ANY_RECORD_ID); r != nullptr; r = buf.FindNextRecord())
+        ++found;
+    return found;
+}
+
+// The mixed file mapped once, its pages touched, for the scans that the conversions stand against.
+const BYTE* g_mixedBase = nullptr;
+size_t g_mixedSize = 0;
+
 void BM_ConvertProfiles(benchmark::State& state)
 {
     const fs::path out = g_dir / "out-profiles";
     fs::create_directories(out);
-    for (auto _ : state) {
-        CQlFile file;
-        if (!file.OpenDataFile(g_profilesRaw.string())) {
-            state.SkipWithError("open failed");
-            return;
-        }
-        COleDateTime start, end;
-        start.SetStatus(COleDateTime::invalid);
-        end.SetStatus(COleDateTime::invalid);
-        if (!file.Convert((out / "PROFILES.skq").string(), &start, &end, EXPORT_DEFAULT_RAW, 0, 0, 0, 0, ";")) {
+    int measurements = 0;
+    for (auto _ : state)
+        if (!ConvertOnce(g_profilesRaw, out, "PROFILES.skq", measurements)) {
             state.SkipWithError("conversion failed");
             return;
         }
-        state.counters["profiles"] = file.GetMeasurementCount();
-    }
+    state.counters["profiles"] = measurements;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(g_profilesSize));
     const double text = static_cast<double>(BytesUnder(out));
     state.counters["text_per_second"] =
         benchmark::Counter(text * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// The mixed file's scan, its conversion and the profiles' conversion in turn, each timed on
+// its own, so that all three see the same load of a shared machine: each repetition gives both
+// conversions' rates against the scan's.
+void BM_InTurn(benchmark::State& state)
+{
+    const fs::path out = g_dir / "out-in-turn";
+    fs::create_directories(out);
+    double scanSeconds = 0, convertSeconds = 0, profileSeconds = 0;
+    int measurements = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(ScanOnce(g_mixedBase, g_mixedSize));
+        const auto t1 = std::chrono::steady_clock::now();
+        const bool mixed = ConvertOnce(g_raw, out, "BENCH.skq", measurements);
+        const auto t2 = std::chrono::steady_clock::now();
+        const bool profiles = ConvertOnce(g_profilesRaw, out, "PROFILES.skq", measurements);
+        const auto t3 = std::chrono::steady_clock::now();
+        if (!mixed || !profiles) {
+            state.SkipWithError("conversion failed");
+            return;
+        }
+        scanSeconds += std::chrono::duration<double>(t1 - t0).count();
+        convertSeconds += std::chrono::duration<double>(t2 - t1).count();
+        profileSeconds += std::chrono::duration<double>(t3 - t2).count();
+    }
+    const double scanRate = static_cast<double>(g_mixedSize) / scanSeconds;
+    state.counters["mixed"] = static_cast<double>(g_size) / convertSeconds / scanRate;
+    state.counters["profiles"] = static_cast<double>(g_profilesSize) / profileSeconds / scanRate;
 }
 
 // Whole profile lines formatted into memory: the rate the text of a conversion is measured by.
@@ -167,21 +224,11 @@ void BM_FormatLines(benchmark::State& state)
 void BM_Convert(benchmark::State& state)
 {
     int measurements = 0;
-    for (auto _ : state) {
-        CQlFile file;
-        if (!file.OpenDataFile(g_raw.string())) {
-            state.SkipWithError("open failed");
-            return;
-        }
-        COleDateTime start, end;
-        start.SetStatus(COleDateTime::invalid);
-        end.SetStatus(COleDateTime::invalid);
-        if (!file.Convert((g_dir / "out" / "BENCH.skq").string(), &start, &end, EXPORT_DEFAULT_RAW, 0, 0, 0, 0, ";")) {
+    for (auto _ : state)
+        if (!ConvertOnce(g_raw, g_dir / "out", "BENCH.skq", measurements)) {
             state.SkipWithError("conversion failed");
             return;
         }
-        measurements = file.GetMeasurementCount();
-    }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(g_size));
     state.counters["profiles"] = measurements;
 }
@@ -197,10 +244,7 @@ void Scan(benchmark::State& state, const fs::path& path)
     const size_t size = static_cast<size_t>(map.GetViewSize());
     uint64_t found = 0;
     for (auto _ : state) {
-        CQlDataBuffer buf(base, size);
-        found = 0;
-        for (const BYTE* r = buf.FindFirstRecord(CQlDataBuffer::ANY_RECORD_ID); r != nullptr; r = buf.FindNextRecord())
-            ++found;
+        found = ScanOnce(base, size);
         benchmark::DoNotOptimize(found);
     }
     map.Unlock();
@@ -221,6 +265,8 @@ public:
             auto it = run.counters.find("bytes_per_second");
             if (!run.error_occurred && run.run_type == Run::RT_Iteration && it != run.counters.end())
                 g_bytesPerSecond[run.run_name.function_name] = it->second.value;
+            if (run.aggregate_name == "median" && run.run_name.function_name == "BM_InTurn")
+                for (const auto& [name, counter] : run.counters) g_inTurn[name] = counter.value;
             auto text = run.counters.find("text_per_second");
             if (!run.error_occurred && text != run.counters.end())
                 g_profileTextBytesPerSecond = text->second.value;
@@ -260,9 +306,27 @@ int main(int argc, char** argv)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(1);
+    benchmark::RegisterBenchmark("BM_InTurn", BM_InTurn)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(1)
+        ->Repetitions(3);
+    CMemMapFile mixed;
+    if (!mixed.Open(g_raw.string())) {
+        std::fprintf(stderr, "cannot map %s\n", g_raw.c_str());
+        return 1;
+    }
+    g_mixedBase = mixed.Lock();
+    g_mixedSize = static_cast<size_t>(mixed.GetViewSize());
+    uint64_t warm = 0;
+    for (size_t i = 0; i < g_mixedSize; i += 4096)
+        warm += g_mixedBase[i];
+    benchmark::DoNotOptimize(warm);
     RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    mixed.Unlock();
+    mixed.Close();
 
     const auto rate = [](const char* name) {
         const auto it = g_bytesPerSecond.find(name);
@@ -272,13 +336,17 @@ int main(int argc, char** argv)
     const double profiles = rate("BM_ConvertProfiles"), profileScan = rate("BM_ScanProfiles");
     const double lines = rate("BM_FormatLines"), text = g_profileTextBytesPerSecond;
     if (convert > 0 && scan > 0)
-        std::printf("mixed file, convert / scan: %.3f, limit at least 0.6 (%.0f MB/s vs %.0f MB/s)\n",
-                    convert / scan, convert / 1e6, scan / 1e6);
+        std::printf("mixed file, convert / scan, each alone: %.3f (%.0f MB/s vs %.0f MB/s)\n", convert / scan,
+                    convert / 1e6, scan / 1e6);
     // The profiles' limit stands against the mixed file's scan, the figure it was set by; their
     // own file's scan (long records only, several times faster) is printed beside it.
     if (profiles > 0 && scan > 0)
-        std::printf("profiles, convert / scan of the mixed file: %.3f, limit at least 0.1 (%.1f MB/s vs %.0f MB/s)\n",
+        std::printf("profiles, convert / scan of the mixed file, each alone: %.3f (%.1f MB/s vs %.0f MB/s)\n",
                     profiles / scan, profiles / 1e6, scan / 1e6);
+    std::printf("mixed file, convert / scan, in turn: %.3f, limit at least 0.6\n",
+                g_inTurn.count("mixed") ? g_inTurn["mixed"] : -1.0);
+    std::printf("profiles, convert / scan of the mixed file, in turn: %.3f, limit at least 0.1\n",
+                g_inTurn.count("profiles") ? g_inTurn["profiles"] : -1.0);
     if (profiles > 0 && profileScan > 0)
         std::printf("profiles, convert / scan of the profiles file: %.3f (%.1f MB/s vs %.0f MB/s)\n",
                     profiles / profileScan, profiles / 1e6, profileScan / 1e6);
