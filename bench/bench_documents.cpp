@@ -2,7 +2,9 @@
 // profiler (128 cells, 3 beams, every 60 s) averaged hourly, and the per-burst series of a
 // wave profiler (2048 samples an hour). The file size is BRISEL_BENCH_MB megabytes (default
 // 256; the target figures are for 1024). Reports the ratio of the median load to the median
-// scan (each printed with its limit) and the peak resident memory. The current load runs with and without the cells'
+// scan, then the scan, the loads and a rebuild taken in turn in every repetition, so that all see
+// the same load of a shared machine (the median of those ratios beside each limit), and the
+// peak resident memory. The current load runs with and without the cells'
 // directions (a document whose views show none leaves them out), with the intervals shared
 // out among as many threads as the processor has, and on one thread.
 #include "BurstTSDoc.h"
@@ -24,11 +26,13 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -135,39 +139,97 @@ BenchFile& WaveFile()
     return f;
 }
 
-void Scan(benchmark::State& state, BenchFile& file)
+// One scan of a file through a fresh mapping, as a load starts.
+void ScanOnce(BenchFile& file)
 {
-    for (auto _ : state) {
-        CMemMapFile map;
-        map.Open(file.path);
-        CQlDataBuffer scanner(map.Lock(), static_cast<size_t>(map.GetViewSize()));
-        int64_t n = 0;
-        for (const BYTE* r = scanner.FindFirstRecord(); r; r = scanner.FindNextRecord())
-            ++n;
-        benchmark::DoNotOptimize(n);
-        map.Unlock();
-    }
+    CMemMapFile map;
+    map.Open(file.path);
+    CQlDataBuffer scanner(map.Lock(), static_cast<size_t>(map.GetViewSize()));
+    int64_t n = 0;
+    for (const BYTE* r = scanner.FindFirstRecord(); r; r = scanner.FindNextRecord())
+        ++n;
+    benchmark::DoNotOptimize(n);
+    map.Unlock();
 }
 
-void BM_ScanCurrent(benchmark::State& state) { Scan(state, CurrentFile()); }
-void BM_ScanWave(benchmark::State& state) { Scan(state, WaveFile()); }
+void BM_ScanCurrent(benchmark::State& state)
+{
+    for (auto _ : state)
+        ScanOnce(CurrentFile());
+}
+void BM_ScanWave(benchmark::State& state)
+{
+    for (auto _ : state)
+        ScanOnce(WaveFile());
+}
 
 // range(0): 1 with the cells' directions averaged (the default), 0 without; range(1): the
 // most threads the intervals are shared out among (0: as many as the processor has).
+// A current document of the file averaged hourly; false when the load failed.
+bool LoadHourly(CContTSDoc& doc, BenchFile& file, bool directions, int threads)
+{
+    doc.m_viewSettings.m_AveragingMode = 1;
+    doc.SetDirectionsWanted(directions);
+    doc.SetColumnsAllowed(true, threads);
+    CSystemTime from = file.first, to = file.last;
+    const bool ok = doc.LoadFile(file.path, from, to, from, to, nullptr);
+    benchmark::DoNotOptimize(doc.GetSeriesLength());
+    return ok;
+}
+
 void BM_LoadCurrentHourly(benchmark::State& state)
 {
-    BenchFile& file = CurrentFile();
     for (auto _ : state) {
         CPelmiraGUIDoc workspace;
         CContTSDoc doc(DocumentContext{&workspace});
-        doc.m_viewSettings.m_AveragingMode = 1;
-        doc.SetDirectionsWanted(state.range(0) != 0);
-        doc.SetColumnsAllowed(true, static_cast<int>(state.range(1)));
-        CSystemTime from = file.first, to = file.last;
-        if (!doc.LoadFile(file.path, from, to, from, to, nullptr))
+        if (!LoadHourly(doc, CurrentFile(), state.range(0) != 0, static_cast<int>(state.range(1))))
             state.SkipWithError("load failed");
-        benchmark::DoNotOptimize(doc.GetSeriesLength());
     }
+}
+
+// The scan, the load on all threads, a rebuild and the load on one thread in turn, each timed
+// on its own, so that all see the same load of a shared machine: each repetition gives the
+// three against the scan.
+void BM_InTurn(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto since = [](Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); };
+    double scan = 0, all = 0, rebuild = 0, one = 0;
+    for (auto _ : state) {
+        auto t = Clock::now();
+        ScanOnce(CurrentFile());
+        scan += since(t);
+        {
+            CPelmiraGUIDoc workspace;
+            CContTSDoc doc(DocumentContext{&workspace});
+            t = Clock::now();
+            const bool loaded = LoadHourly(doc, CurrentFile(), true, 0);
+            all += since(t);
+            t = Clock::now();
+            benchmark::DoNotOptimize(doc.BuildSeries(nullptr));
+            rebuild += since(t);
+            if (!loaded) {
+                state.SkipWithError("load failed");
+                return;
+            }
+        }
+        CPelmiraGUIDoc workspace;
+        CContTSDoc doc(DocumentContext{&workspace});
+        t = Clock::now();
+        const bool loaded = LoadHourly(doc, CurrentFile(), true, 1);
+        one += since(t);
+        if (!loaded) {
+            state.SkipWithError("load failed");
+            return;
+        }
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["scan_ms"] = scan * 1e3 / n;
+    state.counters["all_ms"] = all * 1e3 / n;
+    state.counters["one_ms"] = one * 1e3 / n;
+    state.counters["all"] = all / scan;
+    state.counters["rebuild"] = rebuild / scan;
+    state.counters["one"] = one / scan;
 }
 
 void BM_WaveBurstSeries(benchmark::State& state)
@@ -198,13 +260,12 @@ void BM_RebuildCurrentHourly(benchmark::State& state)
         benchmark::DoNotOptimize(doc.BuildSeries(nullptr));
 }
 
-// The ratio of two medians with its limit.
-void PrintRatio(const MedianReporter& r, const char* what, const std::string& load, const std::string& scan,
-                double limit)
+// The ratio of two medians.
+void PrintRatio(const MedianReporter& r, const char* what, const std::string& load, const std::string& scan)
 {
     const double l = r.Median(load), s = r.Median(scan);
     if (l >= 0 && s > 0)
-        std::printf("%s / scan: %.2f, limit at most %.1f (%.0f ms vs %.0f ms)\n", what, l / s, limit, l, s);
+        std::printf("%s / scan: %.2f (%.0f ms vs %.0f ms)\n", what, l / s, l, s);
 }
 
 BENCHMARK(BM_ScanCurrent)->Unit(benchmark::kMillisecond)->Repetitions(3);
@@ -212,6 +273,7 @@ BENCHMARK(BM_LoadCurrentHourly)->Args({1, 0})->Args({0, 0})->Args({1, 1})->Unit(
 BENCHMARK(BM_RebuildCurrentHourly)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_ScanWave)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_WaveBurstSeries)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_InTurn)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 } // namespace
 
@@ -220,9 +282,15 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    PrintRatio(reporter, "load, all threads", "BM_LoadCurrentHourly/1/0", "BM_ScanCurrent", 2.5);
-    PrintRatio(reporter, "load, one thread", "BM_LoadCurrentHourly/1/1", "BM_ScanCurrent", 6.0);
-    PrintRatio(reporter, "rebuild, all threads", "BM_RebuildCurrentHourly", "BM_ScanCurrent", 2.5);
+    PrintRatio(reporter, "load, all threads, each alone", "BM_LoadCurrentHourly/1/0", "BM_ScanCurrent");
+    PrintRatio(reporter, "load, one thread, each alone", "BM_LoadCurrentHourly/1/1", "BM_ScanCurrent");
+    PrintRatio(reporter, "rebuild, all threads, each alone", "BM_RebuildCurrentHourly", "BM_ScanCurrent");
+    // The limits stand against the runs in turn: the median of the repetitions' ratios.
+    for (const auto& [counter, what, limit] : {std::tuple{"all", "load, all threads", 2.5},
+                                               std::tuple{"one", "load, one thread", 6.0},
+                                               std::tuple{"rebuild", "rebuild, all threads", 2.5}})
+        std::printf("%s / scan, in turn: %.2f, limit at most %.1f\n", what, reporter.MedianCounter("BM_InTurn", counter),
+                    limit);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("peak resident memory: %ld MiB\n", usage.ru_maxrss / 1024);
