@@ -2,8 +2,10 @@
 // second and an hourly burst of 2048 samples, with every quality rule on and the output in a
 // memory-backed folder, once with PUV and once with the default wave method; against a plain
 // record scan of the same mapped file. Reports ensembles/s and bursts/s of each run and, at the
-// end, the ratio of the median run time to the median scan time beside its limit, and a digest of
-// each processed file (the same bytes give the same digest from one build to the next).
+// end, the ratio of the median run time to the median scan time, then the same ratio from the
+// scan and both runs taken in turn in every repetition, so that all see the same load of a
+// shared machine (the median of those ratios beside each limit), and a digest of each processed
+// file (the same bytes give the same digest from one build to the next).
 //
 // Then the memory of the run: files of 64, 256 and 1024 MB of the same records on disk, each run
 // in a child process whose peak resident size is reset just before the run; the run's own peak
@@ -24,12 +26,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cinttypes>
 #include <algorithm>
+#include <chrono>
+#include <cinttypes>
 #include <cmath>
-#include <cstring>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -288,11 +291,55 @@ void BM_Process(benchmark::State& state, int method, const char* name)
     state.counters["bursts/s"] = benchmark::Counter(static_cast<double>(runs) * kBursts, benchmark::Counter::kIsRate);
 }
 
+// The scan (three times, as BM_Scan's iterations) and both runs in turn, each timed on its own,
+// so that all see the same load of a shared machine: each repetition gives each run against
+// the scan.
+void BM_InTurn(benchmark::State& state)
+{
+    const Day& day = TheDay();
+    CMemMapFile map;
+    if (!map.Open(day.raw)) {
+        state.SkipWithError("cannot map the file");
+        return;
+    }
+    const BYTE* view = map.Lock();
+    auto puv = day.Document(WAVE_METHOD_PUV);
+    auto mlmAst = day.Document(WAVE_METHOD_MLM_AST);
+    using Clock = std::chrono::steady_clock;
+    const auto since = [](Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); };
+    double scan = 0, puvRun = 0, mlmAstRun = 0;
+    for (auto _ : state) {
+        auto t = Clock::now();
+        for (int i = 0; i < 3; ++i) {
+            CQlDataBuffer scanner(view, map.GetViewSize());
+            uint64_t records = 0;
+            for (const BYTE* r = scanner.FindFirstRecord(); r; r = scanner.FindNextRecord())
+                ++records;
+            benchmark::DoNotOptimize(records);
+        }
+        scan += since(t) / 3;
+        t = Clock::now();
+        const bool a = puv->ProcessDataFile();
+        puvRun += since(t);
+        t = Clock::now();
+        const bool b = mlmAst->ProcessDataFile();
+        mlmAstRun += since(t);
+        if (!a || !b) {
+            state.SkipWithError("processing failed");
+            return;
+        }
+    }
+    map.Unlock();
+    state.counters["puv"] = puvRun / scan;
+    state.counters["default_method"] = mlmAstRun / scan;
+}
+
 BENCHMARK(BM_Scan)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->Iterations(3);
 BENCHMARK_CAPTURE(BM_Process, puv, WAVE_METHOD_PUV, "puv")
     ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->Iterations(1);
 BENCHMARK_CAPTURE(BM_Process, default_method, WAVE_METHOD_MLM_AST, "default_method")
     ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->Iterations(1);
+BENCHMARK(BM_InTurn)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->Iterations(1);
 
 // ---- Memory ------------------------------------------------------------------------------------
 
@@ -396,10 +443,13 @@ int main(int argc, char** argv)
     const auto scan = reporter.medians.find("BM_Scan");
     if (scan != reporter.medians.end() && scan->second > 0.0) {
         for (const auto& [name, time] : reporter.medians)
-            if (name != "BM_Scan")
-                std::printf("%s: %.1fx the scan (limit %d)\n", name.c_str(), time / scan->second,
-                            name.ends_with("/puv") ? 25 : 30);
+            if (name.starts_with("BM_Process/"))
+                std::printf("%s: %.1fx the scan, each alone\n", name.c_str(), time / scan->second);
     }
+    // The limits stand against the runs in turn: the median of the repetitions' ratios.
+    for (const auto& [counter, limit] : {std::pair{"puv", 25}, std::pair{"default_method", 30}})
+        std::printf("BM_Process/%s: %.1fx the scan, in turn (limit %d)\n", counter,
+                    reporter.MedianCounter("BM_InTurn", counter), limit);
     for (const auto& [name, digest] : Digests())
         std::printf("%s: processed file digest %016" PRIx64 "\n", name.c_str(), digest);
     if (memory)
