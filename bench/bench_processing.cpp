@@ -217,6 +217,16 @@ const Day& TheDay()
     return day;
 }
 
+// One scan of the mapped file: the records found.
+uint64_t ScanRecords(const BYTE* view, size_t size)
+{
+    CQlDataBuffer scanner(view, size);
+    uint64_t records = 0;
+    for (const BYTE* r = scanner.FindFirstRecord(); r; r = scanner.FindNextRecord())
+        ++records;
+    return records;
+}
+
 void BM_Scan(benchmark::State& state)
 {
     const Day& day = TheDay();
@@ -228,9 +238,7 @@ void BM_Scan(benchmark::State& state)
     const BYTE* view = map.Lock();
     uint64_t records = 0;
     for (auto _ : state) {
-        CQlDataBuffer scanner(view, map.GetViewSize());
-        for (const BYTE* r = scanner.FindFirstRecord(); r; r = scanner.FindNextRecord())
-            ++records;
+        records += ScanRecords(view, map.GetViewSize());
         benchmark::DoNotOptimize(records);
     }
     map.Unlock();
@@ -310,13 +318,8 @@ void BM_InTurn(benchmark::State& state)
     double scan = 0, puvRun = 0, mlmAstRun = 0;
     for (auto _ : state) {
         auto t = Clock::now();
-        for (int i = 0; i < 3; ++i) {
-            CQlDataBuffer scanner(view, map.GetViewSize());
-            uint64_t records = 0;
-            for (const BYTE* r = scanner.FindFirstRecord(); r; r = scanner.FindNextRecord())
-                ++records;
-            benchmark::DoNotOptimize(records);
-        }
+        for (int i = 0; i < 3; ++i)
+            benchmark::DoNotOptimize(ScanRecords(view, map.GetViewSize()));
         scan += since(t) / 3;
         t = Clock::now();
         const bool a = puv->ProcessDataFile();
