@@ -9,12 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-constexpr size_t kBufferSize = 1 << 16;
 
 // The process's file creation mask, read without changing it where the system tells it.
 mode_t CurrentUmask()
@@ -133,31 +132,32 @@ bool AtomicFile::Open(const std::filesystem::path& target)
         return Fail("write", errno);
     m_fd = fd;
     m_tmp = name.data();
-    m_buffer.reserve(kBufferSize);
+    if (!m_buffer)
+        m_buffer = std::make_unique_for_overwrite<unsigned char[]>(kBufferBytes);
     return true;
 }
 
 bool AtomicFile::Flush()
 {
-    if (m_buffer.empty())
+    if (m_used == 0)
         return true;
     int err = 0;
-    const bool ok = WriteAll(m_fd, m_buffer.data(), m_buffer.size(), err);
-    m_buffer.clear();
+    const bool ok = WriteAll(m_fd, reinterpret_cast<const char*>(m_buffer.get()), m_used, err);
+    m_used = 0;
     return ok || Fail("write", err);
 }
 
-bool AtomicFile::Write(const void* data, size_t n)
+bool AtomicFile::WriteThrough(const void* data, size_t n)
 {
     if (m_fd < 0)
         return Fail("write", EBADF);
     if (!m_error.empty())
         return false;
     const char* bytes = static_cast<const char*>(data);
-    if (n > kBufferSize - m_buffer.size()) {
+    if (n > kBufferBytes - m_used) {
         if (!Flush())
             return false;
-        if (n >= kBufferSize) {
+        if (n >= kBufferBytes) {
             int err = 0;
             if (!WriteAll(m_fd, bytes, n, err))
                 return Fail("write", err);
@@ -165,9 +165,27 @@ bool AtomicFile::Write(const void* data, size_t n)
             return true;
         }
     }
-    m_buffer.insert(m_buffer.end(), bytes, bytes + n);
+    std::memcpy(m_buffer.get() + m_used, bytes, n);
+    m_used += n;
     m_written += n;
     return true;
+}
+
+unsigned char* AtomicFile::Room(size_t n)
+{
+    if (m_fd < 0) {
+        Fail("write", EBADF);
+        return nullptr;
+    }
+    if (!m_error.empty())
+        return nullptr;
+    if (n > kBufferBytes) {
+        Fail("write", EINVAL);
+        return nullptr;
+    }
+    if (n > kBufferBytes - m_used && !Flush())
+        return nullptr;
+    return m_buffer.get() + m_used;
 }
 
 bool AtomicFile::Truncate(unsigned long long size)
@@ -179,9 +197,9 @@ bool AtomicFile::Truncate(unsigned long long size)
     if (size > m_written)
         return Fail("truncate", EINVAL);
     // A cut inside the bytes still buffered needs no system call.
-    const unsigned long long flushed = m_written - m_buffer.size();
+    const unsigned long long flushed = m_written - m_used;
     if (size >= flushed) {
-        m_buffer.resize(static_cast<size_t>(size - flushed));
+        m_used = static_cast<size_t>(size - flushed);
         m_written = size;
         return true;
     }
@@ -282,5 +300,5 @@ void AtomicFile::Discard()
         ::unlink(m_tmp.c_str());
         m_tmp.clear();
     }
-    m_buffer.clear();
+    m_used = 0;
 }

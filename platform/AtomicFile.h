@@ -5,11 +5,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 class AtomicFile {
 public:
@@ -26,8 +27,34 @@ public:
 
     // Appends bytes through the buffer. After the first failure every call returns false
     // and Commit fails with that error.
-    bool Write(const void* data, size_t n);
+    bool Write(const void* data, size_t n)
+    {
+        // A write that fits the buffer is a copy, inline: writers of many small records call this.
+        if (n <= kBufferBytes - m_used && m_fd >= 0 && m_error.empty()) {
+            if (n > 0)
+                std::memcpy(m_buffer.get() + m_used, data, n);
+            m_used += n;
+            m_written += n;
+            return true;
+        }
+        return WriteThrough(data, n);
+    }
     bool Write(std::string_view text) { return Write(text.data(), text.size()); }
+
+    // Appends n bytes (at most 64 KiB) built in place at the end of the buffer, which saves the
+    // copy of a record built elsewhere: fill(p) writes all n bytes at p and returns whether they
+    // are to be kept. False, with nothing appended, when fill refuses, for a larger n (a failure)
+    // and after a failure.
+    template <typename Fill>
+    bool WriteInPlace(size_t n, Fill&& fill)
+    {
+        unsigned char* p = Room(n);
+        if (!p || !fill(p))
+            return false;
+        m_used += n;
+        m_written += n;
+        return true;
+    }
 
     // Cuts the file back to its first size bytes (at most BytesWritten()); later writes follow
     // them. False, with the first failure kept, when the file is not open or the cut fails.
@@ -61,6 +88,12 @@ public:
     int ErrorCode() const { return m_errno; }
 
 private:
+    static constexpr size_t kBufferBytes = size_t{1} << 16;
+
+    bool WriteThrough(const void* data, size_t n);
+    // Where n more bytes go in the buffer, flushed first when they do not fit; nullptr on a
+    // failure.
+    unsigned char* Room(size_t n);
     bool Flush();
     // Commit's first step: the complete file synced and closed under its temporary name.
     // On failure the file is discarded.
@@ -73,7 +106,8 @@ private:
     std::filesystem::path m_target;   // as given, made absolute
     std::filesystem::path m_final;    // the file that is replaced (a link resolved)
     std::string m_tmp;
-    std::vector<char> m_buffer;
+    std::unique_ptr<unsigned char[]> m_buffer; // kBufferBytes, allocated by the first Open
+    size_t m_used = 0;                         // bytes in the buffer
     unsigned long long m_written = 0;
     std::string m_error;
     int m_errno = 0;

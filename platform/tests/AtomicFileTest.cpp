@@ -157,6 +157,58 @@ TEST_F(AtomicFileTest, TruncateCutsBackInsideAndBeyondTheBuffer)
     EXPECT_FALSE(closed.Truncate(0));
 }
 
+// Bytes built in place land where a Write of them would, across buffer flushes and between
+// writes of every size; a refused fill appends nothing.
+TEST_F(AtomicFileTest, BytesBuiltInPlaceFollowTheWrittenOnes)
+{
+    const fs::path target = m_dir / "built.dat";
+    std::string expected;
+    AtomicFile f;
+    ASSERT_TRUE(f.Open(target)) << f.Error();
+    for (unsigned i = 0; i < 200; ++i) {
+        // Records of 1 to ~1.3 KB, so that many straddle a flush; now and then a large write.
+        const std::string record = Pattern(1 + (i * 677) % 1300, i);
+        const bool built = f.WriteInPlace(record.size(), [&record](unsigned char* p) {
+            std::memcpy(p, record.data(), record.size());
+            return true;
+        });
+        ASSERT_TRUE(built) << i;
+        expected += record;
+        const std::string written = Pattern(i % 50 == 49 ? 70000 : i % 7, i + 1000);
+        ASSERT_TRUE(f.Write(written)) << i;
+        expected += written;
+        EXPECT_FALSE(f.WriteInPlace(10, [](unsigned char* p) {
+            std::memset(p, 'x', 10);
+            return false;
+        }));
+    }
+    // A whole buffer in one piece.
+    const std::string full = Pattern(65536, 7);
+    EXPECT_TRUE(f.WriteInPlace(full.size(), [&full](unsigned char* p) {
+        std::memcpy(p, full.data(), full.size());
+        return true;
+    }));
+    expected += full;
+    EXPECT_EQ(f.BytesWritten(), expected.size());
+    ASSERT_TRUE(f.Commit()) << f.Error();
+    EXPECT_EQ(ReadAll(target), expected);
+
+    // More than a buffer, or a writer not open, is a failure that stays.
+    AtomicFile g;
+    ASSERT_TRUE(g.Open(m_dir / "refused.dat")) << g.Error();
+    bool called = false;
+    auto fill = [&called](unsigned char*) { return called = true; };
+    EXPECT_FALSE(g.WriteInPlace(65537, fill));
+    EXPECT_EQ(g.ErrorCode(), EINVAL);
+    EXPECT_FALSE(g.WriteInPlace(1, fill));
+    EXPECT_FALSE(g.Commit());
+    AtomicFile unopened;
+    EXPECT_FALSE(unopened.WriteInPlace(1, fill));
+    EXPECT_EQ(unopened.ErrorCode(), EBADF);
+    EXPECT_FALSE(called);
+    EXPECT_EQ(Names(), std::set<std::string>{"built.dat"});
+}
+
 TEST_F(AtomicFileTest, LongestFileNameSaves)
 {
     const std::string name255 = std::string(251, 'n') + ".txt";
