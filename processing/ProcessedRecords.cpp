@@ -2,6 +2,7 @@
 
 #include "ByteAccess.h"
 #include "Checked.h"
+#include "ProcessedFields.h"
 #include "RecordFrame.h"
 
 #include <algorithm>
@@ -13,13 +14,12 @@ namespace skb {
 
 namespace {
 
-constexpr float kMissing = -9.0f;
+using fields::IsMissing;
+
 constexpr int kMaxFreq = 200;
 constexpr int kMaxFreqAst = 400;
 constexpr int kMaxSamples = 2048;
 constexpr size_t kMaxCells = 128;
-
-bool IsMissing(float v) { return std::fabs(v - kMissing) < 1e-4f; }
 
 // A zero-filled record of the given size with its sync byte, id and size word.
 std::vector<uint8_t> NewRecord(uint8_t id, int size)
@@ -83,34 +83,20 @@ void PutBandFields(std::vector<uint8_t>& rec, uint16_t start, uint16_t end, uint
     bytes::PutU16(rec.data(), 18, step);
 }
 
-// ScaledU16 without branches, so that loops over it vectorise: the product is held to
-// [0, 65534] first (NaN to 65534), which makes the truncation the checked conversion's.
-inline uint16_t ScaledU16Inline(float v, float scale)
-{
-    const float w = v * scale;
-    float held = w < 65534.0f ? w : 65534.0f; // also NaN
-    held = held > 0.0f ? held : 0.0f;
-    const auto truncated = static_cast<uint16_t>(static_cast<int32_t>(held));
-    return IsMissing(v) ? uint16_t{0xFFFF} : truncated;
-}
-
 // The record's words are little-endian like the host's, so runs of them are copied as they stand.
 static_assert(std::endian::native == std::endian::little);
 
-// Words convert(v) of the first n values of a row of kMaxCells at src (any alignment) into n
-// words at dst. The row is read in whole blocks of eight, which it always holds, and each block
-// is converted as one, so that the loop vectorises; only the first n words are stored.
-template <typename Word, typename Value, typename Convert>
-void PutConverted(uint8_t* dst, const uint8_t* src, size_t n, Convert convert)
+// The first n values of a row of kMaxCells at src (any alignment), each of kValueBytes, converted
+// into n words at dst. The row is read in whole blocks, which it always holds; only the first n
+// words are stored.
+template <typename Word, size_t kValueBytes, typename Block>
+void PutBlocks(uint8_t* dst, const uint8_t* src, size_t n, Block block)
 {
-    constexpr size_t kBlock = 8;
+    constexpr size_t kBlock = fields::kBlock;
     static_assert(kMaxCells % kBlock == 0);
     for (size_t at = 0; at < n; at += kBlock) {
-        Value in[kBlock];
         Word out[kBlock];
-        std::memcpy(in, src + sizeof(Value) * at, sizeof in);
-        for (size_t i = 0; i < kBlock; ++i)
-            out[i] = convert(in[i]);
+        block(src + kValueBytes * at, out);
         if (n - at >= kBlock)
             std::memcpy(dst + sizeof(Word) * at, out, sizeof out);
         else
@@ -120,33 +106,25 @@ void PutConverted(uint8_t* dst, const uint8_t* src, size_t n, Convert convert)
 
 void PutScaledU16(uint8_t* dst, const uint8_t* src, size_t n, float scale)
 {
-    PutConverted<uint16_t, float>(dst, src, n, [scale](float v) { return ScaledU16Inline(v, scale); });
-}
-
-// CheckedFloatToInt<int16_t> without branches: the value is held to [-32768, 32767] first, which
-// truncates as the checked conversion saturates, and NaN gives its fallback 0.
-inline int16_t CheckedI16Inline(float v)
-{
-    float held = v < 32767.0f ? v : 32767.0f;
-    held = held > -32768.0f ? held : -32768.0f;
-    const auto truncated = static_cast<int16_t>(static_cast<int32_t>(held));
-    return v == v ? truncated : int16_t{0};
+    PutBlocks<uint16_t, 4>(dst, src, n, [scale](const uint8_t* in, uint16_t* out) {
+        fields::ScaledU16Block(in, scale, out);
+    });
 }
 
 void PutCheckedI16(uint8_t* dst, const uint8_t* src, size_t n)
 {
-    PutConverted<int16_t, float>(dst, src, n, CheckedI16Inline);
+    PutBlocks<int16_t, 4>(dst, src, n, fields::CheckedI16Block);
 }
 
 // The low bytes of the first n 32-bit words of a row of kMaxCells at src into n bytes at dst.
 void PutLowBytes(uint8_t* dst, const uint8_t* src, size_t n)
 {
-    PutConverted<uint8_t, uint32_t>(dst, src, n, [](uint32_t w) { return static_cast<uint8_t>(w); });
+    PutBlocks<uint8_t, 4>(dst, src, n, fields::LowBytesBlock);
 }
 
 } // namespace
 
-uint16_t ScaledU16(float v, float scale) { return ScaledU16Inline(v, scale); }
+uint16_t ScaledU16(float v, float scale) { return fields::ScaledU16(v, scale); }
 
 uint32_t ScaledU32(float v, float scale)
 {
