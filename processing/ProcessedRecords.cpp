@@ -113,13 +113,13 @@ void PutScaledU16(uint8_t* dst, const uint8_t* src, size_t n, float scale)
 
 void PutCheckedI16(uint8_t* dst, const uint8_t* src, size_t n)
 {
-    PutBlocks<int16_t, 4>(dst, src, n, fields::CheckedI16Block);
+    PutBlocks<int16_t, 4>(dst, src, n, [](const uint8_t* in, int16_t* out) { fields::CheckedI16Block(in, out); });
 }
 
 // The low bytes of the first n 32-bit words of a row of kMaxCells at src into n bytes at dst.
 void PutLowBytes(uint8_t* dst, const uint8_t* src, size_t n)
 {
-    PutBlocks<uint8_t, 4>(dst, src, n, fields::LowBytesBlock);
+    PutBlocks<uint8_t, 4>(dst, src, n, [](const uint8_t* in, uint8_t* out) { fields::LowBytesBlock(in, out); });
 }
 
 } // namespace
