@@ -7,8 +7,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
+#include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -86,6 +91,43 @@ bool ResolveLinks(const std::filesystem::path& path, std::filesystem::path& out,
 
 } // namespace
 
+// The thread of WriteBehind: it writes one handed buffer at a time while the writer fills the
+// other. Everything but the thread's own write is guarded by the mutex.
+struct AtomicFile::Behind {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::unique_ptr<unsigned char[]> buffer; // the buffer handed, or the spare one
+    size_t handed = 0;                       // bytes of buffer to write; 0 when idle
+    int error = 0;                           // errno of the first failed write
+    bool stop = false;
+    std::thread thread;
+
+    void Run(int fd)
+    {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            changed.wait(lock, [this] { return handed > 0 || stop; });
+            if (handed == 0)
+                return;
+            const unsigned char* data = buffer.get();
+            const size_t n = handed;
+            const bool failed = error != 0; // after a failure nothing more is written
+            lock.unlock();
+            int err = 0;
+            const bool ok = failed || WriteAll(fd, reinterpret_cast<const char*>(data), n, err);
+            lock.lock();
+            if (!ok && error == 0)
+                error = err;
+            handed = 0;
+            changed.notify_all();
+        }
+    }
+};
+
+AtomicFile::AtomicFile() = default;
+
+AtomicFile::~AtomicFile() { Discard(); }
+
 bool AtomicFile::Fail(const char* step, int err)
 {
     if (m_error.empty()) {
@@ -134,6 +176,7 @@ bool AtomicFile::Open(const std::filesystem::path& target)
     m_tmp = name.data();
     if (!m_buffer)
         m_buffer = std::make_unique_for_overwrite<unsigned char[]>(kBufferBytes);
+    m_limit = kBufferBytes;
     return true;
 }
 
@@ -141,10 +184,75 @@ bool AtomicFile::Flush()
 {
     if (m_used == 0)
         return true;
+    if (m_behind) {
+        // The thread takes this buffer once it has written the one before, which comes back.
+        if (!Settle())
+            return false;
+        {
+            const std::lock_guard lock(m_behind->mutex);
+            std::swap(m_buffer, m_behind->buffer);
+            m_behind->handed = m_used;
+        }
+        m_behind->changed.notify_all();
+        m_used = 0;
+        // A quarter of the file so far: a small file is handed on as often as it is flushed
+        // without the thread, a large one in pieces that outlast waking the thread.
+        m_limit = static_cast<size_t>(std::clamp<unsigned long long>(m_written / 4, kBufferBytes, kBehindBytes));
+        return true;
+    }
     int err = 0;
     const bool ok = WriteAll(m_fd, reinterpret_cast<const char*>(m_buffer.get()), m_used, err);
     m_used = 0;
     return ok || Fail("write", err);
+}
+
+bool AtomicFile::Settle()
+{
+    if (!m_behind)
+        return true;
+    int err = 0;
+    {
+        std::unique_lock lock(m_behind->mutex);
+        m_behind->changed.wait(lock, [this] { return m_behind->handed == 0; });
+        err = m_behind->error;
+    }
+    return err == 0 || Fail("write", err);
+}
+
+bool AtomicFile::WriteBehind()
+{
+    if (m_fd < 0 || !m_error.empty())
+        return false;
+    if (m_behind)
+        return true;
+    auto behind = std::make_unique<Behind>();
+    behind->buffer = std::make_unique_for_overwrite<unsigned char[]>(kBehindBytes);
+    auto buffer = std::make_unique_for_overwrite<unsigned char[]>(kBehindBytes);
+    try {
+        behind->thread = std::thread(&Behind::Run, behind.get(), m_fd);
+    } catch (const std::system_error&) {
+        return false;
+    }
+    std::memcpy(buffer.get(), m_buffer.get(), m_used);
+    m_buffer = std::move(buffer);
+    m_behind = std::move(behind);
+    return true;
+}
+
+bool AtomicFile::EndWriteBehind()
+{
+    if (!m_behind)
+        return true;
+    const bool ok = Settle();
+    {
+        const std::lock_guard lock(m_behind->mutex);
+        m_behind->stop = true;
+    }
+    m_behind->changed.notify_all();
+    m_behind->thread.join();
+    m_behind.reset();
+    m_limit = kBufferBytes;
+    return ok;
 }
 
 bool AtomicFile::WriteThrough(const void* data, size_t n)
@@ -154,10 +262,12 @@ bool AtomicFile::WriteThrough(const void* data, size_t n)
     if (!m_error.empty())
         return false;
     const char* bytes = static_cast<const char*>(data);
-    if (n > kBufferBytes - m_used) {
+    if (n > m_limit - m_used) {
         if (!Flush())
             return false;
         if (n >= kBufferBytes) {
+            if (!Settle())
+                return false;
             int err = 0;
             if (!WriteAll(m_fd, bytes, n, err))
                 return Fail("write", err);
@@ -183,7 +293,7 @@ unsigned char* AtomicFile::Room(size_t n)
         Fail("write", EINVAL);
         return nullptr;
     }
-    if (n > kBufferBytes - m_used && !Flush())
+    if (n > m_limit - m_used && !Flush())
         return nullptr;
     return m_buffer.get() + m_used;
 }
@@ -203,7 +313,7 @@ bool AtomicFile::Truncate(unsigned long long size)
         m_written = size;
         return true;
     }
-    if (!Flush())
+    if (!Flush() || !Settle())
         return false;
     if (size > static_cast<unsigned long long>(std::numeric_limits<off_t>::max()))
         return Fail("truncate", EINVAL);
@@ -220,7 +330,7 @@ bool AtomicFile::Complete()
 {
     if (m_fd < 0)
         return Fail("write", EBADF);
-    if (!m_error.empty() || !Flush()) {
+    if (!m_error.empty() || !Flush() || !EndWriteBehind()) {
         Discard();
         return false;
     }
@@ -292,6 +402,18 @@ bool AtomicFile::CommitAll(std::span<AtomicFile* const> files)
 
 void AtomicFile::Discard()
 {
+    // The thread writes to the descriptor: it stops before the descriptor is closed.
+    if (m_behind) {
+        {
+            const std::lock_guard lock(m_behind->mutex);
+            m_behind->stop = true;
+            m_behind->error = m_behind->error != 0 ? m_behind->error : ECANCELED;
+        }
+        m_behind->changed.notify_all();
+        m_behind->thread.join();
+        m_behind.reset();
+    }
+    m_limit = kBufferBytes;
     if (m_fd >= 0) {
         ::close(m_fd);
         m_fd = -1;

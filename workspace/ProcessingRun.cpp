@@ -246,6 +246,9 @@ BOOL CPelmiraGUIDoc::ProcessDataFile()
         ReportFailure("Processing stopped: " + out.Error(), out.ErrorCode());
         return FALSE;
     }
+    // The processed file is several times the raw one: the system copies each full buffer of it
+    // while the run fills the next (without the thread the run writes it itself).
+    out.WriteBehind();
     const BOOL scanned = RunOnView(view, size, out);
     // A raw file cut short by another program while it was mapped reads as zeros past the cut:
     // the result would be incomplete, so the run fails and the earlier processed file stays.
