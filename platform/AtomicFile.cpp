@@ -4,11 +4,11 @@
 
 #include "StrFormat.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
-#include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
@@ -39,10 +39,17 @@ mode_t CurrentUmask()
     return mask;
 }
 
-bool WriteAll(int fd, const char* data, size_t n, int& err)
+// Writes n bytes at offset at of the file. Every write names its place, so that the thread of
+// WriteBehind and the writer may each write a buffer at the same time.
+bool WriteAll(int fd, const void* bytes, size_t n, unsigned long long at, int& err)
 {
+    const char* data = static_cast<const char*>(bytes);
     while (n > 0) {
-        const ssize_t put = ::write(fd, data, n);
+        if (at > static_cast<unsigned long long>(std::numeric_limits<off_t>::max()) - n) {
+            err = EFBIG;
+            return false;
+        }
+        const ssize_t put = ::pwrite(fd, data, n, static_cast<off_t>(at));
         if (put < 0 && errno == EINTR)
             continue;
         if (put <= 0) {
@@ -51,6 +58,7 @@ bool WriteAll(int fd, const char* data, size_t n, int& err)
         }
         data += put;
         n -= static_cast<size_t>(put);
+        at += static_cast<unsigned long long>(put);
     }
     return true;
 }
@@ -91,13 +99,14 @@ bool ResolveLinks(const std::filesystem::path& path, std::filesystem::path& out,
 
 } // namespace
 
-// The thread of WriteBehind: it writes one handed buffer at a time while the writer fills the
-// other. Everything but the thread's own write is guarded by the mutex.
+// The thread of WriteBehind: it writes the buffer handed to it while the writer fills the other.
+// Everything but the thread's own write is guarded by the mutex.
 struct AtomicFile::Behind {
     std::mutex mutex;
     std::condition_variable changed;
     std::unique_ptr<unsigned char[]> buffer; // the buffer handed, or the spare one
     size_t handed = 0;                       // bytes of buffer to write; 0 when idle
+    unsigned long long at = 0;               // their place in the file
     int error = 0;                           // errno of the first failed write
     bool stop = false;
     std::thread thread;
@@ -111,10 +120,11 @@ struct AtomicFile::Behind {
                 return;
             const unsigned char* data = buffer.get();
             const size_t n = handed;
+            const unsigned long long place = at;
             const bool failed = error != 0; // after a failure nothing more is written
             lock.unlock();
             int err = 0;
-            const bool ok = failed || WriteAll(fd, reinterpret_cast<const char*>(data), n, err);
+            const bool ok = failed || WriteAll(fd, data, n, place, err);
             lock.lock();
             if (!ok && error == 0)
                 error = err;
@@ -184,24 +194,34 @@ bool AtomicFile::Flush()
 {
     if (m_used == 0)
         return true;
+    const unsigned long long at = m_written - m_used;
+    int err = 0;
     if (m_behind) {
-        // The thread takes this buffer once it has written the one before, which comes back.
-        if (!Settle())
-            return false;
+        // The thread takes the buffer when it is done with the one before, which comes back.
+        // When it is not (a busy machine), the writer writes the buffer itself rather than wait.
+        bool handed = false;
         {
             const std::lock_guard lock(m_behind->mutex);
-            std::swap(m_buffer, m_behind->buffer);
-            m_behind->handed = m_used;
+            err = m_behind->error;
+            if (err == 0 && m_behind->handed == 0) {
+                std::swap(m_buffer, m_behind->buffer);
+                m_behind->handed = m_used;
+                m_behind->at = at;
+                handed = true;
+            }
         }
-        m_behind->changed.notify_all();
+        if (handed)
+            m_behind->changed.notify_all();
+        const bool ok = err == 0 && (handed || WriteAll(m_fd, m_buffer.get(), m_used, at, err));
         m_used = 0;
+        if (!ok)
+            return Fail("write", err);
         // A quarter of the file so far: a small file is handed on as often as it is flushed
         // without the thread, a large one in pieces that outlast waking the thread.
         m_limit = static_cast<size_t>(std::clamp<unsigned long long>(m_written / 4, kBufferBytes, kBehindBytes));
         return true;
     }
-    int err = 0;
-    const bool ok = WriteAll(m_fd, reinterpret_cast<const char*>(m_buffer.get()), m_used, err);
+    const bool ok = WriteAll(m_fd, m_buffer.get(), m_used, at, err);
     m_used = 0;
     return ok || Fail("write", err);
 }
@@ -269,7 +289,7 @@ bool AtomicFile::WriteThrough(const void* data, size_t n)
             if (!Settle())
                 return false;
             int err = 0;
-            if (!WriteAll(m_fd, bytes, n, err))
+            if (!WriteAll(m_fd, bytes, n, m_written, err))
                 return Fail("write", err);
             m_written += n;
             return true;
@@ -319,8 +339,6 @@ bool AtomicFile::Truncate(unsigned long long size)
         return Fail("truncate", EINVAL);
     const off_t at = static_cast<off_t>(size);
     if (::ftruncate(m_fd, at) != 0)
-        return Fail("truncate", errno);
-    if (::lseek(m_fd, at, SEEK_SET) != at)
         return Fail("truncate", errno);
     m_written = size;
     return true;

@@ -57,8 +57,9 @@ public:
     }
 
     // From now until Commit or Discard, a full buffer is written by a thread of its own while
-    // the caller fills the next one, so that the system's copy of the bytes overlaps the
-    // caller's work: for a large file made in many small writes. A failure of such a write
+    // the caller fills the next one (or by the caller, when the thread is still busy), so that
+    // the system's copy of the bytes overlaps the caller's work: for a large file made in many
+    // small writes. A failure of such a write
     // shows at a later write or at Commit, as one of a buffered write does. False, the writer
     // as it was, when it is not open or no thread can be started.
     bool WriteBehind();
