@@ -4,17 +4,21 @@
 
 #include "StrFormat.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-constexpr size_t kBufferSize = 1 << 16;
 
 // The process's file creation mask, read without changing it where the system tells it.
 mode_t CurrentUmask()
@@ -35,10 +39,17 @@ mode_t CurrentUmask()
     return mask;
 }
 
-bool WriteAll(int fd, const char* data, size_t n, int& err)
+// Writes n bytes at offset at of the file. Every write names its place, so that the thread of
+// WriteBehind and the writer may each write a buffer at the same time.
+bool WriteAll(int fd, const void* bytes, size_t n, unsigned long long at, int& err)
 {
+    const char* data = static_cast<const char*>(bytes);
     while (n > 0) {
-        const ssize_t put = ::write(fd, data, n);
+        if (at > static_cast<unsigned long long>(std::numeric_limits<off_t>::max()) - n) {
+            err = EFBIG;
+            return false;
+        }
+        const ssize_t put = ::pwrite(fd, data, n, static_cast<off_t>(at));
         if (put < 0 && errno == EINTR)
             continue;
         if (put <= 0) {
@@ -47,6 +58,7 @@ bool WriteAll(int fd, const char* data, size_t n, int& err)
         }
         data += put;
         n -= static_cast<size_t>(put);
+        at += static_cast<unsigned long long>(put);
     }
     return true;
 }
@@ -86,6 +98,45 @@ bool ResolveLinks(const std::filesystem::path& path, std::filesystem::path& out,
 }
 
 } // namespace
+
+// The thread of WriteBehind: it writes the buffer handed to it while the writer fills the other.
+// Everything but the thread's own write is guarded by the mutex.
+struct AtomicFile::Behind {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::unique_ptr<unsigned char[]> buffer; // the buffer handed, or the spare one
+    size_t handed = 0;                       // bytes of buffer to write; 0 when idle
+    unsigned long long at = 0;               // their place in the file
+    int error = 0;                           // errno of the first failed write
+    bool stop = false;
+    std::thread thread;
+
+    void Run(int fd)
+    {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            changed.wait(lock, [this] { return handed > 0 || stop; });
+            if (handed == 0)
+                return;
+            const unsigned char* data = buffer.get();
+            const size_t n = handed;
+            const unsigned long long place = at;
+            const bool failed = error != 0; // after a failure nothing more is written
+            lock.unlock();
+            int err = 0;
+            const bool ok = failed || WriteAll(fd, data, n, place, err);
+            lock.lock();
+            if (!ok && error == 0)
+                error = err;
+            handed = 0;
+            changed.notify_all();
+        }
+    }
+};
+
+AtomicFile::AtomicFile() = default;
+
+AtomicFile::~AtomicFile() { Discard(); }
 
 bool AtomicFile::Fail(const char* step, int err)
 {
@@ -133,41 +184,138 @@ bool AtomicFile::Open(const std::filesystem::path& target)
         return Fail("write", errno);
     m_fd = fd;
     m_tmp = name.data();
-    m_buffer.reserve(kBufferSize);
+    if (!m_buffer)
+        m_buffer = std::make_unique_for_overwrite<unsigned char[]>(kBufferBytes);
+    m_limit = kBufferBytes;
     return true;
 }
 
 bool AtomicFile::Flush()
 {
-    if (m_buffer.empty())
+    if (m_used == 0)
         return true;
+    const unsigned long long at = m_written - m_used;
     int err = 0;
-    const bool ok = WriteAll(m_fd, m_buffer.data(), m_buffer.size(), err);
-    m_buffer.clear();
+    if (m_behind) {
+        // The thread takes the buffer when it is done with the one before, which comes back.
+        // When it is not (a busy machine), the writer writes the buffer itself rather than wait.
+        bool handed = false;
+        {
+            const std::lock_guard lock(m_behind->mutex);
+            err = m_behind->error;
+            if (err == 0 && m_behind->handed == 0) {
+                std::swap(m_buffer, m_behind->buffer);
+                m_behind->handed = m_used;
+                m_behind->at = at;
+                handed = true;
+            }
+        }
+        if (handed)
+            m_behind->changed.notify_all();
+        const bool ok = err == 0 && (handed || WriteAll(m_fd, m_buffer.get(), m_used, at, err));
+        m_used = 0;
+        if (!ok)
+            return Fail("write", err);
+        // A quarter of the file so far: a small file is handed on as often as it is flushed
+        // without the thread, a large one in pieces that outlast waking the thread.
+        m_limit = static_cast<size_t>(std::clamp<unsigned long long>(m_written / 4, kBufferBytes, kBehindBytes));
+        return true;
+    }
+    const bool ok = WriteAll(m_fd, m_buffer.get(), m_used, at, err);
+    m_used = 0;
     return ok || Fail("write", err);
 }
 
-bool AtomicFile::Write(const void* data, size_t n)
+bool AtomicFile::Settle()
+{
+    if (!m_behind)
+        return true;
+    int err = 0;
+    {
+        std::unique_lock lock(m_behind->mutex);
+        m_behind->changed.wait(lock, [this] { return m_behind->handed == 0; });
+        err = m_behind->error;
+    }
+    return err == 0 || Fail("write", err);
+}
+
+bool AtomicFile::WriteBehind()
+{
+    if (m_fd < 0 || !m_error.empty())
+        return false;
+    if (m_behind)
+        return true;
+    auto behind = std::make_unique<Behind>();
+    behind->buffer = std::make_unique_for_overwrite<unsigned char[]>(kBehindBytes);
+    auto buffer = std::make_unique_for_overwrite<unsigned char[]>(kBehindBytes);
+    try {
+        behind->thread = std::thread(&Behind::Run, behind.get(), m_fd);
+    } catch (const std::system_error&) {
+        return false;
+    }
+    std::memcpy(buffer.get(), m_buffer.get(), m_used);
+    m_buffer = std::move(buffer);
+    m_behind = std::move(behind);
+    return true;
+}
+
+bool AtomicFile::EndWriteBehind()
+{
+    if (!m_behind)
+        return true;
+    const bool ok = Settle();
+    {
+        const std::lock_guard lock(m_behind->mutex);
+        m_behind->stop = true;
+    }
+    m_behind->changed.notify_all();
+    m_behind->thread.join();
+    m_behind.reset();
+    m_limit = kBufferBytes;
+    return ok;
+}
+
+bool AtomicFile::WriteThrough(const void* data, size_t n)
 {
     if (m_fd < 0)
         return Fail("write", EBADF);
     if (!m_error.empty())
         return false;
     const char* bytes = static_cast<const char*>(data);
-    if (n > kBufferSize - m_buffer.size()) {
+    if (n > m_limit - m_used) {
         if (!Flush())
             return false;
-        if (n >= kBufferSize) {
+        if (n >= kBufferBytes) {
+            if (!Settle())
+                return false;
             int err = 0;
-            if (!WriteAll(m_fd, bytes, n, err))
+            if (!WriteAll(m_fd, bytes, n, m_written, err))
                 return Fail("write", err);
             m_written += n;
             return true;
         }
     }
-    m_buffer.insert(m_buffer.end(), bytes, bytes + n);
+    std::memcpy(m_buffer.get() + m_used, bytes, n);
+    m_used += n;
     m_written += n;
     return true;
+}
+
+unsigned char* AtomicFile::Room(size_t n)
+{
+    if (m_fd < 0) {
+        Fail("write", EBADF);
+        return nullptr;
+    }
+    if (!m_error.empty())
+        return nullptr;
+    if (n > kBufferBytes) {
+        Fail("write", EINVAL);
+        return nullptr;
+    }
+    if (n > m_limit - m_used && !Flush())
+        return nullptr;
+    return m_buffer.get() + m_used;
 }
 
 bool AtomicFile::Truncate(unsigned long long size)
@@ -179,20 +327,18 @@ bool AtomicFile::Truncate(unsigned long long size)
     if (size > m_written)
         return Fail("truncate", EINVAL);
     // A cut inside the bytes still buffered needs no system call.
-    const unsigned long long flushed = m_written - m_buffer.size();
+    const unsigned long long flushed = m_written - m_used;
     if (size >= flushed) {
-        m_buffer.resize(static_cast<size_t>(size - flushed));
+        m_used = static_cast<size_t>(size - flushed);
         m_written = size;
         return true;
     }
-    if (!Flush())
+    if (!Flush() || !Settle())
         return false;
     if (size > static_cast<unsigned long long>(std::numeric_limits<off_t>::max()))
         return Fail("truncate", EINVAL);
     const off_t at = static_cast<off_t>(size);
     if (::ftruncate(m_fd, at) != 0)
-        return Fail("truncate", errno);
-    if (::lseek(m_fd, at, SEEK_SET) != at)
         return Fail("truncate", errno);
     m_written = size;
     return true;
@@ -202,7 +348,7 @@ bool AtomicFile::Complete()
 {
     if (m_fd < 0)
         return Fail("write", EBADF);
-    if (!m_error.empty() || !Flush()) {
+    if (!m_error.empty() || !Flush() || !EndWriteBehind()) {
         Discard();
         return false;
     }
@@ -274,6 +420,18 @@ bool AtomicFile::CommitAll(std::span<AtomicFile* const> files)
 
 void AtomicFile::Discard()
 {
+    // The thread writes to the descriptor: it stops before the descriptor is closed.
+    if (m_behind) {
+        {
+            const std::lock_guard lock(m_behind->mutex);
+            m_behind->stop = true;
+            m_behind->error = m_behind->error != 0 ? m_behind->error : ECANCELED;
+        }
+        m_behind->changed.notify_all();
+        m_behind->thread.join();
+        m_behind.reset();
+    }
+    m_limit = kBufferBytes;
     if (m_fd >= 0) {
         ::close(m_fd);
         m_fd = -1;
@@ -282,5 +440,5 @@ void AtomicFile::Discard()
         ::unlink(m_tmp.c_str());
         m_tmp.clear();
     }
-    m_buffer.clear();
+    m_used = 0;
 }

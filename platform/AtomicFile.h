@@ -5,16 +5,17 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 class AtomicFile {
 public:
-    AtomicFile() = default;
-    ~AtomicFile() { Discard(); }
+    AtomicFile();
+    ~AtomicFile();
 
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
@@ -26,8 +27,42 @@ public:
 
     // Appends bytes through the buffer. After the first failure every call returns false
     // and Commit fails with that error.
-    bool Write(const void* data, size_t n);
+    bool Write(const void* data, size_t n)
+    {
+        // A write that fits the buffer is a copy, inline: writers of many small records call this.
+        if (n <= m_limit - m_used && m_fd >= 0 && m_error.empty()) {
+            if (n > 0)
+                std::memcpy(m_buffer.get() + m_used, data, n);
+            m_used += n;
+            m_written += n;
+            return true;
+        }
+        return WriteThrough(data, n);
+    }
     bool Write(std::string_view text) { return Write(text.data(), text.size()); }
+
+    // Appends n bytes (at most 64 KiB) built in place at the end of the buffer, which saves the
+    // copy of a record built elsewhere: fill(p) writes all n bytes at p and returns whether they
+    // are to be kept. False, with nothing appended, when fill refuses, for a larger n (a failure)
+    // and after a failure.
+    template <typename Fill>
+    bool WriteInPlace(size_t n, Fill&& fill)
+    {
+        unsigned char* p = Room(n);
+        if (!p || !fill(p))
+            return false;
+        m_used += n;
+        m_written += n;
+        return true;
+    }
+
+    // From now until Commit or Discard, a full buffer is written by a thread of its own while
+    // the caller fills the next one (or by the caller, when the thread is still busy), so that
+    // the system's copy of the bytes overlaps the caller's work: for a large file made in many
+    // small writes. A failure of such a write
+    // shows at a later write or at Commit, as one of a buffered write does. False, the writer
+    // as it was, when it is not open or no thread can be started.
+    bool WriteBehind();
 
     // Cuts the file back to its first size bytes (at most BytesWritten()); later writes follow
     // them. False, with the first failure kept, when the file is not open or the cut fails.
@@ -61,7 +96,22 @@ public:
     int ErrorCode() const { return m_errno; }
 
 private:
+    static constexpr size_t kBufferBytes = size_t{1} << 16;
+    // Written behind, the buffers grow with the file up to this, so that a large file is handed
+    // to the thread in few pieces.
+    static constexpr size_t kBehindBytes = size_t{1} << 20;
+    struct Behind; // the thread of WriteBehind and the buffer it writes
+
+    bool WriteThrough(const void* data, size_t n);
+    // Where n more bytes go in the buffer, flushed first when they do not fit; nullptr on a
+    // failure.
+    unsigned char* Room(size_t n);
     bool Flush();
+    // Waits until the thread of WriteBehind has written what it was given; false, with its
+    // failure kept, when that failed.
+    bool Settle();
+    // Settles and stops the thread of WriteBehind; later flushes write directly.
+    bool EndWriteBehind();
     // Commit's first step: the complete file synced and closed under its temporary name.
     // On failure the file is discarded.
     bool Complete();
@@ -73,7 +123,10 @@ private:
     std::filesystem::path m_target;   // as given, made absolute
     std::filesystem::path m_final;    // the file that is replaced (a link resolved)
     std::string m_tmp;
-    std::vector<char> m_buffer;
+    std::unique_ptr<unsigned char[]> m_buffer; // kBufferBytes, or kBehindBytes written behind
+    size_t m_used = 0;                         // bytes in the buffer
+    size_t m_limit = 0;                        // bytes the buffer takes before it is flushed
+    std::unique_ptr<Behind> m_behind;          // while WriteBehind lasts
     unsigned long long m_written = 0;
     std::string m_error;
     int m_errno = 0;

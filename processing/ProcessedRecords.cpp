@@ -2,6 +2,7 @@
 
 #include "ByteAccess.h"
 #include "Checked.h"
+#include "ProcessedFields.h"
 #include "RecordFrame.h"
 
 #include <algorithm>
@@ -13,27 +14,20 @@ namespace skb {
 
 namespace {
 
-constexpr float kMissing = -9.0f;
+using fields::IsMissing;
+
 constexpr int kMaxFreq = 200;
 constexpr int kMaxFreqAst = 400;
 constexpr int kMaxSamples = 2048;
 constexpr size_t kMaxCells = 128;
 
-bool IsMissing(float v) { return std::fabs(v - kMissing) < 1e-4f; }
-
-// rec as a zero-filled record of the given size with its sync byte, id and size word.
-void StartRecord(std::vector<uint8_t>& rec, uint8_t id, int size)
+// A zero-filled record of the given size with its sync byte, id and size word.
+std::vector<uint8_t> NewRecord(uint8_t id, int size)
 {
-    rec.assign(static_cast<size_t>(size), 0);
+    std::vector<uint8_t> rec(static_cast<size_t>(size), 0);
     bytes::PutU8(rec.data(), 0, 0xA5);
     bytes::PutU8(rec.data(), 1, id);
     bytes::PutU16(rec.data(), 2, static_cast<uint16_t>(size / 2));
-}
-
-std::vector<uint8_t> NewRecord(uint8_t id, int size)
-{
-    std::vector<uint8_t> rec;
-    StartRecord(rec, id, size);
     return rec;
 }
 
@@ -89,68 +83,48 @@ void PutBandFields(std::vector<uint8_t>& rec, uint16_t start, uint16_t end, uint
     bytes::PutU16(rec.data(), 18, step);
 }
 
-// ScaledU16 without branches, so that loops over it vectorise: the product is held to
-// [0, 65534] first (NaN to 65534), which makes the truncation the checked conversion's.
-inline uint16_t ScaledU16Inline(float v, float scale)
-{
-    const float w = v * scale;
-    float held = w < 65534.0f ? w : 65534.0f; // also NaN
-    held = held > 0.0f ? held : 0.0f;
-    const auto truncated = static_cast<uint16_t>(static_cast<int32_t>(held));
-    return IsMissing(v) ? uint16_t{0xFFFF} : truncated;
-}
-
 // The record's words are little-endian like the host's, so runs of them are copied as they stand.
 static_assert(std::endian::native == std::endian::little);
 
-// Words convert(v) of n floats at src (any alignment) into n words at dst. The loop runs over
-// whole blocks of eight, the tail filled with zeros, so that it vectorises.
-template <typename Word, typename Convert>
-void PutConverted(uint8_t* dst, const uint8_t* src, size_t n, Convert convert)
+// The first n values of a row of kMaxCells at src (any alignment), each of kValueBytes, converted
+// into n words at dst. The row is read in whole blocks, which it always holds; only the first n
+// words are stored.
+template <typename Word, size_t kValueBytes, typename Block>
+void PutBlocks(uint8_t* dst, const uint8_t* src, size_t n, Block block)
 {
-    constexpr size_t kBlock = 8;
+    constexpr size_t kBlock = fields::kBlock;
     static_assert(kMaxCells % kBlock == 0);
-    float in[kMaxCells];
-    Word out[kMaxCells];
-    const size_t blocks = (n + kBlock - 1) / kBlock;
-    std::memcpy(in, src, 4 * n);
-    std::fill(in + n, in + blocks * kBlock, 0.0f);
-    for (size_t b = 0; b < blocks; ++b)
-        for (size_t i = 0; i < kBlock; ++i)
-            out[kBlock * b + i] = convert(in[kBlock * b + i]);
-    std::memcpy(dst, out, sizeof(Word) * n);
+    for (size_t at = 0; at < n; at += kBlock) {
+        Word out[kBlock];
+        block(src + kValueBytes * at, out);
+        if (n - at >= kBlock)
+            std::memcpy(dst + sizeof(Word) * at, out, sizeof out);
+        else
+            std::memcpy(dst + sizeof(Word) * at, out, sizeof(Word) * (n - at));
+    }
 }
 
 void PutScaledU16(uint8_t* dst, const uint8_t* src, size_t n, float scale)
 {
-    PutConverted<uint16_t>(dst, src, n, [scale](float v) { return ScaledU16Inline(v, scale); });
-}
-
-// CheckedFloatToInt<int16_t> without branches: the value is held to [-32768, 32767] first, which
-// truncates as the checked conversion saturates, and NaN gives its fallback 0.
-inline int16_t CheckedI16Inline(float v)
-{
-    float held = v < 32767.0f ? v : 32767.0f;
-    held = held > -32768.0f ? held : -32768.0f;
-    const auto truncated = static_cast<int16_t>(static_cast<int32_t>(held));
-    return v == v ? truncated : int16_t{0};
+    PutBlocks<uint16_t, 4>(dst, src, n, [scale](const uint8_t* in, uint16_t* out) {
+        fields::ScaledU16Block(in, scale, out);
+    });
 }
 
 void PutCheckedI16(uint8_t* dst, const uint8_t* src, size_t n)
 {
-    PutConverted<int16_t>(dst, src, n, CheckedI16Inline);
+    PutBlocks<int16_t, 4>(dst, src, n, [](const uint8_t* in, int16_t* out) { fields::CheckedI16Block(in, out); });
 }
 
-// The low bytes of n 32-bit words at src into n bytes at dst.
+// The low bytes of the first n 32-bit words of a row of kMaxCells at src into n bytes at dst.
 void PutLowBytes(uint8_t* dst, const uint8_t* src, size_t n)
 {
-    for (size_t i = 0; i < n; ++i)
-        dst[i] = src[4 * i];
+    PutBlocks<uint8_t, 4>(dst, src, n, [](const uint8_t* in, uint8_t* out) { fields::LowBytesBlock(in, out); });
 }
 
 } // namespace
 
-uint16_t ScaledU16(float v, float scale) { return ScaledU16Inline(v, scale); }
+uint16_t ScaledU16(float v, float scale) { return fields::ScaledU16(v, scale); }
 
 uint32_t ScaledU32(float v, float scale)
 {
@@ -343,20 +317,32 @@ std::vector<uint8_t> DistanceSeriesRecord(const BcdClock& clock, const WavePrePr
     return rec;
 }
 
-bool BuildProcessedCurrentRecord(std::span<const uint8_t> raw, int beams, int cells,
-                                 std::span<const uint8_t, kQualityFlagsBytes> flags,
-                                 std::span<const uint8_t, kQualityResultBytes> result, std::vector<uint8_t>& rec)
+size_t ProcessedCurrentRecordBytes(int beams, int cells)
 {
-    rec.clear();
-    if (beams < 1 || beams > 4 || cells < 1 || cells > 128)
+    if (beams < 1 || beams > 4 || cells < 1 || cells > static_cast<int>(kMaxCells))
+        return 0;
+    return static_cast<size_t>(GetExpectedRecordSize(REC_PROCESSED_CURRENT, static_cast<unsigned>(beams),
+                                                     static_cast<unsigned>(cells)));
+}
+
+bool PutProcessedCurrentRecord(std::span<const uint8_t> raw, int beams, int cells,
+                               std::span<const uint8_t, kQualityFlagsBytes> flags,
+                               std::span<const uint8_t, kQualityResultBytes> result, std::span<uint8_t> rec)
+{
+    const size_t size = ProcessedCurrentRecordBytes(beams, cells);
+    if (size == 0 || rec.size() != size)
         return false;
     const size_t B = static_cast<size_t>(beams), C = static_cast<size_t>(cells);
-    StartRecord(rec, REC_PROCESSED_CURRENT, GetExpectedRecordSize(REC_PROCESSED_CURRENT, B, C));
     uint8_t* p = rec.data();
+    bytes::PutU8(p, 0, 0xA5);
+    bytes::PutU8(p, 1, REC_PROCESSED_CURRENT);
+    bytes::PutU16(p, 2, static_cast<uint16_t>(size / 2));
     if (raw.size() >= 10)
-        std::copy(raw.begin() + 4, raw.begin() + 10, rec.begin() + 4);
-    if (raw.size() >= 12 && (raw[1] == REC_HR_PROFILE || raw[1] == REC_XB3RP_PROFILE))
-        bytes::PutU16(p, 10, bytes::U16(raw.data(), 10));
+        std::memcpy(p + 4, raw.data() + 4, 6);
+    else
+        std::memset(p + 4, 0, 6);
+    const bool milliseconds = raw.size() >= 12 && (raw[1] == REC_HR_PROFILE || raw[1] == REC_XB3RP_PROFILE);
+    bytes::PutU16(p, 10, milliseconds ? bytes::U16(raw.data(), 10) : uint16_t{0});
     bytes::PutU8(p, 12, static_cast<uint8_t>(beams));
     bytes::PutU8(p, 13, static_cast<uint8_t>(cells));
 
@@ -377,8 +363,19 @@ bool BuildProcessedCurrentRecord(std::span<const uint8_t> raw, int beams, int ce
     PutScaledU16(p + cellBase + 4 * C, r + 7168, C, 1000);
     PutLowBytes(p + cellBase + 6 * C, f + 2048, C);
     PutLowBytes(p + cellBase + 7 * C, r + 7808, C);
-    Seal(rec);
+    // The pad byte before the checksum, where the record has one.
+    const size_t end = cellBase + 8 * C;
+    std::memset(p + end, 0, size - 2 - end);
+    bytes::PutU16(p, size - 2, RecordChecksum(p, static_cast<int>(size / 2) - 1));
     return true;
+}
+
+bool BuildProcessedCurrentRecord(std::span<const uint8_t> raw, int beams, int cells,
+                                 std::span<const uint8_t, kQualityFlagsBytes> flags,
+                                 std::span<const uint8_t, kQualityResultBytes> result, std::vector<uint8_t>& rec)
+{
+    rec.resize(ProcessedCurrentRecordBytes(beams, cells));
+    return PutProcessedCurrentRecord(raw, beams, cells, flags, result, rec);
 }
 
 std::vector<uint8_t> ProcessedCurrentRecord(std::span<const uint8_t> raw, int beams, int cells,

@@ -78,5 +78,14 @@ std::vector<uint8_t> ProcessedCurrentRecord(std::span<const uint8_t> raw, int be
 bool BuildProcessedCurrentRecord(std::span<const uint8_t> raw, int beams, int cells,
                                  std::span<const uint8_t, kQualityFlagsBytes> flags,
                                  std::span<const uint8_t, kQualityResultBytes> result, std::vector<uint8_t>& rec);
+// Bytes of the 0x6A record for beams x cells, or 0 where ProcessedCurrentRecord gives an empty
+// result.
+size_t ProcessedCurrentRecordBytes(int beams, int cells);
+// The same into rec, exactly ProcessedCurrentRecordBytes(beams, cells) bytes whose every byte is
+// written (for a writer that builds the record in its output buffer); false, rec untouched, for
+// any other size.
+bool PutProcessedCurrentRecord(std::span<const uint8_t> raw, int beams, int cells,
+                               std::span<const uint8_t, kQualityFlagsBytes> flags,
+                               std::span<const uint8_t, kQualityResultBytes> result, std::span<uint8_t> rec);
 
 } // namespace skb

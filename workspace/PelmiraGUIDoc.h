@@ -297,7 +297,6 @@ public:
     CurrentQualityParams m_qualityParams{};
     alignas(64) CurrentQualityFlags m_qualityFlags{}; // aligned words fill fastest
     alignas(64) CurrentQualityResult m_qualityResult{};
-    std::vector<uint8_t> m_processedCurrent; // the 0x6A record being written, its storage reused
     int16_t m_defaultNoise = 0;       // default noise of a beam, amplitude counts
     CSystemTime m_firstAcceptedTime;  // first and last record accepted by IsInDataSpan
     CSystemTime m_lastAcceptedTime;

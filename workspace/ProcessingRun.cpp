@@ -246,6 +246,9 @@ BOOL CPelmiraGUIDoc::ProcessDataFile()
         ReportFailure("Processing stopped: " + out.Error(), out.ErrorCode());
         return FALSE;
     }
+    // The processed file is several times the raw one: the system copies each full buffer of it
+    // while the run fills the next (without the thread the run writes it itself).
+    out.WriteBehind();
     const BOOL scanned = RunOnView(view, size, out);
     // A raw file cut short by another program while it was mapped reads as zeros past the cut:
     // the result would be incomplete, so the run fails and the earlier processed file stays.
@@ -479,13 +482,23 @@ BOOL CPelmiraGUIDoc::WriteRawRecord(const BYTE* record, AtomicFile& out)
 
 BOOL CPelmiraGUIDoc::WriteProcessedCurrent(std::span<const uint8_t> raw, AtomicFile& out)
 {
-    const auto* flags = reinterpret_cast<const uint8_t*>(&m_qualityFlags);
-    const auto* result = reinterpret_cast<const uint8_t*>(&m_qualityResult);
-    skb::BuildProcessedCurrentRecord(raw, m_currentDataInfo.beams, m_currentDataInfo.cells,
-                                     std::span<const uint8_t, skb::kQualityFlagsBytes>(flags, skb::kQualityFlagsBytes),
-                                     std::span<const uint8_t, skb::kQualityResultBytes>(result, skb::kQualityResultBytes),
-                                     m_processedCurrent);
-    return WriteRecord(m_processedCurrent, out);
+    const int beams = m_currentDataInfo.beams;
+    const int cells = m_currentDataInfo.cells;
+    const size_t size = skb::ProcessedCurrentRecordBytes(beams, cells);
+    if (size == 0)
+        return FALSE;
+    const std::span<const uint8_t, skb::kQualityFlagsBytes> flags(reinterpret_cast<const uint8_t*>(&m_qualityFlags),
+                                                                  skb::kQualityFlagsBytes);
+    const std::span<const uint8_t, skb::kQualityResultBytes> result(
+        reinterpret_cast<const uint8_t*>(&m_qualityResult), skb::kQualityResultBytes);
+    // Built in the writer's buffer: one record for every ensemble, so no copy of it.
+    return out.WriteInPlace(size,
+                            [&](uint8_t* p) {
+                                return skb::PutProcessedCurrentRecord(raw, beams, cells, flags, result,
+                                                                      std::span<uint8_t>(p, size));
+                            })
+               ? TRUE
+               : FALSE;
 }
 
 BOOL CPelmiraGUIDoc::WriteWaveParameters(const BcdClock& clock, AtomicFile& out)

@@ -157,6 +157,115 @@ TEST_F(AtomicFileTest, TruncateCutsBackInsideAndBeyondTheBuffer)
     EXPECT_FALSE(closed.Truncate(0));
 }
 
+// Bytes built in place land where a Write of them would, across buffer flushes and between
+// writes of every size and cuts; a refused fill appends nothing. The same with the buffers
+// written behind by a thread of their own.
+TEST_F(AtomicFileTest, BytesBuiltInPlaceOrWrittenBehindFollowTheWrittenOnes)
+{
+    for (const bool behind : {false, true}) {
+        SCOPED_TRACE(behind ? "written behind" : "written directly");
+        const fs::path target = m_dir / "built.dat";
+        std::string expected;
+        AtomicFile f;
+        ASSERT_TRUE(f.Open(target)) << f.Error();
+        if (behind) {
+            ASSERT_TRUE(f.WriteBehind());
+        }
+        for (unsigned i = 0; i < 300; ++i) {
+            // Records of 1 to ~1.3 KB, so that many straddle a flush; now and then a large write
+            // and a cut back into bytes already flushed.
+            const std::string record = Pattern(1 + (i * 677) % 1300, i);
+            const bool built = f.WriteInPlace(record.size(), [&record](unsigned char* p) {
+                std::memcpy(p, record.data(), record.size());
+                return true;
+            });
+            ASSERT_TRUE(built) << i;
+            expected += record;
+            const std::string written = Pattern(i % 50 == 49 ? 70000 : i % 7, i + 1000);
+            ASSERT_TRUE(f.Write(written)) << i;
+            expected += written;
+            EXPECT_FALSE(f.WriteInPlace(10, [](unsigned char* p) {
+                std::memset(p, 'x', 10);
+                return false;
+            }));
+            if (i % 90 == 89) {
+                expected.resize(expected.size() - 100000);
+                ASSERT_TRUE(f.Truncate(expected.size())) << f.Error();
+            }
+        }
+        // A whole buffer in one piece.
+        const std::string full = Pattern(65536, 7);
+        EXPECT_TRUE(f.WriteInPlace(full.size(), [&full](unsigned char* p) {
+            std::memcpy(p, full.data(), full.size());
+            return true;
+        }));
+        expected += full;
+        EXPECT_EQ(f.BytesWritten(), expected.size());
+        ASSERT_TRUE(f.Commit()) << f.Error();
+        EXPECT_EQ(ReadAll(target), expected);
+        EXPECT_EQ(Names(), std::set<std::string>{"built.dat"});
+
+        // Dropped while written behind, the file leaves no trace.
+        AtomicFile dropped;
+        ASSERT_TRUE(dropped.Open(m_dir / "dropped.dat"));
+        if (behind) {
+            ASSERT_TRUE(dropped.WriteBehind());
+        }
+        for (int i = 0; i < 100; ++i)
+            ASSERT_TRUE(dropped.Write(Pattern(5000, i)));
+        dropped.Discard();
+        EXPECT_EQ(Names(), std::set<std::string>{"built.dat"});
+    }
+
+    // More than a buffer, or a writer not open, is a failure that stays.
+    AtomicFile g;
+    ASSERT_TRUE(g.Open(m_dir / "refused.dat")) << g.Error();
+    bool called = false;
+    auto fill = [&called](unsigned char*) { return called = true; };
+    EXPECT_FALSE(g.WriteInPlace(65537, fill));
+    EXPECT_EQ(g.ErrorCode(), EINVAL);
+    EXPECT_FALSE(g.WriteInPlace(1, fill));
+    EXPECT_FALSE(g.WriteBehind());
+    EXPECT_FALSE(g.Commit());
+    AtomicFile unopened;
+    EXPECT_FALSE(unopened.WriteInPlace(1, fill));
+    EXPECT_EQ(unopened.ErrorCode(), EBADF);
+    EXPECT_FALSE(unopened.WriteBehind());
+    EXPECT_FALSE(called);
+    EXPECT_EQ(Names(), std::set<std::string>{"built.dat"});
+}
+
+// A write behind that fails (a full disk) shows at a later write or at Commit, with the path and
+// the system's text, and leaves the old file.
+TEST_F(AtomicFileTest, FullDiskWrittenBehindLeavesTheOldFile)
+{
+    const std::string old = Pattern(3000, 9);
+    const fs::path target = m_dir / "full.dat";
+    WriteFile(target, old, 0640);
+    auto saveOverLimit = [&target] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{100000, 100000};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            _exit(2);
+        AtomicFile f;
+        if (!f.Open(target) || !f.WriteBehind())
+            _exit(3);
+        // 400 KB in small writes: the failure shows before they are all taken.
+        int taken = 0;
+        while (taken < 400 && f.Write(Pattern(1000, static_cast<unsigned>(taken))))
+            ++taken;
+        const bool committed = f.Commit();
+        std::fprintf(stderr, "%s\n", f.Error().c_str());
+        const bool named = f.Error().find(target.string()) != std::string::npos &&
+                           f.Error().find(std::strerror(EFBIG)) != std::string::npos;
+        _exit(!committed && taken < 400 && f.ErrorCode() == EFBIG && named && !f.IsOpen() ? 0 : 1);
+    };
+    EXPECT_EXIT(saveOverLimit(), ::testing::ExitedWithCode(0), "File too large");
+    EXPECT_EQ(ReadAll(target), old);
+    EXPECT_EQ(ModeOf(target), 0640u);
+    EXPECT_EQ(Names(), std::set<std::string>{"full.dat"});
+}
+
 TEST_F(AtomicFileTest, LongestFileNameSaves)
 {
     const std::string name255 = std::string(251, 'n') + ".txt";

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -416,6 +417,35 @@ TEST(ProcessedRecords, ProcessedCurrentIntoAKeptBuffer)
         EXPECT_EQ(!fresh.empty(), built);
         EXPECT_EQ(fresh, kept);
     }
+}
+
+// Built in place, the record fills exactly its size, whatever the bytes there held; a place of
+// another size is refused and left as it was.
+TEST(ProcessedRecords, ProcessedCurrentInPlace)
+{
+    auto q = std::make_unique<QualityOutput>();
+    for (size_t i = 0; i < q->result.size(); i += 4)
+        bytes::PutF32(q->result.data(), i, -0.37f * static_cast<float>(i % 1013));
+    for (size_t i = 0; i < q->flags.size(); ++i)
+        q->flags[i] = static_cast<uint8_t>(i * 13);
+    for (auto [beams, cells] : {std::pair{1, 1}, {3, 40}, {3, 25}, {4, 128}, {2, 127}, {4, 9}}) {
+        SCOPED_TRACE(cells);
+        const auto raw = RawRecord(REC_XB3RP_PROFILE, 300);
+        const auto fresh = skb::ProcessedCurrentRecord(raw, beams, cells, q->flags, q->result);
+        const size_t size = skb::ProcessedCurrentRecordBytes(beams, cells);
+        ASSERT_EQ(size, fresh.size());
+        std::vector<uint8_t> place(size + 1, 0xEE);
+        EXPECT_FALSE(skb::PutProcessedCurrentRecord(raw, beams, cells, q->flags, q->result, place));
+        EXPECT_FALSE(skb::PutProcessedCurrentRecord(raw, beams, cells, q->flags, q->result,
+                                                    std::span<uint8_t>(place).first(size - 1)));
+        EXPECT_EQ(place, std::vector<uint8_t>(size + 1, 0xEE));
+        ASSERT_TRUE(skb::PutProcessedCurrentRecord(raw, beams, cells, q->flags, q->result,
+                                                   std::span<uint8_t>(place).first(size)));
+        EXPECT_TRUE(std::equal(fresh.begin(), fresh.end(), place.begin()));
+        EXPECT_EQ(place[size], 0xEE);
+    }
+    for (auto [beams, cells] : {std::pair{0, 10}, {5, 10}, {3, 0}, {3, 129}})
+        EXPECT_EQ(skb::ProcessedCurrentRecordBytes(beams, cells), 0u);
 }
 
 } // namespace
