@@ -40,6 +40,7 @@
 #include <string>
 #include <string_view>
 #include <sys/wait.h>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -264,12 +265,25 @@ std::map<std::string, uint64_t>& Digests()
     return digests;
 }
 
+// Removes the processed file of an earlier run before the next is timed: a run that replaces
+// a file frees the old one's pages on a thread of its own after it returns, and that work
+// would run into whatever is timed next.
+void RemoveOutput(const CPelmiraGUIDoc& doc)
+{
+    std::error_code ec;
+    if (!doc.m_strProcessedFilePath.empty())
+        std::filesystem::remove(doc.m_strProcessedFilePath, ec);
+}
+
 void BM_Process(benchmark::State& state, int method, const char* name)
 {
     const Day& day = TheDay();
     auto doc = day.Document(method);
     int64_t runs = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        RemoveOutput(*doc);
+        state.ResumeTiming();
         if (!doc->ProcessDataFile()) {
             state.SkipWithError("processing failed");
             return;
@@ -317,6 +331,8 @@ void BM_InTurn(benchmark::State& state)
     const auto since = [](Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); };
     double scan = 0, puvRun = 0, mlmAstRun = 0;
     for (auto _ : state) {
+        RemoveOutput(*puv);
+        RemoveOutput(*mlmAst);
         auto t = Clock::now();
         for (int i = 0; i < 3; ++i)
             benchmark::DoNotOptimize(ScanRecords(view, map.GetViewSize()));
@@ -333,6 +349,7 @@ void BM_InTurn(benchmark::State& state)
         }
     }
     map.Unlock();
+    state.counters["scan_ms"] = scan * 1e3 / static_cast<double>(state.iterations());
     state.counters["puv"] = puvRun / scan;
     state.counters["default_method"] = mlmAstRun / scan;
 }
