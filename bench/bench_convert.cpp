@@ -16,10 +16,10 @@
 
 #include "ByteAccess.h"
 #include "ProfileCsvLines.h"
+#include "Timed.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -185,20 +185,14 @@ void BM_InTurn(benchmark::State& state)
     double scanSeconds = 0, convertSeconds = 0, profileSeconds = 0;
     int measurements = 0;
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(ScanOnce(g_mixedBase, g_mixedSize));
-        const auto t1 = std::chrono::steady_clock::now();
-        const bool mixed = ConvertOnce(g_raw, out, "BENCH.skq", measurements);
-        const auto t2 = std::chrono::steady_clock::now();
-        const bool profiles = ConvertOnce(g_profilesRaw, out, "PROFILES.skq", measurements);
-        const auto t3 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(Timed(scanSeconds, [] { return ScanOnce(g_mixedBase, g_mixedSize); }));
+        const bool mixed = Timed(convertSeconds, [&] { return ConvertOnce(g_raw, out, "BENCH.skq", measurements); });
+        const bool profiles =
+            Timed(profileSeconds, [&] { return ConvertOnce(g_profilesRaw, out, "PROFILES.skq", measurements); });
         if (!mixed || !profiles) {
             state.SkipWithError("conversion failed");
             return;
         }
-        scanSeconds += std::chrono::duration<double>(t1 - t0).count();
-        convertSeconds += std::chrono::duration<double>(t2 - t1).count();
-        profileSeconds += std::chrono::duration<double>(t3 - t2).count();
     }
     const double scanRate = static_cast<double>(g_mixedSize) / scanSeconds;
     state.counters["mixed"] = static_cast<double>(g_size) / convertSeconds / scanRate;

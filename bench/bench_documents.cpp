@@ -19,6 +19,7 @@
 #include "RecordHelpers.h"
 
 #include "MedianReporter.h"
+#include "Timed.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,7 +27,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -192,22 +192,14 @@ void BM_LoadCurrentHourly(benchmark::State& state)
 // three against the scan.
 void BM_InTurn(benchmark::State& state)
 {
-    using Clock = std::chrono::steady_clock;
-    const auto since = [](Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); };
     double scan = 0, all = 0, rebuild = 0, one = 0;
     for (auto _ : state) {
-        auto t = Clock::now();
-        ScanOnce(CurrentFile());
-        scan += since(t);
+        Timed(scan, [] { ScanOnce(CurrentFile()); });
         {
             CPelmiraGUIDoc workspace;
             CContTSDoc doc(DocumentContext{&workspace});
-            t = Clock::now();
-            const bool loaded = LoadHourly(doc, CurrentFile(), true, 0);
-            all += since(t);
-            t = Clock::now();
-            benchmark::DoNotOptimize(doc.BuildSeries(nullptr));
-            rebuild += since(t);
+            const bool loaded = Timed(all, [&] { return LoadHourly(doc, CurrentFile(), true, 0); });
+            benchmark::DoNotOptimize(Timed(rebuild, [&] { return doc.BuildSeries(nullptr); }));
             if (!loaded) {
                 state.SkipWithError("load failed");
                 return;
@@ -215,9 +207,7 @@ void BM_InTurn(benchmark::State& state)
         }
         CPelmiraGUIDoc workspace;
         CContTSDoc doc(DocumentContext{&workspace});
-        t = Clock::now();
-        const bool loaded = LoadHourly(doc, CurrentFile(), true, 1);
-        one += since(t);
+        const bool loaded = Timed(one, [&] { return LoadHourly(doc, CurrentFile(), true, 1); });
         if (!loaded) {
             state.SkipWithError("load failed");
             return;

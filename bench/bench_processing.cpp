@@ -23,11 +23,11 @@
 #include "SyntheticBurst.h"
 
 #include "MedianReporter.h"
+#include "Timed.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cinttypes>
 #include <cmath>
 #include <cstdint>
@@ -327,28 +327,23 @@ void BM_InTurn(benchmark::State& state)
     const BYTE* view = map.Lock();
     auto puv = day.Document(WAVE_METHOD_PUV);
     auto mlmAst = day.Document(WAVE_METHOD_MLM_AST);
-    using Clock = std::chrono::steady_clock;
-    const auto since = [](Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); };
     double scan = 0, puvRun = 0, mlmAstRun = 0;
     for (auto _ : state) {
         RemoveOutput(*puv);
         RemoveOutput(*mlmAst);
-        auto t = Clock::now();
-        for (int i = 0; i < 3; ++i)
-            benchmark::DoNotOptimize(ScanRecords(view, map.GetViewSize()));
-        scan += since(t) / 3;
-        t = Clock::now();
-        const bool a = puv->ProcessDataFile();
-        puvRun += since(t);
-        t = Clock::now();
-        const bool b = mlmAst->ProcessDataFile();
-        mlmAstRun += since(t);
+        Timed(scan, [&] {
+            for (int i = 0; i < 3; ++i)
+                benchmark::DoNotOptimize(ScanRecords(view, map.GetViewSize()));
+        });
+        const bool a = Timed(puvRun, [&] { return puv->ProcessDataFile(); });
+        const bool b = Timed(mlmAstRun, [&] { return mlmAst->ProcessDataFile(); });
         if (!a || !b) {
             state.SkipWithError("processing failed");
             return;
         }
     }
     map.Unlock();
+    scan /= 3; // one scan's time
     state.counters["scan_ms"] = scan * 1e3 / static_cast<double>(state.iterations());
     state.counters["puv"] = puvRun / scan;
     state.counters["default_method"] = mlmAstRun / scan;

@@ -11,12 +11,12 @@
 #include "WordSum.h"
 
 #include "MedianReporter.h"
+#include "Timed.h"
 
 #include "ByteAccess.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -124,14 +124,21 @@ const BYTE* g_base = nullptr;
 size_t g_size = 0;
 uint64_t g_expectedRecords = 0;
 
+// One scan of the mapping: the records found.
+uint64_t ScanOnce()
+{
+    CQlDataBuffer buf(g_base, g_size);
+    uint64_t found = 0;
+    for (const BYTE* r = buf.FindFirstRecord(CQlDataBuffer::ANY_RECORD_ID); r != nullptr; r = buf.FindNextRecord())
+        ++found;
+    return found;
+}
+
 void BM_ScanRecords(benchmark::State& state)
 {
     uint64_t found = 0;
     for (auto _ : state) {
-        CQlDataBuffer buf(g_base, g_size);
-        found = 0;
-        for (const BYTE* r = buf.FindFirstRecord(CQlDataBuffer::ANY_RECORD_ID); r != nullptr; r = buf.FindNextRecord())
-            ++found;
+        found = ScanOnce();
         benchmark::DoNotOptimize(found);
     }
     // A stray sync byte in garbage can, by chance, pass the checksum and hide the records that
@@ -176,17 +183,8 @@ void BM_ScanAndSumInTurn(benchmark::State& state)
 {
     double sumSeconds = 0.0, scanSeconds = 0.0;
     for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(wordsum::Sum(g_base, g_size / 2));
-        auto t1 = std::chrono::steady_clock::now();
-        CQlDataBuffer buf(g_base, g_size);
-        uint64_t found = 0;
-        for (const BYTE* r = buf.FindFirstRecord(CQlDataBuffer::ANY_RECORD_ID); r != nullptr; r = buf.FindNextRecord())
-            ++found;
-        benchmark::DoNotOptimize(found);
-        auto t2 = std::chrono::steady_clock::now();
-        sumSeconds += std::chrono::duration<double>(t1 - t0).count();
-        scanSeconds += std::chrono::duration<double>(t2 - t1).count();
+        benchmark::DoNotOptimize(Timed(sumSeconds, [] { return wordsum::Sum(g_base, g_size / 2); }));
+        benchmark::DoNotOptimize(Timed(scanSeconds, [] { return ScanOnce(); }));
     }
     state.counters["scan/sum"] = scanSeconds > 0 ? sumSeconds / scanSeconds : 0.0;
 }

@@ -9,10 +9,10 @@
 #include <Swellkit64.h>
 
 #include "MedianReporter.h"
+#include "Timed.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -136,11 +136,8 @@ void BM_MethodsInTurn(benchmark::State& state)
         runs.emplace_back(def.method, def.spectrumType, def.beamMask);
     std::vector<double> seconds(runs.size(), 0.0);
     for (auto _ : state)
-        for (size_t i = 0; i < runs.size(); ++i) {
-            const auto t0 = std::chrono::steady_clock::now();
-            runs[i].Run();
-            seconds[i] += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        }
+        for (size_t i = 0; i < runs.size(); ++i)
+            Timed(seconds[i], [&] { runs[i].Run(); });
     for (size_t i = 1; i < runs.size(); ++i)
         state.counters[kMethods[i].name] = seconds[0] > 0 ? seconds[i] / seconds[0] : 0.0;
 }
