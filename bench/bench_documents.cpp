@@ -154,11 +154,13 @@ void ScanOnce(BenchFile& file)
 
 void BM_ScanCurrent(benchmark::State& state)
 {
+    CurrentFile(); // written before any scan is timed, as in the benchmarks below
     for (auto _ : state)
         ScanOnce(CurrentFile());
 }
 void BM_ScanWave(benchmark::State& state)
 {
+    WaveFile();
     for (auto _ : state)
         ScanOnce(WaveFile());
 }
@@ -179,6 +181,7 @@ bool LoadHourly(CContTSDoc& doc, BenchFile& file, bool directions, int threads)
 
 void BM_LoadCurrentHourly(benchmark::State& state)
 {
+    CurrentFile();
     for (auto _ : state) {
         CPelmiraGUIDoc workspace;
         CContTSDoc doc(DocumentContext{&workspace});
@@ -193,6 +196,7 @@ void BM_LoadCurrentHourly(benchmark::State& state)
 void BM_InTurn(benchmark::State& state)
 {
     double scan = 0, all = 0, rebuild = 0, one = 0;
+    CurrentFile();
     for (auto _ : state) {
         Timed(scan, [] { ScanOnce(CurrentFile()); });
         {

@@ -15,7 +15,6 @@ ColumnRunner::ColumnRunner(CProfileData& profile, CGraphData& series, uint8_t id
     }
     if (wanted < 2)
         return;
-    m_ran.assign(m_workers.size(), 0);
     try {
         for (size_t i = 0; i < m_workers.size(); ++i)
             m_threads.emplace_back(&ColumnRunner::Work, this, i);
@@ -25,7 +24,8 @@ ColumnRunner::ColumnRunner(CProfileData& profile, CGraphData& series, uint8_t id
             std::lock_guard<std::mutex> lock(m_mutex);
             m_stop = true;
         }
-        m_wake.notify_all();
+        for (Worker& w : m_workers)
+            w.wake->notify_all();
         for (std::thread& t : m_threads)
             t.join();
         m_threads.clear();
@@ -40,7 +40,8 @@ ColumnRunner::~ColumnRunner()
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stop = true;
     }
-    m_wake.notify_all();
+    for (Worker& w : m_workers)
+        w.wake->notify_all();
     for (std::thread& t : m_threads)
         t.join();
 }
@@ -74,10 +75,14 @@ void ColumnRunner::Add(const uint8_t* record, const ColumnConversions& conversio
     }
     filling.entries.push_back(
         Entry{record, finished, interval, static_cast<int>(filling.conversions.size()) - 1, open});
-    if (finished >= 0)
+    if (finished >= 0) {
         m_openInterval = -1;
-    if (open)
+        filling.owners |= 1u << Owner(finished);
+    }
+    if (open) {
         m_openInterval = interval;
+        filling.owners |= 1u << Owner(interval);
+    }
     if (filling.entries.size() >= (m_threads.empty() ? kCallerBatch : kBatch))
         Dispatch();
 }
@@ -107,26 +112,43 @@ void ColumnRunner::Flush()
     }
 }
 
+bool ColumnRunner::RanBefore(uint64_t n) const
+{
+    for (const Worker& w : m_workers)
+        if (w.dueCount != 0 && w.due[w.dueFirst] < n)
+            return false;
+    return true;
+}
+
 void ColumnRunner::WaitRan(std::unique_lock<std::mutex>& lock, uint64_t n)
 {
     m_callerWaits = true;
-    m_done.wait(lock, [&] { return *std::min_element(m_ran.begin(), m_ran.end()) >= n; });
+    m_done.wait(lock, [&] { return RanBefore(n); });
     m_callerWaits = false;
 }
 
 void ColumnRunner::Dispatch()
 {
+    Batch& batch = m_buffers[m_fill];
     if (m_threads.empty()) {
         for (size_t w = 0; w < m_workers.size(); ++w)
-            Run(w, m_buffers[m_fill]);
-        m_buffers[m_fill].clear();
+            Run(w, batch);
+        batch.clear();
         return;
     }
-    // Published; the next buffer is filled once every thread is past the batch it held.
+    // Published to the threads it has work for; the next buffer is filled once the batch it
+    // held is done.
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        ++m_published;
-        m_wake.notify_all();
+        const uint64_t index = m_published++;
+        for (size_t w = 0; w < m_workers.size(); ++w) {
+            if ((batch.owners >> w & 1u) == 0)
+                continue;
+            Worker& worker = m_workers[w];
+            worker.due[(worker.dueFirst + worker.dueCount) % kBuffers] = index;
+            ++worker.dueCount;
+            worker.wake->notify_one();
+        }
         if (m_published >= kBuffers)
             WaitRan(lock, m_published - kBuffers + 1);
     }
@@ -136,24 +158,26 @@ void ColumnRunner::Dispatch()
 
 void ColumnRunner::Work(size_t index)
 {
-    uint64_t ran = 0;
+    Worker& w = m_workers[index];
     for (;;) {
+        uint64_t batch;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
-            m_wake.wait(lock, [&] { return m_stop || m_published > ran; });
-            if (m_published == ran)
+            w.wake->wait(lock, [&] { return m_stop || w.dueCount != 0; });
+            if (w.dueCount == 0)
                 return; // stopped with nothing left to run
+            batch = w.due[w.dueFirst];
         }
-        Run(index, m_buffers[ran % kBuffers]);
-        ++ran;
+        Run(index, m_buffers[batch % kBuffers]);
         bool wake;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_ran[index] = ran;
+            w.dueFirst = (w.dueFirst + 1) % kBuffers;
+            --w.dueCount;
             wake = m_callerWaits;
         }
         if (wake)
-            m_done.notify_all();
+            m_done.notify_one();
     }
 }
 

@@ -49,17 +49,25 @@ private:
         std::vector<Entry> entries;
         std::vector<ColumnConversions> conversions;
         uint64_t version = 0; // of the last conversions
+        uint32_t owners = 0;  // the threads with something to do in it, a bit each
         void clear()
         {
             entries.clear();
             conversions.clear();
+            owners = 0;
         }
     };
-    // A thread's columns and the sums of the interval it has open (0 while it has none).
+    static constexpr int kBuffers = 16;
+    // A thread's columns and the sums of the interval it has open (0 while it has none);
+    // the batches it has to run, oldest first, the one it runs among them until it is done
+    // (kBuffers at most: no more are out), and what wakes it.
     struct Worker {
         std::unique_ptr<CurrentColumns> decoded = std::make_unique<CurrentColumns>();
         std::unique_ptr<ProfileColumns> results = std::make_unique<ProfileColumns>();
         std::unique_ptr<CGraphData::CellSums> sums = std::make_unique<CGraphData::CellSums>();
+        std::unique_ptr<std::condition_variable> wake = std::make_unique<std::condition_variable>();
+        uint64_t due[kBuffers] = {};
+        size_t dueFirst = 0, dueCount = 0;
     };
     static constexpr size_t kBatch = 1024;
     // Without threads a batch runs as soon as it is full: a short one finds its records still
@@ -75,8 +83,9 @@ private:
     void Refresh(int64_t openInterval);
     void Run(size_t worker, const Batch& batch);
     void Dispatch();
-    // Until every thread has run at least the first n batches.
+    // Until every batch before the nth is done by the threads it has work for.
     void WaitRan(std::unique_lock<std::mutex>& lock, uint64_t n);
+    bool RanBefore(uint64_t n) const;
     void Work(size_t index);
 
     // Read by the threads; changed only while no batch runs.
@@ -90,7 +99,6 @@ private:
     std::vector<Worker> m_workers;
     // The batches in turn: the caller fills one while the threads work through those
     // published before it, each thread at its own pace; batch n lies in buffer n % kBuffers.
-    static constexpr int kBuffers = 16;
     Batch m_buffers[kBuffers];
     std::vector<std::thread> m_threads;
 
@@ -101,10 +109,11 @@ private:
     bool m_holding = false;
     int64_t m_openInterval = -1; // the interval the queued ensembles leave open (-1: none)
 
+    // A batch wakes only the threads it has work for (each wake-up costs the caller a
+    // system call): with runs of whole intervals a batch has work for one or two.
     alignas(128) std::mutex m_mutex;
-    std::condition_variable m_wake, m_done;
-    uint64_t m_published = 0;    // batches handed to the threads
-    std::vector<uint64_t> m_ran; // per thread, the batches it has run
+    std::condition_variable m_done;
+    uint64_t m_published = 0; // batches handed to the threads
     bool m_callerWaits = false;
     bool m_stop = false;
 };

@@ -74,6 +74,8 @@ ProfileSeriesLoader::ProfileSeriesLoader(CContTSDoc& doc, CFileInfo& info, const
                  CCurrentData::HasCellColumns(m_streamId) && m_startTicks > 0 && m_endTicks > 0;
     if (m_byColumn)
         m_runner = std::make_unique<ColumnRunner>(m_profile, m_series, m_streamId, m_cells, doc.m_columnThreads);
+    if (!processed && doc.m_columnThreads != 1)
+        m_ahead = std::make_unique<ScanAhead>(base, size, m_streamId);
 }
 
 ProfileSeriesLoader::~ProfileSeriesLoader() = default;
@@ -86,22 +88,33 @@ int ProfileSeriesLoader::Run(IProgressSink* progress)
     ScanProgress report(progress, GuardedDiv(windowDays, fileDays) * static_cast<double>(m_size));
     report.Start();
 
-    const uint8_t* rec = m_scanner.FindFirstRecord(m_streamId);
+    // The next record of the stream, from the scan ahead or from the walk's own scanner, and
+    // the position reached.
+    const auto next = [&]() -> const uint8_t* {
+        if (!m_ahead) {
+            m_scanner.SetIdFilter(m_streamId);
+            const uint8_t* r = m_scanner.FindNextRecord();
+            report.At(m_scanner.GetPosition());
+            return r;
+        }
+        const uint8_t* r = m_ahead->Next();
+        if (r)
+            report.At(static_cast<size_t>(r - m_base));
+        return r;
+    };
+    const uint8_t* rec = m_ahead ? next() : m_scanner.FindFirstRecord(m_streamId);
     while (rec && !m_done) {
         const std::span<const uint8_t> r = RecordSpan(m_base, m_size, rec);
         if (m_byColumn) {
             if (TakeByColumn(rec, r)) {
-                rec = m_scanner.FindNextRecord();
-                report.At(m_scanner.GetPosition());
+                rec = next();
                 continue;
             }
             CatchUp();
         }
         if (!TakeRecord(rec, r) || m_done)
             break;
-        m_scanner.SetIdFilter(m_streamId);
-        rec = m_scanner.FindNextRecord();
-        report.At(m_scanner.GetPosition());
+        rec = next();
         if (!rec && m_pings && m_profile.m_SampleCount > 0)
             m_done = !ClosePings();
     }

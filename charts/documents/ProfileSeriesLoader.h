@@ -6,6 +6,7 @@
 #include "ColumnRunner.h"
 #include "ContTSDoc.h"
 #include "QlDataBuffer.h"
+#include "ScanAhead.h"
 
 #include <cstdint>
 #include <memory>
@@ -63,6 +64,10 @@ private:
     const uint8_t* m_base;
     size_t m_size;
     CQlDataBuffer m_scanner;
+    // A raw file's records of the stream, scanned on a thread of their own while the walk
+    // takes them (null on one thread, and for a processed file, whose walk moves its scanner
+    // between the stream and its 0x6A records).
+    std::unique_ptr<ScanAhead> m_ahead;
     uint8_t m_streamId;
     int m_cells;
     bool m_processed;

@@ -589,43 +589,47 @@ TEST(ContTSDoc, LoadsByColumnGiveTheBitsOfLoadsCellByCell)
 }
 
 // Many batches of ensembles, more than the queue holds at once, with gaps between them (the
-// threads hand the open sums back and take them again) and intervals of several ensembles
-// owned by different threads in turn.
+// threads hand the open sums back and take them again) or without, and intervals of several
+// ensembles owned by different threads in turn. With intervals of 64 ensembles a thread's run
+// of intervals fills a batch: most batches have work for one thread only, and without gaps
+// each batch's first ensemble finishes an interval of the thread before.
 TEST(ContTSDoc, LongLoadsByColumnGiveTheBitsOfLoadsCellByCell)
 {
-    testsupport::ConfigSetup s = ProfilerConfig(3, 6);
-    testsupport::DataFileBuilder file(s);
-    std::mt19937 random(7);
     constexpr int kRecords = 20000;
-    for (int k = 0; k < kRecords; ++k) {
-        if (k % 4999 == 17)
-            continue; // a gap now and then
-        testsupport::ProfileFields f;
-        f.clock = At(60 * k);
-        f.beams = 3;
-        f.cells = 6;
-        for (int i = 0; i < 18; ++i) {
-            f.velocity.push_back(static_cast<int16_t>(std::uniform_int_distribution<int>(-2000, 2000)(random)));
-            f.amplitude.push_back(static_cast<uint8_t>(std::uniform_int_distribution<int>(0, 255)(random)));
-        }
-        Bytes r = testsupport::BuildProfile(f);
-        bytes::PutU16(r.data(), 18, static_cast<uint16_t>(k % 7 == 0 ? 100 + k % 3000 : 100)); // heading
-        testsupport::RefreshChecksum(r);
-        file.Add(r);
-    }
-    testsupport::TempFile path(file.Data(), ".zmp");
-    for (int samples : {1, 3}) {
-        for (int threads : {1, 3, 8}) {
-            SCOPED_TRACE(testing::Message() << "samples " << samples << " threads " << threads);
-            DocEnv env{CContTSDoc::kViewsPerFrame};
-            CContTSDoc byCell(env.Context()), byColumn(env.Context());
-            for (CContTSDoc* doc : {&byCell, &byColumn}) {
-                doc->SetColumnsAllowed(doc == &byColumn, threads);
-                doc->m_viewSettings.m_Samples = samples;
-                CSystemTime from = CAt(0), to = CAt(60 * (kRecords - 1));
-                ASSERT_TRUE(doc->LoadFile(path.PathString(), CAt(0), CAt(60 * kRecords), from, to, nullptr));
+    for (bool gaps : {true, false}) {
+        testsupport::ConfigSetup s = ProfilerConfig(3, 6);
+        testsupport::DataFileBuilder file(s);
+        std::mt19937 random(7);
+        for (int k = 0; k < kRecords; ++k) {
+            if (gaps && k % 4999 == 17)
+                continue; // a gap now and then
+            testsupport::ProfileFields f;
+            f.clock = At(60 * k);
+            f.beams = 3;
+            f.cells = 6;
+            for (int i = 0; i < 18; ++i) {
+                f.velocity.push_back(static_cast<int16_t>(std::uniform_int_distribution<int>(-2000, 2000)(random)));
+                f.amplitude.push_back(static_cast<uint8_t>(std::uniform_int_distribution<int>(0, 255)(random)));
             }
-            ExpectSameBits(byCell, byColumn, 6);
+            Bytes r = testsupport::BuildProfile(f);
+            bytes::PutU16(r.data(), 18, static_cast<uint16_t>(k % 7 == 0 ? 100 + k % 3000 : 100)); // heading
+            testsupport::RefreshChecksum(r);
+            file.Add(r);
+        }
+        testsupport::TempFile path(file.Data(), ".zmp");
+        for (int samples : {1, 3, 64}) {
+            for (int threads : {1, 3, 8}) {
+                SCOPED_TRACE(testing::Message() << "gaps " << gaps << " samples " << samples << " threads " << threads);
+                DocEnv env{CContTSDoc::kViewsPerFrame};
+                CContTSDoc byCell(env.Context()), byColumn(env.Context());
+                for (CContTSDoc* doc : {&byCell, &byColumn}) {
+                    doc->SetColumnsAllowed(doc == &byColumn, threads);
+                    doc->m_viewSettings.m_Samples = samples;
+                    CSystemTime from = CAt(0), to = CAt(60 * (kRecords - 1));
+                    ASSERT_TRUE(doc->LoadFile(path.PathString(), CAt(0), CAt(60 * kRecords), from, to, nullptr));
+                }
+                ExpectSameBits(byCell, byColumn, 6);
+            }
         }
     }
 }
