@@ -625,6 +625,7 @@ CProcSettingsPshWx::CProcSettingsPshWx(wxWindow* parent, CProcSettingsPsh& model
         apply->SetId(CProcSettingsPsh::ID_APPLY_NOW); // the sheet's apply button id
     RebuildPages();
     LayoutDialog();
+    FitToPages(); // the sheet's sizer is there now: the first pages are measured as later ones
     GetBookCtrl()->Bind(wxEVT_BOOKCTRL_PAGE_CHANGING, &CProcSettingsPshWx::OnPageChanging, this);
     GetBookCtrl()->Bind(wxEVT_BOOKCTRL_PAGE_CHANGED, &CProcSettingsPshWx::OnPageChanged, this);
     Bind(wxEVT_BUTTON, &CProcSettingsPshWx::OnOK, this, wxID_OK);
@@ -681,8 +682,10 @@ void CProcSettingsPshWx::RebuildPages()
     m_rebuilding = false;
 }
 
-// A tab's width beyond its text: the toolkit's padding and border on both sides.
-constexpr int kTabPadding = 32;
+// A tab's width beyond its text: the toolkit's padding and border on both sides; and the
+// strip's own room at its ends, which a strip that only just fits still needs.
+constexpr int kTabPadding = 36;
+constexpr int kStripEnds = 32;
 
 void CProcSettingsPshWx::FitToPages()
 {
@@ -694,7 +697,7 @@ void CProcSettingsPshWx::FitToPages()
     // The tab strip scrolls rather than asking for room: the book is made wide enough for
     // every tab, so no page hides behind the strip's arrows.
     wxBookCtrlBase* book = GetBookCtrl();
-    int tabs = 0;
+    int tabs = kStripEnds;
     for (size_t i = 0; i < book->GetPageCount(); ++i)
         tabs += book->GetTextExtent(book->GetPageText(i)).x + kTabPadding;
     book->SetMinSize(wxSize(tabs, -1));

@@ -13,6 +13,7 @@
 #include <wx/textctrl.h>
 
 #include <filesystem>
+#include <tuple>
 
 namespace {
 
@@ -128,29 +129,37 @@ TEST_F(ShellGuiTest, TheViewSheetGrowsToTheLargerPagesOfAnotherDocument)
     ASSERT_TRUE(Start());
     CProcSettingsPshWx* view = m_shell->ViewSheet();
     ASSERT_NE(view, nullptr);
+    // A wave window's three pages, then a current window's four, whose tabs are the widest.
     FakeWaveDocument wave;
-    view->Model().SetDocument(&wave, PSH_PAGE_ANALOG_IN | PSH_PAGE_PLAYBACK | PSH_PAGE_MOUNTING);
-    ASSERT_EQ(view->GetPageWindowCount(), 3u);
-    view->Show();
-    PumpEvents();
-    const wxSize need = view->GetSizer()->ComputeFittingClientSize(view);
-    const wxSize have = view->GetClientSize();
-    EXPECT_GE(have.x, need.x);
-    EXPECT_GE(have.y, need.y);
-    // Every tab in view: the strip never hides a page behind its arrows.
-    wxBookCtrlBase* book = view->GetBookCtrl();
-    int tabs = 0;
-    for (size_t i = 0; i < book->GetPageCount(); ++i)
-        tabs += book->GetTextExtent(book->GetPageText(i)).x + 24; // a tab's text and its least padding
-    EXPECT_GE(book->GetClientSize().x, tabs);
-    for (size_t i = 0; i < view->GetPageWindowCount(); ++i) {
-        const wxSize page = view->GetPageWindow(i)->GetBestSize();
-        const wxSize room = view->GetBookCtrl()->GetPage(i)->GetSize();
-        EXPECT_GE(room.x, page.x) << i;
-        EXPECT_GE(room.y, page.y) << i;
+    FakeProfileDocument profile;
+    const std::tuple<ISettingsDocument*, int, size_t> documents[] = {
+        {&wave, PSH_PAGE_ANALOG_IN | PSH_PAGE_PLAYBACK | PSH_PAGE_MOUNTING, 3},
+        {&profile, PSH_PAGE_AVERAGING | PSH_PAGE_ANALOG_IN | PSH_PAGE_PLAYBACK | PSH_PAGE_MOUNTING, 4}};
+    for (const auto& [document, pages, count] : documents) {
+        view->Model().SetDocument(document, pages);
+        ASSERT_EQ(view->GetPageWindowCount(), count);
+        view->Show();
+        PumpEvents();
+        const wxSize need = view->GetSizer()->ComputeFittingClientSize(view);
+        const wxSize have = view->GetClientSize();
+        EXPECT_GE(have.x, need.x) << count;
+        EXPECT_GE(have.y, need.y) << count;
+        // Every tab in view: the strip never hides a page behind its arrows. The toolkit
+        // draws a tab 32 pixels wider than its text and wants room at the strip's ends.
+        wxBookCtrlBase* book = view->GetBookCtrl();
+        int tabs = 24;
+        for (size_t i = 0; i < book->GetPageCount(); ++i)
+            tabs += book->GetTextExtent(book->GetPageText(i)).x + 32;
+        EXPECT_GE(book->GetClientSize().x, tabs) << count;
+        for (size_t i = 0; i < view->GetPageWindowCount(); ++i) {
+            const wxSize page = view->GetPageWindow(i)->GetBestSize();
+            const wxSize room = view->GetBookCtrl()->GetPage(i)->GetSize();
+            EXPECT_GE(room.x, page.x) << count << " " << i;
+            EXPECT_GE(room.y, page.y) << count << " " << i;
+        }
+        view->Hide();
+        view->Model().DocumentClosed(document);
     }
-    view->Hide();
-    view->Model().DocumentClosed(&wave);
 }
 
 } // namespace
