@@ -83,21 +83,32 @@ __attribute__((target("avx2"))) inline uint16_t Avx2WideWindowSum(const void* p,
 }
 
 // Thirty-two words a step, kept by a mask register from comparing lane numbers with the
-// count: the whole wide window costs about what one AVX2 window does, without a branch on
-// the count.
-__attribute__((target("avx512bw"))) inline uint16_t Avx512WideWindowSum(const void* p, size_t count)
+// count, without a branch on the count within each half of the wide window: the second half
+// only for runs that reach into it. Most records fit the first half, and half the steps
+// cost less than the branch that passes the rest by.
+template <size_t From, size_t To>
+__attribute__((target("avx512bw"), always_inline)) inline void Avx512MaskedSteps(const uint8_t* b, __m512i n,
+                                                                                 __m512i& a0, __m512i& a1)
 {
-    const auto* b = static_cast<const uint8_t*>(p);
     const auto* lanes = reinterpret_cast<const __m512i*>(kLaneIndex.data());
-    const __m512i n = _mm512_set1_epi16(static_cast<short>(count));
-    __m512i a0 = _mm512_setzero_si512(), a1 = a0;
 #pragma GCC unroll 8
-    for (size_t k = 0; k < WIDE_WINDOW_BYTES / 64; k += 2) {
+    for (size_t k = From; k < To; k += 2) {
         const __mmask32 m0 = _mm512_cmplt_epu16_mask(_mm512_load_si512(lanes + k), n);
         const __mmask32 m1 = _mm512_cmplt_epu16_mask(_mm512_load_si512(lanes + k + 1), n);
         a0 = _mm512_mask_add_epi16(a0, m0, a0, _mm512_loadu_si512(b + 64 * k));
         a1 = _mm512_mask_add_epi16(a1, m1, a1, _mm512_loadu_si512(b + 64 * k + 64));
     }
+}
+
+__attribute__((target("avx512bw"))) inline uint16_t Avx512WideWindowSum(const void* p, size_t count)
+{
+    constexpr size_t kSteps = WIDE_WINDOW_BYTES / 64, kHalf = kSteps / 2;
+    const auto* b = static_cast<const uint8_t*>(p);
+    const __m512i n = _mm512_set1_epi16(static_cast<short>(count));
+    __m512i a0 = _mm512_setzero_si512(), a1 = a0;
+    Avx512MaskedSteps<0, kHalf>(b, n, a0, a1);
+    if (count > 32 * kHalf)
+        Avx512MaskedSteps<kHalf, kSteps>(b, n, a0, a1);
     // The four 128-bit quarters added by swapping halves, then quarters. The masked forms of
     // the shuffle and extract with every lane kept: the plain ones start from an undefined
     // vector, which GCC 12 warns about.
