@@ -203,6 +203,11 @@ public:
     CConfig m_config;
     CCurrentData m_currentData;
     CSensorData m_sensorData;
+    // The last classic profile, not yet decoded into the two above: only the XB3RP path and a
+    // new run's set-up read what a classic profile leaves there, and they decode it first
+    // (DecodeHeldProfile), so the profile lines cost no decode of their own.
+    std::vector<uint8_t> m_heldProfile;
+    SYSTEMTIME m_heldClock{};
     CINSData m_insData;
     CWaveData m_waveData;
     std::string m_labHeaderText;
@@ -401,6 +406,7 @@ private:
     int HandleLabSample(Record record);
     int HandleProfile(const uint8_t* record, int size);
     int HandleXb3rpProfile(const uint8_t* record, int size);
+    void DecodeHeldProfile();
     int HandleWaveHeader(Record record);
     int HandleWaveSample(Record record, bool valid);
     // A wave sample's handler does nothing unless its lines or the wave processing are asked

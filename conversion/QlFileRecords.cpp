@@ -528,9 +528,8 @@ int CQlFile::HandleProfile(const uint8_t* record, int size)
     if (id == REC_HR_PROFILE)
         CountHighResolutionSample(clock, record, t, timeValid);
 
-    const Record span(record, static_cast<size_t>(size));
-    m_currentData.Decode(&clock, span, false);
-    m_sensorData.Decode(&clock, span);
+    m_heldProfile.assign(record, record + size);
+    m_heldClock = clock;
     WriteProfileLines(record, size, run.burst, run.sample, true);
     if (run.interpolation) // the gap filler alone reads the record before
         run.previousProfile.assign(record, record + size);
@@ -622,8 +621,19 @@ void CQlFile::CountHighResolutionSample(const SYSTEMTIME& clock, const uint8_t* 
         Put(m_hrFile, FormatHighResolutionLine(clock, record));
 }
 
+void CQlFile::DecodeHeldProfile()
+{
+    if (m_heldProfile.empty())
+        return;
+    const Record span(m_heldProfile.data(), m_heldProfile.size());
+    m_currentData.Decode(&m_heldClock, span, false);
+    m_sensorData.Decode(&m_heldClock, span);
+    m_heldProfile.clear();
+}
+
 int CQlFile::HandleXb3rpProfile(const uint8_t* record, int size)
 {
+    DecodeHeldProfile(); // its column header and averaging read what the profile left
     RunState& run = m_run;
     Open(REC_XB3RP_PROFILE);
     const CSystemTime time = GetRecordTime(record);

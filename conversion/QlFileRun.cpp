@@ -179,6 +179,7 @@ void CQlFile::UseScannedSpan()
 
 void CQlFile::PrepareRecordLoop()
 {
+    DecodeHeldProfile(); // under the set-up it came with
     SetupProcessors();
     m_imuOn =
         (m_config.m_VelocimeterFlags[CConfig::kVelocimeterFlagWord58Bit6] != 0 && m_conf.GetModeCode() == 3) ? 1 : 0;

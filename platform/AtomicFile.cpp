@@ -63,6 +63,19 @@ bool WriteAll(int fd, const void* bytes, size_t n, unsigned long long at, int& e
     return true;
 }
 
+// Starts the disk writes of the file's bytes from from up to end once a step of them lies
+// there, without waiting for them, so that the sync at the end has only the last of a large
+// file to wait for; from moves to end. Only a hint to the kernel: where it cannot, the sync
+// at the end writes everything, as it would anyway.
+constexpr unsigned long long kWritebackStep = 8ull << 20;
+void StartWriteback(int fd, unsigned long long& from, unsigned long long end)
+{
+    if (end < from + kWritebackStep)
+        return;
+    ::sync_file_range(fd, static_cast<off_t>(from), static_cast<off_t>(end - from), SYNC_FILE_RANGE_WRITE);
+    from = end;
+}
+
 void SyncFolder(const std::filesystem::path& folder)
 {
     const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -109,6 +122,7 @@ struct AtomicFile::Behind {
     unsigned long long at = 0;               // their place in the file
     int error = 0;                           // errno of the first failed write
     bool stop = false;
+    unsigned long long writebackFrom = 0;    // the thread's own: where its next writeback starts
     std::thread thread;
 
     void Run(int fd)
@@ -125,6 +139,8 @@ struct AtomicFile::Behind {
             lock.unlock();
             int err = 0;
             const bool ok = failed || WriteAll(fd, data, n, place, err);
+            if (ok && !failed)
+                StartWriteback(fd, writebackFrom, place + n); // the writer is not held up by it
             lock.lock();
             if (!ok && error == 0)
                 error = err;
@@ -153,6 +169,7 @@ bool AtomicFile::Open(const std::filesystem::path& target)
     m_error.clear();
     m_errno = 0;
     m_written = 0;
+    m_writebackFrom = 0;
 
     if (target.empty()) {
         m_target.clear();
@@ -223,7 +240,10 @@ bool AtomicFile::Flush()
     }
     const bool ok = WriteAll(m_fd, m_buffer.get(), m_used, at, err);
     m_used = 0;
-    return ok || Fail("write", err);
+    if (!ok)
+        return Fail("write", err);
+    StartWriteback(m_fd, m_writebackFrom, m_written);
+    return true;
 }
 
 bool AtomicFile::Settle()
@@ -292,6 +312,8 @@ bool AtomicFile::WriteThrough(const void* data, size_t n)
             if (!WriteAll(m_fd, bytes, n, m_written, err))
                 return Fail("write", err);
             m_written += n;
+            if (!m_behind)
+                StartWriteback(m_fd, m_writebackFrom, m_written);
             return true;
         }
     }

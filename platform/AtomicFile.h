@@ -128,6 +128,7 @@ private:
     size_t m_limit = 0;                        // bytes the buffer takes before it is flushed
     std::unique_ptr<Behind> m_behind;          // while WriteBehind lasts
     unsigned long long m_written = 0;
+    unsigned long long m_writebackFrom = 0;    // written through: where the next writeback starts
     std::string m_error;
     int m_errno = 0;
 };

@@ -235,6 +235,36 @@ TEST_F(AtomicFileTest, BytesBuiltInPlaceOrWrittenBehindFollowTheWrittenOnes)
     EXPECT_EQ(Names(), std::set<std::string>{"built.dat"});
 }
 
+// A file of many megabytes has the disk writes of its earlier parts started while it is
+// written; a cut back into such a part and the rest written anew still commit whole.
+TEST_F(AtomicFileTest, LargeFileCommitsWholeAfterItsEarlyPartsWentToDisk)
+{
+    for (const bool behind : {false, true}) {
+        SCOPED_TRACE(behind ? "written behind" : "written directly");
+        const fs::path target = m_dir / "large.dat";
+        std::string expected;
+        AtomicFile f;
+        ASSERT_TRUE(f.Open(target)) << f.Error();
+        if (behind) {
+            ASSERT_TRUE(f.WriteBehind());
+        }
+        bool cut = false;
+        for (unsigned i = 0; expected.size() < (size_t{28} << 20); ++i) {
+            // Small writes through the buffer and now and then one larger than it.
+            const std::string piece = Pattern(i % 9 == 8 ? (size_t{1} << 20) + i : 4000 + i % 3000, i);
+            ASSERT_TRUE(f.Write(piece)) << i;
+            expected += piece;
+            if (!cut && expected.size() > (size_t{10} << 20)) { // back to 3 MiB, once
+                cut = true;
+                expected.resize(size_t{3} << 20);
+                ASSERT_TRUE(f.Truncate(expected.size())) << f.Error();
+            }
+        }
+        ASSERT_TRUE(f.Commit()) << f.Error();
+        EXPECT_EQ(ReadAll(target), expected);
+    }
+}
+
 // A write behind that fails (a full disk) shows at a later write or at Commit, with the path and
 // the system's text, and leaves the old file.
 TEST_F(AtomicFileTest, FullDiskWrittenBehindLeavesTheOldFile)
