@@ -21,7 +21,6 @@ ScanAhead::~ScanAhead()
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stop = true;
     }
-    m_stopNow.store(true, std::memory_order_relaxed);
     m_emptied.notify_one();
     m_thread.join();
 }
@@ -29,7 +28,7 @@ ScanAhead::~ScanAhead()
 bool ScanAhead::Fill(std::vector<const uint8_t*>& out)
 {
     out.clear();
-    while (out.size() < kChunk && !m_stopNow.load(std::memory_order_relaxed)) {
+    while (out.size() < kChunk && !m_stop.load(std::memory_order_relaxed)) {
         const BYTE* r = m_started ? m_scanner.FindNextRecord() : m_scanner.FindFirstRecord(m_id);
         m_started = true;
         if (!r)
@@ -53,9 +52,8 @@ const uint8_t* ScanAhead::NextChunk()
     m_filled.wait(lock, [&] { return m_readyCount != 0 || m_atEnd; });
     if (m_readyCount == 0)
         return nullptr;
-    // The chunk taken is swapped for the one just used, which the scan fills again.
+    // The chunk taken is swapped for the one just used, which stays in the slot.
     m_taking.swap(m_ready[m_readyFirst]);
-    m_spare.push_back(std::move(m_ready[m_readyFirst]));
     m_readyFirst = (m_readyFirst + 1) % kChunks;
     --m_readyCount;
     lock.unlock();
@@ -76,12 +74,9 @@ void ScanAhead::Scan()
             m_emptied.wait(lock, [&] { return m_stop || m_readyCount < kChunks; });
             if (m_stop)
                 return;
+            // The chunk the caller last used there (or an empty one at first) comes back.
             m_ready[(m_readyFirst + m_readyCount) % kChunks].swap(chunk);
             ++m_readyCount;
-            if (!m_spare.empty()) {
-                chunk.swap(m_spare.back());
-                m_spare.pop_back();
-            }
             chunk.reserve(kChunk);
         }
         if (!more)

@@ -9,7 +9,6 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -55,12 +54,12 @@ private:
     // What the caller and the thread share.
     std::mutex m_mutex;
     std::condition_variable m_filled, m_emptied;
-    std::vector<std::vector<const uint8_t*>> m_ready; // scanned chunks in order, a ring
+    // Scanned chunks in order, a ring; a slot the caller took holds the chunk it used, which
+    // the scan fills again.
+    std::vector<std::vector<const uint8_t*>> m_ready;
     size_t m_readyFirst = 0, m_readyCount = 0;
-    std::vector<std::vector<const uint8_t*>> m_spare; // chunks the caller gave back
-    bool m_atEnd = false;                             // no chunk follows those ready
-    bool m_stop = false;
-    std::atomic<bool> m_stopNow{false}; // m_stop, read by the scan between records
-    bool m_inline = false; // no thread: the caller scans
+    bool m_atEnd = false;            // no chunk follows those ready
+    std::atomic<bool> m_stop{false}; // set under the mutex; the scan also reads it between records
+    bool m_inline = false;           // no thread: the caller scans
     std::thread m_thread;
 };
