@@ -36,9 +36,12 @@ dialog() {
     keys "$@"
     if wait_window "$pattern" >/dev/null; then
       sleep 0.3
-      xdotool key Escape
-      sleep 0.5
-      return 0
+      # Closed before the next one is asked for: a key can come before the dialog takes it.
+      for _ in 1 2 3; do
+        xdotool key Escape
+        wait_gone "$pattern" 30 && return 0
+      done
+      fail "the dialog \"$pattern\" stays open after Escape"
     fi
     xdotool key Escape Escape
     sleep 1
@@ -56,10 +59,7 @@ dialog "Open" ctrl+o
 dialog "Save As" alt+f a
 
 # The close box (SIGTERM closes the main window as the box does).
-kill -TERM "$pid"
-status=0
-wait "$pid" || status=$?
-pid=
+terminate
 [ "$status" -eq 0 ] || fail "brisel ended with status $status"
 [ ! -s "$work/stderr" ] || fail "brisel wrote on stderr"
 echo "PASS"

@@ -18,10 +18,7 @@ start() {
 }
 
 stop() {
-  kill -TERM "$pid"
-  status=0
-  wait "$pid" || status=$?
-  pid=
+  terminate
   [ "$status" -eq 0 ] || fail "brisel ended with status $status"
 }
 

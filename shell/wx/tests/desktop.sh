@@ -41,3 +41,30 @@ wait_window() {
   done
   return 1
 }
+
+# Until no visible window's name is exactly the text, up to $2 tenths of a second (10 s by
+# default); 1 when one stays.
+wait_gone() {
+  for _ in $(seq 1 "${2:-100}"); do
+    [ -z "$(xdotool search --onlyvisible --name "^($1)\$" 2>/dev/null | head -n 1 || true)" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# SIGTERM, which closes the main window as its close box does, and the program's end, waited
+# for up to 30 s; status is its exit status. A program that does not end fails the test with
+# the names of the windows it still shows, rather than hanging it.
+terminate() {
+  kill -TERM "$pid"
+  for _ in $(seq 1 300); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    fail "brisel did not end after SIGTERM; its windows: $(xdotool search --onlyvisible --pid "$pid" --name . getwindowname %@ 2>/dev/null | tr '\n' ';')"
+  fi
+  status=0
+  wait "$pid" || status=$?
+  pid=
+}
