@@ -5,27 +5,66 @@
 #include "WxMainFrame.h"
 
 #include <wx/app.h>
+#include <wx/dialog.h>
 #include <wx/evtloop.h>
+#include <wx/modalhook.h>
 #include <wx/stdpaths.h>
 #include <wx/timer.h>
 
 #include <csignal>
-#include <pthread.h>
+#include <algorithm>
 #include <memory>
+#include <vector>
+
+namespace {
+
+// The main window shows before the main loop runs, and the handler that closes it needs the
+// loop. A SIGTERM before then is held by this handler, installed before main, instead of
+// ending the program unsaved: blocking the signal would not do, since libraries start threads
+// of their own before main, and the signal would go to one of those.
+volatile std::sig_atomic_t g_termHeld = 0;
+
+void HoldTerm(int) { g_termHeld = 1; }
+
+[[maybe_unused]] const bool g_holdInstalled = [] {
+    struct sigaction action {};
+    action.sa_handler = HoldTerm;
+    sigemptyset(&action.sa_mask);
+    return sigaction(SIGTERM, &action, nullptr) == 0;
+}();
+
+// The modal dialogs open now, innermost last.
+class OpenDialogs : public wxModalDialogHook {
+public:
+    wxDialog* Innermost() const { return m_open.empty() ? nullptr : m_open.back(); }
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        m_open.push_back(dialog);
+        return wxID_NONE;
+    }
+    void Exit(wxDialog* dialog) override
+    {
+        const auto it = std::find(m_open.rbegin(), m_open.rend(), dialog);
+        if (it != m_open.rend())
+            m_open.erase(std::next(it).base());
+    }
+
+private:
+    std::vector<wxDialog*> m_open;
+};
+
+} // namespace
 
 class CBriselApp : public wxApp {
 public:
     bool OnInit() override
     {
-        // The main window shows before the main loop runs; a SIGTERM in between is held
-        // until the handler is in place instead of ending the program unsaved.
-        sigset_t term;
-        sigemptyset(&term);
-        sigaddset(&term, SIGTERM);
-        pthread_sigmask(SIG_BLOCK, &term, nullptr);
         std::optional<std::string> workspace;
         if (argc > 1)
             workspace = argv[1].utf8_string();
+        m_dialogs.Register();
         m_termRetry.Bind(wxEVT_TIMER, [](wxTimerEvent&) { OnTerminate(SIGTERM); });
         m_shell = std::make_unique<CBriselShell>(theApp);
         return m_shell->InitInstance(wxStandardPaths::Get().GetExecutablePath().utf8_string(), workspace);
@@ -39,13 +78,14 @@ public:
         if (!m_signalInstalled && loop && loop->IsMain()) {
             SetSignalHandler(SIGTERM, &CBriselApp::OnTerminate);
             m_signalInstalled = true;
-            sigset_t term;
-            sigemptyset(&term);
-            sigaddset(&term, SIGTERM);
-            pthread_sigmask(SIG_UNBLOCK, &term, nullptr);
-            // The start-up dialog waits for the loop too: the window is placed and shown,
-            // and SIGTERM is handled, while it asks.
             CallAfter([this] {
+                // A SIGTERM held until now closes the program; nothing is asked first.
+                if (g_termHeld) {
+                    OnTerminate(SIGTERM);
+                    return;
+                }
+                // The start-up dialog waits for the loop too: the window is placed and shown,
+                // and SIGTERM is handled, while it asks.
                 if (m_shell)
                     m_shell->RunStartupDialogIfEnabled();
             });
@@ -64,11 +104,21 @@ private:
     {
         if (!wxTheApp)
             return;
+        auto* app = static_cast<CBriselApp*>(wxTheApp);
+        // A modal dialog runs its own loop on the stack, above the main window it belongs to:
+        // it is cancelled first, and the main window closed once it has gone. A dialog of
+        // the system's own (a message box) cannot be cancelled from here, and is waited for.
+        if (wxDialog* dialog = app->m_dialogs.Innermost()) {
+            if (dialog->IsModal())
+                dialog->EndModal(wxID_CANCEL);
+            app->m_termRetry.StartOnce(100);
+            return;
+        }
         wxWindow* top = wxTheApp->GetTopWindow();
         // A long operation holds the documents while the windows are disabled: the close
         // waits until it has ended.
         if (top && !top->IsEnabled()) {
-            static_cast<CBriselApp*>(wxTheApp)->m_termRetry.StartOnce(100);
+            app->m_termRetry.StartOnce(100);
             return;
         }
         if (top)
@@ -82,6 +132,7 @@ private:
     std::unique_ptr<CBriselShell> m_shell;
     bool m_signalInstalled = false;
     wxTimer m_termRetry;
+    OpenDialogs m_dialogs;
 };
 
 wxIMPLEMENT_APP(CBriselApp);

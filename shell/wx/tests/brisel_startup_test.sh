@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The start-up dialog of the real program: a first start (no settings) shows "Welcome to
 # Brisel" over the placed main window once the program runs; Cancel with the box ticked keeps
-# it coming, with the box cleared it no longer shows. Runs itself under Xvfb when there is no
+# it coming, with the box cleared it no longer shows; SIGTERM while it asks ends the program
+# cleanly. Runs itself under Xvfb when there is no
 # display.
 set -euo pipefail
 brisel=$1
@@ -43,6 +44,14 @@ start
 answer
 stop
 grep -q '^StartUp=0$' "$conf" || fail "StartUp not stored as 0: $(cat "$conf")"
+
+# SIGTERM while it asks cancels it and closes the program as its close box does (the program
+# used to delete the main window under the running dialog and crash).
+start
+wait_window "Welcome to Brisel" >/dev/null || fail "no start-up dialog"
+sleep 0.5
+stop
+grep -q '^StartUp=0$' "$conf" || fail "StartUp changed by SIGTERM: $(cat "$conf")"
 
 # It shows again; the box cleared (its mnemonic) and Cancel store StartUp=1.
 start
