@@ -8,6 +8,7 @@
 #include "RecordHelpers.h"
 #include "SameFile.h"
 #include "SplitPath.h"
+#include "WordSumKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,6 +52,20 @@ std::string OutputBase(const std::string& path)
     if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
         return path.substr(0, dot);
     return path;
+}
+
+// The checksum of a record in the reader's view, from whose start at least kViewBytes can be
+// read: the smallest records (most of a wave file) through the two-step sum without a call.
+inline bool ViewedChecksumValid(const uint8_t* record, int size)
+{
+#if defined(BRISEL_WORDSUM_X86)
+    static_assert(wordsum::kernels::SMALL_WINDOW_BYTES <= CRawFileReader::kViewBytes, "the window lies in a view");
+    if (size >= 2 && static_cast<size_t>(size / 2 - 1) <= wordsum::kernels::SMALL_WINDOW_WORDS) {
+        const uint16_t sum = wordsum::kernels::Sse2SmallWindowSum(record, static_cast<size_t>(size / 2 - 1));
+        return bytes::U16(record, static_cast<size_t>(size) - 2) == static_cast<uint16_t>(CHECKSUM_SEED + sum);
+    }
+#endif
+    return IsRecordChecksumValid(record, size / 2) != FALSE;
 }
 
 bool IsWaveSample(uint8_t id) { return id == REC_WAVE_DATA || id == REC_WAVE_DATA_EXT || id == REC_WAVE_DATA_CELLS; }
@@ -315,7 +330,7 @@ void CQlFile::SkipDamagedByte(LoopState& loop)
     found.next = loop.pos + static_cast<uint64_t>(size);
 
     const bool unchecked = id == REC_PROBE_CHECK && m_conf.GetFirmwareVersion() < 1.06;
-    if (!unchecked && !IsRecordChecksumValid(buf, size / 2)) [[unlikely]]
+    if (!unchecked && !ViewedChecksumValid(buf, size)) [[unlikely]]
         return ReadDamagedRecord(loop, found);
     ++loop.sinceFailure;
     if ((beams >= 0 || cells >= 0) && !TakeDerivedCounts(beams, cells)) {

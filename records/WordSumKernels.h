@@ -32,6 +32,23 @@ alignas(64) inline constexpr auto kLaneIndex = [] {
     return lanes;
 }();
 
+// The sum of count <= SMALL_WINDOW_WORDS words at p for a caller that may read
+// SMALL_WINDOW_BYTES bytes from p: two masked steps, for the smallest records (wave samples,
+// sensor records), which a reader whose buffer has room past its bytes takes without a call.
+inline constexpr size_t SMALL_WINDOW_WORDS = 16;
+inline constexpr size_t SMALL_WINDOW_BYTES = 2 * SMALL_WINDOW_WORDS;
+inline uint16_t Sse2SmallWindowSum(const void* p, size_t count)
+{
+    const auto* b = static_cast<const uint8_t*>(p);
+    const auto* lanes = reinterpret_cast<const __m128i*>(kLaneIndex.data());
+    const __m128i n = _mm_set1_epi16(static_cast<short>(count));
+    const __m128i w0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+    const __m128i w1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16));
+    const __m128i a0 = _mm_and_si128(w0, _mm_cmpgt_epi16(n, _mm_load_si128(lanes)));
+    const __m128i a1 = _mm_and_si128(w1, _mm_cmpgt_epi16(n, _mm_load_si128(lanes + 1)));
+    return Lanes(_mm_add_epi16(a0, a1));
+}
+
 // Every step loads and masks; two chains halve the dependency of the adds.
 inline uint16_t Sse2WindowSum(const void* p, size_t count)
 {

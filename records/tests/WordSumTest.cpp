@@ -1,4 +1,5 @@
 #include "WordSum.h"
+#include "WordSumKernels.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,10 @@ TEST(WordSum, WindowedFormsMatchThePlainLoop)
          wordsum::WINDOW_BYTES},
         {"wide window", FormsOf(wordsum::ChosenWideWindowed(), wordsum::WideWindowedVariant),
          wordsum::WIDE_WINDOW_WORDS, wordsum::WIDE_WINDOW_BYTES},
+#if defined(BRISEL_WORDSUM_X86)
+        {"small window", {{"sse2", wordsum::kernels::Sse2SmallWindowSum}}, wordsum::kernels::SMALL_WINDOW_WORDS,
+         wordsum::kernels::SMALL_WINDOW_BYTES},
+#endif
     };
     for (const auto& w : windows)
         for (size_t count = 0; count <= w.words; ++count)
