@@ -122,6 +122,23 @@ public:
     // header is set). Reads only what stays the same through a run: the record loop formats
     // these lines on worker threads.
     void AppendProfileCsvLine(std::string& text, const uint8_t* record, int beams, int cells, bool header) const;
+    // What that line reads of the converter, copied when a run's lines start: the workers
+    // format from the copy while the record loop writes the converter's own members, so that
+    // the two share no cache line (the loop's writes would stall on the workers' reads).
+    struct alignas(64) CsvLineFormat {
+        std::string separator;
+        double velocityScale = 0.0, salinity = 0.0;
+        double blanking = 0.0, cellSize = 0.0;     // of the profiles but the high-resolution ones
+        double hrBlanking = 0.0, hrCellSize = 0.0; // of the high-resolution profiles
+        const CAnalogInput* analog1 = nullptr;
+        const CAnalogInput* analog2 = nullptr;
+        locale_t dateLocale = static_cast<locale_t>(nullptr);
+        int coordinateSystem = 0;
+        bool scaled = false, pressureLowWord = false, secondAnalog = false, fineVelocity = false, zCell = false;
+    };
+    CsvLineFormat CsvFormat() const;
+    static void AppendProfileCsvLine(const CsvLineFormat& format, std::string& text, const uint8_t* record, int beams,
+                                     int cells, bool header);
     std::string FormatNmeaCurrentSentences(const uint8_t* record) const;
     std::string FormatNmeaInfoSentence() const;
     std::string FormatNmeaWaveParameters(const uint8_t* record) const;
@@ -160,9 +177,12 @@ public:
     void CellGeometry(uint8_t id, double& blanking, double& cellSize) const;
     int CellNumber(int index) const;
     double CellDistance(int index, double blanking, double cellSize) const;
+    static double CellDistanceOf(int number, double blanking, double cellSize);
 
     // ---- State (public as the report writers read it) ----
     std::string m_separator = ";";
+    // What the workers of the CSV lines read; declared before them, so that it outlives them.
+    std::unique_ptr<CsvLineFormat> m_csvFormat;
     // The CSV lines of the record loop, formatted in parallel and written in order.
     std::unique_ptr<OrderedLines> m_csvLines;
     int m_velocityTime = 0;
@@ -443,9 +463,10 @@ private:
     void EndOpenVelocimeterLine();
     void CutOpenVelocimeterLine();
     std::string AnalogText(uint16_t counts, double temperature) const;
-    void AppendAnalogText(std::string& out, uint16_t counts, double temperature) const;
-    // Appends the record's date and time to out; nothing when its clock is not valid.
-    void AppendCsvDate(std::string& out, const uint8_t* record) const;
+    static void AppendAnalogText(std::string& out, uint16_t counts, double temperature);
+    // Appends the record's date and time to out (the date in the locale's form, where there is
+    // one); nothing when its clock is not valid.
+    static void AppendCsvDate(std::string& out, const uint8_t* record, locale_t dateLocale);
 
     INoticeSink* m_notices;
     IYesNoPrompt* m_prompt = nullptr;

@@ -25,7 +25,7 @@ size_t CsvCellStart(uint8_t id)
 
 } // namespace
 
-void CQlFile::AppendCsvDate(std::string& out, const uint8_t* r) const
+void CQlFile::AppendCsvDate(std::string& out, const uint8_t* r, locale_t dateLocale)
 {
     SYSTEMTIME st;
     BcdClockToSystemTime(st, ReadBcdClock(r + 4), 0);
@@ -41,8 +41,8 @@ void CQlFile::AppendCsvDate(std::string& out, const uint8_t* r) const
     tm.tm_sec = st.wSecond;
     char date[128] = {};
     size_t n = 0;
-    if (m_run.dateLocale != static_cast<locale_t>(nullptr))
-        n = strftime_l(date, sizeof date, "%x", &tm, m_run.dateLocale);
+    if (dateLocale != static_cast<locale_t>(nullptr))
+        n = strftime_l(date, sizeof date, "%x", &tm, dateLocale);
     if (n > 0)
         out.append(date, n);
     else
@@ -62,25 +62,50 @@ void CQlFile::AppendCsvDate(std::string& out, const uint8_t* r) const
     out.append(hms, sizeof hms);
 }
 
+CQlFile::CsvLineFormat CQlFile::CsvFormat() const
+{
+    CsvLineFormat f;
+    f.separator = m_separator;
+    f.velocityScale = m_velocityScale;
+    f.salinity = m_conf.GetSalinity();
+    CellGeometry(REC_PROFILE, f.blanking, f.cellSize);
+    CellGeometry(REC_HR_PROFILE, f.hrBlanking, f.hrCellSize);
+    f.scaled = m_analogScaling && m_analogInput1 != nullptr && m_analogInput2 != nullptr;
+    f.analog1 = m_analogInput1;
+    f.analog2 = m_analogInput2;
+    f.dateLocale = m_run.dateLocale;
+    f.coordinateSystem = m_config.m_CoordinateSystem;
+    f.pressureLowWord = m_conf.IsModeTestFlag8() != FALSE;
+    f.secondAnalog = m_conf.IsAnalogInputUsed() != FALSE;
+    f.fineVelocity = m_conf.IsFineVelocityScaling() != FALSE;
+    f.zCell = m_conf.IsZCellEnabled() != FALSE;
+    return f;
+}
+
 void CQlFile::AppendProfileCsvLine(std::string& text, const uint8_t* r, int beams, int cells, bool header) const
+{
+    AppendProfileCsvLine(CsvFormat(), text, r, beams, cells, header);
+}
+
+void CQlFile::AppendProfileCsvLine(const CsvLineFormat& f, std::string& text, const uint8_t* r, int beams, int cells,
+                                   bool header)
 {
     // Every field is formatted straight onto the end of the text.
     const uint8_t id = r[1];
     const bool hr = id == REC_HR_PROFILE;
-    const std::string& d = m_separator;
+    const std::string& d = f.separator;
     const int B = beams, N = cells;
-    double blanking, cellSize;
-    CellGeometry(id, blanking, cellSize);
+    const double blanking = hr ? f.hrBlanking : f.blanking, cellSize = hr ? f.hrCellSize : f.cellSize;
+    const auto distance = [&](int c) { return CellDistanceOf(f.zCell ? c : c + 1, blanking, cellSize); };
 
     if (header) {
         for (const char* name : {"DateTime", "Battery", "Heading", "Pitch", "Roll", "Pressure", "Temperature",
                                  "AnalogIn1", "AnalogIn2"})
             (text += name) += d;
         for (int c = 0; c < N; ++c) {
-            const double distance = CellDistance(c, blanking, cellSize);
-            StrAppendPrintf(text, hr ? "Speed#%d(%.3fm)" : "Speed#%d(%.2fm)", c + 1, distance);
+            StrAppendPrintf(text, hr ? "Speed#%d(%.3fm)" : "Speed#%d(%.2fm)", c + 1, distance(c));
             text += d;
-            StrAppendPrintf(text, hr ? "Dir#%d(%.3fm)" : "Dir#%d(%.2fm)", c + 1, distance);
+            StrAppendPrintf(text, hr ? "Dir#%d(%.3fm)" : "Dir#%d(%.2fm)", c + 1, distance(c));
             text += d;
         }
         DropTrailingSeparator(text, d);
@@ -92,14 +117,14 @@ void CQlFile::AppendProfileCsvLine(std::string& text, const uint8_t* r, int beam
         strformat::AppendFixed(text, value, width, precision);
         text += d;
     };
-    AppendCsvDate(text, r);
+    AppendCsvDate(text, r, f.dateLocale);
     text += d;
     const double t = bytes::I16(r, 28) * 0.01;
     field(5, 1, bytes::U16(r, 14) * 0.1);
     field(5, 1, (hr ? bytes::U16(r, 18) : bytes::I16(r, 18)) * 0.1);
     field(5, 1, bytes::I16(r, 20) * 0.1);
     field(5, 1, bytes::I16(r, 22) * 0.1);
-    const bool alt = !hr && m_conf.IsModeTestFlag8();
+    const bool alt = !hr && f.pressureLowWord;
     const uint32_t p = alt ? bytes::U16(r, 26) : r[24] * 65536u + bytes::U16(r, 26);
     field(7, 3, p * 0.001);
     field(6, 2, t);
@@ -109,13 +134,11 @@ void CQlFile::AppendProfileCsvLine(std::string& text, const uint8_t* r, int beam
         a2 = bytes::U16(r, 32);
     } else {
         a1 = bytes::U16(r, 12);
-        a2 = m_conf.IsAnalogInputUsed() ? bytes::U16(r, 16) : 0;
+        a2 = f.secondAnalog ? bytes::U16(r, 16) : 0;
     }
-    const bool scaled = m_analogScaling && m_analogInput1 != nullptr && m_analogInput2 != nullptr;
-    const double salinity = m_conf.GetSalinity();
-    if (scaled) {
-        field(5, 1, m_analogInput1->Convert(a1, t, salinity));
-        field(5, 1, m_analogInput2->Convert(a2, t, salinity));
+    if (f.scaled) {
+        field(5, 1, f.analog1->Convert(a1, t, f.salinity));
+        field(5, 1, f.analog2->Convert(a2, t, f.salinity));
     } else {
         AppendAnalogText(text, a1, t);
         text += d;
@@ -123,16 +146,17 @@ void CQlFile::AppendProfileCsvLine(std::string& text, const uint8_t* r, int beam
         text += d;
     }
 
-    const int precision = hr && m_conf.IsFineVelocityScaling() ? 4 : 3; // "%7.4f" or "%7.3f"
+    const int precision = hr && f.fineVelocity ? 4 : 3; // "%7.4f" or "%7.3f"
     const size_t start = CsvCellStart(id);
     const bool vel = id != REC_PROFILE_COMPACT;
-    const int cs = m_config.m_CoordinateSystem;
+    const int cs = f.coordinateSystem;
+    const double scale = f.velocityScale;
     for (int c = 0; c < N; ++c) {
         double x = 0.0, y = 0.0;
         if (vel) {
-            x = bytes::I16(r, start + 2 * static_cast<size_t>(c)) * m_velocityScale;
+            x = bytes::I16(r, start + 2 * static_cast<size_t>(c)) * scale;
             if (B > 1)
-                y = bytes::I16(r, start + 2 * (static_cast<size_t>(N) + c)) * m_velocityScale;
+                y = bytes::I16(r, start + 2 * (static_cast<size_t>(N) + c)) * scale;
         }
         double speed = 0.0, direction = 0.0;
         if (cs == 0 || cs == 1) {

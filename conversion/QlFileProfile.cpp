@@ -44,11 +44,15 @@ int CQlFile::CellNumber(int index) const { return m_conf.IsZCellEnabled() ? inde
 
 double CQlFile::CellDistance(int index, double blanking, double cellSize) const
 {
+    return CellDistanceOf(CellNumber(index), blanking, cellSize);
+}
+
+double CQlFile::CellDistanceOf(int number, double blanking, double cellSize)
+{
     // With a Z-cell, cell 0 lies at the head and cell n at n cell sizes past the blanking.
-    const int n = CellNumber(index);
-    if (n == 0)
+    if (number == 0)
         return 0.0;
-    return n * cellSize + blanking;
+    return number * cellSize + blanking;
 }
 
 std::string CQlFile::AnalogText(uint16_t counts, double temperature) const
@@ -58,7 +62,7 @@ std::string CQlFile::AnalogText(uint16_t counts, double temperature) const
     return text;
 }
 
-void CQlFile::AppendAnalogText(std::string& out, uint16_t counts, double temperature) const
+void CQlFile::AppendAnalogText(std::string& out, uint16_t counts, double temperature)
 {
     // Scaled only when the switch is on and both scalings are set; else the raw counts.
     (void)temperature;

@@ -220,11 +220,14 @@ void CQlFile::PrepareRecordLoop()
 void CQlFile::StartCsvLines()
 {
     m_csvLines.reset();
+    m_csvFormat.reset();
     if (!(m_options & EXPORT_PROFILE_CSV))
         return;
+    m_csvFormat = std::make_unique<CsvLineFormat>(CsvFormat());
     m_csvLines = std::make_unique<OrderedLines>(
-        [this](std::string& out, std::span<const uint8_t> record, const OrderedLines::Tags& tags) {
-            AppendProfileCsvLine(out, record.data(), tags.beams, tags.cells, tags.header);
+        [format = m_csvFormat.get()](std::string& out, std::span<const uint8_t> record,
+                                     const OrderedLines::Tags& tags) {
+            AppendProfileCsvLine(*format, out, record.data(), tags.beams, tags.cells, tags.header);
         },
         [this](std::string_view text) { Put(m_csvFile, text); });
 }
