@@ -30,18 +30,20 @@ xvfb-run -a -s "-noreset -screen 0 1280x1024x24" bash -c '
     ctest --test-dir "$BRISEL_OUT/sanitize" --output-on-failure -j "$BRISEL_JOBS"
 '
 
-# The data documents share a load's averaging intervals out among threads: their tests run
-# once more under ThreadSanitizer.
-echo "== thread sanitizer build and tests of the data documents"
+# The data documents share a load's averaging intervals out among threads, the conversion
+# formats its CSV lines on worker threads: their tests run once more under ThreadSanitizer.
+echo "== thread sanitizer build and tests of the data documents and the conversion"
 cmake -S "$root" -B "$out/tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRISEL_THREAD_SANITIZE=ON >/dev/null
-cmake --build "$out/tsan" --target documents_tests --parallel "$jobs"
+cmake --build "$out/tsan" --target documents_tests conversion_tests --parallel "$jobs"
 # Without address-space randomisation: kernels with wide mmap randomisation place mappings
 # where ThreadSanitizer cannot shadow them.
 norandom=()
 if setarch "$(uname -m)" -R true 2>/dev/null; then
   norandom=(setarch "$(uname -m)" -R)
 fi
-TSAN_OPTIONS=halt_on_error=1 "${norandom[@]}" "$out/tsan/charts/documents/documents_tests" --gtest_brief=1
+for t in charts/documents/documents_tests conversion/conversion_tests; do
+  TSAN_OPTIONS=halt_on_error=1 "${norandom[@]}" "$out/tsan/$t" --gtest_brief=1
+done
 
 echo "== fuzz targets (${fuzz_seconds} s each)"
 CC=clang CXX=clang++ "$root/tools/build.sh" "$out/fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRISEL_FUZZ=ON -DBRISEL_TESTS=OFF
