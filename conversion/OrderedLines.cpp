@@ -5,7 +5,8 @@
 
 OrderedLines::OrderedLines(Format format, Write write, int threads) : m_format(std::move(format)), m_write(std::move(write))
 {
-    const int wanted = threads > 0 ? threads : static_cast<int>(std::thread::hardware_concurrency());
+    // By default the processor's threads but two: the record loop's and the writer's.
+    const int wanted = threads > 0 ? threads : static_cast<int>(std::thread::hardware_concurrency()) - 2;
     m_threads = std::clamp(wanted, 1, kMaxThreads);
     for (Block& b : m_blocks)
         b.shares.resize(static_cast<size_t>(m_threads));

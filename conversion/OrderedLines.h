@@ -33,8 +33,8 @@ public:
     // written.
     using Write = std::function<void(std::string_view text)>;
 
-    // threads 0: as many as the processor has, at most kMaxThreads; 1 formats and writes on
-    // the caller's thread at each block's end.
+    // threads 0: as many as the processor has but two, at most kMaxThreads; 1 formats and
+    // writes on the caller's thread at each block's end.
     OrderedLines(Format format, Write write, int threads = 0);
     ~OrderedLines(); // waits for the workers and the writer; text not yet written is dropped
     OrderedLines(const OrderedLines&) = delete;
@@ -45,7 +45,7 @@ public:
     // Writes every queued line and returns when it is written; afterwards Add starts afresh.
     void Finish();
 
-    static constexpr int kMaxThreads = 8;
+    static constexpr int kMaxThreads = 16;
     static constexpr size_t kBlockLines = 16384;
     static constexpr size_t kBlockBytes = size_t{1} << 22; // record bytes of a block
 
