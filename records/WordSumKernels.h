@@ -32,38 +32,34 @@ alignas(64) inline constexpr auto kLaneIndex = [] {
     return lanes;
 }();
 
-// The sum of count <= SMALL_WINDOW_WORDS words at p for a caller that may read
-// SMALL_WINDOW_BYTES bytes from p: two masked steps, for the smallest records (wave samples,
-// sensor records), which a reader whose buffer has room past its bytes takes without a call.
-inline constexpr size_t SMALL_WINDOW_WORDS = 16;
-inline constexpr size_t SMALL_WINDOW_BYTES = 2 * SMALL_WINDOW_WORDS;
-inline uint16_t Sse2SmallWindowSum(const void* p, size_t count)
+// The sum of count words at p for a caller that may read Bytes from p (count at most
+// Bytes / 2): every step loads and masks; two chains halve the dependency of the adds.
+template <size_t Bytes> inline uint16_t Sse2MaskedSum(const void* p, size_t count)
 {
-    const auto* b = static_cast<const uint8_t*>(p);
-    const auto* lanes = reinterpret_cast<const __m128i*>(kLaneIndex.data());
-    const __m128i n = _mm_set1_epi16(static_cast<short>(count));
-    const __m128i w0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
-    const __m128i w1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16));
-    const __m128i a0 = _mm_and_si128(w0, _mm_cmpgt_epi16(n, _mm_load_si128(lanes)));
-    const __m128i a1 = _mm_and_si128(w1, _mm_cmpgt_epi16(n, _mm_load_si128(lanes + 1)));
-    return Lanes(_mm_add_epi16(a0, a1));
-}
-
-// Every step loads and masks; two chains halve the dependency of the adds.
-inline uint16_t Sse2WindowSum(const void* p, size_t count)
-{
+    static_assert(Bytes % 32 == 0, "two steps of 16 bytes at a time");
     const auto* b = static_cast<const uint8_t*>(p);
     const auto* lanes = reinterpret_cast<const __m128i*>(kLaneIndex.data());
     const __m128i n = _mm_set1_epi16(static_cast<short>(count));
     __m128i a0 = _mm_setzero_si128(), a1 = a0;
 #pragma GCC unroll 32
-    for (size_t k = 0; k < WINDOW_BYTES / 16; k += 2) {
+    for (size_t k = 0; k < Bytes / 16; k += 2) {
         const __m128i w0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * k));
         const __m128i w1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * k + 16));
         a0 = _mm_add_epi16(a0, _mm_and_si128(w0, _mm_cmpgt_epi16(n, _mm_load_si128(lanes + k))));
         a1 = _mm_add_epi16(a1, _mm_and_si128(w1, _mm_cmpgt_epi16(n, _mm_load_si128(lanes + k + 1))));
     }
     return Lanes(_mm_add_epi16(a0, a1));
+}
+
+inline uint16_t Sse2WindowSum(const void* p, size_t count) { return Sse2MaskedSum<WINDOW_BYTES>(p, count); }
+
+// The same over SMALL_WINDOW_BYTES: two steps, for the smallest records (wave samples, sensor
+// records), which a reader whose buffer has room past its bytes takes without a call.
+inline constexpr size_t SMALL_WINDOW_WORDS = 16;
+inline constexpr size_t SMALL_WINDOW_BYTES = 2 * SMALL_WINDOW_WORDS;
+inline uint16_t Sse2SmallWindowSum(const void* p, size_t count)
+{
+    return Sse2MaskedSum<SMALL_WINDOW_BYTES>(p, count);
 }
 
 __attribute__((target("avx2"))) inline uint16_t Avx2WindowSum(const void* p, size_t count)

@@ -47,12 +47,13 @@ private:
     uint8_t m_id;
     bool m_started = false;
 
-    // The caller's chunk and the next record in it.
-    std::vector<const uint8_t*> m_taking;
+    // The caller's chunk and the next record in it, on a cache line of their own: the scan
+    // writes its scanner's state for every record, the caller moves m_next for every record.
+    alignas(64) std::vector<const uint8_t*> m_taking;
     size_t m_next = 0;
 
     // What the caller and the thread share.
-    std::mutex m_mutex;
+    alignas(64) std::mutex m_mutex;
     std::condition_variable m_filled, m_emptied;
     // Scanned chunks in order, a ring; a slot the caller took holds the chunk it used, which
     // the scan fills again.

@@ -85,6 +85,16 @@ protected:
         return names;
     }
 
+    // Opens f on target, its buffers written behind by a thread of their own when behind is set.
+    static ::testing::AssertionResult Open(AtomicFile& f, const fs::path& target, bool behind)
+    {
+        if (!f.Open(target))
+            return ::testing::AssertionFailure() << f.Error();
+        if (behind && !f.WriteBehind())
+            return ::testing::AssertionFailure() << "no write-behind: " << f.Error();
+        return ::testing::AssertionSuccess();
+    }
+
     fs::path m_dir;
 };
 
@@ -167,10 +177,7 @@ TEST_F(AtomicFileTest, BytesBuiltInPlaceOrWrittenBehindFollowTheWrittenOnes)
         const fs::path target = m_dir / "built.dat";
         std::string expected;
         AtomicFile f;
-        ASSERT_TRUE(f.Open(target)) << f.Error();
-        if (behind) {
-            ASSERT_TRUE(f.WriteBehind());
-        }
+        ASSERT_TRUE(Open(f, target, behind));
         for (unsigned i = 0; i < 300; ++i) {
             // Records of 1 to ~1.3 KB, so that many straddle a flush; now and then a large write
             // and a cut back into bytes already flushed.
@@ -207,10 +214,7 @@ TEST_F(AtomicFileTest, BytesBuiltInPlaceOrWrittenBehindFollowTheWrittenOnes)
 
         // Dropped while written behind, the file leaves no trace.
         AtomicFile dropped;
-        ASSERT_TRUE(dropped.Open(m_dir / "dropped.dat"));
-        if (behind) {
-            ASSERT_TRUE(dropped.WriteBehind());
-        }
+        ASSERT_TRUE(Open(dropped, m_dir / "dropped.dat", behind));
         for (int i = 0; i < 100; ++i)
             ASSERT_TRUE(dropped.Write(Pattern(5000, i)));
         dropped.Discard();
@@ -244,10 +248,7 @@ TEST_F(AtomicFileTest, LargeFileCommitsWholeAfterItsEarlyPartsWentToDisk)
         const fs::path target = m_dir / "large.dat";
         std::string expected;
         AtomicFile f;
-        ASSERT_TRUE(f.Open(target)) << f.Error();
-        if (behind) {
-            ASSERT_TRUE(f.WriteBehind());
-        }
+        ASSERT_TRUE(Open(f, target, behind));
         bool cut = false;
         for (unsigned i = 0; expected.size() < (size_t{28} << 20); ++i) {
             // Small writes through the buffer and now and then one larger than it.

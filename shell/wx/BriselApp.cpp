@@ -11,8 +11,8 @@
 #include <wx/stdpaths.h>
 #include <wx/timer.h>
 
-#include <csignal>
 #include <algorithm>
+#include <csignal>
 #include <memory>
 #include <vector>
 

@@ -60,6 +60,5 @@ dialog "Save As" alt+f a
 
 # The close box (SIGTERM closes the main window as the box does).
 terminate
-[ "$status" -eq 0 ] || fail "brisel ended with status $status"
 [ ! -s "$work/stderr" ] || fail "brisel wrote on stderr"
 echo "PASS"

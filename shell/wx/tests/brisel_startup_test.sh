@@ -2,8 +2,7 @@
 # The start-up dialog of the real program: a first start (no settings) shows "Welcome to
 # Brisel" over the placed main window once the program runs; Cancel with the box ticked keeps
 # it coming, with the box cleared it no longer shows; SIGTERM while it asks ends the program
-# cleanly. Runs itself under Xvfb when there is no
-# display.
+# cleanly. Runs itself under Xvfb when there is no display.
 set -euo pipefail
 brisel=$1
 if [ -z "${DISPLAY:-}" ]; then
@@ -16,11 +15,6 @@ start() {
   "$brisel" >>"$work/stdout" 2>>"$work/stderr" &
   pid=$!
   wait_window "Brisel - \[Untitled1\] - v1.17.11" >/dev/null || fail "no main window"
-}
-
-stop() {
-  terminate
-  [ "$status" -eq 0 ] || fail "brisel ended with status $status"
 }
 
 # The dialog answered with keys ($@ before Escape).
@@ -42,7 +36,7 @@ answer() {
 # First start: the dialog shows; Cancel with the box ticked stores StartUp=0.
 start
 answer
-stop
+terminate
 grep -q '^StartUp=0$' "$conf" || fail "StartUp not stored as 0: $(cat "$conf")"
 
 # SIGTERM while it asks cancels it and closes the program as its close box does (the program
@@ -50,13 +44,13 @@ grep -q '^StartUp=0$' "$conf" || fail "StartUp not stored as 0: $(cat "$conf")"
 start
 wait_window "Welcome to Brisel" >/dev/null || fail "no start-up dialog"
 sleep 0.5
-stop
+terminate
 grep -q '^StartUp=0$' "$conf" || fail "StartUp changed by SIGTERM: $(cat "$conf")"
 
 # It shows again; the box cleared (its mnemonic) and Cancel store StartUp=1.
 start
 answer alt+s
-stop
+terminate
 grep -q '^StartUp=1$' "$conf" || fail "StartUp not stored as 1: $(cat "$conf")"
 
 # Now the program starts without it.
@@ -64,6 +58,6 @@ start
 if wait_window "Welcome to Brisel" 20 >/dev/null; then
   fail "the start-up dialog showed although switched off"
 fi
-stop
+terminate
 [ ! -s "$work/stderr" ] || fail "brisel wrote on stderr"
 echo "PASS"

@@ -53,7 +53,7 @@ wait_gone() {
 }
 
 # SIGTERM, which closes the main window as its close box does, and the program's end, waited
-# for up to 30 s; status is its exit status. A program that does not end fails the test with
+# for up to 30 s; it must end with status 0. A program that does not end fails the test with
 # the names of the windows it still shows, rather than hanging it.
 terminate() {
   kill -TERM "$pid"
@@ -64,7 +64,8 @@ terminate() {
   if kill -0 "$pid" 2>/dev/null; then
     fail "brisel did not end after SIGTERM; its windows: $(xdotool search --onlyvisible --pid "$pid" --name . getwindowname %@ 2>/dev/null | tr '\n' ';')"
   fi
-  status=0
+  local status=0
   wait "$pid" || status=$?
   pid=
+  [ "$status" -eq 0 ] || fail "brisel ended with status $status after SIGTERM"
 }
