@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# The chart menus of the real program, driven with keys and clicks on a desktop: a synthetic
+# profiler of 20 cells opened through "Open Data File...", a right click on the contour and on
+# the time-series pane opens each chart's menu, whose "Scaling..." (the third item, reached by
+# keys only while the items above it are enabled) opens the scaling dialog; the per-cell
+# "Speed/Dir" button asks for a depth cell; a 17th stacked axis is refused with a message.
+# Takes the program and the demo-file writer. Runs itself under Xvfb when there is no display.
+set -euo pipefail
+brisel=$1
+write_demo_files=$2
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-noreset -screen 0 1280x1024x24" "$0" "$@"
+fi
+
+. "$(dirname "$0")/desktop.sh"
+printf '[StartupDlg]\nStartUp=1\n' >"$conf"
+"$write_demo_files" "$work/data" >/dev/null || fail "could not write the demo files"
+
+"$brisel" >>"$work/stdout" 2>>"$work/stderr" &
+pid=$!
+main=$(wait_window "Brisel - \[Untitled1\] - v1.17.11") || fail "no main window"
+# A known place and size, so that the charts lie where the clicks go.
+xdotool windowmove --sync "$main" 0 0 windowsize --sync "$main" 1270 1000
+sleep 0.5
+
+# Keys to the window that has the focus, one at a time.
+keys() {
+  for key in "$@"; do
+    xdotool key "$key"
+    sleep 0.25
+  done
+}
+# A click at the screen point.
+click() {
+  xdotool mousemove --sync "$1" "$2" click "${3:-1}"
+  sleep 0.4
+}
+# The dialog of the name shows (its id), then goes after the keys.
+expect_dialog() {
+  local name=$1
+  shift
+  local dialog
+  dialog=$(wait_window "$name") || fail "no \"$name\" window"
+  sleep 0.4
+  xdotool windowactivate --sync "$dialog" 2>/dev/null || true
+  keys "$@"
+  wait_gone "$name" || fail "\"$name\" stayed open"
+}
+
+# File > Open Data File..., the file typed into the chooser, the whole segment.
+click 21 33
+click 86 158
+chooser=$(wait_window "Select data file to open") || fail "no file dialog"
+sleep 0.4
+xdotool windowactivate --sync "$chooser" 2>/dev/null || true
+keys ctrl+l
+xdotool type --delay 10 "$work/data/PROFILER20.zmp"
+keys Return
+expect_dialog "Select Segment" Return
+wait_window "Brisel - \[Untitled2\] - v1.17.11" >/dev/null || fail "the data window did not open"
+sleep 2
+
+# The contour's menu: Refresh Window, Fixed scaling, Scaling...
+click 679 627 3
+keys Down Down Down Return
+expect_dialog "Scaling" Escape
+
+# The time-series pane's menu the same.
+click 808 188 3
+keys Down Down Down Return
+expect_dialog "Scaling" Escape
+
+# "Speed/Dir" asks for the depth cell; OK adds the cell's axis (the third).
+click 302 552
+expect_dialog "Depth cell" Return
+# Three fixed axes and ten more cells make sixteen; the next is refused with the message.
+for button in "302 502" "302 527" "302 752"; do
+  click $button
+done
+# A depth cell typed into "Depth cell" and confirmed.
+depth_cell() {
+  click 302 552
+  local dialog
+  dialog=$(wait_window "Depth cell") || fail "no \"Depth cell\" window for cell $1"
+  sleep 0.4
+  xdotool windowactivate --sync "$dialog" 2>/dev/null || true
+  keys ctrl+a
+  xdotool type --delay 10 "$1"
+  keys Tab Return
+  wait_gone "Depth cell" || fail "\"Depth cell\" stayed open"
+}
+for cell in 2 3 4 5 6 7 8 9 10 11; do
+  depth_cell "$cell"
+done
+depth_cell 12
+expect_dialog "Brisel" Return
+
+[ -z "${BRISEL_SCREENSHOT:-}" ] || import -window root "$BRISEL_SCREENSHOT"
+# The workspace has changed: the close asks whether to save it; No.
+( if prompt=$(wait_window "Brisel" 100); then
+    xdotool windowactivate --sync "$prompt" 2>/dev/null || true
+    sleep 0.3
+    xdotool key alt+n
+  fi ) &
+terminate
+echo "PASS"
