@@ -18,12 +18,15 @@ class CArchive;
 class CPEView;
 class CSystemTime;
 
-// What the shell's toolkit gives a chart: its standard font face and colour 31 (the window
-// colour); in tests DejaVu Sans and white.
+// What the shell's toolkit gives a chart: the face of its standard font (titles, labels and
+// the colour bar) and the colour behind the plot, colour 31 of its colour manager (the face
+// colour of its bars). The default, which off-screen renders in tests keep, is DejaVu Sans
+// and white.
 class IChartLook {
 public:
     virtual ~IChartLook() = default;
     virtual std::string FontFace() const { return "DejaVu Sans"; }
+    // 0xAABBGGRR, as the chart's colours.
     virtual int WindowColour() const { return static_cast<int>(0xFFFFFFFFu); }
 };
 const IChartLook& DefaultChartLook();

@@ -290,9 +290,12 @@ BOOL CBurstTSDoc::LoadFile(const std::string& path, const CSystemTime& fileFirst
         else
             m_samplePeriod = rateCode == 1 ? 0.5 : rateCode == 2 ? 4.0 / 3.0 : 1.0;
 
+        // A file processed here, or one whose instrument processed its waves on board, carries
+        // the wave settings in its configuration; any other gets the generic band and method.
+        const bool onboard = info->m_Config.m_WaveStoreFlags[CConfig::kWaveStoreWord68Bit14] != 0;
         CWaveProcParam* wp = WorkspaceWaveProcParam();
         if (IsLoadingData() && wp) {
-            if (processed) {
+            if (processed || onboard) {
                 wp->InitFromConfig(conf);
                 WaveProcPar par{};
                 wp->GetProcPar(par);

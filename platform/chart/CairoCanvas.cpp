@@ -533,7 +533,9 @@ void CairoCanvas::PopClip()
 // font description for every label costs more than laying the text out.
 PangoLayout* CairoCanvas::Layout(const std::string& text, const FontSpec& font)
 {
-    const std::string& face = font.face.empty() ? std::string("DejaVu Sans") : font.face;
+    // A font of no face takes the canvas' default face (the charts' fixed test face).
+    static const std::string kDefaultFace = FontSpec{}.face;
+    const std::string& face = font.face.empty() ? kDefaultFace : font.face;
     const double size = std::max(1.0, font.size);
     PangoLayout* layout = nullptr;
     for (const CachedLayout& c : m_layouts)

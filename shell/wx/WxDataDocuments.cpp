@@ -12,6 +12,7 @@
 #include "ContourOutputWx.h"
 #include "DataDocument.h"
 #include "DataDocuments.h"
+#include "DesktopChartLook.h"
 #include "MainFrame.h"
 #include "PEContourView.h"
 #include "PelmiraGUIApp.h"
@@ -95,20 +96,23 @@ void SetSettingsSheetPresenter(SettingsSheetPresenter presenter) { Presenter() =
 DataFrameViews MakeDataFrameViews(CMyDocument& doc)
 {
     DataFrameViews v;
+    // The charts take their font and plot colour from the desktop.
+    const IChartLook* look = &TheDesktopChartLook();
     switch (DocClassOf(&doc)) {
     case DOC_PROFILE:
-        v.main = std::make_unique<CPEContourView>();
-        v.panes = {std::make_unique<CContTSView>(), std::make_unique<CProfileView>(), nullptr};
+        v.main = std::make_unique<CPEContourView>(nullptr, look);
+        v.panes = {std::make_unique<CContTSView>(nullptr, look), std::make_unique<CProfileView>(nullptr, look),
+                   nullptr};
         break;
     case DOC_RAW_WAVE:
-        v.main = std::make_unique<CBurstTSView>();
-        v.panes = {std::make_unique<CBurstView>(), std::make_unique<CBurstProcView>(),
-                   std::make_unique<CBurstContourView>()};
+        v.main = std::make_unique<CBurstTSView>(nullptr, look);
+        v.panes = {std::make_unique<CBurstView>(nullptr, look), std::make_unique<CBurstProcView>(nullptr, look),
+                   std::make_unique<CBurstContourView>(nullptr, look)};
         break;
     case DOC_PROCESSED_WAVE:
-        v.main = std::make_unique<CPEContourView>();
-        v.panes = {std::make_unique<CBurstTSProcView>(), std::make_unique<CBurstProcView>(),
-                   std::make_unique<CBurstContourView>()};
+        v.main = std::make_unique<CPEContourView>(nullptr, look);
+        v.panes = {std::make_unique<CBurstTSProcView>(nullptr, look), std::make_unique<CBurstProcView>(nullptr, look),
+                   std::make_unique<CBurstContourView>(nullptr, look)};
         break;
     default:
         v.main = std::make_unique<EmptyView>();

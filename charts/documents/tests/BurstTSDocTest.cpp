@@ -2,6 +2,7 @@
 
 #include "DocFixtures.h"
 #include "RecordFrame.h"
+#include "WaveRecordBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -300,3 +301,122 @@ TEST(BurstTSDoc, Xb3rpSamplePeriodFromTheSamplingRate)
 }
 
 } // namespace
+
+namespace {
+
+// The wave profiler of the tests with wave-processing settings of its own in the configuration,
+// and the onboard-processing flag when onboard is set.
+testsupport::ConfigSetup WaveSettingsConfig(bool onboard)
+{
+    testsupport::ConfigSetup s = WaveProfilerConfig(false);
+    s.userWords[usercfg::WAVE_METHOD] = WAVE_METHOD_PUV;
+    s.userWords[usercfg::WAVE_START_FREQUENCY] = 50;      // 0.05 Hz
+    s.userWords[usercfg::WAVE_END_FREQUENCY] = 400;       // 0.4 Hz
+    s.userWords[usercfg::WAVE_AST_START_FREQUENCY] = 30;  // 0.03 Hz
+    s.userWords[usercfg::WAVE_AST_END_FREQUENCY] = 800;   // 0.8 Hz
+    s.userWords[usercfg::WAVE_FREQUENCY_STEP] = 20;       // 0.02 Hz
+    s.userWords[usercfg::WAVE_MOUNTING_HEIGHT] = 15;      // 1.5 m
+    s.userWords[usercfg::WAVE_COMPASS_OFFSET] = static_cast<uint16_t>(-75); // -7.5 degrees
+    s.userWords[usercfg::WAVE_SMOOTHING_BINS] = 32;
+    s.userWords[usercfg::WAVE_SPECTRUM] = WAVE_SPECTRUM_VELOCITY;
+    s.userWords[usercfg::WAVE_BEAM_MASK] = 5;
+    s.userWords[usercfg::WAVE_PRESSURE_OFFSET] = 250;     // 0.25 dbar
+    if (onboard)
+        s.userBits[usercfg::MODE_TEST] |= 1u << usercfg::MODE_TEST_FLAG14;
+    return s;
+}
+
+Bytes WaveSettingsFile(bool onboard, bool processed)
+{
+    testsupport::DataFileBuilder file(WaveSettingsConfig(onboard));
+    for (int k = 0; k < 2; ++k) {
+        if (processed) {
+            testsupport::WaveParamsFields p;
+            p.time = At(3600 * k);
+            p.hm0 = 1000;
+            p.method = WAVE_METHOD_PUV;
+            file.Add(testsupport::BuildWaveParamsRecord(p));
+        } else {
+            for (const Bytes& r : RawBurst(3600 * k, k))
+                file.Add(r);
+        }
+    }
+    return file.Data();
+}
+
+} // namespace
+
+// Loading data, a wave file whose configuration says how its waves were processed (on board,
+// or here for a processed file) takes those settings into the workspace and the wave record; a
+// raw file without onboard processing changes only the band ends and the method, and keeps
+// the workspace's other settings.
+TEST(BurstTSDoc, LoadingTakesTheWaveSettingsOfTheConfigurationWhenItHasThem)
+{
+    struct Case {
+        const char* name;
+        bool onboard, processed, fromConfig;
+    } cases[] = {
+        {"raw, onboard processing", true, false, true},
+        {"raw, no onboard processing", false, false, false},
+        {"processed", false, true, true},
+        {"processed, onboard processing", true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DocEnv env(CBurstTSDoc::kViewsPerFrame);
+        env.loadingData = true;
+        CWaveProcParam& wp = env.workspace.m_waveProcParam;
+        // What the workspace held before: none of it is what either path sets.
+        wp.m_Method = WAVE_METHOD_SUV;
+        wp.m_SpectrumType = WAVE_SPECTRUM_AST;
+        wp.m_StartFreq = 0.07;
+        wp.m_EndFreq = 0.2;
+        wp.m_AstStartFreq = 0.09;
+        wp.m_AstEndFreq = 0.3;
+        wp.m_FreqStep = 0.005;
+        wp.m_MountingHeight = 9.0;
+        wp.m_DirectionOffset = 3.0;
+        wp.m_CrossSmoothing = 8;
+        wp.m_BeamMask = 2;
+        wp.m_PressureOffset = -1.0;
+        testsupport::TempFile f(WaveSettingsFile(c.onboard, c.processed), c.processed ? ".skb" : ".zmp");
+        CBurstTSDoc doc(env.Context());
+        CSystemTime from, to;
+        ASSERT_TRUE(doc.LoadFile(f.PathString(), CAt(0), CAt(3600), from, to));
+        if (c.fromConfig) {
+            EXPECT_EQ(wp.m_Method, WAVE_METHOD_PUV);
+            EXPECT_EQ(wp.m_SpectrumType, WAVE_SPECTRUM_VELOCITY);
+            EXPECT_NEAR(wp.m_StartFreq, 0.05, 1e-9);
+            EXPECT_NEAR(wp.m_EndFreq, 0.4, 1e-9);
+            EXPECT_NEAR(wp.m_AstStartFreq, 0.03, 1e-9);
+            EXPECT_NEAR(wp.m_AstEndFreq, 0.8, 1e-9);
+            EXPECT_NEAR(wp.m_FreqStep, 0.02, 1e-9);
+            EXPECT_NEAR(wp.m_MountingHeight, 1.5, 1e-9);
+            EXPECT_NEAR(wp.m_DirectionOffset, -7.5, 1e-9);
+            EXPECT_EQ(wp.m_CrossSmoothing, 32);
+            EXPECT_EQ(wp.m_BeamMask, 5);
+            EXPECT_NEAR(wp.m_PressureOffset, 0.25, 1e-9);
+            // The wave record got them too.
+            const WaveProcPar& par = doc.Wave().m_ProcPar;
+            EXPECT_EQ(par.method, WAVE_METHOD_PUV);
+            EXPECT_NEAR(par.endFreq, 0.4f, 1e-6);
+            EXPECT_NEAR(par.mountingHeight, 1.5f, 1e-6);
+            EXPECT_EQ(par.beamMask, 5);
+        } else {
+            // A wave profiler without the surface-track option, wave sampling-rate code 0.
+            EXPECT_EQ(wp.m_Method, WAVE_METHOD_MLM);
+            EXPECT_EQ(wp.m_SpectrumType, WAVE_SPECTRUM_PRESSURE);
+            EXPECT_NEAR(wp.m_EndFreq, 0.49, 1e-9);
+            EXPECT_NEAR(wp.m_AstEndFreq, 0.99, 1e-9);
+            EXPECT_NEAR(wp.m_StartFreq, 0.07, 1e-9);
+            EXPECT_NEAR(wp.m_AstStartFreq, 0.09, 1e-9);
+            EXPECT_NEAR(wp.m_FreqStep, 0.005, 1e-9);
+            EXPECT_NEAR(wp.m_MountingHeight, 9.0, 1e-9);
+            EXPECT_NEAR(wp.m_DirectionOffset, 3.0, 1e-9);
+            EXPECT_EQ(wp.m_CrossSmoothing, 8);
+            EXPECT_EQ(wp.m_BeamMask, 2);
+            EXPECT_NEAR(wp.m_PressureOffset, -1.0, 1e-9);
+            EXPECT_EQ(doc.Wave().m_ProcPar.method, 0); // nothing sent to the library
+        }
+    }
+}
