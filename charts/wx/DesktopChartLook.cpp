@@ -13,7 +13,7 @@ std::string DesktopChartLook::FontFace() const
 
 int DesktopChartLook::WindowColour() const
 {
-    const wxColour c = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
+    const wxColour c = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
     if (!c.IsOk()) return DefaultChartLook().WindowColour();
     // Chart colours are 0xAABBGGRR; the desktop's are opaque.
     return static_cast<int>(0xFF000000u | static_cast<uint32_t>(c.Blue()) << 16 |

@@ -1,5 +1,5 @@
 // What the program's charts take from the desktop: the face of the toolkit's default GUI font
-// and its face colour behind the plot. Both are read at each use, so charts set up after a
+// and its window colour behind the plot. Both are read at each use, so charts set up after a
 // change of the desktop's theme follow it. Off-screen renders that tests compare keep the
 // fixed look of DefaultChartLook.
 #pragma once

@@ -1,4 +1,4 @@
-// The program's charts take the desktop's GUI font face and face colour; views made without a
+// The program's charts take the desktop's GUI font face and window colour; views made without a
 // look (as the off-screen renders of the tests are) keep the fixed test look.
 #include "ShellGuiFixture.h"
 
@@ -63,9 +63,9 @@ std::string DesktopFace()
     return wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).GetFaceName().utf8_string();
 }
 
-int DesktopFaceColour()
+int DesktopWindowColour()
 {
-    const wxColour c = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
+    const wxColour c = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
     return static_cast<int>(0xFF000000u | static_cast<uint32_t>(c.Blue()) << 16 |
                             static_cast<uint32_t>(c.Green()) << 8 | c.Red());
 }
@@ -136,7 +136,7 @@ TEST_F(ChartLookGuiTest, TheProgramsChartsTakeTheDesktopFontAndFaceColour)
     ASSERT_TRUE(theApp.LoadDataFile(path.string()));
     PumpEvents();
 
-    const Look desktop{DesktopFace(), DesktopFace(), DesktopFace(), DesktopFaceColour()};
+    const Look desktop{DesktopFace(), DesktopFace(), DesktopFace(), DesktopWindowColour()};
     std::set<int> classes;
     int graphs = 0, plainPlots = 0;
     for (wxDocument* d : m_shell->DocManager().GetDocumentsVector()) {
