@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <utility>
 
 using namespace chartprop;
 using namespace doctest;
@@ -137,8 +138,16 @@ int main(int argc, char** argv)
     Shared();
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("contour repaint after a zoom: %.1f ms (limit 16 ms)\n", reporter.Median("BM_RepaintAfterZoom"));
-    std::printf("contour repaint after a pan: %.1f ms (limit 16 ms)\n", reporter.Median("BM_RepaintAfterPan"));
+    bool untimed = false;
+    for (auto [what, name] : {std::pair{"zoom", "BM_RepaintAfterZoom"}, std::pair{"pan", "BM_RepaintAfterPan"}}) {
+        const double ms = reporter.Median(name);
+        if (ms < 0) {
+            std::printf("contour repaint after a %s: NOT TIMED (a step repainted without filling the grid)\n", what);
+            untimed = true;
+        } else {
+            std::printf("contour repaint after a %s: %.1f ms (limit 16 ms)\n", what, ms);
+        }
+    }
     benchmark::Shutdown();
-    return 0;
+    return untimed ? 1 : 0;
 }

@@ -264,8 +264,9 @@ BOOL CPEContourView::PrepareContour()
     m_dLastVisibleRows = rows;
     m_rcLastWindow = window;
     m_lastFillSpan = span;
-    m_bFillStale = false;
-    if (!m_contourData.SetPlotRect(&client)) return FALSE;
+    // A grid that could not be laid out is tried again at the next paint.
+    m_bFillStale = !m_contourData.SetPlotRect(&client);
+    if (m_bFillStale) return FALSE;
 
     Reading reading(*this);
     CBurstTSProcDoc* wave = WaveDocument();
