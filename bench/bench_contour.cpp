@@ -1,7 +1,8 @@
-// The contour view's repaint after a zoom: a month of 300 s profiles of 128 cells (8,641
-// columns) in a view of 1920 x 1080, zoomed to a changing week. One repaint is the grid fill
-// from the document, the cells and the frame rendered by the chart. Prints the median repaint
-// beside its limit of 50 ms.
+// The contour view's repaint after a zoom or a pan: a month of 300 s profiles of 128 cells
+// (8,641 columns) in a view of 1920 x 1080. One repaint is the grid fill from the document, the
+// cells and the frame rendered by the chart; a step whose repaint did not fill the grid stops the
+// benchmark with an error, as it would time something else. Prints the median repaints beside
+// their limit of 16 ms.
 #include "ContTSDoc.h"
 #include "DataFileBuilder.h"
 #include "CurrentRecordBuilder.h"
@@ -16,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <utility>
 
 using namespace chartprop;
 using namespace doctest;
@@ -54,6 +56,7 @@ struct Fixture {
     testsupport::TempFile file{MonthOfProfiles(), ".zmp"};
     CContTSDoc doc{env.Context()};
     CPEContourView view;
+    int step = 0;  // counts every timed step of every run, so that no step repeats the one before
     Fixture()
     {
         CSystemTime from = CAt(0), to = CAt(int64_t{kInterval} * (kProfiles - 1));
@@ -72,29 +75,60 @@ Fixture& Shared()
     return f;
 }
 
-void BM_RepaintAfterZoom(benchmark::State& state)
+// Zooms the view to [from, from + width) days over the whole range axis and repaints it; false
+// when the repaint did not fill the grid from the document.
+bool ZoomAndRepaint(Fixture& f, double from, double width)
 {
-    Fixture& f = Shared();
     CPEGraph* g = f.view.GetGraph();
     HCHART h = g->m_hChart;
     const CContourData& d = f.view.GetContourData();
-    const double t0 = d.GetTimeAxisStart(), day = 1.0;
-    int k = 0;
-    for (auto _ : state) {
-        // A different week each time, so the grid is filled anew.
-        const double from = t0 + (k++ % 20);
-        SetChartDouble(h, kZoomXMin, from);
-        SetChartDouble(h, kZoomXMax, from + 7 * day);
-        SetChartDouble(h, kZoomYMin, d.GetRangeAxisLower());
-        SetChartDouble(h, kZoomYMax, d.GetRangeAxisUpper());
-        ChartSetInt(h, kZoomed, 1);
-        f.view.OnChartZoomIn(g);
-        benchmark::DoNotOptimize(ChartLastImage(h));
-    }
+    const int fills = f.view.GetFillCount();
+    SetChartDouble(h, kZoomXMin, from);
+    SetChartDouble(h, kZoomXMax, from + width);
+    SetChartDouble(h, kZoomYMin, d.GetRangeAxisLower());
+    SetChartDouble(h, kZoomYMax, d.GetRangeAxisUpper());
+    ChartSetInt(h, kZoomed, 1);
+    f.view.OnChartZoomIn(g);
+    benchmark::DoNotOptimize(ChartLastImage(h));
+    return f.view.GetFillCount() > fills;
+}
+
+void Counters(benchmark::State& state, Fixture& f)
+{
+    const CContourData& d = f.view.GetContourData();
     state.counters["grid_columns"] = d.GetGridColumns();
     state.counters["grid_rows"] = d.GetGridRows();
 }
+
+// A zoom to another week each time (more columns than the plot has pixels).
+void BM_RepaintAfterZoom(benchmark::State& state)
+{
+    Fixture& f = Shared();
+    const double t0 = f.view.GetContourData().GetTimeAxisStart();
+    for (auto _ : state) {
+        if (!ZoomAndRepaint(f, t0 + (f.step++ % 20), 7.0)) {
+            state.SkipWithError("a zoom repainted without filling the grid");
+            break;
+        }
+    }
+    Counters(state, f);
+}
 BENCHMARK(BM_RepaintAfterZoom)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// Six zoomed hours moved on by an hour each time (cells wider than a pixel).
+void BM_RepaintAfterPan(benchmark::State& state)
+{
+    Fixture& f = Shared();
+    const double t0 = f.view.GetContourData().GetTimeAxisStart();
+    for (auto _ : state) {
+        if (!ZoomAndRepaint(f, t0 + (f.step++ % 600) / 24.0, 0.25)) {
+            state.SkipWithError("a pan repainted without filling the grid");
+            break;
+        }
+    }
+    Counters(state, f);
+}
+BENCHMARK(BM_RepaintAfterPan)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
 }  // namespace
 
@@ -104,7 +138,16 @@ int main(int argc, char** argv)
     Shared();
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("contour repaint after a zoom: %.1f ms (limit 50 ms)\n", reporter.Median("BM_RepaintAfterZoom"));
+    bool untimed = false;
+    for (auto [what, name] : {std::pair{"zoom", "BM_RepaintAfterZoom"}, std::pair{"pan", "BM_RepaintAfterPan"}}) {
+        const double ms = reporter.Median(name);
+        if (ms < 0) {
+            std::printf("contour repaint after a %s: NOT TIMED (a step repainted without filling the grid)\n", what);
+            untimed = true;
+        } else {
+            std::printf("contour repaint after a %s: %.1f ms (limit 16 ms)\n", what, ms);
+        }
+    }
     benchmark::Shutdown();
-    return 0;
+    return untimed ? 1 : 0;
 }

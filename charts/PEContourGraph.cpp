@@ -193,6 +193,8 @@ void CPEContourGraph::SetFrameData(int n, double interval, double first, const c
     WriteFrameY(n);
     ChartSetText(h, kYLabel, leftLabel ? leftLabel : "");
     ChartSetInt(h, kInvertY, downlooking ? 1 : 0);
+    // Looking down, the rows count from the top: each is labelled with its own distance.
+    ChartSetInt(h, kMirrorYLabels, downlooking ? 1 : 0);
     HideLegend(h);
     m_cellMarks.Apply();
     m_timeMarks.Apply();
@@ -235,6 +237,7 @@ BOOL CPEContourGraph::LoadProfileData(CContTSDoc* doc)
     ChartSetInt(h, 3018, 1);
     ChartSetText(h, kYLabel, doc->IsDepthAxis() ? "Depth (m)" : kDistance);
     ChartSetInt(h, kInvertY, doc->IsDownlooking() ? 1 : 0);
+    ChartSetInt(h, kMirrorYLabels, doc->IsDownlooking() ? 1 : 0);
     ChartSetArray(h, kXDates, x.data(), static_cast<int>(total));
     ChartSetArray(h, kYData, y.data(), static_cast<int>(total));
     SetXScale(1, 3, start.GetDateMs(), end.GetDateMs());

@@ -19,11 +19,34 @@ struct CommandQuantity {
     int id;
     int quantity;
 };
+using V = CPEContourView;
 constexpr CommandQuantity kCommandQuantities[] = {
-    {33002, 0},   {33003, 1},   {33004, 2},   {33005, 3},   {33006, 4},   {33007, 5},   {33008, 7},
-    {33009, 6},   {33010, 8},   {33011, 9},   {33012, 10},  {33013, -1},  {33014, 17},  {33015, 18},
-    {33016, 19},  {33017, -1},  {33018, 21},  {33019, -1},  {33020, -1},  {33021, -1},  {33022, -1},
-    {33023, -1},  {33042, 230}, {33043, 231}, {33044, 235}, {33045, 236},
+    {V::ID_CONTOUR_SPEED, 0},
+    {V::ID_CONTOUR_DIRECTION, 1},
+    {V::ID_CONTOUR_VELOCITY_EAST, 2},
+    {V::ID_CONTOUR_VELOCITY_NORTH, 3},
+    {V::ID_CONTOUR_VELOCITY_UP, 4},
+    {V::ID_CONTOUR_VELOCITY_X, 5},
+    {V::ID_CONTOUR_VELOCITY_Z, 7},
+    {V::ID_CONTOUR_VELOCITY_Y, 6},
+    {V::ID_CONTOUR_VELOCITY_BEAM1, 8},
+    {V::ID_CONTOUR_VELOCITY_BEAM2, 9},
+    {V::ID_CONTOUR_VELOCITY_BEAM3, 10},
+    {V::ID_CONTOUR_VELOCITY_BEAM4, -1},
+    {V::ID_CONTOUR_SNR_BEAM1, 17},
+    {V::ID_CONTOUR_SNR_BEAM2, 18},
+    {V::ID_CONTOUR_SNR_BEAM3, 19},
+    {V::ID_CONTOUR_SNR_BEAM4, -1},
+    {V::ID_CONTOUR_SNR_AVERAGE, 21},
+    {V::ID_CONTOUR_CORR_BEAM1, -1},
+    {V::ID_CONTOUR_CORR_BEAM2, -1},
+    {V::ID_CONTOUR_CORR_BEAM3, -1},
+    {V::ID_CONTOUR_CORR_BEAM4, -1},
+    {V::ID_CONTOUR_CORR_AVERAGE, -1},
+    {V::ID_SPECTRUM_ENERGY, 230},
+    {V::ID_SPECTRUM_FREQUENCY, 231},
+    {V::ID_SPECTRUM_DIRECTION, 235},
+    {V::ID_SPECTRUM_SPREAD, 236},
 };
 
 bool IsQuantityCommand(int id)
@@ -71,10 +94,12 @@ void CPEContourView::CreateLayers(CPEGraph* graph)
     RemoveLayers();
     if (!graph) return;
     m_contourWnd = std::make_unique<CContourWnd>(*this);
-    m_legendWnd = std::make_unique<CLegendWnd>(*m_pLook, graph->m_hChart);
+    m_legendWnd = std::make_unique<CLegendWnd>(*m_pLook);
+    m_tickMaskWnd = std::make_unique<CTickMaskWnd>(graph->m_hChart);
     m_hLayerChart = graph->m_hChart;
     ChartAddLayer(m_hLayerChart, m_contourWnd.get(), LayerPosition::InPlot);
     ChartAddLayer(m_hLayerChart, m_legendWnd.get(), LayerPosition::OnTop);
+    ChartAddLayer(m_hLayerChart, m_tickMaskWnd.get(), LayerPosition::OnTop);
 }
 
 void CPEContourView::RemoveLayers()
@@ -82,10 +107,12 @@ void CPEContourView::RemoveLayers()
     if (m_hLayerChart) {
         ChartRemoveLayer(m_hLayerChart, m_contourWnd.get());
         ChartRemoveLayer(m_hLayerChart, m_legendWnd.get());
+        ChartRemoveLayer(m_hLayerChart, m_tickMaskWnd.get());
         m_hLayerChart = nullptr;
     }
     m_contourWnd.reset();
     m_legendWnd.reset();
+    m_tickMaskWnd.reset();
 }
 
 void CPEContourView::OnInitialUpdate()
@@ -121,6 +148,12 @@ double CPEContourView::WaveEndFrequency(int quantity) const
     return end;
 }
 
+double CPEContourView::ChartRange(double value) const
+{
+    if (!m_contourData.IsDownlooking()) return value;
+    return m_contourData.GetRangeAxisLower() + m_contourData.GetRangeAxisUpper() - value;
+}
+
 void CPEContourView::PostSyncRange()
 {
     PostToFrame(WM_SYNC_GRAPH_SCALE, 2, 0, {m_dSyncXMin, m_dSyncXMax, m_dSyncYMin, m_dSyncYMax});
@@ -133,6 +166,7 @@ void CPEContourView::OnUpdate(CPEView*, int hint, void*)
     CContTSDoc* profile = ProfileDocument();
     if (!wave && !profile) return;
     Reading reading(*this);
+    m_bFillStale = true;
     CPEContourGraph* g = GetContourGraph();
     if (wave) {
         m_contourData.SetTimeAxis(wave->GetStartTime(), wave->GetEndTime(), wave->GetBurstInterval());
@@ -218,13 +252,21 @@ BOOL CPEContourView::PrepareContour()
     const ChartRect client = ContourClientRect();
     const ChartRect& lastPlot = m_contourData.GetPlotRect();
     const bool samePlot = lastPlot.right == client.right && lastPlot.bottom == client.bottom;
+    // A span of the same size elsewhere (a pan, or a zoom to another day) needs a fill as much as
+    // a new size does.
+    const FillSpan span{GetDocument(), g->GetQuantity(), m_contourData.GetFirstVisibleTime().GetDateMs(),
+                        m_contourData.GetFirstVisibleRow()};
     if (columns == m_dLastVisibleColumns && rows == m_dLastVisibleRows && window.right == m_rcLastWindow.right &&
-        window.bottom == m_rcLastWindow.bottom && samePlot && !m_bRescalePending && m_contourData.IsFilled())
+        window.bottom == m_rcLastWindow.bottom && samePlot && span == m_lastFillSpan && !m_bFillStale &&
+        !m_bRescalePending && m_contourData.IsFilled())
         return TRUE;
     m_dLastVisibleColumns = columns;
     m_dLastVisibleRows = rows;
     m_rcLastWindow = window;
-    if (!m_contourData.SetPlotRect(&client)) return FALSE;
+    m_lastFillSpan = span;
+    // A grid that could not be laid out is tried again at the next paint.
+    m_bFillStale = !m_contourData.SetPlotRect(&client);
+    if (m_bFillStale) return FALSE;
 
     Reading reading(*this);
     CBurstTSProcDoc* wave = WaveDocument();
@@ -385,10 +427,11 @@ void CPEContourView::SnapZoom(CPEGraph* graph)
             y0 = GetChartDouble(h, kYMin);
             y1 = GetChartDouble(h, kYMax);
         }
+        // The panes take range values, not the chart's coordinates of them.
         m_dSyncXMin = x0;
         m_dSyncXMax = x1;
-        m_dSyncYMin = y0;
-        m_dSyncYMax = y1;
+        m_dSyncYMin = std::min(ChartRange(y0), ChartRange(y1));
+        m_dSyncYMax = std::max(ChartRange(y0), ChartRange(y1));
         PostSyncRange();
     }
     RefreshContour();
@@ -545,6 +588,8 @@ void CPEContourView::OnChartClick(CPEGraph* graph)
         const int r = m_contourData.RowIndexOf(y);
         double position = m_contourData.RowValue(r);
         if (profile->IsDepthAxis()) position = -position;
+        // The line goes where the chart draws the row.
+        position = ChartRange(position);
         graph->m_cellMarks.Add(StrPrintf("|RC%d", m_contourData.IsZCell() ? r : r + 1), position, r, 0, kMarkColour);
         PostToFrame(WM_REFRESH_TIMESERIES_PANE, graph->GetQuantity());
         ClearCursor(h);
@@ -570,6 +615,10 @@ int CPEContourView::OnSelectionIndexChanged(long index)
     const int n = static_cast<int>(std::clamp<long>(index, INT32_MIN, INT32_MAX));
     if (WaveDocument()) {
         g->MarkPoint(n);
+        // MarkPoint puts its plain line in place of the time marks. The burst a click has just
+        // marked (the frame tells the view of its own click) keeps the click's mark.
+        const int marks = g->m_timeMarks.GetCount();
+        if (marks > 0 && g->m_timeMarks.GetTag(marks - 1) == n) g->m_timeMarks.Apply();
         g->Rebuild();
         return 1;
     }

@@ -43,9 +43,32 @@ public:
 
 class CPEContourView : public CPEView, public IArchivedView {
 public:
+    // The quantity commands.
     static constexpr int ID_CONTOUR_SPEED = 33002;
+    static constexpr int ID_CONTOUR_DIRECTION = 33003;
+    static constexpr int ID_CONTOUR_VELOCITY_EAST = 33004;
+    static constexpr int ID_CONTOUR_VELOCITY_NORTH = 33005;
+    static constexpr int ID_CONTOUR_VELOCITY_UP = 33006;
+    static constexpr int ID_CONTOUR_VELOCITY_X = 33007;
+    static constexpr int ID_CONTOUR_VELOCITY_Z = 33008;
+    static constexpr int ID_CONTOUR_VELOCITY_Y = 33009;
+    static constexpr int ID_CONTOUR_VELOCITY_BEAM1 = 33010;
+    static constexpr int ID_CONTOUR_VELOCITY_BEAM2 = 33011;
+    static constexpr int ID_CONTOUR_VELOCITY_BEAM3 = 33012;
+    static constexpr int ID_CONTOUR_VELOCITY_BEAM4 = 33013;
+    static constexpr int ID_CONTOUR_SNR_BEAM1 = 33014;
+    static constexpr int ID_CONTOUR_SNR_BEAM2 = 33015;
+    static constexpr int ID_CONTOUR_SNR_BEAM3 = 33016;
+    static constexpr int ID_CONTOUR_SNR_BEAM4 = 33017;
+    static constexpr int ID_CONTOUR_SNR_AVERAGE = 33018;
+    static constexpr int ID_CONTOUR_CORR_BEAM1 = 33019;
+    static constexpr int ID_CONTOUR_CORR_BEAM2 = 33020;
+    static constexpr int ID_CONTOUR_CORR_BEAM3 = 33021;
+    static constexpr int ID_CONTOUR_CORR_BEAM4 = 33022;
     static constexpr int ID_CONTOUR_CORR_AVERAGE = 33023;
     static constexpr int ID_SPECTRUM_ENERGY = 33042;
+    static constexpr int ID_SPECTRUM_FREQUENCY = 33043;
+    static constexpr int ID_SPECTRUM_DIRECTION = 33044;
     static constexpr int ID_SPECTRUM_SPREAD = 33045;
 
     CPEContourView(INoticeSink* notices = nullptr, const IChartLook* look = nullptr);
@@ -131,16 +154,33 @@ private:
     void SnapZoom(CPEGraph* graph);
     void PostSyncRange();
     double WaveEndFrequency(int quantity) const;
+    // A range value where the chart puts it: a downlooking axis counts its rows from the top while
+    // its values count from the bottom, so there the chart's coordinate of a value is its mirror
+    // image in the range axis (and the other way round).
+    double ChartRange(double value) const;
     std::string ReadoutText(double x, double v, double value) const;
     void ClearCursor(HCHART h);
     std::vector<uint8_t> Render(ChartFormat format);
 
+    // What the last grid fill was made for besides the window, columns and rows: a paint that
+    // finds it all unchanged paints the same grid again.
+    struct FillSpan {
+        const void* document = nullptr;
+        int quantity = 0;
+        double firstTime = 0.0;  // centre of the first visible column
+        int firstRow = 0;
+        bool operator==(const FillSpan&) const = default;
+    };
+
     ChartRect m_rcLastWindow{};
     double m_dLastVisibleColumns = 0.0;
     double m_dLastVisibleRows = 0.0;
+    FillSpan m_lastFillSpan;
+    bool m_bFillStale = true;  // a document update since the last fill
     CContourData m_contourData;
     std::unique_ptr<CContourWnd> m_contourWnd;
     std::unique_ptr<CLegendWnd> m_legendWnd;
+    std::unique_ptr<CTickMaskWnd> m_tickMaskWnd;
     HCHART m_hLayerChart = nullptr;
     bool m_bRescalePending = false;
     bool m_bShowCells = true;

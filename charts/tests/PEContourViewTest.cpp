@@ -91,8 +91,10 @@ struct ProfileView {
     RecordingOutput output;
     bool shift = false;
 
-    explicit ProfileView(int cells = 4, int minutes = 30) : file(Profiles(cells, minutes), ".zmp")
+    explicit ProfileView(int cells = 4, int minutes = 30, bool downlooking = false)
+        : file(Profiles(cells, minutes), ".zmp")
     {
+        doc.m_viewSettings.m_Downlooking = downlooking ? TRUE : FALSE;
         CSystemTime from = CAt(0), to = CAt(60 * (minutes - 1));
         EXPECT_TRUE(doc.LoadFile(file.PathString(), from, to, from, to, &env.progress));
         view.SetDocument(&doc);
@@ -639,6 +641,114 @@ TEST(PEContourView, WaveClickMarksTheBurstAndTellsTheFrame)
     t.frame.messages.clear();
     t.view.OnChartClick(&g);
     EXPECT_TRUE(t.frame.messages.empty());
+}
+
+TEST(PEContourView, AWaveClickShowsItsTimeMarkAfterTheFrameAnswers)
+{
+    struct Case {
+        const char* name;
+        bool other;  // the frame tells the view of another burst than the one clicked
+        uint32_t line;
+        int type;
+    };
+    // The frame answers a click with the burst clicked: the click's mark stays. Moved elsewhere
+    // the view marks that burst with the chart's plain mark.
+    const Case cases[] = {{"the clicked burst", false, 0xFF00FFFFu, 5}, {"another burst", true, 0xFF000000u, 0}};
+    for (const Case& c : cases) {
+        WaveView t(WAVE_METHOD_PUV);
+        CPEGraph& g = *t.view.GetGraph();
+        t.view.SetSelectMode(CPEView::SELECT_PROFILE);
+        ChartRect p{};
+        ChartGetArray(g.m_hChart, kPlotRect, &p);
+        const ChartPoint at{(p.left + p.right) / 2, (p.top + p.bottom) / 2};
+        ChartSetArray(g.m_hChart, kMousePoint, &at);
+        t.view.OnChartMouseMove(&g);
+        t.view.OnChartClick(&g);
+        ASSERT_EQ(t.frame.Count(WM_SELECTION_INDEX_CHANGED), 1) << c.name;
+        const int clicked = static_cast<int>(t.frame.messages.back().index);
+        const int burst = !c.other ? clicked : clicked == 0 ? 1 : 0;
+        t.view.OnSelectionIndexChanged(burst);
+
+        int type = -1, colour = 0;
+        ChartGetElement(g.m_hChart, kVType, 0, &type);
+        ChartGetElement(g.m_hChart, kVColour, 0, &colour);
+        EXPECT_EQ(type, c.type) << c.name;
+        EXPECT_EQ(static_cast<uint32_t>(colour), c.line) << c.name;
+        if (!c.other) {
+            char text[32] = {};
+            ChartGetElement(g.m_hChart, kVText, 0, text, sizeof text);
+            EXPECT_EQ(std::string(text), "|TP" + std::to_string(clicked + 1)) << c.name;
+        }
+        // The picture: the line down the plot at the burst, in the mark's colour.
+        const std::vector<uint8_t> png = t.view.RenderPng();
+        double x = 0.0;
+        ChartGetCell(g.m_hChart, kXDates, 0, burst, &x);
+        int axis = 0, px = 0, py = 0;
+        double gy = t.view.GetContourData().GetRangeAxisLower();
+        ChartConvertPoint(g.m_hChart, &axis, &px, &py, &x, &gy, 0, 0, 1);
+        const uint32_t rgb = (c.line & 0xFF) << 16 | (c.line & 0xFF00) | (c.line >> 16 & 0xFF);
+        // Near in each channel (a line between two pixel columns is shaded at its edges).
+        auto near = [](uint32_t a, uint32_t b) {
+            for (int shift : {0, 8, 16})
+                if (std::abs(static_cast<int>(a >> shift & 0xFF) - static_cast<int>(b >> shift & 0xFF)) > 40) return false;
+            return true;
+        };
+        for (int y = p.top + 20; y < p.bottom - 2; y += 17)
+            EXPECT_TRUE(near(PixelAt(png, px, y), rgb)) << c.name << " " << y << ": " << std::hex << PixelAt(png, px, y);
+        // Its label beside the line's top, in the same colour.
+        if (!c.other) {
+            int labelPixels = 0;
+            for (int y = p.top + 1; y < p.top + 18; ++y)
+                for (int lx = px + 3; lx < px + 40; ++lx) labelPixels += near(PixelAt(png, lx, y), rgb);
+            EXPECT_GT(labelPixels, 10) << c.name;
+        }
+    }
+}
+
+TEST(PEContourView, ADownlookingContourMarksAndSyncsTheCellsItShows)
+{
+    // Looking down the first cell is drawn at the top. A shift-click there marks that cell, with
+    // the line over its row; a zoom to the top rows tells the panes those cells' distances.
+    ProfileView t(4, 30, true);
+    t.view.OnViewCommand(CPEContourView::ID_CONTOUR_SNR_BEAM1);  // amplitudes: a value for each cell
+    const CContourData& d = t.view.GetContourData();
+    ASSERT_TRUE(d.IsDownlooking());
+    const ChartRect p = t.Plot();
+    const int rowHeight = (p.bottom - p.top - 1) / 4;
+    t.view.SetSelectMode(CPEView::SELECT_TIMESERIES);
+    t.Cursor((p.left + p.right) / 2, p.top + 1 + rowHeight / 2);
+    t.view.OnChartClick(&t.graph());
+    ASSERT_EQ(t.graph().m_cellMarks.GetCount(), 1);
+    EXPECT_EQ(t.graph().m_cellMarks.GetTag(0), 0);
+    EXPECT_EQ(t.graph().m_cellMarks.GetAt(0)->m_strText, "|RC1");
+    int axis = 0, x = 0, y = 0;
+    double gx = d.GetTimeAxisStart(), gy = t.graph().m_cellMarks.GetAt(0)->m_dPosition;
+    ChartConvertPoint(t.h(), &axis, &x, &y, &gx, &gy, 0, 0, 1);
+    EXPECT_GE(y, p.top + 1);
+    EXPECT_LE(y, p.top + 1 + rowHeight);
+
+    // The zoom box of the two top rows (the chart's coordinates count them from the lower edge).
+    SetChartDouble(t.h(), kZoomXMin, d.GetTimeAxisStart());
+    SetChartDouble(t.h(), kZoomXMax, d.GetTimeAxisEnd());
+    SetChartDouble(t.h(), kZoomYMin, d.GetRangeAxisLower());
+    SetChartDouble(t.h(), kZoomYMax, d.GetRangeAxisLower() + 2 * d.GetCellSize());
+    ChartSetInt(t.h(), kZoomed, 1);
+    t.frame.messages.clear();
+    t.view.OnChartZoomIn(&t.graph());
+    ASSERT_EQ(t.frame.Count(WM_SYNC_GRAPH_SCALE), 1);
+    const FrameMessage& sync = t.frame.messages.front();
+    // Cells 1 and 2: from the near edge of the first (the upper end of the axis, looking down) to
+    // the far edge of the second.
+    EXPECT_NEAR(sync.range[3], d.GetRangeAxisUpper(), 1e-9);
+    EXPECT_NEAR(sync.range[2], d.GetRangeAxisUpper() - 2 * d.GetCellSize(), 1e-9);
+    // The zoomed grid holds those cells, the first at the top.
+    ASSERT_EQ(d.GetGridRows(), 2);
+    for (int cell : {0, 1}) {
+        const double* times = nullptr;
+        const float* values = nullptr;
+        t.doc.GetGraphData().GetSeries(t.graph().GetQuantity(), cell, &times, &values);
+        EXPECT_FLOAT_EQ(static_cast<float>(d.CellValue(0, cell)), values[0]) << cell;
+    }
 }
 
 TEST(PEContourView, TextExportToALongPathIsWrittenWhole)

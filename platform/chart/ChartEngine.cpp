@@ -392,7 +392,7 @@ bool FindHotSpot(ChartObject* c, int px, int py, ChartHotSpot& hs)
                 double x, y;
                 if (!data.Get(sub, p, x, y)) continue;
                 const double dx = toPx(x) - px;
-                const double dy = ScaleToPixel(right ? a.right : a.left, y, a.rect.y, a.rect.h, !a.inverted) - py;
+                const double dy = ScaleToPixel(right ? a.right : a.left, y, a.rect.y, a.rect.h, a.Upright(right)) - py;
                 if (dx * dx + dy * dy < best) {
                     best = dx * dx + dy * dy;
                     hs = {{px - 4, py - 4, px + 4, py + 4}, 3, sub, p};
@@ -408,7 +408,7 @@ bool FindHotSpot(ChartObject* c, int px, int py, ChartHotSpot& hs)
         const size_t axis = static_cast<size_t>(std::clamp(m.GetNum(kHAxis, i, 0), 0.0, 15.0));
         if (axis >= L.axes.size()) continue;
         const AxisLayout& a = L.axes[axis];
-        const double y = ScaleToPixel(a.left, hp[i], a.rect.y, a.rect.h, !a.inverted);
+        const double y = ScaleToPixel(a.left, hp[i], a.rect.y, a.rect.h, a.Upright(false));
         if (std::fabs(y - py) <= 3 && px >= a.rect.x && px <= a.rect.x + a.rect.w) {
             hs = {{px - 3, py - 3, px + 3, py + 3}, 9, static_cast<int>(i), 0};
             return true;
@@ -844,12 +844,12 @@ int ChartConvertPoint(HCHART h, int* axis, int* x, int* y, double* gx, double* g
     const ScaleRange& scale = right ? a.right : a.left;
     if (direction == 0) {
         *gx = PixelToScale(L.x, *x, L.plot.x, L.plot.w, false);
-        *gy = PixelToScale(scale, *y, a.rect.y, a.rect.h, !a.inverted);
+        *gy = PixelToScale(scale, *y, a.rect.y, a.rect.h, a.Upright(right));
         return 1;
     }
     if (!std::isfinite(*gx) || !std::isfinite(*gy)) return 0;
     const double px = ScaleToPixel(L.x, *gx, L.plot.x, L.plot.w, false);
-    const double py = ScaleToPixel(scale, *gy, a.rect.y, a.rect.h, !a.inverted);
+    const double py = ScaleToPixel(scale, *gy, a.rect.y, a.rect.h, a.Upright(right));
     *x = CheckedRoundToInt<int>(px);
     *y = CheckedRoundToInt<int>(py);
     return 1;
@@ -1062,12 +1062,15 @@ int ChartMouseUp(HCHART h, int x, int y, int button)
         m.SetDouble(kZoomXMax, x1);
         if (L.axes.size() == 1) {
             const AxisLayout& a = L.axes[0];
-            auto toY = [&](const ScaleRange& r, int py) { return PixelToScale(r, py, a.rect.y, a.rect.h, !a.inverted); };
-            const int top = std::min(start.y, y), bottom = std::max(start.y, y);
-            m.SetDouble(kZoomYMin, toY(a.left, bottom));
-            m.SetDouble(kZoomYMax, toY(a.left, top));
-            m.SetDouble(kZoomRMin, toY(a.right, bottom));
-            m.SetDouble(kZoomRMax, toY(a.right, top));
+            auto toY = [&](bool right, int py) {
+                return PixelToScale(right ? a.right : a.left, py, a.rect.y, a.rect.h, a.Upright(right));
+            };
+            // The box's values in order, whichever way up the scale runs.
+            const double l0 = toY(false, start.y), l1 = toY(false, y), r0 = toY(true, start.y), r1 = toY(true, y);
+            m.SetDouble(kZoomYMin, std::min(l0, l1));
+            m.SetDouble(kZoomYMax, std::max(l0, l1));
+            m.SetDouble(kZoomRMin, std::min(r0, r1));
+            m.SetDouble(kZoomRMax, std::max(r0, r1));
         }
         m.SetInt(kZoomed, 1);
         Layout(c);
@@ -1081,9 +1084,10 @@ int ChartMouseUp(HCHART h, int x, int y, int button)
         Notify(c, chartcode::kZoomX);
     } else if (start.x < L.plot.x && start.y >= L.plot.y && start.y <= L.plot.y + L.plot.h) {
         const AxisLayout& a = L.axes[static_cast<size_t>(AxisAt(L, start.y))];
-        const int top = std::min(start.y, y), bottom = std::max(start.y, y);
-        m.SetDouble(kZoomYMin, PixelToScale(a.left, bottom, a.rect.y, a.rect.h, !a.inverted));
-        m.SetDouble(kZoomYMax, PixelToScale(a.left, top, a.rect.y, a.rect.h, !a.inverted));
+        const double v0 = PixelToScale(a.left, start.y, a.rect.y, a.rect.h, a.Upright(false));
+        const double v1 = PixelToScale(a.left, y, a.rect.y, a.rect.h, a.Upright(false));
+        m.SetDouble(kZoomYMin, std::min(v0, v1));
+        m.SetDouble(kZoomYMax, std::max(v0, v1));
         Notify(c, chartcode::kZoomY);
     }
     return 1;

@@ -45,6 +45,7 @@ constexpr std::array kProps = {
     PropInfo{kZMax, P::Double, S::Chart, 0},
     PropInfo{kContourStep, P::Double, S::Chart, 0},
     PropInfo{kInvertY, P::Int, S::Axis, 0},
+    PropInfo{kMirrorYLabels, P::Int, S::Axis, 0},
     PropInfo{kTitle, P::Text, S::Chart, 0},
     PropInfo{kSubtitle, P::Text, S::Chart, 0},
     PropInfo{kSubtitle2, P::Text, S::Chart, 0},

@@ -39,7 +39,11 @@ inline constexpr int kYMode = 3045, kYType = 3050, kYMin = 3055, kYMax = 3060;
 inline constexpr int kRMode = 3230, kRType = 3240, kRMin = 3245, kRMax = 3250;
 inline constexpr int kZType = 3684, kZMin = 3682, kZMax = 3683;
 inline constexpr int kContourStep = 3685;
-inline constexpr int kInvertY = 3033;
+inline constexpr int kInvertY = 3033;      // per axis: the left scale runs downward
+// Per axis: the left labels read the scale from its other end (the value v is labelled
+// min + max - v of the scale). An axis whose rows are counted from the top while its values count
+// from the bottom (a downlooking contour) labels each row with its own value this way.
+inline constexpr int kMirrorYLabels = 3034;
 
 // Texts.
 inline constexpr int kTitle = 2105;

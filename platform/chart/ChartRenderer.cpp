@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <span>
 
 using namespace chartprop;
 
@@ -345,6 +346,15 @@ std::vector<Tick> NumericTicks(const ScaleRange& s, int maxTicks)
     return ticks;
 }
 
+std::vector<Tick> LeftTicks(const AxisLayout& a, int maxTicks)
+{
+    if (!a.mirrorLabels) return NumericTicks(a.left, maxTicks);
+    // Nice numbers of the labels' own range, each drawn where its mirror image lies.
+    std::vector<Tick> ticks = NumericTicks({a.mirror - a.left.max, a.mirror - a.left.min, false}, maxTicks);
+    for (Tick& t : ticks) t.value = a.mirror - t.value;
+    return ticks;
+}
+
 std::vector<Tick> TimeTicks(double minDays, double maxDays, int maxTicks)
 {
     std::vector<Tick> ticks;
@@ -656,6 +666,7 @@ ChartLayout ComputeLayout(const ChartModel& m, Canvas& canvas, double scale, con
         ax.leftStyle = m.GetIntAt(kLeftStyle, axis);
         ax.rightStyle = m.GetIntAt(kRightStyle, axis);
         ax.inverted = m.GetIntAt(kInvertY, axis) != 0;
+        ax.mirrorLabels = m.GetIntAt(kMirrorYLabels, axis) != 0;
         Extent le, re;
         const bool leftLog = m.GetIntAt(kYMode, axis) == 2, rightLog = m.GetIntAt(kRMode, axis) == 2;
         for (int k = 0; k < ax.subsetCount; ++k) {
@@ -671,6 +682,9 @@ ChartLayout ComputeLayout(const ChartModel& m, Canvas& canvas, double scale, con
                                m.GetDoubleAt(kYMax, axis), le.min, le.max, le.Any());
         ax.right = ResolveScale(m.GetIntAt(kRMode, axis), m.GetIntAt(kRType, axis), m.GetDoubleAt(kRMin, axis),
                                 m.GetDoubleAt(kRMax, axis), re.min, re.max, re.Any());
+        // A log scale has no mirror image.
+        ax.mirrorLabels = ax.mirrorLabels && !ax.left.log;
+        ax.mirror = ax.left.min + ax.left.max;
         L.axes.push_back(ax);
     }
     if (m.GetInt(kZoomed) != 0 && L.axes.size() == 1) {
@@ -696,7 +710,7 @@ ChartLayout ComputeLayout(const ChartModel& m, Canvas& canvas, double scale, con
     double tickW = 0, rtickW = 0;
     bool anyRight = false, anyLeftLabel = false, anyRightLabel = false;
     for (size_t a = 0; a < L.axes.size(); ++a) {
-        for (const Tick& t : NumericTicks(L.axes[a].left, 5)) tickW = std::max(tickW, canvas.MeasureText(t.label, labelFont).width);
+        for (const Tick& t : LeftTicks(L.axes[a], 5)) tickW = std::max(tickW, canvas.MeasureText(t.label, labelFont).width);
         if (!m.GetTextAt(kYLabel, static_cast<int>(a)).empty()) anyLeftLabel = true;
         if (L.axes[a].rightCount > 0) {
             anyRight = true;
@@ -716,7 +730,9 @@ ChartLayout ComputeLayout(const ChartModel& m, Canvas& canvas, double scale, con
         const int legendRows = LegendRows(PlaceLegend(m, canvas, labelFont, left, L.width - 6 * s, s));
         if (legendRows > 0) bottom += legendRows * (lh + 4 * s) + 2 * s;
         if (tablesBelow > 0) bottom += tablesBelow + 2 * s;
-        L.plot = {left, top, std::max(1.0, L.width - left - right), std::max(1.0, L.height - top - bottom)};
+        // On whole pixels: the frame's lines and whatever the layers paint beside them are crisp.
+        const double x0 = std::round(left), y0 = std::round(top);
+        L.plot = {x0, y0, std::max(1.0, std::round(L.width - right) - x0), std::max(1.0, std::round(L.height - bottom) - y0)};
         double total = 0;
         std::vector<double> h(L.axes.size(), 1.0);
         for (size_t a = 0; a < h.size(); ++a) {
@@ -728,7 +744,8 @@ ChartLayout ComputeLayout(const ChartModel& m, Canvas& canvas, double scale, con
         double y = L.plot.y;
         for (size_t a = 0; a < L.axes.size(); ++a) {
             const double ah = usable * h[a] / total;
-            L.axes[a].rect = {L.plot.x, y, L.plot.w, ah};
+            const double y0 = std::round(y), y1 = a + 1 == L.axes.size() ? L.plot.y + L.plot.h : std::round(y + ah);
+            L.axes[a].rect = {L.plot.x, y0, L.plot.w, std::max(1.0, y1 - y0)};
             y += ah + gap;
         }
     };
@@ -737,7 +754,7 @@ ChartLayout ComputeLayout(const ChartModel& m, Canvas& canvas, double scale, con
     // margins are widened once to the labels the axes will draw, so no label meets a title.
     double drawnL = tickW, drawnR = rtickW;
     for (const AxisLayout& a : L.axes) {
-        for (const Tick& t : NumericTicks(a.left, AxisTickCount(a.rect.h, lh)))
+        for (const Tick& t : LeftTicks(a, AxisTickCount(a.rect.h, lh)))
             drawnL = std::max(drawnL, canvas.MeasureText(t.label, labelFont).width);
         if (a.rightCount > 0)
             for (const Tick& t : NumericTicks(a.right, AxisTickCount(a.rect.h, lh)))
@@ -759,9 +776,10 @@ struct Painter {
     FontSpec labelFont;
 
     double Px(double x) const { return ScaleToPixel(L.x, x, L.plot.x, L.plot.w, false); }
-    double Py(const AxisLayout& a, const ScaleRange& r, double y) const
+    // Y of a value on the left scale, or on the right one.
+    double Py(const AxisLayout& a, const ScaleRange& r, double y, bool rightScale = false) const
     {
-        return ScaleToPixel(r, y, a.rect.y, a.rect.h, !a.inverted);
+        return ScaleToPixel(r, y, a.rect.y, a.rect.h, a.Upright(rightScale));
     }
 
     // A run of points. Sparse runs are stroked in short pieces; a run with more points than
@@ -842,9 +860,10 @@ struct Painter {
         const int points = data.Points();
         // Linear scales map by one multiply and add.
         const double xk = GuardedDiv(L.plot.w, L.x.max - L.x.min), x0 = L.plot.x - xk * L.x.min;
-        const double ySign = a.inverted ? 1.0 : -1.0;
+        const bool upright = a.Upright(right);
+        const double ySign = upright ? -1.0 : 1.0;
         const double yk = ySign * GuardedDiv(a.rect.h, r.max - r.min);
-        const double y0 = (a.inverted ? a.rect.y : a.rect.y + a.rect.h) - yk * r.min;
+        const double y0 = (upright ? a.rect.y + a.rect.h : a.rect.y) - yk * r.min;
         Run run;
         run.decimate = points > 2 * std::max(1.0, L.plot.w);
         run.width = 2.0 * s;
@@ -860,7 +879,7 @@ struct Painter {
             if (haveLast && breakStep > 0 && x - lastX > breakStep && style != 2) StrokeRun(run, colour);
             lastX = x;
             haveLast = true;
-            const CanvasPoint pt{L.x.log ? Px(x) : xk * x + x0, r.log ? Py(a, r, y) : yk * y + y0};
+            const CanvasPoint pt{L.x.log ? Px(x) : xk * x + x0, r.log ? Py(a, r, y, right) : yk * y + y0};
             if (style == 1 || style == 2) c.Marker(pt.x, pt.y, 3 * s, colour);
             if (style != 2) run.Add(pt);
         };
@@ -1027,7 +1046,7 @@ struct Painter {
         if (m.GetInt(kGridOn) == 0) return;
         std::vector<CanvasRect> lines;
         const double w = std::max(1.0, std::round(s));
-        for (const Tick& t : NumericTicks(a.left, 5)) {
+        for (const Tick& t : LeftTicks(a, 5)) {
             const double y = std::floor(Py(a, a.left, t.value));
             lines.push_back({a.rect.x, y, a.rect.w, w});
         }
@@ -1122,7 +1141,7 @@ struct Painter {
             for (const AxisLayout& a : L.axes) {
                 if (sub < a.firstSubset || sub >= a.firstSubset + a.subsetCount) continue;
                 const bool right = sub >= a.firstSubset + a.subsetCount - a.rightCount;
-                c.Marker(Px(x), Py(a, right ? a.right : a.left, y), 7 * s, colour);
+                c.Marker(Px(x), Py(a, right ? a.right : a.left, y, right), 7 * s, colour);
             }
         }
         if (m.GetInt(kCursorReadout) != 0) {
@@ -1188,7 +1207,11 @@ void RenderChart(const ChartModel& m, const ChartLayout& L, Canvas& c, const std
 
     const std::vector<Tick> xt = L.dates ? TimeTicks(L.x.min, L.x.max, std::max(2, static_cast<int>(L.plot.w / (12 * L.charWidth))))
                                          : NumericTicks(L.x, std::max(2, static_cast<int>(L.plot.w / (8 * L.charWidth))));
-    for (const AxisLayout& a : L.axes) {
+    // Under a layer that covers the plot the series could not be seen.
+    const bool covered = std::any_of(layers.begin(), layers.end(), [](const ChartLayerEntry& e) {
+        return e.layer && e.position == LayerPosition::InPlot && e.layer->CoversPlot();
+    });
+    for (const AxisLayout& a : covered ? std::span<const AxisLayout>{} : std::span<const AxisLayout>(L.axes)) {
         c.PushClip(a.rect);
         P.Grid(a, xt);
         const DataView data(m);
@@ -1214,8 +1237,15 @@ void RenderChart(const ChartModel& m, const ChartLayout& L, Canvas& c, const std
     const double lh = c.MeasureText("Xg", P.labelFont).height;
     for (size_t ai = 0; ai < L.axes.size(); ++ai) {
         const AxisLayout& a = L.axes[ai];
-        c.StrokeRect(a.rect, text, 1.0 * s);
-        for (const Tick& t : NumericTicks(a.left, AxisTickCount(a.rect.h, lh))) {
+        // The frame on whole pixels: its lines on the first and the last column and row of the
+        // plot rectangle (3049), so that what lies inside it is never drawn over.
+        const double fw = std::max(1.0, std::round(s));
+        c.FillRects({{a.rect.x, a.rect.y, a.rect.w + fw, fw},
+                     {a.rect.x, a.rect.y + a.rect.h, a.rect.w + fw, fw},
+                     {a.rect.x, a.rect.y, fw, a.rect.h + fw},
+                     {a.rect.x + a.rect.w, a.rect.y, fw, a.rect.h + fw}},
+                    text);
+        for (const Tick& t : LeftTicks(a, AxisTickCount(a.rect.h, lh))) {
             const double ty = P.Py(a, a.left, t.value);
             c.Polyline({{a.rect.x - 4 * s, ty}, {a.rect.x, ty}}, text, 1.0 * s, {});
             c.Text(a.rect.x - 6 * s, ty, t.label, P.labelFont, text, HAlign::Right, VAlign::Middle);
@@ -1232,7 +1262,7 @@ void RenderChart(const ChartModel& m, const ChartLayout& L, Canvas& c, const std
         if (a.rightCount > 0) {
             const double rx = a.rect.x + a.rect.w;
             for (const Tick& t : NumericTicks(a.right, AxisTickCount(a.rect.h, lh))) {
-                const double ty = P.Py(a, a.right, t.value);
+                const double ty = P.Py(a, a.right, t.value, true);
                 c.Polyline({{rx, ty}, {rx + 4 * s, ty}}, text, 1.0 * s, {});
                 c.Text(rx + 6 * s, ty, t.label, P.labelFont, text, HAlign::Left, VAlign::Middle);
             }

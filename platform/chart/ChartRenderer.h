@@ -22,12 +22,20 @@ struct AxisLayout {
     CanvasRect rect;
     ScaleRange left;
     ScaleRange right;
+    // 3033: the left scale runs downward (its minimum at the top). The right scale always has its
+    // maximum at the top.
     bool inverted = false;
+    // The left labels read mirror - v for the value v at their place (see kMirrorYLabels); mirror
+    // is the left scale's minimum + maximum before any zoom.
+    bool mirrorLabels = false;
+    double mirror = 0.0;
     int firstSubset = 0;
     int subsetCount = 0;
     int rightCount = 0;
     int leftStyle = 0;
     int rightStyle = 0;
+    // The flip argument of ScaleToPixel and PixelToScale for the left or the right scale.
+    bool Upright(bool rightScale) const { return rightScale || !inverted; }
 };
 
 struct Tick {
@@ -103,6 +111,9 @@ public:
     // The width the layer keeps for itself at the chart's right edge (the layout moves the plot
     // and the right-axis labels left of it); labelFont is the axis labels' font at the scale.
     virtual double ReservedRightWidth(Canvas&, const FontSpec& /*labelFont*/) { return 0.0; }
+    // True when the layer paints over the whole plot inside its frame, so that nothing the
+    // series would draw there could be seen: they are then not drawn.
+    virtual bool CoversPlot() const { return false; }
     virtual void Paint(Canvas& canvas, const ChartLayout& layout) = 0;
 };
 
@@ -171,6 +182,9 @@ double ScaleToPixel(const ScaleRange& s, double v, double p0, double len, bool f
 double PixelToScale(const ScaleRange& s, double p, double p0, double len, bool flip);
 
 std::vector<Tick> NumericTicks(const ScaleRange& s, int maxTicks);
+// The ticks of an axis's left scale: values where they are drawn, labels as they read (mirrored
+// where the axis says so).
+std::vector<Tick> LeftTicks(const AxisLayout& a, int maxTicks);
 std::vector<Tick> TimeTicks(double minDays, double maxDays, int maxTicks);
 
 // The rows and columns of text table t: 2951 and 2952 when set, else one row of as many

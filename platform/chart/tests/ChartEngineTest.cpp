@@ -7,6 +7,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -154,6 +155,8 @@ TEST(ChartEngine, PngShowsDeskPlotAndALineWhereConvertPointPutsIt)
     const Case cases[] = {
         {"linear", 1, 0, false, false}, {"log", 2, 0, false, false}, {"inverted", 1, 1, false, false},
         {"time", 1, 0, true, false},    {"right", 1, 0, false, true},
+        // 3033 turns the left scale only: the right one keeps its maximum at the top.
+        {"right, inverted", 1, 1, false, true},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -198,10 +201,90 @@ TEST(ChartEngine, PngShowsDeskPlotAndALineWhereConvertPointPutsIt)
         ToPixel(c.h_, k.right ? kChartRightScaleAxis : 0, gx0, 10.0, px, py);
         EXPECT_NEAR(px, mx, 1);
         const double t = k.yMode == 2 ? 0.5 : 9.0 / 99.0;  // log: 10 is half way between 1 and 100
-        const double expectY = k.invert ? plot.top + t * (plot.bottom - plot.top) : plot.bottom - t * (plot.bottom - plot.top);
+        const bool down = k.invert && !k.right;
+        const double expectY = down ? plot.top + t * (plot.bottom - plot.top) : plot.bottom - t * (plot.bottom - plot.top);
         EXPECT_NEAR(py, expectY, 1.5);
         EXPECT_TRUE(LineAt(*img, px, py, 0xFF0000FF)) << std::hex << Pixel(*img, px, py);
         EXPECT_TRUE(Near(Pixel(*img, px, (plot.top + plot.bottom) / 2 + 37), 0xFFFFFF00, 40));
+    }
+}
+
+TEST(ChartEngine, TheFrameLiesOnTheEdgePixelsOfThePlotRectangle)
+{
+    for (int axes : {1, 2}) {
+        SCOPED_TRACE(axes);
+        Chart c;
+        SetSeries(c.h_, {0, 1, 0, 1}, {0, 1, 0, 1}, 2);
+        const int per[2] = {1, 1}, one[1] = {2};
+        ChartSetArray(c.h_, kSubsetsPerAxis, axes == 2 ? per : one, axes);
+        ChartSetInt(c.h_, kGridOn, 0);
+        ChartSetInt(c.h_, kPlotColour, static_cast<int>(0xFFFFFF00u));
+        const int none = -1;
+        ChartSetArray(c.h_, kDrawnSubsets, &none, 1);
+        auto img = Render(c.h_);
+        for (int a = 0; a < axes; ++a) {
+            ChartRect r;
+            ChartSetInt(c.h_, kWorkingAxis, a);
+            ChartGetArray(c.h_, kAxisRect, &r);
+            // The lines on the rectangle's first and last columns and rows, the plot colour
+            // right inside them: nothing of the frame is shaded into its neighbours.
+            for (int x = r.left; x <= r.right; ++x) {
+                EXPECT_EQ(Pixel(*img, x, r.top), 0xFF000000u) << x;
+                EXPECT_EQ(Pixel(*img, x, r.bottom), 0xFF000000u) << x;
+                if (x > r.left && x < r.right) {
+                    EXPECT_EQ(Pixel(*img, x, r.top + 1), 0xFFFFFF00u) << x;
+                    EXPECT_EQ(Pixel(*img, x, r.bottom - 1), 0xFFFFFF00u) << x;
+                }
+            }
+            for (int y = r.top; y <= r.bottom; ++y) {
+                EXPECT_EQ(Pixel(*img, r.left, y), 0xFF000000u) << y;
+                EXPECT_EQ(Pixel(*img, r.right, y), 0xFF000000u) << y;
+                if (y > r.top && y < r.bottom) {
+                    EXPECT_EQ(Pixel(*img, r.left + 1, y), 0xFFFFFF00u) << y;
+                    EXPECT_EQ(Pixel(*img, r.right - 1, y), 0xFFFFFF00u) << y;
+                }
+            }
+        }
+    }
+}
+
+TEST(ChartEngine, MirroredLabelsReadTheScaleFromItsOtherEnd)
+{
+    struct Case {
+        int invert, mirror;
+        double top;  // the label nearest the top
+    };
+    // A scale of -20 .. -2.
+    const Case cases[] = {{0, 0, -2}, {1, 0, -20}, {1, 1, -2}, {0, 1, -20}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(::testing::Message() << k.invert << k.mirror);
+        Chart c;
+        SetSeries(c.h_, {0, 1}, {-20, -2});
+        ChartSetInt(c.h_, kYMode, 1);
+        ChartSetInt(c.h_, kYType, 3);
+        const double lo = -20.0, hi = -2.0;
+        ChartSetArray(c.h_, kYMin, &lo, 1);
+        ChartSetArray(c.h_, kYMax, &hi, 1);
+        ChartSetInt(c.h_, kInvertY, k.invert);
+        ChartSetInt(c.h_, kMirrorYLabels, k.mirror);
+        ChartRebuild(c.h_);
+        RecordingCanvas rec(640, 400);
+        ChartRenderTo(c.h_, rec, 1.0);
+        const ChartLayout L = ComputeLayout(*ChartGetModel(c.h_), rec, 1.0);
+        const AxisLayout& a = L.axes.at(0);
+        std::vector<std::pair<double, double>> labels;  // (y, value)
+        for (const RecordingCanvas::Call& call : rec.Calls())
+            if (call.op == RecordingCanvas::Op::Text && call.h == HAlign::Right && call.v == VAlign::Middle &&
+                std::fabs(call.rect.x - (L.plot.x - 6)) < 0.5)
+                labels.emplace_back(call.rect.y, std::stod(call.text));
+        ASSERT_GE(labels.size(), 3u);
+        std::sort(labels.begin(), labels.end());
+        EXPECT_NEAR(labels.front().second, k.top, 2.0);
+        // Each label is where its value lies, or its mirror image where the labels are mirrored.
+        for (const auto& [y, v] : labels) {
+            const double at = ScaleToPixel(a.left, k.mirror ? -22.0 - v : v, a.rect.y, a.rect.h, a.Upright(false));
+            EXPECT_NEAR(at, y, 1e-9) << v;
+        }
     }
 }
 
@@ -672,11 +755,12 @@ TEST(ChartEngine, HotSpotsForAPointAndBothLineKinds)
 
 TEST(ChartEngine, DragZoomAndUndo)
 {
-    for (int axes : {1, 2}) {
-        SCOPED_TRACE(axes);
+    for (auto [axes, invert] : {std::pair{1, 0}, std::pair{2, 0}, std::pair{1, 1}}) {
+        SCOPED_TRACE(::testing::Message() << axes << " axes, inverted " << invert);
         Listener l;
         Chart c(&l);
         SetSeries(c.h_, {0, 100, 0, 100}, {0, 100, 0, 100}, 2);
+        ChartSetInt(c.h_, kInvertY, invert);
         const int per[2] = {1, 1}, one[1] = {2};
         ChartSetArray(c.h_, kSubsetsPerAxis, axes == 2 ? per : one, axes);
         ChartRebuild(c.h_);
@@ -694,6 +778,8 @@ TEST(ChartEngine, DragZoomAndUndo)
         ChartConvertPoint(c.h_, &ax, &px, &py, &gx1, &gy1, 0, 0, 0);
         double beforeYMin = 0;
         ChartGetArray(c.h_, kZoomYMin, &beforeYMin, 1);
+        // The box's values in order, whichever way up the scale runs.
+        if (gy0 > gy1) std::swap(gy0, gy1);
         ChartMouseDown(c.h_, x0, y0, 1);
         ChartMouseUp(c.h_, x1, y1, 1);
         EXPECT_TRUE(l.Saw(chartcode::kZoomIn));
@@ -706,6 +792,8 @@ TEST(ChartEngine, DragZoomAndUndo)
         ChartGetArray(c.h_, kZoomYMin, &v, 1);
         if (axes == 1) {
             EXPECT_NEAR(v, gy0, 1e-9);
+            ChartGetArray(c.h_, kZoomYMax, &v, 1);
+            EXPECT_NEAR(v, gy1, 1e-9);
         } else {
             EXPECT_EQ(v, beforeYMin);
         }
@@ -1157,7 +1245,8 @@ TEST(ChartEngine, TextTablesAreKeptPerTableWithRowsColumnsWidthsAlignmentPlaceAn
     const ChartLayout L = ComputeLayout(*ChartGetModel(c.h_), rec, 1.0);
     // The recording canvas: characters 0.6 × 11 = 6.6 wide, lines 13.2 high, rows 13.2 + 4.
     const double cw = 6.6, row = 17.2;
-    EXPECT_NEAR(L.plot.y - plain.plot.y, 2 * row, 1e-9);  // two rows above the plot
+    // Two rows above the plot (whose edges lie on whole pixels).
+    EXPECT_NEAR(L.plot.y - plain.plot.y, 2 * row, 1.0);
     EXPECT_GT(plain.plot.y + plain.plot.h - (L.plot.y + L.plot.h), row);  // one below, and a gap
     const auto* a = rec.FindText("A");
     const auto* b = rec.FindText("B");
