@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -63,6 +64,27 @@ ScaleRange ResolveScale(int mode, int type, double fixedMin, double fixedMax, do
 }
 
 double Transform(const ScaleRange& s, double v) { return s.log ? std::log10(v) : v; }
+
+// A value of float data as the decimal it was written as: the float 0.02 is 0.0199999996 as a
+// double, and an automatic scale end taken from it reads back as 0.02. Values that are no float
+// stay as they are.
+double AsWritten(double v)
+{
+    if (!(std::fabs(v) <= std::numeric_limits<float>::max())) return v;
+    const float f = static_cast<float>(v);
+    if (static_cast<double>(f) != v) return v;
+    char text[32];
+    const std::to_chars_result r = std::to_chars(text, text + sizeof text, f);
+    double d = v;
+    if (r.ec != std::errc() || std::from_chars(text, r.ptr, d).ec != std::errc() || static_cast<float>(d) != f) return v;
+    return d;
+}
+
+DataExtent AsWritten(DataExtent e)
+{
+    if (e.Any()) e.min = AsWritten(e.min), e.max = AsWritten(e.max);
+    return e;
+}
 
 using Extent = DataExtent;
 
@@ -631,7 +653,9 @@ ChartLayout ComputeLayout(const ChartModel& m, Canvas& canvas, double scale, con
     const DataSummary& data = *L.ranges.summary;
     Extent xe;
     for (const SubsetSummary& sum : data.subsets) xe.Add(xLog ? sum.xPositive : sum.x);
-    const Extent ze = data.z;
+    // X (but dates), Y and Z data are floats: the automatic ends are the decimals they stand for.
+    if (!L.dates) xe = AsWritten(xe);
+    const Extent ze = AsWritten(data.z);
     L.x = ResolveScale(m.GetInt(kXMode), m.GetInt(kXType), m.GetDouble(kXMin), m.GetDouble(kXMax), xe.min, xe.max,
                        xe.Any());
     L.z = ResolveScale(0, m.GetInt(kZType), m.GetDouble(kZMin), m.GetDouble(kZMax), ze.min, ze.max, ze.Any());
@@ -668,6 +692,8 @@ ChartLayout ComputeLayout(const ChartModel& m, Canvas& canvas, double scale, con
             else if (k >= ax.subsetCount - ax.rightCount) re.Add(rightLog ? sum.yPositive : sum.y);
             else le.Add(leftLog ? sum.yPositive : sum.y);
         }
+        le = AsWritten(le);
+        re = AsWritten(re);
         ax.left = ResolveScale(m.GetIntAt(kYMode, axis), m.GetIntAt(kYType, axis), m.GetDoubleAt(kYMin, axis),
                                m.GetDoubleAt(kYMax, axis), le.min, le.max, le.Any());
         ax.right = ResolveScale(m.GetIntAt(kRMode, axis), m.GetIntAt(kRType, axis), m.GetDoubleAt(kRMin, axis),
