@@ -3,6 +3,12 @@
 // cells and the frame rendered by the chart; a step whose repaint did not fill the grid stops the
 // benchmark with an error, as it would time something else. Prints the median repaints beside
 // their limit of 16 ms.
+// Also a frame of the directional spectrum pane at 1920 x 1080: the filled contour of 37
+// directions x 100 frequencies with a swell peak, rendered by the chart.
+#include "BurstGraphs.h"
+#include "BurstTSDoc.h"
+#include "BurstViews.h"
+#include "CairoCanvas.h"
 #include "ContTSDoc.h"
 #include "DataFileBuilder.h"
 #include "CurrentRecordBuilder.h"
@@ -16,8 +22,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 using namespace chartprop;
 using namespace doctest;
@@ -130,6 +139,75 @@ void BM_RepaintAfterPan(benchmark::State& state)
 }
 BENCHMARK(BM_RepaintAfterPan)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
+// ---- The directional spectrum ----
+
+// A burst whose directional spectrum is a swell: 100 frequencies from 0.02 to 0.5 Hz, rows
+// every 10 deg, the energy a peaked frequency spectrum (0.1 Hz) spread about 200 deg.
+class SwellSpectrumDoc final : public CBurstTSDoc {
+public:
+    static constexpr int kBins = 100;
+    int GetDirectionalSpectrum(int d, int, float* scale, const float** f, const float** dir, const float** e) override
+    {
+        const size_t n = static_cast<size_t>(d) * kBins;
+        m_f.resize(n);
+        m_d.resize(n);
+        m_e.resize(n);
+        double largest = 0;
+        for (int k = 0; k < d; ++k)
+            for (int i = 0; i < kBins; ++i) {
+                const size_t at = static_cast<size_t>(k) * kBins + static_cast<size_t>(i);
+                const double fr = 0.02 + i * 0.48 / (kBins - 1), peak = 0.1, width = fr < peak ? 0.07 : 0.09;
+                const double shape = std::pow(fr, -5) * std::exp(-1.25 * std::pow(peak / fr, 4)) * 1e-4 *
+                                     std::pow(3.3, std::exp(-std::pow(fr - peak, 2) / (2 * width * width * peak * peak)));
+                const double spread = std::pow(std::fabs(std::cos((10.0 * k - 200.0) * M_PI / 360.0)), 20);
+                const double v = std::max(1e-7, shape * spread);
+                m_f[at] = static_cast<float>(fr);
+                m_d[at] = static_cast<float>(10.0 * k);
+                m_e[at] = static_cast<float>(v);
+                largest = std::max(largest, v);
+            }
+        // About 37 bands up to the peak, as the document gives the step.
+        const double h = largest / d;
+        double tens = 1.0;
+        while (tens * h < 1.0) tens *= 10.0;
+        *scale = static_cast<float>(std::ceil(tens * h) / tens);
+        *f = m_f.data();
+        *dir = m_d.data();
+        *e = m_e.data();
+        return kBins;
+    }
+
+private:
+    std::vector<float> m_f, m_d, m_e;
+};
+
+struct SpectrumPane {
+    SwellSpectrumDoc doc;
+    CBurstContourView view;
+    SpectrumPane()
+    {
+        view.SetDocument(&doc);
+        view.OnSize(1920, 1080);
+        view.OnInitialUpdate();
+        view.OnSize(1920, 1080);
+        if (!view.LoadGraphData(view.GetContourGraph())) std::abort();
+    }
+};
+
+void BM_DirectionalSpectrumFrame(benchmark::State& state)
+{
+    SpectrumPane pane;
+    HCHART h = pane.view.GetContourGraph()->m_hChart;
+    auto canvas = CairoCanvas::CreateImage(1920, 1080);
+    for (auto _ : state) {
+        ChartRenderTo(h, *canvas, 1.0);
+        benchmark::ClobberMemory();
+    }
+    state.counters["rows"] = ChartGetInt(h, kSubsets);
+    state.counters["points"] = ChartGetInt(h, kPoints);
+}
+BENCHMARK(BM_DirectionalSpectrumFrame)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -148,6 +226,8 @@ int main(int argc, char** argv)
             std::printf("contour repaint after a %s: %.1f ms (limit 16 ms)\n", what, ms);
         }
     }
+    std::printf("directional spectrum frame, 37 x 100 at 1920 x 1080: %.1f ms (the contour repaint's limit: 16 ms)\n",
+                reporter.Median("BM_DirectionalSpectrumFrame"));
     benchmark::Shutdown();
     return untimed ? 1 : 0;
 }

@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,7 +27,7 @@ using namespace chartreadback;
 namespace {
 
 // A wave document whose directional spectrum is set by the test: b frequencies from f0 in
-// steps of df, row k at 10k degrees, energy e0 + k x de.
+// steps of df, row k at 10k degrees, energy e0 + k x de (or energy (row, bin) when given).
 class SyntheticSpectrumDoc final : public CBurstTSDoc {
 public:
     int GetDirectionalSpectrum(int d, int id, float* scale, const float** f, const float** dir,
@@ -42,7 +44,7 @@ public:
                 const size_t at = static_cast<size_t>(k * bins + i);
                 m_f[at] = static_cast<float>(f0 + i * df);
                 m_d[at] = static_cast<float>(10.0 * k);
-                m_e[at] = static_cast<float>(e0 + k * de);
+                m_e[at] = static_cast<float>(energy ? energy(k, i) : e0 + k * de);
             }
         if (scale) *scale = scaleValue;
         *f = m_f.data();
@@ -53,6 +55,7 @@ public:
     int bins = 5;
     double f0 = 0.1, df = 0.1, e0 = 0.0, de = 0.01;
     float scaleValue = 0.01f;
+    std::function<double(int row, int bin)> energy;
     int lastId = -1;
 
 private:
@@ -112,16 +115,30 @@ TEST(BurstContour, AutomaticFrequencyRangeIsRounded)
     EXPECT_EQ(p.g->m_nXType, 0);
     EXPECT_EQ(p.g->m_dXMin, RoundTo5Decimals(static_cast<float>(0.0312345678)));
     EXPECT_EQ(p.g->m_dXMax, RoundTo5Decimals(last));
-    // Pinned: with scale type 0 the engine draws the data's range, whatever the graph holds.
+    // Pinned: with scale type 0 the engine draws the data's range (the frequencies as the
+    // decimals their floats stand for), whatever the graph holds.
     const ChartLayout* L = ChartGetLayout(p.h());
     ASSERT_TRUE(L && L->valid);
-    EXPECT_NEAR(L->x.min, static_cast<float>(0.0312345678), 1e-9);
-    EXPECT_NEAR(L->x.max, last, 1e-9);
+    EXPECT_EQ(L->x.min, 0.031234568);
+    EXPECT_EQ(L->x.max, 0.43123457);
+    EXPECT_EQ(static_cast<float>(L->x.max), last);
     // Pinned: the scale maximum read back is the range drawn, so a wider burst keeps the
     // earlier maximum.
     p.doc.df = 0.2;
     p.view.LoadGraphData(p.g);
     EXPECT_EQ(p.g->m_dXMax, RoundTo5Decimals(last));
+    // Frequencies from 0.02 Hz: the scale reads back 0.02, not the float's 0.0199999996.
+    ContourPane from2;
+    from2.doc.f0 = 0.02;
+    from2.view.LoadGraphData(from2.g);
+    int mode = 0, type = 0;
+    double min = 0, max = 0;
+    from2.g->GetXScale(mode, type, min, max);
+    EXPECT_EQ(min, 0.02);
+    EXPECT_EQ(from2.g->m_dXMin, 0.02);
+    from2.view.ToggleFixedScaling(from2.g, 0);
+    EXPECT_EQ(from2.g->m_nXType, 3);
+    EXPECT_EQ(from2.g->m_dXMin, 0.02);
     // The Nyquist frequency (0.5 without a configuration) bounds the range.
     ContourPane wide;
     wide.doc.df = 0.2;
@@ -196,6 +213,51 @@ TEST(BurstContour, BandsLandInTheColoursOfTheirLevels)
         EXPECT_EQ(image->PixelAt(px, py), CHART_COLOR_TABLE[static_cast<size_t>(CBurstContourGraph::RowLevel(k))])
             << k << " at " << px << "," << py;
     }
+}
+
+TEST(BurstContour, ThePeaksBandIsDrawnAtThePeakOnly)
+{
+    // 37 directions x 100 frequencies from 0.02 Hz in steps of 0.005 Hz, a peak at 0.1 Hz and
+    // 200 deg (bin 16, row 20) in band 28 of step 0.05. Its neighbours lie in bands 26 and 25,
+    // so the mean of any cell's corners stays in band 25 or below; band 28 is reached within a
+    // seventh of a cell of the peak, and its colour shows at the peak's pixel and nowhere
+    // outside the four cells around it.
+    ContourPane p;
+    p.view.OnSize(900, 600);
+    p.doc.bins = 100;
+    p.doc.f0 = 0.02;
+    p.doc.df = 0.005;
+    p.doc.scaleValue = 0.05f;
+    p.doc.energy = [](int row, int bin) {
+        const double df = (bin - 16) / 4.0, dd = (row - 20) / 3.0;
+        return 1.4125 * std::exp(-df * df - dd * dd);
+    };
+    ASSERT_TRUE(p.view.LoadGraphData(p.g));
+    const CairoCanvas* image = ChartLastImage(p.h());
+    ASSERT_NE(image, nullptr);
+    const ChartLayout* L = ChartGetLayout(p.h());
+    ASSERT_TRUE(L && L->valid);
+    const AxisLayout& a = L->axes.at(0);
+    auto px = [&](int bin) { return ScaleToPixel(L->x, static_cast<float>(0.02 + bin * 0.005), L->plot.x, L->plot.w, false); };
+    auto py = [&](int row) { return ScaleToPixel(a.left, 10.0 * row, a.rect.y, a.rect.h, !a.inverted); };
+    const double zMin = L->z.min;
+    EXPECT_EQ(static_cast<int>((static_cast<float>(1.4125) - zMin) / 0.05f), 28);
+    const uint32_t band28 = CHART_COLOR_TABLE[static_cast<size_t>(CBurstContourGraph::RowLevel(28))];
+    EXPECT_EQ(image->PixelAt(static_cast<int>(px(16)), static_cast<int>(py(20))), band28);
+    int inside = 0;
+    for (int y = 0; y < image->Height(); ++y)
+        for (int x = 0; x < image->Width(); ++x) {
+            if (image->PixelAt(x, y) != band28) continue;
+            ++inside;
+            EXPECT_TRUE(x + 1 > px(15) && x < px(17) && y + 1 > py(21) && y < py(19)) << x << "," << y;
+        }
+    EXPECT_GE(inside, 1);
+    // Band 27 rings the peak: drawn, and not only at a pixel.
+    const uint32_t band27 = CHART_COLOR_TABLE[static_cast<size_t>(CBurstContourGraph::RowLevel(27))];
+    int ring = 0;
+    for (int y = static_cast<int>(py(21)); y < py(19); ++y)
+        for (int x = static_cast<int>(px(15)); x < px(17); ++x) ring += image->PixelAt(x, y) == band27;
+    EXPECT_GT(ring, 4);
 }
 
 // The colours of the pixels inside a rectangle.

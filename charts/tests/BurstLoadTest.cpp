@@ -5,6 +5,7 @@
 #include "BurstTSDoc.h"
 #include "ChartModel.h"
 #include "ChartReadBack.h"
+#include "CustomizeAxisDlg.h"
 #include "DocFixtures.h"
 #include "FileInfo.h"
 #include "QlConfRecords.h"
@@ -211,6 +212,20 @@ TEST(BurstLoad, SpectrumScaleTextAndFixedScaling)
     EXPECT_EQ(g->m_nXType, 2);
     EXPECT_EQ(g->m_dXMin, RoundTo5Decimals(0.02));
     EXPECT_EQ(g->m_dXMax, 0.5);
+    // The minimum is automatic (type 2): the first frequency, the float 0.02, which the X
+    // scale and the scaling dialog read back as 0.02.
+    {
+        int mode = 0, type = 0;
+        double min = 0, max = 0;
+        g->GetXScale(mode, type, min, max);
+        EXPECT_EQ(type, 2);
+        EXPECT_EQ(min, 0.02);
+        EXPECT_EQ(max, 0.5);
+        CCustomize2DAxisDlg dlg(&v);
+        dlg.m_pGraph = g;
+        dlg.Init();
+        EXPECT_EQ(dlg.m_x.min, 0.02);
+    }
     const WavePar& par = p.doc.Wave().m_WavePar;
     EXPECT_EQ(Text(h, kSubtitle2), StrPrintf("|Hm0: %.2lf  -  Tp: %.2lf  -  DirTp: %.1lf|", double{par.Hm0},
                                              double{par.Tp}, double{par.DirTp}));
@@ -233,6 +248,7 @@ TEST(BurstLoad, SpectrumScaleTextAndFixedScaling)
     ChartGetCell(h, kMenuChecks, 2, 0, &check);
     EXPECT_EQ(check, 1);
     EXPECT_EQ(g->m_nXType, 3);
+    EXPECT_EQ(g->m_dXMin, 0.02);
     const double x0 = GetChartDouble(h, kXMin), x1 = GetChartDouble(h, kXMax);
     p.doc.MoveTo(NAV_NEXT);
     ASSERT_TRUE(v.LoadGraphData(g));

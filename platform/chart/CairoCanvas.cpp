@@ -6,6 +6,7 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -605,13 +606,20 @@ void CairoCanvas::Image(const CanvasRect& r, int width, int height, const std::v
     cairo_surface_flush(img);
     unsigned char* data = cairo_image_surface_get_data(img);
     const int stride = cairo_image_surface_get_stride(img);
+    // Premultiplied native-endian ARGB words. Opaque and transparent pixels (most of them) need
+    // no multiplication; c × a / 255 is (x + 1 + (x >> 8)) >> 8, the same for every x = c × a.
+    auto div255 = [](uint32_t x) { return (x + 1 + (x >> 8)) >> 8; };
     for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const uint8_t* s = &rgba[(static_cast<size_t>(y) * width + x) * 4];
-            const uint32_t a = s[3];
-            const uint32_t px = a << 24 | (s[0] * a / 255) << 16 | (s[1] * a / 255) << 8 | (s[2] * a / 255);
-            unsigned char* d = data + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 4;
-            d[0] = px & 0xFF; d[1] = (px >> 8) & 0xFF; d[2] = (px >> 16) & 0xFF; d[3] = px >> 24;
+        const uint8_t* s = &rgba[static_cast<size_t>(y) * static_cast<size_t>(width) * 4];
+        uint32_t* d = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * static_cast<size_t>(stride));
+        for (int x = 0; x < width; ++x, s += 4) {
+            uint32_t v;  // R | G << 8 | B << 16 | A << 24
+            if constexpr (std::endian::native == std::endian::little) std::memcpy(&v, s, 4);
+            else v = uint32_t{s[0]} | uint32_t{s[1]} << 8 | uint32_t{s[2]} << 16 | uint32_t{s[3]} << 24;
+            const uint32_t a = v >> 24;
+            if (a == 255) d[x] = (v & 0xFF00FF00u) | (v & 0xFFu) << 16 | (v >> 16 & 0xFFu);
+            else if (a == 0) d[x] = 0;
+            else d[x] = a << 24 | div255(s[0] * a) << 16 | div255(s[1] * a) << 8 | div255(s[2] * a);
         }
     }
     cairo_surface_mark_dirty(img);
