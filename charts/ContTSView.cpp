@@ -8,15 +8,45 @@
 
 namespace {
 
-// The commands of the graph types, from ID_TS_SPEED on.
-constexpr int kCommandTypes[] = {
-    13, 14, 15, 16, 17, 19, 18, 20,  // 32968 .. 32975: speed .. velocity Z (Y before X)
-    21, 22, 23, 24,                  // 32976 .. 32979: velocity along beams 1 .. 4
-    25, 26, 27, 28, 29,              // 32980 .. 32984: signal strength of the beams, average
-    30, 31, 32, 33, 34,              // 32985 .. 32989: correlation of the beams, average
-    10, 11, 12,                      // 32990 .. 32992: status, system, ensemble counter
-    0, 1, 2, 3, 5, 4,                // 32993 .. 32998: speed and direction .. signal strength
-    7, 8, 9,                         // 32999 .. 33001: sensors, attitude, analog inputs
+// The graph type each command of the "Current" toolbar toggles.
+struct CommandType {
+    int id, type;
+};
+constexpr CommandType kCommandTypes[] = {
+    {CContTSView::ID_TS_SPEED, 13},
+    {CContTSView::ID_TS_DIRECTION, 14},
+    {CContTSView::ID_TS_VELOCITY_EAST, 15},
+    {CContTSView::ID_TS_VELOCITY_NORTH, 16},
+    {CContTSView::ID_TS_VELOCITY_UP, 17},
+    {CContTSView::ID_TS_VELOCITY_Y, 19},
+    {CContTSView::ID_TS_VELOCITY_X, 18},
+    {CContTSView::ID_TS_VELOCITY_Z, 20},
+    {CContTSView::ID_TS_VELOCITY_BEAM1, 21},
+    {CContTSView::ID_TS_VELOCITY_BEAM2, 22},
+    {CContTSView::ID_TS_VELOCITY_BEAM3, 23},
+    {CContTSView::ID_TS_VELOCITY_BEAM4, 24},
+    {CContTSView::ID_TS_SNR_BEAM1, 25},
+    {CContTSView::ID_TS_SNR_BEAM2, 26},
+    {CContTSView::ID_TS_SNR_BEAM3, 27},
+    {CContTSView::ID_TS_SNR_BEAM4, 28},
+    {CContTSView::ID_TS_SNR_AVERAGE, 29},
+    {CContTSView::ID_TS_CORR_BEAM1, 30},
+    {CContTSView::ID_TS_CORR_BEAM2, 31},
+    {CContTSView::ID_TS_CORR_BEAM3, 32},
+    {CContTSView::ID_TS_CORR_BEAM4, 33},
+    {CContTSView::ID_TS_CORR_AVERAGE, 34},
+    {CContTSView::ID_TS_STATUS, 10},
+    {CContTSView::ID_TS_SYSTEM, 11},
+    {CContTSView::ID_TS_ENSEMBLE_COUNTER, 12},
+    {CContTSView::ID_TS_SPEED_DIRECTION, 0},
+    {CContTSView::ID_TS_ENU_VELOCITY, 1},
+    {CContTSView::ID_TS_XYZ_VELOCITY, 2},
+    {CContTSView::ID_TS_BEAM_VELOCITY, 3},
+    {CContTSView::ID_TS_AMP_ALL, 5},
+    {CContTSView::ID_TS_SNR_ALL, 4},
+    {CContTSView::ID_TS_SENSORS, 7},
+    {CContTSView::ID_TS_ATTITUDE, 8},
+    {CContTSView::ID_TS_ANALOG_INPUTS, 9},
 };
 
 CPEView::GraphFactory MakeGraph()
@@ -32,9 +62,10 @@ CPEView::GraphFactory CContTSView::GraphClass() const { return MakeGraph(); }
 
 int CContTSView::CommandToGraphType(int id)
 {
-    if (id < ID_TS_FIRST || id > ID_TS_LAST)
-        return -1;
-    return kCommandTypes[id - ID_TS_FIRST];
+    for (const CommandType& c : kCommandTypes)
+        if (c.id == id)
+            return c.type;
+    return -1;
 }
 
 int CContTSView::QuantityToCellGraphType(int quantity)

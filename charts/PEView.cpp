@@ -83,6 +83,18 @@ bool CPEView::OnCommandId(int id)
     }
 }
 
+bool CPEView::GetCommandState(int id, bool& enabled, bool& checked)
+{
+    if (GetViewCommandState(id, enabled, checked)) return true;
+    switch (id) {
+    case ID_VIEW_ZOOM_OUT: enabled = IsZoomOutEnabled(); break;
+    case ID_FILE_EXPORT_GRAPH_DATA: enabled = true; break;
+    default: return false;
+    }
+    checked = false;
+    return true;
+}
+
 void CPEView::OnExportGraphData()
 {
     if (CPEGraph* g = GetGraph()) g->ShowExportDialog();
@@ -237,7 +249,8 @@ void CPEView::OnChartMenuReduced(CPEGraph* graph) { graph->BuildReducedMenu(); }
 
 void CPEView::OnChartZoomIn(CPEGraph*) { m_bZoomed = true; }
 
-void CPEView::OnChartZoomOut(CPEGraph*) { OnCommandId(ID_VIEW_ZOOM_OUT); }
+// The command goes to the view as a command of its own would (a view may route it).
+void CPEView::OnChartZoomOut(CPEGraph*) { OnViewCommand(ID_VIEW_ZOOM_OUT); }
 
 void CPEView::OnChartMenuQuery(CPEGraph* graph) { graph->BuildReducedMenu(); }
 

@@ -2,6 +2,7 @@
 
 #include "BurstTSDoc.h"
 #include "ContTSDoc.h"
+#include "ContTSView.h"
 #include "PEView.h"
 #include "ViewFrame.h"
 
@@ -23,7 +24,11 @@ DocClass DocClassOf(const CMyDocument* doc) { return doc ? DocClassOfName(doc->G
 const std::array<ToolbarSpec, 8>& Toolbars()
 {
     static const std::array<ToolbarSpec, 8> table = {{
-        {"Current", 208, 32968, 33001, {32979, 32983, 32985, 32986, 32987, 32988, 32989, 32992}, {DOC_PROFILE}, true},
+        {"Current", 208, CContTSView::ID_TS_FIRST, CContTSView::ID_TS_LAST,
+         {CContTSView::ID_TS_VELOCITY_BEAM4, CContTSView::ID_TS_SNR_BEAM4, CContTSView::ID_TS_CORR_BEAM1,
+          CContTSView::ID_TS_CORR_BEAM2, CContTSView::ID_TS_CORR_BEAM3, CContTSView::ID_TS_CORR_BEAM4,
+          CContTSView::ID_TS_CORR_AVERAGE, CContTSView::ID_TS_ENSEMBLE_COUNTER},
+         {DOC_PROFILE}, true},
         {"Profile", 210, 33002, 33023, {33013, 33017, 33019, 33020, 33021, 33022, 33023}, {DOC_PROFILE}, false},
         {"Wave header", 211, 33024, 33029, {}, {DOC_RAW_WAVE}, false},
         {"Wave burst", 212, 33030, 33034, {33033}, {DOC_RAW_WAVE}, false},
@@ -90,7 +95,7 @@ PaneTitles PanesOf(DocClass docClass)
 const std::array<PaneRange, 5>& PaneCommandRanges()
 {
     static constexpr std::array<PaneRange, 5> table = {{
-        {PANE_CONT_TS, 32968, 33001},
+        {PANE_CONT_TS, CContTSView::ID_TS_FIRST, CContTSView::ID_TS_LAST},
         {PANE_BURST, 33030, 33034},
         {PANE_BURST_TS_PROC, 33035, 33041},
         {PANE_BURST_PROC, 33046, 33047},

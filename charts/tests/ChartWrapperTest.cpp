@@ -584,6 +584,44 @@ TEST(ChartView, CommandsWithoutGraphsDoNothing)
     EXPECT_FALSE(v.OnEraseBkgnd());
 }
 
+// The command states a frame asks a view for: the view's own rules first, then Zoom Out
+// (enabled while zoomed, following the chart's zoom notifications) and Export Graph Data.
+TEST(ChartView, CommandStatesOfTheViewThenOfEveryChartView)
+{
+    struct OwnRules : TestView {
+        bool GetViewCommandState(int id, bool& enabled, bool& checked) override
+        {
+            if (id != 33000) return false;
+            enabled = false;
+            checked = true;
+            return true;
+        }
+    } v;
+    CPEGraph* g = v.Add();
+    struct Case {
+        int id;
+        bool handled, enabled, checked;
+    };
+    auto expect = [&](std::initializer_list<Case> cases, const char* when) {
+        for (const Case& c : cases) {
+            bool enabled = !c.enabled, checked = !c.checked;
+            EXPECT_EQ(v.GetCommandState(c.id, enabled, checked), c.handled) << when << " " << c.id;
+            if (!c.handled) continue;
+            EXPECT_EQ(enabled, c.enabled) << when << " " << c.id;
+            EXPECT_EQ(checked, c.checked) << when << " " << c.id;
+        }
+    };
+    expect({{CPEView::ID_VIEW_ZOOM_OUT, true, false, false},
+            {CPEView::ID_FILE_EXPORT_GRAPH_DATA, true, true, false},
+            {33000, true, false, true},
+            {32999, false, false, false}},
+           "not zoomed");
+    v.OnChartCommand(g->m_hChart, g->m_nControlId, chartcode::kZoomIn);
+    expect({{CPEView::ID_VIEW_ZOOM_OUT, true, true, false}}, "zoomed");
+    v.OnChartCommand(g->m_hChart, g->m_nControlId, chartcode::kZoomOut);
+    expect({{CPEView::ID_VIEW_ZOOM_OUT, true, false, false}}, "zoom ended");
+}
+
 TEST(ChartView, ToggleFixedScalingForAMissingKeyKeepsTheCheck)
 {
     TestView v;

@@ -13,6 +13,11 @@ ChartViewHost::ChartViewHost(wxWindow* parent, wxWindowID id, std::unique_ptr<CP
         else m_busy.reset();
     });
     Bind(wxEVT_SIZE, &ChartViewHost::OnSize, this);
+    // The window's id may be a pane's id among the program's commands: the command rules of
+    // the frames round it must not judge (and disable) the view's window.
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
+        if (e.GetEventObject() != this) e.Skip();
+    }, GetId());
     AttachGraphs();
 }
 

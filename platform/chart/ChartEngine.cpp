@@ -434,14 +434,18 @@ void UndoZoom(ChartObject* c)
     Notify(c, chartcode::kZoomOut);
 }
 
-// Built-in menu entries, each shown when its property is non-zero.
+// Built-in menu entries, each shown when its property is non-zero. Customising and printing
+// are left out of a menu with the program's own items, whose "Customization..." and
+// "Print..." do the same.
 struct BuiltIn {
     int prop;
     const char* text;
+    bool onlyWithoutOwnItems;
 };
 constexpr BuiltIn kBuiltIns[] = {
-    {2654, "Undo Zoom"}, {2640, "Grid"}, {2642, "Legend"}, {2661, "Copy Image"}, {2660, "Copy Text"},
-    {2663, "Export..."}, {2655, "Customize..."}, {3168, "Print..."},
+    {2654, "Undo Zoom", false}, {2640, "Grid", false},       {2642, "Legend", false},
+    {2661, "Copy Image", false}, {2660, "Copy Text", false}, {2663, "Export...", false},
+    {2655, "Customize...", true}, {3168, "Print...", true},
 };
 
 // ---- State blob ----
@@ -1108,17 +1112,23 @@ std::vector<ChartMenuItem> ChartGetMenu(HCHART h)
     if (!c) return items;
     const ChartModel& m = c->model;
     const std::vector<std::string>& own = m.GetTexts(kMenuItems);
-    for (size_t i = 0; i < own.size(); ++i)
-        items.push_back({own[i], true, static_cast<int>(i), m.GetCell(kMenuChecks, static_cast<int>(i), 0) != 0});
+    for (size_t i = 0; i < own.size(); ++i) {
+        const int row = static_cast<int>(i);
+        const int check = m.GetCell(kMenuChecks, row, 0, -1);
+        const bool separator = own[i] == "|";
+        items.push_back({own[i], true, row, check > 0, check >= 0 && !separator, !separator});
+    }
     bool sep = !own.empty();
     for (const BuiltIn& b : kBuiltIns) {
-        if (m.GetInt(b.prop) == 0) continue;
-        if (sep) items.push_back({"|", false, 0, false});
+        if (m.GetInt(b.prop) == 0 || (b.onlyWithoutOwnItems && !own.empty())) continue;
+        if (sep) items.push_back({"|", false, 0, false, false, false});
         sep = false;
-        bool checked = false;
-        if (b.prop == 2640) checked = m.GetInt(kGridOn) != 0;
-        if (b.prop == 2642) checked = !(m.GetNums(kLegendSubsets).size() == 1 && m.GetNums(kLegendSubsets)[0] == -1);
-        items.push_back({b.text, false, b.prop, checked});
+        ChartMenuItem item{b.text, false, b.prop};
+        if (b.prop == 2640) item.checked = m.GetInt(kGridOn) != 0;
+        if (b.prop == 2642) item.checked = !(m.GetNums(kLegendSubsets).size() == 1 && m.GetNums(kLegendSubsets)[0] == -1);
+        item.checkable = b.prop == 2640 || b.prop == 2642;
+        if (b.prop == 2654) item.enabled = m.GetInt(kZoomed) != 0;
+        items.push_back(item);
     }
     return items;
 }

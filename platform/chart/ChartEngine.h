@@ -144,6 +144,10 @@ struct ChartMenuItem {
     bool own = false;   // one of the program's items (2670), chosen through 3980
     int id = 0;         // own: index; built-in: the property it is tied to
     bool checked = false;
+    // Own items with a check cell (2668) and the grid and legend entries show a check mark.
+    bool checkable = false;
+    // Separators are never enabled; "Undo Zoom" only while the chart is zoomed (3283).
+    bool enabled = true;
 };
 std::vector<ChartMenuItem> ChartGetMenu(HCHART h);
 int ChartChooseMenu(HCHART h, const ChartMenuItem& item);

@@ -8,6 +8,7 @@
 #include "ChartViewHost.h"
 #include "ContTSDoc.h"
 #include "CustomizeAxisDlgWx.h"
+#include "DepthCellDlgWx.h"
 #include "Commands.h"
 #include "ContourOutputWx.h"
 #include "DataDocument.h"
@@ -86,6 +87,18 @@ CDataWxDoc* FindWxDoc(wxDocManager* manager, const CObject* data)
     return nullptr;
 }
 
+// The dialog of a view's "Scaling...": the two-axis dialog for the profile and spectrum views,
+// the time-axis dialog for the time-series views (the contour view's with its grid).
+CPEView::ScalingDialogFactory ScalingDialogFor(CPEView& view, wxWindow* host, INoticeSink* notices)
+{
+    if (auto* contour = dynamic_cast<CPEContourView*>(&view))
+        return CustomizeAxisDlgFactory(host, notices, &contour->GetContourData());
+    if (dynamic_cast<CBurstProcView*>(&view) || dynamic_cast<CBurstContourView*>(&view) ||
+        dynamic_cast<CProfileView*>(&view))
+        return Customize2DAxisDlgFactory(host, notices);
+    return CustomizeAxisDlgFactory(host, notices);
+}
+
 wxAuiMDIParentFrame* MainWindow() { return wxTheApp ? dynamic_cast<wxAuiMDIParentFrame*>(wxTheApp->GetTopWindow()) : nullptr; }
 
 } // namespace
@@ -96,23 +109,25 @@ void SetSettingsSheetPresenter(SettingsSheetPresenter presenter) { Presenter() =
 DataFrameViews MakeDataFrameViews(CMyDocument& doc)
 {
     DataFrameViews v;
-    // The charts take their font and plot colour from the desktop.
+    // The views' messages (a refused axis, a failed export) go where the document's go; the
+    // charts take their font and plot colour from the desktop.
+    INoticeSink* notices = doc.Context().notices;
     const IChartLook* look = &TheDesktopChartLook();
     switch (DocClassOf(&doc)) {
     case DOC_PROFILE:
-        v.main = std::make_unique<CPEContourView>(nullptr, look);
-        v.panes = {std::make_unique<CContTSView>(nullptr, look), std::make_unique<CProfileView>(nullptr, look),
+        v.main = std::make_unique<CPEContourView>(notices, look);
+        v.panes = {std::make_unique<CContTSView>(notices, look), std::make_unique<CProfileView>(notices, look),
                    nullptr};
         break;
     case DOC_RAW_WAVE:
-        v.main = std::make_unique<CBurstTSView>(nullptr, look);
-        v.panes = {std::make_unique<CBurstView>(nullptr, look), std::make_unique<CBurstProcView>(nullptr, look),
-                   std::make_unique<CBurstContourView>(nullptr, look)};
+        v.main = std::make_unique<CBurstTSView>(notices, look);
+        v.panes = {std::make_unique<CBurstView>(notices, look), std::make_unique<CBurstProcView>(notices, look),
+                   std::make_unique<CBurstContourView>(notices, look)};
         break;
     case DOC_PROCESSED_WAVE:
-        v.main = std::make_unique<CPEContourView>(nullptr, look);
-        v.panes = {std::make_unique<CBurstTSProcView>(nullptr, look), std::make_unique<CBurstProcView>(nullptr, look),
-                   std::make_unique<CBurstContourView>(nullptr, look)};
+        v.main = std::make_unique<CPEContourView>(notices, look);
+        v.panes = {std::make_unique<CBurstTSProcView>(notices, look), std::make_unique<CBurstProcView>(notices, look),
+                   std::make_unique<CBurstContourView>(notices, look)};
         break;
     default:
         v.main = std::make_unique<EmptyView>();
@@ -289,8 +304,8 @@ CChildFrameWx::CChildFrameWx(CDataWxDoc* doc, CDataWxView* view, wxAuiMDIParentF
             e.Skip();
         });
         contour->SetShiftState([] { return wxGetKeyState(WXK_SHIFT); });
-        contour->SetScalingDialogFactory(CustomizeAxisDlgFactory(m_mainHost, &app.Notices(), &contour->GetContourData()));
     }
+    mainView->SetScalingDialogFactory(ScalingDialogFor(*mainView, m_mainHost, &app.Notices()));
 
     const PaneTitles titles = PanesOf(m_docClass);
     // The time series takes half the main window's height, but leaves the rows of toolbars and
@@ -313,13 +328,11 @@ CChildFrameWx::CChildFrameWx(CDataWxDoc* doc, CDataWxView* view, wxAuiMDIParentF
         join(*views.panes[i]);
         CPEView* pane = views.panes[i].get();
         m_paneHosts[i] = new ChartViewHost(this, ToWxId(specs[i].id), std::move(views.panes[i]));
-        // The spectrum and profile panes scale through the two-axis dialog, the time series
-        // through the time-axis one; the profile panes follow the contour view.
-        if (dynamic_cast<CBurstProcView*>(pane) || dynamic_cast<CBurstContourView*>(pane) ||
-            dynamic_cast<CProfileView*>(pane))
-            pane->SetScalingDialogFactory(Customize2DAxisDlgFactory(m_paneHosts[i], &app.Notices()));
-        else if (dynamic_cast<CContTSView*>(pane) || dynamic_cast<CBurstTSProcView*>(pane))
-            pane->SetScalingDialogFactory(CustomizeAxisDlgFactory(m_paneHosts[i], &app.Notices()));
+        pane->SetScalingDialogFactory(ScalingDialogFor(*pane, m_paneHosts[i], &app.Notices()));
+        // The time series asks the depth cell of a per-cell type over its window.
+        if (auto* ts = dynamic_cast<CContTSView*>(pane))
+            ts->SetDepthCellRunner(std::make_unique<WxDepthCellDlgRunner>(m_paneHosts[i], &app.Notices()));
+        // The profile panes follow the contour view.
         if (auto* paneView = dynamic_cast<CPaneView*>(pane)) paneView->SetContourView(mainView);
         wxAuiPaneInfo info = wxAuiPaneInfo().Name(wxString::Format("Pane%d", specs[i].id)).Caption(specs[i].title);
         if (i == 0) info.Top().BestSize(210, height).MinSize(100, 80);
@@ -528,14 +541,18 @@ bool CChildFrameWx::RouteCommand(int id)
 {
     if (const int pane = PaneForCommand(id); pane >= 0)
         if (CPEView* v = Pane(static_cast<PaneView>(pane)); v && v->OnViewCommand(id)) return true;
-    if (id == ID_VIEW_ZOOM_OUT) {
-        wxWindow* focus = wxWindow::FindFocus();
-        for (ChartViewHost* h : m_paneHosts)
-            if (h && focus && (focus == h || h->IsDescendant(focus))) return h->GetView().OnViewCommand(id);
-    }
+    if (CPEView* pane = id == ID_VIEW_ZOOM_OUT ? ActivePaneView() : nullptr) return pane->OnViewCommand(id);
     if (CPEView* main = MainView(); main && main->OnViewCommand(id)) return true;
     if (OnDocumentCommand(id)) return true;
     return m_rules.OnCommand(id);
+}
+
+CPEView* CChildFrameWx::ActivePaneView() const
+{
+    wxWindow* focus = wxWindow::FindFocus();
+    for (ChartViewHost* h : m_paneHosts)
+        if (h && focus && (focus == h || h->IsDescendant(focus))) return &h->GetView();
+    return nullptr;
 }
 
 bool CChildFrameWx::OnDocumentCommand(int id)
@@ -613,7 +630,10 @@ std::optional<CommandUpdate> CChildFrameWx::RouteUpdate(int id)
     if (const int pane = PaneForCommand(id); pane >= 0)
         if (CPEView* v = Pane(static_cast<PaneView>(pane)); v && v->GetViewCommandState(id, u.enabled, u.checked))
             return u;
-    if (CPEView* main = MainView(); main && main->GetViewCommandState(id, u.enabled, u.checked)) return u;
+    // Zoom Out follows the view it would go to: the active pane's, else the main view's.
+    if (CPEView* pane = id == ID_VIEW_ZOOM_OUT ? ActivePaneView() : nullptr)
+        return pane->GetCommandState(id, u.enabled, u.checked) ? std::optional<CommandUpdate>(u) : std::nullopt;
+    if (CPEView* main = MainView(); main && main->GetCommandState(id, u.enabled, u.checked)) return u;
     if (std::optional<CommandUpdate> d = GetDocumentCommandUpdate(id)) return d;
     return m_rules.GetCommandUpdate(id);
 }

@@ -104,6 +104,8 @@ public:
     // frame's own rules. False when nobody handles it.
     bool RouteCommand(int id);
     std::optional<CommandUpdate> RouteUpdate(int id);
+    // The view of the pane that holds the focus (the active docking pane), or nullptr.
+    CPEView* ActivePaneView() const;
     // The data document's own commands (settings sheets, processing, data gaps).
     bool OnDocumentCommand(int id);
     std::optional<CommandUpdate> GetDocumentCommandUpdate(int id);

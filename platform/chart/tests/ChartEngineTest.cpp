@@ -852,6 +852,71 @@ TEST(ChartEngine, MenuHasOwnItemsAndBuiltInsByTheirProperties)
     EXPECT_EQ(l.codes.back(), chartcode::kCustomMenu);
 }
 
+// The program's eight items with every built-in entry switched on: customising and printing
+// show once (the program's items), the library's export stays; a chart without the program's
+// items keeps the library's own customise and print.
+TEST(ChartEngine, MenuShowsEachActionOnceWithTheStatesOfTheChart)
+{
+    Listener l;
+    Chart c(&l);
+    SetSeries(c.h_, {0, 1, 2}, {0, 1, 2});
+    for (int prop : {2654, 2640, 2642, 2661, 2660, 2663, 2655, 3168}) ChartSetInt(c.h_, prop, 1);
+    auto labels = [&] {
+        std::vector<std::string> t;
+        for (const ChartMenuItem& i : ChartGetMenu(c.h_)) t.push_back(i.text);
+        return t;
+    };
+    EXPECT_EQ(labels(), (std::vector<std::string>{"Undo Zoom", "Grid", "Legend", "Copy Image", "Copy Text",
+                                                  "Export...", "Customize...", "Print..."}));
+    const char* own[] = {"Refresh Window", "|", "Fixed scaling", "Scaling...", "|",
+                         "Customization...", "Export Data...", "Print..."};
+    for (int i = 0; i < 8; ++i) ChartSetElement(c.h_, kMenuItems, i, own[i]);
+    const int unchecked = 0;
+    ChartSetCell(c.h_, kMenuChecks, 2, 0, &unchecked);
+    EXPECT_EQ(labels(), (std::vector<std::string>{"Refresh Window", "|", "Fixed scaling", "Scaling...", "|",
+                                                  "Customization...", "Export Data...", "Print...", "|",
+                                                  "Undo Zoom", "Grid", "Legend", "Copy Image", "Copy Text",
+                                                  "Export..."}));
+    struct State {
+        const char* text;
+        bool enabled, checkable, checked;
+    };
+    auto expect = [&](const std::vector<State>& want, const char* when) {
+        const std::vector<ChartMenuItem> menu = ChartGetMenu(c.h_);
+        for (const State& s : want) {
+            const auto it = std::find_if(menu.begin(), menu.end(), [&](const ChartMenuItem& i) { return i.text == s.text; });
+            ASSERT_NE(it, menu.end()) << s.text;
+            EXPECT_EQ(it->enabled, s.enabled) << when << ": " << s.text;
+            EXPECT_EQ(it->checkable, s.checkable) << when << ": " << s.text;
+            EXPECT_EQ(it->checked, s.checked) << when << ": " << s.text;
+        }
+        for (const ChartMenuItem& i : menu) {
+            if (i.text == "|") {
+                EXPECT_FALSE(i.enabled) << when;
+            }
+        }
+    };
+    // An unchecked check cell still makes a check item; an item without one does not.
+    expect({{"Refresh Window", true, false, false}, {"Fixed scaling", true, true, false},
+            {"Undo Zoom", false, false, false}, {"Grid", true, true, true}, {"Export...", true, false, false}},
+           "not zoomed");
+    // A drag zoom enables Undo Zoom, which ends the zoom again.
+    ChartRebuild(c.h_);
+    const ChartLayout* L = ChartGetLayout(c.h_);
+    const int x0 = static_cast<int>(L->plot.x + L->plot.w * 0.2), y0 = static_cast<int>(L->plot.y + L->plot.h * 0.2);
+    ChartMouseDown(c.h_, x0, y0, 1);
+    ChartMouseUp(c.h_, x0 + 100, y0 + 80, 1);
+    ASSERT_EQ(ChartGetInt(c.h_, kZoomed), 1);
+    const int checked = 1;
+    ChartSetCell(c.h_, kMenuChecks, 2, 0, &checked);
+    expect({{"Undo Zoom", true, false, false}, {"Fixed scaling", true, true, true}}, "zoomed");
+    const std::vector<ChartMenuItem> menu = ChartGetMenu(c.h_);
+    ChartChooseMenu(c.h_, *std::find_if(menu.begin(), menu.end(), [](const ChartMenuItem& i) { return i.text == "Undo Zoom"; }));
+    EXPECT_EQ(ChartGetInt(c.h_, kZoomed), 0);
+    EXPECT_EQ(l.codes.back(), chartcode::kZoomOut);
+    expect({{"Undo Zoom", false, false, false}}, "zoom undone");
+}
+
 TEST(ChartEngine, FixedRangeWithMinAboveMaxNeverDividesByZero)
 {
     Chart c;

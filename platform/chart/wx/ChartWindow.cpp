@@ -20,8 +20,34 @@ using namespace chartprop;
 namespace {
 
 constexpr int kFirstMenuId = wxID_HIGHEST + 1;
+// More than a chart's menu ever holds (its eight own items and the built-in entries).
+constexpr int kLastMenuId = kFirstMenuId + 63;
+
+ChartWindow::MenuPresenter& Presenter()
+{
+    static ChartWindow::MenuPresenter presenter;
+    return presenter;
+}
+
+ChartWindow::ExportFileChooser& FileChooser()
+{
+    static ChartWindow::ExportFileChooser chooser;
+    return chooser;
+}
+
+std::optional<wxString> AskExportFile(wxWindow* parent, const wxString& title, const wxString& defaultName,
+                                      const wxString& filter)
+{
+    if (FileChooser()) return FileChooser()(parent, defaultName, filter);
+    wxFileDialog fd(parent, title, wxString(), defaultName, filter, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (fd.ShowModal() != wxID_OK) return std::nullopt;
+    return fd.GetPath();
+}
 
 }  // namespace
+
+void ChartWindow::SetMenuPresenter(MenuPresenter presenter) { Presenter() = std::move(presenter); }
+void ChartWindow::SetExportFileChooser(ExportFileChooser chooser) { FileChooser() = std::move(chooser); }
 
 void ChartWindow::RegisterImageHandlers()
 {
@@ -42,7 +68,8 @@ ChartWindow::ChartWindow(wxWindow* parent, wxWindowID id, HCHART chart)
     Bind(wxEVT_RIGHT_DOWN, &ChartWindow::OnRightDown, this);
     Bind(wxEVT_MOTION, &ChartWindow::OnMotion, this);
     Bind(wxEVT_KEY_DOWN, &ChartWindow::OnKeyDown, this);
-    Bind(wxEVT_MENU, &ChartWindow::OnMenu, this);
+    Bind(wxEVT_MENU, &ChartWindow::OnMenu, this, kFirstMenuId, kLastMenuId);
+    Bind(wxEVT_UPDATE_UI, &ChartWindow::OnMenuUpdate, this, kFirstMenuId, kLastMenuId);
 }
 
 ChartWindow::~ChartWindow() { ChartSetHost(m_chart, nullptr); }
@@ -157,12 +184,28 @@ std::unique_ptr<wxMenu> ChartWindow::CreateMenu()
             continue;
         }
         const int id = kFirstMenuId + static_cast<int>(i);
-        const bool checkable = item.checked || (!item.own && (item.id == 2640 || item.id == 2642));
         wxMenuItem* mi = menu->Append(id, wxString::FromUTF8(item.text), wxString(),
-                                      checkable ? wxITEM_CHECK : wxITEM_NORMAL);
-        if (checkable) mi->Check(item.checked);
+                                      item.checkable ? wxITEM_CHECK : wxITEM_NORMAL);
+        if (item.checkable) mi->Check(item.checked);
+        mi->Enable(item.enabled);
     }
     return menu;
+}
+
+// The menu's items are the chart's: their states come from the chart (and the view that built
+// its menu), never from the command rules of the windows round it, so the event stops here.
+void ChartWindow::OnMenuUpdate(wxUpdateUIEvent& e)
+{
+    const size_t i = static_cast<size_t>(e.GetId() - kFirstMenuId);
+    if (i >= m_menuItems.size()) {
+        e.Enable(false);
+        return;
+    }
+    // The chart may have changed since the menu was made (a zoom ended, a check flipped).
+    const std::vector<ChartMenuItem> now = ChartGetMenu(m_chart);
+    const ChartMenuItem& item = i < now.size() && now[i].text == m_menuItems[i].text ? now[i] : m_menuItems[i];
+    e.Enable(item.enabled && ChartIsChart(m_chart));
+    if (item.checkable) e.Check(item.checked);
 }
 
 void ChartWindow::ChooseMenuItem(int id)
@@ -182,7 +225,8 @@ void ChartWindow::OnMenu(wxCommandEvent& e) { ChooseMenuItem(e.GetId()); }
 void ChartWindow::ShowMenu(HCHART, int x, int y)
 {
     std::unique_ptr<wxMenu> menu = CreateMenu();
-    PopupMenu(menu.get(), x, y);
+    if (Presenter()) Presenter()(*this, *menu, wxPoint(x, y));
+    else PopupMenu(menu.get(), x, y);
 }
 
 void ChartWindow::Invalidate(HCHART) { Refresh(false); }
@@ -212,9 +256,10 @@ void ChartWindow::ExportDialog(HCHART)
         dlg.Export(wxString());
         return;
     }
-    wxFileDialog fd(this, dlg.GetFormat() == ExportChartDialog::kText ? "Export Data" : "Export Image", wxString(),
-                    dlg.DefaultFileName(), dlg.FileFilter(), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (fd.ShowModal() != wxID_OK || dlg.Export(fd.GetPath())) return;
+    const std::optional<wxString> path =
+        AskExportFile(this, dlg.GetFormat() == ExportChartDialog::kText ? "Export Data" : "Export Image",
+                      dlg.DefaultFileName(), dlg.FileFilter());
+    if (!path || dlg.Export(*path)) return;
     const std::string why = ChartGetLastError(m_chart);
     wxMessageBox(why.empty() ? wxString("The chart could not be exported.") : wxString::FromUTF8(why), "Export",
                  wxOK | wxICON_ERROR, this);

@@ -11,7 +11,9 @@
 #include <wx/print.h>
 #include <wx/window.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class ChartWindow : public wxWindow, public IChartHost {
 public:
@@ -26,10 +28,21 @@ public:
     void SetFollowsWindowSize(bool follows) { m_followsWindowSize = follows; }
     // Paints so far (each takes the chart's last rendering).
     int PaintCount() const { return m_paints; }
-    // The chart's right-click menu as wx items (ids from wxID_HIGHEST + 1 on).
+    // The chart's right-click menu as wx items (ids from wxID_HIGHEST + 1 on). The window
+    // answers the update of these ids itself, with the states the chart gives.
     std::unique_ptr<wxMenu> CreateMenu();
     // Acts on an item of CreateMenu's menu.
     void ChooseMenuItem(int id);
+    // How the windows show their menu: PopupMenu at the point unless a presenter is set (a
+    // test records the menu instead of popping it up, which waits for the user). Empty: the
+    // popup again.
+    using MenuPresenter = std::function<void(ChartWindow& window, wxMenu& menu, const wxPoint& at)>;
+    static void SetMenuPresenter(MenuPresenter presenter);
+    // Where the export dialog writes its file: a save-file dialog unless a chooser is set (a
+    // test names the file). Nothing when the user cancels.
+    using ExportFileChooser =
+        std::function<std::optional<wxString>(wxWindow* parent, const wxString& defaultName, const wxString& filter)>;
+    static void SetExportFileChooser(ExportFileChooser chooser);
 
     // IChartHost.
     void CustomizeDialog(HCHART) override;
@@ -52,6 +65,7 @@ private:
     void OnMotion(wxMouseEvent& e);
     void OnKeyDown(wxKeyEvent& e);
     void OnMenu(wxCommandEvent& e);
+    void OnMenuUpdate(wxUpdateUIEvent& e);
     void EnsureRendered();
 
     HCHART m_chart;

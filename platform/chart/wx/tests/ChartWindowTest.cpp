@@ -209,6 +209,41 @@ TEST(ChartWindow, MenuShowsItemsAndChecks)
     EXPECT_TRUE(f.listener.Saw(chartcode::kCustomMenu));
 }
 
+// The frames round a chart disable every command they have no rule for; the chart's menu items
+// are answered by the window with the chart's states and never reach them.
+TEST(ChartWindow, MenuStatesComeFromTheChartNotFromTheFramesRules)
+{
+    REQUIRE_DISPLAY();
+    Fixture f;
+    std::vector<int> seenByFrame;
+    f.frame->Bind(wxEVT_UPDATE_UI, [&](wxUpdateUIEvent& e) {
+        seenByFrame.push_back(e.GetId());
+        e.Enable(false);
+    });
+    const char* own[] = {"Refresh Window", "|", "Fixed scaling", "Scaling..."};
+    for (int i = 0; i < 4; ++i) ChartSetElement(f.chart, kMenuItems, i, own[i]);
+    const int unchecked = 0;
+    ChartSetCell(f.chart, kMenuChecks, 2, 0, &unchecked);
+    ChartSetInt(f.chart, 2654, 1);  // Undo Zoom
+    std::unique_ptr<wxMenu> menu = f.window->CreateMenu();
+    auto item = [&](const char* label) { return menu->FindItem(menu->FindItem(label)); };
+    ASSERT_TRUE(item("Fixed scaling") && item("Undo Zoom") && item("Scaling..."));
+    EXPECT_TRUE(item("Fixed scaling")->IsCheckable());
+    // The check set after the menu was made shows at its next update.
+    const int checked = 1;
+    ChartSetCell(f.chart, kMenuChecks, 2, 0, &checked);
+    menu->UpdateUI(f.window->GetEventHandler());
+    EXPECT_TRUE(seenByFrame.empty());
+    EXPECT_TRUE(item("Refresh Window")->IsEnabled());
+    EXPECT_TRUE(item("Scaling...")->IsEnabled());
+    EXPECT_TRUE(item("Fixed scaling")->IsChecked());
+    EXPECT_FALSE(item("Undo Zoom")->IsEnabled());
+    ChartSetInt(f.chart, kZoomed, 1);
+    menu->UpdateUI(f.window->GetEventHandler());
+    EXPECT_TRUE(item("Undo Zoom")->IsEnabled());
+    EXPECT_TRUE(seenByFrame.empty());
+}
+
 TEST(ChartWindow, ImageAndTextOnTheClipboardReadBack)
 {
     REQUIRE_DISPLAY();

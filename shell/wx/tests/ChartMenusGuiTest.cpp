@@ -1,0 +1,639 @@
+// The charts' right-click menus in the program's data windows: a real click on every chart of
+// the profile and wave windows shows its menu with the states of the chart and its view, the
+// menu's commands reach the view (scaling dialogs, undo zoom, the library's export), the
+// per-cell time-series types ask for a depth cell, and the views report through the program's
+// notices.
+#include "ShellGuiFixture.h"
+
+#include "../../../charts/wx/tests/ModalScript.h"
+
+#include "AppCommands.h"
+#include "BurstViews.h"
+#include "ChartDialogs.h"
+#include "ChartProps.h"
+#include "ChartViewHost.h"
+#include "ChartWindow.h"
+#include "ContTSView.h"
+#include "CurrentRecordBuilder.h"
+#include "CustomizeAxisDlgWx.h"
+#include "DataFileBuilder.h"
+#include "DepthCellDlgWx.h"
+#include "DocFixtures.h"
+#include "PEExportDlgWx.h"
+#include "QlConfRecords.h"
+#include "RecordFrame.h"
+#include "WxDataDocuments.h"
+#include "WxWorkspace.h"
+
+#include <wx/radiobox.h>
+#include <wx/radiobut.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <tuple>
+
+using namespace childframe;
+using namespace chartprop;
+
+namespace {
+
+// A current profiler of 3 beams and 20 cells, a profile a minute for 40 minutes.
+testsupport::Bytes ProfilerFile()
+{
+    testsupport::ConfigSetup setup = doctest::ProfilerConfig(3, 20);
+    setup.userWords[usercfg::CELL_SIZE] = 500;
+    testsupport::DataFileBuilder file(setup);
+    for (int k = 0; k < 40; ++k) file.Add(doctest::Profile(60 * k, 3, 20, static_cast<int16_t>(100 + 5 * k), 60));
+    return file.Data();
+}
+
+// A wave profiler's file: a profile every 600 s and a burst every hour, for three hours.
+testsupport::Bytes WaveAndProfileFile()
+{
+    testsupport::ConfigSetup setup = doctest::WaveProfilerConfig(false);
+    setup.userWords[usercfg::CELL_SIZE] = 500;
+    testsupport::DataFileBuilder file(setup);
+    for (int h = 0; h < 3; ++h) {
+        for (int k = 0; k < 6; ++k) {
+            testsupport::ProfileFields f;
+            f.id = REC_PROFILE_EXT;  // a wave profiler's current profile
+            f.clock = testsupport::AddSeconds(doctest::At(0), 3600 * h + 600 * k);
+            f.beams = 3;
+            f.cells = 5;
+            f.pressure = 10000;
+            f.velocity.assign(15, static_cast<int16_t>(100 + 10 * k));
+            f.amplitude.assign(15, 60);
+            file.Add(testsupport::BuildProfile(f));
+        }
+        for (const testsupport::Bytes& r : doctest::RawBurst(3600 * h + 30, h)) file.Add(r);
+    }
+    return file.Data();
+}
+
+struct DataFolder {
+    std::filesystem::path dir = testsupport::UniqueTempPath("-menus");
+    DataFolder() { std::filesystem::create_directories(dir); }
+    ~DataFolder() { std::filesystem::remove_all(dir); }
+    std::string Write(const std::string& name, const testsupport::Bytes& bytes) const
+    {
+        const std::filesystem::path p = dir / name;
+        std::ofstream(p, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return p.string();
+    }
+};
+
+// A menu as it showed: the items after the toolkit asked their states.
+struct ShownItem {
+    std::string label;  // "|" a separator
+    int id = 0;
+    bool enabled = false, checkable = false, checked = false;
+};
+struct ShownMenu {
+    ChartWindow* window = nullptr;
+    std::vector<ShownItem> items;
+    std::vector<std::string> Labels() const
+    {
+        std::vector<std::string> l;
+        for (const ShownItem& i : items) l.push_back(i.label);
+        return l;
+    }
+    const ShownItem* Find(const std::string& label) const
+    {
+        for (const ShownItem& i : items)
+            if (i.label == label) return &i;
+        return nullptr;
+    }
+};
+
+const std::vector<std::string> kOwnItems = {"Refresh Window", "|", "Fixed scaling", "Scaling...", "|",
+                                            "Customization...", "Export Data...", "Print...", "|"};
+std::vector<std::string> FullMenu()
+{
+    std::vector<std::string> m = kOwnItems;
+    for (const char* s : {"Undo Zoom", "Grid", "Legend", "Copy Image", "Copy Text", "Export..."}) m.push_back(s);
+    return m;
+}
+std::vector<std::string> ReducedMenu()
+{
+    std::vector<std::string> m = kOwnItems;
+    for (const char* s : {"Undo Zoom", "Copy Image", "Copy Text", "Export..."}) m.push_back(s);
+    return m;
+}
+
+void Click(wxWindow& d, int id)
+{
+    wxCommandEvent event(wxEVT_BUTTON, id);
+    event.SetEventObject(d.FindWindow(id));
+    d.FindWindow(id)->ProcessWindowEvent(event);
+}
+
+// Answers the library's export dialog with a format to a file, and names the file.
+class ExportAnswers final : public wxModalDialogHook {
+public:
+    ExportAnswers(ExportChartDialog::Format format, std::string path) : m_format(format)
+    {
+        Register();
+        ChartWindow::SetExportFileChooser([this, path](wxWindow*, const wxString&, const wxString& filter) {
+            filters.push_back(filter.utf8_string());
+            return std::optional<wxString>(wxString::FromUTF8(path));
+        });
+    }
+    ~ExportAnswers() override
+    {
+        ChartWindow::SetExportFileChooser({});
+        Unregister();
+    }
+    int asked = 0;
+    std::vector<std::string> filters;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (auto* d = dynamic_cast<ExportChartDialog*>(dialog)) {
+            ++asked;
+            d->m_format->SetSelection(m_format);
+            d->m_dest->SetSelection(0);
+            return wxID_OK;
+        }
+        // Anything else (a failure's message) is answered too, and fails the test.
+        ADD_FAILURE() << "unexpected dialog " << dialog->GetTitle().utf8_string();
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    ExportChartDialog::Format m_format;
+};
+
+class ChartMenusGuiTest : public ShellGuiTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Start());
+        // The menus are recorded as the toolkit would show them: it asks every item's state
+        // through the window the menu pops up over.
+        ChartWindow::SetMenuPresenter([this](ChartWindow& window, wxMenu& menu, const wxPoint&) {
+            menu.UpdateUI(window.GetEventHandler());
+            ShownMenu shown;
+            shown.window = &window;
+            for (wxMenuItem* item : menu.GetMenuItems()) {
+                if (item->IsSeparator()) {
+                    shown.items.push_back({"|"});
+                    continue;
+                }
+                shown.items.push_back({item->GetItemLabelText().utf8_string(), item->GetId(), item->IsEnabled(),
+                                       item->IsCheckable(), item->IsCheckable() && item->IsChecked()});
+            }
+            m_shown = shown;
+        });
+    }
+    void TearDown() override
+    {
+        ChartWindow::SetMenuPresenter({});
+        ForgetModifications(m_shell->DocManager());
+    }
+
+    std::vector<CDataWxDoc*> DataDocs()
+    {
+        std::vector<CDataWxDoc*> docs;
+        for (wxDocument* d : m_shell->DocManager().GetDocumentsVector())
+            if (auto* w = dynamic_cast<CDataWxDoc*>(d)) docs.push_back(w);
+        return docs;
+    }
+    // The frame of the document of the class; its views read their document.
+    CChildFrameWx* FrameOf(DocClass docClass)
+    {
+        for (CDataWxDoc* d : DataDocs())
+            if (DocClassOf(d->Data()) == docClass) {
+                auto* view = dynamic_cast<CDataWxView*>(d->GetFirstView());
+                return view ? view->Frame() : nullptr;
+            }
+        return nullptr;
+    }
+    CChildFrameWx* OpenProfile()
+    {
+        if (!theApp.LoadDataFile(m_folder.Write("RUN.zmp", ProfilerFile()))) return nullptr;
+        return Shown(FrameOf(DOC_PROFILE));
+    }
+    CChildFrameWx* OpenRawWave()
+    {
+        theApp.m_fileFirstTime = doctest::CAt(0);
+        theApp.m_fileLastTime = doctest::CAt(3 * 3600);
+        if (!theApp.LoadDataFile(m_folder.Write("WAVES.skq", WaveAndProfileFile()))) return nullptr;
+        return Shown(FrameOf(DOC_RAW_WAVE));
+    }
+    // The raw wave profiler's file processed: its processed profile and wave windows.
+    CChildFrameWx* OpenProcessedWave()
+    {
+        if (!OpenRawWave() || !StartProcessing()) return nullptr;
+        PumpEvents();
+        return Shown(FrameOf(DOC_PROCESSED_WAVE));
+    }
+    // The data documents closed (the workspace holds one data file at a time).
+    void CloseData()
+    {
+        ForgetModifications(m_shell->DocManager());
+        theApp.CloseDataDocuments();
+        PumpEvents();
+    }
+    CChildFrameWx* Shown(CChildFrameWx* frame)
+    {
+        if (!frame) return nullptr;
+        frame->Activate();
+        frame->UpdateViews(1);
+        PumpEvents();
+        return frame;
+    }
+
+    // The frame's views, main view first, with their windows.
+    static std::vector<ChartViewHost*> Hosts(CChildFrameWx* frame)
+    {
+        std::vector<ChartViewHost*> hosts{frame->MainHost()};
+        for (int i = 0; i < 3; ++i)
+            if (frame->PaneHost(i)) hosts.push_back(frame->PaneHost(i));
+        return hosts;
+    }
+    static ChartWindow* WindowOf(ChartViewHost* host) { return host->FindChartWindow(host->GetView().GetGraph()); }
+    static wxPoint PlotCentre(ChartWindow* w)
+    {
+        const ChartLayout* L = ChartGetLayout(w->GetChart());
+        return {static_cast<int>(L->plot.x + L->plot.w / 2), static_cast<int>(L->plot.y + L->plot.h / 2)};
+    }
+
+    // A right click of the pointer at the window's point, as the user makes it; the menu it
+    // showed, if any.
+    std::optional<ShownMenu> RightClick(ChartWindow* w, const wxPoint& at)
+    {
+        m_shown.reset();
+        w->GetParent()->Raise();
+        PumpEvents();
+        wxUIActionSimulator sim;
+        sim.MouseMove(w->ClientToScreen(at));
+        PumpEvents();
+        sim.MouseClick(wxMOUSE_BTN_RIGHT);
+        for (int i = 0; i < 400 && !m_shown; ++i) {
+            wxTheApp->Yield(true);
+            if (!m_shown) wxMilliSleep(5);
+        }
+        return m_shown;
+    }
+    // The same menu through the chart's notifications without the pointer (the window need
+    // not be on screen).
+    ShownMenu MenuAt(ChartWindow* w, const wxPoint& at)
+    {
+        m_shown.reset();
+        ChartMouseDown(w->GetChart(), at.x, at.y, 3);
+        EXPECT_TRUE(m_shown.has_value());
+        return m_shown.value_or(ShownMenu{});
+    }
+    // Chooses the item as the menu's command event does.
+    static void Choose(const ShownMenu& menu, const std::string& label)
+    {
+        const ShownItem* item = menu.Find(label);
+        ASSERT_NE(item, nullptr) << label;
+        wxCommandEvent e(wxEVT_MENU, item->id);
+        e.SetEventObject(menu.window);
+        menu.window->GetEventHandler()->ProcessEvent(e);
+    }
+    // A drag of the left button over the middle of the plot, as the window gets it.
+    static void DragZoom(ChartWindow* w)
+    {
+        const ChartLayout* L = ChartGetLayout(w->GetChart());
+        const int x0 = static_cast<int>(L->plot.x + L->plot.w * 0.3), x1 = static_cast<int>(L->plot.x + L->plot.w * 0.6);
+        const int y0 = static_cast<int>(L->plot.y + L->plot.h * 0.3), y1 = static_cast<int>(L->plot.y + L->plot.h * 0.7);
+        for (auto [type, x, y] : {std::tuple{wxEVT_LEFT_DOWN, x0, y0}, std::tuple{wxEVT_MOTION, x1, y1},
+                                  std::tuple{wxEVT_LEFT_UP, x1, y1}}) {
+            wxMouseEvent e(type);
+            e.SetPosition(wxPoint(x, y));
+            e.SetEventObject(w);
+            w->GetEventHandler()->ProcessEvent(e);
+        }
+    }
+    // The state the frame's handler gives a command of its toolbars and menus.
+    static wxUpdateUIEvent FrameUpdate(CChildFrameWx* frame, int id)
+    {
+        wxUpdateUIEvent u(ToWxId(id));
+        u.SetEventObject(frame);
+        frame->ProcessWindowEvent(u);
+        return u;
+    }
+    static void SendCommand(CChildFrameWx* frame, int id)
+    {
+        wxCommandEvent e(wxEVT_MENU, ToWxId(id));
+        e.SetEventObject(frame);
+        frame->ProcessWindowEvent(e);
+    }
+
+    DataFolder m_folder;
+    std::optional<ShownMenu> m_shown;
+};
+
+// What each chart of a window shows on a right click in its plot: the own items, then the
+// library's, every one once; Undo Zoom only while zoomed; the Fixed scaling check as the chart
+// holds it.
+void ExpectFullMenu(const ShownMenu& menu, const std::string& where)
+{
+    EXPECT_EQ(menu.Labels(), FullMenu()) << where;
+    for (const ShownItem& item : menu.items) {
+        if (item.label == "|") continue;
+        EXPECT_EQ(item.enabled, item.label != "Undo Zoom") << where << ": " << item.label;
+    }
+    const ShownItem* fixed = menu.Find("Fixed scaling");
+    ASSERT_NE(fixed, nullptr) << where;
+    EXPECT_TRUE(fixed->checkable) << where;
+    int check = -1;
+    ChartGetCell(menu.window->GetChart(), kMenuChecks, 2, 0, &check);
+    EXPECT_EQ(fixed->checked, check == 1) << where;
+}
+
+TEST_F(ChartMenusGuiTest, ARightClickOnEveryChartOfTheDataWindowsShowsItsMenu)
+{
+    struct Window {
+        const char* name;
+        std::function<CChildFrameWx*()> open;
+        size_t charts;
+    };
+    const Window windows[] = {{"profile", [this] { return OpenProfile(); }, 3},
+                              {"raw wave", [this] { return OpenRawWave(); }, 4}};
+    for (const Window& win : windows) {
+        CloseData();
+        CChildFrameWx* frame = win.open();
+        ASSERT_NE(frame, nullptr) << win.name;
+        const std::vector<ChartViewHost*> hosts = Hosts(frame);
+        ASSERT_EQ(hosts.size(), win.charts) << win.name;
+        for (size_t i = 0; i < hosts.size(); ++i) {
+            const std::string where = std::string(win.name) + " chart " + std::to_string(i);
+            ChartWindow* w = WindowOf(hosts[i]);
+            ASSERT_NE(w, nullptr) << where;
+            // The frames' command rules leave the views' windows alone.
+            EXPECT_TRUE(w->IsEnabled()) << where;
+            std::optional<ShownMenu> menu = RightClick(w, PlotCentre(w));
+            ASSERT_TRUE(menu.has_value()) << where << ": no menu";
+            EXPECT_EQ(menu->window, w) << where;
+            ExpectFullMenu(*menu, where);
+            // Outside the plot the reduced menu.
+            const ShownMenu reduced = MenuAt(w, wxPoint(2, 2));
+            EXPECT_EQ(reduced.Labels(), ReducedMenu()) << where;
+        }
+    }
+    EXPECT_TRUE(m_notices.texts.empty()) << m_notices.texts.front();
+}
+
+TEST_F(ChartMenusGuiTest, TheProcessedWavePanesShowTheirMenus)
+{
+    CChildFrameWx* frame = OpenProcessedWave();
+    ASSERT_NE(frame, nullptr);
+    const std::vector<ChartViewHost*> hosts = Hosts(frame);
+    ASSERT_EQ(hosts.size(), 4u);
+    EXPECT_NE(dynamic_cast<CBurstTSProcView*>(&hosts[1]->GetView()), nullptr);
+    for (size_t i = 1; i < hosts.size(); ++i) {
+        ChartWindow* w = WindowOf(hosts[i]);
+        ASSERT_NE(w, nullptr) << i;
+        EXPECT_TRUE(w->IsEnabled()) << i;
+        ExpectFullMenu(MenuAt(w, PlotCentre(w)), "processed wave pane " + std::to_string(i));
+    }
+}
+
+TEST_F(ChartMenusGuiTest, ScalingOpensTheDialogOfEachView)
+{
+    struct Expect {
+        const char* name;
+        bool timeAxis;
+    };
+    auto check = [this](CChildFrameWx* frame, std::vector<Expect> expected) {
+        const std::vector<ChartViewHost*> hosts = Hosts(frame);
+        ASSERT_EQ(hosts.size(), expected.size());
+        for (size_t i = 0; i < hosts.size(); ++i) {
+            CPEView& view = hosts[i]->GetView();
+            ChartWindow* w = WindowOf(hosts[i]);
+            ASSERT_NE(w, nullptr) << expected[i].name;
+            Choose(MenuAt(w, PlotCentre(w)), "Scaling...");
+            auto* dialog = dynamic_cast<CScalingDlgWx*>(view.m_pScalingDialog);
+            ASSERT_NE(dialog, nullptr) << expected[i].name;
+            EXPECT_TRUE(dialog->IsShown()) << expected[i].name;
+            EXPECT_EQ(dialog->HasTimeAxis(), expected[i].timeAxis) << expected[i].name;
+            // Cancel closes it and tells the view.
+            Click(*dialog, wxID_CANCEL);
+            PumpEvents();
+            EXPECT_EQ(view.m_pScalingDialog, nullptr) << expected[i].name;
+        }
+    };
+    CChildFrameWx* profile = OpenProfile();
+    ASSERT_NE(profile, nullptr);
+    check(profile, {{"contour", true}, {"time series", true}, {"profile", false}});
+    CloseData();
+    CChildFrameWx* wave = OpenRawWave();
+    ASSERT_NE(wave, nullptr);
+    check(wave, {{"wave header", true}, {"burst", true}, {"energy spectrum", false}, {"spectrum contour", false}});
+    CloseData();
+    CChildFrameWx* processed = OpenProcessedWave();
+    ASSERT_NE(processed, nullptr);
+    check(processed, {{"processed contour", true}, {"wave parameters", true}, {"energy spectrum", false},
+                      {"spectrum contour", false}});
+}
+
+TEST_F(ChartMenusGuiTest, FixedScalingFollowsTheMenuCheck)
+{
+    CChildFrameWx* wave = OpenRawWave();
+    ASSERT_NE(wave, nullptr);
+    ChartWindow* w = WindowOf(wave->PaneHost(1));  // the energy spectrum
+    ASSERT_NE(w, nullptr);
+    ShownMenu menu = MenuAt(w, PlotCentre(w));
+    ASSERT_NE(menu.Find("Fixed scaling"), nullptr);
+    EXPECT_FALSE(menu.Find("Fixed scaling")->checked);
+    Choose(menu, "Fixed scaling");
+    CPEGraph* g = wave->PaneHost(1)->GetView().GetGraph();
+    EXPECT_EQ(g->m_nXType, 3);
+    // The chart's next menu (and the open one's next update) shows the check.
+    EXPECT_TRUE(MenuAt(w, PlotCentre(w)).Find("Fixed scaling")->checked);
+}
+
+TEST_F(ChartMenusGuiTest, UndoZoomAfterADragZoomRestoresTheFullRange)
+{
+    CChildFrameWx* frame = OpenProfile();
+    ASSERT_NE(frame, nullptr);
+    ChartWindow* w = WindowOf(frame->PaneHost(0));  // the time series
+    ASSERT_NE(w, nullptr);
+    CPEView& view = frame->PaneHost(0)->GetView();
+    CPEGraph* g = view.GetGraph();
+    double x0, x1, y0, y1;
+    g->GetVisibleRange(x0, x1, y0, y1);
+    const double fullMin = x0, fullMax = x1;
+    ASSERT_LT(fullMin, fullMax);
+
+    DragZoom(w);
+    EXPECT_EQ(ChartGetInt(w->GetChart(), kZoomed), 1);
+    EXPECT_TRUE(view.IsZoomOutEnabled());
+    g->GetVisibleRange(x0, x1, y0, y1);
+    EXPECT_GT(x0, fullMin);
+    EXPECT_LT(x1, fullMax);
+    ShownMenu menu = MenuAt(w, PlotCentre(w));
+    ASSERT_NE(menu.Find("Undo Zoom"), nullptr);
+    EXPECT_TRUE(menu.Find("Undo Zoom")->enabled);
+
+    Choose(menu, "Undo Zoom");
+    EXPECT_EQ(ChartGetInt(w->GetChart(), kZoomed), 0);
+    // The chart's notice of the ended zoom reached the view as its Zoom Out.
+    EXPECT_FALSE(view.IsZoomOutEnabled());
+    g->GetVisibleRange(x0, x1, y0, y1);
+    EXPECT_DOUBLE_EQ(x0, fullMin);
+    EXPECT_DOUBLE_EQ(x1, fullMax);
+    EXPECT_FALSE(MenuAt(w, PlotCentre(w)).Find("Undo Zoom")->enabled);
+}
+
+TEST_F(ChartMenusGuiTest, ZoomOutIsEnabledWhileTheViewItGoesToIsZoomed)
+{
+    CChildFrameWx* wave = OpenRawWave();
+    ASSERT_NE(wave, nullptr);
+    // The main view (the wave header) while no pane has the focus.
+    wave->MainHost()->SetFocus();
+    PumpEvents();
+    ASSERT_EQ(wave->ActivePaneView(), nullptr);
+    wxUpdateUIEvent u = FrameUpdate(wave, ID_VIEW_ZOOM_OUT);
+    EXPECT_TRUE(u.GetSetEnabled());
+    EXPECT_FALSE(u.GetEnabled());
+    ChartWindow* w = WindowOf(wave->MainHost());
+    ASSERT_NE(w, nullptr);
+    DragZoom(w);
+    EXPECT_TRUE(FrameUpdate(wave, ID_VIEW_ZOOM_OUT).GetEnabled());
+    // Zoom Out itself ends the zoom and disables itself.
+    SendCommand(wave, ID_VIEW_ZOOM_OUT);
+    EXPECT_EQ(ChartGetInt(w->GetChart(), kZoomed), 0);
+    EXPECT_FALSE(FrameUpdate(wave, ID_VIEW_ZOOM_OUT).GetEnabled());
+    // Escape on the chart ends a zoom the same way.
+    DragZoom(w);
+    EXPECT_TRUE(FrameUpdate(wave, ID_VIEW_ZOOM_OUT).GetEnabled());
+    wxKeyEvent key(wxEVT_KEY_DOWN);
+    key.m_keyCode = WXK_ESCAPE;
+    w->GetEventHandler()->ProcessEvent(key);
+    EXPECT_FALSE(FrameUpdate(wave, ID_VIEW_ZOOM_OUT).GetEnabled());
+}
+
+TEST_F(ChartMenusGuiTest, TheLibrarysExportWritesAnImageAndAText)
+{
+    CChildFrameWx* frame = OpenProfile();
+    ASSERT_NE(frame, nullptr);
+    ChartWindow* w = WindowOf(frame->PaneHost(0));
+    ASSERT_NE(w, nullptr);
+    const std::filesystem::path png = m_folder.dir / "series.png", text = m_folder.dir / "series.txt";
+    {
+        ExportAnswers answers(ExportChartDialog::kPng, png.string());
+        Choose(MenuAt(w, PlotCentre(w)), "Export...");
+        EXPECT_EQ(answers.asked, 1);
+        EXPECT_EQ(answers.filters, std::vector<std::string>{"PNG images (*.png)|*.png"});
+    }
+    {
+        ExportAnswers answers(ExportChartDialog::kText, text.string());
+        Choose(MenuAt(w, PlotCentre(w)), "Export...");
+        EXPECT_EQ(answers.asked, 1);
+        EXPECT_EQ(answers.filters, std::vector<std::string>{"Text files (*.txt)|*.txt"});
+    }
+    auto read = [](const std::filesystem::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string image = read(png);
+    ASSERT_GE(image.size(), 8u);
+    EXPECT_EQ(image.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    // The text holds the time series' subsets by their labels.
+    const std::string data = read(text);
+    EXPECT_NE(data.find("Pressure"), std::string::npos) << data.substr(0, 200);
+    EXPECT_NE(data.find("\r\n"), std::string::npos);
+    EXPECT_TRUE(m_notices.texts.empty()) << m_notices.texts.front();
+}
+
+TEST_F(ChartMenusGuiTest, ThePerCellTypesAskTheDepthCellAndCancelAddsNone)
+{
+    CChildFrameWx* frame = OpenProfile();
+    ASSERT_NE(frame, nullptr);
+    auto* ts = dynamic_cast<CContTSView*>(&frame->PaneHost(0)->GetView());
+    ASSERT_NE(ts, nullptr);
+    CPEGraph* g = ts->GetGraph();
+    const std::pair<int, int> commands[] = {
+        {CContTSView::ID_TS_SPEED_DIRECTION, 0}, {CContTSView::ID_TS_ENU_VELOCITY, 1},
+        {CContTSView::ID_TS_XYZ_VELOCITY, 2},    {CContTSView::ID_TS_BEAM_VELOCITY, 3},
+        {CContTSView::ID_TS_AMP_ALL, 5},         {CContTSView::ID_TS_SNR_ALL, 4},
+    };
+    for (auto [id, type] : commands) {
+        const int axes = g->GetAxisCount();
+        // Cancel: nothing added.
+        {
+            bool asked = false;
+            ModalScript<CDepthCellDlgWx> script({[&](CDepthCellDlgWx& d) {
+                asked = d.GetTitle() == CDepthCellDlg::kCaption;
+                Click(d, wxID_CANCEL);
+            }});
+            SendCommand(frame, id);
+            EXPECT_TRUE(asked) << id;
+        }
+        EXPECT_EQ(g->GetAxisCount(), axes) << id;
+        EXPECT_FALSE(FrameUpdate(frame, id).GetChecked()) << id;
+        // Cell 7 (index 6) of the 20.
+        {
+            ModalScript<CDepthCellDlgWx> script({[](CDepthCellDlgWx& d) {
+                dynamic_cast<wxTextCtrl*>(d.FindWindow(CDepthCellDlg::IDC_CELL))->SetValue("7");
+                Click(d, wxID_OK);
+            }});
+            SendCommand(frame, id);
+            EXPECT_EQ(script.Steps(), 1u) << id;
+        }
+        EXPECT_EQ(g->GetAxisCount(), axes + 1) << id;
+        EXPECT_NE(g->FindAxis(type, 6), -1) << id;
+        EXPECT_TRUE(FrameUpdate(frame, id).GetChecked()) << id;
+    }
+    EXPECT_TRUE(m_notices.texts.empty()) << m_notices.texts.front();
+}
+
+TEST_F(ChartMenusGuiTest, TheSeventeenthAxisIsRefusedWithTheMessage)
+{
+    CChildFrameWx* frame = OpenProfile();
+    ASSERT_NE(frame, nullptr);
+    auto* ts = dynamic_cast<CContTSView*>(&frame->PaneHost(0)->GetView());
+    ASSERT_NE(ts, nullptr);
+    CPEGraph* g = ts->GetGraph();
+    // A cell marked on the contour view lets the per-cell types in.
+    CPEGraph* contour = frame->MainView()->GetGraph();
+    ASSERT_NE(contour, nullptr);
+    contour->m_cellMarks.Add("Cell 3", 1.0, 2, 0, 16);
+    int id = CContTSView::ID_TS_SPEED;
+    while (g->GetAxisCount() < CPEGraph::kMaxAxes && id <= CContTSView::ID_TS_CORR_AVERAGE) SendCommand(frame, id++);
+    ASSERT_EQ(g->GetAxisCount(), CPEGraph::kMaxAxes);
+    EXPECT_TRUE(m_notices.texts.empty());
+    SendCommand(frame, CContTSView::ID_TS_STATUS);
+    EXPECT_EQ(g->GetAxisCount(), CPEGraph::kMaxAxes);
+    EXPECT_EQ(m_notices.texts, (std::vector<std::string>{"The maximum number of stacked axes is 16.\rPlease remove "
+                                                         "one or more axis\ror open a new window."}));
+}
+
+TEST_F(ChartMenusGuiTest, AFailedContourExportToAFileIsReported)
+{
+    CChildFrameWx* frame = OpenProfile();
+    ASSERT_NE(frame, nullptr);
+    ChartWindow* w = WindowOf(frame->MainHost());
+    ASSERT_NE(w, nullptr);
+    const std::string path = (m_folder.dir / "missing" / "contour.txt").string();
+    ModalScript<CPEExportDlgWx> script({[&](CPEExportDlgWx& d) {
+        for (int id : {peexport::IDC_TEXT, peexport::IDC_FILE}) {
+            auto* b = dynamic_cast<wxRadioButton*>(d.FindWindow(id));
+            ASSERT_NE(b, nullptr) << id;
+            b->SetValue(true);
+            wxCommandEvent e(wxEVT_RADIOBUTTON, id);
+            e.SetEventObject(b);
+            e.SetInt(1);
+            b->ProcessWindowEvent(e);
+        }
+        dynamic_cast<wxTextCtrl*>(d.FindWindow(peexport::IDC_PATH))->SetValue(wxString::FromUTF8(path));
+        Click(d, wxID_OK);
+    }});
+    Choose(MenuAt(w, PlotCentre(w)), "Export Data...");
+    EXPECT_EQ(script.Steps(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    ASSERT_EQ(m_notices.texts.size(), 1u);
+    EXPECT_NE(m_notices.texts[0].find(path), std::string::npos) << m_notices.texts[0];
+}
+
+} // namespace
