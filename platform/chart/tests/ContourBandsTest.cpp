@@ -134,13 +134,16 @@ Expectation ExpectedBands(const ContourChart& chart, const ChartLayout& L, int w
     Expectation e;
     e.width = width;
     e.height = height;
-    // The pixels inside the axis frame and clear of it (its line and the ticks it carries are
-    // drawn over the contour): what lies under the contour elsewhere.
-    const int x0 = static_cast<int>(std::ceil(a.rect.x)) + 1, x1 = static_cast<int>(std::floor(a.rect.x + a.rect.w)) - 1;
-    const int y0 = static_cast<int>(std::ceil(a.rect.y)) + 1, y1 = static_cast<int>(std::floor(a.rect.y + a.rect.h)) - 1;
+    // The axis rectangle lies on whole pixels; its frame's lines, round(scale) pixels wide, on
+    // its first column and row and on the column and row just past it. The bands fill the
+    // frame's inside, x0 .. x1 - 1 and y0 .. y1 - 1; the frame is the same as under no contour.
+    const int fw = static_cast<int>(std::max(1.0, std::round(L.scale)));
+    const int left = static_cast<int>(a.rect.x), top = static_cast<int>(a.rect.y);
+    const int x0 = left + fw, x1 = static_cast<int>(a.rect.x + a.rect.w);
+    const int y0 = top + fw, y1 = static_cast<int>(a.rect.y + a.rect.h);
     e.band.assign(static_cast<size_t>(width) * static_cast<size_t>(height), kUnknown);
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) e.At(x, y) = kUncovered;
+    for (int y = top; y < std::min(height, y1 + fw); ++y)
+        for (int x = left; x < std::min(width, x1 + fw); ++x) e.At(x, y) = kUncovered;
     std::vector<uint8_t> strict(e.band.size(), 0);
     std::vector<uint8_t> drawnNode(nodes.size(), 0);
     for (int r = 0; r + 1 < g.rows; ++r)
@@ -294,7 +297,12 @@ TEST(ContourBands, EveryPixelInTheBandOfItsTriangle)
         const Comparison c = Compare(e, *image, *under, chart.colours);
         EXPECT_EQ(c.wrong, 0) << c.first;
         const CanvasRect& r = L.axes[0].rect;
-        EXPECT_GE(c.compared, k.known * (std::floor(r.w) - 2) * (std::floor(r.h) - 2));
+        ASSERT_EQ(r.x, std::round(r.x));
+        ASSERT_EQ(r.y, std::round(r.y));
+        ASSERT_EQ(r.w, std::round(r.w));
+        ASSERT_EQ(r.h, std::round(r.h));
+        const double fw = std::max(1.0, std::round(k.scale));
+        EXPECT_GE(c.compared, k.known * (r.w - fw) * (r.h - fw));
         EXPECT_GT(c.covered, c.compared / 2);
     }
 }
