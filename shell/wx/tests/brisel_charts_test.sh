@@ -86,7 +86,7 @@ depth_cell() {
   xdotool windowactivate --sync "$dialog" 2>/dev/null || true
   keys ctrl+a
   xdotool type --delay 10 "$1"
-  keys Tab Return
+  keys Return
   wait_gone "Depth cell" || fail "\"Depth cell\" stayed open"
 }
 for cell in 2 3 4 5 6 7 8 9 10 11; do
