@@ -581,8 +581,9 @@ bool CChildFrameWx::OnDocumentCommand(int id)
         show(m_app.m_pViewSettingsSheet);
         return true;
     case ID_WINDOW_NEW:
-        // A second window of the same document.
-        if (auto* wxdoc = dynamic_cast<CDataWxDoc*>(GetDocument())) wxdoc->OpenNewFrame();
+        // A second window of the same document, whose views then read the document.
+        if (auto* wxdoc = dynamic_cast<CDataWxDoc*>(GetDocument()); wxdoc && wxdoc->OpenNewFrame())
+            static_cast<IDocumentShell*>(wxdoc)->UpdateAllViews(1);
         return true;
     case ID_VIEW_SHOW_DATA_GAPS:
         if (auto* p = dynamic_cast<CContTSDoc*>(doc)) {

@@ -226,7 +226,13 @@ TEST_F(DataWindowsGuiTest, AWorkspaceWithTwoWindowsOfADocumentReopensBoth)
     ASSERT_EQ(DataDocs()[0]->GetFrameCount(), 2);
     auto* view = dynamic_cast<CDataWxView*>(DataDocs()[0]->GetViewsVector().back());
     ASSERT_TRUE(view && view->Frame());
-    view->Frame()->UpdateViews(1);
+    // The new window shows the document's data at once (it used to stay empty until the next
+    // update of the document).
+    {
+        auto* contour = dynamic_cast<CPEContourView*>(view->Frame()->MainView());
+        ASSERT_TRUE(contour && contour->GetContourGraph());
+        EXPECT_TRUE(contour->GetContourData().IsFilled());
+    }
     ASSERT_TRUE(view->Frame()->RouteCommand(33003));
     const std::string path = (folder.dir / "two.qpw").string();
     ASSERT_TRUE(theApp.m_pWorkspaceDoc->SaveWorkspaceFile(path));
