@@ -295,6 +295,9 @@ IScalingDialog* OpenScalingDialog(wxWindow* parent, INoticeSink* notices, std::u
     if (parent)
         dialog->Move(parent->ClientToScreen(wxPoint(point.x, point.y)));
     dialog->Show();
+    // The date and time pickers know their height only once shown: fit the dialog to them then,
+    // or its buttons are squeezed out of sight.
+    dialog->CallAfter([dialog] { dialog->Fit(); });
     return dialog;
 }
 
