@@ -1,6 +1,7 @@
 #include "ContourData.h"
 
 #include "Checked.h"
+#include "FloatText.h"
 #include "RecordHelpers.h"
 
 #include <algorithm>
@@ -279,8 +280,8 @@ BOOL CContourData::GetDataRange(double* min, double* max) const
     if (!any)
         return FALSE;
     if (min)
-        *min = RoundScaleDown(lo);
+        *min = FloatAsWritten(RoundScaleDown(lo));
     if (max)
-        *max = RoundScaleUp(hi);
+        *max = FloatAsWritten(RoundScaleUp(hi));
     return TRUE;
 }

@@ -417,8 +417,10 @@ TEST(ContourDataRange, RoundedRangeOfTheValuesOnly)
     grid[4] = 0.45f;
     grid[5] = 0.45f;
     ASSERT_TRUE(d.GetDataRange(&lo, &hi));
-    EXPECT_FLOAT_EQ(static_cast<float>(lo), 0.4f);
-    EXPECT_FLOAT_EQ(static_cast<float>(hi), 0.5f);
+    // The decimals the rounded floats stand for, as the colour scale and its dialog show them
+    // (0.4f is 0.4000000059604645 as a double).
+    EXPECT_EQ(lo, 0.4);
+    EXPECT_EQ(hi, 0.5);
 
     grid[6] = -99998.9f;
     grid[7] = 0.0f;

@@ -1,6 +1,7 @@
 #include "ChartRenderer.h"
 
 #include "Checked.h"
+#include "FloatText.h"
 #include "OleDateTime.h"
 #include "StrFormat.h"
 
@@ -73,12 +74,7 @@ double AsWritten(double v)
 {
     if (!(std::fabs(v) <= std::numeric_limits<float>::max())) return v;
     const float f = static_cast<float>(v);
-    if (static_cast<double>(f) != v) return v;
-    char text[32];
-    const std::to_chars_result r = std::to_chars(text, text + sizeof text, f);
-    double d = v;
-    if (r.ec != std::errc() || std::from_chars(text, r.ptr, d).ec != std::errc() || static_cast<float>(d) != f) return v;
-    return d;
+    return static_cast<double>(f) == v ? FloatAsWritten(f) : v;
 }
 
 DataExtent AsWritten(DataExtent e)
