@@ -2,6 +2,8 @@
 // look (as the off-screen renders of the tests are) keep the fixed test look.
 #include "ShellGuiFixture.h"
 
+#include "DataFileFixtures.h"
+
 #include "ChartProps.h"
 #include "ChildFrame.h"
 #include "ChartViewHost.h"
@@ -87,30 +89,6 @@ Look LookOf(HCHART h)
     return {Text(h, kFaceMain), Text(h, kFaceSub), Text(h, kFaceLabel), ChartGetInt(h, kPlotColour)};
 }
 
-// A wave profiler's file: a profile every 600 s and a burst every hour, for two hours; it opens
-// a profile window and a raw wave window.
-testsupport::Bytes WaveAndProfileFile()
-{
-    testsupport::ConfigSetup setup = doctest::WaveProfilerConfig(false);
-    setup.userWords[usercfg::CELL_SIZE] = 500;
-    testsupport::DataFileBuilder file(setup);
-    for (int h = 0; h < 2; ++h) {
-        for (int k = 0; k < 6; ++k) {
-            testsupport::ProfileFields f;
-            f.id = REC_PROFILE_EXT;
-            f.clock = testsupport::AddSeconds(doctest::At(0), 3600 * h + 600 * k);
-            f.beams = 3;
-            f.cells = 5;
-            f.pressure = 10000;
-            f.velocity.assign(15, static_cast<int16_t>(100 + 10 * k));
-            f.amplitude.assign(15, 60);
-            file.Add(testsupport::BuildProfile(f));
-        }
-        for (const testsupport::Bytes& r : doctest::RawBurst(3600 * h + 30, h)) file.Add(r);
-    }
-    return file.Data();
-}
-
 // A view of one plain graph.
 class OneGraphView final : public CPEView {
 public:
@@ -127,13 +105,11 @@ TEST_F(ChartLookGuiTest, TheProgramsChartsTakeTheDesktopFontAndFaceColour)
     const DesktopFont font("Brisel Desk Sans 12");
     ASSERT_EQ(DesktopFace(), "Brisel Desk Sans");
     ASSERT_TRUE(Start());
-    const std::filesystem::path path = testsupport::UniqueTempPath("-look.skq");
-    const testsupport::Bytes bytes = WaveAndProfileFile();
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    const datafiles::DataFolder folder;
+    const std::string path = folder.Write("LOOK.skq", datafiles::WaveAndProfileFile(2));
     theApp.m_fileFirstTime = doctest::CAt(0);
     theApp.m_fileLastTime = doctest::CAt(2 * 3600);
-    ASSERT_TRUE(theApp.LoadDataFile(path.string()));
+    ASSERT_TRUE(theApp.LoadDataFile(path));
     PumpEvents();
 
     const Look desktop{DesktopFace(), DesktopFace(), DesktopFace(), DesktopWindowColour()};
@@ -195,7 +171,6 @@ TEST_F(ChartLookGuiTest, TheProgramsChartsTakeTheDesktopFontAndFaceColour)
     ForgetModifications(m_shell->DocManager());
     theApp.CloseDataDocuments();
     PumpEvents();
-    std::filesystem::remove(path);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 // notices.
 #include "ShellGuiFixture.h"
 
+#include "DataFileFixtures.h"
+
 #include "../../../charts/wx/tests/ModalScript.h"
 
 #include "AppCommands.h"
@@ -40,51 +42,10 @@ using namespace chartprop;
 
 namespace {
 
-// A current profiler of 3 beams and 20 cells, a profile a minute for 40 minutes.
-testsupport::Bytes ProfilerFile()
-{
-    testsupport::ConfigSetup setup = doctest::ProfilerConfig(3, 20);
-    setup.userWords[usercfg::CELL_SIZE] = 500;
-    testsupport::DataFileBuilder file(setup);
-    for (int k = 0; k < 40; ++k) file.Add(doctest::Profile(60 * k, 3, 20, static_cast<int16_t>(100 + 5 * k), 60));
-    return file.Data();
-}
+using datafiles::DataFolder;
 
-// A wave profiler's file: a profile every 600 s and a burst every hour, for three hours.
-testsupport::Bytes WaveAndProfileFile()
-{
-    testsupport::ConfigSetup setup = doctest::WaveProfilerConfig(false);
-    setup.userWords[usercfg::CELL_SIZE] = 500;
-    testsupport::DataFileBuilder file(setup);
-    for (int h = 0; h < 3; ++h) {
-        for (int k = 0; k < 6; ++k) {
-            testsupport::ProfileFields f;
-            f.id = REC_PROFILE_EXT;  // a wave profiler's current profile
-            f.clock = testsupport::AddSeconds(doctest::At(0), 3600 * h + 600 * k);
-            f.beams = 3;
-            f.cells = 5;
-            f.pressure = 10000;
-            f.velocity.assign(15, static_cast<int16_t>(100 + 10 * k));
-            f.amplitude.assign(15, 60);
-            file.Add(testsupport::BuildProfile(f));
-        }
-        for (const testsupport::Bytes& r : doctest::RawBurst(3600 * h + 30, h)) file.Add(r);
-    }
-    return file.Data();
-}
-
-struct DataFolder {
-    std::filesystem::path dir = testsupport::UniqueTempPath("-menus");
-    DataFolder() { std::filesystem::create_directories(dir); }
-    ~DataFolder() { std::filesystem::remove_all(dir); }
-    std::string Write(const std::string& name, const testsupport::Bytes& bytes) const
-    {
-        const std::filesystem::path p = dir / name;
-        std::ofstream(p, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        return p.string();
-    }
-};
+testsupport::Bytes ProfilerFile() { return datafiles::ProfilerFile(20); }
+testsupport::Bytes WaveAndProfileFile() { return datafiles::WaveAndProfileFile(3); }
 
 // A menu as it showed: the items after the toolkit asked their states.
 struct ShownItem {

@@ -32,17 +32,21 @@ keys() {
 }
 # A click at the screen point.
 click() {
-  xdotool mousemove --sync "$1" "$2" click "${3:-1}"
+  xdotool mousemove "$1" "$2" sleep 0.2 click "${3:-1}"
   sleep 0.4
 }
-# The dialog of the name shows (its id), then goes after the keys.
+# The window of the name shows and takes the focus.
+activate() {
+  local window
+  window=$(wait_window "$1") || fail "no \"$1\" window"
+  sleep 0.4
+  xdotool windowactivate --sync "$window" 2>/dev/null || true
+}
+# The dialog of the name shows, then goes after the keys.
 expect_dialog() {
   local name=$1
   shift
-  local dialog
-  dialog=$(wait_window "$name") || fail "no \"$name\" window"
-  sleep 0.4
-  xdotool windowactivate --sync "$dialog" 2>/dev/null || true
+  activate "$name"
   keys "$@"
   wait_gone "$name" || fail "\"$name\" stayed open"
 }
@@ -50,9 +54,7 @@ expect_dialog() {
 # File > Open Data File..., the file typed into the chooser, the whole segment.
 click 21 33
 click 86 158
-chooser=$(wait_window "Select data file to open") || fail "no file dialog"
-sleep 0.4
-xdotool windowactivate --sync "$chooser" 2>/dev/null || true
+activate "Select data file to open"
 keys ctrl+l
 xdotool type --delay 10 "$work/data/PROFILER20.zmp"
 keys Return
@@ -80,10 +82,7 @@ done
 # A depth cell typed into "Depth cell" and confirmed.
 depth_cell() {
   click 302 552
-  local dialog
-  dialog=$(wait_window "Depth cell") || fail "no \"Depth cell\" window for cell $1"
-  sleep 0.4
-  xdotool windowactivate --sync "$dialog" 2>/dev/null || true
+  activate "Depth cell"
   keys ctrl+a
   xdotool type --delay 10 "$1"
   keys Return

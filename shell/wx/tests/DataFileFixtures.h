@@ -1,0 +1,66 @@
+// The synthetic data files the data-window tests open in the program, and a folder for them.
+#pragma once
+
+#include "CurrentRecordBuilder.h"
+#include "DataFileBuilder.h"
+#include "DocFixtures.h"
+#include "QlConfRecords.h"
+#include "RecordFrame.h"
+#include "TempFile.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace datafiles {
+
+// A current profiler of 3 beams and the cells, a profile a minute for 40 minutes.
+inline testsupport::Bytes ProfilerFile(int cells)
+{
+    testsupport::ConfigSetup setup = doctest::ProfilerConfig(3, cells);
+    setup.userWords[usercfg::CELL_SIZE] = 500;
+    testsupport::DataFileBuilder file(setup);
+    for (int k = 0; k < 40; ++k)
+        file.Add(doctest::Profile(60 * k, 3, cells, static_cast<int16_t>(100 + 5 * k), 60));
+    return file.Data();
+}
+
+// A wave profiler's file: a profile every 600 s and a burst every hour, for the hours.
+inline testsupport::Bytes WaveAndProfileFile(int hours)
+{
+    testsupport::ConfigSetup setup = doctest::WaveProfilerConfig(false);
+    setup.userWords[usercfg::CELL_SIZE] = 500;
+    testsupport::DataFileBuilder file(setup);
+    for (int h = 0; h < hours; ++h) {
+        for (int k = 0; k < 6; ++k) {
+            testsupport::ProfileFields f;
+            f.id = REC_PROFILE_EXT; // a wave profiler's current profile
+            f.clock = testsupport::AddSeconds(doctest::At(0), 3600 * h + 600 * k);
+            f.beams = 3;
+            f.cells = 5;
+            f.pressure = 10000;
+            f.velocity.assign(15, static_cast<int16_t>(100 + 10 * k));
+            f.amplitude.assign(15, 60);
+            file.Add(testsupport::BuildProfile(f));
+        }
+        for (const testsupport::Bytes& r : doctest::RawBurst(3600 * h + 30, h))
+            file.Add(r);
+    }
+    return file.Data();
+}
+
+// Writes the bytes as a file of the name in a folder of its own, removed at the end.
+struct DataFolder {
+    std::filesystem::path dir = testsupport::UniqueTempPath("-data");
+    DataFolder() { std::filesystem::create_directories(dir); }
+    ~DataFolder() { std::filesystem::remove_all(dir); }
+    std::string Write(const std::string& name, const testsupport::Bytes& bytes) const
+    {
+        const std::filesystem::path p = dir / name;
+        std::ofstream(p, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return p.string();
+    }
+};
+
+} // namespace datafiles
