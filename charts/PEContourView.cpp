@@ -560,7 +560,8 @@ void CPEContourView::OnChartClick(CPEGraph* graph)
     if (WaveDocument()) {
         if (m_nSelectMode != SELECT_PROFILE) return;
         const int k = graph->MarkPoint(-1);
-        graph->m_cellMarks.RemoveAt(0);
+        // One time mark shows the burst last clicked: the previous click's mark goes.
+        graph->m_timeMarks.RemoveAt(0);
         double kx = 0.0;
         ChartGetCell(h, kXDates, 0, k, &kx);
         graph->m_timeMarks.Add(StrPrintf("|TP%d", k + 1), kx, k, 5, static_cast<int>(kWaveMarkColour));

@@ -636,6 +636,19 @@ TEST(PEContourView, WaveClickMarksTheBurstAndTellsTheFrame)
     EXPECT_EQ(m.index, ChartGetInt(g.m_hChart, kCursorPoint));
     ASSERT_EQ(g.m_timeMarks.GetCount(), 1);
     EXPECT_EQ(g.m_timeMarks.GetAt(0)->m_strText, "|TP" + std::to_string(m.index + 1));
+    // A click on another burst moves the mark there: the contour marks the burst last clicked
+    // (the marks used to pile up until the list was full and a click marked nothing).
+    const ChartPoint left{p.left + 3, (p.top + p.bottom) / 2};
+    for (int click = 0; click < 20; ++click) {
+        ChartSetArray(g.m_hChart, kMousePoint, click % 2 ? &at : &left);
+        t.view.OnChartMouseMove(&g);
+        t.frame.messages.clear();
+        t.view.OnChartClick(&g);
+        ASSERT_EQ(t.frame.Count(WM_SELECTION_INDEX_CHANGED), 1) << click;
+        const int k = static_cast<int>(t.frame.messages.back().index);
+        ASSERT_EQ(g.m_timeMarks.GetCount(), 1) << click;
+        EXPECT_EQ(g.m_timeMarks.GetTag(0), k) << click;
+    }
     // In time-series mode a wave click does nothing.
     t.view.SetSelectMode(CPEView::SELECT_TIMESERIES);
     t.frame.messages.clear();
