@@ -62,15 +62,24 @@ expect_dialog "Select Segment" Return
 wait_window "Brisel - \[Untitled2\] - v1.17.11" >/dev/null || fail "the data window did not open"
 sleep 2
 
-# The contour's menu: Refresh Window, Fixed scaling, Scaling...
-click 679 627 3
-keys Down Down Down Return
-expect_dialog "Scaling" Escape
-
-# The time-series pane's menu the same.
-click 808 188 3
-keys Down Down Down Return
-expect_dialog "Scaling" Escape
+# "Scaling..." of the chart's menu at the point: Refresh Window, Fixed scaling, Scaling... A
+# slow machine may still be drawing the chart, whose menu then does not come: tried again.
+scaling_from_menu() {
+  for _ in 1 2 3; do
+    click "$1" "$2" 3
+    sleep 0.6
+    keys Down Down Down Return
+    if wait_window "Scaling" 50 >/dev/null; then
+      expect_dialog "Scaling" Escape
+      return 0
+    fi
+    keys Escape
+  done
+  fail "no \"Scaling\" window from the menu at $1,$2"
+}
+# The contour's menu, then the time-series pane's.
+scaling_from_menu 679 627
+scaling_from_menu 808 188
 
 # "Speed/Dir" asks for the depth cell; OK adds the cell's axis (the third).
 click 302 552
