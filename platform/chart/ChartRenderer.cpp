@@ -911,7 +911,7 @@ struct Painter {
             (!(breakStep > 0) || sum->maxStep <= breakStep)) {
             DenseLine(data, *sum, subset, xk, x0, yk, y0, run, point, lastX, haveLast);
         } else {
-            for (int p = 0; p < points; ++p) point(p);
+            for (int p = 0, held = data.PointsOf(subset); p < held; ++p) point(p);
         }
         if (style != 2) StrokeRun(run, colour);
     }
@@ -1275,7 +1275,6 @@ struct Painter {
     // Any other grid, cell by cell: the four triangles of each, or two for a cell in one band.
     void CellContour(const DataView& data, const AxisLayout& a, double step, BandImage& img)
     {
-        const int points = data.Points();
         const std::vector<double>& zs = m.GetNums(kZData);
         // A grid point in pixels with its level place, or not ok when X, Y or Z is missing;
         // used once a cell it is a corner of is drawn.
@@ -1283,14 +1282,15 @@ struct Painter {
             double px, py, t;
             bool ok, used;
         };
-        const size_t n = static_cast<size_t>(points);
+        // The rows' nodes as far as the data hold them.
+        const size_t n = static_cast<size_t>(data.PointsOf(a.firstSubset));
         std::vector<Node> upper(n), lower(n);
         auto readRow = [&](int sub, std::vector<Node>& row) {
-            for (int p = 0; p < points; ++p) {
+            for (int p = 0; p < static_cast<int>(n); ++p) {
                 Node& k = row[static_cast<size_t>(p)];
                 k.used = false;
                 double x, y;
-                const size_t i = static_cast<size_t>(sub) * n + static_cast<size_t>(p);
+                const size_t i = static_cast<size_t>(sub) * static_cast<size_t>(data.Points()) + static_cast<size_t>(p);
                 k.ok = data.Get(sub, p, x, y) && i < zs.size() && !data.Missing(zs[i]);
                 if (!k.ok) continue;
                 k.px = Px(x);
@@ -1306,7 +1306,7 @@ struct Painter {
                 if (k.used) img.Point(k.px, k.py, k.t);
         };
         readRow(a.firstSubset, upper);
-        for (int k = 0; k + 1 < a.subsetCount; ++k) {
+        for (int k = 0; k + 1 < a.subsetCount && data.PointsOf(a.firstSubset + k + 1) > 0; ++k) {
             readRow(a.firstSubset + k + 1, lower);
             for (size_t p = 0; p + 1 < n; ++p) {
                 Node* q[4] = {&upper[p], &upper[p + 1], &lower[p + 1], &lower[p]};

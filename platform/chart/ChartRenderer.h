@@ -152,6 +152,14 @@ public:
     }
     int Subsets() const { return m_subsets; }
     int Points() const { return m_points; }
+    // The points of the subset that the Y data hold (the point count is a property of its own,
+    // and may promise more than was ever set).
+    int PointsOf(int subset) const
+    {
+        if (subset < 0 || subset >= m_subsets || m_points <= 0) return 0;
+        const size_t base = static_cast<size_t>(subset) * static_cast<size_t>(m_points);
+        return base >= m_ys.size() ? 0 : static_cast<int>(std::min(m_ys.size() - base, static_cast<size_t>(m_points)));
+    }
     const std::vector<double>& Xs() const { return m_xs; }
     const std::vector<double>& Ys() const { return m_ys; }
     const double* MissingValues() const { return m_missing; }

@@ -143,6 +143,30 @@ TEST(ChartEngine, UnknownPropertiesAreKeptAndDefaultsRead)
     EXPECT_EQ(miss, -99999.0);
 }
 
+// The point count is a property of its own (a saved chart state carries it without the data):
+// a count far beyond the data draws what the data hold, as a line and as a filled contour.
+// Both used to walk every promised point (and the contour to allocate room for them), which
+// held a render for minutes.
+TEST(ChartEngine, APointCountBeyondTheDataDrawsWhatTheDataHold)
+{
+    for (int style : {0, 24}) {
+        Chart c;
+        ChartSetInt(c.h_, kSubsets, 16);
+        ChartSetInt(c.h_, kPoints, 1 << 26);
+        ChartSetInt(c.h_, kLeftStyle, style);
+        const float y[4] = {1, 2, 3, 4};
+        const float z[4] = {0.1f, 0.2f, 0.3f, 0.4f};
+        ChartSetArray(c.h_, kYData, y, 4);
+        ChartSetArray(c.h_, kZData, z, 4);
+        const DataView data(*ChartGetModel(c.h_));
+        EXPECT_EQ(data.PointsOf(0), 4);
+        EXPECT_EQ(data.PointsOf(1), 0);
+        EXPECT_EQ(ChartRebuild(c.h_), 1) << style;
+        EXPECT_EQ(ChartRenderImage(c.h_), 1) << style;
+        EXPECT_NE(ChartLastImage(c.h_), nullptr) << style;
+    }
+}
+
 TEST(ChartEngine, PngShowsDeskPlotAndALineWhereConvertPointPutsIt)
 {
     struct Case {
