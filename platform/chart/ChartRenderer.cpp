@@ -162,11 +162,13 @@ struct LegendPlace {
 };
 
 // The legend's entries from the plot's left edge, wrapping to a new row when an entry would
-// pass the chart's right edge, so no label is cut off in a narrow chart.
+// pass the chart's right edge, so no label is cut off in a narrow chart. Rows past the chart's
+// height could not be seen: the entries stop there (a chart may list a million subsets).
 std::vector<LegendPlace> PlaceLegend(const ChartModel& m, Canvas& c, const FontSpec& font, double x0, double right,
-                                     double s)
+                                     double s, double chartHeight, double rowHeight)
 {
     std::vector<LegendPlace> out;
+    const double rows = rowHeight > 0 ? chartHeight / rowHeight : 0;
     double x = x0;
     int row = 0;
     for (int sub : LegendSubsets(m)) {
@@ -175,6 +177,7 @@ std::vector<LegendPlace> PlaceLegend(const ChartModel& m, Canvas& c, const FontS
             ++row;
             x = x0;
         }
+        if (row >= rows) break;
         out.push_back({sub, x, row});
         x += w + 12 * s;
     }
@@ -750,7 +753,8 @@ ChartLayout ComputeLayout(const ChartModel& m, Canvas& canvas, double scale, con
         const double right =
             (anyRight ? 6 * s + rightTicks + 6 * s + (anyRightLabel ? lh + 4 * s : 0) : 16 * s) + L.reservedRight;
         double bottom = 6 * s + lh + 4 * s + (m.GetText(kXLabel).empty() ? 0 : lh + 2 * s);
-        const int legendRows = LegendRows(PlaceLegend(m, canvas, labelFont, left, L.width - 6 * s, s));
+        const int legendRows =
+            LegendRows(PlaceLegend(m, canvas, labelFont, left, L.width - 6 * s, s, L.height, lh + 4 * s));
         if (legendRows > 0) bottom += legendRows * (lh + 4 * s) + 2 * s;
         if (tablesBelow > 0) bottom += tablesBelow + 2 * s;
         // On whole pixels: the frame's lines and whatever the layers paint beside them are crisp.
@@ -1626,7 +1630,8 @@ void RenderChart(const ChartModel& m, const ChartLayout& L, Canvas& c, const std
         c.Text(L.plot.x + L.plot.w / 2, ly, m.GetText(kXLabel), P.labelFont, text, HAlign::Centre, VAlign::Top);
         ly += lh + 2 * s;
     }
-    const std::vector<LegendPlace> legend = PlaceLegend(m, c, P.labelFont, L.plot.x, L.width - 6 * s, s);
+    const std::vector<LegendPlace> legend =
+        PlaceLegend(m, c, P.labelFont, L.plot.x, L.width - 6 * s, s, L.height, lh + 4 * s);
     for (const LegendPlace& e : legend) {
         const double ry = ly + e.row * (lh + 4 * s);
         c.FillRect({e.x, ry + lh / 2 - 1.5 * s, 14 * s, 3 * s}, SubsetColour(m, e.subset));
