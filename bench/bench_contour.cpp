@@ -109,33 +109,33 @@ void Counters(benchmark::State& state, Fixture& f)
     state.counters["grid_rows"] = d.GetGridRows();
 }
 
-// A zoom to another week each time (more columns than the plot has pixels).
-void BM_RepaintAfterZoom(benchmark::State& state)
+// Zooms and repaints at every timed step: step k shows `width` days from the time axis' start
+// plus from(k) days. A step that repaints without filling the grid ends the run with an error.
+template <typename From>
+void RepaintSteps(benchmark::State& state, From from, double width, const char* error)
 {
     Fixture& f = Shared();
     const double t0 = f.view.GetContourData().GetTimeAxisStart();
     for (auto _ : state) {
-        if (!ZoomAndRepaint(f, t0 + (f.step++ % 20), 7.0)) {
-            state.SkipWithError("a zoom repainted without filling the grid");
+        if (!ZoomAndRepaint(f, t0 + from(f.step++), width)) {
+            state.SkipWithError(error);
             break;
         }
     }
     Counters(state, f);
+}
+
+// A zoom to another week each time (more columns than the plot has pixels).
+void BM_RepaintAfterZoom(benchmark::State& state)
+{
+    RepaintSteps(state, [](int k) { return k % 20; }, 7.0, "a zoom repainted without filling the grid");
 }
 BENCHMARK(BM_RepaintAfterZoom)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
 // Six zoomed hours moved on by an hour each time (cells wider than a pixel).
 void BM_RepaintAfterPan(benchmark::State& state)
 {
-    Fixture& f = Shared();
-    const double t0 = f.view.GetContourData().GetTimeAxisStart();
-    for (auto _ : state) {
-        if (!ZoomAndRepaint(f, t0 + (f.step++ % 600) / 24.0, 0.25)) {
-            state.SkipWithError("a pan repainted without filling the grid");
-            break;
-        }
-    }
-    Counters(state, f);
+    RepaintSteps(state, [](int k) { return (k % 600) / 24.0; }, 0.25, "a pan repainted without filling the grid");
 }
 BENCHMARK(BM_RepaintAfterPan)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 

@@ -254,8 +254,7 @@ BOOL CPEContourView::PrepareContour()
     const bool samePlot = lastPlot.right == client.right && lastPlot.bottom == client.bottom;
     // A span of the same size elsewhere (a pan, or a zoom to another day) needs a fill as much as
     // a new size does.
-    const FillSpan span{GetDocument(), g->GetQuantity(), m_contourData.GetFirstVisibleTime().GetDateMs(),
-                        m_contourData.GetFirstVisibleRow()};
+    const FillSpan span{m_contourData.GetFirstVisibleTime().GetDateMs(), m_contourData.GetFirstVisibleRow()};
     if (columns == m_dLastVisibleColumns && rows == m_dLastVisibleRows && window.right == m_rcLastWindow.right &&
         window.bottom == m_rcLastWindow.bottom && samePlot && span == m_lastFillSpan && !m_bFillStale &&
         !m_bRescalePending && m_contourData.IsFilled())

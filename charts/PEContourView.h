@@ -162,11 +162,10 @@ private:
     void ClearCursor(HCHART h);
     std::vector<uint8_t> Render(ChartFormat format);
 
-    // What the last grid fill was made for besides the window, columns and rows: a paint that
-    // finds it all unchanged paints the same grid again.
+    // Where the visible span of the last grid fill started, besides its columns and rows and the
+    // window: a paint that finds it all unchanged (and no update or quantity since) paints the
+    // same grid again.
     struct FillSpan {
-        const void* document = nullptr;
-        int quantity = 0;
         double firstTime = 0.0;  // centre of the first visible column
         int firstRow = 0;
         bool operator==(const FillSpan&) const = default;

@@ -19,9 +19,8 @@ class CPEView;
 class CSystemTime;
 
 // What the shell's toolkit gives a chart: the face of its standard font (titles, labels and
-// the colour bar) and the colour behind the plot, colour 31 of its colour manager (the face
-// colour of its bars). The default, which off-screen renders in tests keep, is DejaVu Sans
-// and white.
+// the colour bar) and the colour behind the plot (colour 31 of its colour manager, the window
+// colour). The default, which off-screen renders in tests keep, is DejaVu Sans and white.
 class IChartLook {
 public:
     virtual ~IChartLook() = default;

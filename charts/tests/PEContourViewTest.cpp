@@ -571,6 +571,18 @@ struct WaveView {
         view.OnUpdate(nullptr, 1, nullptr);
     }
     double Nyquist() { return doc.GetFileInfo()->m_Config.GetNyquistFrequency(); }
+    // The profile mode with the mouse moved to the middle of the plot; the plot rectangle.
+    ChartRect PointAtPlotCentre()
+    {
+        CPEGraph& g = *view.GetGraph();
+        view.SetSelectMode(CPEView::SELECT_PROFILE);
+        ChartRect p{};
+        ChartGetArray(g.m_hChart, kPlotRect, &p);
+        const ChartPoint at{(p.left + p.right) / 2, (p.top + p.bottom) / 2};
+        ChartSetArray(g.m_hChart, kMousePoint, &at);
+        view.OnChartMouseMove(&g);
+        return p;
+    }
 };
 
 TEST(PEContourView, WaveAxisUsesTheMethodsBandUpToNyquist)
@@ -618,12 +630,8 @@ TEST(PEContourView, WaveClickMarksTheBurstAndTellsTheFrame)
 {
     WaveView t(WAVE_METHOD_PUV);
     CPEGraph& g = *t.view.GetGraph();
-    t.view.SetSelectMode(CPEView::SELECT_PROFILE);
-    ChartRect p{};
-    ChartGetArray(g.m_hChart, kPlotRect, &p);
+    const ChartRect p = t.PointAtPlotCentre();
     const ChartPoint at{(p.left + p.right) / 2, (p.top + p.bottom) / 2};
-    ChartSetArray(g.m_hChart, kMousePoint, &at);
-    t.view.OnChartMouseMove(&g);
     char buf[256] = {};
     ChartSetInt(g.m_hChart, kTableSelect, 0);
     ChartGetCell(g.m_hChart, kTableCells, 0, 0, buf, sizeof buf);
@@ -670,12 +678,7 @@ TEST(PEContourView, AWaveClickShowsItsTimeMarkAfterTheFrameAnswers)
     for (const Case& c : cases) {
         WaveView t(WAVE_METHOD_PUV);
         CPEGraph& g = *t.view.GetGraph();
-        t.view.SetSelectMode(CPEView::SELECT_PROFILE);
-        ChartRect p{};
-        ChartGetArray(g.m_hChart, kPlotRect, &p);
-        const ChartPoint at{(p.left + p.right) / 2, (p.top + p.bottom) / 2};
-        ChartSetArray(g.m_hChart, kMousePoint, &at);
-        t.view.OnChartMouseMove(&g);
+        const ChartRect p = t.PointAtPlotCentre();
         t.view.OnChartClick(&g);
         ASSERT_EQ(t.frame.Count(WM_SELECTION_INDEX_CHANGED), 1) << c.name;
         const int clicked = static_cast<int>(t.frame.messages.back().index);
