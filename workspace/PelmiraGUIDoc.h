@@ -79,7 +79,8 @@ public:
     // errors propagate as CArchiveException.
     void Serialize(CArchive& ar) override;
     // The whole file read and written with the user's messages: FALSE after a refusal (the
-    // version message, or one message naming the file and the archive's error). A failed
+    // version message, MissingFileText, or one message naming the file and the archive's
+    // error). A failed
     // read closes the documents it had created. A successful read leaves the document
     // unmodified with Windows paths resolved beside the file (ResolveWorkspacePaths); a
     // successful write leaves it unmodified.
@@ -88,6 +89,8 @@ public:
     // Paths read from a workspace written on Windows ("C:\data\run.skq") that do not exist
     // here become the file of the same name beside the workspace file, when that exists.
     void ResolveWorkspacePaths(const std::string& workspacePath);
+    // The notice of a file to open that does not exist: its path, then "File not found.".
+    static std::string MissingFileText(const std::string& path);
     // The text of the one notice when the data files of an opened workspace are missing.
     static std::string MissingDataFileText(const std::string& path);
     // The notice when the data files of an opened workspace are not found: what is wrong with
