@@ -140,9 +140,10 @@ public:
     CommandUpdate GetCommandUpdate(int id, bool dataWindowActive) const;
 
     // ---- Opening a data file and the application's commands (AppCommands.cpp) ----
-    // Reads the file's first and last record time, runs the time-segment dialog and stores the
-    // four times; refuses XB3RP files. True when a segment of a file that may be loaded was
-    // confirmed.
+    // Refuses, with one message and before the dialog, a file that cannot be a data file
+    // (appcmd::CheckDataFile); otherwise runs the time-segment dialog on the file's first and
+    // last record time and stores the four times; refuses XB3RP files. True when a segment of
+    // a file that may be loaded was confirmed.
     bool SelectTimeSegment(const std::string& path);
     // "Open Data File": the file dialog, then the import of the chosen file.
     void OnFileOpenDataFile();
