@@ -80,7 +80,8 @@ public:
     void CreateTemplates();
 
     // The single entry of New and Open Workspace: without a path an untitled workspace, with
-    // one the workspace file. Null when the document cannot be made or the open fails.
+    // one the workspace file, whose data file loads whole (the four times of the data file
+    // chosen last are cleared). Null when the document cannot be made or the open fails.
     CPelmiraGUIDoc* OpenDocumentFile(const std::string* path);
     // The four workspace commands beside New: Open asks a file and opens it; Save and Save
     // As save the workspace document and update the window title.

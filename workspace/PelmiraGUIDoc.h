@@ -130,10 +130,13 @@ public:
     std::string GetProcessedFilePath() const { return m_strProcessedFilePath; }
 
     // ---- Processing run ----
+    // The notice of a run whose span holds no record of the raw file, before the file's path.
+    static constexpr const char* kNoRecordsInSpanText = "No data records lie in the selected time segment.";
     // The whole run: the raw file into the processed file. FALSE when the processed path is
-    // empty (nothing happens), when the settings or paths are refused, or when a file failure
-    // ended the run; each refusal and failure but the empty path gives one notice. A failed run
-    // leaves an earlier processed file and m_bProcessedFile as they were.
+    // empty (nothing happens), when the settings or paths are refused, when the span holds no
+    // record of the raw file, or when a file failure ended the run; each refusal and failure
+    // but the empty path gives one notice. A failed run leaves an earlier processed file and
+    // m_bProcessedFile as they were.
     BOOL ProcessDataFile();
     // Sets up the data records from the configuration, hands the wave library the instrument
     // configuration and processing parameters and the current-quality library the current-data
@@ -336,8 +339,9 @@ private:
     // do not give a usable share.
     double ProgressScale(uint64_t mappedSize) const;
     // The run from the progress start to the last record, over the mapped raw file; FALSE when
-    // a write failed (the writer keeps the failure).
-    BOOL RunOnView(const BYTE* view, size_t size, AtomicFile& out);
+    // a write failed (the writer keeps the failure). taken counts the records whose clock lies
+    // in the span.
+    BOOL RunOnView(const BYTE* view, size_t size, AtomicFile& out, uint64_t& taken);
     BOOL WriteRecord(std::span<const uint8_t> bytes, AtomicFile& out);
     // The outputs of a current record the library never saw: every cell rejected.
     void RejectAllCells();

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace datafiles {
@@ -60,6 +61,12 @@ struct DataFolder {
         std::ofstream(p, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return p.string();
+    }
+    // The bytes of the file of the name; empty when there is none.
+    testsupport::Bytes Read(const std::string& name) const
+    {
+        std::ifstream in(dir / name, std::ios::binary);
+        return testsupport::Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 };
 
