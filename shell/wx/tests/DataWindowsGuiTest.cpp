@@ -295,6 +295,24 @@ TEST_F(DataWindowsGuiTest, AWorkspaceOpenedAfterAnotherFileReadsItsOwnFileWhole)
     ForgetModifications(m_shell->DocManager());
 }
 
+// A document whose file fails to load closes: no window stays without data.
+TEST_F(DataWindowsGuiTest, ADocumentThatFailsToLoadLeavesNoWindow)
+{
+    ASSERT_TRUE(Start());
+    DataFolder folder;
+    const testsupport::Bytes raw = ProfilerFile();
+    // The processed file of the set holds the raw file's configuration and no record.
+    folder.Write("RUN.skb", testsupport::Bytes(raw.begin(), raw.begin() + CPelmiraGUIDoc::kConfigRecordsBytes));
+    ASSERT_TRUE(theApp.LoadDataFile(folder.Write("RUN.zmp", raw)));
+    PumpEvents();
+    EXPECT_EQ(m_notices.texts, std::vector<std::string>{CDataDocument::kTimeSpanText});
+    const std::vector<CDataWxDoc*> docs = DataDocs();
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_STREQ(docs[0]->Data()->GetRuntimeClassName(), CContTSDoc::kClassName);
+    EXPECT_TRUE(theApp.m_pContTSProcTemplate->GetDocumentList().empty());
+    ForgetModifications(m_shell->DocManager());
+}
+
 } // namespace
 
 #include "ToolkitWarnings.h"
