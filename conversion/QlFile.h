@@ -65,6 +65,8 @@ enum WrittenMark {
 class CQlFile {
 public:
     static constexpr size_t kBufferBytes = 51200;
+    // What follows the path in the notice of a file that is not there.
+    static constexpr const char* kFileNotFoundText = "\rFile not found.";
     static constexpr int kMaxBeams = 4;
     static constexpr int kMaxCells = 128;
 

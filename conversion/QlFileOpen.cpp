@@ -90,7 +90,7 @@ BOOL CQlFile::OpenDataFile(const std::string& path)
     Close();
     m_path = path;
     if (!m_raw.Open(path)) {
-        m_notices->Notice(path + "\rFile not found.", NOTICE_ERROR);
+        m_notices->Notice(path + kFileNotFoundText, NOTICE_ERROR);
         return FALSE;
     }
     // The kind comes from the file's own extension, never from a dot in a folder name.

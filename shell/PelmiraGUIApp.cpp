@@ -80,6 +80,10 @@ CPelmiraGUIDoc* CPelmiraGUIApp::OpenDocumentFile(const std::string* path)
     // as it was.
     if (!m_pHost->SaveAndCloseAll())
         return nullptr;
+    // A workspace reads its data file whole, as at a fresh start: the file and segment times
+    // chosen last belong to another file.
+    if (path)
+        m_fileFirstTime = m_fileLastTime = m_segmentStart = m_segmentEnd = CSystemTime();
     m_pWorkspaceDoc = nullptr;
     CPelmiraGUIDoc* doc = m_pHost->CreateWorkspaceDocument();
     if (!doc) {

@@ -1,5 +1,6 @@
 #include "PelmiraGUIDoc.h"
 
+#include "QlFile.h"
 #include "StrFormat.h"
 
 #include <filesystem>
@@ -164,6 +165,13 @@ void CPelmiraGUIDoc::Serialize(CArchive& ar)
 
 BOOL CPelmiraGUIDoc::LoadWorkspaceFile(const std::string& path)
 {
+    // A missing file gets the program's own message, as a missing data file does.
+    std::error_code ec;
+    if (std::filesystem::status(path, ec).type() == std::filesystem::file_type::not_found) {
+        *m_pLoadingWorkspace = false;
+        m_pNotices->Notice(MissingFileText(path), NOTICE_ERROR);
+        return FALSE;
+    }
     try {
         CArchive ar = CArchive::LoadFromFile(std::filesystem::path(path));
         Serialize(ar);
@@ -211,6 +219,8 @@ void CPelmiraGUIDoc::ResolveWorkspacePaths(const std::string& workspacePath)
             *path = beside;
     }
 }
+
+std::string CPelmiraGUIDoc::MissingFileText(const std::string& path) { return path + CQlFile::kFileNotFoundText; }
 
 std::string CPelmiraGUIDoc::MissingDataFileText(const std::string& path)
 {

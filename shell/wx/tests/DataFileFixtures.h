@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace datafiles {
@@ -25,6 +26,20 @@ inline testsupport::Bytes ProfilerFile(int cells)
     return file.Data();
 }
 
+// A wave profiler's current profile of 3 beams and 5 cells at the seconds, velocities 100 + 10k.
+inline testsupport::Bytes WaveProfilerProfile(int seconds, int k)
+{
+    testsupport::ProfileFields f;
+    f.id = REC_PROFILE_EXT;
+    f.clock = testsupport::AddSeconds(doctest::At(0), seconds);
+    f.beams = 3;
+    f.cells = 5;
+    f.pressure = 10000;
+    f.velocity.assign(15, static_cast<int16_t>(100 + 10 * k));
+    f.amplitude.assign(15, 60);
+    return testsupport::BuildProfile(f);
+}
+
 // A wave profiler's file: a profile every 600 s and a burst every hour, for the hours.
 inline testsupport::Bytes WaveAndProfileFile(int hours)
 {
@@ -32,21 +47,25 @@ inline testsupport::Bytes WaveAndProfileFile(int hours)
     setup.userWords[usercfg::CELL_SIZE] = 500;
     testsupport::DataFileBuilder file(setup);
     for (int h = 0; h < hours; ++h) {
-        for (int k = 0; k < 6; ++k) {
-            testsupport::ProfileFields f;
-            f.id = REC_PROFILE_EXT; // a wave profiler's current profile
-            f.clock = testsupport::AddSeconds(doctest::At(0), 3600 * h + 600 * k);
-            f.beams = 3;
-            f.cells = 5;
-            f.pressure = 10000;
-            f.velocity.assign(15, static_cast<int16_t>(100 + 10 * k));
-            f.amplitude.assign(15, 60);
-            file.Add(testsupport::BuildProfile(f));
-        }
+        for (int k = 0; k < 6; ++k)
+            file.Add(WaveProfilerProfile(3600 * h + 600 * k, k));
         for (const testsupport::Bytes& r : doctest::RawBurst(3600 * h + 30, h))
             file.Add(r);
     }
     return file.Data();
+}
+
+// A wave profiler's file whose two bursts, at 30 and 3630 s, the wave library processes (a
+// synthetic sea), then a profile every 600 s over the two hours.
+inline testsupport::Bytes SeaAndProfileFile()
+{
+    const doctest::SyntheticSea sea;
+    testsupport::Bytes file = sea.File({{30}, {3630}}, 7230);
+    for (int k = 0; k < 12; ++k) {
+        const testsupport::Bytes profile = WaveProfilerProfile(600 * k, k % 6);
+        file.insert(file.end(), profile.begin(), profile.end());
+    }
+    return file;
 }
 
 // Writes the bytes as a file of the name in a folder of its own, removed at the end.
@@ -60,6 +79,12 @@ struct DataFolder {
         std::ofstream(p, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return p.string();
+    }
+    // The bytes of the file of the name; empty when there is none.
+    testsupport::Bytes Read(const std::string& name) const
+    {
+        std::ifstream in(dir / name, std::ios::binary);
+        return testsupport::Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 };
 
