@@ -37,7 +37,6 @@ struct ChartObject {
 
 namespace {
 
-constexpr int kMaxElements = 1 << 26;  // 64 Mi elements per array
 constexpr int kDragThreshold = 4;
 
 // The live charts by handle. A handle is a number counted up from 1 and never given out twice,
@@ -131,7 +130,7 @@ template <typename T>
 int SetArrayT(HCHART h, int prop, const T* values, int count)
 {
     ChartObject* c = Get(h);
-    if (!c || count < 0 || count > kMaxElements || (count > 0 && !values)) return 0;
+    if (!c || count < 0 || count > kMaxDataElements || (count > 0 && !values)) return 0;
     ChartModel& m = c->model;
     PropType known;
     const bool isKnown = m.TypeOf(prop, known);
@@ -199,7 +198,7 @@ template <typename T>
 int SetElementT(HCHART h, int prop, int index, const T* value)
 {
     ChartObject* c = Get(h);
-    if (!c || !value || index < 0 || index >= kMaxElements) return 0;
+    if (!c || !value || index < 0 || index >= kMaxDataElements) return 0;
     ChartModel& m = c->model;
     PropType type;
     if (!Accepts(m, prop, ArrayTypeOf<T>(), type)) return 0;
@@ -236,7 +235,7 @@ int SetCellT(HCHART h, int prop, int row, int col, const T* value)
     }
     PropType type;
     if (!Accepts(m, prop, PropType::IntCells, type) || !std::is_same_v<T, int>) return 0;
-    if (row >= kMaxElements || col >= kMaxElements) return 0;
+    if (row >= kMaxDataElements || col >= kMaxDataElements) return 0;
     m.Slot(prop, type).cells[{row, col}] = static_cast<int>(ToDouble(*value));
     return 1;
 }
@@ -265,7 +264,7 @@ template <typename T>
 int SetRangeT(HCHART h, int prop, int first, int count, const T* values)
 {
     ChartObject* c = Get(h);
-    if (!c || !values || first < 0 || count <= 0 || count > kMaxElements || first > kMaxElements - count) return 0;
+    if (!c || !values || first < 0 || count <= 0 || count > kMaxDataElements || first > kMaxDataElements - count) return 0;
     ChartModel& m = c->model;
     PropType type;
     if (!Accepts(m, prop, ArrayTypeOf<T>(), type)) return 0;
@@ -543,6 +542,19 @@ bool DecodeValue(PropType type, const uint8_t* p, size_t n, PropValue& v)
     return false;
 }
 
+// The subset and point counts of a loaded state: no more than the program itself makes, so that
+// a damaged state cannot promise a chart no view could build.
+bool CountsWithinBounds(const std::map<ChartModel::Key, PropValue>& loaded)
+{
+    auto count = [&](int number) -> int64_t {
+        auto it = loaded.find({number, 0});
+        return it == loaded.end() || it->second.type != PropType::Int ? 0 : it->second.i;
+    };
+    const int64_t subsets = count(kSubsets), points = count(kPoints);
+    return subsets >= 0 && subsets <= kMaxSubsets && points >= 0 && points <= kMaxDataElements &&
+           subsets * points <= kMaxDataElements;
+}
+
 std::string FormatX(const ChartModel& m, double x)
 {
     if (m.GetInt(kUseDates) == 0) return StrPrintf("%.10g", x);
@@ -587,6 +599,8 @@ int ChartSetInt(HCHART h, int prop, int value)
     if (!Accepts(c->model, prop, PropType::Int, type)) return 0;
     if (prop == kWorkingAxis && (value < 0 || value >= 16)) return 0;
     if (prop == kTableSelect && (value < 0 || value >= kMaxTables)) return 0;
+    if (prop == kSubsets && (value < 0 || value > kMaxSubsets)) return 0;
+    if (prop == kPoints && (value < 0 || value > kMaxDataElements)) return 0;
     c->model.SetInt(prop, value);
     return 1;
 }
@@ -650,7 +664,7 @@ int ChartSetElement(HCHART h, int prop, int i, const int* v) { return SetElement
 int ChartSetElement(HCHART h, int prop, int index, const char* text)
 {
     ChartObject* c = Get(h);
-    if (!c || !text || index < 0 || index >= kMaxElements) return 0;
+    if (!c || !text || index < 0 || index >= kMaxDataElements) return 0;
     PropType type;
     if (!Accepts(c->model, prop, PropType::TextArray, type)) return 0;
     PropValue& v = c->model.Slot(prop, type);
@@ -912,6 +926,7 @@ int ChartLoadState(HCHART h, const std::vector<uint8_t>* block)
         if (!loaded.emplace(ChartModel::Key{number, axis}, std::move(v)).second) return 0;
         i += len;
     }
+    if (!CountsWithinBounds(loaded)) return 0;
     // Accepted whole: the saved properties replace all but the data, mouse and hot spot.
     std::map<ChartModel::Key, PropValue>& props = c->model.AllMutable();
     for (auto it = props.begin(); it != props.end();)

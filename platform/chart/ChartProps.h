@@ -22,6 +22,10 @@ inline constexpr int kMissing2 = 3656;
 inline constexpr int kMissing3 = 4050;
 inline constexpr int kXBreakStep = 3212;
 inline constexpr int kKind = 2100;
+// The largest chart the program makes: a contour has a subset per depth cell (a 16-bit count),
+// and no data array holds more than kMaxDataElements values.
+inline constexpr int kMaxSubsets = 65535;
+inline constexpr int kMaxDataElements = 1 << 26;
 
 // Stacked axes.
 inline constexpr int kSubsetsPerAxis = 3001;

@@ -167,6 +167,94 @@ TEST(ChartEngine, APointCountBeyondTheDataDrawsWhatTheDataHold)
     }
 }
 
+// A state blob laid by hand: properties of one int each.
+std::vector<uint8_t> IntState(std::initializer_list<std::pair<int, int32_t>> props)
+{
+    std::vector<uint8_t> body;
+    auto u32 = [&body](uint32_t v) {
+        for (int i = 0; i < 4; ++i) body.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    for (auto [number, value] : props) {
+        u32(static_cast<uint32_t>(number));
+        u32(0);
+        body.push_back(static_cast<uint8_t>(PropType::Int));
+        u32(4);
+        u32(static_cast<uint32_t>(value));
+    }
+    std::vector<uint8_t> out = {'B', 'C', 'S', 'T', 1, 0, 0, 0};
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(body.size() >> (8 * i)));
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+std::vector<uint8_t> FromHex(const char* hex)
+{
+    std::vector<uint8_t> out;
+    for (const char* p = hex; p[0] && p[1]; p += 2) out.push_back(static_cast<uint8_t>(std::stoi(std::string(p, 2), nullptr, 16)));
+    return out;
+}
+
+// The points a rendering drew: polyline and polygon points, markers and column spans.
+size_t DrawnPoints(const RecordingCanvas& rec)
+{
+    size_t n = 0;
+    for (const RecordingCanvas::Call& call : rec.Calls()) n += call.op == RecordingCanvas::Op::Marker ? 1 : call.points.size();
+    return n;
+}
+
+// A saved state carries the subset and point counts without the data. A damaged one (found by
+// fuzzing: 67 million subsets of half a million points, no data) loaded and then held the
+// renderer for half an hour: counts beyond any chart the program makes are refused whole, and
+// the largest counts accepted draw no more than their data and the plot's columns allow.
+TEST(ChartEngine, AStateWithCountsBeyondAnyChartIsRefusedAndTheLargestRendersBounded)
+{
+    Chart fuzzed(nullptr, 200, 100);
+    ChartSetText(fuzzed.h_, kTitle, "before");
+    const auto before = ChartGetModel(fuzzed.h_)->All();
+    const std::vector<uint8_t> found = FromHex(
+        "424353540100000033000000390800000000000003040000007365656443080000000000000104000000000001044808000000000000"
+        "010400000001390800");
+    EXPECT_EQ(ChartLoadState(fuzzed.h_, &found), 0);
+    EXPECT_EQ(ChartGetModel(fuzzed.h_)->All(), before);
+
+    struct Case {
+        int32_t subsets, points;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {kMaxSubsets, kMaxDataElements / kMaxSubsets, true},
+        {1, kMaxDataElements, true},
+        {kMaxSubsets + 1, 1, false},
+        {2, kMaxDataElements / 2 + 1, false},
+        {1, kMaxDataElements + 1, false},
+        {-1, 10, false},
+        {10, -1, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.subsets) + " x " + std::to_string(k.points));
+        Chart c(nullptr, 200, 100);
+        const std::vector<uint8_t> state = IntState({{kSubsets, k.subsets}, {kPoints, k.points}});
+        ASSERT_EQ(ChartLoadState(c.h_, &state), k.accepted ? 1 : 0);
+        // The setters keep to the same bounds one count at a time.
+        EXPECT_EQ(ChartSetInt(c.h_, kSubsets, k.subsets), k.subsets >= 0 && k.subsets <= kMaxSubsets ? 1 : 0);
+        EXPECT_EQ(ChartSetInt(c.h_, kPoints, k.points), k.points >= 0 && k.points <= kMaxDataElements ? 1 : 0);
+        if (!k.accepted) continue;
+        ChartLoadState(c.h_, &state);
+        // A little data in the first subset: a line of three points, whatever count was promised.
+        const float y[3] = {1, 3, 2};
+        ChartSetArray(c.h_, kYData, y, 3);
+        ASSERT_EQ(ChartRebuild(c.h_), 1);
+        RecordingCanvas bare(200, 100), drawn(200, 100);
+        ChartSetArray(c.h_, kYData, nullptr, 0);
+        ASSERT_EQ(ChartRenderTo(c.h_, bare, 1.0), 1);
+        ChartSetArray(c.h_, kYData, y, 3);
+        ASSERT_EQ(ChartRenderTo(c.h_, drawn, 1.0), 1);
+        // What the data add is at most a span per column of the 200-pixel chart.
+        EXPECT_LE(DrawnPoints(drawn), DrawnPoints(bare) + 2 * 200);
+        EXPECT_GT(DrawnPoints(drawn), DrawnPoints(bare));
+    }
+}
+
 TEST(ChartEngine, PngShowsDeskPlotAndALineWhereConvertPointPutsIt)
 {
     struct Case {
