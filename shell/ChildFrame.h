@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Commands.h"
+#include "GraphIds.h"
 #include "ShellTypes.h"
 
 #include <array>
@@ -103,7 +104,7 @@ public:
     void Play();
     void Pause();
     void Stop();
-    void OnTimer() { NavigateTo(-6); }
+    void OnTimer() { NavigateTo(NAV_NEXT); }
     void ToggleSelectMode(int mode);
     void ClearProfileGraphs();
     void ClearTimeseriesGraphs();
