@@ -286,7 +286,7 @@ public:
     std::string FormatImuLine(Record record, bool lineEnd);
     std::string FormatImuAngles(double heading, double pitch, double roll) const;
     std::string FormatLabHeader(Record record) const;
-    std::string FormatLabVelocityLine(Record record, int ensemble, int fileMark) const;
+    std::string FormatLabVelocityLine(Record record, int ensemble) const;
     std::string FormatTwoBeamProfileLine(const SYSTEMTIME& time, Record record) const;
     // TRUE when the probe check's sample blocks lie inside the record.
     bool ProbeCheckFits(Record record) const;
@@ -335,7 +335,6 @@ private:
         std::array<uint8_t, 28> lastSystem{};
         bool haveLastSample = false, haveLastSystem = false;
         double temperature = 0.0;
-        int fileMark = 0;
         int downward = 0;
         std::vector<uint8_t> previousProfile;
         COleDateTime previousTime;
@@ -420,7 +419,6 @@ private:
     int HandleVelocityHeader(Record record);
     int HandleVelocimeterSample(Record record, bool valid);
     int HandleInertial(Record record, bool valid);
-    int HandleText(Record record);
     int HandleSensor(Record record);
     int HandleLabHeader(Record record);
     int HandleLabSample(Record record);

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -113,7 +112,6 @@ int CQlFile::HandleRecord(const uint8_t* record, int size, bool valid)
     case REC_PV_VELOCITY_HEADER: return HandleVelocityHeader(span);
     case REC_PV_VELOCITY: return HandleVelocimeterSample(span, valid);
     case REC_INS_DATA: return HandleInertial(span, valid);
-    case REC_TEXT: return HandleText(span);
     case REC_SENSOR: return HandleSensor(span);
     case REC_LV_HEADER: return HandleLabHeader(span);
     case REC_LV_VELOCITY: return HandleLabSample(span);
@@ -136,6 +134,7 @@ int CQlFile::HandleRecord(const uint8_t* record, int size, bool valid)
     case REC_STAGE: return HandleStage(span);
     case REC_PROBE_CHECK: return HandleProbeCheck(span);
     case REC_RAW_AMPLITUDE: return HandleRange(span);
+    // A text record (a file mark among others) goes into no output: the lab line has no mark.
     default: return HANDLE_NEXT;
     }
 }
@@ -336,16 +335,6 @@ void CQlFile::WriteEnuLine(const double enu[3], const std::string& imuText, bool
     run.enuLength = m_enuFile.GetLength();
 }
 
-int CQlFile::HandleText(Record r)
-{
-    if (r.size() > 12) {
-        const std::string text(reinterpret_cast<const char*>(r.data() + 10), r.size() - 12);
-        if (text.find("File mark:") != std::string::npos && text.size() > 10)
-            m_run.fileMark = std::atoi(text.c_str() + 10);
-    }
-    return HANDLE_NEXT;
-}
-
 int CQlFile::HandleSensor(Record r)
 {
     const bool full = r.size() == 32;
@@ -392,7 +381,7 @@ int CQlFile::HandleLabSample(Record r)
         run.wraps = 0;
     run.sample = run.wraps * 256 + c;
     if (m_options & EXPORT_VELOCITY)
-        PutDataLine(FormatLabVelocityLine(r, run.sample, run.fileMark));
+        PutDataLine(FormatLabVelocityLine(r, run.sample));
     if (m_options & EXPORT_BINARY_VELOCITY)
         WriteBinaryVelocity(r);
     return HANDLE_NEXT;

@@ -376,7 +376,7 @@ std::string CQlFile::FormatLabHeader(Record record) const
            StrPrintf("Soundspeed                            %.1lf m/s\n", r.U16(22) * 0.1);
 }
 
-std::string CQlFile::FormatLabVelocityLine(Record record, int ensemble, int /*fileMark*/) const
+std::string CQlFile::FormatLabVelocityLine(Record record, int ensemble) const
 {
     const CRecordFields r(record);
     const char* s = m_fieldSep;

@@ -49,7 +49,7 @@ void RunWriters(const uint8_t* data, size_t size)
     (void)f.FormatImuLine(r, at(11) & 4);
     (void)f.FormatImuAngles(1.0, 2.0, 3.0);
     (void)f.FormatLabHeader(r);
-    (void)f.FormatLabVelocityLine(r, ensemble, 0);
+    (void)f.FormatLabVelocityLine(r, ensemble);
     (void)f.FormatTwoBeamProfileLine(t, r);
     (void)f.FormatProbeCheckLine(r);
     (void)f.FormatWaveHeaderLine(t, r, burst, f.m_options);
