@@ -41,9 +41,13 @@ constexpr int kDragThreshold = 4;
 
 // The live charts by handle. A handle is a number counted up from 1 and never given out twice,
 // so a chart created where a destroyed one lay in memory does not answer to the old handle.
+// A look-up shares the chart with the registry: an operation holds what it looked up until it
+// returns, so a chart destroyed meanwhile (on another thread, or by a listener the operation
+// notified) is freed only when the operation is done with it.
+using ChartRef = std::shared_ptr<ChartObject>;
 class ChartRegistry {
 public:
-    HCHART Add(std::unique_ptr<ChartObject> chart)
+    HCHART Add(ChartRef chart)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_last == std::numeric_limits<uintptr_t>::max()) return nullptr;  // every handle used
@@ -52,25 +56,25 @@ public:
         m_charts.emplace(id, std::move(chart));
         return reinterpret_cast<HCHART>(id);
     }
-    ChartObject* Find(HCHART h)
+    ChartRef Find(HCHART h)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         auto it = m_charts.find(reinterpret_cast<uintptr_t>(h));
-        return it == m_charts.end() ? nullptr : it->second.get();
+        return it == m_charts.end() ? nullptr : it->second;
     }
-    std::unique_ptr<ChartObject> Remove(HCHART h)
+    ChartRef Remove(HCHART h)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         auto it = m_charts.find(reinterpret_cast<uintptr_t>(h));
         if (it == m_charts.end()) return nullptr;
-        std::unique_ptr<ChartObject> chart = std::move(it->second);
+        ChartRef chart = std::move(it->second);
         m_charts.erase(it);
         return chart;
     }
 
 private:
     std::mutex m_mutex;
-    std::unordered_map<uintptr_t, std::unique_ptr<ChartObject>> m_charts;
+    std::unordered_map<uintptr_t, ChartRef> m_charts;
     uintptr_t m_last = 0;
 };
 
@@ -81,7 +85,7 @@ ChartRegistry& Registry()
     return *registry;
 }
 
-ChartObject* Get(HCHART h) { return h ? Registry().Find(h) : nullptr; }
+ChartRef Get(HCHART h) { return h ? Registry().Find(h) : nullptr; }
 
 void Notify(ChartObject* c, int code)
 {
@@ -129,7 +133,7 @@ template <> int FromDouble<int>(double v) { return CheckedFloatToInt<int>(v); }
 template <typename T>
 int SetArrayT(HCHART h, int prop, const T* values, int count)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c || count < 0 || count > kMaxDataElements || (count > 0 && !values)) return 0;
     ChartModel& m = c->model;
     PropType known;
@@ -158,7 +162,7 @@ int SetArrayT(HCHART h, int prop, const T* values, int count)
 template <typename T>
 int GetArrayT(HCHART h, int prop, T* out, int capacity)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c || !out || capacity <= 0) return 0;
     const ChartModel& m = c->model;
     PropType type;
@@ -197,7 +201,7 @@ int GetArrayT(HCHART h, int prop, T* out, int capacity)
 template <typename T>
 int SetElementT(HCHART h, int prop, int index, const T* value)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c || !value || index < 0 || index >= kMaxDataElements) return 0;
     ChartModel& m = c->model;
     PropType type;
@@ -212,7 +216,7 @@ int SetElementT(HCHART h, int prop, int index, const T* value)
 template <typename T>
 int GetElementT(HCHART h, int prop, int index, T* value)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c || !value || index < 0) return 0;
     const ChartModel& m = c->model;
     PropType type;
@@ -226,7 +230,7 @@ int GetElementT(HCHART h, int prop, int index, T* value)
 template <typename T>
 int SetCellT(HCHART h, int prop, int row, int col, const T* value)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c || !value || row < 0 || col < 0) return 0;
     ChartModel& m = c->model;
     if (IsDataProp(prop)) {
@@ -243,7 +247,7 @@ int SetCellT(HCHART h, int prop, int row, int col, const T* value)
 template <typename T>
 int GetCellT(HCHART h, int prop, int row, int col, T* value)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c || !value || row < 0 || col < 0) return 0;
     const ChartModel& m = c->model;
     if (IsDataProp(prop)) {
@@ -263,7 +267,7 @@ int GetCellT(HCHART h, int prop, int row, int col, T* value)
 template <typename T>
 int SetRangeT(HCHART h, int prop, int first, int count, const T* values)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c || !values || first < 0 || count <= 0 || count > kMaxDataElements || first > kMaxDataElements - count) return 0;
     ChartModel& m = c->model;
     PropType type;
@@ -279,7 +283,7 @@ int SetRangeT(HCHART h, int prop, int first, int count, const T* values)
 template <typename T>
 int SetRecord(HCHART h, int prop, const T* value)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c || !value) return 0;
     const PropInfo* info = FindPropInfo(prop);
     if (!info || info->type != PropType::Record || info->recordSize != static_cast<int>(sizeof(T))) return 0;
@@ -292,7 +296,7 @@ int SetRecord(HCHART h, int prop, const T* value)
 template <typename T>
 int GetRecord(HCHART h, int prop, T* out)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c || !out) return 0;
     const PropInfo* info = FindPropInfo(prop);
     if (!info || info->type != PropType::Record || info->recordSize != static_cast<int>(sizeof(T))) return 0;
@@ -579,7 +583,7 @@ std::string FormatX(const ChartModel& m, double x)
 HCHART ChartCreate(int kind, int, const ChartRect* rect, IChartListener* parent, int controlId)
 {
     if (kind != kChartKindGraph) return nullptr;
-    auto c = std::make_unique<ChartObject>();
+    auto c = std::make_shared<ChartObject>();
     c->listener = parent;
     c->controlId = controlId;
     if (rect && !rect->IsEmpty()) c->window = *rect;
@@ -593,7 +597,7 @@ int ChartIsChart(HCHART h) { return Get(h) ? 1 : 0; }
 
 int ChartSetInt(HCHART h, int prop, int value)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c) return 0;
     PropType type;
     if (!Accepts(c->model, prop, PropType::Int, type)) return 0;
@@ -607,7 +611,7 @@ int ChartSetInt(HCHART h, int prop, int value)
 
 int ChartGetInt(HCHART h, int prop)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c) return 0;
     if (prop == kKind) return kChartKindGraph;
     return c->model.GetInt(prop);
@@ -615,7 +619,7 @@ int ChartGetInt(HCHART h, int prop)
 
 int ChartSetText(HCHART h, int prop, const char* text)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c || !text) return 0;
     PropType type;
     if (!Accepts(c->model, prop, PropType::Text, type)) return 0;
@@ -625,7 +629,7 @@ int ChartSetText(HCHART h, int prop, const char* text)
 
 int ChartGetText(HCHART h, int prop, char* buffer, int size)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c || !buffer || size <= 0) return 0;
     PropType type;
     if (!c->model.TypeOf(prop, type) || type != PropType::Text) return 0;
@@ -641,7 +645,7 @@ int ChartSetArray(HCHART h, int prop, const float* v, int n) { return SetArrayT(
 int ChartSetArray(HCHART h, int prop, const int* v, int n) { return SetArrayT(h, prop, v, n); }
 int ChartSetArray(HCHART h, int prop, std::nullptr_t, int count)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c || count != 0) return 0;
     PropType type;
     if (!c->model.TypeOf(prop, type)) return 1;  // nothing to empty
@@ -663,7 +667,7 @@ int ChartSetElement(HCHART h, int prop, int i, const float* v) { return SetEleme
 int ChartSetElement(HCHART h, int prop, int i, const int* v) { return SetElementT(h, prop, i, v); }
 int ChartSetElement(HCHART h, int prop, int index, const char* text)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c || !text || index < 0 || index >= kMaxDataElements) return 0;
     PropType type;
     if (!Accepts(c->model, prop, PropType::TextArray, type)) return 0;
@@ -677,7 +681,7 @@ int ChartGetElement(HCHART h, int prop, int i, float* v) { return GetElementT(h,
 int ChartGetElement(HCHART h, int prop, int i, int* v) { return GetElementT(h, prop, i, v); }
 int ChartGetElement(HCHART h, int prop, int index, char* buffer, int size)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c || !buffer || size <= 0 || index < 0) return 0;
     PropType type;
     if (!c->model.TypeOf(prop, type) || type != PropType::TextArray) return 0;
@@ -698,7 +702,7 @@ int ChartGetCell(HCHART h, int p, int r, int c, int* v) { return GetCellT(h, p, 
 
 int ChartSetCell(HCHART h, int prop, int row, int col, const char* text)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c || !text || prop != kTableCells) return 0;
     const TableShape shape = TableShapeOf(c->model, c->model.SelectedTable());
     if (row < 0 || col < 0 || row >= shape.rows || col >= shape.columns) return 0;
@@ -707,7 +711,7 @@ int ChartSetCell(HCHART h, int prop, int row, int col, const char* text)
 
 int ChartGetCell(HCHART h, int prop, int row, int col, char* buffer, int size)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c || !buffer || size <= 0 || prop != kTableCells) return 0;
     const TableShape shape = TableShapeOf(c->model, c->model.SelectedTable());
     if (row < 0 || col < 0 || row >= shape.rows || col >= shape.columns) return 0;
@@ -718,26 +722,26 @@ int ChartSetRange(HCHART h, int prop, int first, int count, const float* v, int)
 
 int ChartRebuild(HCHART h)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c) return 0;
-    Layout(c);
-    Notify(c, chartcode::kQuery);
+    Layout(c.get());
+    Notify(c.get(), chartcode::kQuery);
     return 1;
 }
 
 int ChartResetView(HCHART h)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c) return 0;
-    if (!c->layout.valid) Layout(c);
+    if (!c->layout.valid) Layout(c.get());
     return 1;
 }
 
 int ChartRenderImage(HCHART h, int, int)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c) return 0;
-    if (!c->layout.valid) Layout(c);
+    if (!c->layout.valid) Layout(c.get());
     const int w = std::max(1, c->window.right - c->window.left), hgt = std::max(1, c->window.bottom - c->window.top);
     if (!c->image || c->image->Width() != w || c->image->Height() != hgt) c->image = CairoCanvas::CreateImage(w, hgt);
     if (!c->image) return 0;
@@ -751,7 +755,7 @@ int ChartDrawTable(HCHART h, int a, int b) { return ChartRenderImage(h, a, b); }
 
 int ChartCustomizeDialog(HCHART h)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c || !c->host) return 0;
     c->host->CustomizeDialog(c->handle);
     return 1;
@@ -759,7 +763,7 @@ int ChartCustomizeDialog(HCHART h)
 
 int ChartExportDialog(HCHART h)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c || !c->host) return 0;
     c->host->ExportDialog(c->handle);
     return 1;
@@ -767,7 +771,7 @@ int ChartExportDialog(HCHART h)
 
 std::string ChartExportTextString(HCHART h)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c) return {};
     const ChartModel& m = c->model;
     std::vector<int> subsets;
@@ -824,7 +828,7 @@ std::string ChartExportTextString(HCHART h)
 
 int ChartExportText(HCHART h, int to, const char* path)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c) return 0;
     const std::string text = ChartExportTextString(h);
     if (to == 0) {
@@ -833,16 +837,16 @@ int ChartExportText(HCHART h, int to, const char* path)
         return 1;
     }
     if (to != 1) return 0;
-    if (!path || !*path) return FileFailed(c, "cannot write the chart's text: no file name");
+    if (!path || !*path) return FileFailed(c.get(), "cannot write the chart's text: no file name");
     AtomicFile f;
-    if (!(f.Open(path) && f.Write(text) && f.Commit())) return FileFailed(c, f.Error());
+    if (!(f.Open(path) && f.Write(text) && f.Commit())) return FileFailed(c.get(), f.Error());
     c->lastError.clear();
     return 1;
 }
 
 int ChartPrint(HCHART h, int, void*)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c || !c->host) return 0;
     c->host->Print(c->handle);
     return 1;
@@ -850,9 +854,9 @@ int ChartPrint(HCHART h, int, void*)
 
 int ChartConvertPoint(HCHART h, int* axis, int* x, int* y, double* gx, double* gy, int, int, int direction)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c || !axis || !x || !y || !gx || !gy || (direction != 0 && direction != 1)) return 0;
-    if (!c->layout.valid) Layout(c);
+    if (!c->layout.valid) Layout(c.get());
     const ChartLayout& L = c->layout;
     // Axis k converts against its left scale, kChartRightScaleAxis + k against its right one.
     const bool right = *axis >= kChartRightScaleAxis;
@@ -875,7 +879,7 @@ int ChartConvertPoint(HCHART h, int* axis, int* x, int* y, double* gx, double* g
 
 int ChartSaveState(HCHART h, std::vector<uint8_t>* block, uint32_t* size)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c || !block || !size) return 0;
     std::vector<uint8_t> body;
     for (const auto& [key, v] : c->model.All()) {
@@ -898,7 +902,7 @@ int ChartSaveState(HCHART h, std::vector<uint8_t>* block, uint32_t* size)
 
 int ChartLoadState(HCHART h, const std::vector<uint8_t>* block)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c || !block) return 0;
     const std::vector<uint8_t>& b = *block;
     if (b.size() < 12 || std::memcmp(b.data(), kMagic, 4) != 0 || U32(b.data() + 4) != kStateVersion) return 0;
@@ -938,13 +942,13 @@ int ChartLoadState(HCHART h, const std::vector<uint8_t>* block)
 
 int ChartGetControlId(HCHART h)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     return c ? c->controlId : 0;
 }
 
 int ChartSetHost(HCHART h, IChartHost* host)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c) return 0;
     c->host = host;
     return 1;
@@ -952,7 +956,7 @@ int ChartSetHost(HCHART h, IChartHost* host)
 
 int ChartMove(HCHART h, int x, int y, int width, int height)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c || width < 0 || height < 0 || width > 32767 || height > 32767) return 0;
     c->window = {x, y, x + width, y + height};
     c->layout.valid = false;
@@ -961,26 +965,26 @@ int ChartMove(HCHART h, int x, int y, int width, int height)
 
 ChartRect ChartGetWindowRect(HCHART h)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     return c ? c->window : ChartRect{};
 }
 
 int ChartCommand(HCHART h, int command)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c || command != kChartUndoZoomCommand) return 0;
-    UndoZoom(c);
+    UndoZoom(c.get());
     return 1;
 }
 
 int ChartAddLayer(HCHART h, IChartLayer* layer, LayerPosition position)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c || !layer) return 0;
     c->layers.push_back({layer, position});
     // A window shows the change at once.
     if (c->image) {
-        Layout(c);
+        Layout(c.get());
         ChartRenderImage(h);
     }
     return 1;
@@ -988,7 +992,7 @@ int ChartAddLayer(HCHART h, IChartLayer* layer, LayerPosition position)
 
 int ChartRemoveLayer(HCHART h, IChartLayer* layer)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c) return 0;
     std::erase_if(c->layers, [layer](const ChartLayerEntry& e) { return e.layer == layer; });
     if (c->image) ChartRenderImage(h);
@@ -997,33 +1001,33 @@ int ChartRemoveLayer(HCHART h, IChartLayer* layer)
 
 int ChartRenderCount(HCHART h)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     return c ? c->renders : 0;
 }
 
 CairoCanvas* ChartLastImage(HCHART h)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     return c ? c->image.get() : nullptr;
 }
 
 const ChartModel* ChartGetModel(HCHART h)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     return c ? &c->model : nullptr;
 }
 
 const ChartLayout* ChartGetLayout(HCHART h)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     return c ? &c->layout : nullptr;
 }
 
 int ChartMouseDown(HCHART h, int x, int y, int button)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c) return 0;
-    if (!c->layout.valid) Layout(c);
+    if (!c->layout.valid) Layout(c.get());
     const ChartPoint pt{x, y};
     SetRecord(h, kMousePoint, &pt);
     if (button == 1) {
@@ -1032,9 +1036,9 @@ int ChartMouseDown(HCHART h, int x, int y, int button)
         return 1;
     }
     if (button == 3) {
-        Notify(c, chartcode::kAxisMenu);
+        Notify(c.get(), chartcode::kAxisMenu);
         if (!Get(h)) return 1;
-        Notify(c, c->layout.plot.Contains(x, y) ? chartcode::kMenu : chartcode::kMenuReduced);
+        Notify(c.get(), c->layout.plot.Contains(x, y) ? chartcode::kMenu : chartcode::kMenuReduced);
         if (Get(h) && c->host) c->host->ShowMenu(c->handle, x, y);
         return 1;
     }
@@ -1043,17 +1047,17 @@ int ChartMouseDown(HCHART h, int x, int y, int button)
 
 int ChartMouseMove(HCHART h, int x, int y)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c) return 0;
     const ChartPoint pt{x, y};
     SetRecord(h, kMousePoint, &pt);
-    Notify(c, chartcode::kMouseMove);
+    Notify(c.get(), chartcode::kMouseMove);
     return 1;
 }
 
 int ChartMouseUp(HCHART h, int x, int y, int button)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c || button != 1 || !c->dragging) return 0;
     c->dragging = false;
     const ChartPoint start = c->dragStart;
@@ -1064,13 +1068,13 @@ int ChartMouseUp(HCHART h, int x, int y, int button)
     if (std::abs(x - start.x) < kDragThreshold && std::abs(y - start.y) < kDragThreshold) {
         // A click beside every hot spot clears the last one, so it is not found again.
         ChartHotSpot hs;
-        const bool found = L.plot.Contains(x, y) && FindHotSpot(c, x, y, hs);
+        const bool found = L.plot.Contains(x, y) && FindHotSpot(c.get(), x, y, hs);
         SetRecord(h, kHotSpot, &hs);
         if (found) {
-            Notify(c, chartcode::kHotSpot);
+            Notify(c.get(), chartcode::kHotSpot);
             if (!Get(h)) return 1;
         }
-        Notify(c, chartcode::kClick);
+        Notify(c.get(), chartcode::kClick);
         return 1;
     }
     auto toX = [&](int px) { return PixelToScale(L.x, px, L.plot.x, L.plot.w, false); };
@@ -1092,38 +1096,38 @@ int ChartMouseUp(HCHART h, int x, int y, int button)
             m.SetDouble(kZoomRMax, std::max(r0, r1));
         }
         m.SetInt(kZoomed, 1);
-        Layout(c);
-        Notify(c, chartcode::kZoomIn);
+        Layout(c.get());
+        Notify(c.get(), chartcode::kZoomIn);
         return 1;
     }
     if (!zoomable) return 1;
     if (start.y > L.plot.y + L.plot.h && start.x >= L.plot.x && start.x <= L.plot.x + L.plot.w) {
         m.SetDouble(kZoomXMin, x0);
         m.SetDouble(kZoomXMax, x1);
-        Notify(c, chartcode::kZoomX);
+        Notify(c.get(), chartcode::kZoomX);
     } else if (start.x < L.plot.x && start.y >= L.plot.y && start.y <= L.plot.y + L.plot.h) {
         const AxisLayout& a = L.axes[static_cast<size_t>(AxisAt(L, start.y))];
         const double v0 = PixelToScale(a.left, start.y, a.rect.y, a.rect.h, a.Upright(false));
         const double v1 = PixelToScale(a.left, y, a.rect.y, a.rect.h, a.Upright(false));
         m.SetDouble(kZoomYMin, std::min(v0, v1));
         m.SetDouble(kZoomYMax, std::max(v0, v1));
-        Notify(c, chartcode::kZoomY);
+        Notify(c.get(), chartcode::kZoomY);
     }
     return 1;
 }
 
 int ChartKeyEscape(HCHART h)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c) return 0;
-    UndoZoom(c);
+    UndoZoom(c.get());
     return 1;
 }
 
 std::vector<ChartMenuItem> ChartGetMenu(HCHART h)
 {
     std::vector<ChartMenuItem> items;
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c) return items;
     const ChartModel& m = c->model;
     const std::vector<std::string>& own = m.GetTexts(kMenuItems);
@@ -1150,24 +1154,24 @@ std::vector<ChartMenuItem> ChartGetMenu(HCHART h)
 
 int ChartChooseMenu(HCHART h, const ChartMenuItem& item)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c) return 0;
     ChartModel& m = c->model;
     if (item.own) {
         if (item.id < 0 || static_cast<size_t>(item.id) >= m.GetTexts(kMenuItems).size()) return 0;
         m.SetInt(kMenuChosen, item.id);
-        Notify(c, chartcode::kCustomMenu);
+        Notify(c.get(), chartcode::kCustomMenu);
         return 1;
     }
     switch (item.id) {
-    case 2654: UndoZoom(c); break;
+    case 2654: UndoZoom(c.get()); break;
     case 2640: m.SetInt(kGridOn, m.GetInt(kGridOn) ? 0 : 1); break;
     case 2642: {
         const std::vector<double>& l = m.GetNums(kLegendSubsets);
         const bool none = l.size() == 1 && l[0] == -1;
         if (none) m.Erase(kLegendSubsets);
         else m.Slot(kLegendSubsets, PropType::IntArray).nums = {-1};
-        Layout(c);
+        Layout(c.get());
         break;
     }
     case 2661:
@@ -1187,7 +1191,7 @@ int ChartChooseMenu(HCHART h, const ChartMenuItem& item)
 
 int ChartRenderTo(HCHART h, Canvas& canvas, double scale)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c || !(scale > 0) || !std::isfinite(scale)) return 0;
     // Unchanged data since the last rebuild: what it read from them is reused.
     ChartLayout L = ComputeLayout(c->model, canvas, scale, &c->layout.ranges, &c->layers);
@@ -1226,14 +1230,14 @@ std::vector<uint8_t> ChartRenderBytes(HCHART h, ChartFormat format, int width, i
 int ChartRenderFile(HCHART h, ChartFormat format, const std::filesystem::path& path, int width, int height,
                     double scale)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c) return 0;
     std::unique_ptr<CairoCanvas> canvas = RenderCanvas(h, format, width, height, scale);
     if (!canvas)
-        return FileFailed(c, StrPrintf("cannot draw %s at %d x %d pixels, scale %g", path.string().c_str(), width,
+        return FileFailed(c.get(), StrPrintf("cannot draw %s at %d x %d pixels, scale %g", path.string().c_str(), width,
                                        height, scale));
     AtomicFile f;
-    if (!f.Open(path)) return FileFailed(c, f.Error());
+    if (!f.Open(path)) return FileFailed(c.get(), f.Error());
     // A PNG streams into the file; an encoder that fails on the way leaves no file behind.
     bool encoded = false;
     if (format == ChartFormat::Png) {
@@ -1251,12 +1255,12 @@ int ChartRenderFile(HCHART h, ChartFormat format, const std::filesystem::path& p
                                          : StrPrintf("cannot encode %s: %s", f.Target().string().c_str(),
                                                      canvas->Error().c_str());
     f.Discard();
-    return FileFailed(c, std::move(why));
+    return FileFailed(c.get(), std::move(why));
 }
 
 std::string ChartGetLastError(HCHART h)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     return c ? c->lastError : std::string("unknown chart");
 }
 
@@ -1280,7 +1284,7 @@ CanvasRect ChartPrintPlacement(double pageW, double pageH, double marginX, doubl
 
 std::vector<uint8_t> ChartRenderPrintPdf(HCHART h)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c) return {};
     constexpr double kA4W = 595.0, kA4H = 842.0, kMargin = 36.0;
     std::unique_ptr<CairoCanvas> page = CairoCanvas::CreatePdf(kA4W, kA4H);

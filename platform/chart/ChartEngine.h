@@ -3,8 +3,11 @@
 //
 // A handle names one chart for the whole run: it is never given out again after ChartDestroy, so
 // a stale handle (or one that never came from ChartCreate) fails as an unknown chart. Handles are
-// looked up in a registry shared by all threads under a lock; a chart itself is used by one
-// thread at a time.
+// looked up in a registry shared by all threads under a lock, and an operation keeps the chart it
+// looked up alive until it returns: ChartDestroy on another thread, or by a listener the
+// operation notified, frees the chart only when the operation is done. A chart itself is used by
+// one thread at a time, and what ChartGetModel, ChartGetLayout and ChartLastImage point to lasts
+// until ChartDestroy.
 #pragma once
 
 #include "Canvas.h"
