@@ -289,6 +289,8 @@ BOOL CBurstTSGraph::LoadData(CBurstTSDoc* doc)
 
 void CBurstTSProcGraph::InitChart()
 {
+    // CPEGraph's set-up, not its parent's: the parent would write the header graph's title and
+    // its status-line switch (3290), which this graph replaces with its own title and 2983.
     CPEGraph::InitChart();
     ChartSetText(m_hChart, kTitle, "Wave parameters");
     SetWaveInts(m_hChart, kParameterBit);

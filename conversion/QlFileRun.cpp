@@ -482,7 +482,7 @@ BOOL CQlFile::ValidateCountedSize(const uint8_t* header, int& size, int& beams, 
         beams = GetBeamsFromSize(id, size);
         return size >= 32;
     case REC_PROBE_CHECK:
-    case REC_TEXT: return TRUE;
+    case REC_TEXT:
     case REC_PV_VELOCITY_1BEAM:
     case REC_PV_VELOCITY_2BEAM:
     case REC_PV_VELOCITY:
