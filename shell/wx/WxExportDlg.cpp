@@ -1,5 +1,6 @@
 #include "WxExportDlg.h"
 
+#include "Notices.h"
 #include "PelmiraGUIApp.h"
 #include "PelmiraGUIDoc.h"
 #include "WxAnalogScalingDlg.h"
@@ -25,9 +26,7 @@ public:
     explicit WxYesNoPrompt(wxWindow* parent) : m_parent(parent) {}
     bool AskYesNo(const std::string& text) override
     {
-        wxString message = wxString::FromUTF8(text);
-        message.Replace("\r", "\n");
-        wxMessageDialog box(m_parent, message, wxString::FromUTF8(theApp.m_strAppName), wxYES_NO | wxICON_QUESTION);
+        wxMessageDialog box(m_parent, wxString::FromUTF8(MessageDisplayText(text)), wxString::FromUTF8(theApp.m_strAppName), wxYES_NO | wxICON_QUESTION);
         return box.ShowModal() == wxID_YES;
     }
 
