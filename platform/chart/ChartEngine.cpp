@@ -10,6 +10,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -106,15 +107,24 @@ size_t DataCapacity(const ChartModel& m)
     return static_cast<size_t>(SubsetCount(m)) * static_cast<size_t>(PointCount(m));
 }
 
-// The type a write of element type `given` needs; false when the property holds something else.
-bool Accepts(const ChartModel& m, int prop, PropType given, PropType& type)
+// Operations refused for naming a number that no property has.
+std::atomic<uint64_t> g_refusals{0};
+std::atomic<int> g_lastRefused{0};
+
+// The type of a property; false, and counted, for a number the engine does not know.
+bool KnownType(int prop, PropType& type)
 {
-    if (!m.TypeOf(prop, type)) {
-        type = given;
+    if (const PropInfo* info = FindPropInfo(prop)) {
+        type = info->type;
         return true;
     }
-    return type == given;
+    g_refusals.fetch_add(1, std::memory_order_relaxed);
+    g_lastRefused.store(prop, std::memory_order_relaxed);
+    return false;
 }
+
+// The property's type when a write of element type `given` may go to it.
+bool Accepts(int prop, PropType given, PropType& type) { return KnownType(prop, type) && type == given; }
 
 double ToDouble(double v) { return v; }
 double ToDouble(float v) { return static_cast<double>(v); }
@@ -137,21 +147,21 @@ int SetArrayT(HCHART h, int prop, const T* values, int count)
     if (!c || count < 0 || count > kMaxDataElements || (count > 0 && !values)) return 0;
     ChartModel& m = c->model;
     PropType known;
-    const bool isKnown = m.TypeOf(prop, known);
+    if (!KnownType(prop, known)) return 0;
     // One double / one int properties take count 1.
-    if (isKnown && known == PropType::Double && std::is_same_v<T, double>) {
+    if (known == PropType::Double && std::is_same_v<T, double>) {
         if (count == 0) m.Erase(prop);
         else if (count == 1) m.SetDouble(prop, ToDouble(values[0]));
         else return 0;
         return 1;
     }
-    if (isKnown && known == PropType::Int && std::is_same_v<T, int>) {
+    if (known == PropType::Int && std::is_same_v<T, int>) {
         if (count != 1) return 0;
         m.SetInt(prop, static_cast<int>(values[0]));
         return 1;
     }
     PropType type;
-    if (!Accepts(m, prop, ArrayTypeOf<T>(), type)) return 0;
+    if (!Accepts(prop, ArrayTypeOf<T>(), type)) return 0;
     if (IsDataProp(prop) && static_cast<size_t>(count) > DataCapacity(m)) count = static_cast<int>(DataCapacity(m));
     PropValue& v = m.Slot(prop, type);
     v.nums.assign(static_cast<size_t>(count), 0.0);
@@ -166,7 +176,7 @@ int GetArrayT(HCHART h, int prop, T* out, int capacity)
     if (!c || !out || capacity <= 0) return 0;
     const ChartModel& m = c->model;
     PropType type;
-    if (!m.TypeOf(prop, type)) return 0;
+    if (!KnownType(prop, type)) return 0;
     if (type == PropType::Double && std::is_same_v<T, double>) {
         double v = m.GetDouble(prop);
         // A scale's min or max reads as the range in effect after a rebuild.
@@ -205,7 +215,7 @@ int SetElementT(HCHART h, int prop, int index, const T* value)
     if (!c || !value || index < 0 || index >= kMaxDataElements) return 0;
     ChartModel& m = c->model;
     PropType type;
-    if (!Accepts(m, prop, ArrayTypeOf<T>(), type)) return 0;
+    if (!Accepts(prop, ArrayTypeOf<T>(), type)) return 0;
     if (IsDataProp(prop) && static_cast<size_t>(index) >= DataCapacity(m)) return 0;
     PropValue& v = m.SlotRange(prop, type, static_cast<size_t>(index), static_cast<size_t>(index) + 1);
     if (v.nums.size() <= static_cast<size_t>(index)) v.nums.resize(static_cast<size_t>(index) + 1, 0.0);
@@ -220,7 +230,7 @@ int GetElementT(HCHART h, int prop, int index, T* value)
     if (!c || !value || index < 0) return 0;
     const ChartModel& m = c->model;
     PropType type;
-    if (!m.TypeOf(prop, type) || type != ArrayTypeOf<T>()) return 0;
+    if (!KnownType(prop, type) || type != ArrayTypeOf<T>()) return 0;
     const std::vector<double>& nums = m.GetNums(prop);
     if (static_cast<size_t>(index) >= nums.size()) return 0;
     *value = FromDouble<T>(nums[static_cast<size_t>(index)]);
@@ -238,7 +248,7 @@ int SetCellT(HCHART h, int prop, int row, int col, const T* value)
         return SetElementT(h, prop, row * PointCount(m) + col, value);
     }
     PropType type;
-    if (!Accepts(m, prop, PropType::IntCells, type) || !std::is_same_v<T, int>) return 0;
+    if (!Accepts(prop, PropType::IntCells, type) || !std::is_same_v<T, int>) return 0;
     if (row >= kMaxDataElements || col >= kMaxDataElements) return 0;
     m.Slot(prop, type).cells[{row, col}] = static_cast<int>(ToDouble(*value));
     return 1;
@@ -255,7 +265,7 @@ int GetCellT(HCHART h, int prop, int row, int col, T* value)
         return GetElementT(h, prop, row * PointCount(m) + col, value);
     }
     PropType type;
-    if (!m.TypeOf(prop, type) || type != PropType::IntCells || !std::is_same_v<T, int>) return 0;
+    if (!KnownType(prop, type) || type != PropType::IntCells || !std::is_same_v<T, int>) return 0;
     const PropValue* v = m.Find(prop);
     if (!v) return 0;
     auto it = v->cells.find({row, col});
@@ -271,7 +281,7 @@ int SetRangeT(HCHART h, int prop, int first, int count, const T* values)
     if (!c || !values || first < 0 || count <= 0 || count > kMaxDataElements || first > kMaxDataElements - count) return 0;
     ChartModel& m = c->model;
     PropType type;
-    if (!Accepts(m, prop, ArrayTypeOf<T>(), type)) return 0;
+    if (!Accepts(prop, ArrayTypeOf<T>(), type)) return 0;
     const size_t end = static_cast<size_t>(first) + static_cast<size_t>(count);
     if (IsDataProp(prop) && end > DataCapacity(m)) return 0;
     PropValue& v = m.SlotRange(prop, type, static_cast<size_t>(first), end);
@@ -285,8 +295,9 @@ int SetRecord(HCHART h, int prop, const T* value)
 {
     const ChartRef c = Get(h);
     if (!c || !value) return 0;
+    PropType type;
     const PropInfo* info = FindPropInfo(prop);
-    if (!info || info->type != PropType::Record || info->recordSize != static_cast<int>(sizeof(T))) return 0;
+    if (!KnownType(prop, type) || type != PropType::Record || info->recordSize != static_cast<int>(sizeof(T))) return 0;
     PropValue& v = c->model.Slot(prop, PropType::Record);
     v.bytes.resize(sizeof(T));
     std::memcpy(v.bytes.data(), value, sizeof(T));
@@ -298,8 +309,9 @@ int GetRecord(HCHART h, int prop, T* out)
 {
     const ChartRef c = Get(h);
     if (!c || !out) return 0;
+    PropType type;
     const PropInfo* info = FindPropInfo(prop);
-    if (!info || info->type != PropType::Record || info->recordSize != static_cast<int>(sizeof(T))) return 0;
+    if (!KnownType(prop, type) || type != PropType::Record || info->recordSize != static_cast<int>(sizeof(T))) return 0;
     *out = T{};
     const PropValue* v = c->model.Find(prop);
     if (v && v->bytes.size() == sizeof(T)) std::memcpy(out, v->bytes.data(), sizeof(T));
@@ -446,9 +458,9 @@ struct BuiltIn {
     bool onlyWithoutOwnItems;
 };
 constexpr BuiltIn kBuiltIns[] = {
-    {2654, "Undo Zoom", false}, {2640, "Grid", false},       {2642, "Legend", false},
-    {2661, "Copy Image", false}, {2660, "Copy Text", false}, {2663, "Export...", false},
-    {2655, "Customize...", true}, {3168, "Print...", true},
+    {kMenuUndoZoom, "Undo Zoom", false},   {kMenuGrid, "Grid", false},         {kMenuLegend, "Legend", false},
+    {kMenuCopyImage, "Copy Image", false}, {kMenuCopyText, "Copy Text", false}, {kMenuExport, "Export...", false},
+    {kMenuCustomize, "Customize...", true}, {kMenuPrint, "Print...", true},
 };
 
 // ---- State blob ----
@@ -600,7 +612,7 @@ int ChartSetInt(HCHART h, int prop, int value)
     const ChartRef c = Get(h);
     if (!c) return 0;
     PropType type;
-    if (!Accepts(c->model, prop, PropType::Int, type)) return 0;
+    if (!Accepts(prop, PropType::Int, type)) return 0;
     if (prop == kWorkingAxis && (value < 0 || value >= 16)) return 0;
     if (prop == kTableSelect && (value < 0 || value >= kMaxTables)) return 0;
     if (prop == kSubsets && (value < 0 || value > kMaxSubsets)) return 0;
@@ -614,6 +626,8 @@ int ChartGetInt(HCHART h, int prop)
     const ChartRef c = Get(h);
     if (!c) return 0;
     if (prop == kKind) return kChartKindGraph;
+    PropType type;
+    if (!KnownType(prop, type)) return 0;
     return c->model.GetInt(prop);
 }
 
@@ -622,7 +636,7 @@ int ChartSetText(HCHART h, int prop, const char* text)
     const ChartRef c = Get(h);
     if (!c || !text) return 0;
     PropType type;
-    if (!Accepts(c->model, prop, PropType::Text, type)) return 0;
+    if (!Accepts(prop, PropType::Text, type)) return 0;
     c->model.SetText(prop, text);
     return 1;
 }
@@ -632,7 +646,7 @@ int ChartGetText(HCHART h, int prop, char* buffer, int size)
     const ChartRef c = Get(h);
     if (!c || !buffer || size <= 0) return 0;
     PropType type;
-    if (!c->model.TypeOf(prop, type) || type != PropType::Text) return 0;
+    if (!KnownType(prop, type) || type != PropType::Text) return 0;
     const std::string t = c->model.GetText(prop);
     const size_t n = std::min(t.size(), static_cast<size_t>(size - 1));
     std::memcpy(buffer, t.data(), n);
@@ -648,7 +662,7 @@ int ChartSetArray(HCHART h, int prop, std::nullptr_t, int count)
     const ChartRef c = Get(h);
     if (!c || count != 0) return 0;
     PropType type;
-    if (!c->model.TypeOf(prop, type)) return 1;  // nothing to empty
+    if (!KnownType(prop, type)) return 0;
     if (type == PropType::Int || type == PropType::Text || type == PropType::Record) return 0;
     c->model.Erase(prop);
     return 1;
@@ -670,7 +684,7 @@ int ChartSetElement(HCHART h, int prop, int index, const char* text)
     const ChartRef c = Get(h);
     if (!c || !text || index < 0 || index >= kMaxDataElements) return 0;
     PropType type;
-    if (!Accepts(c->model, prop, PropType::TextArray, type)) return 0;
+    if (!Accepts(prop, PropType::TextArray, type)) return 0;
     PropValue& v = c->model.Slot(prop, type);
     if (v.texts.size() <= static_cast<size_t>(index)) v.texts.resize(static_cast<size_t>(index) + 1);
     v.texts[static_cast<size_t>(index)] = text;
@@ -684,7 +698,7 @@ int ChartGetElement(HCHART h, int prop, int index, char* buffer, int size)
     const ChartRef c = Get(h);
     if (!c || !buffer || size <= 0 || index < 0) return 0;
     PropType type;
-    if (!c->model.TypeOf(prop, type) || type != PropType::TextArray) return 0;
+    if (!KnownType(prop, type) || type != PropType::TextArray) return 0;
     const std::vector<std::string>& t = c->model.GetTexts(prop);
     if (static_cast<size_t>(index) >= t.size()) return 0;
     const std::string& s = t[static_cast<size_t>(index)];
@@ -920,15 +934,16 @@ int ChartLoadState(HCHART h, const std::vector<uint8_t>* block)
         if (len > b.size() - i) return 0;
         if (typeByte < 1 || typeByte > 9) return 0;
         const PropType type = static_cast<PropType>(typeByte);
-        const PropInfo* info = FindPropInfo(number);
-        if (!Saved(number) || (info && info->type != type) || (info && info->scope == PropScope::Chart && axis != 0) || axis < 0 ||
-            axis >= 16)
-            return 0;
-        if (info && type == PropType::Record && len != static_cast<uint32_t>(info->recordSize)) return 0;
+        if (!Saved(number) || axis < 0 || axis >= 16) return 0;
         PropValue v;
         if (!DecodeValue(type, &b[i], len, v)) return 0;
-        if (!loaded.emplace(ChartModel::Key{number, axis}, std::move(v)).second) return 0;
         i += len;
+        // A number the engine no longer knows (a setting an earlier version kept) is passed over.
+        const PropInfo* info = FindPropInfo(number);
+        if (!info) continue;
+        if (info->type != type || (info->scope == PropScope::Chart && axis != 0)) return 0;
+        if (type == PropType::Record && len != static_cast<uint32_t>(info->recordSize)) return 0;
+        if (!loaded.emplace(ChartModel::Key{number, axis}, std::move(v)).second) return 0;
     }
     if (!CountsWithinBounds(loaded)) return 0;
     // Accepted whole: the saved properties replace all but the data, mouse and hot spot.
@@ -961,6 +976,11 @@ int ChartMove(HCHART h, int x, int y, int width, int height)
     c->window = {x, y, x + width, y + height};
     c->layout.valid = false;
     return 1;
+}
+
+ChartRefusals ChartGetRefusals()
+{
+    return {g_refusals.load(std::memory_order_relaxed), g_lastRefused.load(std::memory_order_relaxed)};
 }
 
 ChartRect ChartGetWindowRect(HCHART h)
@@ -1143,10 +1163,10 @@ std::vector<ChartMenuItem> ChartGetMenu(HCHART h)
         if (sep) items.push_back({"|", false, 0, false, false, false});
         sep = false;
         ChartMenuItem item{b.text, false, b.prop};
-        if (b.prop == 2640) item.checked = m.GetInt(kGridOn) != 0;
-        if (b.prop == 2642) item.checked = !(m.GetNums(kLegendSubsets).size() == 1 && m.GetNums(kLegendSubsets)[0] == -1);
-        item.checkable = b.prop == 2640 || b.prop == 2642;
-        if (b.prop == 2654) item.enabled = m.GetInt(kZoomed) != 0;
+        if (b.prop == kMenuGrid) item.checked = m.GetInt(kGridOn) != 0;
+        if (b.prop == kMenuLegend) item.checked = !(m.GetNums(kLegendSubsets).size() == 1 && m.GetNums(kLegendSubsets)[0] == -1);
+        item.checkable = b.prop == kMenuGrid || b.prop == kMenuLegend;
+        if (b.prop == kMenuUndoZoom) item.enabled = m.GetInt(kZoomed) != 0;
         items.push_back(item);
     }
     return items;
@@ -1164,9 +1184,9 @@ int ChartChooseMenu(HCHART h, const ChartMenuItem& item)
         return 1;
     }
     switch (item.id) {
-    case 2654: UndoZoom(c.get()); break;
-    case 2640: m.SetInt(kGridOn, m.GetInt(kGridOn) ? 0 : 1); break;
-    case 2642: {
+    case kMenuUndoZoom: UndoZoom(c.get()); break;
+    case kMenuGrid: m.SetInt(kGridOn, m.GetInt(kGridOn) ? 0 : 1); break;
+    case kMenuLegend: {
         const std::vector<double>& l = m.GetNums(kLegendSubsets);
         const bool none = l.size() == 1 && l[0] == -1;
         if (none) m.Erase(kLegendSubsets);
@@ -1174,16 +1194,16 @@ int ChartChooseMenu(HCHART h, const ChartMenuItem& item)
         Layout(c.get());
         break;
     }
-    case 2661:
+    case kMenuCopyImage:
         if (c->host) c->host->SetClipboardImage(ChartRenderBytes(h, ChartFormat::Png, c->window.right - c->window.left,
                                                                  c->window.bottom - c->window.top, 1.0));
         break;
-    case 2660:
+    case kMenuCopyText:
         if (c->host) c->host->SetClipboardText(ChartExportTextString(h));
         break;
-    case 2663: ChartExportDialog(h); break;
-    case 2655: ChartCustomizeDialog(h); break;
-    case 3168: ChartPrint(h, 1, nullptr); break;
+    case kMenuExport: ChartExportDialog(h); break;
+    case kMenuCustomize: ChartCustomizeDialog(h); break;
+    case kMenuPrint: ChartPrint(h, 1, nullptr); break;
     default: return 0;
     }
     return 1;

@@ -11,7 +11,9 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <string>
 
 using namespace chartprop;
 
@@ -127,20 +129,94 @@ TEST(ChartEngine, BadHandleIndexCountAndTypeReturnZeroAndChangeNothing)
     EXPECT_EQ(ChartCreate(312, 0, nullptr, nullptr, 1), nullptr);
 }
 
-TEST(ChartEngine, UnknownPropertiesAreKeptAndDefaultsRead)
+// A number no property has (a mistyped one) is refused by every operation, changes nothing and
+// is counted; known properties read their defaults until set.
+TEST(ChartEngine, UnknownPropertiesAreRefusedAndCountedAndDefaultsRead)
 {
     Chart c;
-    EXPECT_EQ(ChartGetInt(c.h_, 2106), 8);
-    EXPECT_EQ(ChartSetInt(c.h_, 9999, 42), 1);
-    EXPECT_EQ(ChartGetInt(c.h_, 9999), 42);
-    const double v[3] = {1, 2, 3};
-    EXPECT_EQ(ChartSetArray(c.h_, 9998, v, 3), 1);
-    double out[4] = {};
-    EXPECT_EQ(ChartGetArray(c.h_, 9998, out, 4), 3);
-    EXPECT_EQ(out[2], 3.0);
+    EXPECT_EQ(ChartGetInt(c.h_, kAllowZoom), 8);
     double miss = 0;
     EXPECT_EQ(ChartGetArray(c.h_, kMissing1, &miss, 1), 1);
     EXPECT_EQ(miss, -99999.0);
+    const auto before = ChartGetModel(c.h_)->All();
+    const double d[3] = {1, 2, 3};
+    const float f = 1;
+    const int i = 1;
+    const ChartRect rect{1, 2, 3, 4};
+    const struct {
+        const char* name;
+        std::function<int(HCHART, int)> call;
+    } operations[] = {
+        {"set int", [](HCHART h, int p) { return ChartSetInt(h, p, 42); }},
+        {"get int", [](HCHART h, int p) { return ChartGetInt(h, p); }},
+        {"set text", [](HCHART h, int p) { return ChartSetText(h, p, "x"); }},
+        {"get text", [](HCHART h, int p) { char b[8]; return ChartGetText(h, p, b, sizeof b); }},
+        {"set array", [&](HCHART h, int p) { return ChartSetArray(h, p, d, 3); }},
+        {"empty array", [](HCHART h, int p) { return ChartSetArray(h, p, nullptr, 0); }},
+        {"get array", [](HCHART h, int p) { double o[4]; return ChartGetArray(h, p, o, 4); }},
+        {"set rectangle", [&](HCHART h, int p) { return ChartSetArray(h, p, &rect); }},
+        {"set element", [&](HCHART h, int p) { return ChartSetElement(h, p, 0, &f); }},
+        {"set text element", [](HCHART h, int p) { return ChartSetElement(h, p, 0, "x"); }},
+        {"get element", [](HCHART h, int p) { float o; return ChartGetElement(h, p, 0, &o); }},
+        {"set cell", [&](HCHART h, int p) { return ChartSetCell(h, p, 0, 0, &i); }},
+        {"get cell", [](HCHART h, int p) { int o; return ChartGetCell(h, p, 0, 0, &o); }},
+        {"set range", [&](HCHART h, int p) { return ChartSetRange(h, p, 0, 3, d); }},
+    };
+    for (int number : {9999, 2632, 2921, -1}) {
+        for (const auto& op : operations) {
+            SCOPED_TRACE(std::string(op.name) + " " + std::to_string(number));
+            const ChartRefusals was = ChartGetRefusals();
+            EXPECT_EQ(op.call(c.h_, number), 0);
+            const ChartRefusals now = ChartGetRefusals();
+            EXPECT_EQ(now.count, was.count + 1);
+            EXPECT_EQ(now.lastNumber, number);
+        }
+    }
+    EXPECT_EQ(ChartGetModel(c.h_)->All(), before);
+    // Known numbers are not counted.
+    const uint64_t known = ChartGetRefusals().count;
+    ChartSetInt(c.h_, kSubsets, 1);
+    ChartGetInt(c.h_, kOpaque3149);
+    ChartSetText(c.h_, kTitle, "T");
+    EXPECT_EQ(ChartGetRefusals().count, known);
+}
+
+// A saved state may hold numbers the engine no longer knows (settings an earlier version kept):
+// they are passed over and the rest loads, without counting as refusals.
+TEST(ChartEngine, AStateWithNumbersNoLongerKnownLoadsTheRest)
+{
+    std::vector<uint8_t> body;
+    auto u32 = [&body](uint32_t v) {
+        for (int k = 0; k < 4; ++k) body.push_back(static_cast<uint8_t>(v >> (8 * k)));
+    };
+    auto prop = [&](int number, PropType type, const std::string& bytes) {
+        u32(static_cast<uint32_t>(number));
+        u32(0);
+        body.push_back(static_cast<uint8_t>(type));
+        u32(static_cast<uint32_t>(bytes.size()));
+        body.insert(body.end(), bytes.begin(), bytes.end());
+    };
+    prop(2632, PropType::Int, std::string(4, '\0'));
+    prop(kTitle, PropType::Text, "Kept");
+    prop(2923, PropType::Text, "Graphs.hlp");
+    prop(2635, PropType::FloatArray, "");
+    prop(kSubsets, PropType::Int, std::string("\x02\0\0\0", 4));
+    std::vector<uint8_t> state = {'B', 'C', 'S', 'T', 1, 0, 0, 0};
+    for (int k = 0; k < 4; ++k) state.push_back(static_cast<uint8_t>(body.size() >> (8 * k)));
+    state.insert(state.end(), body.begin(), body.end());
+    Chart c;
+    const uint64_t before = ChartGetRefusals().count;
+    ASSERT_EQ(ChartLoadState(c.h_, &state), 1);
+    EXPECT_EQ(ChartGetRefusals().count, before);
+    char title[16] = {};
+    ChartGetText(c.h_, kTitle, title, sizeof title);
+    EXPECT_STREQ(title, "Kept");
+    EXPECT_EQ(ChartGetInt(c.h_, kSubsets), 2);
+    for (const auto& [key, v] : ChartGetModel(c.h_)->All()) EXPECT_NE(FindPropInfo(key.first), nullptr) << key.first;
+    // A damaged value of such a number still refuses the whole state.
+    std::vector<uint8_t> damaged = state;
+    damaged[12 + 9] = 3;  // the int of 2632 claims 3 bytes
+    EXPECT_EQ(ChartLoadState(c.h_, &damaged), 0);
 }
 
 // The point count is a property of its own (a saved chart state carries it without the data):
