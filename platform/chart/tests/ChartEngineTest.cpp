@@ -129,6 +129,41 @@ TEST(ChartEngine, BadHandleIndexCountAndTypeReturnZeroAndChangeNothing)
     EXPECT_EQ(ChartCreate(312, 0, nullptr, nullptr, 1), nullptr);
 }
 
+namespace {
+
+// A state blob laid by hand, property by property (each of the first axis).
+struct StateBlob {
+    std::vector<uint8_t> body;
+    void U32(uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i) body.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    }
+    StateBlob& Add(int number, PropType type, const std::string& value)
+    {
+        U32(static_cast<uint32_t>(number));
+        U32(0);
+        body.push_back(static_cast<uint8_t>(type));
+        U32(static_cast<uint32_t>(value.size()));
+        body.insert(body.end(), value.begin(), value.end());
+        return *this;
+    }
+    StateBlob& Int(int number, int32_t value)
+    {
+        std::string bytes(4, '\0');
+        for (int i = 0; i < 4; ++i) bytes[static_cast<size_t>(i)] = static_cast<char>(static_cast<uint32_t>(value) >> (8 * i));
+        return Add(number, PropType::Int, bytes);
+    }
+    std::vector<uint8_t> Bytes() const
+    {
+        std::vector<uint8_t> out = {'B', 'C', 'S', 'T', 1, 0, 0, 0};
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(body.size() >> (8 * i)));
+        out.insert(out.end(), body.begin(), body.end());
+        return out;
+    }
+};
+
+}  // namespace
+
 // A number no property has (a mistyped one) is refused by every operation, changes nothing and
 // is counted; known properties read their defaults until set.
 TEST(ChartEngine, UnknownPropertiesAreRefusedAndCountedAndDefaultsRead)
@@ -185,25 +220,13 @@ TEST(ChartEngine, UnknownPropertiesAreRefusedAndCountedAndDefaultsRead)
 // they are passed over and the rest loads, without counting as refusals.
 TEST(ChartEngine, AStateWithNumbersNoLongerKnownLoadsTheRest)
 {
-    std::vector<uint8_t> body;
-    auto u32 = [&body](uint32_t v) {
-        for (int k = 0; k < 4; ++k) body.push_back(static_cast<uint8_t>(v >> (8 * k)));
-    };
-    auto prop = [&](int number, PropType type, const std::string& bytes) {
-        u32(static_cast<uint32_t>(number));
-        u32(0);
-        body.push_back(static_cast<uint8_t>(type));
-        u32(static_cast<uint32_t>(bytes.size()));
-        body.insert(body.end(), bytes.begin(), bytes.end());
-    };
-    prop(2632, PropType::Int, std::string(4, '\0'));
-    prop(kTitle, PropType::Text, "Kept");
-    prop(2923, PropType::Text, "Graphs.hlp");
-    prop(2635, PropType::FloatArray, "");
-    prop(kSubsets, PropType::Int, std::string("\x02\0\0\0", 4));
-    std::vector<uint8_t> state = {'B', 'C', 'S', 'T', 1, 0, 0, 0};
-    for (int k = 0; k < 4; ++k) state.push_back(static_cast<uint8_t>(body.size() >> (8 * k)));
-    state.insert(state.end(), body.begin(), body.end());
+    const std::vector<uint8_t> state = StateBlob()
+                                           .Int(2632, 0)
+                                           .Add(kTitle, PropType::Text, "Kept")
+                                           .Add(2923, PropType::Text, "Graphs.hlp")
+                                           .Add(2635, PropType::FloatArray, "")
+                                           .Int(kSubsets, 2)
+                                           .Bytes();
     Chart c;
     const uint64_t before = ChartGetRefusals().count;
     ASSERT_EQ(ChartLoadState(c.h_, &state), 1);
@@ -243,25 +266,7 @@ TEST(ChartEngine, APointCountBeyondTheDataDrawsWhatTheDataHold)
     }
 }
 
-// A state blob laid by hand: properties of one int each.
-std::vector<uint8_t> IntState(std::initializer_list<std::pair<int, int32_t>> props)
-{
-    std::vector<uint8_t> body;
-    auto u32 = [&body](uint32_t v) {
-        for (int i = 0; i < 4; ++i) body.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    };
-    for (auto [number, value] : props) {
-        u32(static_cast<uint32_t>(number));
-        u32(0);
-        body.push_back(static_cast<uint8_t>(PropType::Int));
-        u32(4);
-        u32(static_cast<uint32_t>(value));
-    }
-    std::vector<uint8_t> out = {'B', 'C', 'S', 'T', 1, 0, 0, 0};
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(body.size() >> (8 * i)));
-    out.insert(out.end(), body.begin(), body.end());
-    return out;
-}
+namespace {
 
 std::vector<uint8_t> FromHex(const char* hex)
 {
@@ -277,6 +282,8 @@ size_t DrawnPoints(const RecordingCanvas& rec)
     for (const RecordingCanvas::Call& call : rec.Calls()) n += call.op == RecordingCanvas::Op::Marker ? 1 : call.points.size();
     return n;
 }
+
+}  // namespace
 
 // A saved state carries the subset and point counts without the data. A damaged one (found by
 // fuzzing: 67 million subsets of half a million points, no data) loaded and then held the
@@ -309,7 +316,7 @@ TEST(ChartEngine, AStateWithCountsBeyondAnyChartIsRefusedAndTheLargestRendersBou
     for (const Case& k : cases) {
         SCOPED_TRACE(std::to_string(k.subsets) + " x " + std::to_string(k.points));
         Chart c(nullptr, 200, 100);
-        const std::vector<uint8_t> state = IntState({{kSubsets, k.subsets}, {kPoints, k.points}});
+        const std::vector<uint8_t> state = StateBlob().Int(kSubsets, k.subsets).Int(kPoints, k.points).Bytes();
         ASSERT_EQ(ChartLoadState(c.h_, &state), k.accepted ? 1 : 0);
         // The setters keep to the same bounds one count at a time.
         EXPECT_EQ(ChartSetInt(c.h_, kSubsets, k.subsets), k.subsets >= 0 && k.subsets <= kMaxSubsets ? 1 : 0);
