@@ -227,7 +227,7 @@ void CQlFile::StartCsvLines()
     m_csvLines = std::make_unique<OrderedLines>(
         [format = m_csvFormat.get()](std::string& out, std::span<const uint8_t> record,
                                      const OrderedLines::Tags& tags) {
-            AppendProfileCsvLine(*format, out, record.data(), tags.beams, tags.cells, tags.header);
+            FormatProfileCsvLine(*format, out, record.data(), tags.beams, tags.cells, tags.header);
         },
         [this](std::string_view text) { Put(m_csvFile, text); });
 }

@@ -156,7 +156,7 @@ void CChildFrame::Play()
     CMyDocument* doc = m_content.ActiveDocument();
     const DocClass c = DocClassOf(doc);
     if (c == DOC_PROFILE || c == DOC_RAW_WAVE || c == DOC_PROCESSED_WAVE) {
-        m_timer.Start(PlaybackPeriod(doc));
+        m_nPlayTimer.Start(PlaybackPeriod(doc));
         m_bTimerRunning = true;
     }
     m_nPlayState = PLAY_RUNNING;
@@ -164,14 +164,14 @@ void CChildFrame::Play()
 
 void CChildFrame::Pause()
 {
-    m_timer.Stop();
+    m_nPlayTimer.Stop();
     m_bTimerRunning = false;
     m_nPlayState = PLAY_PAUSED;
 }
 
 void CChildFrame::Stop()
 {
-    m_timer.Stop();
+    m_nPlayTimer.Stop();
     m_bTimerRunning = false;
     m_nPlayState = PLAY_STOPPED;
     NavigateTo(NAV_FIRST);

@@ -129,9 +129,9 @@ CExportDlgWx::CExportDlgWx(wxWindow* parent, CExportDataDlg& model, INoticeSink&
     ShowViewFiles();
 
     Bind(wxEVT_BUTTON, &CExportDlgWx::OnExport, this, wxID_OK);
-    Bind(wxEVT_BUTTON, &CExportDlgWx::OnBrowse, this, D::IDC_BROWSE);
+    Bind(wxEVT_BUTTON, &CExportDlgWx::OnBrowseFolder, this, D::IDC_BROWSE);
     Bind(wxEVT_CHECKBOX, &CExportDlgWx::OnAnalogScaling, this, D::IDC_ANALOG_SCALING);
-    Bind(wxEVT_CHOICE, &CExportDlgWx::OnViewFile, this, D::IDC_VIEW_FILE);
+    Bind(wxEVT_CHOICE, &CExportDlgWx::OnSelchangeViewFile, this, D::IDC_VIEW_FILE);
     Bind(wxEVT_BUTTON, &CExportDlgWx::OnViewFileOpen, this, IDC_VIEW_FILE_OPEN);
 }
 
@@ -174,7 +174,7 @@ void CExportDlgWx::OnExport(wxCommandEvent&)
         ShowViewFiles();
 }
 
-void CExportDlgWx::OnBrowse(wxCommandEvent&)
+void CExportDlgWx::OnBrowseFolder(wxCommandEvent&)
 {
     auto* field = wxDynamicCast(FindWindow(D::IDC_DESTINATION), wxTextCtrl);
     if (field == nullptr)
@@ -192,7 +192,7 @@ void CExportDlgWx::OnAnalogScaling(wxCommandEvent& event)
     m_model.OnAnalogScaling(event.IsChecked(), runner);
 }
 
-void CExportDlgWx::OnViewFile(wxCommandEvent&)
+void CExportDlgWx::OnSelchangeViewFile(wxCommandEvent&)
 {
     m_model.m_nViewFileSel = m_viewFile->GetSelection();
     if (m_model.m_nViewFileSel >= 0)
