@@ -227,7 +227,7 @@ void CQlFile::StartCsvLines()
     m_csvLines = std::make_unique<OrderedLines>(
         [format = m_csvFormat.get()](std::string& out, std::span<const uint8_t> record,
                                      const OrderedLines::Tags& tags) {
-            AppendProfileCsvLine(*format, out, record.data(), tags.beams, tags.cells, tags.header);
+            FormatProfileCsvLine(*format, out, record.data(), tags.beams, tags.cells, tags.header);
         },
         [this](std::string_view text) { Put(m_csvFile, text); });
 }
@@ -482,7 +482,7 @@ BOOL CQlFile::ValidateCountedSize(const uint8_t* header, int& size, int& beams, 
         beams = GetBeamsFromSize(id, size);
         return size >= 32;
     case REC_PROBE_CHECK:
-    case REC_TEXT: return TRUE;
+    case REC_TEXT:
     case REC_PV_VELOCITY_1BEAM:
     case REC_PV_VELOCITY_2BEAM:
     case REC_PV_VELOCITY:

@@ -224,7 +224,7 @@ CommandUpdate CPelmiraGUIApp::GetCommandUpdate(int id, bool dataWindowActive) co
         update.text = "&About " + m_strAppName + "...";
         break;
     case ID_HELP_TECHNICAL_SUPPORT:
-        update.enabled = IsMailAvailable();
+        UpdateSupportMailCommandUI(update);
         break;
     case ID_HELP_CONTENTS:
     case ID_HELP_SEARCH_TAB:
@@ -287,6 +287,8 @@ std::string CPelmiraGUIApp::GetMakerAddress(const char* name, const char* fallba
         return value;
     return fallback;
 }
+
+void CPelmiraGUIApp::UpdateSupportMailCommandUI(CommandUpdate& update) const { update.enabled = IsMailAvailable(); }
 
 bool CPelmiraGUIApp::IsMailAvailable() const
 {

@@ -129,6 +129,8 @@ public:
     void InitSupport(const std::string& pathValue);
     // Mail can be sent: the mail program was found and the support address is plain.
     bool IsMailAvailable() const;
+    // The support request's command is enabled while mail is (the menu leaves its item out without).
+    void UpdateSupportMailCommandUI(CommandUpdate& update) const;
     // One of the maker's addresses (maker::k...Name) from the settings, or its default.
     std::string GetMakerAddress(const char* name, const char* fallback) const;
     // Appends the system lines to the support log, closes it and mails it to the support

@@ -124,10 +124,9 @@ BOOL CDataDocument::StepIndex(int& current, int64_t code, int64_t length) const
     case NAV_PREVIOUS: index -= step; break;
     case NAV_NEXT: index += step; break;
     case NAV_LAST: index = length - 1; break;
-    case -3:
-    case -4:
-    case -5: break;
-    default: index = code; break;
+    default:
+        if (code < NAV_STAY_LOW || code > NAV_STAY_HIGH) index = code;
+        break;
     }
     const BOOL past = index >= length ? TRUE : FALSE;
     index = std::clamp<int64_t>(index, 0, std::max<int64_t>(length - 1, 0));

@@ -70,8 +70,8 @@ public:
     const CMemMapFile* GetKeptMapping() const { return m_kept.get(); }
     // Whole seconds of the window / max(1, interval) + 1 (0 without a window).
     int64_t ExpectedSlots(int interval);
-    // index after the navigation code (NAV_FIRST, NAV_PREVIOUS, NAV_NEXT, NAV_LAST; -3 to -5
-    // keep it; any other code is the index itself) over length entries, held to them (-1 when
+    // index after the navigation code (NAV_FIRST, NAV_PREVIOUS, NAV_NEXT, NAV_LAST; NAV_STAY_LOW
+    // to NAV_STAY_HIGH keep it; any other code is the index itself) over length entries, held to them (-1 when
     // there are none); TRUE when the index reached was at or past the end.
     BOOL StepIndex(int& index, int64_t code, int64_t length) const;
 

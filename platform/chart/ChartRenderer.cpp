@@ -148,8 +148,8 @@ bool IsMissing(const ChartModel& m, double v)
     return v == m.GetDouble(kMissing1) || v == m.GetDouble(kMissing2) || v == m.GetDouble(kMissing3);
 }
 
-int SubsetCount(const ChartModel& m) { return std::clamp(m.GetInt(kSubsets), 0, 1 << 20); }
-int PointCount(const ChartModel& m) { return std::clamp(m.GetInt(kPoints), 0, 1 << 26); }
+int SubsetCount(const ChartModel& m) { return std::clamp(m.GetInt(kSubsets), 0, kMaxSubsets); }
+int PointCount(const ChartModel& m) { return std::clamp(m.GetInt(kPoints), 0, kMaxDataElements); }
 // The ticks an axis of this height gets: one every two and a half label lines.
 int AxisTickCount(double axisHeight, double lh) { return std::max(2, static_cast<int>(axisHeight / (2.5 * lh))); }
 

@@ -295,6 +295,7 @@ CChildFrameWx::CChildFrameWx(CDataWxDoc* doc, CDataWxView* view, wxAuiMDIParentF
     join(*views.main);
     CPEView* mainView = views.main.get();
     m_mainHost = new ChartViewHost(this, wxID_ANY, std::move(views.main));
+    m_pMainView = &m_mainHost->GetView();
     m_mgr.AddPane(m_mainHost, wxAuiPaneInfo().Name("Main").CenterPane());
     if (auto* contour = dynamic_cast<CPEContourView*>(mainView)) {
         auto output = std::make_shared<ContourOutputWx>(m_mainHost);
@@ -327,6 +328,7 @@ CChildFrameWx::CChildFrameWx(CDataWxDoc* doc, CDataWxView* view, wxAuiMDIParentF
         if (!specs[i].has || !views.panes[i]) continue;
         join(*views.panes[i]);
         CPEView* pane = views.panes[i].get();
+        KeepPaneView(pane);
         m_paneHosts[i] = new ChartViewHost(this, ToWxId(specs[i].id), std::move(views.panes[i]));
         pane->SetScalingDialogFactory(ScalingDialogFor(*pane, m_paneHosts[i], &app.Notices()));
         // The time series asks the depth cell of a per-cell type over its window.
@@ -442,22 +444,30 @@ CMyDocument* CChildFrameWx::ActiveDocument()
     return doc ? doc->Data() : nullptr;
 }
 
-CPEView* CChildFrameWx::MainView() { return m_mainHost ? &m_mainHost->GetView() : nullptr; }
+CPEView* CChildFrameWx::MainView() { return m_pMainView; }
+
+void CChildFrameWx::KeepPaneView(CPEView* pane)
+{
+    // A processed wave frame's time series is a parameter view, which is a header view too.
+    if (auto* v = dynamic_cast<CBurstTSProcView*>(pane)) m_pBurstTSProcView = v;
+    else if (auto* ts = dynamic_cast<CContTSView*>(pane)) m_pContTSView = ts;
+    else if (auto* profile = dynamic_cast<CProfileView*>(pane)) m_pProfileView = profile;
+    else if (auto* burst = dynamic_cast<CBurstView*>(pane)) m_pBurstView = burst;
+    else if (auto* spectrum = dynamic_cast<CBurstProcView*>(pane)) m_pBurstProcView = spectrum;
+    else if (auto* contour = dynamic_cast<CBurstContourView*>(pane)) m_pBurstContourView = contour;
+}
 
 CPEView* CChildFrameWx::Pane(PaneView pane)
 {
-    // Which of the three panes holds the view kind in this frame's document class.
-    int slot = -1;
     switch (pane) {
-    case PANE_CONT_TS: slot = m_docClass == DOC_PROFILE ? 0 : -1; break;
-    case PANE_BURST: slot = m_docClass == DOC_RAW_WAVE ? 0 : -1; break;
-    case PANE_BURST_TS_PROC: slot = m_docClass == DOC_PROCESSED_WAVE ? 0 : -1; break;
-    case PANE_PROFILE: slot = m_docClass == DOC_PROFILE ? 1 : -1; break;
-    case PANE_BURST_PROC: slot = m_docClass == DOC_RAW_WAVE || m_docClass == DOC_PROCESSED_WAVE ? 1 : -1; break;
-    case PANE_BURST_CONTOUR: slot = m_docClass == DOC_RAW_WAVE || m_docClass == DOC_PROCESSED_WAVE ? 2 : -1; break;
+    case PANE_CONT_TS: return m_pContTSView;
+    case PANE_BURST: return m_pBurstView;
+    case PANE_BURST_TS_PROC: return m_pBurstTSProcView;
+    case PANE_PROFILE: return m_pProfileView;
+    case PANE_BURST_PROC: return m_pBurstProcView;
+    case PANE_BURST_CONTOUR: return m_pBurstContourView;
     }
-    return slot >= 0 && m_paneHosts[static_cast<size_t>(slot)] ? &m_paneHosts[static_cast<size_t>(slot)]->GetView()
-                                                               : nullptr;
+    return nullptr;
 }
 
 void CChildFrameWx::PostFrameMessage(const FrameMessage& message)

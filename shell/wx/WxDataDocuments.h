@@ -24,6 +24,13 @@ class CMyDocument;
 class CPelmiraGUIApp;
 class CProcSettingsPsh;
 class ChartViewHost;
+class CBurstContourView;
+class CBurstProcView;
+class CBurstTSProcView;
+class CBurstView;
+class CContTSView;
+class CPEView;
+class CProfileView;
 
 // The views of one frame: the main view and the three panes (time series, sample, spectrum
 // contour); missing panes stay null. Each view is also an IArchivedView (its workspace record).
@@ -133,6 +140,8 @@ public:
 
 private:
     void BuildToolbars();
+    // Remembers a pane's view under its kind.
+    void KeepPaneView(CPEView* pane);
     void OnCommand(wxCommandEvent& e);
     void OnUpdate(wxUpdateUIEvent& e);
     void OnTimer(wxTimerEvent& e);
@@ -145,6 +154,14 @@ private:
     wxTimer m_timer;
     ChartViewHost* m_mainHost = nullptr;
     std::array<ChartViewHost*, 3> m_paneHosts{};
+    // The views the hosts hold, by kind (null where the document class has none).
+    CPEView* m_pMainView = nullptr;
+    CContTSView* m_pContTSView = nullptr;
+    CProfileView* m_pProfileView = nullptr;
+    CBurstView* m_pBurstView = nullptr;
+    CBurstProcView* m_pBurstProcView = nullptr;
+    CBurstTSProcView* m_pBurstTSProcView = nullptr;
+    CBurstContourView* m_pBurstContourView = nullptr;
     std::array<wxAuiToolBar*, 8> m_toolbars{};
     std::vector<std::unique_ptr<IArchivedView>> m_archives;
     bool m_detached = false;

@@ -4,6 +4,7 @@
 
 #include "DataFileFixtures.h"
 
+#include "ChartRefusalCheck.h"
 #include "ChartViewHost.h"
 #include "ChartWindow.h"
 #include "BurstTSDoc.h"
