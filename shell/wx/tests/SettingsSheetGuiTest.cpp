@@ -1,14 +1,25 @@
-// The two settings sheets in the running shell: hidden after start-up, and a reopened
-// workspace's processing settings in the processing sheet's controls.
+// The two settings sheets in the running shell: hidden after start-up, a reopened
+// workspace's processing settings in the processing sheet's controls, the messages of a run
+// started from a sheet in front of it.
 #include "ShellGuiFixture.h"
 
+#include "DataFileFixtures.h"
+
+#include "AppCommands.h"
+#include "ChartViewHost.h"
+#include "ChildFrame.h"
+#include "OpenSegmentDlg.h"
 #include "PelmiraGUIDoc.h"
 #include "ProcSettingsPsh.h"
+#include "WxAppDialogs.h"
+#include "WxDataDocuments.h"
 #include "WxProcSettingsPsh.h"
 #include "WxWorkspace.h"
 
 #include <wx/bookctrl.h>
 #include <wx/checkbox.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
 
@@ -16,6 +27,8 @@
 #include <tuple>
 
 namespace {
+
+using childframe::DocClass;
 
 class FakeProfileDocument final : public ISettingsDocument {
 public:
@@ -160,6 +173,119 @@ TEST_F(ShellGuiTest, TheViewSheetGrowsToTheLargerPagesOfAnotherDocument)
         view->Hide();
         view->Model().DocumentClosed(document);
     }
+}
+
+// Every modal dialog answered at once: the message boxes' texts, and the window each dialog
+// was given to show in front of.
+class DialogParents final : public wxModalDialogHook {
+public:
+    struct Shown {
+        std::string text; // a message box's message, else the dialog's title
+        wxWindow* parent;
+    };
+    DialogParents() { Register(); }
+    ~DialogParents() override { Unregister(); }
+    std::vector<Shown> shown;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        auto* box = dynamic_cast<wxMessageDialog*>(dialog);
+        shown.push_back({(box ? box->GetMessage() : dialog->GetTitle()).utf8_string(), dialog->GetParent()});
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+class SheetWindowsGuiTest : public ShellGuiTest {
+protected:
+    ~SheetWindowsGuiTest() override
+    {
+        if (m_shell)
+            for (wxDocument* d : m_shell->DocManager().GetDocumentsVector())
+                d->Modify(false);
+    }
+    // The data window of the document class, made the active one.
+    CChildFrameWx* ActiveFrame(DocClass docClass)
+    {
+        for (wxDocument* d : m_shell->DocManager().GetDocumentsVector())
+            if (auto* w = dynamic_cast<CDataWxDoc*>(d); w && childframe::DocClassOf(w->Data()) == docClass)
+                if (auto* view = dynamic_cast<CDataWxView*>(w->GetFirstView()); view && view->Frame()) {
+                    view->Frame()->Activate();
+                    PumpEvents();
+                    return view->Frame();
+                }
+        return nullptr;
+    }
+    // The window becomes the active top-level window, as a click into it makes it.
+    static bool MakeActive(wxTopLevelWindow* window, wxWindow* clicked = nullptr)
+    {
+        window->Raise();
+        (clicked ? clicked : window)->SetFocus();
+        for (int i = 0; i < 2000 && !window->IsActive(); ++i) {
+            PumpEvents();
+            wxMilliSleep(5);
+        }
+        return window->IsActive();
+    }
+    // A wave profiler's raw file opened in its windows.
+    bool OpenRawWave()
+    {
+        theApp.m_fileFirstTime = doctest::CAt(0);
+        theApp.m_fileLastTime = doctest::CAt(3 * 3600);
+        const bool loaded = theApp.LoadDataFile(m_folder.Write("WAVES.skq", datafiles::WaveAndProfileFile(3)));
+        PumpEvents();
+        return loaded;
+    }
+    static void Press(wxWindow* sheet, int id)
+    {
+        wxWindow* button = sheet->FindWindow(id);
+        ASSERT_NE(button, nullptr);
+        wxCommandEvent press(wxEVT_BUTTON, id);
+        press.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(press);
+    }
+
+    datafiles::DataFolder m_folder;
+};
+
+TEST_F(SheetWindowsGuiTest, TheMessagesOfTheActiveSheetShowInFrontOfIt)
+{
+    m_messageBoxes = true;
+    ASSERT_TRUE(Start());
+    DialogParents dialogs;
+    ASSERT_TRUE(OpenRawWave());
+    // A folder where the processed file would go: the run fails with a message.
+    std::filesystem::create_directories(m_folder.dir / "WAVES.skb" / "kept");
+    CChildFrameWx* wave = ActiveFrame(childframe::DOC_RAW_WAVE);
+    ASSERT_NE(wave, nullptr);
+    // While the main window is the active one, a message shows over it.
+    ASSERT_TRUE(MakeActive(Frame(), wave->MainHost()));
+    theApp.Notices().Notice("over the main window", NOTICE_INFORMATION);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].parent, Frame());
+
+    ASSERT_TRUE(wave->RouteCommand(ID_PROCESSING_SETTINGS));
+    CProcSettingsPshWx* sheet = m_shell->ProcessingSheet();
+    ASSERT_TRUE(sheet->IsShown());
+    ASSERT_TRUE(MakeActive(sheet));
+    auto* start = wxDynamicCast(sheet->GetPageWindow(1)->FindWindow(CProcWavePpg::IDC_START_FREQ), wxTextCtrl);
+    ASSERT_NE(start, nullptr);
+    // "Process" runs the processing under the sheet's button: its message and a field's
+    // refusal show in front of the sheet, not behind it over the main window; so do the
+    // program's dialogs.
+    start->SetValue("0.03");
+    Press(sheet, CProcSettingsPsh::ID_APPLY_NOW);
+    start->SetValue("x");
+    COpenSegmentDlg segment(COleDateTime(2026, 3, 1, 0, 0, 0));
+    WxAppDialogs().RunSegmentDialog(segment);
+    ASSERT_EQ(dialogs.shown.size(), 4u);
+    EXPECT_EQ(dialogs.shown[1].text.rfind("Processing stopped: ", 0), 0u) << dialogs.shown[1].text;
+    EXPECT_EQ(dialogs.shown[2].text, "Please enter a number.");
+    EXPECT_EQ(dialogs.shown[3].text, COpenSegmentDlg::kCaption);
+    for (size_t i = 1; i < dialogs.shown.size(); ++i)
+        EXPECT_EQ(dialogs.shown[i].parent, sheet) << dialogs.shown[i].text;
+    start->SetValue("0.03");
 }
 
 } // namespace
