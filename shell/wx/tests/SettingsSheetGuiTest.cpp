@@ -1,6 +1,7 @@
 // The two settings sheets in the running shell: hidden after start-up, a reopened
-// workspace's processing settings in the processing sheet's controls, the messages of a run
-// started from a sheet in front of it.
+// workspace's processing settings in the processing sheet's controls, sized to their pages
+// with each label beside its field, and the messages of a run started from a sheet in front
+// of it.
 #include "ShellGuiFixture.h"
 
 #include "DataFileFixtures.h"
@@ -21,10 +22,15 @@
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/radiobut.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -173,6 +179,157 @@ TEST_F(ShellGuiTest, TheViewSheetGrowsToTheLargerPagesOfAnotherDocument)
         view->Hide();
         view->Model().DocumentClosed(document);
     }
+}
+
+// The windows inside the window, depth first.
+void Descendants(wxWindow* window, std::vector<wxWindow*>& out)
+{
+    for (wxWindow* child : window->GetChildren()) {
+        out.push_back(child);
+        Descendants(child, out);
+    }
+}
+
+// Each lies across the other's middle: they stand on one row.
+bool OnOneRow(const wxRect& a, const wxRect& b)
+{
+    const int middleA = a.y + a.height / 2, middleB = b.y + b.height / 2;
+    return middleA >= b.y && middleA < b.GetBottom() + 1 && middleB >= a.y && middleB < a.GetBottom() + 1;
+}
+
+// The sheets as the data windows bind them: a profile window's four view pages, then a wave
+// window's three smaller ones, and the processing pages bound to a wave window.
+struct SheetCase {
+    bool processing;
+    bool profile;
+    int pages;
+};
+constexpr SheetCase kSheetCases[] = {
+    {false, true, kProfileViewPageMask}, {false, false, kWaveViewPageMask}, {true, false, kProcessingPageMask}};
+
+// The sheets shown for the fake documents, which they forget at the end.
+class SheetLayoutGuiTest : public ShellGuiTest {
+protected:
+    ~SheetLayoutGuiTest() override
+    {
+        if (!m_shell)
+            return;
+        for (CProcSettingsPshWx* sheet : {m_shell->ProcessingSheet(), m_shell->ViewSheet()})
+            for (ISettingsDocument* document : {static_cast<ISettingsDocument*>(&m_profile), static_cast<ISettingsDocument*>(&m_wave)})
+                sheet->Model().DocumentClosed(document);
+    }
+    // The sheet of the case, bound to its document and shown.
+    CProcSettingsPshWx* ShowSheet(const SheetCase& c)
+    {
+        CProcSettingsPshWx* sheet = c.processing ? m_shell->ProcessingSheet() : m_shell->ViewSheet();
+        sheet->Model().SetDocument(c.profile ? static_cast<ISettingsDocument*>(&m_profile) : &m_wave, c.pages);
+        sheet->Show();
+        WaitForRoom(sheet->GetBookCtrl()->GetCurrentPage());
+        return sheet;
+    }
+    // The toolkit gives a page shown anew its room some events later.
+    static void WaitForRoom(wxWindow* page)
+    {
+        for (int i = 0; i < 2000 && page->GetSize().y < page->GetBestSize().y; ++i) {
+            PumpEvents();
+            wxMilliSleep(5);
+        }
+        PumpEvents();
+    }
+
+    FakeProfileDocument m_profile;
+    FakeWaveDocument m_wave;
+};
+
+TEST_F(SheetLayoutGuiTest, TheSheetsTakeTheHeightOfTheirTallestPage)
+{
+    ASSERT_TRUE(Start());
+    for (const SheetCase& c : kSheetCases) {
+        CProcSettingsPshWx* sheet = ShowSheet(c);
+        const size_t count = sheet->GetPageWindowCount();
+        int tallest = 0;
+        for (size_t i = 0; i < count; ++i)
+            tallest = std::max(tallest, sheet->GetPageWindow(i)->GetBestSize().y);
+        // As large as its pages need, and no larger: every page's room is the tallest page's
+        // height, with no band below it.
+        EXPECT_EQ(sheet->GetClientSize(), sheet->GetSizer()->ComputeFittingClientSize(sheet)) << c.pages;
+        for (size_t i = 0; i < count; ++i)
+            EXPECT_EQ(sheet->GetBookCtrl()->GetPage(i)->GetSize().y, tallest) << c.pages << " " << i;
+        // The processing pages are of a height: neither leaves a third of the sheet empty.
+        if (c.processing) {
+            for (size_t i = 0; i < count; ++i)
+                EXPECT_GE(3 * sheet->GetPageWindow(i)->GetBestSize().y, 2 * tallest) << i;
+        }
+        sheet->Hide();
+    }
+}
+
+TEST_F(SheetLayoutGuiTest, TheSettingsLabelsStandWholeBesideTheirFields)
+{
+    ASSERT_TRUE(Start());
+    for (const SheetCase& c : kSheetCases) {
+        CProcSettingsPshWx* sheet = ShowSheet(c);
+        for (size_t i = 0; i < sheet->GetPageWindowCount(); ++i) {
+            sheet->GetBookCtrl()->ChangeSelection(i);
+            CSettingsPageWx* page = sheet->GetPageWindow(i);
+            WaitForRoom(page);
+            std::vector<wxWindow*> windows;
+            Descendants(page, windows);
+            const std::string where = sheet->GetBookCtrl()->GetPageText(i).utf8_string();
+            for (wxWindow* w : windows) {
+                // A label shows with its field only: a hidden field takes it along; a group
+                // with nothing left to show goes too.
+                if (auto* field = wxDynamicCast(w, wxTextCtrl); field && page->FieldLabel(field->GetId())) {
+                    EXPECT_EQ(page->FieldLabel(field->GetId())->IsShownOnScreen(), field->IsShownOnScreen())
+                        << where << " " << field->GetId();
+                }
+                if (auto* group = wxDynamicCast(w, wxStaticBox); group && group->IsShownOnScreen()) {
+                    const wxWindowList& inside = group->GetChildren();
+                    EXPECT_TRUE(std::any_of(inside.begin(), inside.end(), [](wxWindow* child) { return child->IsShownOnScreen(); }))
+                        << where << ": " << group->GetLabel().utf8_string();
+                }
+                if (!w->IsShownOnScreen())
+                    continue;
+                // A text, a check or a radio shows its whole text on one line.
+                if (wxDynamicCast(w, wxStaticText) || wxDynamicCast(w, wxCheckBox) || wxDynamicCast(w, wxRadioButton)) {
+                    EXPECT_GE(w->GetSize().x, w->GetBestSize().x) << where << ": " << w->GetLabel().utf8_string();
+                }
+                // A field has its label beside it.
+                if (auto* field = wxDynamicCast(w, wxTextCtrl)) {
+                    wxWindow* label = page->FieldLabel(field->GetId());
+                    ASSERT_NE(label, nullptr) << where << " " << field->GetId();
+                    EXPECT_TRUE(OnOneRow(label->GetScreenRect(), field->GetScreenRect()))
+                        << where << ": " << label->GetLabel().utf8_string();
+                }
+            }
+        }
+        sheet->Hide();
+    }
+
+    // The averaging page reads as two sentences: each mode's radio, then its fields, each
+    // followed by its unit, from left to right on the radio's row.
+    CProcSettingsPshWx* view = ShowSheet(kSheetCases[0]);
+    view->GetBookCtrl()->ChangeSelection(0);
+    CSettingsPageWx* averaging = view->GetPageWindow(0);
+    WaitForRoom(averaging);
+    using A = CProcAvgPpg;
+    const std::pair<int, std::vector<int>> sentences[] = {
+        {A::IDC_AVERAGE_SAMPLES, {A::IDC_SAMPLES}}, {A::IDC_AVERAGE_SPAN, {A::IDC_HOURS, A::IDC_MINUTES, A::IDC_SECONDS}}};
+    for (const auto& [radio, fields] : sentences) {
+        std::vector<wxWindow*> row{averaging->FindWindow(radio)};
+        for (int id : fields) {
+            row.push_back(averaging->FindWindow(id));
+            row.push_back(averaging->FieldLabel(id));
+        }
+        for (size_t k = 1; k < row.size(); ++k) {
+            ASSERT_NE(row[k - 1], nullptr);
+            ASSERT_NE(row[k], nullptr);
+            const wxRect before = row[k - 1]->GetScreenRect(), after = row[k]->GetScreenRect();
+            EXPECT_TRUE(OnOneRow(before, after)) << radio << " " << k;
+            EXPECT_LE(before.GetRight(), after.x) << radio << " " << k;
+        }
+    }
+    view->Hide();
 }
 
 // Every modal dialog answered at once: the message boxes' texts, and the window each dialog
