@@ -1,7 +1,7 @@
 // The two settings sheets in the running shell: hidden after start-up, a reopened
 // workspace's processing settings in the processing sheet's controls, sized to their pages
-// with each label beside its field, and the messages of a run started from a sheet in front
-// of it.
+// with each label beside its field, the messages of a run started from a sheet in front of
+// it, and the toolbar checks of the data window behind an active sheet.
 #include "ShellGuiFixture.h"
 
 #include "DataFileFixtures.h"
@@ -17,6 +17,7 @@
 #include "WxProcSettingsPsh.h"
 #include "WxWorkspace.h"
 
+#include <wx/aui/auibar.h>
 #include <wx/bookctrl.h>
 #include <wx/checkbox.h>
 #include <wx/modalhook.h>
@@ -28,6 +29,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -390,7 +393,7 @@ protected:
     {
         theApp.m_fileFirstTime = doctest::CAt(0);
         theApp.m_fileLastTime = doctest::CAt(3 * 3600);
-        const bool loaded = theApp.LoadDataFile(m_folder.Write("WAVES.skq", datafiles::WaveAndProfileFile(3)));
+        const bool loaded = theApp.LoadDataFile(m_folder.Write("WAVES.skq", datafiles::SwellWaveProfilerFile(3)));
         PumpEvents();
         return loaded;
     }
@@ -443,6 +446,66 @@ TEST_F(SheetWindowsGuiTest, TheMessagesOfTheActiveSheetShowInFrontOfIt)
     for (size_t i = 1; i < dialogs.shown.size(); ++i)
         EXPECT_EQ(dialogs.shown[i].parent, sheet) << dialogs.shown[i].text;
     start->SetValue("0.03");
+}
+
+// The processed wave window's toolbar checks, each tool's toggled state by command.
+std::map<int, bool> ToolbarChecks(CChildFrameWx* frame)
+{
+    std::map<int, bool> checks;
+    for (size_t i = 0; i < childframe::Toolbars().size(); ++i) {
+        wxAuiToolBar* bar = frame->Toolbar(i);
+        if (!frame->Manager().GetPane(bar).IsShown())
+            continue;
+        for (size_t k = 0; k < bar->GetToolCount(); ++k) {
+            const int id = bar->FindToolByIndex(static_cast<int>(k))->GetId();
+            checks[FromWxId(id)] = bar->GetToolToggled(id);
+        }
+    }
+    return checks;
+}
+
+TEST_F(SheetWindowsGuiTest, TheProcessedWaveToolbarsKeepTheirChecksWhileTheSheetIsActive)
+{
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(OpenRawWave());
+    ASSERT_TRUE(StartProcessing());
+    PumpEvents();
+    CChildFrameWx* frame = ActiveFrame(childframe::DOC_PROCESSED_WAVE);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(MakeActive(Frame(), frame->MainHost()));
+    // The window's own states: its views' quantities on show, some in every toolbar.
+    std::map<int, bool> expected;
+    for (const auto& [id, checked] : ToolbarChecks(frame)) {
+        const std::optional<CommandUpdate> u = frame->RouteUpdate(id);
+        ASSERT_TRUE(u.has_value()) << id;
+        expected[id] = u->checked;
+    }
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(ToolbarChecks(frame), expected);
+    EXPECT_TRUE(std::any_of(expected.begin(), expected.end(), [](const auto& e) { return e.second; }));
+
+    // The sheet active over the window: the toolbars' checks follow the window they belong
+    // to, also when their tools are made again (as a reload makes them, unchecked).
+    ASSERT_TRUE(frame->RouteCommand(ID_PROCESSING_SETTINGS));
+    ASSERT_TRUE(MakeActive(m_shell->ProcessingSheet()));
+    PumpEvents();
+    EXPECT_EQ(ToolbarChecks(frame), expected);
+    for (size_t i = 0; i < childframe::Toolbars().size(); ++i)
+        for (size_t k = 0; k < frame->Toolbar(i)->GetToolCount(); ++k)
+            frame->Toolbar(i)->ToggleTool(frame->Toolbar(i)->FindToolByIndex(static_cast<int>(k))->GetId(), false);
+    PumpEvents();
+    EXPECT_TRUE(m_shell->ProcessingSheet()->IsActive());
+    EXPECT_EQ(ToolbarChecks(frame), expected);
+
+    // "Process" on the active sheet makes the processed windows again: the new window's
+    // toolbars show its views' quantities.
+    Press(m_shell->ProcessingSheet(), CProcSettingsPsh::ID_APPLY_NOW);
+    PumpEvents();
+    CChildFrameWx* again = ActiveFrame(childframe::DOC_PROCESSED_WAVE);
+    ASSERT_NE(again, nullptr);
+    ASSERT_TRUE(MakeActive(m_shell->ProcessingSheet()));
+    EXPECT_EQ(ToolbarChecks(again), expected);
+    EXPECT_TRUE(m_notices.texts.empty());
 }
 
 } // namespace
