@@ -22,7 +22,7 @@ void WxNoticeSink::Notice(const std::string& text, int kind)
 {
     long icon = kind == NOTICE_ERROR ? wxICON_ERROR : kind == NOTICE_WARNING ? wxICON_WARNING : wxICON_INFORMATION;
     wxMessageBox(wxString::FromUTF8(MessageDisplayText(text)), wxString::FromUTF8(theApp.m_strAppName), wxOK | icon,
-                 wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
+                 ActiveTopWindow());
 }
 
 CBriselShell::CBriselShell(CPelmiraGUIApp& app) : m_app(app) {}

@@ -14,17 +14,33 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
+#include <utility>
 
 namespace {
 
-// Builds a page's controls group by group, one control or labelled field per row.
+// Builds a page's controls group by group, one control or labelled field per row, in one
+// column or side by side in several. Remembers each edit's label and each group's box, so
+// that a hidden field takes its label along and a group left empty goes too.
 class PageBuilder {
 public:
-    explicit PageBuilder(wxWindow* page) : m_page(page), m_top(new wxBoxSizer(wxVERTICAL)) {}
+    PageBuilder(wxWindow* page, std::map<int, wxWindow*>& labels, std::vector<wxWindow*>& groups)
+        : m_page(page), m_columns(new wxBoxSizer(wxHORIZONTAL)), m_labels(labels), m_groups(groups)
+    {
+        Column();
+    }
+    // The groups that follow go into a new column right of the others.
+    void Column()
+    {
+        m_top = new wxBoxSizer(wxVERTICAL);
+        m_columns->Add(m_top, 1, wxEXPAND);
+        EndGroup();
+    }
     void Group(const char* label)
     {
         m_group = new wxStaticBoxSizer(wxVERTICAL, m_page, wxString::FromUTF8(label));
         m_top->Add(m_group, 0, wxEXPAND | wxALL, 4);
+        m_groups.push_back(m_group->GetStaticBox());
         m_firstRadio = true;
     }
     void EndGroup()
@@ -35,23 +51,37 @@ public:
     void Check(int id, const char* label, int editId = 0)
     {
         auto* row = new wxBoxSizer(wxHORIZONTAL);
-        row->Add(new wxCheckBox(Parent(), id, wxString::FromUTF8(label)), 1, wxALIGN_CENTER_VERTICAL);
-        if (editId)
+        auto* check = new wxCheckBox(Parent(), id, wxString::FromUTF8(label));
+        row->Add(check, 1, wxALIGN_CENTER_VERTICAL);
+        if (editId) {
             row->Add(new wxTextCtrl(Parent(), editId), 0, wxLEFT, 4);
+            m_labels[editId] = check;
+        }
         Add(row);
     }
     void Edit(int id, const char* label)
     {
         auto* row = new wxBoxSizer(wxHORIZONTAL);
-        row->Add(new wxStaticText(Parent(), wxID_ANY, wxString::FromUTF8(label)), 1, wxALIGN_CENTER_VERTICAL);
+        auto* text = new wxStaticText(Parent(), wxID_ANY, wxString::FromUTF8(label));
+        row->Add(text, 1, wxALIGN_CENTER_VERTICAL);
         row->Add(new wxTextCtrl(Parent(), id), 0, wxLEFT, 4);
+        m_labels[id] = text;
         Add(row);
     }
-    void Radio(int id, const char* label)
+    void Radio(int id, const char* label) { Add(NewRadio(id, label)); }
+    // A radio with its fields on its row, each field followed by its unit:
+    // "(o) Average over [ 1 ] sample(s)".
+    void RadioFields(int id, const char* label, std::initializer_list<std::pair<int, const char*>> fields)
     {
-        Add(new wxRadioButton(Parent(), id, wxString::FromUTF8(label), wxDefaultPosition, wxDefaultSize,
-                              m_firstRadio ? wxRB_GROUP : 0));
-        m_firstRadio = false;
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        row->Add(NewRadio(id, label), 0, wxALIGN_CENTER_VERTICAL);
+        for (const auto& [editId, unit] : fields) {
+            row->Add(new wxTextCtrl(Parent(), editId), 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 6);
+            auto* text = new wxStaticText(Parent(), wxID_ANY, wxString::FromUTF8(unit));
+            row->Add(text, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 4);
+            m_labels[editId] = text;
+        }
+        Add(row);
     }
     void RadioGroupEnd() { m_firstRadio = true; }
     void Slider(int id)
@@ -64,17 +94,27 @@ public:
         Add(row);
         Add(new wxStaticText(Parent(), wxID_ANY, "16      32      64      128"));
     }
-    void Finish() { m_page->SetSizer(m_top); }
+    void Finish() { m_page->SetSizer(m_columns); }
 
 private:
     wxWindow* Parent() { return m_group ? m_group->GetStaticBox() : m_page; }
+    wxRadioButton* NewRadio(int id, const char* label)
+    {
+        auto* radio = new wxRadioButton(Parent(), id, wxString::FromUTF8(label), wxDefaultPosition, wxDefaultSize,
+                                        m_firstRadio ? wxRB_GROUP : 0);
+        m_firstRadio = false;
+        return radio;
+    }
     void Add(wxSizer* s) { (m_group ? static_cast<wxSizer*>(m_group) : m_top)->Add(s, 0, wxEXPAND | wxALL, 2); }
     void Add(wxWindow* w) { (m_group ? static_cast<wxSizer*>(m_group) : m_top)->Add(w, 0, wxALL, 2); }
 
     wxWindow* m_page;
-    wxBoxSizer* m_top;
+    wxBoxSizer* m_columns;
+    wxBoxSizer* m_top = nullptr;
     wxStaticBoxSizer* m_group = nullptr;
     bool m_firstRadio = true;
+    std::map<int, wxWindow*>& m_labels;
+    std::vector<wxWindow*>& m_groups;
 };
 
 // Control access of one page by control id.
@@ -157,7 +197,7 @@ CSettingsPageWx::CSettingsPageWx(wxWindow* parent, CSettingsPage& page, INoticeS
 
 void CSettingsPageWx::Build()
 {
-    PageBuilder b(this);
+    PageBuilder b(this, m_labels, m_groups);
     switch (m_page.GetPageMask()) {
     case PSH_PAGE_CURRENT: {
         using P = CProcCurrentPpg;
@@ -203,6 +243,9 @@ void CSettingsPageWx::Build()
         const char* beams[] = {"Beam&1", "Beam&2", "Beam&3", "Beam&4", "Beam&5"};
         for (size_t i = 0; i < P::kBeamIds.size(); ++i)
             b.Check(P::kBeamIds[i], beams[i]);
+        // Two columns: the seven groups under one another made the page far taller than the
+        // current page, and the sheet half empty on that one.
+        b.Column();
         b.Group("&Smoothing");
         b.Slider(P::IDC_SMOOTHING);
         b.Group("AST detection");
@@ -223,14 +266,11 @@ void CSettingsPageWx::Build()
     }
     case PSH_PAGE_AVERAGING: {
         using P = CProcAvgPpg;
-        b.Radio(P::IDC_AVERAGE_SAMPLES, "&Average over");
-        b.Edit(P::IDC_SAMPLES, "sample(s)");
+        b.RadioFields(P::IDC_AVERAGE_SAMPLES, "&Average over", {{P::IDC_SAMPLES, "sample(s)"}});
         b.Radio(P::IDC_HOURLY, "&Hourly mean values");
         b.Radio(P::IDC_DAILY, "&Daily mean values");
-        b.Radio(P::IDC_AVERAGE_SPAN, "A&verage over");
-        b.Edit(P::IDC_HOURS, "hours");
-        b.Edit(P::IDC_MINUTES, "minutes");
-        b.Edit(P::IDC_SECONDS, "seconds");
+        b.RadioFields(P::IDC_AVERAGE_SPAN, "A&verage over",
+                      {{P::IDC_HOURS, "hours"}, {P::IDC_MINUTES, "minutes"}, {P::IDC_SECONDS, "seconds"}});
         b.Check(P::IDC_SHOW_GAPS, "&Show data gaps");
         b.Finish();
         break;
@@ -406,7 +446,19 @@ void CSettingsPageWx::ToWindow(const std::vector<int>& keepText)
     default:
         break;
     }
+    FollowShownFields();
     Layout();
+}
+
+void CSettingsPageWx::FollowShownFields()
+{
+    for (const auto& [id, label] : m_labels)
+        if (wxWindow* field = FindWindow(id))
+            label->Show(field->IsShown());
+    for (wxWindow* group : m_groups) {
+        const wxWindowList& inside = group->GetChildren();
+        group->Show(std::any_of(inside.begin(), inside.end(), [](wxWindow* w) { return w->IsShown(); }));
+    }
 }
 
 void CSettingsPageWx::ReadStates()
@@ -689,24 +741,24 @@ constexpr int kStripEnds = 32;
 
 void CProcSettingsPshWx::FitToPages()
 {
-    // Another document's pages can need more room than the ones the sheet was sized for:
-    // it grows to show them whole (a size the user made larger stays).
+    // The sheet takes the size its pages need whenever it gets new ones: another document's
+    // pages may need more room, or much less (a wave window's view pages after a profile
+    // window's). In between, the user may make it larger, never smaller than its pages.
     wxSizer* sizer = GetSizer();
     if (!sizer)
         return;
     // The tab strip scrolls rather than asking for room: the book is made wide enough for
-    // every tab, so no page hides behind the strip's arrows.
+    // every tab, so no page hides behind the strip's arrows, and for its widest page.
     wxBookCtrlBase* book = GetBookCtrl();
     int tabs = kStripEnds;
     for (size_t i = 0; i < book->GetPageCount(); ++i)
         tabs += book->GetTextExtent(book->GetPageText(i)).x + kTabPadding;
-    book->SetMinSize(wxSize(tabs, -1));
+    book->SetMinSize(wxDefaultSize);
     book->InvalidateBestSize();
+    book->SetMinSize(wxSize(std::max(tabs, book->GetBestSize().x), -1));
     const wxSize need = sizer->ComputeFittingClientSize(this);
     SetMinClientSize(need);
-    const wxSize have = GetClientSize();
-    if (have.x < need.x || have.y < need.y)
-        SetClientSize(wxSize(std::max(have.x, need.x), std::max(have.y, need.y)));
+    SetClientSize(need);
     Layout();
 }
 

@@ -12,6 +12,7 @@
 #include <wx/propdlg.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,12 @@ public:
     // Leaving the page, OK and Apply: FromWindow, and on the wave page its rules and limits
     // once more, so that what is saved keeps them even when the last edit kept the focus.
     bool OnKillActive();
+    // The label of the edit of the id (its text, or the check before it); null when none.
+    wxWindow* FieldLabel(int id) const
+    {
+        const auto it = m_labels.find(id);
+        return it == m_labels.end() ? nullptr : it->second;
+    }
 
     // The field handlers, bound to the page's controls.
     // An edit's text changed: marks the page modified and reads the controls, except for a
@@ -61,6 +68,8 @@ private:
     };
 
     void Build();
+    // An edit's label shows only with its edit; a group whose controls are all hidden hides.
+    void FollowShownFields();
     // The page's edits and the members they read into.
     std::vector<EditField> EditFields();
     const EditField* FindField(const std::vector<EditField>& fields, int id) const;
@@ -86,6 +95,8 @@ private:
     INoticeSink& m_notices;
     std::function<void()> m_modified;
     bool m_detached = false;
+    std::map<int, wxWindow*> m_labels; // an edit's id: its label (a text or the check before it)
+    std::vector<wxWindow*> m_groups;   // the boxes of the page's groups
 };
 
 class CProcSettingsPshWx : public wxPropertySheetDialog {
@@ -103,7 +114,7 @@ public:
     size_t GetPageWindowCount() const { return m_pages.size(); }
 
 private:
-    // Grows the sheet to its pages' size, never below it.
+    // Sizes the sheet to its pages: the tallest page's height, every tab in view.
     void FitToPages();
     void OnPageChanging(wxBookCtrlEvent& event);
     void OnPageChanged(wxBookCtrlEvent& event);

@@ -7,10 +7,13 @@
 #include "QlConfRecords.h"
 #include "RecordFrame.h"
 #include "TempFile.h"
+#include "WaveRecordBuilder.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <numbers>
 #include <string>
 
 namespace datafiles {
@@ -66,6 +69,52 @@ inline testsupport::Bytes SeaAndProfileFile()
         file.insert(file.end(), profile.begin(), profile.end());
     }
     return file;
+}
+
+// A wave profiler's hours: a profile of 5 cells every 600 s and an hourly burst of 512 samples
+// of an 8 s swell whose height grows through the hours. Its bursts are whole, so processing
+// makes wave parameters of them.
+inline testsupport::Bytes SwellWaveProfilerFile(int hours)
+{
+    using namespace testsupport;
+    constexpr double kTwoPi = 2 * std::numbers::pi;
+    DataFileBuilder file(doctest::WaveProfilerConfig(false));
+    for (int h = 0; h < hours; ++h) {
+        for (int k = 0; k < 6; ++k) {
+            ProfileFields f;
+            f.id = REC_PROFILE_EXT;
+            f.clock = doctest::At(3600 * h + 600 * k);
+            f.beams = 3;
+            f.cells = 5;
+            f.pressure = 10000;
+            for (int i = 0; i < 15; ++i) f.velocity.push_back(static_cast<int16_t>(200 * std::sin(0.3 * (h * 6 + k) + i)));
+            f.amplitude.assign(15, static_cast<uint8_t>(90 + h));
+            file.Add(BuildProfile(f));
+        }
+        WaveHeaderFields header;
+        header.time = doctest::At(3600 * h + 30);
+        header.samples = 512;
+        header.battery = 120;
+        header.heading = 900;
+        header.temperature = 1200;
+        header.minPressure = 9000;
+        header.maxPressure = 11000;
+        header.noise[0] = header.noise[1] = header.noise[2] = 20;
+        file.Add(BuildWaveHeaderRecord(header));
+        const double amplitude = 200 + 20 * h;  // mm
+        for (int l = 0; l < 512; ++l) {
+            const double phase = kTwoPi * l / 16.0;  // 8 s at 2 Hz
+            WaveSampleFields s;
+            s.pressure = static_cast<uint16_t>(std::lround(10000 + amplitude * std::sin(phase)));
+            s.ast1 = static_cast<uint16_t>(std::lround(10000 + amplitude * std::sin(phase)));
+            for (int b = 0; b < 3; ++b)
+                s.velocity[b] = static_cast<int16_t>(std::lround(amplitude * std::cos(phase + b * 2.1)));
+            s.amplitude[0] = s.amplitude[1] = s.amplitude[2] = 120;
+            s.amplitude[3] = 200;
+            file.Add(BuildWaveSampleRecord(s));
+        }
+    }
+    return file.Data();
 }
 
 // Writes the bytes as a file of the name in a folder of its own, removed at the end.
