@@ -47,9 +47,12 @@ protected:
         Frame()->SetSize(0, 0, width, height);
         PumpEvents();
     }
-    // Opens the file with the main window at the size; the data windows of all documents.
+    // Opens the file alone (the documents open before are closed) with the main window at the
+    // size; the data windows of its documents.
     std::vector<CChildFrameWx*> Open(const DataFile& file, int width, int height)
     {
+        theApp.CloseDataDocuments();
+        PumpEvents();
         Resize(width, height);
         theApp.m_fileFirstTime = doctest::CAt(0);
         theApp.m_fileLastTime = doctest::CAt(3 * 3600);
@@ -107,8 +110,6 @@ TEST_F(DataLayoutGuiTest, AtTheUsualSizeEveryChartShowsItsStackedAxisTitlesWhole
     ASSERT_TRUE(Start());
     for (const DataFile& file : TheDataFiles()) {
         SCOPED_TRACE(file.name);
-        theApp.CloseDataDocuments();
-        PumpEvents();
         const std::vector<CChildFrameWx*> frames = Open(file, 1280, 800);
         ASSERT_FALSE(frames.empty());
         for (CChildFrameWx* frame : frames) {
@@ -145,8 +146,6 @@ TEST_F(DataLayoutGuiTest, InASmallMainWindowTheMainViewKeepsItsShareBesideThePan
     ASSERT_TRUE(Start());
     for (const DataFile& file : TheDataFiles()) {
         SCOPED_TRACE(file.name);
-        theApp.CloseDataDocuments();
-        PumpEvents();
         const std::vector<CChildFrameWx*> frames = Open(file, 1280, 800);
         ASSERT_FALSE(frames.empty());
         Resize(640, 480);
@@ -282,8 +281,6 @@ TEST_F(DataLayoutGuiTest, ResizingDownToASmallMainWindowDrawsNoToolkitComplaint)
     ASSERT_TRUE(Start());
     ToolkitComplaints complaints;
     for (const DataFile& file : TheDataFiles()) {
-        theApp.CloseDataDocuments();
-        PumpEvents();
         for (CChildFrameWx* frame : Open(file, 1280, 800)) {
             Resize(1280, 800);
             Show(frame);

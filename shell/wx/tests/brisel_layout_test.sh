@@ -15,23 +15,6 @@ fi
 printf '[StartupDlg]\nStartUp=1\n' >"$conf"
 "$write_demo_files" "$work/data" >/dev/null || fail "could not write the demo files"
 
-keys() {
-  for key in "$@"; do
-    xdotool key "$key"
-    sleep 0.25
-  done
-}
-click() {
-  xdotool mousemove "$1" "$2" sleep 0.2 click 1
-  sleep 0.4
-}
-activate() {
-  local window
-  window=$(wait_window "$1") || fail "no \"$1\" window"
-  sleep 0.4
-  xdotool windowactivate --sync "$window" 2>/dev/null || true
-}
-
 for file in PROFILER20.zmp WAVES.skq; do
   : >"$work/stderr"
   "$brisel" >>"$work/stdout" 2>>"$work/stderr" &
@@ -39,16 +22,7 @@ for file in PROFILER20.zmp WAVES.skq; do
   main=$(wait_window "Brisel - \[Untitled1\] - v1.17.11") || fail "no main window"
   xdotool windowmove --sync "$main" 0 0 windowsize --sync "$main" 1280 800
   sleep 0.5
-  # File > Open Data File..., the file typed into the chooser, the whole segment.
-  click 21 33
-  click 86 158
-  activate "Select data file to open"
-  keys ctrl+l
-  xdotool type --delay 10 "$work/data/$file"
-  keys Return
-  activate "Select Segment"
-  keys Return
-  wait_window "Brisel - \[Untitled2\] - v1.17.11" >/dev/null || fail "the data window of $file did not open"
+  open_data_file "$work/data/$file"
   sleep 2
   # Smaller and smaller, the frames drawing on the way.
   w=1280
@@ -66,12 +40,6 @@ for file in PROFILER20.zmp WAVES.skq; do
   if grep -q -E "Gtk-(CRITICAL|WARNING)" "$work/stderr"; then
     fail "$(grep -c -E "Gtk-(CRITICAL|WARNING)" "$work/stderr") toolkit complaints while $file was resized"
   fi
-  # The workspace has changed: the close asks whether to save it; No.
-  ( if prompt=$(wait_window "Brisel" 100); then
-      xdotool windowactivate --sync "$prompt" 2>/dev/null || true
-      sleep 0.3
-      xdotool key alt+n
-    fi ) &
-  terminate
+  terminate_unsaved
 done
 echo "PASS"
