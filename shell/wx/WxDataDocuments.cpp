@@ -309,13 +309,9 @@ CChildFrameWx::CChildFrameWx(CDataWxDoc* doc, CDataWxView* view, wxAuiMDIParentF
     mainView->SetScalingDialogFactory(ScalingDialogFor(*mainView, m_mainHost, &app.Notices()));
 
     const PaneTitles titles = PanesOf(m_docClass);
-    // The time series takes half the main window's height, but leaves the rows of toolbars and
-    // the two stacked panes beside the main view their room (GTK refuses negative heights).
-    const int mainHeight = parent ? parent->GetClientSize().y : 400;
-    int toolbarRows = 0;
-    for (size_t i = 0; i < Toolbars().size(); ++i)
-        if (ToolbarShown(i, m_docClass) && ToolbarDockedBelow(i, m_docClass) >= 0) ++toolbarRows;
-    const int height = std::max(80, std::min(mainHeight / 2, mainHeight - 32 * (toolbarRows + 1) - 2 * 120 - 40));
+    // The time series wants half the main window's height; the docks' fitting to the frame
+    // leaves the main view its share.
+    const int height = std::max(80, (parent ? parent->GetClientSize().y : 400) / 2);
     struct PaneSpec {
         bool has;
         int id;
@@ -339,10 +335,18 @@ CChildFrameWx::CChildFrameWx(CDataWxDoc* doc, CDataWxView* view, wxAuiMDIParentF
         wxAuiPaneInfo info = wxAuiPaneInfo().Name(wxString::Format("Pane%d", specs[i].id)).Caption(specs[i].title);
         if (i == 0) info.Top().BestSize(210, height).MinSize(100, 80);
         else info.Right().BestSize(330, 120).MinSize(120, 80).Position(static_cast<int>(i));
+        // A wave window's energy spectrum and spectrum contour share the frame's whole height
+        // beside the time series and the main view, the spectrum with its two stacked axes the
+        // larger part.
+        if (i > 0 && titles.hasSpectrumContour) {
+            info.Layer(1);
+            info.dock_proportion = i == 1 ? 3 : 2;
+        }
         m_mgr.AddPane(m_paneHosts[i], info);
     }
     BuildToolbars();
     m_mgr.Update();
+    m_mgr.Fit();
     // The records of the main view, then the panes in the document class's order.
     for (ChartViewHost* host : {m_mainHost, m_paneHosts[0], m_paneHosts[1], m_paneHosts[2]})
         if (host) m_archives.push_back(std::make_unique<HostedArchive>(&host->GetView(), host));
@@ -354,6 +358,11 @@ CChildFrameWx::CChildFrameWx(CDataWxDoc* doc, CDataWxView* view, wxAuiMDIParentF
         host->AttachGraphs();
     }
 
+    // The docks follow the frame's size (the manager has laid out for the old sizes).
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+        m_mgr.Fit();
+        e.Skip();
+    });
     Bind(EVT_FRAME_MESSAGE, [this](FrameMessageEvent& e) { HandleFrameMessage(e.message, e.toMain); });
     Bind(wxEVT_TIMER, &CChildFrameWx::OnTimer, this);
     Bind(wxEVT_MENU, &CChildFrameWx::OnCommand, this);
@@ -393,8 +402,9 @@ void CChildFrameWx::BuildToolbars()
     const wxBitmap blank(clear);
     for (size_t i = 0; i < Toolbars().size(); ++i) {
         const ToolbarSpec& spec = Toolbars()[i];
-        auto* bar = new wxAuiToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                     wxAUI_TB_TEXT | wxAUI_TB_HORZ_LAYOUT | wxAUI_TB_DEFAULT_STYLE);
+        // A bar fits its row; the tools it cannot show are in its overflow button's menu.
+        auto* bar = new FittingToolBar(this, wxAUI_TB_TEXT | wxAUI_TB_HORZ_LAYOUT | wxAUI_TB_DEFAULT_STYLE |
+                                                 (spec.dockedLeft ? wxAUI_TB_VERTICAL : 0));
         for (int id : ToolbarButtons(i))
             bar->AddTool(ToWxId(id), wxString::FromUTF8(ViewCommandLabel(id)), blank, wxString(), wxITEM_CHECK);
         bar->Realize();

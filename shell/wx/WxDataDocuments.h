@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ChildFrame.h"
+#include "DataFrameLayout.h"
 #include "DocumentShell.h"
 #include "MyMultiDocTemplate.h"
 #include "PEView.h"
@@ -103,6 +104,7 @@ public:
     ChartViewHost* MainHost() const { return m_mainHost; }
     ChartViewHost* PaneHost(int i) const { return m_paneHosts[static_cast<size_t>(i)]; }
     wxAuiManager& Manager() { return m_mgr; }
+    const DataFrameDocks& Docks() const { return m_mgr; }
     wxAuiToolBar* Toolbar(size_t i) const { return m_toolbars[i]; }
     std::vector<IArchivedView*> ArchivedViews() const;
     // Every view reads the document again.
@@ -150,7 +152,7 @@ private:
     CMyMultiDocTemplate* m_list;
     childframe::DocClass m_docClass;
     childframe::CChildFrame m_rules;
-    wxAuiManager m_mgr;
+    DataFrameDocks m_mgr;
     wxTimer m_timer;
     ChartViewHost* m_mainHost = nullptr;
     std::array<ChartViewHost*, 3> m_paneHosts{};

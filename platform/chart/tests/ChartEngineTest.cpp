@@ -776,6 +776,88 @@ TEST(ChartEngine, StackedAxisTitlesAreShortenedToTheirAxesAndALoneAxisKeepsItsTi
     }
 }
 
+// A stacked axis's title too long for its axis takes a smaller size, then two lines (its margin
+// widened for them); only a title that fits in no form is cut with an ellipsis, and the layout
+// says so. The left and the right scale's titles alike. Text on the recording canvas measures
+// 0.6 x its size a character and 1.2 x its size a line.
+TEST(ChartEngine, StackedAxisTitlesTakeASmallerOrATwoLineFormBeforeTheyAreCut)
+{
+    Chart c;
+    SetSeries(c.h_, {0, 1, 0, 1, 0, 1, 0, 1}, {0, 1, 1, 2, 2, 3, 3, 4}, 4);
+    const int perAxis[2] = {2, 2};
+    ChartSetArray(c.h_, kSubsetsPerAxis, perAxis, 2);
+    auto layoutWith = [&](const std::string& title) {
+        for (int a = 0; a < 2; ++a) {
+            ChartSetInt(c.h_, kWorkingAxis, a);
+            ChartSetInt(c.h_, kRightSubsets, 1);
+            ChartSetText(c.h_, kYLabel, a == 0 ? title.c_str() : "A");
+            ChartSetText(c.h_, kRLabel, a == 0 ? title.c_str() : "B");
+        }
+        ChartSetInt(c.h_, kWorkingAxis, 0);
+        RecordingCanvas rec(640, 400);
+        return ComputeLayout(*ChartGetModel(c.h_), rec, 1.0);
+    };
+    const ChartLayout plain = layoutWith("A");
+    ASSERT_EQ(plain.axes.size(), 2u);
+    const double room = plain.axes[0].rect.h + 4.0;
+    ASSERT_GT(room, 100.0);
+    auto word = [](double chars) { return std::string(static_cast<size_t>(chars), 'x'); };
+    const std::string half = word(room / 6.6);
+    struct Case {
+        const char* what;
+        std::string title;
+        std::vector<std::string> lines;  // empty: cut
+        double size;
+    };
+    const Case cases[] = {
+        {"fits at the label size", word(room / 6.6), {word(room / 6.6)}, 11},
+        {"fits a size of 9", word(room / 5.4), {word(room / 5.4)}, 9},
+        {"fits on two lines", half + " " + half, {half, half}, 11},
+        {"fits no form", word(room / 4.8 + 3), {}, 8},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const ChartLayout L = layoutWith(k.title);
+        ASSERT_EQ(L.axes.size(), 2u);
+        EXPECT_EQ(L.TitlesCut(), k.lines.empty());
+        for (const AxisTitle* t : {&L.axes[0].leftTitle, &L.axes[0].rightTitle}) {
+            EXPECT_DOUBLE_EQ(t->size, k.size);
+            EXPECT_EQ(t->cut, k.lines.empty());
+            if (!k.lines.empty()) {
+                EXPECT_EQ(t->lines, k.lines);
+            }
+            ASSERT_FALSE(t->lines.empty());
+            FontSpec font;
+            font.size = t->size;
+            RecordingCanvas measure(1, 1);
+            for (const std::string& line : t->lines) EXPECT_LE(measure.MeasureText(line, font).width, L.axes[0].rect.h + 4.0);
+        }
+        if (k.lines.empty()) {
+            const std::string& cut = L.axes[0].leftTitle.lines[0];
+            EXPECT_EQ(cut.substr(cut.size() - 3), "\u2026");
+        }
+        // Two lines widen the margins on both sides by a line; the other axes' short titles stay whole.
+        const double widened = k.lines.size() == 2 ? 13.2 : 0.0;
+        EXPECT_NEAR(L.plot.x, plain.plot.x + widened, 0.6);
+        EXPECT_NEAR(L.plot.x + L.plot.w, plain.plot.x + plain.plot.w - widened, 1.1);
+        EXPECT_EQ(L.axes[1].leftTitle.lines, std::vector<std::string>{"A"});
+        EXPECT_FALSE(L.axes[1].leftTitle.cut);
+    }
+    // The two lines are drawn side by side from the chart's left edge, at their size.
+    layoutWith(half + " " + half);
+    RecordingCanvas rec(640, 400);
+    ChartRenderTo(c.h_, rec, 1.0);
+    std::vector<double> xs;
+    for (const RecordingCanvas::Call& call : rec.Calls())
+        if (call.op == RecordingCanvas::Op::Text && call.text == half && call.font.angle == 90 && call.rect.x < 100) {
+            xs.push_back(call.rect.x);
+            EXPECT_DOUBLE_EQ(call.font.size, 11.0);
+        }
+    ASSERT_EQ(xs.size(), 2u);
+    EXPECT_DOUBLE_EQ(xs[0], 4.0);
+    EXPECT_NEAR(xs[1] - xs[0], 13.2, 1e-9);
+}
+
 TEST(ChartEngine, ALegendWiderThanTheChartWrapsIntoRowsBelowThePlot)
 {
     Chart c;
