@@ -8,6 +8,7 @@
 #include "DocumentShell.h"
 #include "MyMultiDocTemplate.h"
 #include "PEView.h"
+#include "WxDockManager.h"
 
 #include <wx/aui/aui.h>
 #include <wx/aui/tabmdi.h>
@@ -95,7 +96,7 @@ public:
     childframe::CChildFrame& Rules() { return m_rules; }
     ChartViewHost* MainHost() const { return m_mainHost; }
     ChartViewHost* PaneHost(int i) const { return m_paneHosts[static_cast<size_t>(i)]; }
-    wxAuiManager& Manager() { return m_mgr; }
+    CDockManager& Manager() { return m_mgr; }
     wxAuiToolBar* Toolbar(size_t i) const { return m_toolbars[i]; }
     std::vector<IArchivedView*> ArchivedViews() const;
     // Every view reads the document again.
@@ -141,7 +142,7 @@ private:
     CMyMultiDocTemplate* m_list;
     childframe::DocClass m_docClass;
     childframe::CChildFrame m_rules;
-    wxAuiManager m_mgr;
+    CDockManager m_mgr;
     wxTimer m_timer;
     ChartViewHost* m_mainHost = nullptr;
     std::array<ChartViewHost*, 3> m_paneHosts{};

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "MainFrame.h"
+#include "WxDockManager.h"
 
 #include <wx/aui/aui.h>
 #include <wx/aui/tabmdi.h>
@@ -32,7 +33,7 @@ public:
     bool CreateContent();
 
     CMainFrame& Frame() { return *m_frame; }
-    wxAuiManager& Manager() { return m_mgr; }
+    CDockManager& Manager() { return m_mgr; }
     wxAuiToolBar* StandardBar() const { return m_standardBar; }
     wxAuiToolBar* DataBar() const { return m_dataBar; }
     wxWindow* PropertiesPane() const { return m_properties; }
@@ -84,7 +85,7 @@ private:
     CPelmiraGUIApp& m_app;
     WxConfigSettings& m_settings;
     std::unique_ptr<CMainFrame> m_frame;
-    wxAuiManager m_mgr;
+    CDockManager m_mgr;
     wxAuiToolBar* m_standardBar = nullptr;
     wxAuiToolBar* m_dataBar = nullptr;
     wxWindow* m_properties = nullptr;
