@@ -110,14 +110,29 @@ void CDockManager::OnDockMotion(wxMouseEvent& e)
         return;
     }
     DoEndResizeAction(e);
-    // The button was let go while the step ran, and the release went elsewhere: the drag
-    // ends here as the release would have ended it.
-    if (m_action == actionResize && !LeftButtonHeld())
-        FinishResize(e);
+    // The button is up already: its release is queued behind this step, or it went elsewhere.
+    // Once the queued events have had their turn, a drag still open has lost its release.
+    if (!LeftButtonHeld() && !m_releaseCheckPending) {
+        m_releaseCheckPending = true;
+        CallAfter([this] {
+            m_releaseCheckPending = false;
+            if (m_action == actionResize && !LeftButtonHeld())
+                FinishResize();
+        });
+    }
 }
 
-void CDockManager::FinishResize(wxMouseEvent&)
+// The release of a sash drag that the frame never saw: the sash goes where the mouse is, and
+// the mouse is given back.
+void CDockManager::FinishResize()
 {
+    if (m_frame && m_currentDragItem >= 0 && static_cast<size_t>(m_currentDragItem) < m_uiParts.GetCount()) {
+        m_actionPart = &m_uiParts.Item(static_cast<size_t>(m_currentDragItem));
+        wxMouseEvent up(wxEVT_LEFT_UP);
+        up.SetPosition(m_frame->ScreenToClient(wxGetMousePosition()));
+        up.SetEventObject(m_frame);
+        DoEndResizeAction(up);
+    }
     if (m_frame && m_frame->HasCapture())
         m_frame->ReleaseMouse();
     ForgetDrag();

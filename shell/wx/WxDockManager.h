@@ -8,7 +8,8 @@
 // takes a while). A release that comes in that gap goes past the frame: the manager never
 // learns the drag has ended, takes the mouse again, and holds the X pointer grabbed for good.
 // Here the step runs with the mouse kept, and a release that went missing all the same is
-// found by asking for the button's state after each step.
+// found by asking for the button's state after each step (and, when it is up, asking again
+// once the events queued behind the step have been handled).
 #pragma once
 
 #include <wx/aui/framemanager.h>
@@ -45,9 +46,9 @@ private:
     void OnDockLeftDown(wxMouseEvent& e);
     void OnDockCaptureLost(wxMouseCaptureLostEvent& e);
     void OnDockDestroy(wxWindowDestroyEvent& e);
-    // The release of a sash drag, for a release the frame did not see.
-    void FinishResize(wxMouseEvent& e);
+    void FinishResize();
     void ForgetDrag();
 
     std::unique_ptr<KeyWatch> m_keys;
+    bool m_releaseCheckPending = false;
 };
