@@ -9,6 +9,7 @@
 #include "MyMultiDocTemplate.h"
 #include "PEView.h"
 #include "WxDockManager.h"
+#include "WxLongOperation.h"
 
 #include <wx/aui/aui.h>
 #include <wx/aui/tabmdi.h>
@@ -111,6 +112,8 @@ public:
     bool OnDocumentCommand(int id);
     std::optional<CommandUpdate> GetDocumentCommandUpdate(int id);
     bool IsTimerRunning() const { return m_timer.IsRunning(); }
+    // Playback's timer is held by a long operation, to run again after it.
+    bool IsTimerHeld() const { return m_timer.IsHeld(); }
     int TimerInterval() const { return m_timer.GetInterval(); }
 
     // IViewFrame: queued to the frame, handled after the sender returned.
@@ -125,8 +128,9 @@ public:
     void PostToFrame(int message, int code, long index) override;
     bool IsAveragedFileSet() override;
     // IPlayTimer
-    void Start(int milliseconds) override { m_timer.Start(milliseconds); }
-    void Stop() override { m_timer.Stop(); }
+    // Held while a long operation runs (CLongOperation).
+    void Start(int milliseconds) override { m_timer.Play(milliseconds); }
+    void Stop() override { m_timer.Halt(); }
 
     void HandleFrameMessage(const FrameMessage& message, bool toMainView);
     // The document is closing: the views and the frame's rules forget it.
@@ -143,7 +147,7 @@ private:
     childframe::DocClass m_docClass;
     childframe::CChildFrame m_rules;
     CDockManager m_mgr;
-    wxTimer m_timer;
+    CPlayTimer m_timer;
     ChartViewHost* m_mainHost = nullptr;
     std::array<ChartViewHost*, 3> m_paneHosts{};
     std::array<wxAuiToolBar*, 8> m_toolbars{};

@@ -14,13 +14,13 @@
 #include <memory>
 
 class CDynamicHelpView;
+class CLongOperation;
 class CTextProgressWnd;
 class ILauncher;
 class WxConfigSettings;
 class wxAuiToolBar;
 class wxStatusBar;
 class wxHtmlHelpController;
-class wxWindowDisabler;
 
 using CMainFrameBase = wxDocParentFrameAny<wxAuiMDIParentFrame>;
 
@@ -59,7 +59,7 @@ public:
     void BeginBusy() override;
     void LetToolkitPaint() override;
     void EndBusy() override;
-    bool IsBusy() const { return m_disabler != nullptr; }
+    bool IsBusy() const { return m_operation != nullptr; }
 
     // Saves the toolbars, the layout and the window placement (the first part of closing).
     void SaveLayout();
@@ -93,7 +93,7 @@ private:
     std::unique_ptr<wxHtmlHelpController> m_help;
     ILauncher* m_launcher = nullptr;
     CTextProgressWnd* m_progressWnd = nullptr;
-    std::unique_ptr<wxWindowDisabler> m_disabler;
+    std::unique_ptr<CLongOperation> m_operation;
     wxMenu* m_recentMenu = nullptr;
     std::vector<StatusField> m_fields;
     int m_messageField = 1;
