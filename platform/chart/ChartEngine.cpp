@@ -1136,6 +1136,20 @@ int ChartMouseUp(HCHART h, int x, int y, int button)
     return 1;
 }
 
+int ChartCancelDrag(HCHART h)
+{
+    ChartObject* c = Get(h);
+    if (!c || !c->dragging) return 0;
+    c->dragging = false;
+    return 1;
+}
+
+bool ChartIsDragging(HCHART h)
+{
+    const ChartObject* c = Get(h);
+    return c && c->dragging;
+}
+
 int ChartKeyEscape(HCHART h)
 {
     const ChartRef c = Get(h);

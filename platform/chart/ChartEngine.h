@@ -148,6 +148,11 @@ int ChartMouseDown(HCHART h, int x, int y, int button);
 int ChartMouseMove(HCHART h, int x, int y);
 int ChartMouseUp(HCHART h, int x, int y, int button);
 int ChartKeyEscape(HCHART h);
+// Ends a left-button drag without acting on it (no zoom, no click): the window lost the mouse
+// or the user cancelled. 0 when no drag was in progress.
+int ChartCancelDrag(HCHART h);
+// Whether a left-button press has started a drag that no release or cancel has ended.
+bool ChartIsDragging(HCHART h);
 
 // A menu item of the chart's right-click menu.
 struct ChartMenuItem {

@@ -4,6 +4,8 @@
 // button's menu.
 #pragma once
 
+#include "WxDockManager.h"
+
 #include <wx/aui/aui.h>
 #include <wx/menu.h>
 
@@ -31,7 +33,7 @@ private:
     void OnOverflowClick(wxAuiToolBarEvent& e);
 };
 
-class DataFrameDocks : public wxAuiManager {
+class DataFrameDocks : public CDockManager {
 public:
     DataFrameDocks();
     // Fits the toolbars and the pane docks to the managed window's client size and lays it out.

@@ -388,7 +388,7 @@ CChildFrameWx::CChildFrameWx(CDataWxDoc* doc, CDataWxView* view, wxAuiMDIParentF
 CChildFrameWx::~CChildFrameWx()
 {
     *m_alive = false;
-    m_timer.Stop();
+    m_timer.Halt();
     if (m_list) m_list->RemoveChildFrame(this);
     m_mgr.UnInit();
 }
@@ -679,12 +679,14 @@ void CChildFrameWx::OnUpdate(wxUpdateUIEvent& e)
 
 void CChildFrameWx::OnTimer(wxTimerEvent&)
 {
+    // A long operation may be refilling the document's series: playback waits for its end.
+    if (CLongOperation::IsRunning()) return;
     if (!IsBeingDeleted() && ActiveDocument()) m_rules.OnTimer();
 }
 
 void CChildFrameWx::DetachDocument()
 {
-    m_timer.Stop();
+    m_timer.Halt();
     m_detached = true;
     for (ChartViewHost* host : {m_mainHost, m_paneHosts[0], m_paneHosts[1], m_paneHosts[2]})
         if (host) host->GetView().SetDocument(nullptr);

@@ -9,6 +9,8 @@
 #include "DocumentShell.h"
 #include "MyMultiDocTemplate.h"
 #include "PEView.h"
+#include "WxDockManager.h"
+#include "WxLongOperation.h"
 
 #include <wx/aui/aui.h>
 #include <wx/aui/tabmdi.h>
@@ -103,7 +105,7 @@ public:
     childframe::CChildFrame& Rules() { return m_rules; }
     ChartViewHost* MainHost() const { return m_mainHost; }
     ChartViewHost* PaneHost(int i) const { return m_paneHosts[static_cast<size_t>(i)]; }
-    wxAuiManager& Manager() { return m_mgr; }
+    CDockManager& Manager() { return m_mgr; }
     const DataFrameDocks& Docks() const { return m_mgr; }
     wxAuiToolBar* Toolbar(size_t i) const { return m_toolbars[i]; }
     std::vector<IArchivedView*> ArchivedViews() const;
@@ -119,6 +121,8 @@ public:
     bool OnDocumentCommand(int id);
     std::optional<CommandUpdate> GetDocumentCommandUpdate(int id);
     bool IsTimerRunning() const { return m_timer.IsRunning(); }
+    // Playback's timer is held by a long operation, to run again after it.
+    bool IsTimerHeld() const { return m_timer.IsHeld(); }
     int TimerInterval() const { return m_timer.GetInterval(); }
 
     // IViewFrame: queued to the frame, handled after the sender returned.
@@ -133,8 +137,9 @@ public:
     void PostToFrame(int message, int code, long index) override;
     bool IsAveragedFileSet() override;
     // IPlayTimer
-    void Start(int milliseconds) override { m_timer.Start(milliseconds); }
-    void Stop() override { m_timer.Stop(); }
+    // Held while a long operation runs (CLongOperation).
+    void Start(int milliseconds) override { m_timer.Play(milliseconds); }
+    void Stop() override { m_timer.Halt(); }
 
     void HandleFrameMessage(const FrameMessage& message, bool toMainView);
     // The document is closing: the views and the frame's rules forget it.
@@ -153,7 +158,7 @@ private:
     childframe::DocClass m_docClass;
     childframe::CChildFrame m_rules;
     DataFrameDocks m_mgr;
-    wxTimer m_timer;
+    CPlayTimer m_timer;
     ChartViewHost* m_mainHost = nullptr;
     std::array<ChartViewHost*, 3> m_paneHosts{};
     // The views the hosts hold, by kind (null where the document class has none).
