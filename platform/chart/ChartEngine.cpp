@@ -1138,7 +1138,7 @@ int ChartMouseUp(HCHART h, int x, int y, int button)
 
 int ChartCancelDrag(HCHART h)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c || !c->dragging) return 0;
     c->dragging = false;
     return 1;
@@ -1146,7 +1146,7 @@ int ChartCancelDrag(HCHART h)
 
 bool ChartIsDragging(HCHART h)
 {
-    const ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     return c && c->dragging;
 }
 
