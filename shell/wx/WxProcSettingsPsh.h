@@ -55,33 +55,24 @@ public:
     void OnClick(wxCommandEvent& event);
 
 private:
-    struct EditField {
-        int id;
-        double* number = nullptr;
-        int* whole = nullptr;
-        std::string (*checkRange)(int) = nullptr; // empty when the value is allowed
-    };
     enum class FieldRead { kRead, kUnfinished, kRefused };
     struct FieldValue {
         double number = 0;
         int whole = 0;
     };
 
-    void Build();
     // An edit's label shows only with its edit; a group whose controls are all hidden hides.
     void FollowShownFields();
-    // The page's edits and the members they read into.
-    std::vector<EditField> EditFields();
-    const EditField* FindField(const std::vector<EditField>& fields, int id) const;
     std::string TextOf(int id) const;
-    static FieldRead ReadField(const EditField& field, const std::string& text, FieldValue& value,
+    static FieldRead ReadField(const PageField& field, const std::string& text, FieldValue& value,
                                std::string& message);
-    static void Store(const EditField& field, const FieldValue& value);
+    static void Store(const PageField& field, const FieldValue& value);
     // Every field that reads into its member, the check states too; no message. Returns the
     // edits that did not read: they keep their text for the user to finish. `refusal`, when
     // given, gets the message of field refusedId if its text cannot become a number.
     std::vector<int> ReadQuietly(int refusedId = 0, std::string* refusal = nullptr);
-    void ReadStates();
+    // The checks, radios and sliders into their members.
+    void ReadStates(const std::vector<PageField>& fields);
     void ToWindow(const std::vector<int>& keepText);
     // The data exchange's message, then the focus on the field with its text selected.
     void Refuse(int id, const std::string& message);
