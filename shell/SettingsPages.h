@@ -110,16 +110,14 @@ struct PageField {
     }
     static PageField Number(int id, const char* label, double& member, EditPlace place = EditPlace::kOwnRow)
     {
-        PageField f{PageFieldKind::Edit, id, label};
+        PageField f = Edit(id, label, place);
         f.number = &member;
-        f.place = place;
         return f;
     }
     static PageField Whole(int id, const char* label, int& member, EditPlace place = EditPlace::kOwnRow)
     {
-        PageField f{PageFieldKind::Edit, id, label};
+        PageField f = Edit(id, label, place);
         f.whole = &member;
-        f.place = place;
         return f;
     }
     // A whole number that must lie within low..high (the range message otherwise).
@@ -140,6 +138,14 @@ struct PageField {
         f.high = high;
         f.unit = highText;
         f.note = note;
+        return f;
+    }
+
+private:
+    static PageField Edit(int id, const char* label, EditPlace place)
+    {
+        PageField f{PageFieldKind::Edit, id, label};
+        f.place = place;
         return f;
     }
 };
