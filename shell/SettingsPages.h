@@ -1,7 +1,8 @@
 // The pages of the settings sheets as plain models: one member per control, the load and
-// save operations between the members and the settings object the page edits, and the
-// rules of the wave page. The wx pages move text between their controls and these members
-// and ask the models what to enable, check and show.
+// save operations between the members and the settings object the page edits, the controls
+// each page lists with the members they edit (Fields), and the pages' rules. The wx pages
+// build those controls, move text and states between them and the members, and hand their
+// events to the rules.
 #pragma once
 
 #include "ProcParam.h"
