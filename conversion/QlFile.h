@@ -43,6 +43,10 @@ private:
     std::string m_message;
 };
 
+// A line's time stamp as the line writers give it: month, day, year, hour, minute and second,
+// joined by the separator ("03 05 2024 14 07 09").
+std::string DateText(const SYSTEMTIME& t, const char* separator);
+
 // The kinds of output that the header report describes when a line was written to them.
 enum WrittenMark {
     WRITTEN_DAT,

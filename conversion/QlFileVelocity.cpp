@@ -12,15 +12,15 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-constexpr double kGravity = 9.80665; // g to m/s2
-
 std::string DateText(const SYSTEMTIME& t, const char* s)
 {
     return StrPrintf("%2.2d%s%2.2d%s%4.4d%s%2.2d%s%2.2d%s%2.2d", t.wMonth, s, t.wDay, s, t.wYear, s, t.wHour, s,
                      t.wMinute, s, t.wSecond);
 }
+
+namespace {
+
+constexpr double kGravity = 9.80665; // g to m/s2
 
 bool SameSecond(const SYSTEMTIME& a, const SYSTEMTIME& b)
 {

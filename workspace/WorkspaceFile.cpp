@@ -1,6 +1,7 @@
 #include "PelmiraGUIDoc.h"
 
 #include "QlFile.h"
+#include "SplitPath.h"
 #include "StrFormat.h"
 
 #include <filesystem>
@@ -66,13 +67,6 @@ public:
 private:
     bool& m_flag;
 };
-
-// The last component of a path that may come from Windows.
-std::string LastComponent(const std::string& path)
-{
-    const size_t cut = path.find_last_of("/\\");
-    return cut == std::string::npos ? path : path.substr(cut + 1);
-}
 
 bool LooksWindowsPath(const std::string& path)
 {
@@ -211,7 +205,7 @@ void CPelmiraGUIDoc::ResolveWorkspacePaths(const std::string& workspacePath)
     for (std::string* path : {&m_strDataFilePath, &m_strRawFilePath, &m_strProcessedFilePath}) {
         if (path->empty() || !LooksWindowsPath(*path) || Exists(*path))
             continue;
-        const std::string name = LastComponent(*path);
+        const std::string name = CSplitPath::LastComponent(*path);
         if (name.empty())
             continue;
         const std::string beside = (folder / name).string();

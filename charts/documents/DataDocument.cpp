@@ -141,6 +141,27 @@ std::span<const uint8_t> RecordSpan(const uint8_t* base, size_t size, const uint
     return {rec, n};
 }
 
+CDataDocument::CHeaderLoad::CHeaderLoad(CDataDocument& document, const std::string& path,
+                                         bool (*accept)(const CFileInfo&))
+    : m_info(document.GetFileInfo())
+{
+    if (path.empty() || !m_info)
+        return;
+    CMemMapFile* map = document.KeptMapping(path);
+    if (!map)
+        return;
+    m_guard.emplace(*map, false);
+    const BYTE* base = map->Lock();
+    const size_t size = static_cast<size_t>(map->GetViewSize());
+    m_scanner.emplace(base, size);
+    m_info->m_Path = path;
+    if (!m_info->ReadHeader(base, size) || (accept && !accept(*m_info))) {
+        document.Notices().Notice(kInvalidHeaderText, NOTICE_ERROR);
+        return;
+    }
+    m_read = true;
+}
+
 MappingGuard::~MappingGuard()
 {
     map.Unlock();

@@ -7,8 +7,11 @@
 #include "ProcParam.h"
 #include "SettingsDocument.h"
 
+#include "QlDataBuffer.h"
+
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -18,6 +21,7 @@ class CMemMapFile;
 
 class CDataDocument : public CMyDocument, public ISettingsDocument {
 public:
+    class CHeaderLoad;
     static constexpr const char* kInvalidHeaderText = "Invalid data file header";
     static constexpr const char* kTimeSpanText =
         "Invalid data file - Time span check failed.\r\n\r\nThis may be due to an incomplete processed data "
@@ -98,4 +102,22 @@ struct MappingGuard {
     CMemMapFile& map;
     bool close = true;
     ~MappingGuard();
+};
+
+// The opening of a document load: the path's kept mapping, locked for as long as this lives,
+// a scanner over its view, and the file's header read into the document's file info. False
+// for an empty path, no file info or a file that cannot be mapped; and, with the invalid
+// header notice, for a header that does not read or that `accept` refuses.
+class CDataDocument::CHeaderLoad {
+public:
+    CHeaderLoad(CDataDocument& document, const std::string& path, bool (*accept)(const CFileInfo&) = nullptr);
+    explicit operator bool() const { return m_read; }
+    CFileInfo& Info() const { return *m_info; }
+    CQlDataBuffer& Scanner() { return *m_scanner; }
+
+private:
+    CFileInfo* m_info = nullptr;
+    std::optional<MappingGuard> m_guard;
+    std::optional<CQlDataBuffer> m_scanner;
+    bool m_read = false;
 };
