@@ -143,7 +143,7 @@ DataFileCheck CheckDataFile(const std::string& path)
 
 bool CPelmiraGUIApp::SelectTimeSegment(const std::string& path)
 {
-    if (!m_pDialogs)
+    if (!m_services.Dialogs().Get())
         return false;
     // A file that cannot be a data file is refused with one message before the dialog.
     const appcmd::DataFileCheck check = appcmd::CheckDataFile(path);
@@ -157,7 +157,7 @@ bool CPelmiraGUIApp::SelectTimeSegment(const std::string& path)
     dialog.m_toDate = dialog.m_toTime = check.last;
     dialog.m_strFirst = FormatSegmentText(check.first);
     dialog.m_strLast = FormatSegmentText(check.last);
-    if (!m_pDialogs->RunSegmentDialog(dialog))
+    if (!m_services.Dialogs()->RunSegmentDialog(dialog))
         return false;
 
     m_fileFirstTime = CSystemTime(check.first);
@@ -175,9 +175,9 @@ bool CPelmiraGUIApp::SelectTimeSegment(const std::string& path)
 
 void CPelmiraGUIApp::OnFileOpenDataFile()
 {
-    if (!m_pDialogs || !m_importDataFile)
+    if (!m_services.Dialogs().Get() || !m_importDataFile)
         return;
-    const std::string path = m_pDialogs->AskDataFilePath();
+    const std::string path = m_services.Dialogs()->AskDataFilePath();
     if (!path.empty())
         m_importDataFile(path);
 }
@@ -189,11 +189,11 @@ bool StartProcessing(CPelmiraGUIApp& app)
     CPelmiraGUIDoc* doc = app.m_pWorkspaceDoc;
     if (!doc)
         return false;
-    if (app.m_pMainFrame)
-        app.m_pMainFrame->BeginProgress("Processing data...  ");
+    if (app.Services().MainFrame().Get())
+        app.Services().MainFrame()->BeginProgress("Processing data...  ");
     const bool processed = doc->ProcessDataFile();
-    if (app.m_pMainFrame)
-        app.m_pMainFrame->EndProgress();
+    if (app.Services().MainFrame().Get())
+        app.Services().MainFrame()->EndProgress();
     if (!processed)
         return false;
     int flags = LOAD_PROCESSED_PROFILE;
@@ -205,8 +205,6 @@ bool StartProcessing(CPelmiraGUIApp& app)
         app.m_loadDataDocuments(flags);
     return true;
 }
-
-bool StartProcessing() { return StartProcessing(theApp); }
 
 // ---- The commands ------------------------------------------------------------------------------
 
@@ -262,8 +260,8 @@ void OpenReleaseNotes(ILauncher& launcher, INoticeSink& notices, const std::stri
 bool CPelmiraGUIApp::OnAppCommand(int id)
 {
     if (const WebPage* page = FindWebPage(id)) {
-        if (m_pLauncher)
-            m_pLauncher->OpenUrl(GetMakerAddress(page->setting, page->fallback));
+        if (m_services.Launcher().Get())
+            m_services.Launcher()->OpenUrl(GetMakerAddress(page->setting, page->fallback));
         return true;
     }
     switch (id) {
@@ -278,16 +276,16 @@ bool CPelmiraGUIApp::OnAppCommand(int id)
         }
         return true;
     case ID_TIP_OF_THE_DAY:
-        if (m_pDialogs)
-            ShowTipOfTheDay(*m_pDialogs, m_pSettings, m_strHelpFilePath);
+        if (m_services.Dialogs().Get())
+            ShowTipOfTheDay(*m_services.Dialogs().Get(), m_services.Settings().Get(), m_strHelpFilePath);
         return true;
     case ID_HELP_RELEASE_NOTES:
-        if (m_pLauncher)
-            OpenReleaseNotes(*m_pLauncher, Notices(), m_strHelpFilePath);
+        if (m_services.Launcher().Get())
+            OpenReleaseNotes(*m_services.Launcher().Get(), Notices(), m_strHelpFilePath);
         return true;
     case ID_FILE_PRINT_SETUP:
-        if (m_pDialogs)
-            m_pDialogs->RunPageSetup();
+        if (m_services.Dialogs().Get())
+            m_services.Dialogs()->RunPageSetup();
         return true;
     default:
         return false;

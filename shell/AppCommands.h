@@ -35,8 +35,6 @@ public:
 // when the raw file is a profiler's or wave profiler's with wave data on. False when the run
 // failed (it has shown its own message) or there is no workspace.
 bool StartProcessing(CPelmiraGUIApp& app);
-// The same on theApp: what the data documents and the settings sheet call.
-bool StartProcessing();
 
 namespace appcmd {
 // What a chosen data file gives before anything is closed for it: whether it is refused, the

@@ -74,8 +74,7 @@ CMainFrame::CMainFrame(CPelmiraGUIApp& app, ISettingsStore& settings)
 CMainFrame::~CMainFrame()
 {
     m_settings.WriteInt(settings::kSettings, settings::kViewMode, m_nViewMode);
-    if (m_app.m_pMainFrame == this)
-        m_app.m_pMainFrame = nullptr;
+    m_app.Services().MainFrame().Reset(this);
 }
 
 bool CMainFrame::OnCreate()
@@ -320,8 +319,8 @@ CommandUpdate CMainFrame::GetCommandUpdate(int id) const
     }
 }
 
-void ProgressCallback(int percentage)
+void ProgressCallback(const ShellServices& services, int percentage)
 {
-    if (theApp.m_pMainFrame)
-        theApp.m_pMainFrame->StepProgress(percentage);
+    if (CMainFrame* frame = services.MainFrame().Get())
+        frame->StepProgress(percentage);
 }

@@ -15,6 +15,7 @@
 
 class CPelmiraGUIApp;
 class ISettingsStore;
+class ShellServices;
 
 // One field of the status bar.
 struct StatusField {
@@ -149,6 +150,6 @@ private:
     int m_nTheme = 0;
 };
 
-// The progress callback of the loaders and the converter: forwards to the application's main
-// frame; does nothing without one.
-void ProgressCallback(int percentage);
+// The progress callback of the loaders and the converter: forwards to the main frame of the
+// services it is given; does nothing while they have none.
+void ProgressCallback(const ShellServices& services, int percentage);

@@ -17,7 +17,7 @@
 
 CPelmiraGUIApp theApp;
 
-CPelmiraGUIApp::CPelmiraGUIApp() : m_pNotices(&SilentNotices()) {}
+CPelmiraGUIApp::CPelmiraGUIApp() = default;
 
 CPelmiraGUIApp::~CPelmiraGUIApp() = default;
 
@@ -74,48 +74,48 @@ void CPelmiraGUIApp::ConnectWorkspace(CPelmiraGUIDoc& doc)
 
 CPelmiraGUIDoc* CPelmiraGUIApp::OpenDocumentFile(const std::string* path)
 {
-    if (!m_pHost || !m_pWorkspaceTemplate)
+    if (!m_services.Host().Get() || !m_pWorkspaceTemplate)
         return nullptr;
     // Cancel at the save prompt (or a save that failed) stops here, leaving the workspace
     // as it was.
-    if (!m_pHost->SaveAndCloseAll())
+    if (!m_services.Host()->SaveAndCloseAll())
         return nullptr;
     // A workspace reads its data file whole, as at a fresh start: the file and segment times
     // chosen last belong to another file.
     if (path)
         m_fileFirstTime = m_fileLastTime = m_segmentStart = m_segmentEnd = CSystemTime();
     m_pWorkspaceDoc = nullptr;
-    CPelmiraGUIDoc* doc = m_pHost->CreateWorkspaceDocument();
+    CPelmiraGUIDoc* doc = m_services.Host()->CreateWorkspaceDocument();
     if (!doc) {
-        m_pNotices->Notice("Failed to create empty document.", NOTICE_ERROR);
+        Notices().Notice("Failed to create empty document.", NOTICE_ERROR);
         return nullptr;
     }
     m_pWorkspaceDoc = doc;
     SetRunValues(*doc);
     ConnectWorkspace(*doc);
     if (!path) {
-        m_pHost->SetDocumentTitle(*doc, m_pWorkspaceTemplate->GetDefaultTitle());
-        if (!m_pHost->NewDocument(*doc))
+        m_services.Host()->SetDocumentTitle(*doc, m_pWorkspaceTemplate->GetDefaultTitle());
+        if (!m_services.Host()->NewDocument(*doc))
             return nullptr;
         m_pWorkspaceTemplate->IncrementUntitledCount();
-        if (m_pProcSettingsSheet)
-            m_pProcSettingsSheet->ReloadWorkspaceSettings();
-        if (m_pMainFrame)
-            m_pMainFrame->UpdateWorkspaceTitle();
+        if (m_services.ProcessingSheet().Get())
+            m_services.ProcessingSheet()->ReloadWorkspaceSettings();
+        if (m_services.MainFrame().Get())
+            m_services.MainFrame()->UpdateWorkspaceTitle();
         return doc;
     }
-    if (!m_pHost->OpenWorkspaceFile(*doc, *path))
+    if (!m_services.Host()->OpenWorkspaceFile(*doc, *path))
         return nullptr;
     // A workspace saved before any data file was opened has no file set to look for.
     if (!doc->m_strDataFilePath.empty() && !LoadDataFile(doc->m_strDataFilePath)) {
         Notices().Notice(CPelmiraGUIDoc::DataFileProblemText(doc->m_strDataFilePath), NOTICE_WARNING);
         return nullptr;
     }
-    m_pHost->SetModified(*doc, true);
-    if (m_pProcSettingsSheet)
-        m_pProcSettingsSheet->ReloadWorkspaceSettings();
-    if (m_pMainFrame)
-        m_pMainFrame->UpdateWorkspaceTitle();
+    m_services.Host()->SetModified(*doc, true);
+    if (m_services.ProcessingSheet().Get())
+        m_services.ProcessingSheet()->ReloadWorkspaceSettings();
+    if (m_services.MainFrame().Get())
+        m_services.MainFrame()->UpdateWorkspaceTitle();
     return doc;
 }
 
@@ -128,10 +128,10 @@ ILauncher& CPelmiraGUIApp::Launcher()
         bool OpenUrl(const std::string&) override { return false; }
     };
     static NoLauncher none;
-    return m_pLauncher ? *m_pLauncher : none;
+    return m_services.Launcher().Get() ? *m_services.Launcher().Get() : none;
 }
 
-bool CPelmiraGUIApp::SaveAllModified() { return m_pHost ? m_pHost->SaveAllModified() : true; }
+bool CPelmiraGUIApp::SaveAllModified() { return m_services.Host().Get() ? m_services.Host()->SaveAllModified() : true; }
 
 void CPelmiraGUIApp::SetRunValues(CPelmiraGUIDoc& doc) const
 {
@@ -144,9 +144,9 @@ void CPelmiraGUIApp::SetRunValues(CPelmiraGUIDoc& doc) const
 
 std::string CPelmiraGUIApp::GetRecentWorkspacePath() const
 {
-    if (!m_pHost)
+    if (!m_services.Host().Get())
         return {};
-    std::string entry = m_pHost->GetRecentFile(0);
+    std::string entry = m_services.Host()->GetRecentFile(0);
     if (entry.empty())
         return {};
     std::error_code ec;
@@ -160,14 +160,14 @@ void CPelmiraGUIApp::ReportNotEnoughMemory(int err)
 {
     if (err != ENOMEM)
         return;
-    m_pNotices->Notice(CPelmiraGUIDoc::kNotEnoughMemoryText + m_strAppName + ".", NOTICE_WARNING);
+    Notices().Notice(CPelmiraGUIDoc::kNotEnoughMemoryText + m_strAppName + ".", NOTICE_WARNING);
 }
 
 std::string CPelmiraGUIApp::GetWorkspaceTitle() const
 {
-    if (!m_pHost || !m_pWorkspaceDoc)
+    if (!m_services.Host().Get() || !m_pWorkspaceDoc)
         return {};
-    return m_pHost->GetDocumentTitle(*m_pWorkspaceDoc);
+    return m_services.Host()->GetDocumentTitle(*m_pWorkspaceDoc);
 }
 
 CommandUpdate CPelmiraGUIApp::GetCommandUpdate(int id, bool dataWindowActive) const
@@ -189,7 +189,7 @@ CommandUpdate CPelmiraGUIApp::GetCommandUpdate(int id, bool dataWindowActive) co
         update.enabled = m_pWorkspaceDoc && m_pWorkspaceDoc->m_bProcessedFile;
         break;
     case ID_FILE_OPEN_DATA_FILE:
-        update.enabled = m_importDataFile && m_pDialogs;
+        update.enabled = m_importDataFile && m_services.Dialogs().Get();
         break;
     case ID_FILE_LOAD_MEASUREMENT_PLAN:
         update.enabled = m_importDataFile && m_pWorkspaceDoc && !m_pWorkspaceDoc->m_strDataFilePath.empty();
@@ -199,24 +199,24 @@ CommandUpdate CPelmiraGUIApp::GetCommandUpdate(int id, bool dataWindowActive) co
         update.enabled = dataWindowActive && m_pWorkspaceDoc && !m_pWorkspaceDoc->m_bAveragedFile;
         break;
     case ID_TIP_OF_THE_DAY:
-        update.enabled = m_pDialogs != nullptr;
-        update.checked = m_pSettings && m_pSettings->ReadInt(appcmd::kTipsSection, appcmd::kTipsStartUp, 1) != 0;
+        update.enabled = m_services.Dialogs().Get() != nullptr;
+        update.checked = m_services.Settings().Get() && m_services.Settings()->ReadInt(appcmd::kTipsSection, appcmd::kTipsStartUp, 1) != 0;
         break;
     case ID_FILE_PRINT_SETUP:
-        update.enabled = m_pDialogs != nullptr;
+        update.enabled = m_services.Dialogs().Get() != nullptr;
         break;
     case ID_HELP_ONLINE_SUPPORT:
     case ID_HELP_HOME_PAGE:
     case ID_HELP_RELEASE_NOTES:
-        update.enabled = m_pLauncher != nullptr;
+        update.enabled = m_services.Launcher().Get() != nullptr;
         break;
     case ID_HELP_STARTUP_DIALOG:
-        update.enabled = m_pSettings != nullptr;
+        update.enabled = m_services.Settings().Get() != nullptr;
         // Checked while the start-up dialog shows at start-up ("StartUp" 0 or missing).
-        update.checked = m_pSettings && CFathomixStartupDlg::ShowsAtStartup(*m_pSettings);
+        update.checked = m_services.Settings().Get() && CFathomixStartupDlg::ShowsAtStartup(*m_services.Settings().Get());
         break;
     case ID_HELP_FORUM:
-        update.enabled = m_pLauncher != nullptr;
+        update.enabled = m_services.Launcher().Get() != nullptr;
         update.text = dataWindowActive ? "Halvane &Forum" : "Halvane &FAQ";
         break;
     case ID_APP_ABOUT:
@@ -238,9 +238,9 @@ CommandUpdate CPelmiraGUIApp::GetCommandUpdate(int id, bool dataWindowActive) co
 
 int CPelmiraGUIApp::OnHelpStartupDialog(IModalRunner<CFathomixStartupDlg>& runner)
 {
-    if (!m_pSettings)
+    if (!m_services.Settings().Get())
         return 0;
-    CFathomixStartupDlg dialog(*m_pSettings);
+    CFathomixStartupDlg dialog(*m_services.Settings().Get());
     dialog.OnInitDialog(GetRecentWorkspacePath(), m_strAppName);
     if (!runner.DoModal(dialog))
         return 0;
@@ -253,7 +253,7 @@ int CPelmiraGUIApp::OnHelpStartupDialog(IModalRunner<CFathomixStartupDlg>& runne
 
 int CPelmiraGUIApp::RunStartupDialogIfEnabled(IModalRunner<CFathomixStartupDlg>& runner)
 {
-    if (!m_pSettings || !CFathomixStartupDlg::ShowsAtStartup(*m_pSettings))
+    if (!m_services.Settings().Get() || !CFathomixStartupDlg::ShowsAtStartup(*m_services.Settings().Get()))
         return 0;
     return OnHelpStartupDialog(runner);
 }
@@ -283,7 +283,7 @@ void CPelmiraGUIApp::InitSupport(const std::string& pathValue)
 std::string CPelmiraGUIApp::GetMakerAddress(const char* name, const char* fallback) const
 {
     std::string value;
-    if (m_pSettings && m_pSettings->ReadString(maker::kAddressSection, name, value) && !value.empty())
+    if (m_services.Settings().Get() && m_services.Settings()->ReadString(maker::kAddressSection, name, value) && !value.empty())
         return value;
     return fallback;
 }
@@ -313,9 +313,9 @@ void CPelmiraGUIApp::OnHelpTechnicalSupport(IMailRunner& runner)
 
 CPelmiraGUIDoc* CPelmiraGUIApp::OnFileOpen()
 {
-    if (!m_pHost)
+    if (!m_services.Host().Get())
         return nullptr;
-    const std::string path = m_pHost->AskOpenWorkspacePath();
+    const std::string path = m_services.Host()->AskOpenWorkspacePath();
     if (path.empty())
         return nullptr;
     return OpenDocumentFile(&path);
@@ -323,10 +323,10 @@ CPelmiraGUIDoc* CPelmiraGUIApp::OnFileOpen()
 
 bool CPelmiraGUIApp::OnFileSaveWorkspace(bool saveAs)
 {
-    if (!m_pHost || !m_pWorkspaceDoc)
+    if (!m_services.Host().Get() || !m_pWorkspaceDoc)
         return false;
-    const bool saved = m_pHost->SaveWorkspace(*m_pWorkspaceDoc, saveAs);
-    if (m_pMainFrame)
-        m_pMainFrame->UpdateWorkspaceTitle();
+    const bool saved = m_services.Host()->SaveWorkspace(*m_pWorkspaceDoc, saveAs);
+    if (m_services.MainFrame().Get())
+        m_services.MainFrame()->UpdateWorkspaceTitle();
     return saved;
 }

@@ -1,7 +1,7 @@
-// The application object: the one place where the shell reaches the main frame, the
-// workspace document, the document templates and the values of the open data file. The
-// toolkit side (the framework's documents and recent-file list) comes through
-// IWorkspaceHost, so start-up and the workspace entry run without a display.
+// The application object: the workspace document, the document templates and the values of
+// the open data file, with the shell's services (ShellServices.h: the main frame, the host,
+// the sheets, ...) it is given. The toolkit side (the framework's documents and recent-file
+// list) comes through IWorkspaceHost, so start-up and the workspace entry run without a display.
 #pragma once
 
 #include "Commands.h"
@@ -10,6 +10,7 @@
 #include "LogFile.h"
 #include "MyMultiDocTemplate.h"
 #include "Notices.h"
+#include "ShellServices.h"
 #include "SystemTime.h"
 
 #include <cstdint>
@@ -113,7 +114,6 @@ public:
     // the modified workspace (Cancel stops with nothing changed), then the data windows close,
     // a new workspace starts and the file's set loads into it.
     bool ImportDataFile(const std::string& path);
-    void SetDataLoadHost(IDataLoadHost* host) { m_pDataLoadHost = host; }
 
     // Help > Startup Dialog: the start-up dialog with the newest recent workspace; after OK
     // "Open an existing workspace" opens that workspace. Returns the command that runs next:
@@ -158,15 +158,14 @@ public:
     // that need them are disabled.
     std::function<bool(const std::string& path)> m_importDataFile;
     std::function<bool(int flags)> m_loadDataDocuments;
-    void SetDialogs(IAppDialogs* dialogs) { m_pDialogs = dialogs; }
 
-    void SetHost(IWorkspaceHost* host) { m_pHost = host; }
-    void SetNoticeSink(INoticeSink& notices) { m_pNotices = &notices; }
-    INoticeSink& Notices() { return *m_pNotices; }
-    void SetSettings(ISettingsStore* settings) { m_pSettings = settings; }
-    ISettingsStore* Settings() const { return m_pSettings; }
+    // The shell's services: the program's start-up fills them, tests put their fakes in.
+    ShellServices& Services() { return m_services; }
+    const ShellServices& Services() const { return m_services; }
+    // The services' notices: silent while no sink is set.
+    INoticeSink& Notices() { return m_services.Notices(); }
+    ISettingsStore* Settings() const { return m_services.Settings().Get(); }
     // Opens files and pages outside the program; without one set, nothing opens.
-    void SetLauncher(ILauncher* launcher) { m_pLauncher = launcher; }
     ILauncher& Launcher();
 
     // The class names of the workspace file's documents, each mapped to its template; made
@@ -181,9 +180,6 @@ public:
     CMyMultiDocTemplate* m_pBurstTSTemplate = nullptr;
     CMyMultiDocTemplate* m_pContTSProcTemplate = nullptr;
     CMyMultiDocTemplate* m_pBurstTSProcTemplate = nullptr;
-    CMainFrame* m_pMainFrame = nullptr;
-    CProcSettingsPsh* m_pProcSettingsSheet = nullptr;
-    CProcSettingsPsh* m_pViewSettingsSheet = nullptr;
     CPelmiraGUIDoc* m_pWorkspaceDoc = nullptr;
     bool m_bLoadingData = false;
     bool m_bLoadingWorkspace = false;
@@ -202,13 +198,9 @@ public:
 
 private:
     std::unique_ptr<CMyMultiDocTemplate> m_templates[6];
-    IDataLoadHost* m_pDataLoadHost = nullptr;
-    IWorkspaceHost* m_pHost = nullptr;
-    INoticeSink* m_pNotices;
-    ISettingsStore* m_pSettings = nullptr;
-    IAppDialogs* m_pDialogs = nullptr;
-    ILauncher* m_pLauncher = nullptr;
+    ShellServices m_services;
 };
 
-// The one application object.
+// The one application object. Only the program's entry (BriselApp.cpp) names it; everything
+// else is given the application or the services it needs.
 extern CPelmiraGUIApp theApp;

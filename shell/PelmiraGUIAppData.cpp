@@ -49,7 +49,7 @@ bool CPelmiraGUIApp::LoadDataFile(const std::string& path)
 {
     CPelmiraGUIDoc* doc = m_pWorkspaceDoc;
     if (!doc) return false;
-    if (m_pDataLoadHost) m_pDataLoadHost->BeginWait();
+    if (m_services.LoadHost().Get()) m_services.LoadHost()->BeginWait();
     bool loaded = false;
     if (doc->FindDataFiles(path)) {
         const bool wave = CPelmiraGUIDoc::IsWaveDataFile(path);
@@ -60,7 +60,7 @@ bool CPelmiraGUIApp::LoadDataFile(const std::string& path)
         loaded = LoadDataDocuments(flags);
         m_bLoadingData = false;
     }
-    if (m_pDataLoadHost) m_pDataLoadHost->EndWait();
+    if (m_services.LoadHost().Get()) m_services.LoadHost()->EndWait();
     return loaded;
 }
 
@@ -68,29 +68,29 @@ bool CPelmiraGUIApp::LoadDataDocuments(int flags)
 {
     CPelmiraGUIDoc* ws = m_pWorkspaceDoc;
     if (!ws) return true;
-    if (m_pDataLoadHost) m_pDataLoadHost->BeginWait();
+    if (m_services.LoadHost().Get()) m_services.LoadHost()->BeginWait();
     CSystemTime start = m_segmentStart, end = m_segmentEnd;
     bool propertiesPending = true;
     bool waveEnabled = false;
     int kind = -1;
     auto progress = [this](const char* caption) {
-        if (m_pMainFrame) m_pMainFrame->BeginProgress(caption);
+        if (m_services.MainFrame().Get()) m_services.MainFrame()->BeginProgress(caption);
     };
-    IProgressSink* sink = m_pMainFrame ? static_cast<IProgressSink*>(m_pMainFrame) : &SilentProgress();
+    IProgressSink* sink = m_services.MainFrame().Get() ? static_cast<IProgressSink*>(m_services.MainFrame().Get()) : &SilentProgress();
     // The sheets follow the document; the Properties pane shows the first document's header.
     auto bind = [&](CDataDocument& doc, int viewMask, int processingPage) {
         if (propertiesPending) {
-            if (m_pProcSettingsSheet) m_pProcSettingsSheet->SetDocument(&doc, kProcessingPageMask);
-            if (m_pViewSettingsSheet) m_pViewSettingsSheet->SetDocument(&doc, viewMask);
+            if (m_services.ProcessingSheet().Get()) m_services.ProcessingSheet()->SetDocument(&doc, kProcessingPageMask);
+            if (m_services.ViewSheet().Get()) m_services.ViewSheet()->SetDocument(&doc, viewMask);
             if (CFileInfo* info = doc.GetFileInfo()) CPropertiesGrid::GetInstance().ShowFileInfo(*info);
             propertiesPending = false;
-        } else if (m_pViewSettingsSheet) {
-            m_pViewSettingsSheet->SetDocument(&doc, viewMask);
+        } else if (m_services.ViewSheet().Get()) {
+            m_services.ViewSheet()->SetDocument(&doc, viewMask);
         }
-        if (m_pProcSettingsSheet) {
-            const auto& pages = m_pProcSettingsSheet->GetPages();
+        if (m_services.ProcessingSheet().Get()) {
+            const auto& pages = m_services.ProcessingSheet()->GetPages();
             if (static_cast<size_t>(processingPage) < pages.size())
-                m_pProcSettingsSheet->SetActivePage(pages[static_cast<size_t>(processingPage)]);
+                m_services.ProcessingSheet()->SetActivePage(pages[static_cast<size_t>(processingPage)]);
         }
     };
     auto run = [&]() -> bool {
@@ -148,14 +148,14 @@ bool CPelmiraGUIApp::LoadDataDocuments(int flags)
         return true;
     };
     if (run()) {
-        if (m_pDataLoadHost) {
-            m_pDataLoadHost->MaximiseActiveChild();
-            m_pDataLoadHost->UpdateMainWindow();
+        if (m_services.LoadHost().Get()) {
+            m_services.LoadHost()->MaximiseActiveChild();
+            m_services.LoadHost()->UpdateMainWindow();
         }
         if (kind == INSTRUMENT_TYPE_WAVE_PROFILER && !waveEnabled) Notices().Notice(kWaveDisabledText, NOTICE_INFORMATION);
     }
-    if (m_pMainFrame) m_pMainFrame->EndProgress();
-    if (m_pDataLoadHost) m_pDataLoadHost->EndWait();
+    if (m_services.MainFrame().Get()) m_services.MainFrame()->EndProgress();
+    if (m_services.LoadHost().Get()) m_services.LoadHost()->EndWait();
     return true;
 }
 
@@ -164,10 +164,10 @@ bool CPelmiraGUIApp::ImportDataFile(const std::string& path)
     if (!SelectTimeSegment(path)) return false;
     // One question before anything closes: Yes saves the whole workspace with its windows.
     if (!SaveAllModified()) return false;
-    if (m_pHost && m_pWorkspaceDoc) m_pHost->SetModified(*m_pWorkspaceDoc, false);
+    if (m_services.Host().Get() && m_pWorkspaceDoc) m_services.Host()->SetModified(*m_pWorkspaceDoc, false);
     CloseDataDocuments();
     if (!LoadDataFile(path)) return false;
-    if (m_pHost && m_pWorkspaceDoc) m_pHost->SetModified(*m_pWorkspaceDoc, true);
-    if (m_pDataLoadHost) m_pDataLoadHost->UpdateMainWindow();
+    if (m_services.Host().Get() && m_pWorkspaceDoc) m_services.Host()->SetModified(*m_pWorkspaceDoc, true);
+    if (m_services.LoadHost().Get()) m_services.LoadHost()->UpdateMainWindow();
     return true;
 }

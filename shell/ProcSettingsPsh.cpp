@@ -16,7 +16,7 @@ CProcSettingsPsh::~CProcSettingsPsh() = default;
 
 CPelmiraGUIDoc* CProcSettingsPsh::Workspace() const
 {
-    return m_workspace ? m_workspace() : theApp.m_pWorkspaceDoc;
+    return m_workspace ? m_workspace() : nullptr;
 }
 
 void CProcSettingsPsh::RemoveAllPages()

@@ -25,7 +25,7 @@ public:
     static constexpr int kViewSheetMask = PSH_PAGE_AVERAGING;
 
     // The workspace document Apply writes processing settings into, asked at every Apply;
-    // by default the application's current workspace document.
+    // without one, none (the program's start-up gives its sheets the current workspace).
     using WorkspaceSource = std::function<CPelmiraGUIDoc*()>;
 
     explicit CProcSettingsPsh(int pageMask, WorkspaceSource workspace = {});

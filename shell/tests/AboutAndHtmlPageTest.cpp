@@ -29,7 +29,7 @@ TEST(AboutDlgTest, TextsComeFromTheAppAndTheMakersAddresses)
     MemorySettingsStore settings;
     settings.WriteString(maker::kAddressSection, maker::kHomePageName, "http://other.example:8080/home?x=1");
     settings.WriteString(maker::kAddressSection, maker::kSupportMailName, "help@other.example");
-    app.SetSettings(&settings);
+    app.Services().Settings().Set(&settings);
     about.OnInitDialog();
     EXPECT_EQ(about.m_strWebText, "other.example:8080");
     EXPECT_EQ(about.m_strMailText, "help@other.example");

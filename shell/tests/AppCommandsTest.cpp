@@ -127,8 +127,8 @@ struct AppCommandFixture : ::testing::Test, AppOnFakeFrame {
     {
         fs::create_directories(folder);
         app.InitAppInfo((folder / "brisel").string());
-        app.SetSettings(&settings);
-        app.SetDialogs(&dialogs);
+        app.Services().Settings().Set(&settings);
+        app.Services().Dialogs().Set(&dialogs);
     }
     ~AppCommandFixture() override
     {
@@ -391,7 +391,7 @@ TEST_F(AppCommandFixture, UpdateRulesOfTheDataFileAndHelpCommands)
         {"tips", [] {}, ID_TIP_OF_THE_DAY, false, true},
         {"release notes without a launcher", [] {}, ID_HELP_RELEASE_NOTES, false, false},
         {"home page without a launcher", [] {}, ID_HELP_HOME_PAGE, false, false},
-        {"release notes", [&] { app.SetLauncher(&launcher); }, ID_HELP_RELEASE_NOTES, false, true},
+        {"release notes", [&] { app.Services().Launcher().Set(&launcher); }, ID_HELP_RELEASE_NOTES, false, true},
         {"support page", [] {}, ID_HELP_ONLINE_SUPPORT, false, true},
         {"forum", [] {}, ID_HELP_FORUM, true, true},
         {"plan, import gone", [&] { app.m_importDataFile = nullptr; }, ID_FILE_LOAD_MEASUREMENT_PLAN, false, false},
@@ -517,7 +517,7 @@ TEST_F(AppCommandFixture, TipsBesideAWritableHelpFolderAndAnExistingFileIsKept)
 
 TEST_F(AppCommandFixture, ReleaseNotesOpenTheNewestReadMe)
 {
-    app.SetLauncher(&launcher);
+    app.Services().Launcher().Set(&launcher);
     EXPECT_TRUE(app.OnAppCommand(ID_HELP_RELEASE_NOTES));
     EXPECT_EQ(notices.texts, std::vector<std::string>{"File not found!\rContact Halvane for updated release notes."});
     EXPECT_TRUE(launcher.files.empty());
@@ -550,7 +550,7 @@ TEST_F(AppCommandFixture, ReleaseNotesOpenTheNewestReadMe)
 
 TEST_F(AppCommandFixture, WebPagesOpenTheMakersAddresses)
 {
-    app.SetLauncher(&launcher);
+    app.Services().Launcher().Set(&launcher);
     settings.WriteString("Addresses", "HomePage", "https://home.example/");
     for (int id : {ID_HELP_ONLINE_SUPPORT, ID_HELP_HOME_PAGE, ID_HELP_FORUM})
         EXPECT_TRUE(app.OnAppCommand(id));

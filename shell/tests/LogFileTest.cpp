@@ -148,8 +148,8 @@ class SupportRequestTest : public ::testing::Test {
 protected:
     SupportRequestTest()
     {
-        app.SetHost(&host);
-        app.SetNoticeSink(notices);
+        app.Services().Host().Set(&host);
+        app.Services().NoticeSink().Set(&notices);
         app.CreateTemplates();
         app.OpenDocumentFile(nullptr);
         app.m_strMailProgram = "/usr/bin/xdg-email";
@@ -197,7 +197,7 @@ TEST_F(SupportRequestTest, AnUnwritableLogSendsNothingAndSaysNothing)
 TEST_F(SupportRequestTest, MailNeedsTheProgramAndAPlainStoredAddress)
 {
     MemorySettingsStore settings;
-    app.SetSettings(&settings);
+    app.Services().Settings().Set(&settings);
     EXPECT_TRUE(app.IsMailAvailable());
     EXPECT_TRUE(app.GetCommandUpdate(ID_HELP_TECHNICAL_SUPPORT, false).enabled);
     settings.WriteString(maker::kAddressSection, maker::kSupportMailName, "help@other.example");
@@ -210,5 +210,5 @@ TEST_F(SupportRequestTest, MailNeedsTheProgramAndAPlainStoredAddress)
     app.m_strMailProgram.clear();
     EXPECT_FALSE(app.IsMailAvailable());
     EXPECT_FALSE(app.GetCommandUpdate(ID_HELP_TECHNICAL_SUPPORT, false).enabled);
-    app.SetSettings(nullptr);
+    app.Services().Settings().Set(nullptr);
 }

@@ -11,14 +11,14 @@ struct MainFrameFixture : ::testing::Test {
     {
         app.InitAppInfo("/opt/brisel/brisel");
         app.CreateTemplates();
-        app.SetHost(&host);
-        app.SetSettings(&settings);
+        app.Services().Host().Set(&host);
+        app.Services().Settings().Set(&settings);
     }
     std::unique_ptr<CMainFrame> MakeFrame()
     {
         auto frame = std::make_unique<CMainFrame>(app, settings);
         frame->SetWindow(&window);
-        app.m_pMainFrame = frame.get();
+        app.Services().MainFrame().Set(frame.get());
         return frame;
     }
     CPelmiraGUIApp app;
@@ -51,16 +51,14 @@ TEST_F(MainFrameTest, StepZeroAdvancesOneStepAndWrapsAfterAFullBar)
     EXPECT_EQ(frame->GetProgressCtrl().GetPos(), 0);
 
     frame->BeginProgress("Reading raw profile data...  ");
-    theApp.m_pMainFrame = frame.get(); // the callback reaches the frame through theApp
     for (int i = 0; i < 11; ++i)
-        ProgressCallback(0);
+        ProgressCallback(app.Services(), 0);
     EXPECT_EQ(frame->GetProgressCtrl().GetPos(), 11);
-    ProgressCallback(100);
+    ProgressCallback(app.Services(), 100);
     EXPECT_EQ(frame->GetProgressCtrl().GetPos(), 100);
-    ProgressCallback(0);
+    ProgressCallback(app.Services(), 0);
     EXPECT_EQ(frame->GetProgressCtrl().GetPos(), 1);
     EXPECT_EQ(frame->GetProgressCtrl().GetDisplayText(), "Reading raw profile data...  1%");
-    theApp.m_pMainFrame = nullptr;
 }
 
 TEST_F(MainFrameTest, ProgressPaneSitsRightOfTheLogoWhileShown)
@@ -141,9 +139,9 @@ TEST_F(MainFrameTest, ARunIsBusyOnceAndPaintsAtMostEveryHundredMilliseconds)
 
 TEST_F(MainFrameTest, ProgressCallbackWithoutAMainFrameDoesNothing)
 {
-    ASSERT_EQ(theApp.m_pMainFrame, nullptr);
-    ProgressCallback(50);
-    ProgressCallback(0);
+    ASSERT_EQ(app.Services().MainFrame().Get(), nullptr);
+    ProgressCallback(app.Services(), 50);
+    ProgressCallback(app.Services(), 0);
 }
 
 TEST_F(MainFrameTest, ViewModesShowRawAndProcessedWindowsByTheTable)
@@ -199,7 +197,7 @@ TEST_F(MainFrameTest, StoredViewModeIsOnlyRememberedAndWrittenBackAtDestruction)
     frame->OnCommand(ID_MODE_PROCESSING);
     frame.reset();
     EXPECT_EQ(settings.ReadInt("Settings", "ViewMode", -1), 1);
-    EXPECT_EQ(app.m_pMainFrame, nullptr);
+    EXPECT_EQ(app.Services().MainFrame().Get(), nullptr);
 }
 
 TEST_F(MainFrameTest, TabsStartAtTheBottomAndANewAlignmentShowsThem)

@@ -28,7 +28,7 @@ TEST(PelmiraGUIAppTest, ConstructionHoldsTheWarningLevelsAndNoObjects)
     EXPECT_EQ(app.m_nSnrErrorLevel, 10);
     EXPECT_EQ(app.m_nVersion, 0);
     EXPECT_TRUE(app.m_strVersion.empty());
-    EXPECT_EQ(app.m_pMainFrame, nullptr);
+    EXPECT_EQ(app.Services().MainFrame().Get(), nullptr);
     EXPECT_EQ(app.m_pWorkspaceDoc, nullptr);
     EXPECT_EQ(app.m_pWorkspaceTemplate, nullptr);
     EXPECT_FALSE(app.m_bLoadingData);
@@ -52,7 +52,7 @@ TEST(PelmiraGUIAppTest, NotEnoughMemoryOnlyForENOMEM)
     CPelmiraGUIApp app;
     app.InitAppInfo("brisel");
     RecordingNotices notices;
-    app.SetNoticeSink(notices);
+    app.Services().NoticeSink().Set(&notices);
     app.ReportNotEnoughMemory(EACCES);
     app.ReportNotEnoughMemory(0);
     EXPECT_TRUE(notices.texts.empty());
@@ -97,8 +97,8 @@ struct AppFixture : ::testing::Test {
     {
         app.InitAppInfo("brisel");
         app.CreateTemplates();
-        app.SetHost(&host);
-        app.SetNoticeSink(notices);
+        app.Services().Host().Set(&host);
+        app.Services().NoticeSink().Set(&notices);
     }
     CPelmiraGUIApp app;
     FakeWorkspaceHost host;
@@ -112,7 +112,7 @@ TEST_F(AppFixture, SaveAllModifiedIsTheHostsAnswerAndTrueWithoutAHost)
     EXPECT_FALSE(app.SaveAllModified());
     EXPECT_EQ(host.saveAlls, 2);
     EXPECT_EQ(host.closeAlls, 0); // offering to save closes nothing
-    app.SetHost(nullptr);
+    app.Services().Host().Set(nullptr);
     EXPECT_TRUE(app.SaveAllModified());
 }
 
@@ -150,7 +150,7 @@ TEST_F(OpenDocumentFileTest, AFailedOpenKeepsTheNewDocumentAndTheTitle)
     CMainFrame frame(app, settings);
     FakeFrameWindow window;
     frame.SetWindow(&window);
-    app.m_pMainFrame = &frame;
+    app.Services().MainFrame().Set(&frame);
     frame.OnCreate();
     ASSERT_NE(app.OpenDocumentFile(nullptr), nullptr);
     std::string path = "/nowhere/work.qpw";

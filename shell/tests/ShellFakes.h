@@ -130,10 +130,10 @@ struct AppOnFakeFrame {
     {
         app.InitAppInfo("brisel");
         app.CreateTemplates();
-        app.SetHost(&host);
-        app.SetNoticeSink(notices);
+        app.Services().Host().Set(&host);
+        app.Services().NoticeSink().Set(&notices);
         frame.SetWindow(&window);
-        app.m_pMainFrame = &frame;
+        app.Services().MainFrame().Set(&frame);
         frame.OnCreate();
     }
     CPelmiraGUIApp app;

@@ -90,9 +90,9 @@ struct StartupAppTest : ::testing::Test {
     {
         app.InitAppInfo("brisel");
         app.CreateTemplates();
-        app.SetHost(&host);
-        app.SetNoticeSink(notices);
-        app.SetSettings(&settings);
+        app.Services().Host().Set(&host);
+        app.Services().NoticeSink().Set(&notices);
+        app.Services().Settings().Set(&settings);
     }
     CPelmiraGUIApp app;
     FakeWorkspaceHost host;

@@ -66,6 +66,9 @@ public:
             workspace = argv[1].utf8_string();
         m_dialogs.Register();
         m_termRetry.Bind(wxEVT_TIMER, [](wxTimerEvent&) { OnTerminate(SIGTERM); });
+        // The program's entry is the one place that names the application object: the wx
+        // framework makes this class with no arguments, so theApp is its only route to it.
+        // Everything below is given the application (and its services) from here.
         m_shell = std::make_unique<CBriselShell>(theApp);
         return m_shell->InitInstance(wxStandardPaths::Get().GetExecutablePath().utf8_string(), workspace);
     }

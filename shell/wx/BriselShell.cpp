@@ -21,7 +21,7 @@
 void WxNoticeSink::Notice(const std::string& text, int kind)
 {
     long icon = kind == NOTICE_ERROR ? wxICON_ERROR : kind == NOTICE_WARNING ? wxICON_WARNING : wxICON_INFORMATION;
-    wxMessageBox(wxString::FromUTF8(MessageDisplayText(text)), wxString::FromUTF8(theApp.m_strAppName), wxOK | icon,
+    wxMessageBox(wxString::FromUTF8(MessageDisplayText(text)), wxString::FromUTF8(m_title), wxOK | icon,
                  ActiveTopWindow());
 }
 
@@ -38,30 +38,16 @@ void CBriselShell::DestroySheets()
     }
 }
 
-CBriselShell::~CBriselShell()
-{
-    *m_alive = false;
-    SetSettingsSheetPresenter(nullptr);
-    DestroySheets();
-    if (m_app.m_pProcSettingsSheet == m_procSheet.get())
-        m_app.m_pProcSettingsSheet = nullptr;
-    if (m_app.m_pViewSettingsSheet == m_viewSheet.get())
-        m_app.m_pViewSettingsSheet = nullptr;
-    m_app.SetHost(nullptr);
-    m_app.SetDataLoadHost(nullptr);
-    m_app.SetDialogs(nullptr);
-    m_app.m_importDataFile = nullptr;
-    m_app.m_loadDataDocuments = nullptr;
-    m_app.SetSettings(nullptr);
-    m_app.SetLauncher(nullptr);
-    m_app.SetNoticeSink(SilentNotices());
-}
+// The frame's destroy handler may run after the shell: it looks at m_alive first. The
+// services are then taken back by m_scope, last first.
+CBriselShell::~CBriselShell() { *m_alive = false; }
 
 bool CBriselShell::InitInstance(const std::string& programPath, const std::optional<std::string>& workspace,
                                 INoticeSink* notices)
 {
-    m_app.SetNoticeSink(notices ? *notices : static_cast<INoticeSink&>(m_boxes));
+    ShellServices& services = m_app.Services();
     m_app.InitAppInfo(programPath);
+    m_scope.Lend(services.NoticeSink(), notices ? *notices : m_scope.Make<WxNoticeSink>(m_app.m_strAppName));
     // The help pages are ".htm" files: the desktop's type database may also give that extension
     // to XHTML, which the HTML windows would show as plain text; the toolkit's own table reads
     // them as HTML.
@@ -75,12 +61,11 @@ bool CBriselShell::InitInstance(const std::string& programPath, const std::optio
     }
 
     // The settings and the recent-file list of four.
-    m_config = OpenBriselConfig();
-    m_settings = std::make_unique<WxConfigSettings>(*m_config);
-    m_app.SetSettings(m_settings.get());
-    m_launcher = std::make_unique<WxLauncher>();
-    m_app.SetLauncher(m_launcher.get());
-    m_docManager = std::make_unique<CBriselDocManager>();
+    m_config = &m_scope.Own(OpenBriselConfig());
+    m_settings = &m_scope.Make<WxConfigSettings>(*m_config);
+    m_scope.Lend(services.Settings(), *m_settings);
+    m_scope.Lend(services.Launcher(), m_scope.Make<WxLauncher>());
+    m_docManager = &m_scope.Make<CBriselDocManager>();
     m_docManager->Initialize();
     m_docManager->SetMaxDocsOpen(1000);
     m_config->SetPath(wxString("/") + settings::kRecentFileList);
@@ -89,62 +74,19 @@ bool CBriselShell::InitInstance(const std::string& programPath, const std::optio
 
     // The templates; only the workspace kind has a document class so far.
     m_app.CreateTemplates();
-    m_host = std::make_unique<WxWorkspaceHost>(*m_docManager, m_app);
-    m_app.SetHost(m_host.get());
+    m_scope.Lend(services.Host(), m_scope.Make<WxWorkspaceHost>(*m_docManager, m_app));
     CreateDataTemplates(*m_docManager, m_app);
-    m_dialogs = std::make_unique<WxAppDialogs>();
-    m_app.SetDialogs(m_dialogs.get());
+    m_scope.Lend(services.Dialogs(), m_scope.Make<WxAppDialogs>());
     m_app.m_importDataFile = [this](const std::string& path) { return m_app.ImportDataFile(path); };
     m_app.m_loadDataDocuments = [this](int flags) { return m_app.LoadDataDocuments(flags); };
+    m_scope.AtClose([this] {
+        m_app.m_importDataFile = nullptr;
+        m_app.m_loadDataDocuments = nullptr;
+    });
 
-    // The main frame.
-    m_frame = new CMainFrameWnd(m_docManager.get(), m_app, *m_settings);
-    m_app.m_pMainFrame = &m_frame->Frame();
-    // The about links and the help pane's outside links open through the program's launcher.
-    m_frame->SetLauncher(m_launcher.get());
-    if (!m_frame->CreateContent()) {
-        m_frame->Destroy();
-        m_frame = nullptr;
-        m_app.m_pMainFrame = nullptr;
+    if (!CreateMainFrame())
         return false;
-    }
-    if (wxTheApp)
-        wxTheApp->SetTopWindow(m_frame);
-    m_loadHost = std::make_unique<WxDataLoadHost>(*m_frame);
-    m_app.SetDataLoadHost(m_loadHost.get());
-    // Web pages open as tabs of the main frame; the document manager owns the template.
-    new CHtmlPageWxTemplate(*m_docManager, m_app, m_frame, m_launcher.get());
-
-    // The processing-settings and the view-settings sheets, hidden until asked for.
-    m_procSheet = std::make_unique<CProcSettingsPsh>(CProcSettingsPsh::kProcessingSheetMask);
-    m_viewSheet = std::make_unique<CProcSettingsPsh>(CProcSettingsPsh::kViewSheetMask);
-    m_app.m_pProcSettingsSheet = m_procSheet.get();
-    // "Process" on the sheet, with reprocessing asked for, runs the processing again.
-    m_procSheet->SetProcessHook([this] { StartProcessing(m_app); });
-    m_app.m_pViewSettingsSheet = m_viewSheet.get();
-    m_procSheetWnd = new CProcSettingsPshWx(m_frame, *m_procSheet, m_app.Notices());
-    m_viewSheetWnd = new CProcSettingsPshWx(m_frame, *m_viewSheet, m_app.Notices());
-    // The data windows' settings commands show these windows.
-    SetSettingsSheetPresenter([this](CProcSettingsPsh& sheet) {
-        for (CProcSettingsPshWx* w : {m_procSheetWnd.get(), m_viewSheetWnd.get()})
-            if (w && &w->Model() == &sheet) {
-                w->Show();
-                w->Raise();
-            }
-    });
-    // Hidden sheets are top-level windows: they go with the main frame, or the program
-    // would not end when the frame closes. Nothing keeps pointing at the frame once it is gone.
-    m_frame->Bind(wxEVT_DESTROY, [this, alive = m_alive, frame = m_frame,
-                                      main = &m_frame->Frame()](wxWindowDestroyEvent& e) {
-        if (*alive && e.GetEventObject() == frame) {
-            DestroySheets();
-            if (m_app.m_pMainFrame == main)
-                m_app.m_pMainFrame = nullptr;
-            m_app.SetDataLoadHost(nullptr);
-            m_frame = nullptr;
-        }
-        e.Skip();
-    });
+    CreateSettingsSheets();
 
     if (m_frame->RecentFilesMenu()) {
         m_docManager->FileHistoryUseMenu(m_frame->RecentFilesMenu());
@@ -163,6 +105,68 @@ bool CBriselShell::InitInstance(const std::string& programPath, const std::optio
     RestoreWindowPlacement(m_frame, *m_settings);
     m_frame->Update();
     return true;
+}
+
+bool CBriselShell::CreateMainFrame()
+{
+    ShellServices& services = m_app.Services();
+    m_frame = new CMainFrameWnd(m_docManager, m_app, *m_settings);
+    // The frame's own destruction empties its slot; the scope empties it if the frame outlives the shell.
+    m_scope.Lend(services.MainFrame(), m_frame->Frame());
+    // The about links and the help pane's outside links open through the program's launcher.
+    m_frame->SetLauncher(services.Launcher().Get());
+    if (!m_frame->CreateContent()) {
+        services.MainFrame().Reset(&m_frame->Frame());
+        m_frame->Destroy();
+        m_frame = nullptr;
+        return false;
+    }
+    if (wxTheApp)
+        wxTheApp->SetTopWindow(m_frame);
+    IDataLoadHost& loadHost = m_scope.Make<WxDataLoadHost>(*m_frame);
+    m_scope.Lend(services.LoadHost(), loadHost);
+    // Web pages open as tabs of the main frame; the document manager owns the template.
+    new CHtmlPageWxTemplate(*m_docManager, m_app, m_frame, services.Launcher().Get());
+    // Hidden sheets are top-level windows: they go with the main frame, or the program
+    // would not end when the frame closes. Nothing keeps pointing at the frame once it is gone.
+    m_frame->Bind(wxEVT_DESTROY, [this, alive = m_alive, frame = m_frame, main = &m_frame->Frame(),
+                                  load = &loadHost](wxWindowDestroyEvent& e) {
+        if (*alive && e.GetEventObject() == frame) {
+            DestroySheets();
+            m_app.Services().MainFrame().Reset(main);
+            m_app.Services().LoadHost().Reset(load);
+            m_frame = nullptr;
+        }
+        e.Skip();
+    });
+    return true;
+}
+
+void CBriselShell::CreateSettingsSheets()
+{
+    ShellServices& services = m_app.Services();
+    // The processing-settings and the view-settings sheets, hidden until asked for; Apply
+    // writes into the current workspace.
+    auto workspace = [this] { return m_app.m_pWorkspaceDoc; };
+    auto& procSheet = m_scope.Make<CProcSettingsPsh>(CProcSettingsPsh::kProcessingSheetMask, workspace);
+    auto& viewSheet = m_scope.Make<CProcSettingsPsh>(CProcSettingsPsh::kViewSheetMask, workspace);
+    m_scope.Lend(services.ProcessingSheet(), procSheet);
+    // "Process" on the sheet, with reprocessing asked for, runs the processing again.
+    procSheet.SetProcessHook([this] { StartProcessing(m_app); });
+    m_scope.Lend(services.ViewSheet(), viewSheet);
+    m_procSheetWnd = new CProcSettingsPshWx(m_frame, procSheet, m_app.Notices());
+    m_viewSheetWnd = new CProcSettingsPshWx(m_frame, viewSheet, m_app.Notices());
+    // The sheet windows go before their models.
+    m_scope.AtClose([this] { DestroySheets(); });
+    // The data windows' settings commands show these windows.
+    SetSettingsSheetPresenter([this](CProcSettingsPsh& sheet) {
+        for (CProcSettingsPshWx* w : {m_procSheetWnd.get(), m_viewSheetWnd.get()})
+            if (w && &w->Model() == &sheet) {
+                w->Show();
+                w->Raise();
+            }
+    });
+    m_scope.AtClose([] { SetSettingsSheetPresenter(nullptr); });
 }
 
 void CBriselShell::RunStartupDialogIfEnabled()

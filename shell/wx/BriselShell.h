@@ -1,10 +1,13 @@
 // The program's start-up and exit around CPelmiraGUIApp: the settings file, the document
 // manager with its recent-file list, the workspace template, the main frame and the first
-// workspace. The program's wxApp runs it; GUI tests run it in their own process.
+// workspace. The program's wxApp runs it; GUI tests run it in their own process. What the
+// start-up makes and lends the application's services is kept in one ServiceScope, undone in
+// the reverse order when the shell goes (ShellServices.h states each service's lifetime).
 #pragma once
 
 #include "DataLoading.h"
 #include "Notices.h"
+#include "ShellServices.h"
 
 #include "WxProcSettingsPsh.h"
 
@@ -25,10 +28,15 @@ class WxLauncher;
 class WxWorkspaceHost;
 class wxFileConfig;
 
-// The notices as message boxes in front of the window the user works in (ActiveTopWindow).
+// The notices as message boxes, titled with the program's name, in front of the window the
+// user works in (ActiveTopWindow).
 class WxNoticeSink final : public INoticeSink {
 public:
+    explicit WxNoticeSink(std::string title) : m_title(std::move(title)) {}
     void Notice(const std::string& text, int kind) override;
+
+private:
+    std::string m_title;
 };
 
 // The windowing side of loading data documents: the wait cursor and the data windows.
@@ -71,22 +79,23 @@ public:
 
 private:
     CPelmiraGUIApp& m_app;
-    WxNoticeSink m_boxes;
-    std::unique_ptr<wxFileConfig> m_config;
-    std::unique_ptr<WxConfigSettings> m_settings;
-    std::unique_ptr<CBriselDocManager> m_docManager;
-    std::unique_ptr<WxWorkspaceHost> m_host;
-    std::unique_ptr<WxDataLoadHost> m_loadHost;
-    std::unique_ptr<WxLauncher> m_launcher;
-    std::unique_ptr<WxAppDialogs> m_dialogs;
+    // Everything the start-up made and lent the services, in the start-up's order; closing it
+    // (when the shell goes) undoes it last first.
+    ServiceScope m_scope;
+    // Made by the start-up and owned by m_scope; null before it.
+    wxFileConfig* m_config = nullptr;
+    WxConfigSettings* m_settings = nullptr;
+    CBriselDocManager* m_docManager = nullptr;
+    // The toolkit owns the main frame; null once it is destroyed.
     CMainFrameWnd* m_frame = nullptr;
-    std::unique_ptr<CProcSettingsPsh> m_procSheet;
-    std::unique_ptr<CProcSettingsPsh> m_viewSheet;
     // Children of the main frame; empty once the toolkit destroyed them.
     wxWeakRef<CProcSettingsPshWx> m_procSheetWnd;
     wxWeakRef<CProcSettingsPshWx> m_viewSheetWnd;
     // Detaches and destroys the sheet windows that are still there, before their models go.
     void DestroySheets();
+    // The main frame and the two sheets; false when the frame cannot be made.
+    bool CreateMainFrame();
+    void CreateSettingsSheets();
     // False once the shell is gone: the main frame's deferred destruction may come later.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

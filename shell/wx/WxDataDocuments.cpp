@@ -144,7 +144,7 @@ CDataWxDoc::CDataWxDoc(const std::string& className, CPelmiraGUIApp& app, CMyMul
     DocumentContext ctx;
     ctx.workspace = app.m_pWorkspaceDoc;
     ctx.notices = &app.Notices();
-    ctx.progress = app.m_pMainFrame ? static_cast<IProgressSink*>(app.m_pMainFrame) : &SilentProgress();
+    ctx.progress = app.Services().MainFrame().Get() ? static_cast<IProgressSink*>(app.Services().MainFrame().Get()) : &SilentProgress();
     ctx.shell = this;
     ctx.loadingData = &app.m_bLoadingData;
     m_doc = CreateDataDocument(className, ctx);
@@ -160,7 +160,7 @@ bool CDataWxDoc::OnCloseDocument()
 {
     // The sheets forget the document before it goes.
     if (auto* settings = dynamic_cast<ISettingsDocument*>(m_doc.get())) {
-        for (CProcSettingsPsh* sheet : {m_app.m_pProcSettingsSheet, m_app.m_pViewSettingsSheet})
+        for (CProcSettingsPsh* sheet : {m_app.Services().ProcessingSheet().Get(), m_app.Services().ViewSheet().Get()})
             if (sheet) sheet->DocumentClosed(settings);
     }
     if (m_doc && m_list) m_list->RemoveDocument(m_doc.get());
@@ -195,12 +195,12 @@ std::vector<IArchivedView*> CDataWxDoc::GetViewList()
 
 void CDataWxDoc::BeginProgress(const std::string& caption)
 {
-    if (m_app.m_pMainFrame) m_app.m_pMainFrame->BeginProgress(caption);
+    if (m_app.Services().MainFrame().Get()) m_app.Services().MainFrame()->BeginProgress(caption);
 }
 
 void CDataWxDoc::EndProgress()
 {
-    if (m_app.m_pMainFrame) m_app.m_pMainFrame->EndProgress();
+    if (m_app.Services().MainFrame().Get()) m_app.Services().MainFrame()->EndProgress();
 }
 
 // ---- The templates ----
@@ -251,7 +251,7 @@ bool CDataWxView::OnCreate(wxDocument* doc, long)
     DataFrameViews views = Factory() ? Factory()(data) : MakeDataFrameViews(data);
     if (!views.main) return false;
     auto* tpl = dynamic_cast<CDataWxTemplate*>(doc->GetDocumentTemplate());
-    m_frame = new CChildFrameWx(wxdoc, this, parent, std::move(views), tpl ? tpl->List() : nullptr, theApp);
+    m_frame = new CChildFrameWx(wxdoc, this, parent, std::move(views), tpl ? tpl->List() : nullptr, wxdoc->App());
     SetFrame(m_frame);
     m_frame->Show();
     m_frame->Activate();
@@ -371,13 +371,13 @@ CChildFrameWx::CChildFrameWx(CDataWxDoc* doc, CDataWxView* view, wxAuiMDIParentF
         if (e.GetActive()) {
             CMyDocument* d = ActiveDocument();
             auto* settings = dynamic_cast<ISettingsDocument*>(d);
-            if (settings && m_app.m_pViewSettingsSheet)
-                m_app.m_pViewSettingsSheet->SetDocument(
+            if (settings && m_app.Services().ViewSheet().Get())
+                m_app.Services().ViewSheet()->SetDocument(
                     settings, m_docClass == DOC_PROFILE ? kProfileViewPageMask : kWaveViewPageMask);
-            if (settings && m_app.m_pProcSettingsSheet) {
-                const auto& pages = m_app.m_pProcSettingsSheet->GetPages();
+            if (settings && m_app.Services().ProcessingSheet().Get()) {
+                const auto& pages = m_app.Services().ProcessingSheet()->GetPages();
                 const size_t page = m_docClass == DOC_PROFILE ? 0 : 1;
-                if (page < pages.size()) m_app.m_pProcSettingsSheet->SetActivePage(pages[page]);
+                if (page < pages.size()) m_app.Services().ProcessingSheet()->SetActivePage(pages[page]);
             }
         }
         e.Skip();
@@ -587,18 +587,18 @@ bool CChildFrameWx::OnDocumentCommand(int id)
     switch (id) {
     case ID_PROCESSING_SETTINGS:
         // A profile document shows the sheet as it is; a wave document binds it first.
-        if (!profile && m_app.m_pProcSettingsSheet)
-            m_app.m_pProcSettingsSheet->SetDocument(settings, kProcessingPageMask);
-        show(m_app.m_pProcSettingsSheet);
+        if (!profile && m_app.Services().ProcessingSheet().Get())
+            m_app.Services().ProcessingSheet()->SetDocument(settings, kProcessingPageMask);
+        show(m_app.Services().ProcessingSheet().Get());
         return true;
     case ID_PROCESSING_PREVIEW:
     case ID_PROCESSING_START:
         StartProcessing(m_app);
         return true;
     case ID_VIEW_SETTINGS:
-        if (m_app.m_pViewSettingsSheet)
-            m_app.m_pViewSettingsSheet->SetDocument(settings, profile ? kProfileViewPageMask : kWaveViewPageMask);
-        show(m_app.m_pViewSettingsSheet);
+        if (m_app.Services().ViewSheet().Get())
+            m_app.Services().ViewSheet()->SetDocument(settings, profile ? kProfileViewPageMask : kWaveViewPageMask);
+        show(m_app.Services().ViewSheet().Get());
         return true;
     case ID_WINDOW_NEW:
         // A second window of the same document, whose views then read the document.

@@ -54,6 +54,8 @@ public:
     ~CDataWxDoc() override;
 
     CMyDocument* Data() const { return m_doc.get(); }
+    // The application the document was made for.
+    CPelmiraGUIApp& App() const { return m_app; }
     // A data document never asks to be saved: the workspace holds its record.
     bool IsModified() const override { return false; }
     bool OnCloseDocument() override;

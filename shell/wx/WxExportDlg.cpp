@@ -26,7 +26,7 @@ public:
     explicit WxYesNoPrompt(wxWindow* parent) : m_parent(parent) {}
     bool AskYesNo(const std::string& text) override
     {
-        wxMessageDialog box(m_parent, wxString::FromUTF8(MessageDisplayText(text)), wxString::FromUTF8(theApp.m_strAppName), wxYES_NO | wxICON_QUESTION);
+        wxMessageDialog box(m_parent, wxString::FromUTF8(MessageDisplayText(text)), wxString::FromUTF8(CPelmiraGUIApp::kAppName), wxYES_NO | wxICON_QUESTION);
         return box.ShowModal() == wxID_YES;
     }
 

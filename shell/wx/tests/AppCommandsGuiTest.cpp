@@ -53,7 +53,7 @@ TEST_F(AppCommandsGuiTest, ProcessingWritesTheProcessedFileAndEnablesItsExport)
         loads.push_back(flags);
         return true;
     };
-    EXPECT_TRUE(StartProcessing());
+    EXPECT_TRUE(StartProcessing(theApp));
     theApp.m_loadDataDocuments = nullptr;
     PumpEvents();
     EXPECT_TRUE(m_notices.texts.empty());

@@ -193,7 +193,7 @@ protected:
     {
         theApp.m_fileFirstTime = doctest::CAt(0);
         theApp.m_fileLastTime = doctest::CAt(7230);
-        if (!theApp.LoadDataFile(m_folder.Write("SEA.skq", datafiles::SeaAndProfileFile())) || !StartProcessing())
+        if (!theApp.LoadDataFile(m_folder.Write("SEA.skq", datafiles::SeaAndProfileFile())) || !StartProcessing(theApp))
             return nullptr;
         PumpEvents();
         return Shown(FrameOf(DOC_PROCESSED_WAVE));

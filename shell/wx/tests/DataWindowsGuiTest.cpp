@@ -85,7 +85,7 @@ TEST_F(DataWindowsGuiTest, ARawProfileFileOpensInAContourWindow)
         EXPECT_EQ(wxSize(r.right - r.left, r.bottom - r.top), frame->MainHost()->GetClientSize());
     }
     // The progress field is gone after the load.
-    EXPECT_FALSE(theApp.m_pMainFrame->HasProgress());
+    EXPECT_FALSE(theApp.Services().MainFrame().Get()->HasProgress());
 
     // Navigation: Next moves the document; Play runs one timer of at least 10 ms.
     auto* doc = static_cast<CContTSDoc*>(docs[0]->Data());
@@ -111,10 +111,10 @@ TEST_F(DataWindowsGuiTest, ARawProfileFileOpensInAContourWindow)
 
     // The document's commands: the view settings bind the view sheet with the profile pages,
     // the data gaps follow their flag, processing is refused for an averaged set.
-    ASSERT_NE(theApp.m_pViewSettingsSheet, nullptr);
+    ASSERT_NE(theApp.Services().ViewSheet().Get(), nullptr);
     EXPECT_TRUE(frame->RouteCommand(ID_VIEW_SETTINGS));
-    EXPECT_EQ(theApp.m_pViewSettingsSheet->GetDocument(), dynamic_cast<ISettingsDocument*>(doc));
-    EXPECT_EQ(theApp.m_pViewSettingsSheet->GetPageMask(), kProfileViewPageMask);
+    EXPECT_EQ(theApp.Services().ViewSheet().Get()->GetDocument(), dynamic_cast<ISettingsDocument*>(doc));
+    EXPECT_EQ(theApp.Services().ViewSheet().Get()->GetPageMask(), kProfileViewPageMask);
     const bool gaps = doc->IsShowDataGapsChecked();
     EXPECT_EQ(frame->RouteUpdate(ID_VIEW_SHOW_DATA_GAPS)->checked, gaps);
     EXPECT_TRUE(frame->RouteCommand(ID_VIEW_SHOW_DATA_GAPS));
@@ -170,7 +170,7 @@ TEST_F(DataWindowsGuiTest, AWaveProfilerFileOpensProfileAndWaveWindows)
     EXPECT_FALSE(wave->RouteUpdate(ID_VIEW_SHOW_DATA_GAPS)->enabled);
     EXPECT_FALSE(wave->RouteUpdate(ID_VIEW_SHOW_DATA_GAPS)->checked);
     wave->RouteCommand(ID_VIEW_SETTINGS);
-    EXPECT_EQ(theApp.m_pViewSettingsSheet->GetPageMask(), kWaveViewPageMask);
+    EXPECT_EQ(theApp.Services().ViewSheet().Get()->GetPageMask(), kWaveViewPageMask);
     // A pane command reaches the burst pane first (33031: the SNR axis of the burst view).
     CPEView* burstPane = &wave->PaneHost(0)->GetView();
     const int axes = burstPane->GetGraph() ? burstPane->GetGraph()->GetAxisCount() : -1;
@@ -237,7 +237,7 @@ TEST_F(DataWindowsGuiTest, ProcessingOpensTheProcessedProfileWindow)
     ASSERT_TRUE(theApp.LoadDataFile(folder.Write("RUN.zmp", ProfilerFile())));
     PumpEvents();
     ASSERT_EQ(DataDocs().size(), 1u);
-    ASSERT_TRUE(StartProcessing());
+    ASSERT_TRUE(StartProcessing(theApp));
     PumpEvents();
     EXPECT_TRUE(m_notices.texts.empty()) << (m_notices.texts.empty() ? "" : m_notices.texts[0]);
     EXPECT_TRUE(theApp.m_pWorkspaceDoc->m_bProcessedFile);
@@ -262,7 +262,7 @@ TEST_F(DataWindowsGuiTest, AWorkspaceOpenedAfterAnotherFileReadsItsOwnFileWhole)
     DataFolder folder;
     ASSERT_TRUE(theApp.LoadDataFile(folder.Write("RUN.zmp", ProfilerFile())));
     PumpEvents();
-    ASSERT_TRUE(StartProcessing());
+    ASSERT_TRUE(StartProcessing(theApp));
     PumpEvents();
     const testsupport::Bytes written = folder.Read("RUN.skb");
     ASSERT_GT(written.size(), CPelmiraGUIDoc::kConfigRecordsBytes);
@@ -289,7 +289,7 @@ TEST_F(DataWindowsGuiTest, AWorkspaceOpenedAfterAnotherFileReadsItsOwnFileWhole)
     ASSERT_NE(raw, nullptr);
     EXPECT_EQ(raw->GetStartTime(), doctest::CAt(0));
     EXPECT_EQ(raw->GetEndTime(), doctest::CAt(39 * 60));
-    ASSERT_TRUE(StartProcessing());
+    ASSERT_TRUE(StartProcessing(theApp));
     PumpEvents();
     EXPECT_EQ(folder.Read("RUN.skb"), written);
     EXPECT_TRUE(m_notices.texts.empty()) << (m_notices.texts.empty() ? "" : m_notices.texts[0]);

@@ -26,7 +26,7 @@ TEST_F(ShellGuiTest, FirstStartShowsTheUntitledWorkspaceAndNoRecentPath)
     EXPECT_TRUE(Frame()->IsShown());
     EXPECT_EQ(theApp.GetRecentWorkspacePath(), "");
     EXPECT_NE(theApp.m_pWorkspaceDoc, nullptr);
-    EXPECT_EQ(theApp.m_pMainFrame, &Frame()->Frame());
+    EXPECT_EQ(theApp.Services().MainFrame().Get(), &Frame()->Frame());
     EXPECT_TRUE(m_notices.texts.empty());
 
     // New Workspace replaces the document and counts on.
@@ -182,7 +182,7 @@ TEST_F(ShellGuiTest, ProgressRunAddsTheBarFieldAndEndRemovesIt)
 {
     ASSERT_TRUE(Start());
     wxStatusBar* status = Frame()->GetStatusBar();
-    theApp.m_pMainFrame->BeginProgress("Reading raw profile data...  ");
+    theApp.Services().MainFrame().Get()->BeginProgress("Reading raw profile data...  ");
     PumpEvents();
     ASSERT_EQ(status->GetFieldsCount(), 5);
     EXPECT_EQ(status->GetStatusWidth(1), 300);
@@ -195,17 +195,17 @@ TEST_F(ShellGuiTest, ProgressRunAddsTheBarFieldAndEndRemovesIt)
     EXPECT_EQ(bar->GetRect(), field);
 
     for (int i = 0; i < 11; ++i)
-        ProgressCallback(0);
+        ProgressCallback(theApp.Services(), 0);
     EXPECT_EQ(bar->Control().GetPos(), 11);
-    ProgressCallback(45);
+    ProgressCallback(theApp.Services(), 45);
     EXPECT_EQ(bar->Control().GetDisplayText(), "Reading raw profile data...  45%");
 
-    theApp.m_pMainFrame->EndProgress();
+    theApp.Services().MainFrame().Get()->EndProgress();
     PumpEvents();
     EXPECT_EQ(status->GetFieldsCount(), 4);
     EXPECT_EQ(Frame()->ProgressWindow(), nullptr);
     EXPECT_EQ(Frame()->GetStatusBarPane(), 1);
-    ProgressCallback(10); // no bar: nothing happens
+    ProgressCallback(theApp.Services(), 10); // no bar: nothing happens
 }
 
 // The control at 45 of 0..100 as the screen shows it (its client DC blitted to a memory DC):
@@ -214,13 +214,13 @@ TEST_F(ShellGuiTest, ProgressRunAddsTheBarFieldAndEndRemovesIt)
 TEST_F(ShellGuiTest, ProgressPixelsSplitTheTextColoursAtTheBarsEdge)
 {
     ASSERT_TRUE(Start());
-    theApp.m_pMainFrame->BeginProgress("MMMMMMMMMMMMMMMMMMMMMMMMMMMM  ");
+    theApp.Services().MainFrame().Get()->BeginProgress("MMMMMMMMMMMMMMMMMMMMMMMMMMMM  ");
     CTextProgressWnd* wnd = Frame()->ProgressWindow();
     ASSERT_NE(wnd, nullptr);
     wnd->SetSize(300, 20);
     wnd->SetFont(wxFontInfo(11).Family(wxFONTFAMILY_SWISS).Bold());
     PumpEvents();
-    ProgressCallback(45); // repaints at once
+    ProgressCallback(theApp.Services(), 45); // repaints at once
     ASSERT_EQ(wnd->GetClientSize(), wxSize(300, 20));
 
     auto colourOf = [](wxSystemColour c) { return wxSystemSettings::GetColour(c); };
@@ -280,7 +280,7 @@ TEST_F(ShellGuiTest, ProgressPixelsSplitTheTextColoursAtTheBarsEdge)
     EXPECT_TRUE(is(painted, 0, 0, *wxRED));
     EXPECT_TRUE(is(painted, 299, 19, *wxRED));
     EXPECT_TRUE(is(painted, 1, 1, highlight));
-    theApp.m_pMainFrame->EndProgress();
+    theApp.Services().MainFrame().Get()->EndProgress();
 }
 
 TEST_F(ShellGuiTest, HideTabsZeroesTheTabHeightAndAlignTopShowsThemOnTop)
@@ -292,13 +292,13 @@ TEST_F(ShellGuiTest, HideTabsZeroesTheTabHeightAndAlignTopShowsThemOnTop)
     wxCommandEvent hide(wxEVT_MENU, ToWxId(ID_TAB_HIDE_TABS));
     Frame()->GetEventHandler()->ProcessEvent(hide);
     EXPECT_EQ(nb->GetTabCtrlHeight(), 0);
-    EXPECT_FALSE(theApp.m_pMainFrame->AreTabsShown());
+    EXPECT_FALSE(theApp.Services().MainFrame().Get()->AreTabsShown());
     wxCommandEvent top(wxEVT_MENU, ToWxId(ID_TAB_ALIGN_TOP));
     Frame()->GetEventHandler()->ProcessEvent(top);
     EXPECT_NE(nb->GetTabCtrlHeight(), 0);
     EXPECT_NE(nb->GetWindowStyleFlag() & wxAUI_NB_TOP, 0);
     EXPECT_EQ(nb->GetWindowStyleFlag() & wxAUI_NB_BOTTOM, 0);
-    EXPECT_TRUE(theApp.m_pMainFrame->AreTabsShown());
+    EXPECT_TRUE(theApp.Services().MainFrame().Get()->AreTabsShown());
 }
 
 TEST_F(ShellGuiTest, ClosingWritesTheSettingsAndTheNextStartRestoresThem)
@@ -335,7 +335,7 @@ TEST_F(ShellGuiTest, ClosingWritesTheSettingsAndTheNextStartRestoresThem)
     EXPECT_EQ(Frame()->GetSize(), wxSize(700, 500));
     EXPECT_FALSE(Frame()->Manager().GetPane("Data").IsShown());
     EXPECT_TRUE(Frame()->Manager().GetPane("Standard").IsShown());
-    EXPECT_EQ(theApp.m_pMainFrame->m_nViewMode, 1); // remembered, not applied
+    EXPECT_EQ(theApp.Services().MainFrame().Get()->m_nViewMode, 1); // remembered, not applied
 }
 
 TEST_F(ShellGuiTest, AWorkspaceThatCannotBeOpenedEndsStartUpAfterItsMessage)

@@ -75,8 +75,8 @@ TEST_F(ShellGuiTest, BothSheetsExistHiddenAndShowAReopenedWorkspacesSettings)
     ASSERT_NE(view, nullptr);
     EXPECT_FALSE(proc->IsShown());
     EXPECT_FALSE(view->IsShown());
-    EXPECT_EQ(theApp.m_pProcSettingsSheet, &proc->Model());
-    EXPECT_EQ(theApp.m_pViewSettingsSheet, &view->Model());
+    EXPECT_EQ(theApp.Services().ProcessingSheet().Get(), &proc->Model());
+    EXPECT_EQ(theApp.Services().ViewSheet().Get(), &view->Model());
     ASSERT_EQ(proc->GetPageWindowCount(), 2u);
     EXPECT_EQ(proc->GetBookCtrl()->GetPageText(0).utf8_string(), "Current Data Quality Control");
     EXPECT_EQ(proc->GetBookCtrl()->GetPageText(1).utf8_string(), "Wave Parameters");
@@ -468,7 +468,7 @@ TEST_F(SheetWindowsGuiTest, TheProcessedWaveToolbarsKeepTheirChecksWhileTheSheet
 {
     ASSERT_TRUE(Start());
     ASSERT_TRUE(OpenRawWave());
-    ASSERT_TRUE(StartProcessing());
+    ASSERT_TRUE(StartProcessing(theApp));
     PumpEvents();
     CChildFrameWx* frame = ActiveFrame(childframe::DOC_PROCESSED_WAVE);
     ASSERT_NE(frame, nullptr);
