@@ -1,6 +1,5 @@
 #include "ProcSettingsPsh.h"
 
-#include "PelmiraGUIApp.h"
 #include "PelmiraGUIDoc.h"
 
 #include <algorithm>
