@@ -143,7 +143,7 @@ DataFileCheck CheckDataFile(const std::string& path)
 
 bool CPelmiraGUIApp::SelectTimeSegment(const std::string& path)
 {
-    if (!m_services.Dialogs().Get())
+    if (!m_services.Dialogs())
         return false;
     // A file that cannot be a data file is refused with one message before the dialog.
     const appcmd::DataFileCheck check = appcmd::CheckDataFile(path);
@@ -175,7 +175,7 @@ bool CPelmiraGUIApp::SelectTimeSegment(const std::string& path)
 
 void CPelmiraGUIApp::OnFileOpenDataFile()
 {
-    if (!m_services.Dialogs().Get() || !m_importDataFile)
+    if (!m_services.Dialogs() || !m_importDataFile)
         return;
     const std::string path = m_services.Dialogs()->AskDataFilePath();
     if (!path.empty())
@@ -189,10 +189,10 @@ bool StartProcessing(CPelmiraGUIApp& app)
     CPelmiraGUIDoc* doc = app.m_pWorkspaceDoc;
     if (!doc)
         return false;
-    if (app.Services().MainFrame().Get())
+    if (app.Services().MainFrame())
         app.Services().MainFrame()->BeginProgress("Processing data...  ");
     const bool processed = doc->ProcessDataFile();
-    if (app.Services().MainFrame().Get())
+    if (app.Services().MainFrame())
         app.Services().MainFrame()->EndProgress();
     if (!processed)
         return false;
@@ -260,7 +260,7 @@ void OpenReleaseNotes(ILauncher& launcher, INoticeSink& notices, const std::stri
 bool CPelmiraGUIApp::OnAppCommand(int id)
 {
     if (const WebPage* page = FindWebPage(id)) {
-        if (m_services.Launcher().Get())
+        if (m_services.Launcher())
             m_services.Launcher()->OpenUrl(GetMakerAddress(page->setting, page->fallback));
         return true;
     }
@@ -276,15 +276,15 @@ bool CPelmiraGUIApp::OnAppCommand(int id)
         }
         return true;
     case ID_TIP_OF_THE_DAY:
-        if (m_services.Dialogs().Get())
+        if (m_services.Dialogs())
             ShowTipOfTheDay(*m_services.Dialogs().Get(), m_services.Settings().Get(), m_strHelpFilePath);
         return true;
     case ID_HELP_RELEASE_NOTES:
-        if (m_services.Launcher().Get())
+        if (m_services.Launcher())
             OpenReleaseNotes(*m_services.Launcher().Get(), Notices(), m_strHelpFilePath);
         return true;
     case ID_FILE_PRINT_SETUP:
-        if (m_services.Dialogs().Get())
+        if (m_services.Dialogs())
             m_services.Dialogs()->RunPageSetup();
         return true;
     default:

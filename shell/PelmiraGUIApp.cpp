@@ -74,7 +74,7 @@ void CPelmiraGUIApp::ConnectWorkspace(CPelmiraGUIDoc& doc)
 
 CPelmiraGUIDoc* CPelmiraGUIApp::OpenDocumentFile(const std::string* path)
 {
-    if (!m_services.Host().Get() || !m_pWorkspaceTemplate)
+    if (!m_services.Host() || !m_pWorkspaceTemplate)
         return nullptr;
     // Cancel at the save prompt (or a save that failed) stops here, leaving the workspace
     // as it was.
@@ -98,9 +98,9 @@ CPelmiraGUIDoc* CPelmiraGUIApp::OpenDocumentFile(const std::string* path)
         if (!m_services.Host()->NewDocument(*doc))
             return nullptr;
         m_pWorkspaceTemplate->IncrementUntitledCount();
-        if (m_services.ProcessingSheet().Get())
+        if (m_services.ProcessingSheet())
             m_services.ProcessingSheet()->ReloadWorkspaceSettings();
-        if (m_services.MainFrame().Get())
+        if (m_services.MainFrame())
             m_services.MainFrame()->UpdateWorkspaceTitle();
         return doc;
     }
@@ -112,9 +112,9 @@ CPelmiraGUIDoc* CPelmiraGUIApp::OpenDocumentFile(const std::string* path)
         return nullptr;
     }
     m_services.Host()->SetModified(*doc, true);
-    if (m_services.ProcessingSheet().Get())
+    if (m_services.ProcessingSheet())
         m_services.ProcessingSheet()->ReloadWorkspaceSettings();
-    if (m_services.MainFrame().Get())
+    if (m_services.MainFrame())
         m_services.MainFrame()->UpdateWorkspaceTitle();
     return doc;
 }
@@ -128,10 +128,10 @@ ILauncher& CPelmiraGUIApp::Launcher()
         bool OpenUrl(const std::string&) override { return false; }
     };
     static NoLauncher none;
-    return m_services.Launcher().Get() ? *m_services.Launcher().Get() : none;
+    return m_services.Launcher() ? *m_services.Launcher().Get() : none;
 }
 
-bool CPelmiraGUIApp::SaveAllModified() { return m_services.Host().Get() ? m_services.Host()->SaveAllModified() : true; }
+bool CPelmiraGUIApp::SaveAllModified() { return m_services.Host() ? m_services.Host()->SaveAllModified() : true; }
 
 void CPelmiraGUIApp::SetRunValues(CPelmiraGUIDoc& doc) const
 {
@@ -144,7 +144,7 @@ void CPelmiraGUIApp::SetRunValues(CPelmiraGUIDoc& doc) const
 
 std::string CPelmiraGUIApp::GetRecentWorkspacePath() const
 {
-    if (!m_services.Host().Get())
+    if (!m_services.Host())
         return {};
     std::string entry = m_services.Host()->GetRecentFile(0);
     if (entry.empty())
@@ -165,7 +165,7 @@ void CPelmiraGUIApp::ReportNotEnoughMemory(int err)
 
 std::string CPelmiraGUIApp::GetWorkspaceTitle() const
 {
-    if (!m_services.Host().Get() || !m_pWorkspaceDoc)
+    if (!m_services.Host() || !m_pWorkspaceDoc)
         return {};
     return m_services.Host()->GetDocumentTitle(*m_pWorkspaceDoc);
 }
@@ -189,7 +189,7 @@ CommandUpdate CPelmiraGUIApp::GetCommandUpdate(int id, bool dataWindowActive) co
         update.enabled = m_pWorkspaceDoc && m_pWorkspaceDoc->m_bProcessedFile;
         break;
     case ID_FILE_OPEN_DATA_FILE:
-        update.enabled = m_importDataFile && m_services.Dialogs().Get();
+        update.enabled = m_importDataFile && m_services.Dialogs();
         break;
     case ID_FILE_LOAD_MEASUREMENT_PLAN:
         update.enabled = m_importDataFile && m_pWorkspaceDoc && !m_pWorkspaceDoc->m_strDataFilePath.empty();
@@ -238,7 +238,7 @@ CommandUpdate CPelmiraGUIApp::GetCommandUpdate(int id, bool dataWindowActive) co
 
 int CPelmiraGUIApp::OnHelpStartupDialog(IModalRunner<CFathomixStartupDlg>& runner)
 {
-    if (!m_services.Settings().Get())
+    if (!m_services.Settings())
         return 0;
     CFathomixStartupDlg dialog(*m_services.Settings().Get());
     dialog.OnInitDialog(GetRecentWorkspacePath(), m_strAppName);
@@ -253,7 +253,7 @@ int CPelmiraGUIApp::OnHelpStartupDialog(IModalRunner<CFathomixStartupDlg>& runne
 
 int CPelmiraGUIApp::RunStartupDialogIfEnabled(IModalRunner<CFathomixStartupDlg>& runner)
 {
-    if (!m_services.Settings().Get() || !CFathomixStartupDlg::ShowsAtStartup(*m_services.Settings().Get()))
+    if (!m_services.Settings() || !CFathomixStartupDlg::ShowsAtStartup(*m_services.Settings().Get()))
         return 0;
     return OnHelpStartupDialog(runner);
 }
@@ -283,7 +283,7 @@ void CPelmiraGUIApp::InitSupport(const std::string& pathValue)
 std::string CPelmiraGUIApp::GetMakerAddress(const char* name, const char* fallback) const
 {
     std::string value;
-    if (m_services.Settings().Get() && m_services.Settings()->ReadString(maker::kAddressSection, name, value) && !value.empty())
+    if (m_services.Settings() && m_services.Settings()->ReadString(maker::kAddressSection, name, value) && !value.empty())
         return value;
     return fallback;
 }
@@ -313,7 +313,7 @@ void CPelmiraGUIApp::OnHelpTechnicalSupport(IMailRunner& runner)
 
 CPelmiraGUIDoc* CPelmiraGUIApp::OnFileOpen()
 {
-    if (!m_services.Host().Get())
+    if (!m_services.Host())
         return nullptr;
     const std::string path = m_services.Host()->AskOpenWorkspacePath();
     if (path.empty())
@@ -323,10 +323,10 @@ CPelmiraGUIDoc* CPelmiraGUIApp::OnFileOpen()
 
 bool CPelmiraGUIApp::OnFileSaveWorkspace(bool saveAs)
 {
-    if (!m_services.Host().Get() || !m_pWorkspaceDoc)
+    if (!m_services.Host() || !m_pWorkspaceDoc)
         return false;
     const bool saved = m_services.Host()->SaveWorkspace(*m_pWorkspaceDoc, saveAs);
-    if (m_services.MainFrame().Get())
+    if (m_services.MainFrame())
         m_services.MainFrame()->UpdateWorkspaceTitle();
     return saved;
 }

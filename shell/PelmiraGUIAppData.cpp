@@ -49,7 +49,7 @@ bool CPelmiraGUIApp::LoadDataFile(const std::string& path)
 {
     CPelmiraGUIDoc* doc = m_pWorkspaceDoc;
     if (!doc) return false;
-    if (m_services.LoadHost().Get()) m_services.LoadHost()->BeginWait();
+    if (m_services.LoadHost()) m_services.LoadHost()->BeginWait();
     bool loaded = false;
     if (doc->FindDataFiles(path)) {
         const bool wave = CPelmiraGUIDoc::IsWaveDataFile(path);
@@ -60,7 +60,7 @@ bool CPelmiraGUIApp::LoadDataFile(const std::string& path)
         loaded = LoadDataDocuments(flags);
         m_bLoadingData = false;
     }
-    if (m_services.LoadHost().Get()) m_services.LoadHost()->EndWait();
+    if (m_services.LoadHost()) m_services.LoadHost()->EndWait();
     return loaded;
 }
 
@@ -68,26 +68,26 @@ bool CPelmiraGUIApp::LoadDataDocuments(int flags)
 {
     CPelmiraGUIDoc* ws = m_pWorkspaceDoc;
     if (!ws) return true;
-    if (m_services.LoadHost().Get()) m_services.LoadHost()->BeginWait();
+    if (m_services.LoadHost()) m_services.LoadHost()->BeginWait();
     CSystemTime start = m_segmentStart, end = m_segmentEnd;
     bool propertiesPending = true;
     bool waveEnabled = false;
     int kind = -1;
     auto progress = [this](const char* caption) {
-        if (m_services.MainFrame().Get()) m_services.MainFrame()->BeginProgress(caption);
+        if (m_services.MainFrame()) m_services.MainFrame()->BeginProgress(caption);
     };
-    IProgressSink* sink = m_services.MainFrame().Get() ? static_cast<IProgressSink*>(m_services.MainFrame().Get()) : &SilentProgress();
+    IProgressSink* sink = m_services.MainFrame() ? static_cast<IProgressSink*>(m_services.MainFrame().Get()) : &SilentProgress();
     // The sheets follow the document; the Properties pane shows the first document's header.
     auto bind = [&](CDataDocument& doc, int viewMask, int processingPage) {
         if (propertiesPending) {
-            if (m_services.ProcessingSheet().Get()) m_services.ProcessingSheet()->SetDocument(&doc, kProcessingPageMask);
-            if (m_services.ViewSheet().Get()) m_services.ViewSheet()->SetDocument(&doc, viewMask);
+            if (m_services.ProcessingSheet()) m_services.ProcessingSheet()->SetDocument(&doc, kProcessingPageMask);
+            if (m_services.ViewSheet()) m_services.ViewSheet()->SetDocument(&doc, viewMask);
             if (CFileInfo* info = doc.GetFileInfo()) CPropertiesGrid::GetInstance().ShowFileInfo(*info);
             propertiesPending = false;
-        } else if (m_services.ViewSheet().Get()) {
+        } else if (m_services.ViewSheet()) {
             m_services.ViewSheet()->SetDocument(&doc, viewMask);
         }
-        if (m_services.ProcessingSheet().Get()) {
+        if (m_services.ProcessingSheet()) {
             const auto& pages = m_services.ProcessingSheet()->GetPages();
             if (static_cast<size_t>(processingPage) < pages.size())
                 m_services.ProcessingSheet()->SetActivePage(pages[static_cast<size_t>(processingPage)]);
@@ -148,14 +148,14 @@ bool CPelmiraGUIApp::LoadDataDocuments(int flags)
         return true;
     };
     if (run()) {
-        if (m_services.LoadHost().Get()) {
+        if (m_services.LoadHost()) {
             m_services.LoadHost()->MaximiseActiveChild();
             m_services.LoadHost()->UpdateMainWindow();
         }
         if (kind == INSTRUMENT_TYPE_WAVE_PROFILER && !waveEnabled) Notices().Notice(kWaveDisabledText, NOTICE_INFORMATION);
     }
-    if (m_services.MainFrame().Get()) m_services.MainFrame()->EndProgress();
-    if (m_services.LoadHost().Get()) m_services.LoadHost()->EndWait();
+    if (m_services.MainFrame()) m_services.MainFrame()->EndProgress();
+    if (m_services.LoadHost()) m_services.LoadHost()->EndWait();
     return true;
 }
 
@@ -164,10 +164,10 @@ bool CPelmiraGUIApp::ImportDataFile(const std::string& path)
     if (!SelectTimeSegment(path)) return false;
     // One question before anything closes: Yes saves the whole workspace with its windows.
     if (!SaveAllModified()) return false;
-    if (m_services.Host().Get() && m_pWorkspaceDoc) m_services.Host()->SetModified(*m_pWorkspaceDoc, false);
+    if (m_services.Host() && m_pWorkspaceDoc) m_services.Host()->SetModified(*m_pWorkspaceDoc, false);
     CloseDataDocuments();
     if (!LoadDataFile(path)) return false;
-    if (m_services.Host().Get() && m_pWorkspaceDoc) m_services.Host()->SetModified(*m_pWorkspaceDoc, true);
-    if (m_services.LoadHost().Get()) m_services.LoadHost()->UpdateMainWindow();
+    if (m_services.Host() && m_pWorkspaceDoc) m_services.Host()->SetModified(*m_pWorkspaceDoc, true);
+    if (m_services.LoadHost()) m_services.LoadHost()->UpdateMainWindow();
     return true;
 }

@@ -144,7 +144,7 @@ CDataWxDoc::CDataWxDoc(const std::string& className, CPelmiraGUIApp& app, CMyMul
     DocumentContext ctx;
     ctx.workspace = app.m_pWorkspaceDoc;
     ctx.notices = &app.Notices();
-    ctx.progress = app.Services().MainFrame().Get() ? static_cast<IProgressSink*>(app.Services().MainFrame().Get()) : &SilentProgress();
+    ctx.progress = app.Services().MainFrame() ? static_cast<IProgressSink*>(app.Services().MainFrame().Get()) : &SilentProgress();
     ctx.shell = this;
     ctx.loadingData = &app.m_bLoadingData;
     m_doc = CreateDataDocument(className, ctx);
@@ -195,12 +195,12 @@ std::vector<IArchivedView*> CDataWxDoc::GetViewList()
 
 void CDataWxDoc::BeginProgress(const std::string& caption)
 {
-    if (m_app.Services().MainFrame().Get()) m_app.Services().MainFrame()->BeginProgress(caption);
+    if (m_app.Services().MainFrame()) m_app.Services().MainFrame()->BeginProgress(caption);
 }
 
 void CDataWxDoc::EndProgress()
 {
-    if (m_app.Services().MainFrame().Get()) m_app.Services().MainFrame()->EndProgress();
+    if (m_app.Services().MainFrame()) m_app.Services().MainFrame()->EndProgress();
 }
 
 // ---- The templates ----
@@ -371,10 +371,10 @@ CChildFrameWx::CChildFrameWx(CDataWxDoc* doc, CDataWxView* view, wxAuiMDIParentF
         if (e.GetActive()) {
             CMyDocument* d = ActiveDocument();
             auto* settings = dynamic_cast<ISettingsDocument*>(d);
-            if (settings && m_app.Services().ViewSheet().Get())
+            if (settings && m_app.Services().ViewSheet())
                 m_app.Services().ViewSheet()->SetDocument(
                     settings, m_docClass == DOC_PROFILE ? kProfileViewPageMask : kWaveViewPageMask);
-            if (settings && m_app.Services().ProcessingSheet().Get()) {
+            if (settings && m_app.Services().ProcessingSheet()) {
                 const auto& pages = m_app.Services().ProcessingSheet()->GetPages();
                 const size_t page = m_docClass == DOC_PROFILE ? 0 : 1;
                 if (page < pages.size()) m_app.Services().ProcessingSheet()->SetActivePage(pages[page]);
@@ -587,7 +587,7 @@ bool CChildFrameWx::OnDocumentCommand(int id)
     switch (id) {
     case ID_PROCESSING_SETTINGS:
         // A profile document shows the sheet as it is; a wave document binds it first.
-        if (!profile && m_app.Services().ProcessingSheet().Get())
+        if (!profile && m_app.Services().ProcessingSheet())
             m_app.Services().ProcessingSheet()->SetDocument(settings, kProcessingPageMask);
         show(m_app.Services().ProcessingSheet().Get());
         return true;
@@ -596,7 +596,7 @@ bool CChildFrameWx::OnDocumentCommand(int id)
         StartProcessing(m_app);
         return true;
     case ID_VIEW_SETTINGS:
-        if (m_app.Services().ViewSheet().Get())
+        if (m_app.Services().ViewSheet())
             m_app.Services().ViewSheet()->SetDocument(settings, profile ? kProfileViewPageMask : kWaveViewPageMask);
         show(m_app.Services().ViewSheet().Get());
         return true;

@@ -146,7 +146,7 @@ CPelmiraGUIDoc* WxWorkspaceHost::CreateWorkspaceDocument()
     auto* wxdoc = wxDynamicCast(m_template->CreateDocument(wxString(), wxDOC_NEW | wxDOC_SILENT), CWorkspaceWxDoc);
     if (!wxdoc)
         return nullptr;
-    IProgressSink& progress = m_app.Services().MainFrame().Get() ? static_cast<IProgressSink&>(*m_app.Services().MainFrame().Get()) : SilentProgress();
+    IProgressSink& progress = m_app.Services().MainFrame() ? static_cast<IProgressSink&>(*m_app.Services().MainFrame().Get()) : SilentProgress();
     wxdoc->m_doc = std::make_unique<CPelmiraGUIDoc>(m_app.Notices(), progress);
     return wxdoc->m_doc.get();
 }
