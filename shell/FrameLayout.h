@@ -28,4 +28,9 @@ struct ToolbarFit {
 };
 ToolbarFit FitToolbar(int natural, int available, int least);
 
+// The lengths that toolbars sharing one row or column (in order along it) get of its
+// `available` pixels: each its natural length when all fit; else those shorter than an even
+// share keep theirs and the others share what is left evenly.
+std::vector<int> ShareToolbarLine(const std::vector<int>& naturals, int available);
+
 } // namespace childframe

@@ -320,6 +320,14 @@ CommandUpdate CMainFrame::GetCommandUpdate(int id) const
     }
 }
 
+std::vector<std::string> WindowListTexts(const std::vector<std::string>& titles)
+{
+    std::vector<std::string> texts;
+    for (size_t i = 0; i < titles.size() && i < kWindowListSize; ++i)
+        texts.push_back("&" + std::to_string(i + 1) + " " + titles[i]);
+    return texts;
+}
+
 void ProgressCallback(int percentage)
 {
     if (theApp.m_pMainFrame)

@@ -148,6 +148,12 @@ private:
     int m_nTheme = 0;
 };
 
+// The Window menu's list of the windows: "&1 " and the first title, up to the ninth; the others
+// are reached through "More Windows...". The items' ids follow kWindowListFirstId.
+inline constexpr int kWindowListFirstId = 0xFF00;
+inline constexpr size_t kWindowListSize = 9;
+std::vector<std::string> WindowListTexts(const std::vector<std::string>& titles);
+
 // The progress callback of the loaders and the converter: forwards to the application's main
 // frame; does nothing without one.
 void ProgressCallback(int percentage);

@@ -202,6 +202,25 @@ TEST_F(MainFrameTest, StoredViewModeIsOnlyRememberedAndWrittenBackAtDestruction)
     EXPECT_EQ(app.m_pMainFrame, nullptr);
 }
 
+TEST(WindowList, NumbersTheFirstNineWindowsInTheirOrder)
+{
+    struct Case {
+        std::vector<std::string> titles;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {{}, {}},
+        {{"PROFILER20.zmp"}, {"&1 PROFILER20.zmp"}},
+        {{"A.zmp", "A.zmp - processed", "B 2.skq"}, {"&1 A.zmp", "&2 A.zmp - processed", "&3 B 2.skq"}},
+        {{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k"},
+         {"&1 a", "&2 b", "&3 c", "&4 d", "&5 e", "&6 f", "&7 g", "&8 h", "&9 i"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.titles.size());
+        EXPECT_EQ(WindowListTexts(c.titles), c.texts);
+    }
+}
+
 TEST_F(MainFrameTest, TabsStartAtTheBottomAndANewAlignmentShowsThem)
 {
     auto frame = MakeFrame();

@@ -1,5 +1,6 @@
 #include "WxMainFrame.h"
 
+#include "DataWindowList.h"
 #include "DynamicHelpView.h"
 #include "PelmiraGUIApp.h"
 #include "PelmiraGUIDoc.h"
@@ -249,6 +250,8 @@ bool CMainFrameWnd::CreateContent()
     Bind(wxEVT_UPDATE_UI, &CMainFrameWnd::OnUpdateCommand, this, ToWxId(kFirstCommandId), ToWxId(kLastCommandId));
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrameWnd::OnClose, this);
     Bind(wxEVT_IDLE, &CMainFrameWnd::OnIdle, this);
+    Bind(wxEVT_MENU, &CMainFrameWnd::OnWindowListItem, this, ToWxId(kWindowListFirstId),
+         ToWxId(kWindowListFirstId + static_cast<int>(kWindowListSize) - 1));
     GetNotebook()->Bind(wxEVT_AUINOTEBOOK_TAB_RIGHT_DOWN, &CMainFrameWnd::OnTabRightDown, this);
 
     if (!m_frame->OnCreate())
@@ -265,7 +268,10 @@ wxMenuBar* CMainFrameWnd::BuildMenuBar()
     auto omit = [mail](int id) { return id == ID_HELP_TECHNICAL_SUPPORT && !mail; };
     for (const MenuDef& def : MenuBarDefs()) {
         size_t at = 0;
-        bar->Append(BuildMenu(def.items, at, &m_recentMenu, omit), wxString::FromUTF8(def.title));
+        wxMenu* menu = BuildMenu(def.items, at, &m_recentMenu, omit);
+        if (std::string(def.title) == "&Window")
+            m_windowMenu = menu;
+        bar->Append(menu, wxString::FromUTF8(def.title));
     }
     return bar;
 }
@@ -645,6 +651,7 @@ void CMainFrameWnd::OnClose(wxCloseEvent& event)
 void CMainFrameWnd::OnIdle(wxIdleEvent& event)
 {
     event.Skip();
+    RefreshWindowList();
     wxStatusBar* bar = GetStatusBar();
     if (!bar)
         return;
@@ -685,6 +692,45 @@ void CMainFrameWnd::OnRecentFile(wxCommandEvent& event)
         return;
     std::string path = history->GetHistoryFile(index).utf8_string();
     m_app.OpenDocumentFile(&path);
+}
+
+void CMainFrameWnd::RefreshWindowList()
+{
+    if (!m_windowMenu)
+        return;
+    // The menu changes only when the windows, their titles or the active one change: a menu
+    // changed while it opens would keep the size it had.
+    const std::vector<wxAuiMDIChildFrame*> windows = datawindows::All(*this);
+    std::vector<std::string> titles;
+    for (wxAuiMDIChildFrame* w : windows)
+        titles.push_back(w->GetTitle().utf8_string());
+    const auto active = std::find(windows.begin(), windows.end(), GetActiveChild()) - windows.begin();
+    if (titles == m_windowListTitles && active == m_windowListActive)
+        return;
+    m_windowListTitles = titles;
+    m_windowListActive = active;
+    for (wxMenuItem* item : m_windowListItems)
+        m_windowMenu->Destroy(item);
+    m_windowListItems.clear();
+    const std::vector<std::string> texts = WindowListTexts(titles);
+    if (texts.empty())
+        return;
+    m_windowListItems.push_back(m_windowMenu->AppendSeparator());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        wxMenuItem* item = m_windowMenu->AppendCheckItem(ToWxId(kWindowListFirstId + static_cast<int>(i)),
+                                                         wxString::FromUTF8(texts[i]));
+        item->Check(static_cast<ptrdiff_t>(i) == active);
+        m_windowListItems.push_back(item);
+    }
+}
+
+void CMainFrameWnd::OnWindowListItem(wxCommandEvent& event)
+{
+    const size_t index = static_cast<size_t>(FromWxId(event.GetId()) - kWindowListFirstId);
+    const std::vector<wxAuiMDIChildFrame*> windows = datawindows::All(*this);
+    // A window out of the tab bar comes back to it.
+    if (index < windows.size())
+        windows[index]->Activate();
 }
 
 void RestoreWindowPlacement(wxTopLevelWindow* frame, ISettingsStore& settings)

@@ -44,6 +44,11 @@ public:
     void SetLauncher(ILauncher* launcher);
     int MessageField() const { return m_messageField; }
 
+    // The Window menu with the list of the data windows after its commands, those out of the
+    // tab bar too; the active one is checked. Brought up to date when the program is idle.
+    wxMenu* WindowMenu() const { return m_windowMenu; }
+    void RefreshWindowList();
+
     // IMainFrameWindow
     std::string GetWindowText() const override;
     void SetWindowText(const std::string& text) override;
@@ -76,6 +81,7 @@ private:
     void OnStatusBarSize(wxSizeEvent& event);
     void OnTabRightDown(wxAuiNotebookEvent& event);
     void OnRecentFile(wxCommandEvent& event);
+    void OnWindowListItem(wxCommandEvent& event);
     void PlaceProgressWindow();
     void PackToolbars();
     void ShowHelpPane();
@@ -94,6 +100,10 @@ private:
     CTextProgressWnd* m_progressWnd = nullptr;
     std::unique_ptr<wxWindowDisabler> m_disabler;
     wxMenu* m_recentMenu = nullptr;
+    wxMenu* m_windowMenu = nullptr;
+    std::vector<wxMenuItem*> m_windowListItems;
+    std::vector<std::string> m_windowListTitles;
+    ptrdiff_t m_windowListActive = -1;
     std::vector<StatusField> m_fields;
     int m_messageField = 1;
     bool m_capsOn = false;
