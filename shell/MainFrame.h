@@ -149,8 +149,9 @@ private:
 };
 
 // The Window menu's list of the windows: "&1 " and the first title, up to the ninth; the others
-// are reached through "More Windows...". The items' ids follow kWindowListFirstId.
-inline constexpr int kWindowListFirstId = 0xFF00;
+// are reached through "More Windows...". The items' ids follow kWindowListFirstId, after the
+// last command id.
+inline constexpr int kWindowListFirstId = kLastCommandId + 6;
 inline constexpr size_t kWindowListSize = 9;
 std::vector<std::string> WindowListTexts(const std::vector<std::string>& titles);
 

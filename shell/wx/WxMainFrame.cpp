@@ -1,5 +1,6 @@
 #include "WxMainFrame.h"
 
+#include "AutoHidePanes.h"
 #include "DataWindowList.h"
 #include "DynamicHelpView.h"
 #include "PelmiraGUIApp.h"
@@ -197,6 +198,7 @@ CMainFrameWnd::~CMainFrameWnd()
         m_progressWnd = nullptr;
     }
     m_frame.reset(); // writes the view mode
+    m_autoHide.reset();
     m_mgr.UnInit();
 }
 
@@ -243,6 +245,8 @@ bool CMainFrameWnd::CreateContent()
     m_helpView = new CDynamicHelpView(this, m_app.GetHelpIndexPath(), m_launcher);
     m_mgr.AddPane(m_helpView, wxAuiPaneInfo().Name("Help").Caption("Help").Left().Position(1).BestSize(250, 300)
                                   .MinSize(100, 100).CloseButton(true).Hide());
+
+    m_autoHide = std::make_unique<AutoHidePanes>(this, m_mgr);
 
     GetNotebook()->SetWindowStyleFlag(wxAUI_NB_DEFAULT_STYLE | wxAUI_NB_WINDOWLIST_BUTTON);
 
@@ -517,7 +521,12 @@ void CMainFrameWnd::OnCommand(wxCommandEvent& event)
             SendSizeEvent();
         }
         return;
+    case ID_WINDOW_AUTOHIDE_ALL:
+        m_autoHide->HideAll();
+        return;
     case ID_VIEW_PROPERTIES: {
+        // An auto-hidden pane docks back.
+        m_autoHide->DockBack(m_properties);
         AttachToPane(CPropertiesGrid::GetInstance(), m_properties);
         wxAuiPaneInfo& pane = m_mgr.GetPane("Properties");
         pane.Show(true);
@@ -560,6 +569,7 @@ void CMainFrameWnd::ShowHelpPane()
 {
     if (!m_helpView)
         return;
+    m_autoHide->DockBack(m_helpView);
     wxAuiPaneInfo& pane = m_mgr.GetPane("Help");
     pane.Show(true);
     m_mgr.Update();
@@ -599,6 +609,9 @@ void CMainFrameWnd::OnUpdateCommand(wxUpdateUIEvent& event)
     case ID_VIEW_STATUS_BAR:
         event.Enable(true);
         event.Check(GetStatusBar() && GetStatusBar()->IsShown());
+        return;
+    case ID_WINDOW_AUTOHIDE_ALL:
+        event.Enable(m_autoHide && m_autoHide->CanHideAny());
         return;
     default:
         break;

@@ -12,6 +12,7 @@
 
 #include <memory>
 
+class AutoHidePanes;
 class CDynamicHelpView;
 class CTextProgressWnd;
 class ILauncher;
@@ -36,6 +37,8 @@ public:
     wxAuiToolBar* StandardBar() const { return m_standardBar; }
     wxAuiToolBar* DataBar() const { return m_dataBar; }
     wxWindow* PropertiesPane() const { return m_properties; }
+    // The docking panes set to auto-hide ("Auto Hide All").
+    AutoHidePanes& AutoHide() { return *m_autoHide; }
     CTextProgressWnd* ProgressWindow() const { return m_progressWnd; }
     wxMenu* RecentFilesMenu() const { return m_recentMenu; }
     CDynamicHelpView* HelpView() const { return m_helpView; }
@@ -91,6 +94,7 @@ private:
     WxConfigSettings& m_settings;
     std::unique_ptr<CMainFrame> m_frame;
     wxAuiManager m_mgr;
+    std::unique_ptr<AutoHidePanes> m_autoHide;
     wxAuiToolBar* m_standardBar = nullptr;
     wxAuiToolBar* m_dataBar = nullptr;
     wxWindow* m_properties = nullptr;
