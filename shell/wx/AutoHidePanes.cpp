@@ -113,9 +113,13 @@ bool AutoHidePanes::Collapse(wxWindow* paneWindow)
     entry.overlay->SetName(entry.info.name + "AutoHide");
     entry.overlay->Hide();
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    auto* caption = new wxStaticText(entry.overlay, wxID_ANY, entry.info.caption);
+    auto* caption = new wxPanel(entry.overlay);
     caption->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_ACTIVECAPTION));
-    caption->SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_CAPTIONTEXT));
+    auto* title = new wxStaticText(caption, wxID_ANY, entry.info.caption);
+    title->SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_CAPTIONTEXT));
+    auto* line = new wxBoxSizer(wxHORIZONTAL);
+    line->Add(title, 1, wxALL, 3);
+    caption->SetSizer(line);
     sizer->Add(caption, 0, wxEXPAND);
     paneWindow->Reparent(entry.overlay);
     paneWindow->Show();

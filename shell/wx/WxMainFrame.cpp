@@ -6,6 +6,7 @@
 #include "PelmiraGUIApp.h"
 #include "PelmiraGUIDoc.h"
 #include "PropertiesGridWx.h"
+#include "SideTabBar.h"
 #include "SettingsStore.h"
 #include "WindowPlacement.h"
 #include "WxAboutDlg.h"
@@ -247,6 +248,12 @@ bool CMainFrameWnd::CreateContent()
                                   .MinSize(100, 100).CloseButton(true).Hide());
 
     m_autoHide = std::make_unique<AutoHidePanes>(this, m_mgr);
+    // The tabs beside the data windows, next to them inside the side panes.
+    m_sideTabs = new SideTabBar(this, GetNotebook(), [this] { ShowTabMenu(); });
+    m_mgr.AddPane(m_sideTabs, wxAuiPaneInfo().Name("SideTabs").Left().Row(1).CaptionVisible(false).PaneBorder(false)
+                                  .Gripper(false).Floatable(false).Movable(false).CloseButton(false).Resizable(false)
+                                  .DockFixed().MinSize(SideTabBar::kThickness, -1).BestSize(SideTabBar::kThickness, -1)
+                                  .Hide());
 
     GetNotebook()->SetWindowStyleFlag(wxAUI_NB_DEFAULT_STYLE | wxAUI_NB_WINDOWLIST_BUTTON);
 
@@ -382,8 +389,21 @@ void CMainFrameWnd::AttachTabs(TabPosition position)
     wxAuiNotebook* nb = GetNotebook();
     if (!nb)
         return;
+    const bool side = position == TAB_LEFT || position == TAB_RIGHT;
+    if (side) {
+        // The notebook's own tab row folds away for the upright tabs beside the windows.
+        nb->SetTabCtrlHeight(0);
+        m_sideTabs->SetSide(position == TAB_LEFT);
+        m_sideTabs->Sync();
+        wxAuiPaneInfo& pane = m_mgr.GetPane(m_sideTabs);
+        pane.Direction(position == TAB_LEFT ? wxAUI_DOCK_LEFT : wxAUI_DOCK_RIGHT).Row(1).Show();
+        m_mgr.Update();
+        return;
+    }
+    m_mgr.GetPane(m_sideTabs).Hide();
+    m_mgr.Update();
     long style = nb->GetWindowStyleFlag() & ~static_cast<long>(wxAUI_NB_TOP | wxAUI_NB_BOTTOM);
-    style |= (position == TAB_TOP || position == TAB_LEFT) ? wxAUI_NB_TOP : wxAUI_NB_BOTTOM;
+    style |= position == TAB_TOP ? wxAUI_NB_TOP : wxAUI_NB_BOTTOM;
     nb->SetWindowStyleFlag(style);
     nb->SetTabCtrlHeight(-1);
     nb->Refresh();
@@ -393,6 +413,10 @@ void CMainFrameWnd::DetachTabs()
 {
     if (wxAuiNotebook* nb = GetNotebook())
         nb->SetTabCtrlHeight(0);
+    if (m_sideTabs && m_mgr.GetPane(m_sideTabs).IsShown()) {
+        m_mgr.GetPane(m_sideTabs).Hide();
+        m_mgr.Update();
+    }
 }
 
 void CMainFrameWnd::ApplyTheme(const ThemeSettings& theme)
@@ -665,6 +689,8 @@ void CMainFrameWnd::OnIdle(wxIdleEvent& event)
 {
     event.Skip();
     RefreshWindowList();
+    if (m_sideTabs && m_sideTabs->IsShown())
+        m_sideTabs->Sync();
     wxStatusBar* bar = GetStatusBar();
     if (!bar)
         return;
@@ -690,11 +716,16 @@ void CMainFrameWnd::OnTabRightDown(wxAuiNotebookEvent& event)
         nb->SetSelection(static_cast<size_t>(page));
     if (nb)
         nb->Refresh();
+    ShowTabMenu();
+    if (nb)
+        nb->Refresh();
+}
+
+void CMainFrameWnd::ShowTabMenu()
+{
     size_t at = 0;
     std::unique_ptr<wxMenu> menu(BuildMenu(TabMenuDefs(), at, nullptr));
     PopupMenu(menu.get());
-    if (nb)
-        nb->Refresh();
 }
 
 void CMainFrameWnd::OnRecentFile(wxCommandEvent& event)

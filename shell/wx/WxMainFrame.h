@@ -13,6 +13,7 @@
 #include <memory>
 
 class AutoHidePanes;
+class SideTabBar;
 class CDynamicHelpView;
 class CTextProgressWnd;
 class ILauncher;
@@ -39,6 +40,8 @@ public:
     wxWindow* PropertiesPane() const { return m_properties; }
     // The docking panes set to auto-hide ("Auto Hide All").
     AutoHidePanes& AutoHide() { return *m_autoHide; }
+    // The data windows' tabs at the left or right side (hidden at the top and bottom).
+    SideTabBar* SideTabs() const { return m_sideTabs; }
     CTextProgressWnd* ProgressWindow() const { return m_progressWnd; }
     wxMenu* RecentFilesMenu() const { return m_recentMenu; }
     CDynamicHelpView* HelpView() const { return m_helpView; }
@@ -83,6 +86,7 @@ private:
     void OnIdle(wxIdleEvent& event);
     void OnStatusBarSize(wxSizeEvent& event);
     void OnTabRightDown(wxAuiNotebookEvent& event);
+    void ShowTabMenu();
     void OnRecentFile(wxCommandEvent& event);
     void OnWindowListItem(wxCommandEvent& event);
     void PlaceProgressWindow();
@@ -95,6 +99,7 @@ private:
     std::unique_ptr<CMainFrame> m_frame;
     wxAuiManager m_mgr;
     std::unique_ptr<AutoHidePanes> m_autoHide;
+    SideTabBar* m_sideTabs = nullptr;
     wxAuiToolBar* m_standardBar = nullptr;
     wxAuiToolBar* m_dataBar = nullptr;
     wxWindow* m_properties = nullptr;

@@ -178,7 +178,7 @@ TEST_F(DataLayoutGuiTest, InASmallMainWindowTheMainViewKeepsItsShareBesideThePan
 TEST_F(DataLayoutGuiTest, AToolbarLongerThanItsRowReachesItsHiddenToolsThroughTheOverflowMenu)
 {
     ASSERT_TRUE(Start());
-    const std::vector<CChildFrameWx*> frames = Open(TheDataFiles()[0], 1024, 700);
+    const std::vector<CChildFrameWx*> frames = Open(TheDataFiles()[0], 1024, 460);
     ASSERT_EQ(frames.size(), 1u);
     CChildFrameWx* frame = frames[0];
     Show(frame);
@@ -220,7 +220,7 @@ TEST_F(DataLayoutGuiTest, AToolbarLongerThanItsRowReachesItsHiddenToolsThroughTh
         }
         EXPECT_EQ(next, hidden.size());
     }
-    EXPECT_EQ(overflowing, 2) << "the Current and Profile toolbars are longer than their rows at 1024 x 700";
+    EXPECT_EQ(overflowing, 2) << "the Current and Profile toolbars are longer than their columns at 1024 x 460";
 
     // A command chosen in the Current toolbar's menu reaches the time series (its axis comes):
     // the last tool, Analog, whose axis needs no depth cell.

@@ -11,6 +11,7 @@
 #include "ContTSDoc.h"
 #include "DataWindowList.h"
 #include "DynamicHelpView.h"
+#include "SideTabBar.h"
 #include "WxDataDocuments.h"
 #include "WxWorkspace.h"
 
@@ -256,6 +257,68 @@ TEST_F(FrameModesGuiTest, AutoHideAllCollapsesTheShownPanesToButtonsThatShowThem
     EXPECT_TRUE(mgr.GetPane(help).IsShown());
     EXPECT_FALSE(mgr.GetPane(strip).IsShown());
     EXPECT_TRUE(Update(ID_WINDOW_AUTOHIDE_ALL).enabled);
+}
+
+TEST_F(FrameModesGuiTest, TabsAtTheLeftOrRightStandUprightBesideTheDataWindowsAndSelectTheirWindow)
+{
+    ASSERT_TRUE(Start());
+    OpenRawAndProcessed();
+    wxAuiNotebook* nb = Frame()->GetNotebook();
+    SideTabBar* side = Frame()->SideTabs();
+    ASSERT_NE(side, nullptr);
+    wxAuiManager& mgr = Frame()->Manager();
+    EXPECT_FALSE(mgr.GetPane(side).IsShown());
+    struct Case {
+        int command;
+        int direction;
+    };
+    const Case cases[] = {{ID_TAB_ALIGN_LEFT, wxAUI_DOCK_LEFT}, {ID_TAB_ALIGN_RIGHT, wxAUI_DOCK_RIGHT}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        EXPECT_TRUE(Update(c.command).enabled);
+        Command(c.command);
+        EXPECT_TRUE(Update(c.command).checked);
+        // The notebook's own row is folded; the bar stands between the panes and the windows.
+        EXPECT_EQ(nb->GetTabCtrlHeight(), 0);
+        ASSERT_TRUE(mgr.GetPane(side).IsShown());
+        EXPECT_EQ(mgr.GetPane(side).dock_direction, c.direction);
+        EXPECT_EQ(side->GetSize().x, SideTabBar::kThickness);
+        if (c.direction == wxAUI_DOCK_LEFT) {
+            EXPECT_EQ(side->GetRect().GetRight() + 1, nb->GetRect().x);
+            EXPECT_GE(side->GetRect().x, Frame()->PropertiesPane()->GetRect().GetRight());
+        } else {
+            EXPECT_EQ(nb->GetRect().GetRight() + 1, side->GetRect().x);
+        }
+        // One upright tab per window, in the tabs' order.
+        side->Sync();
+        ASSERT_EQ(side->Tabs().size(), 2u);
+        EXPECT_EQ(side->Tabs()[0]->GetName(), m_raw->GetTitle());
+        EXPECT_EQ(side->Tabs()[1]->GetName(), m_processed->GetTitle());
+        EXPECT_GT(side->Tabs()[0]->GetSize().y, side->Tabs()[0]->GetSize().x);
+        // A click on a tab selects its window.
+        for (wxAuiMDIChildFrame* window : {static_cast<wxAuiMDIChildFrame*>(m_raw), static_cast<wxAuiMDIChildFrame*>(m_processed)}) {
+            wxWindow* tab = side->Tabs()[window == m_raw ? 0 : 1];
+            wxMouseEvent click(wxEVT_LEFT_DOWN);
+            click.SetEventObject(tab);
+            tab->GetEventHandler()->ProcessEvent(click);
+            PumpEvents();
+            EXPECT_EQ(Frame()->GetActiveChild(), window);
+        }
+        // A window a mode minimises leaves the side tabs too.
+        Command(ID_MODE_IMPORT);
+        side->Sync();
+        ASSERT_EQ(side->Tabs().size(), 1u);
+        EXPECT_EQ(side->Tabs()[0]->GetName(), m_raw->GetTitle());
+        Command(ID_MODE_PROCESSING);
+    }
+    // Hidden, then at the top: the bar goes, the notebook's row comes back.
+    Command(ID_TAB_HIDE_TABS);
+    EXPECT_FALSE(mgr.GetPane(side).IsShown());
+    EXPECT_EQ(nb->GetTabCtrlHeight(), 0);
+    Command(ID_TAB_ALIGN_TOP);
+    EXPECT_FALSE(mgr.GetPane(side).IsShown());
+    EXPECT_NE(nb->GetTabCtrlHeight(), 0);
+    EXPECT_NE(nb->GetWindowStyleFlag() & wxAUI_NB_TOP, 0);
 }
 
 } // namespace
