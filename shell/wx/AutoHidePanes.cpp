@@ -1,5 +1,7 @@
 #include "AutoHidePanes.h"
 
+#include "SideTabBar.h"
+
 #include <wx/dcbuffer.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
@@ -34,17 +36,9 @@ private:
     void OnPaint(wxPaintEvent&)
     {
         wxAutoBufferedPaintDC dc(this);
-        const wxSize size = GetClientSize();
-        dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
-        dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW)));
-        dc.DrawRectangle(wxRect(size));
         dc.SetFont(GetFont());
-        dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT));
-        const wxSize text = dc.GetTextExtent(m_caption);
-        if (m_vertical)
-            dc.DrawRotatedText(m_caption, (size.x - text.y) / 2, (size.y + text.x) / 2, 90);
-        else
-            dc.DrawText(m_caption, (size.x - text.x) / 2, (size.y - text.y) / 2);
+        DrawStripButton(dc, GetClientSize(), m_caption, wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE),
+                        m_vertical ? 90 : 0);
     }
 
     wxString m_caption;

@@ -28,20 +28,9 @@ private:
     void OnPaint(wxPaintEvent&)
     {
         wxAutoBufferedPaintDC dc(this);
-        const wxSize size = GetClientSize();
         const wxColour face = wxSystemSettings::GetColour(m_selected ? wxSYS_COLOUR_WINDOW : wxSYS_COLOUR_BTNFACE);
-        dc.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
-        dc.Clear();
-        dc.SetBrush(wxBrush(face));
-        dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW)));
-        dc.DrawRectangle(wxRect(size));
         dc.SetFont(GetFont());
-        dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT));
-        const wxSize text = dc.GetTextExtent(m_title);
-        if (m_left)
-            dc.DrawRotatedText(m_title, (size.x - text.y) / 2, (size.y + text.x) / 2, 90);
-        else
-            dc.DrawRotatedText(m_title, (size.x + text.y) / 2, (size.y - text.x) / 2, 270);
+        DrawStripButton(dc, GetClientSize(), m_title, face, m_left ? 90 : 270);
     }
 
     wxString m_title;
@@ -51,6 +40,23 @@ private:
 };
 
 } // namespace
+
+void DrawStripButton(wxDC& dc, const wxSize& size, const wxString& text, const wxColour& face, int angle)
+{
+    dc.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
+    dc.Clear();
+    dc.SetBrush(wxBrush(face));
+    dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW)));
+    dc.DrawRectangle(wxRect(size));
+    dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT));
+    const wxSize extent = dc.GetTextExtent(text);
+    if (angle == 90)
+        dc.DrawRotatedText(text, (size.x - extent.y) / 2, (size.y + extent.x) / 2, 90);
+    else if (angle == 270)
+        dc.DrawRotatedText(text, (size.x + extent.y) / 2, (size.y - extent.x) / 2, 270);
+    else
+        dc.DrawText(text, (size.x - extent.x) / 2, (size.y - extent.y) / 2);
+}
 
 SideTabBar::SideTabBar(wxWindow* parent, wxAuiNotebook* notebook, std::function<void()> rightClick)
     : wxPanel(parent, wxID_ANY), m_notebook(notebook), m_rightClick(std::move(rightClick))

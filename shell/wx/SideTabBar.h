@@ -11,6 +11,12 @@
 #include <string>
 #include <vector>
 
+class wxDC;
+
+// Draws a button of a side strip filling size: a frame on the face colour and the text
+// centred, written along angle (0 across, 90 upwards, 270 downwards).
+void DrawStripButton(wxDC& dc, const wxSize& size, const wxString& text, const wxColour& face, int angle);
+
 class SideTabBar : public wxPanel {
 public:
     static constexpr int kThickness = 24;

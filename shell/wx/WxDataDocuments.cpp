@@ -1,6 +1,7 @@
 #include "WxDataDocuments.h"
 
 #include "DataWindowList.h"
+#include "FrameLayout.h"
 
 #include "AppCommands.h"
 #include "BurstTSDoc.h"
@@ -336,7 +337,7 @@ CChildFrameWx::CChildFrameWx(CDataWxDoc* doc, CDataWxView* view, wxAuiMDIParentF
         if (auto* paneView = dynamic_cast<CPaneView*>(pane)) paneView->SetContourView(mainView);
         wxAuiPaneInfo info = wxAuiPaneInfo().Name(wxString::Format("Pane%d", specs[i].id)).Caption(specs[i].title);
         if (i == 0) info.Top().BestSize(210, height).MinSize(100, 80);
-        else info.Right().BestSize(330, 120).MinSize(80, 80).Position(static_cast<int>(i));
+        else info.Right().BestSize(330, 120).MinSize(kSidePaneLeast, 80).Position(static_cast<int>(i));
         // A wave window's energy spectrum and spectrum contour share the frame's whole height
         // beside the time series and the main view, the spectrum with its two stacked axes the
         // larger part.

@@ -158,7 +158,10 @@ TEST_F(DataLayoutGuiTest, InASmallMainWindowTheMainViewKeepsItsShareBesideThePan
             ASSERT_GT(room.x, 0);
             ASSERT_GT(room.y, 0);
             // Its window lies inside the pane's border.
-            EXPECT_GE(main.x, room.x * kMainViewShareAcross - 3);
+            // Where the room is too narrow for both, the side panes keep their least width.
+            const int sidePanes = frame->PaneHost(1) ? kSidePaneLeast : 0;
+            EXPECT_GE(main.x, std::min(room.x * kMainViewShareAcross, room.x - sidePanes - 12.0) - 3); // 12: the sash and the borders
+            EXPECT_GT(main.x, 0);
             EXPECT_GE(main.y, room.y * kMainViewShareDown - 3);
             // Every pane still shows, inside the frame.
             const wxRect client(wxPoint(0, 0), frame->GetClientSize());
