@@ -149,6 +149,13 @@ private:
     int m_nTheme = 0;
 };
 
+// The Window menu's list of the windows: "&1 " and the first title, up to the ninth; the others
+// are reached through "More Windows...". The items' ids follow kWindowListFirstId, after the
+// last command id.
+inline constexpr int kWindowListFirstId = kLastCommandId + 6;
+inline constexpr size_t kWindowListSize = 9;
+std::vector<std::string> WindowListTexts(const std::vector<std::string>& titles);
+
 // The progress callback of the loaders and the converter: forwards to the application's main
 // frame; does nothing without one.
 void ProgressCallback(int percentage);

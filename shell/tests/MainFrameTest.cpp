@@ -202,6 +202,25 @@ TEST_F(MainFrameTest, StoredViewModeIsOnlyRememberedAndWrittenBackAtDestruction)
     EXPECT_EQ(app.m_pMainFrame, nullptr);
 }
 
+TEST(WindowList, NumbersTheFirstNineWindowsInTheirOrder)
+{
+    struct Case {
+        std::vector<std::string> titles;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {{}, {}},
+        {{"PROFILER20.zmp"}, {"&1 PROFILER20.zmp"}},
+        {{"A.zmp", "A.zmp - processed", "B 2.skq"}, {"&1 A.zmp", "&2 A.zmp - processed", "&3 B 2.skq"}},
+        {{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k"},
+         {"&1 a", "&2 b", "&3 c", "&4 d", "&5 e", "&6 f", "&7 g", "&8 h", "&9 i"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.titles.size());
+        EXPECT_EQ(WindowListTexts(c.titles), c.texts);
+    }
+}
+
 TEST_F(MainFrameTest, TabsStartAtTheBottomAndANewAlignmentShowsThem)
 {
     auto frame = MakeFrame();
@@ -227,6 +246,24 @@ TEST_F(MainFrameTest, TabsStartAtTheBottomAndANewAlignmentShowsThem)
     EXPECT_TRUE(frame->AreTabsShown());
     frame->OnCommand(ID_WINDOW_SHOW_TABS);
     EXPECT_FALSE(frame->AreTabsShown());
+
+    // The sides too: Align Left while the tabs are hidden shows them on the left.
+    struct Case {
+        int command;
+        TabPosition position;
+    };
+    const Case sides[] = {{ID_TAB_ALIGN_LEFT, TAB_LEFT}, {ID_TAB_ALIGN_RIGHT, TAB_RIGHT}, {ID_TAB_ALIGN_BOTTOM, TAB_BOTTOM}};
+    for (const Case& c : sides) {
+        SCOPED_TRACE(c.command);
+        frame->OnCommand(ID_TAB_HIDE_TABS);
+        ASSERT_TRUE(frame->OnCommand(c.command));
+        EXPECT_TRUE(frame->AreTabsShown());
+        EXPECT_EQ(window.tabs.back(), std::make_pair(true, c.position));
+        for (int id : {ID_TAB_ALIGN_TOP, ID_TAB_ALIGN_BOTTOM, ID_TAB_ALIGN_LEFT, ID_TAB_ALIGN_RIGHT}) {
+            EXPECT_TRUE(frame->GetCommandUpdate(id).enabled);
+            EXPECT_EQ(frame->GetCommandUpdate(id).checked, id == c.command) << id;
+        }
+    }
 }
 
 TEST_F(MainFrameTest, ThemesFollowTheTableAndTheFrameStartsWithThemeTwo)
@@ -252,8 +289,8 @@ TEST_F(MainFrameTest, UpdateRulesOfTheFrameAndTheApplication)
         {ID_MODE_IMPORT, true, true},
         {ID_MODE_HISTORY, true, false},
         {ID_WINDOW_SHOW_TABS, false, true}, // no data window is active
-        {ID_TAB_ALIGN_LEFT, false, false},
-        {ID_TAB_ALIGN_RIGHT, false, false},
+        {ID_TAB_ALIGN_LEFT, true, false},
+        {ID_TAB_ALIGN_RIGHT, true, false},
         {ID_FILE_NEW, true, false},
         {ID_FILE_OPEN, true, false},
         {ID_FILE_SAVE_WORKSPACE, true, false},

@@ -1,9 +1,12 @@
 #include "WxMainFrame.h"
 
+#include "AutoHidePanes.h"
+#include "DataWindowList.h"
 #include "DynamicHelpView.h"
 #include "PelmiraGUIApp.h"
 #include "PelmiraGUIDoc.h"
 #include "PropertiesGridWx.h"
+#include "SideTabBar.h"
 #include "SettingsStore.h"
 #include "WindowPlacement.h"
 #include "WxAboutDlg.h"
@@ -180,6 +183,7 @@ CMainFrameWnd::~CMainFrameWnd()
         m_progressWnd = nullptr;
     }
     m_frame.reset(); // writes the view mode
+    m_autoHide.reset();
     m_mgr.UnInit();
 }
 
@@ -227,12 +231,22 @@ bool CMainFrameWnd::CreateContent()
     m_mgr.AddPane(m_helpView, wxAuiPaneInfo().Name("Help").Caption("Help").Left().Position(1).BestSize(250, 300)
                                   .MinSize(100, 100).CloseButton(true).Hide());
 
+    m_autoHide = std::make_unique<AutoHidePanes>(this, m_mgr);
+    // The tabs beside the data windows, next to them inside the side panes.
+    m_sideTabs = new SideTabBar(this, GetNotebook(), [this] { ShowTabMenu(); });
+    m_mgr.AddPane(m_sideTabs, wxAuiPaneInfo().Name("SideTabs").Left().Row(1).CaptionVisible(false).PaneBorder(false)
+                                  .Gripper(false).Floatable(false).Movable(false).CloseButton(false).Resizable(false)
+                                  .DockFixed().MinSize(SideTabBar::kThickness, -1).BestSize(SideTabBar::kThickness, -1)
+                                  .Hide());
+
     GetNotebook()->SetWindowStyleFlag(wxAUI_NB_DEFAULT_STYLE | wxAUI_NB_WINDOWLIST_BUTTON);
 
     Bind(wxEVT_MENU, &CMainFrameWnd::OnCommand, this, ToWxId(kFirstCommandId), ToWxId(kLastCommandId));
     Bind(wxEVT_UPDATE_UI, &CMainFrameWnd::OnUpdateCommand, this, ToWxId(kFirstCommandId), ToWxId(kLastCommandId));
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrameWnd::OnClose, this);
     Bind(wxEVT_IDLE, &CMainFrameWnd::OnIdle, this);
+    Bind(wxEVT_MENU, &CMainFrameWnd::OnWindowListItem, this, ToWxId(kWindowListFirstId),
+         ToWxId(kWindowListFirstId + static_cast<int>(kWindowListSize) - 1));
     GetNotebook()->Bind(wxEVT_AUINOTEBOOK_TAB_RIGHT_DOWN, &CMainFrameWnd::OnTabRightDown, this);
 
     if (!m_frame->OnCreate())
@@ -249,7 +263,10 @@ wxMenuBar* CMainFrameWnd::BuildMenuBar()
     auto omit = [mail](int id) { return id == ID_HELP_TECHNICAL_SUPPORT && !mail; };
     for (const MenuDef& def : MenuBarDefs()) {
         size_t at = 0;
-        bar->Append(BuildMenu(def.items, at, &m_recentMenu, omit), wxString::FromUTF8(def.title));
+        wxMenu* menu = BuildMenu(def.items, at, &m_recentMenu, omit);
+        if (std::string(def.title) == "&Window")
+            m_windowMenu = menu;
+        bar->Append(menu, wxString::FromUTF8(def.title));
     }
     return bar;
 }
@@ -356,8 +373,21 @@ void CMainFrameWnd::AttachTabs(TabPosition position)
     wxAuiNotebook* nb = GetNotebook();
     if (!nb)
         return;
+    const bool side = position == TAB_LEFT || position == TAB_RIGHT;
+    if (side) {
+        // The notebook's own tab row folds away for the upright tabs beside the windows.
+        nb->SetTabCtrlHeight(0);
+        m_sideTabs->SetSide(position == TAB_LEFT);
+        m_sideTabs->Sync();
+        wxAuiPaneInfo& pane = m_mgr.GetPane(m_sideTabs);
+        pane.Direction(position == TAB_LEFT ? wxAUI_DOCK_LEFT : wxAUI_DOCK_RIGHT).Row(1).Show();
+        m_mgr.Update();
+        return;
+    }
+    m_mgr.GetPane(m_sideTabs).Hide();
+    m_mgr.Update();
     long style = nb->GetWindowStyleFlag() & ~static_cast<long>(wxAUI_NB_TOP | wxAUI_NB_BOTTOM);
-    style |= (position == TAB_TOP || position == TAB_LEFT) ? wxAUI_NB_TOP : wxAUI_NB_BOTTOM;
+    style |= position == TAB_TOP ? wxAUI_NB_TOP : wxAUI_NB_BOTTOM;
     nb->SetWindowStyleFlag(style);
     nb->SetTabCtrlHeight(-1);
     nb->Refresh();
@@ -367,6 +397,10 @@ void CMainFrameWnd::DetachTabs()
 {
     if (wxAuiNotebook* nb = GetNotebook())
         nb->SetTabCtrlHeight(0);
+    if (m_sideTabs && m_mgr.GetPane(m_sideTabs).IsShown()) {
+        m_mgr.GetPane(m_sideTabs).Hide();
+        m_mgr.Update();
+    }
 }
 
 void CMainFrameWnd::ApplyTheme(const ThemeSettings& theme)
@@ -494,7 +528,12 @@ void CMainFrameWnd::OnCommand(wxCommandEvent& event)
             SendSizeEvent();
         }
         return;
+    case ID_WINDOW_AUTOHIDE_ALL:
+        m_autoHide->HideAll();
+        return;
     case ID_VIEW_PROPERTIES: {
+        // An auto-hidden pane docks back.
+        m_autoHide->DockBack(m_properties);
         AttachToPane(CPropertiesGrid::GetInstance(), m_properties);
         wxAuiPaneInfo& pane = m_mgr.GetPane("Properties");
         pane.Show(true);
@@ -537,6 +576,7 @@ void CMainFrameWnd::ShowHelpPane()
 {
     if (!m_helpView)
         return;
+    m_autoHide->DockBack(m_helpView);
     wxAuiPaneInfo& pane = m_mgr.GetPane("Help");
     pane.Show(true);
     m_mgr.Update();
@@ -576,6 +616,9 @@ void CMainFrameWnd::OnUpdateCommand(wxUpdateUIEvent& event)
     case ID_VIEW_STATUS_BAR:
         event.Enable(true);
         event.Check(GetStatusBar() && GetStatusBar()->IsShown());
+        return;
+    case ID_WINDOW_AUTOHIDE_ALL:
+        event.Enable(m_autoHide && m_autoHide->CanHideAny());
         return;
     default:
         break;
@@ -628,6 +671,9 @@ void CMainFrameWnd::OnClose(wxCloseEvent& event)
 void CMainFrameWnd::OnIdle(wxIdleEvent& event)
 {
     event.Skip();
+    RefreshWindowList();
+    if (m_sideTabs && m_sideTabs->IsShown())
+        m_sideTabs->Sync();
     wxStatusBar* bar = GetStatusBar();
     if (!bar)
         return;
@@ -653,11 +699,16 @@ void CMainFrameWnd::OnTabRightDown(wxAuiNotebookEvent& event)
         nb->SetSelection(static_cast<size_t>(page));
     if (nb)
         nb->Refresh();
+    ShowTabMenu();
+    if (nb)
+        nb->Refresh();
+}
+
+void CMainFrameWnd::ShowTabMenu()
+{
     size_t at = 0;
     std::unique_ptr<wxMenu> menu(BuildMenu(TabMenuDefs(), at, nullptr));
     PopupMenu(menu.get());
-    if (nb)
-        nb->Refresh();
 }
 
 void CMainFrameWnd::OnRecentFile(wxCommandEvent& event)
@@ -668,6 +719,45 @@ void CMainFrameWnd::OnRecentFile(wxCommandEvent& event)
         return;
     std::string path = history->GetHistoryFile(index).utf8_string();
     m_app.OpenDocumentFile(&path);
+}
+
+void CMainFrameWnd::RefreshWindowList()
+{
+    if (!m_windowMenu)
+        return;
+    // The menu changes only when the windows, their titles or the active one change: a menu
+    // changed while it opens would keep the size it had.
+    const std::vector<wxAuiMDIChildFrame*> windows = datawindows::All(*this);
+    std::vector<std::string> titles;
+    for (wxAuiMDIChildFrame* w : windows)
+        titles.push_back(w->GetTitle().utf8_string());
+    const auto active = std::find(windows.begin(), windows.end(), GetActiveChild()) - windows.begin();
+    if (titles == m_windowListTitles && active == m_windowListActive)
+        return;
+    m_windowListTitles = titles;
+    m_windowListActive = active;
+    for (wxMenuItem* item : m_windowListItems)
+        m_windowMenu->Destroy(item);
+    m_windowListItems.clear();
+    const std::vector<std::string> texts = WindowListTexts(titles);
+    if (texts.empty())
+        return;
+    m_windowListItems.push_back(m_windowMenu->AppendSeparator());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        wxMenuItem* item = m_windowMenu->AppendCheckItem(ToWxId(kWindowListFirstId + static_cast<int>(i)),
+                                                         wxString::FromUTF8(texts[i]));
+        item->Check(static_cast<ptrdiff_t>(i) == active);
+        m_windowListItems.push_back(item);
+    }
+}
+
+void CMainFrameWnd::OnWindowListItem(wxCommandEvent& event)
+{
+    const size_t index = static_cast<size_t>(FromWxId(event.GetId()) - kWindowListFirstId);
+    const std::vector<wxAuiMDIChildFrame*> windows = datawindows::All(*this);
+    // A window out of the tab bar comes back to it.
+    if (index < windows.size())
+        windows[index]->Activate();
 }
 
 void RestoreWindowPlacement(wxTopLevelWindow* frame, ISettingsStore& settings)

@@ -13,6 +13,8 @@
 
 #include <memory>
 
+class AutoHidePanes;
+class SideTabBar;
 class CDynamicHelpView;
 class CLongOperation;
 class CTextProgressWnd;
@@ -37,6 +39,10 @@ public:
     wxAuiToolBar* StandardBar() const { return m_standardBar; }
     wxAuiToolBar* DataBar() const { return m_dataBar; }
     wxWindow* PropertiesPane() const { return m_properties; }
+    // The docking panes set to auto-hide ("Auto Hide All").
+    AutoHidePanes& AutoHide() { return *m_autoHide; }
+    // The data windows' tabs at the left or right side (hidden at the top and bottom).
+    SideTabBar* SideTabs() const { return m_sideTabs; }
     CTextProgressWnd* ProgressWindow() const { return m_progressWnd; }
     wxMenu* RecentFilesMenu() const { return m_recentMenu; }
     CDynamicHelpView* HelpView() const { return m_helpView; }
@@ -44,6 +50,11 @@ public:
     // Where pages and mail links outside the program open; null: the toolkit's own opening.
     void SetLauncher(ILauncher* launcher);
     int MessageField() const { return m_messageField; }
+
+    // The Window menu with the list of the data windows after its commands, those out of the
+    // tab bar too; the active one is checked. Brought up to date when the program is idle.
+    wxMenu* WindowMenu() const { return m_windowMenu; }
+    void RefreshWindowList();
 
     // IMainFrameWindow
     std::string GetWindowText() const override;
@@ -76,7 +87,9 @@ private:
     void OnIdle(wxIdleEvent& event);
     void OnStatusBarSize(wxSizeEvent& event);
     void OnTabRightDown(wxAuiNotebookEvent& event);
+    void ShowTabMenu();
     void OnRecentFile(wxCommandEvent& event);
+    void OnWindowListItem(wxCommandEvent& event);
     void PlaceProgressWindow();
     void PackToolbars();
     void ShowHelpPane();
@@ -86,6 +99,8 @@ private:
     WxConfigSettings& m_settings;
     std::unique_ptr<CMainFrame> m_frame;
     CDockManager m_mgr;
+    std::unique_ptr<AutoHidePanes> m_autoHide;
+    SideTabBar* m_sideTabs = nullptr;
     wxAuiToolBar* m_standardBar = nullptr;
     wxAuiToolBar* m_dataBar = nullptr;
     wxWindow* m_properties = nullptr;
@@ -95,6 +110,10 @@ private:
     CTextProgressWnd* m_progressWnd = nullptr;
     std::unique_ptr<CLongOperation> m_operation;
     wxMenu* m_recentMenu = nullptr;
+    wxMenu* m_windowMenu = nullptr;
+    std::vector<wxMenuItem*> m_windowListItems;
+    std::vector<std::string> m_windowListTitles;
+    ptrdiff_t m_windowListActive = -1;
     std::vector<StatusField> m_fields;
     int m_messageField = 1;
     bool m_capsOn = false;
