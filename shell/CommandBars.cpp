@@ -474,6 +474,8 @@ std::string CCustomizeSheet::TextOf(const BarItem& item) const
         return item.title;
     case BAR_BUILTIN_MENU:
     case BAR_COMMAND:
+        if (item.kind == BAR_COMMAND && m_buttonText)
+            return m_buttonText(item.id);
         for (const Category& c : m_categories) {
             if (c.name != (item.kind == BAR_COMMAND ? kAllCommands : kBuiltinMenus))
                 continue;

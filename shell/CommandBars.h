@@ -184,6 +184,9 @@ public:
     void Reset();
     // The text of a toolbar item in the lists.
     std::string TextOf(const BarItem& item) const;
+    // The text a toolbar's command row shows, when it is not the command's text in the
+    // categories (a data window's commands are named there with their toolbar).
+    void SetButtonText(std::function<std::string(int id)> text) { m_buttonText = std::move(text); }
 
 private:
     bool InsertAt(const BarItem& item, int row, bool after);
@@ -195,6 +198,7 @@ private:
     std::vector<size_t> m_shown;
     std::vector<std::string> m_titles;
     std::function<void(size_t)> m_changed;
+    std::function<std::string(int)> m_buttonText;
     int m_nCategory = -1;
     int m_nCommand = -1;
     int m_nBar = -1;

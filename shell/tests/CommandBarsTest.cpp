@@ -408,6 +408,14 @@ TEST_F(CustomizeSheetTest, ANewMenuTakesCommandsAndABuiltInMenuShowsOnce)
     EXPECT_EQ(again.Bar(0).items, bars.Bar(0).items);
 }
 
+TEST_F(CustomizeSheetTest, ButtonRowsMayShowTheirOwnTexts)
+{
+    sheet.SelectBar(1);
+    sheet.SetButtonText([](int id) { return "#" + std::to_string(id); });
+    EXPECT_EQ(Texts().front(), "#" + std::to_string(ID_DATA_FIRST));
+    EXPECT_EQ(Texts()[7], "(separator)");
+}
+
 TEST(CustomizeSheetBarsTest, OnlyTheOfferedToolbarsShowAndNamesFillMissingTitles)
 {
     CCommandBars bars = MainBars();

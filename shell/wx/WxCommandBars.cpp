@@ -372,12 +372,10 @@ CCustomizeSheetWx::CCustomizeSheetWx(wxWindow* parent, CCustomizeSheet& model, T
 
     auto* pageSizer = new wxBoxSizer(wxVERTICAL);
     pageSizer->Add(columns, 1, wxALL | wxEXPAND, 8);
-    m_description = new wxStaticText(page, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxST_NO_AUTORESIZE);
     pageSizer->Add(new wxStaticText(page, wxID_ANY,
                                     "Drag a command onto the toolbar's buttons, or choose Add. Drag a button back "
                                     "onto the commands to take it off."),
-                   0, wxLEFT | wxRIGHT, 8);
-    pageSizer->Add(m_description, 0, wxALL | wxEXPAND, 8);
+                   0, wxALL, 8);
     page->SetSizer(pageSizer);
 
     top->Add(book, 1, wxALL | wxEXPAND, 8);
@@ -509,10 +507,6 @@ void CCustomizeSheetWx::ShowStates()
     for (const auto& [id, enabled] : states)
         if (wxButton* b = Button(id))
             b->Enable(enabled);
-    wxString description;
-    if (m_model.GetCommand() >= 0)
-        description = wxString::FromUTF8(m_model.Commands()[static_cast<size_t>(m_model.GetCommand())].text);
-    m_description->SetLabel(description);
 }
 
 void CCustomizeSheetWx::OnButton(int id)
@@ -662,6 +656,7 @@ void CustomizeDataWindow(CChildFrameWx& frame)
         FillToolBar(*bar, bars.Bar(i).items, LOOK_TEXTS, DataCommandLabel);
         RefitToolbarPane(frame.Manager(), *bar);
     });
+    model.SetButtonText(DataCommandLabel);
     CCustomizeSheetWx sheet(&frame, model, LOOK_TEXTS);
     sheet.ShowModal();
 }

@@ -20,7 +20,6 @@ class wxChoice;
 class wxListBox;
 class wxListCtrl;
 class wxMenu;
-class wxStaticText;
 
 // A menu from its table; ITEM_SUBMENU_BEGIN .. ITEM_SUBMENU_END nest. The items of the ids omit
 // accepts are left out, and with them a separator that would follow another. The recent-file
@@ -100,7 +99,6 @@ private:
     wxListCtrl* m_commands = nullptr;
     wxChoice* m_bars = nullptr;
     wxListCtrl* m_rows = nullptr;
-    wxStaticText* m_description = nullptr;
     bool m_showing = false;
 };
 

@@ -13,6 +13,8 @@
 #include "WxCommandBars.h"
 #include "WxDataDocuments.h"
 #include "WxFathomixStartupDlg.h"
+#include "ChartViewHost.h"
+#include "WxHelp.h"
 #include "WxHtmlPage.h"
 #include "WxLauncher.h"
 #include "WxWindowListDlg.h"
@@ -466,6 +468,41 @@ TEST_F(FrameCommandsGuiTest, ShiftF1ThenAClickOpensThePageOfWhatWasClicked)
     EXPECT_TRUE(reached);
     EXPECT_EQ(HelpPage(), "");
     EXPECT_TRUE(m_notices.texts.empty());
+}
+
+TEST_F(FrameCommandsGuiTest, EachPartOfTheWindowsHasTheTopicThatTellsOfIt)
+{
+    ASSERT_TRUE(Start());
+    DataFolder folder;
+    ASSERT_TRUE(theApp.LoadDataFile(folder.Write("RUN.zmp", datafiles::ProfilerFile(6))));
+    PumpEvents();
+    ASSERT_EQ(DataFrames().size(), 1u);
+    CChildFrameWx* data = DataFrames()[0];
+    wxAuiToolBar* standard = Frame()->StandardBar();
+    const wxPoint onExport = standard->ClientToScreen(standard->GetToolRect(ToWxId(ID_FILE_EXPORT_RAW)).GetPosition());
+    const wxPoint onOpen = standard->ClientToScreen(standard->GetToolRect(ToWxId(ID_FILE_OPEN)).GetPosition());
+    struct Case {
+        const char* what;
+        const wxWindow* window;
+        wxPoint at;
+        int topic;
+    };
+    const Case cases[] = {
+        {"the Properties pane", Frame()->PropertiesPane(), {-1, -1}, helptopics::TOPIC_PROPERTIES},
+        {"a toolbar's export button", standard, onExport + wxPoint(2, 2), helptopics::TOPIC_EXPORTING},
+        {"a toolbar's open button", standard, onOpen + wxPoint(2, 2), helptopics::TOPIC_WORKSPACES},
+        {"a toolbar beside its buttons", standard, {-1, -1}, helptopics::TOPIC_INDEX},
+        {"a data window's chart", data->MainHost(), {-1, -1}, helptopics::TOPIC_DATA_WINDOWS},
+        {"a data window's toolbar", data->Toolbar(0), {-1, -1}, helptopics::TOPIC_DATA_WINDOWS},
+        {"the processing settings", m_shell->ProcessingSheet(), {-1, -1}, helptopics::TOPIC_PROCESSING},
+        {"the status bar", Frame()->GetStatusBar(), {-1, -1}, helptopics::TOPIC_INDEX},
+        {"the main frame", Frame(), {-1, -1}, helptopics::TOPIC_INDEX},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(c.window, nullptr) << c.what;
+        EXPECT_EQ(TopicOfWindow(c.window, c.at), c.topic) << c.what;
+    }
+    ForgetWorkspaceChanges();
 }
 
 TEST_F(FrameCommandsGuiTest, F1InADialogOpensThePageOfTheDialog)
