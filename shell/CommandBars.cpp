@@ -656,43 +656,27 @@ bool CCustomizeSheet::CanMoveDown() const
     return row.item + 1 < items.size();
 }
 
-bool CCustomizeSheet::MoveUp()
+bool CCustomizeSheet::MoveBy(int step)
 {
-    if (!CanMoveUp())
-        return false;
     const size_t b = static_cast<size_t>(ChosenToolbar());
     const Row row = Rows()[static_cast<size_t>(m_nRow)];
     if (row.child >= 0) {
-        const size_t to = static_cast<size_t>(row.child) - 1;
+        const size_t to = static_cast<size_t>(row.child + step);
         m_bars.MoveInMenu(b, row.item, static_cast<size_t>(row.child), to);
         Changed(b);
         m_nRow = RowOf(row.item, static_cast<int>(to));
         return true;
     }
-    m_bars.Move(b, row.item, row.item - 1);
+    const size_t to = static_cast<size_t>(static_cast<int>(row.item) + step);
+    m_bars.Move(b, row.item, to);
     Changed(b);
-    m_nRow = RowOf(row.item - 1, -1);
+    m_nRow = RowOf(to, -1);
     return true;
 }
 
-bool CCustomizeSheet::MoveDown()
-{
-    if (!CanMoveDown())
-        return false;
-    const size_t b = static_cast<size_t>(ChosenToolbar());
-    const Row row = Rows()[static_cast<size_t>(m_nRow)];
-    if (row.child >= 0) {
-        const size_t to = static_cast<size_t>(row.child) + 1;
-        m_bars.MoveInMenu(b, row.item, static_cast<size_t>(row.child), to);
-        Changed(b);
-        m_nRow = RowOf(row.item, static_cast<int>(to));
-        return true;
-    }
-    m_bars.Move(b, row.item, row.item + 1);
-    Changed(b);
-    m_nRow = RowOf(row.item + 1, -1);
-    return true;
-}
+bool CCustomizeSheet::MoveUp() { return CanMoveUp() && MoveBy(-1); }
+
+bool CCustomizeSheet::MoveDown() { return CanMoveDown() && MoveBy(1); }
 
 bool CCustomizeSheet::CanAddSeparator() const { return ChosenToolbar() >= 0; }
 

@@ -190,6 +190,8 @@ public:
 
 private:
     bool InsertAt(const BarItem& item, int row, bool after);
+    // Moves the chosen row one place up (-1) or down (1); the move must be possible.
+    bool MoveBy(int step);
     void Changed(size_t bar);
     int RowOf(size_t item, int child) const;
 

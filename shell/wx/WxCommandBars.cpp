@@ -329,34 +329,37 @@ CCustomizeSheetWx::CCustomizeSheetWx(wxWindow* parent, CCustomizeSheet& model, T
     auto* page = new wxPanel(book);
     book->AddPage(page, CCustomizeSheet::kCommandsPage, true);
 
+    // A list of one column without a header, its pictures on the left.
+    auto newList = [page](int height) {
+        auto* list = new wxListCtrl(page, wxID_ANY, wxDefaultPosition, wxSize(230, height),
+                                    wxLC_REPORT | wxLC_NO_HEADER | wxLC_SINGLE_SEL);
+        list->InsertColumn(0, wxString(), wxLIST_FORMAT_LEFT, 210);
+        return list;
+    };
     auto* columns = new wxBoxSizer(wxHORIZONTAL);
-    auto* left = new wxBoxSizer(wxVERTICAL);
-    left->Add(new wxStaticText(page, wxID_ANY, "Categories:"), 0, wxBOTTOM, 4);
+    // A column: what heads it, then the list.
+    auto addColumn = [&](wxSizer* head, wxWindow* list, int proportion) {
+        auto* column = new wxBoxSizer(wxVERTICAL);
+        column->Add(head, 0, wxEXPAND | wxBOTTOM, 4);
+        column->Add(list, 1, wxEXPAND);
+        columns->Add(column, proportion, wxEXPAND | wxRIGHT, 8);
+    };
+    auto label = [page](const char* text) {
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        row->Add(new wxStaticText(page, wxID_ANY, text), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+        return row;
+    };
     m_categories = new wxListBox(page, wxID_ANY, wxDefaultPosition, wxSize(150, 260));
-    left->Add(m_categories, 1, wxEXPAND);
-    columns->Add(left, 0, wxEXPAND | wxRIGHT, 8);
-
-    auto* middle = new wxBoxSizer(wxVERTICAL);
-    middle->Add(new wxStaticText(page, wxID_ANY, "Commands:"), 0, wxBOTTOM, 4);
-    m_commands = new wxListCtrl(page, wxID_ANY, wxDefaultPosition, wxSize(230, 260),
-                                wxLC_REPORT | wxLC_NO_HEADER | wxLC_SINGLE_SEL);
-    m_commands->InsertColumn(0, "Command", wxLIST_FORMAT_LEFT, 210);
-    middle->Add(m_commands, 1, wxEXPAND);
-    columns->Add(middle, 1, wxEXPAND | wxRIGHT, 8);
-
-    auto* right = new wxBoxSizer(wxVERTICAL);
-    auto* barRow = new wxBoxSizer(wxHORIZONTAL);
-    barRow->Add(new wxStaticText(page, wxID_ANY, "&Toolbar:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+    addColumn(label("Categories:"), m_categories, 0);
+    m_commands = newList(260);
+    addColumn(label("Commands:"), m_commands, 1);
+    wxBoxSizer* barRow = label("&Toolbar:");
     m_bars = new wxChoice(page, wxID_ANY);
     for (const std::string& title : model.BarTitles())
         m_bars->Append(wxString::FromUTF8(title));
     barRow->Add(m_bars, 1);
-    right->Add(barRow, 0, wxEXPAND | wxBOTTOM, 4);
-    m_rows = new wxListCtrl(page, wxID_ANY, wxDefaultPosition, wxSize(230, 230),
-                            wxLC_REPORT | wxLC_NO_HEADER | wxLC_SINGLE_SEL);
-    m_rows->InsertColumn(0, "Button", wxLIST_FORMAT_LEFT, 210);
-    right->Add(m_rows, 1, wxEXPAND);
-    columns->Add(right, 1, wxEXPAND | wxRIGHT, 8);
+    m_rows = newList(230);
+    addColumn(barRow, m_rows, 1);
 
     auto* buttons = new wxBoxSizer(wxVERTICAL);
     buttons->AddSpacer(22);
@@ -386,19 +389,22 @@ CCustomizeSheetWx::CCustomizeSheetWx(wxWindow* parent, CCustomizeSheet& model, T
     top->Add(close, 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, 8);
     SetSizerAndFit(top);
 
-    m_categories->Bind(wxEVT_LISTBOX, [this](wxCommandEvent&) {
-        if (m_showing)
-            return;
+    // A choice in a list the window fills itself is not the user's.
+    auto chosen = [this](auto&& act) {
+        return [this, act](auto& e) {
+            if (!m_showing)
+                act(e);
+        };
+    };
+    m_categories->Bind(wxEVT_LISTBOX, chosen([this](wxCommandEvent&) {
         m_model.SelectCategory(m_categories->GetSelection());
         ShowCommands();
         ShowStates();
-    });
-    m_commands->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent& e) {
-        if (m_showing)
-            return;
+    }));
+    m_commands->Bind(wxEVT_LIST_ITEM_SELECTED, chosen([this](wxListEvent& e) {
         m_model.SelectCommand(static_cast<int>(e.GetIndex()));
         ShowStates();
-    });
+    }));
     m_commands->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent& e) {
         m_model.SelectCommand(static_cast<int>(e.GetIndex()));
         OnButton(ID_ADD);
@@ -410,18 +416,14 @@ CCustomizeSheetWx::CCustomizeSheetWx(wxWindow* parent, CCustomizeSheet& model, T
         ShowRows();
         ShowStates();
     });
-    m_rows->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent& e) {
-        if (m_showing)
-            return;
+    m_rows->Bind(wxEVT_LIST_ITEM_SELECTED, chosen([this](wxListEvent& e) {
         m_model.SelectRow(static_cast<int>(e.GetIndex()));
         ShowStates();
-    });
-    m_rows->Bind(wxEVT_LIST_ITEM_DESELECTED, [this](wxListEvent&) {
-        if (m_showing)
-            return;
+    }));
+    m_rows->Bind(wxEVT_LIST_ITEM_DESELECTED, chosen([this](wxListEvent&) {
         m_model.SelectRow(-1);
         ShowStates();
-    });
+    }));
     m_rows->Bind(wxEVT_LIST_BEGIN_DRAG, [this](wxListEvent& e) { BeginDrag(RowPayload(static_cast<int>(e.GetIndex()))); });
     m_rows->SetDropTarget(new ButtonsDropTarget(*this));
     m_commands->SetDropTarget(new CommandsDropTarget(*this));
@@ -451,48 +453,46 @@ void CCustomizeSheetWx::ShowCategories()
 
 void CCustomizeSheetWx::ShowCommands()
 {
-    m_showing = true;
-    m_commands->DeleteAllItems();
     std::vector<BarItem> items;
-    for (const CommandEntry& e : m_model.Commands())
-        items.push_back(e.item);
-    m_commands->AssignImageList(ImagesOf(items), wxIMAGE_LIST_SMALL);
-    long row = 0;
+    std::vector<wxString> texts;
     for (const CommandEntry& e : m_model.Commands()) {
-        m_commands->InsertItem(row, wxString::FromUTF8(e.text), static_cast<int>(row));
-        ++row;
+        items.push_back(e.item);
+        texts.push_back(wxString::FromUTF8(e.text));
     }
-    if (m_model.GetCommand() >= 0) {
-        m_commands->SetItemState(m_model.GetCommand(), wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
-                                 wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
-        m_commands->EnsureVisible(m_model.GetCommand());
-    }
-    m_showing = false;
+    ShowList(*m_commands, items, texts, m_model.GetCommand());
 }
 
 void CCustomizeSheetWx::ShowRows()
 {
-    m_showing = true;
-    m_rows->DeleteAllItems();
-    const std::vector<CCustomizeSheet::Row> rows = m_model.Rows();
     std::vector<BarItem> items;
-    for (const CCustomizeSheet::Row& r : rows)
+    std::vector<wxString> texts;
+    for (const CCustomizeSheet::Row& r : m_model.Rows()) {
         items.push_back(r.shown);
-    m_rows->AssignImageList(ImagesOf(items), wxIMAGE_LIST_SMALL);
-    for (size_t i = 0; i < rows.size(); ++i) {
-        wxString text = wxString::FromUTF8(rows[i].text);
-        if (rows[i].child >= 0)
+        wxString text = wxString::FromUTF8(r.text);
+        // A menu's commands stand in under it; separators and menu buttons look the part.
+        if (r.child >= 0)
             text = "      " + text;
-        else if (rows[i].shown.kind == BAR_SEPARATOR)
+        else if (r.shown.kind == BAR_SEPARATOR)
             text = wxString(wxUniChar(0x2014), 3) + " " + text;
-        else if (rows[i].shown.kind == BAR_BUILTIN_MENU || rows[i].shown.kind == BAR_NEW_MENU)
+        else if (r.shown.kind == BAR_BUILTIN_MENU || r.shown.kind == BAR_NEW_MENU)
             text += wxString(" ") + wxUniChar(0x25BE);
-        m_rows->InsertItem(static_cast<long>(i), text, static_cast<int>(i));
+        texts.push_back(text);
     }
-    if (m_model.GetRow() >= 0) {
-        m_rows->SetItemState(m_model.GetRow(), wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
-                             wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
-        m_rows->EnsureVisible(m_model.GetRow());
+    ShowList(*m_rows, items, texts, m_model.GetRow());
+}
+
+void CCustomizeSheetWx::ShowList(wxListCtrl& list, const std::vector<BarItem>& items,
+                                 const std::vector<wxString>& texts, int chosen)
+{
+    m_showing = true;
+    list.DeleteAllItems();
+    list.AssignImageList(ImagesOf(items), wxIMAGE_LIST_SMALL);
+    for (size_t i = 0; i < texts.size(); ++i)
+        list.InsertItem(static_cast<long>(i), texts[i], static_cast<int>(i));
+    if (chosen >= 0) {
+        list.SetItemState(chosen, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                          wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+        list.EnsureVisible(chosen);
     }
     m_showing = false;
 }

@@ -89,6 +89,8 @@ private:
     void ShowCategories();
     void ShowCommands();
     void ShowRows();
+    void ShowList(wxListCtrl& list, const std::vector<commandbars::BarItem>& items, const std::vector<wxString>& texts,
+                  int chosen);
     void ShowStates();
     void OnButton(int id);
     void BeginDrag(const wxString& payload);
