@@ -1,6 +1,7 @@
 #include "WxCommandBars.h"
 
 #include "ChildFrame.h"
+#include "DataFrameLayout.h"
 #include "WxDataDocuments.h"
 #include "WxMainFrame.h"
 
@@ -241,8 +242,9 @@ void FillToolBar(wxAuiToolBar& bar, const BarItems& items, ToolbarLook look, con
         case BAR_COMMAND: {
             // A data window's buttons are all switches of what its charts show.
             const wxItemKind kind = look == LOOK_TEXTS || IsCheckCommand(item.id) ? wxITEM_CHECK : wxITEM_NORMAL;
-            bar.AddTool(ToWxId(item.id), look == LOOK_TEXTS ? text : wxString(), ItemBitmap(item, look, text), text,
-                        kind);
+            // A button that shows its text needs no tip repeating it.
+            bar.AddTool(ToWxId(item.id), look == LOOK_TEXTS ? text : wxString(), ItemBitmap(item, look, text),
+                        look == LOOK_TEXTS ? wxString() : text, kind);
             break;
         }
         case BAR_BUILTIN_MENU:
@@ -654,7 +656,12 @@ void CustomizeDataWindow(CChildFrameWx& frame)
         if (!bar)
             return;
         FillToolBar(*bar, bars.Bar(i).items, LOOK_TEXTS, DataCommandLabel);
-        RefitToolbarPane(frame.Manager(), *bar);
+        bar->InvalidateBestSize();
+        // The window's docks fit their toolbars to its rows anew.
+        if (auto* docks = dynamic_cast<DataFrameDocks*>(&frame.Manager()))
+            docks->Fit();
+        else
+            RefitToolbarPane(frame.Manager(), *bar);
     });
     model.SetButtonText(DataCommandLabel);
     CCustomizeSheetWx sheet(&frame, model, LOOK_TEXTS);
