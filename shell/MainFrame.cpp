@@ -316,8 +316,20 @@ CommandUpdate CMainFrame::GetCommandUpdate(int id) const
     case ID_HELP_SEARCH:
     case ID_VIEW_PROPERTIES:
     case ID_VIEW_HELP_PANE:
+    case ID_CUSTOMIZE:
+    case ID_CONTEXT_HELP:
+    case ID_HELP:
+    case ID_HELP_FINDER:
+    case ID_DEFAULT_HELP:
         update.enabled = true;
         return update;
+    case ID_WINDOW_MORE_WINDOWS:
+    case ID_WINDOW_NEW:
+        // A data window answers New Window itself; here it opens another window of a web page.
+        update.enabled = activeChild;
+        return update;
+    case ID_PROCESSING_SETTINGS:
+        return m_app.GetCommandUpdate(id, activeChild && !m_pWindow->IsActiveChildWebPage());
     case ID_TAB_ALIGN_LEFT:
         update.enabled = true;
         update.checked = GetTabPosition() == TAB_LEFT;

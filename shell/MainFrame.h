@@ -54,6 +54,8 @@ public:
     // Redraws the frame with all its children at once.
     virtual void RedrawAll() = 0;
     virtual bool HasActiveChild() const = 0;
+    // Whether the active child shows a web page (a web page has no processing settings).
+    virtual bool IsActiveChildWebPage() const = 0;
     // A long operation runs on the GUI thread: BeginBusy disables the windows against user
     // input and holds the data windows' playback, LetToolkitPaint lets the toolkit handle
     // paint and size events only (no input, no playback step), EndBusy enables the windows

@@ -305,13 +305,20 @@ TEST_F(MainFrameTest, UpdateRulesOfTheFrameAndTheApplication)
         {ID_HELP_CONTENTS, true, false},
         {ID_HELP_SEARCH_TAB, true, false},
         {ID_HELP_TECHNICAL_SUPPORT, false, false}, // no mail program found
+        {ID_CUSTOMIZE, true, false},
+        {ID_CONTEXT_HELP, true, false},
+        {ID_HELP, true, false},
+        {ID_HELP_FINDER, true, false},
+        {ID_DEFAULT_HELP, true, false},
+        {ID_WINDOW_MORE_WINDOWS, false, false}, // no window to list
+        {ID_WINDOW_NEW, false, false},
+        {ID_FILE_PRINT, false, false}, // a window that prints answers for itself
         // Commands of the data files, the dialogs and the help still to come:
         {ID_FILE_OPEN_DATA_FILE, false, false},
         {ID_FILE_LOAD_MEASUREMENT_PLAN, false, false},
         {ID_PROCESSING_SETTINGS, false, false},
         {ID_PROCESSING_START, false, false},
         {ID_WINDOW_AUTOHIDE_ALL, false, false},
-        {ID_CUSTOMIZE, false, false},
         {ID_DATA_PLAY, false, false},
     };
     for (const Case& c : cases) {
@@ -324,8 +331,41 @@ TEST_F(MainFrameTest, UpdateRulesOfTheFrameAndTheApplication)
     window.activeChild = true;
     EXPECT_EQ(frame->GetCommandUpdate(ID_HELP_FORUM).text, "Halvane &Forum");
     EXPECT_TRUE(frame->GetCommandUpdate(ID_WINDOW_SHOW_TABS).enabled);
+    EXPECT_TRUE(frame->GetCommandUpdate(ID_WINDOW_MORE_WINDOWS).enabled);
+    EXPECT_TRUE(frame->GetCommandUpdate(ID_WINDOW_NEW).enabled);
     settings.WriteInt("StartupDlg", "StartUp", 1);
     EXPECT_FALSE(frame->GetCommandUpdate(ID_HELP_STARTUP_DIALOG).checked);
+}
+
+TEST_F(MainFrameTest, SettingsAreEnabledOnADataWindowOnlyNotOnAWebPage)
+{
+    auto frame = MakeFrame();
+    frame->OnCreate();
+    CPelmiraGUIDoc doc;
+    app.m_pWorkspaceDoc = &doc;
+    struct Case {
+        const char* what;
+        bool activeChild;
+        bool webPage;
+        bool averaged;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"no window", false, false, false, false},
+        {"a data window", true, false, false, true},
+        {"a web page", true, true, false, false},
+        {"a data window of an averaged set", true, false, true, false},
+    };
+    for (const Case& c : cases) {
+        window.activeChild = c.activeChild;
+        window.activeWebPage = c.webPage;
+        doc.m_bAveragedFile = c.averaged;
+        EXPECT_EQ(frame->GetCommandUpdate(ID_PROCESSING_SETTINGS).enabled, c.enabled) << c.what;
+        // The FAQ's text follows any active window, a web page's too.
+        EXPECT_EQ(frame->GetCommandUpdate(ID_HELP_FORUM).text, c.activeChild ? "Halvane &Forum" : "Halvane &FAQ")
+            << c.what;
+    }
+    app.m_pWorkspaceDoc = nullptr;
 }
 
 TEST(CommandTableTest, EveryMenuCommandHasItsText)

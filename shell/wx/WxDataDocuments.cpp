@@ -24,6 +24,7 @@
 #include "ProcSettingsPsh.h"
 #include "PropertiesGrid.h"
 #include "ToolkitWarnings.h"
+#include "WxCommandBars.h"
 
 #include <algorithm>
 
@@ -398,19 +399,13 @@ CChildFrameWx::~CChildFrameWx()
 
 void CChildFrameWx::BuildToolbars()
 {
-    // The buttons show their texts; the picture is a transparent spacer.
-    wxImage clear(1, 16);
-    clear.InitAlpha();
-    for (int y = 0; y < 16; ++y) clear.SetAlpha(0, y, 0);
-    const wxBitmap blank(clear);
+    // The buttons show their texts.
     for (size_t i = 0; i < Toolbars().size(); ++i) {
         const ToolbarSpec& spec = Toolbars()[i];
         // A bar fits its column; the tools it cannot show are in its overflow button's menu.
         // "Current" stands on the left, the others on the right, all vertical.
         auto* bar = new FittingToolBar(this, wxAUI_TB_TEXT | wxAUI_TB_HORZ_LAYOUT | wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_VERTICAL);
-        for (int id : ToolbarButtons(i))
-            bar->AddTool(ToWxId(id), wxString::FromUTF8(ViewCommandLabel(id)), blank, wxString(), wxITEM_CHECK);
-        bar->Realize();
+        FillDataToolBar(*bar, i);
         m_toolbars[i] = bar;
         wxAuiPaneInfo info = wxAuiPaneInfo()
                                  .Name(wxString::Format("Toolbar%d", spec.resource))
@@ -560,6 +555,10 @@ void CChildFrameWx::HandleFrameMessage(const FrameMessage& m, bool toMainView)
 
 bool CChildFrameWx::RouteCommand(int id)
 {
+    if (id == ID_CUSTOMIZE) {
+        CustomizeDataWindow(*this);
+        return true;
+    }
     if (const int pane = PaneForCommand(id); pane >= 0)
         if (CPEView* v = Pane(static_cast<PaneView>(pane)); v && v->OnViewCommand(id)) return true;
     if (CPEView* pane = id == ID_VIEW_ZOOM_OUT ? ActivePaneView() : nullptr) return pane->OnViewCommand(id);
@@ -626,7 +625,7 @@ std::optional<CommandUpdate> CChildFrameWx::GetDocumentCommandUpdate(int id)
     if (!doc) return std::nullopt;
     CommandUpdate u;
     switch (id) {
-    case ID_PROCESSING_SETTINGS:
+    // "&Settings..." follows the application's rule (not for an averaged file set).
     case ID_PROCESSING_PREVIEW:
     case ID_VIEW_SETTINGS:
     case ID_WINDOW_NEW:

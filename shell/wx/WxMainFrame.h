@@ -4,6 +4,7 @@
 // forwards commands and their updates to CMainFrame.
 #pragma once
 
+#include "CommandBars.h"
 #include "MainFrame.h"
 #include "WxDockManager.h"
 
@@ -16,6 +17,7 @@
 class AutoHidePanes;
 class SideTabBar;
 class CDynamicHelpView;
+class CShellHelp;
 class CLongOperation;
 class CTextProgressWnd;
 class ILauncher;
@@ -67,6 +69,7 @@ public:
     void ApplyTheme(const ThemeSettings& theme) override;
     void RedrawAll() override;
     bool HasActiveChild() const override;
+    bool IsActiveChildWebPage() const override;
     void BeginBusy() override;
     void LetToolkitPaint() override;
     void EndBusy() override;
@@ -74,13 +77,27 @@ public:
 
     // Saves the toolbars, the layout and the window placement (the first part of closing).
     void SaveLayout();
+    // The buttons of "Standard" and "Data" as the customise sheet leaves them.
+    commandbars::CCommandBars& CommandBars() { return m_bars; }
+    // The customise sheet's categories over the menu bar and the toolbars' commands.
+    std::vector<commandbars::Category> CustomizeCategories() const;
+    // Opens the help at a page of the help folder ("" for its contents); false (and a notice)
+    // when the help file is missing.
+    bool OpenHelp(const std::string& page = {});
     // The start-up dialog (at start-up only when the user has not switched it off), then the
     // command its choice runs.
     void RunStartupDialog(bool onlyWhenEnabled);
 
 private:
     wxMenuBar* BuildMenuBar();
-    wxAuiToolBar* BuildToolBar(const char* name, std::span<const int> ids);
+    wxAuiToolBar* BuildToolBar(const char* name);
+    // The text a toolbar shows for a command.
+    std::string CommandText(int id) const;
+    // A toolbar's buttons changed: it takes them and its new size.
+    void RebuildToolbar(size_t bar);
+    void RunCustomize();
+    // "&New Window" on a web page: another window of its document.
+    void OpenNewWebPageWindow();
     void OnCommand(wxCommandEvent& event);
     void OnUpdateCommand(wxUpdateUIEvent& event);
     void OnClose(wxCloseEvent& event);
@@ -93,7 +110,6 @@ private:
     void PlaceProgressWindow();
     void PackToolbars();
     void ShowHelpPane();
-    void OpenHelp();
 
     CPelmiraGUIApp& m_app;
     WxConfigSettings& m_settings;
@@ -106,6 +122,8 @@ private:
     wxWindow* m_properties = nullptr;
     CDynamicHelpView* m_helpView = nullptr;
     std::unique_ptr<wxHtmlHelpController> m_help;
+    std::unique_ptr<CShellHelp> m_shellHelp;
+    commandbars::CCommandBars m_bars;
     ILauncher* m_launcher = nullptr;
     CTextProgressWnd* m_progressWnd = nullptr;
     std::unique_ptr<CLongOperation> m_operation;

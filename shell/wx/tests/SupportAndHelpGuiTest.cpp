@@ -101,11 +101,6 @@ protected:
     fs::path StubRecord() const { return m_stubDir / "arguments.txt"; }
     fs::path LogPath() const { return m_state / "Halvane" / "Brisel" / "PelmiraLog.log"; }
 
-    void Command(int id)
-    {
-        wxCommandEvent event(wxEVT_MENU, ToWxId(id));
-        Frame()->GetEventHandler()->ProcessEvent(event);
-    }
     // Lets the toolkit run until done says so; false after a long while.
     static bool PumpUntil(const std::function<bool()>& done)
     {
@@ -124,14 +119,6 @@ protected:
             if (auto* w = dynamic_cast<CWorkspaceWxDoc*>(d))
                 return w;
         return nullptr;
-    }
-    fs::path ProgramFolder() const { return ConfigPath().parent_path().parent_path().parent_path() / "bin"; }
-    // The shipped help pages beside the program of the test.
-    void InstallHelp()
-    {
-        fs::create_directories(ProgramFolder());
-        for (const auto& e : fs::directory_iterator(BRISEL_HELP_DIR))
-            fs::copy_file(e.path(), ProgramFolder() / e.path().filename(), fs::copy_options::overwrite_existing);
     }
 
 private:
