@@ -21,7 +21,7 @@ std::vector<wxAuiMDIChildFrame*> All(const wxAuiMDIParentFrame& parent)
     if (!client) return list;
     // A window out of the tab bar is still a child of the client.
     for (wxWindow* w : client->GetChildren())
-        if (auto* child = wxDynamicCast(w, wxAuiMDIChildFrame); child && !child->IsBeingDeleted()) list.push_back(child);
+        if (auto* child = dynamic_cast<wxAuiMDIChildFrame*>(w); child && !child->IsBeingDeleted()) list.push_back(child);
     return list;
 }
 

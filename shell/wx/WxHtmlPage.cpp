@@ -151,7 +151,7 @@ CHtmlPageWxTemplate::CHtmlPageWxTemplate(wxDocManager& manager, CPelmiraGUIApp& 
         return;
     m_app.m_pHtmlPageTemplate->SetDocumentFactory(
         [this]() -> CObject* {
-            auto* doc = wxDynamicCast(CreateDocument(wxString(), wxDOC_NEW | wxDOC_SILENT), CHtmlPageWxDoc);
+            auto* doc = dynamic_cast<CHtmlPageWxDoc*>(CreateDocument(wxString(), wxDOC_NEW | wxDOC_SILENT));
             return doc ? doc->m_doc.get() : nullptr;
         },
         [this](CObject* document) {

@@ -204,10 +204,10 @@ TEST_F(SupportAndHelpGuiTest, AboutShowsNameVersionDescriptionAndTheLinks)
     wxTEST_DIALOG(Command(ID_APP_ABOUT), ExpectAbout([&](CAboutDlgWx* dialog) {
         shown = true;
         EXPECT_EQ(dialog->GetTitle().utf8_string(), "Brisel");
-        auto* version = wxDynamicCast(dialog->FindWindow(CAboutDlg::IDC_VERSION), wxStaticText);
-        auto* description = wxDynamicCast(dialog->FindWindow(CAboutDlg::IDC_DESCRIPTION), wxStaticText);
-        auto* web = wxDynamicCast(dialog->FindWindow(CAboutDlg::IDC_WEB_LINK), wxHyperlinkCtrl);
-        auto* mail = wxDynamicCast(dialog->FindWindow(CAboutDlg::IDC_MAIL_LINK), wxHyperlinkCtrl);
+        auto* version = dynamic_cast<wxStaticText*>(dialog->FindWindow(CAboutDlg::IDC_VERSION));
+        auto* description = dynamic_cast<wxStaticText*>(dialog->FindWindow(CAboutDlg::IDC_DESCRIPTION));
+        auto* web = dynamic_cast<wxHyperlinkCtrl*>(dialog->FindWindow(CAboutDlg::IDC_WEB_LINK));
+        auto* mail = dynamic_cast<wxHyperlinkCtrl*>(dialog->FindWindow(CAboutDlg::IDC_MAIL_LINK));
         ASSERT_TRUE(version && description && web && mail && dialog->FindWindow(CAboutDlg::IDC_NOTICE));
 #if defined(__x86_64__)
         EXPECT_EQ(version->GetLabel().utf8_string(), "Brisel Version 1.17.11 (x64)");
