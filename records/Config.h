@@ -396,6 +396,9 @@ public:
     int32_t m_HrCodes[2] = {0, 0};                // word 68 bits 4-5 and 6-7
     double m_HrSecondBlanking = 0.0;              // cm, from m_T2Lag2
     double m_HrSecondCellLength = 0.0;            // cm, from m_T3Lag2
+    // Reduced power on the first ping of an ensemble; no configuration word is known to carry
+    // it, so it stays off unless a setting sets it.
+    uint32_t m_ReducedPowerFirstPing = 0;
 
     // Two-beam meter block (kind 4).
     double m_StageRange = 10.0; // m

@@ -246,13 +246,22 @@ void ShowTipOfTheDay(IAppDialogs& dialogs, ISettingsStore* settings, const std::
     settings->WriteInt(appcmd::kTipsSection, appcmd::kTipsIndex, static_cast<int>(std::min<size_t>(index, INT_MAX)));
 }
 
+// True when nothing is at the path (a link whose file is gone counts as nothing).
+bool IsMissing(const std::string& path)
+{
+    std::error_code ec;
+    return !std::filesystem::exists(path, ec) && !ec;
+}
+
 void OpenReleaseNotes(ILauncher& launcher, INoticeSink& notices, const std::string& helpFilePath)
 {
     const std::optional<std::string> notes = appcmd::FindReleaseNotes(HelpFolder(helpFilePath).string());
     if (!notes)
         notices.Notice(appcmd::kNoReleaseNotesText, NOTICE_WARNING);
     else if (!launcher.OpenFile(*notes))
-        notices.Notice(*notes + appcmd::kCannotOpenText, NOTICE_WARNING);
+        // A file gone since the search is "not found"; one that is there failed to open.
+        notices.Notice(*notes + (IsMissing(*notes) ? appcmd::kFileNotFoundText : appcmd::kCannotOpenText),
+                       NOTICE_WARNING);
 }
 
 } // namespace

@@ -17,6 +17,7 @@ constexpr MenuItemDef kFileMenu[] = {
     {ID_FILE_EXPORT_RAW, "Export Ra&w Data...", ITEM_NORMAL},
     {ID_FILE_EXPORT_PROCESSED, "Expor&t Processed Data...", ITEM_NORMAL},
     {0, nullptr, ITEM_SEPARATOR},
+    {ID_FILE_PRINT, "&Print...\tCtrl+P", ITEM_NORMAL},
     {ID_FILE_PRINT_SETUP, "P&rint Setup...", ITEM_NORMAL},
     {0, nullptr, ITEM_SEPARATOR},
     {0, nullptr, ITEM_RECENT_FILES},

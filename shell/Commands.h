@@ -17,6 +17,7 @@ enum CommandId : int {
     ID_FILE_DATA_VALIDATION = 32896,
     ID_FILE_EXPORT_RAW = 33096,
     ID_FILE_EXPORT_PROCESSED = 33092,
+    ID_FILE_PRINT = 57607,
     ID_FILE_PRINT_SETUP = 57606,
     ID_FILE_MRU_FILE1 = 57616,
     ID_APP_EXIT = 57665,
@@ -64,6 +65,12 @@ enum CommandId : int {
     ID_HELP_STARTUP_DIALOG = 32898,
     ID_HELP_TECHNICAL_SUPPORT = 32900,
     ID_APP_ABOUT = 57664,
+    // The framework's help commands: the help's contents, the context-help mode, the help of
+    // what is active (F1 in a dialog), the default help.
+    ID_HELP_FINDER = 57667,
+    ID_CONTEXT_HELP = 57669,
+    ID_HELP = 57670,
+    ID_DEFAULT_HELP = 57671,
     ID_TIP_OF_THE_DAY = 32771,
     // Data toolbar
     ID_DATA_STOP = 32914,

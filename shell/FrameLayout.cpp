@@ -37,4 +37,33 @@ ToolbarFit FitToolbar(int natural, int available, int least)
     return {std::max(least, available), true};
 }
 
+std::vector<int> ShareToolbarLine(const std::vector<int>& naturals, int available)
+{
+    std::vector<int> lengths(naturals.size(), 0);
+    std::vector<size_t> open;
+    for (size_t i = 0; i < naturals.size(); ++i) open.push_back(i);
+    int left = std::max(0, available);
+    // Give the short ones their length, then share again among the rest, until none fits.
+    while (!open.empty()) {
+        const int share = left / static_cast<int>(open.size());
+        std::vector<size_t> longer;
+        for (size_t i : open) {
+            if (naturals[i] <= share) {
+                lengths[i] = naturals[i];
+                left -= naturals[i];
+            } else {
+                longer.push_back(i);
+            }
+        }
+        if (longer.size() == open.size()) {
+            // The rest share evenly; the first ones take the pixels of the remainder.
+            int extra = left - share * static_cast<int>(longer.size());
+            for (size_t i : longer) lengths[i] = share + (extra-- > 0 ? 1 : 0);
+            break;
+        }
+        open = std::move(longer);
+    }
+    return lengths;
+}
+
 } // namespace childframe

@@ -13,6 +13,8 @@ namespace childframe {
 // hold the time series, whose stacked axes want the height).
 inline constexpr double kMainViewShareAcross = 0.5;
 inline constexpr double kMainViewShareDown = 0.4;
+// The least width of a side pane: narrower, the toolkit cannot lay its chart window out.
+inline constexpr int kSidePaneLeast = 120;
 
 // The sizes of the pane docks on one axis (the top and bottom docks' heights, or the left and
 // right docks' widths): what each wants while together, with the sash of `sash` pixels beside
@@ -27,5 +29,10 @@ struct ToolbarFit {
     bool overflow = false;
 };
 ToolbarFit FitToolbar(int natural, int available, int least);
+
+// The lengths that toolbars sharing one row or column (in order along it) get of its
+// `available` pixels: each its natural length when all fit; else those shorter than an even
+// share keep theirs and the others share what is left evenly.
+std::vector<int> ShareToolbarLine(const std::vector<int>& naturals, int available);
 
 } // namespace childframe

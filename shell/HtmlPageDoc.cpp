@@ -1,5 +1,6 @@
 #include "HtmlPageDoc.h"
 
+#include <algorithm>
 #include <cctype>
 #include <utility>
 
@@ -39,20 +40,47 @@ void CHtmlPageDoc::Serialize(CArchive& ar)
     ShowStoredPage();
 }
 
+void CHtmlPageDoc::SetView(IHtmlPageView* view)
+{
+    m_views.clear();
+    if (view)
+        m_views.push_back(view);
+}
+
+void CHtmlPageDoc::AddView(IHtmlPageView* view)
+{
+    if (view && std::find(m_views.begin(), m_views.end(), view) == m_views.end())
+        m_views.push_back(view);
+}
+
+void CHtmlPageDoc::RemoveView(IHtmlPageView* view)
+{
+    m_views.erase(std::remove(m_views.begin(), m_views.end(), view), m_views.end());
+}
+
+void CHtmlPageDoc::SetTitleOfViews(const std::string& title)
+{
+    SetTitle(title);
+    for (IHtmlPageView* view : m_views)
+        view->OnTitleChanged(title);
+}
+
 void CHtmlPageDoc::ShowStoredPage()
 {
-    if (!m_pView)
+    if (m_views.empty())
         return;
-    m_pView->Navigate(AddressToLoad());
-    SetTitle(m_strSavedTitle);
-    m_pView->OnTitleChanged(m_strSavedTitle);
+    m_views.front()->Navigate(AddressToLoad());
+    SetTitleOfViews(m_strSavedTitle);
 }
 
 void CHtmlPageDoc::OnInitialUpdate()
 {
-    if (!m_pView)
-        return;
-    m_pView->Navigate(m_strHomePage);
-    SetTitle(kHomeTitle);
-    m_pView->OnTitleChanged(kHomeTitle);
+    if (!m_views.empty())
+        OnInitialUpdate(*m_views.front());
+}
+
+void CHtmlPageDoc::OnInitialUpdate(IHtmlPageView& view)
+{
+    view.Navigate(m_strHomePage);
+    SetTitleOfViews(kHomeTitle);
 }

@@ -6,6 +6,7 @@
 #include "MyDocument.h"
 
 #include <string>
+#include <vector>
 
 // The browser view of a web-page document.
 class IHtmlPageView {
@@ -30,13 +31,20 @@ public:
     // placement first (a tab has none: the bytes stay as read, zero for a new page); loading
     // applies the placement to the frame and shows the stored page.
     void Serialize(CArchive& ar) override;
-    // Navigates the view to the stored address (the home page unless it is http or https) and
-    // takes the saved title; nothing without a view.
+    // Navigates the first view to the stored address (the home page unless it is http or https)
+    // and takes the saved title; nothing without a view.
     void ShowStoredPage();
-    // The view's first page: the home page, titled kHomeTitle.
+    // The first view's first page: the home page, titled kHomeTitle.
     void OnInitialUpdate();
+    // A new view's first page, the same for that view (every view's window takes the title).
+    void OnInitialUpdate(IHtmlPageView& view);
 
-    void SetView(IHtmlPageView* view) { m_pView = view; }
+    // The document's only view (none for null).
+    void SetView(IHtmlPageView* view);
+    // Another window of the page ("New Window"), and one that closes.
+    void AddView(IHtmlPageView* view);
+    void RemoveView(IHtmlPageView* view);
+    size_t GetViewCount() const { return m_views.size(); }
     // The address the view loads for the stored one.
     std::string AddressToLoad() const;
     // True for an http or https address (scheme in any case).
@@ -46,5 +54,6 @@ public:
 
 private:
     std::string m_strHomePage;
-    IHtmlPageView* m_pView = nullptr;
+    void SetTitleOfViews(const std::string& title);
+    std::vector<IHtmlPageView*> m_views;
 };

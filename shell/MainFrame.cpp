@@ -268,6 +268,12 @@ bool CMainFrame::OnCommand(int id)
     case ID_TAB_ALIGN_BOTTOM:
         SetTabAlignment(TAB_BOTTOM);
         return true;
+    case ID_TAB_ALIGN_LEFT:
+        SetTabAlignment(TAB_LEFT);
+        return true;
+    case ID_TAB_ALIGN_RIGHT:
+        SetTabAlignment(TAB_RIGHT);
+        return true;
     case ID_TAB_ACTIVATE_VIEW:
     case ID_TAB_CLOSE_DOCUMENT:
     case ID_HELP_SEARCH:
@@ -309,14 +315,39 @@ CommandUpdate CMainFrame::GetCommandUpdate(int id) const
     case ID_HELP_SEARCH:
     case ID_VIEW_PROPERTIES:
     case ID_VIEW_HELP_PANE:
+    case ID_CUSTOMIZE:
+    case ID_CONTEXT_HELP:
+    case ID_HELP:
+    case ID_HELP_FINDER:
+    case ID_DEFAULT_HELP:
         update.enabled = true;
         return update;
+    case ID_WINDOW_MORE_WINDOWS:
+    case ID_WINDOW_NEW:
+        // A data window answers New Window itself; here it opens another window of a web page.
+        update.enabled = activeChild;
+        return update;
+    case ID_PROCESSING_SETTINGS:
+        return m_app.GetCommandUpdate(id, activeChild && !m_pWindow->IsActiveChildWebPage());
     case ID_TAB_ALIGN_LEFT:
+        update.enabled = true;
+        update.checked = GetTabPosition() == TAB_LEFT;
+        return update;
     case ID_TAB_ALIGN_RIGHT:
-        return update; // the tabs sit at the top or the bottom only
+        update.enabled = true;
+        update.checked = GetTabPosition() == TAB_RIGHT;
+        return update;
     default:
         return m_app.GetCommandUpdate(id, activeChild);
     }
+}
+
+std::vector<std::string> WindowListTexts(const std::vector<std::string>& titles)
+{
+    std::vector<std::string> texts;
+    for (size_t i = 0; i < titles.size() && i < kWindowListSize; ++i)
+        texts.push_back("&" + std::to_string(i + 1) + " " + titles[i]);
+    return texts;
 }
 
 void ProgressCallback(const ShellServices& services, int percentage)

@@ -55,6 +55,8 @@ public:
     // Redraws the frame with all its children at once.
     virtual void RedrawAll() = 0;
     virtual bool HasActiveChild() const = 0;
+    // Whether the active child shows a web page (a web page has no processing settings).
+    virtual bool IsActiveChildWebPage() const = 0;
     // A long operation runs on the GUI thread: BeginBusy disables the windows against user
     // input and holds the data windows' playback, LetToolkitPaint lets the toolkit handle
     // paint and size events only (no input, no playback step), EndBusy enables the windows
@@ -149,6 +151,13 @@ private:
     bool m_bAlignBottom = true;
     int m_nTheme = 0;
 };
+
+// The Window menu's list of the windows: "&1 " and the first title, up to the ninth; the others
+// are reached through "More Windows...". The items' ids follow kWindowListFirstId, after the
+// last command id.
+inline constexpr int kWindowListFirstId = kLastCommandId + 6;
+inline constexpr size_t kWindowListSize = 9;
+std::vector<std::string> WindowListTexts(const std::vector<std::string>& titles);
 
 // The progress callback of the loaders and the converter: forwards to the main frame of the
 // services it is given; does nothing while they have none.

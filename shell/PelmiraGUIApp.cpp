@@ -195,7 +195,7 @@ CommandUpdate CPelmiraGUIApp::GetCommandUpdate(int id, bool dataWindowActive) co
         update.enabled = m_importDataFile && m_pWorkspaceDoc && !m_pWorkspaceDoc->m_strDataFilePath.empty();
         break;
     case ID_PROCESSING_SETTINGS:
-        // No web-page windows exist yet: an active child is a data window.
+        // dataWindowActive: the active child is a data window (the main frame leaves web pages out).
         update.enabled = dataWindowActive && m_pWorkspaceDoc && !m_pWorkspaceDoc->m_bAveragedFile;
         break;
     case ID_TIP_OF_THE_DAY:

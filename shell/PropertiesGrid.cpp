@@ -239,8 +239,7 @@ void AddHighResolutionRows(RowAdder& add, const CConfig& c)
     add("Average interval", Seconds(role::AverageInterval(c)));
     add("Blanking distance", StrPrintf("%.2lf m", BeamToVertical2(role::Blanking(c)) * 0.01));
     add("Measurement load", Percent(role::HrMeasurementLoad(c)));
-    // No setting of the configuration records carries this switch.
-    add("Reduced power first ping", "N/A");
+    add("Reduced power first ping", role::ReducedPowerFirstPing(c) != 0 ? "ON" : "OFF");
     const bool burst = role::BurstSampling(c) != 0;
     add("Samples per burst", burst ? Number(role::SamplesPerBurst(c)) : std::string("N/A"));
     add("Sampling rate (Hz)",

@@ -20,6 +20,7 @@ inline uint16_t MeasurementInterval(const CConfig& c) { return c.m_MeasurementIn
 inline uint16_t AverageInterval(const CConfig& c) { return c.m_AverageInterval; }         // s
 inline int16_t MeasurementLoad(const CConfig& c) { return c.m_MeasurementLoad; }          // %
 inline int16_t HrMeasurementLoad(const CConfig& c) { return c.m_DisplayLoad; }            // %
+inline uint32_t ReducedPowerFirstPing(const CConfig& c) { return c.m_ReducedPowerFirstPing; } // nonzero = on
 inline uint16_t CompassUpdateRate(const CConfig& c) { return c.m_CompassUpdateRate; }     // s
 inline int16_t Cells(const CConfig& c) { return c.m_Cells; }
 inline double CellSize(const CConfig& c) { return c.m_CellSize; }  // m along the beam

@@ -136,6 +136,34 @@ TEST(HtmlPageDocTest, ANewPageShowsTheHomePageAndWritesZeroPlacement)
     EXPECT_EQ(ar.GetBuffer(), expected);
 }
 
+TEST(HtmlPageDocTest, ASecondWindowOpensAtTheHomePageAndTheStoredPageGoesToTheFirst)
+{
+    CHtmlPageDoc doc(kHome);
+    FakeHtmlView first, second;
+    doc.AddView(&first);
+    doc.OnInitialUpdate(first);
+    doc.m_strUrl = "https://pages.invalid/a";
+    doc.AddView(&second);
+    doc.AddView(&second);
+    EXPECT_EQ(doc.GetViewCount(), 2u);
+    // "New Window": the new view shows the home page; both windows take the title.
+    doc.OnInitialUpdate(second);
+    EXPECT_EQ(first.navigated, std::vector<std::string>{kHome});
+    EXPECT_EQ(second.navigated, std::vector<std::string>{kHome});
+    EXPECT_EQ(first.titles, (std::vector<std::string>{"Halvane Home", "Halvane Home"}));
+    EXPECT_EQ(second.titles, std::vector<std::string>{"Halvane Home"});
+    // The stored page goes to the first view; once it closes, to the one left.
+    doc.ShowStoredPage();
+    EXPECT_EQ(first.navigated.back(), "https://pages.invalid/a");
+    EXPECT_EQ(second.navigated.size(), 1u);
+    doc.RemoveView(&first);
+    doc.ShowStoredPage();
+    EXPECT_EQ(second.navigated.back(), "https://pages.invalid/a");
+    doc.RemoveView(&second);
+    EXPECT_EQ(doc.GetViewCount(), 0u);
+    doc.ShowStoredPage(); // no view: nothing
+}
+
 TEST(HtmlPageDocTest, ARecordReopensWithItsTitleAndIsWrittenBackAsRead)
 {
     struct Case {

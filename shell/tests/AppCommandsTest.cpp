@@ -548,6 +548,33 @@ TEST_F(AppCommandFixture, ReleaseNotesOpenTheNewestReadMe)
     EXPECT_EQ(notices.texts, std::vector<std::string>{(folder / "Brisel_v2_ReadMe.txt").string() + "\rUnable to open file."});
 }
 
+TEST_F(AppCommandFixture, ReleaseNotesThatCannotOpenSayWhy)
+{
+    app.Services().Launcher().Set(&launcher);
+    const fs::path notes = folder / "Brisel_ReadMe.txt";
+    struct Case {
+        const char* what;
+        bool goneBeforeOpening;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"deleted between the search and the opening", true, "\rFile not found."},
+        {"there, but nothing opens it", false, "\rUnable to open file."},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(notes) << "notes";
+        launcher.works = false;
+        launcher.beforeOpen = [&](const std::string& path) {
+            if (c.goneBeforeOpening)
+                fs::remove(path);
+        };
+        notices.texts.clear();
+        EXPECT_TRUE(app.OnAppCommand(ID_HELP_RELEASE_NOTES)) << c.what;
+        EXPECT_EQ(notices.texts, std::vector<std::string>{notes.string() + c.message}) << c.what;
+    }
+    launcher.beforeOpen = nullptr;
+}
+
 TEST_F(AppCommandFixture, WebPagesOpenTheMakersAddresses)
 {
     app.Services().Launcher().Set(&launcher);

@@ -3,6 +3,7 @@
 
 #include "Launcher.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@ public:
     bool OpenFile(const std::string& path) override
     {
         files.push_back(path);
+        if (beforeOpen)
+            beforeOpen(path);
         return works;
     }
     bool OpenUrl(const std::string& url) override
@@ -21,4 +24,6 @@ public:
     std::vector<std::string> files;
     std::vector<std::string> urls;
     bool works = true;
+    // Runs as a file is asked for, before the answer (a file may go away meanwhile).
+    std::function<void(const std::string&)> beforeOpen;
 };

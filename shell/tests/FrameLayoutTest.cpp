@@ -61,4 +61,35 @@ TEST(FrameLayout, AToolbarLongerThanItsRowShowsTheOverflowButton)
     }
 }
 
+TEST(FrameLayout, ToolbarsSharingAColumnKeepTheirLengthWhenTheyFitAndShareTheRestEvenly)
+{
+    struct Case {
+        std::vector<int> naturals;
+        int available;
+        std::vector<int> lengths;
+    };
+    const Case cases[] = {
+        {{}, 500, {}},
+        {{200}, 500, {200}},
+        {{200}, 150, {150}},
+        {{200, 100, 50}, 350, {200, 100, 50}},
+        {{200, 100, 50}, 500, {200, 100, 50}},
+        // The short ones keep theirs; the two long ones share the rest.
+        {{300, 40, 300}, 400, {180, 40, 180}},
+        // Again after the first round: 100 is short only once 40 has kept its length.
+        {{400, 40, 100, 400}, 500, {180, 40, 100, 180}},
+        // None fits: an even share, the odd pixel to the first.
+        {{300, 300}, 201, {101, 100}},
+        {{300, 300}, -10, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.available);
+        const std::vector<int> lengths = ShareToolbarLine(c.naturals, c.available);
+        EXPECT_EQ(lengths, c.lengths);
+        if (!c.naturals.empty() && c.available > 0) {
+            EXPECT_LE(std::accumulate(lengths.begin(), lengths.end(), 0), c.available);
+        }
+    }
+}
+
 } // namespace

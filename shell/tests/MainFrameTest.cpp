@@ -200,6 +200,25 @@ TEST_F(MainFrameTest, StoredViewModeIsOnlyRememberedAndWrittenBackAtDestruction)
     EXPECT_EQ(app.Services().MainFrame().Get(), nullptr);
 }
 
+TEST(WindowList, NumbersTheFirstNineWindowsInTheirOrder)
+{
+    struct Case {
+        std::vector<std::string> titles;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {{}, {}},
+        {{"PROFILER20.zmp"}, {"&1 PROFILER20.zmp"}},
+        {{"A.zmp", "A.zmp - processed", "B 2.skq"}, {"&1 A.zmp", "&2 A.zmp - processed", "&3 B 2.skq"}},
+        {{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k"},
+         {"&1 a", "&2 b", "&3 c", "&4 d", "&5 e", "&6 f", "&7 g", "&8 h", "&9 i"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.titles.size());
+        EXPECT_EQ(WindowListTexts(c.titles), c.texts);
+    }
+}
+
 TEST_F(MainFrameTest, TabsStartAtTheBottomAndANewAlignmentShowsThem)
 {
     auto frame = MakeFrame();
@@ -225,6 +244,24 @@ TEST_F(MainFrameTest, TabsStartAtTheBottomAndANewAlignmentShowsThem)
     EXPECT_TRUE(frame->AreTabsShown());
     frame->OnCommand(ID_WINDOW_SHOW_TABS);
     EXPECT_FALSE(frame->AreTabsShown());
+
+    // The sides too: Align Left while the tabs are hidden shows them on the left.
+    struct Case {
+        int command;
+        TabPosition position;
+    };
+    const Case sides[] = {{ID_TAB_ALIGN_LEFT, TAB_LEFT}, {ID_TAB_ALIGN_RIGHT, TAB_RIGHT}, {ID_TAB_ALIGN_BOTTOM, TAB_BOTTOM}};
+    for (const Case& c : sides) {
+        SCOPED_TRACE(c.command);
+        frame->OnCommand(ID_TAB_HIDE_TABS);
+        ASSERT_TRUE(frame->OnCommand(c.command));
+        EXPECT_TRUE(frame->AreTabsShown());
+        EXPECT_EQ(window.tabs.back(), std::make_pair(true, c.position));
+        for (int id : {ID_TAB_ALIGN_TOP, ID_TAB_ALIGN_BOTTOM, ID_TAB_ALIGN_LEFT, ID_TAB_ALIGN_RIGHT}) {
+            EXPECT_TRUE(frame->GetCommandUpdate(id).enabled);
+            EXPECT_EQ(frame->GetCommandUpdate(id).checked, id == c.command) << id;
+        }
+    }
 }
 
 TEST_F(MainFrameTest, ThemesFollowTheTableAndTheFrameStartsWithThemeTwo)
@@ -250,8 +287,8 @@ TEST_F(MainFrameTest, UpdateRulesOfTheFrameAndTheApplication)
         {ID_MODE_IMPORT, true, true},
         {ID_MODE_HISTORY, true, false},
         {ID_WINDOW_SHOW_TABS, false, true}, // no data window is active
-        {ID_TAB_ALIGN_LEFT, false, false},
-        {ID_TAB_ALIGN_RIGHT, false, false},
+        {ID_TAB_ALIGN_LEFT, true, false},
+        {ID_TAB_ALIGN_RIGHT, true, false},
         {ID_FILE_NEW, true, false},
         {ID_FILE_OPEN, true, false},
         {ID_FILE_SAVE_WORKSPACE, true, false},
@@ -266,13 +303,20 @@ TEST_F(MainFrameTest, UpdateRulesOfTheFrameAndTheApplication)
         {ID_HELP_CONTENTS, true, false},
         {ID_HELP_SEARCH_TAB, true, false},
         {ID_HELP_TECHNICAL_SUPPORT, false, false}, // no mail program found
+        {ID_CUSTOMIZE, true, false},
+        {ID_CONTEXT_HELP, true, false},
+        {ID_HELP, true, false},
+        {ID_HELP_FINDER, true, false},
+        {ID_DEFAULT_HELP, true, false},
+        {ID_WINDOW_MORE_WINDOWS, false, false}, // no window to list
+        {ID_WINDOW_NEW, false, false},
+        {ID_FILE_PRINT, false, false}, // a window that prints answers for itself
         // Commands of the data files, the dialogs and the help still to come:
         {ID_FILE_OPEN_DATA_FILE, false, false},
         {ID_FILE_LOAD_MEASUREMENT_PLAN, false, false},
         {ID_PROCESSING_SETTINGS, false, false},
         {ID_PROCESSING_START, false, false},
         {ID_WINDOW_AUTOHIDE_ALL, false, false},
-        {ID_CUSTOMIZE, false, false},
         {ID_DATA_PLAY, false, false},
     };
     for (const Case& c : cases) {
@@ -285,8 +329,41 @@ TEST_F(MainFrameTest, UpdateRulesOfTheFrameAndTheApplication)
     window.activeChild = true;
     EXPECT_EQ(frame->GetCommandUpdate(ID_HELP_FORUM).text, "Halvane &Forum");
     EXPECT_TRUE(frame->GetCommandUpdate(ID_WINDOW_SHOW_TABS).enabled);
+    EXPECT_TRUE(frame->GetCommandUpdate(ID_WINDOW_MORE_WINDOWS).enabled);
+    EXPECT_TRUE(frame->GetCommandUpdate(ID_WINDOW_NEW).enabled);
     settings.WriteInt("StartupDlg", "StartUp", 1);
     EXPECT_FALSE(frame->GetCommandUpdate(ID_HELP_STARTUP_DIALOG).checked);
+}
+
+TEST_F(MainFrameTest, SettingsAreEnabledOnADataWindowOnlyNotOnAWebPage)
+{
+    auto frame = MakeFrame();
+    frame->OnCreate();
+    CPelmiraGUIDoc doc;
+    app.m_pWorkspaceDoc = &doc;
+    struct Case {
+        const char* what;
+        bool activeChild;
+        bool webPage;
+        bool averaged;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"no window", false, false, false, false},
+        {"a data window", true, false, false, true},
+        {"a web page", true, true, false, false},
+        {"a data window of an averaged set", true, false, true, false},
+    };
+    for (const Case& c : cases) {
+        window.activeChild = c.activeChild;
+        window.activeWebPage = c.webPage;
+        doc.m_bAveragedFile = c.averaged;
+        EXPECT_EQ(frame->GetCommandUpdate(ID_PROCESSING_SETTINGS).enabled, c.enabled) << c.what;
+        // The FAQ's text follows any active window, a web page's too.
+        EXPECT_EQ(frame->GetCommandUpdate(ID_HELP_FORUM).text, c.activeChild ? "Halvane &Forum" : "Halvane &FAQ")
+            << c.what;
+    }
+    app.m_pWorkspaceDoc = nullptr;
 }
 
 TEST(CommandTableTest, EveryMenuCommandHasItsText)

@@ -36,6 +36,7 @@ public:
     void ApplyTheme(const ThemeSettings& t) override { themes.push_back(t.commandBars * 100 + t.dockingPanes * 10 + t.propertyGrid); }
     void RedrawAll() override { ++redraws; }
     bool HasActiveChild() const override { return activeChild; }
+    bool IsActiveChildWebPage() const override { return activeChild && activeWebPage; }
     void BeginBusy() override { busy.push_back('B'); }
     void LetToolkitPaint() override { busy.push_back('p'); }
     void EndBusy() override { busy.push_back('E'); }
@@ -53,6 +54,7 @@ public:
     std::vector<int> themes;
     int redraws = 0;
     bool activeChild = false;
+    bool activeWebPage = false;
     std::string busy; // B begin, p paint let through, E end
 };
 

@@ -261,7 +261,7 @@ TEST_F(UserSettings, HighResolutionProfilersInThreeOrientations)
         {"Average interval", "120 sec"},
         {"Blanking distance", "0.05 m"},
         {"Measurement load", "40 %"},
-        {"Reduced power first ping", "N/A"},
+        {"Reduced power first ping", "OFF"},
         {"Samples per burst", "512"},
         {"Sampling rate (Hz)", "8"},
         {"Analog input #1", "PROFILE"},
@@ -277,6 +277,24 @@ TEST_F(UserSettings, HighResolutionProfilersInThreeOrientations)
             EXPECT_EQ(UserRows(type, c, CommonConf(type)), expected) << type << " " << k.orientation;
         }
     }
+}
+
+TEST_F(UserSettings, ReducedPowerFirstPingShowsItsSwitch)
+{
+    // Off from the configuration records (no word carries it); on when a setting sets it.
+    struct Case {
+        uint32_t value;
+        const char* shown;
+    };
+    for (const Case k : {Case{0, "OFF"}, Case{1, "ON"}, Case{0x80000000u, "ON"}}) {
+        CConfig c = HighResolutionSettings(INSTRUMENT_TYPE_PROFILER);
+        c.m_ReducedPowerFirstPing = k.value;
+        CPropertiesGrid grid;
+        grid.m_nInstrumentType = INSTRUMENT_TYPE_PROFILER;
+        grid.AddUserSettings(c, CommonConf(INSTRUMENT_TYPE_PROFILER));
+        EXPECT_EQ(ValueOf(grid.GetItems()[0], "Reduced power first ping"), k.shown) << k.value;
+    }
+    EXPECT_EQ(CConfig().m_ReducedPowerFirstPing, 0u);
 }
 
 TEST_F(UserSettings, HighResolutionWithoutBurstSampling)

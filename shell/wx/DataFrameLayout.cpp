@@ -102,21 +102,32 @@ void DataFrameDocks::Fit()
 
     // The toolbars: a row across the top or bottom is as long as the window is wide, less the
     // toolbar columns of outer layers; a column is as long as the window is high, less the
-    // toolbar rows of its layer and the outer ones.
+    // toolbar rows of its layer and the outer ones. The toolbars of one row or column share it.
+    std::map<Key, std::vector<wxAuiPaneInfo*>> lines;
     for (size_t i = 0; i < m_panes.GetCount(); ++i) {
         wxAuiPaneInfo& p = m_panes[i];
         auto* bar = dynamic_cast<FittingToolBar*>(p.window);
         if (!bar || !p.IsToolbar() || !p.IsShown() || !p.IsDocked()) continue;
-        const bool row = horizontal(p.dock_direction);
+        lines[Key{p.dock_direction, p.dock_layer, p.dock_row}].push_back(&p);
+    }
+    for (auto& [key, bars] : lines) {
+        const auto [direction, layer, line] = key;
+        const bool row = horizontal(direction);
         int available = row ? client.x : client.y;
         for (size_t k = 0; k < m_docks.GetCount(); ++k) {
             const wxAuiDockInfo& d = m_docks[k];
             if (!d.toolbar || d.dock_direction == wxAUI_DOCK_CENTER) continue;
-            if (row ? (!horizontal(d.dock_direction) && d.dock_layer > p.dock_layer)
-                       : (horizontal(d.dock_direction) && d.dock_layer >= p.dock_layer))
+            if (row ? (!horizontal(d.dock_direction) && d.dock_layer > layer)
+                       : (horizontal(d.dock_direction) && d.dock_layer >= layer))
                 available -= d.size;
         }
-        p.best_size = bar->FitLength(available);
+        std::stable_sort(bars.begin(), bars.end(),
+                         [](const wxAuiPaneInfo* a, const wxAuiPaneInfo* b) { return a->dock_pos < b->dock_pos; });
+        std::vector<int> naturals;
+        for (const wxAuiPaneInfo* p : bars) naturals.push_back(static_cast<FittingToolBar*>(p->window)->NaturalLength());
+        const std::vector<int> lengths = childframe::ShareToolbarLine(naturals, available);
+        for (size_t b = 0; b < bars.size(); ++b)
+            bars[b]->best_size = static_cast<FittingToolBar*>(bars[b]->window)->FitLength(lengths[b]);
     }
 
     // The room inside the toolbars, and the pane docks on each axis within it.

@@ -64,10 +64,10 @@ CAnalogScalingDlgWx::CAnalogScalingDlgWx(wxWindow* parent, CAnalogScalingDlg& mo
 bool CAnalogScalingDlgWx::TransferDataToWindow()
 {
     for (const auto& f : CAnalogScalingDlg::kNumberFields)
-        if (auto* t = wxDynamicCast(FindWindow(f.id), wxTextCtrl))
+        if (auto* t = dynamic_cast<wxTextCtrl*>(FindWindow(f.id)))
             t->ChangeValue(wxString::FromUTF8(m_model.FormatNumber(f.id)));
     for (const auto& f : CAnalogScalingDlg::kTextFields)
-        if (auto* t = wxDynamicCast(FindWindow(f.id), wxTextCtrl))
+        if (auto* t = dynamic_cast<wxTextCtrl*>(FindWindow(f.id)))
             t->ChangeValue(wxString::FromUTF8(m_model.*f.member));
     for (wxChoice* c : {m_conversion1, m_conversion2}) {
         if (c->IsEmpty())
@@ -86,7 +86,7 @@ bool CAnalogScalingDlgWx::TransferDataFromWindow()
     // Read into a copy: a refused field leaves the caller's values as they were.
     CAnalogScalingDlg read = m_model;
     for (const auto& f : CAnalogScalingDlg::kNumberFields) {
-        auto* t = wxDynamicCast(FindWindow(f.id), wxTextCtrl);
+        auto* t = dynamic_cast<wxTextCtrl*>(FindWindow(f.id));
         if (!t)
             continue;
         if (!read.ReadNumber(f.id, t->GetValue().utf8_string())) {
@@ -97,7 +97,7 @@ bool CAnalogScalingDlgWx::TransferDataFromWindow()
         }
     }
     for (const auto& f : CAnalogScalingDlg::kTextFields)
-        if (auto* t = wxDynamicCast(FindWindow(f.id), wxTextCtrl))
+        if (auto* t = dynamic_cast<wxTextCtrl*>(FindWindow(f.id)))
             read.*f.member = t->GetValue().utf8_string();
     read.m_Conversion1 = m_conversion1->GetSelection();
     read.m_Conversion2 = m_conversion2->GetSelection();

@@ -1,5 +1,8 @@
 #include "WxDataDocuments.h"
 
+#include "DataWindowList.h"
+#include "FrameLayout.h"
+
 #include "AppCommands.h"
 #include "BurstTSDoc.h"
 #include "BurstViews.h"
@@ -21,6 +24,7 @@
 #include "ProcSettingsPsh.h"
 #include "PropertiesGrid.h"
 #include "ToolkitWarnings.h"
+#include "WxCommandBars.h"
 
 #include <algorithm>
 
@@ -334,7 +338,7 @@ CChildFrameWx::CChildFrameWx(CDataWxDoc* doc, CDataWxView* view, wxAuiMDIParentF
         if (auto* paneView = dynamic_cast<CPaneView*>(pane)) paneView->SetContourView(mainView);
         wxAuiPaneInfo info = wxAuiPaneInfo().Name(wxString::Format("Pane%d", specs[i].id)).Caption(specs[i].title);
         if (i == 0) info.Top().BestSize(210, height).MinSize(100, 80);
-        else info.Right().BestSize(330, 120).MinSize(120, 80).Position(static_cast<int>(i));
+        else info.Right().BestSize(330, 120).MinSize(kSidePaneLeast, 80).Position(static_cast<int>(i));
         // A wave window's energy spectrum and spectrum contour share the frame's whole height
         // beside the time series and the main view, the spectrum with its two stacked axes the
         // larger part.
@@ -395,36 +399,28 @@ CChildFrameWx::~CChildFrameWx()
 
 void CChildFrameWx::BuildToolbars()
 {
-    // The buttons show their texts; the picture is a transparent spacer.
-    wxImage clear(1, 16);
-    clear.InitAlpha();
-    for (int y = 0; y < 16; ++y) clear.SetAlpha(0, y, 0);
-    const wxBitmap blank(clear);
+    // The buttons show their texts.
     for (size_t i = 0; i < Toolbars().size(); ++i) {
         const ToolbarSpec& spec = Toolbars()[i];
-        // A bar fits its row; the tools it cannot show are in its overflow button's menu.
-        auto* bar = new FittingToolBar(this, wxAUI_TB_TEXT | wxAUI_TB_HORZ_LAYOUT | wxAUI_TB_DEFAULT_STYLE |
-                                                 (spec.dockedLeft ? wxAUI_TB_VERTICAL : 0));
-        for (int id : ToolbarButtons(i))
-            bar->AddTool(ToWxId(id), wxString::FromUTF8(ViewCommandLabel(id)), blank, wxString(), wxITEM_CHECK);
-        bar->Realize();
+        // A bar fits its column; the tools it cannot show are in its overflow button's menu.
+        // "Current" stands on the left, the others on the right, all vertical.
+        auto* bar = new FittingToolBar(this, wxAUI_TB_TEXT | wxAUI_TB_HORZ_LAYOUT | wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_VERTICAL);
+        FillDataToolBar(*bar, i);
         m_toolbars[i] = bar;
         wxAuiPaneInfo info = wxAuiPaneInfo()
                                  .Name(wxString::Format("Toolbar%d", spec.resource))
                                  .Caption(wxString::FromUTF8(spec.title))
                                  .ToolbarPane()
-                                 .Top()
                                  .Row(0);
-        const int below = ToolbarDockedBelow(i, m_docClass);
-        if (below >= 0) {
-            // One row below the toolbar it docks under.
-            int row = 1;
-            for (int b = ToolbarDockedBelow(static_cast<size_t>(below), m_docClass); b >= 0;
-                 b = ToolbarDockedBelow(static_cast<size_t>(b), m_docClass))
-                ++row;
-            info.Row(row);
+        if (spec.dockedLeft) {
+            info.Left();
+        } else {
+            // A toolbar docked below another follows it in the same column.
+            int position = 0;
+            for (int b = ToolbarDockedBelow(i, m_docClass); b >= 0; b = ToolbarDockedBelow(static_cast<size_t>(b), m_docClass))
+                ++position;
+            info.Right().Position(position);
         }
-        if (spec.dockedLeft) info.Left().Row(0);
         info.Show(ToolbarShown(i, m_docClass));
         m_mgr.AddPane(bar, info);
     }
@@ -559,6 +555,10 @@ void CChildFrameWx::HandleFrameMessage(const FrameMessage& m, bool toMainView)
 
 bool CChildFrameWx::RouteCommand(int id)
 {
+    if (id == ID_CUSTOMIZE) {
+        CustomizeDataWindow(*this);
+        return true;
+    }
     if (const int pane = PaneForCommand(id); pane >= 0)
         if (CPEView* v = Pane(static_cast<PaneView>(pane)); v && v->OnViewCommand(id)) return true;
     if (CPEView* pane = id == ID_VIEW_ZOOM_OUT ? ActivePaneView() : nullptr) return pane->OnViewCommand(id);
@@ -625,7 +625,7 @@ std::optional<CommandUpdate> CChildFrameWx::GetDocumentCommandUpdate(int id)
     if (!doc) return std::nullopt;
     CommandUpdate u;
     switch (id) {
-    case ID_PROCESSING_SETTINGS:
+    // "&Settings..." follows the application's rule (not for an averaged file set).
     case ID_PROCESSING_PREVIEW:
     case ID_VIEW_SETTINGS:
     case ID_WINDOW_NEW:
@@ -694,5 +694,23 @@ void CChildFrameWx::DetachDocument()
 
 void CChildFrameWx::ShowWindow(int showCommand)
 {
-    if (showCommand == SW_SHOWMAXIMIZED) Activate();
+    // Tabbed windows are always maximised; minimised, a window leaves the tab bar and stays
+    // in the Window menu.
+    if (showCommand == SW_SHOWMAXIMIZED || showCommand == SW_RESTORE || showCommand == SW_SHOW)
+        Activate();
+    else if (showCommand == SW_MINIMIZE)
+        datawindows::TakeOutOfTabBar(*this);
+}
+
+void CChildFrameWx::Activate()
+{
+    datawindows::PutBackInTabBar(*this);
+    CChildFrameBase::Activate();
+}
+
+bool CChildFrameWx::Destroy()
+{
+    // The toolkit destroys a window through its tab.
+    datawindows::PutBackInTabBar(*this);
+    return CChildFrameBase::Destroy();
 }

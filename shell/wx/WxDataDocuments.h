@@ -131,6 +131,9 @@ public:
     void PostFrameMessage(const FrameMessage& message) override;
     // IChildFrameWindow
     void ShowWindow(int showCommand) override;
+    // A window out of the tab bar gets its tab back first.
+    void Activate() override;
+    bool Destroy() override;
     // IChildFrameContent
     CMyDocument* ActiveDocument() override;
     CPEView* MainView() override;

@@ -137,7 +137,7 @@ CExportDlgWx::CExportDlgWx(wxWindow* parent, CExportDataDlg& model, INoticeSink&
 
 wxString CExportDlgWx::Text(int id) const
 {
-    auto* t = wxDynamicCast(FindWindow(id), wxTextCtrl);
+    auto* t = dynamic_cast<wxTextCtrl*>(FindWindow(id));
     return t != nullptr ? t->GetValue() : wxString();
 }
 
@@ -145,7 +145,7 @@ void CExportDlgWx::ReadBoxes()
 {
     for (auto boxes : {m_model.DataFileBoxes(), m_model.OptionBoxes()})
         for (const ExportBoxDef& b : boxes)
-            if (auto* box = wxDynamicCast(FindWindow(b.id), wxCheckBox))
+            if (auto* box = dynamic_cast<wxCheckBox*>(FindWindow(b.id)))
                 m_model.SetCheck(b.id, box->GetValue());
 }
 
@@ -176,7 +176,7 @@ void CExportDlgWx::OnExport(wxCommandEvent&)
 
 void CExportDlgWx::OnBrowseFolder(wxCommandEvent&)
 {
-    auto* field = wxDynamicCast(FindWindow(D::IDC_DESTINATION), wxTextCtrl);
+    auto* field = dynamic_cast<wxTextCtrl*>(FindWindow(D::IDC_DESTINATION));
     if (field == nullptr)
         return;
     wxDirDialog chooser(this, "Save in folder", field->GetValue(), wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);

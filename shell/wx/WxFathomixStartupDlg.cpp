@@ -146,7 +146,7 @@ CImportSettingsDlgWx::CImportSettingsDlgWx(wxWindow* parent, CImportSettingsDlg&
 bool CImportSettingsDlgWx::TransferDataToWindow()
 {
     for (const CImportSettingsDlg::Field& f : CImportSettingsDlg::kFields)
-        if (auto* t = wxDynamicCast(FindWindow(f.id), wxTextCtrl))
+        if (auto* t = dynamic_cast<wxTextCtrl*>(FindWindow(f.id)))
             t->ChangeValue(wxString::FromUTF8(m_model.FormatField(f.id)));
     return true;
 }
@@ -156,7 +156,7 @@ bool CImportSettingsDlgWx::TransferDataFromWindow()
     // Read into a copy: a refused field leaves the caller's levels as they were.
     CImportSettingsDlg read = m_model;
     for (const CImportSettingsDlg::Field& f : CImportSettingsDlg::kFields) {
-        auto* t = wxDynamicCast(FindWindow(f.id), wxTextCtrl);
+        auto* t = dynamic_cast<wxTextCtrl*>(FindWindow(f.id));
         if (!t)
             continue;
         if (!read.ReadField(f.id, t->GetValue().utf8_string())) {

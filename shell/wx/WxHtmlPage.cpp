@@ -1,5 +1,6 @@
 #include "WxHtmlPage.h"
 
+#include "Commands.h"
 #include "Launcher.h"
 #include "PelmiraGUIApp.h"
 
@@ -21,6 +22,8 @@ CHtmlPageWxTemplate* HtmlTemplate(const wxDocument* doc)
 
 wxIMPLEMENT_DYNAMIC_CLASS(CHtmlPageWxDoc, wxDocument);
 wxIMPLEMENT_DYNAMIC_CLASS(CHtmlPageView, wxView);
+
+std::function<void(wxWebView&)> CHtmlPageView::s_print = [](wxWebView& browser) { browser.Print(); };
 
 CHtmlPageWxDoc::~CHtmlPageWxDoc()
 {
@@ -68,15 +71,24 @@ bool CHtmlPageView::OnCreate(wxDocument* doc, long)
     m_browser->Bind(wxEVT_WEBVIEW_NAVIGATING, &CHtmlPageView::OnNavigating, this);
     m_browser->Bind(wxEVT_WEBVIEW_NEWWINDOW, &CHtmlPageView::OnNewWindow, this);
     frame->Show(true);
-    page->m_doc->SetView(this);
-    page->m_doc->OnInitialUpdate();
+    // "&New Window" adds a view to a document that has one.
+    page->m_doc->AddView(this);
+    page->m_doc->OnInitialUpdate(*this);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        if (m_browser && s_print)
+            s_print(*m_browser);
+    }, ToWxId(ID_FILE_PRINT));
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(m_browser != nullptr); }, ToWxId(ID_FILE_PRINT));
+    // The tab was chosen before the frame listened to its activation: the document manager
+    // learns here that this view takes the commands now.
+    Activate(true);
     return true;
 }
 
 bool CHtmlPageView::OnClose(bool deleteWindow)
 {
     if (auto* page = dynamic_cast<CHtmlPageWxDoc*>(GetDocument()); page && page->m_doc)
-        page->m_doc->SetView(nullptr);
+        page->m_doc->RemoveView(this);
     if (!wxView::OnClose(deleteWindow))
         return false;
     Activate(false);
@@ -86,6 +98,12 @@ bool CHtmlPageView::OnClose(bool deleteWindow)
     }
     m_browser = nullptr;
     return true;
+}
+
+void CHtmlPageView::OnUpdate(wxView*, wxObject*)
+{
+    if (m_browser)
+        m_browser->Refresh();
 }
 
 void CHtmlPageView::Navigate(const std::string& url)
@@ -133,7 +151,7 @@ CHtmlPageWxTemplate::CHtmlPageWxTemplate(wxDocManager& manager, CPelmiraGUIApp& 
         return;
     m_app.m_pHtmlPageTemplate->SetDocumentFactory(
         [this]() -> CObject* {
-            auto* doc = wxDynamicCast(CreateDocument(wxString(), wxDOC_NEW | wxDOC_SILENT), CHtmlPageWxDoc);
+            auto* doc = dynamic_cast<CHtmlPageWxDoc*>(CreateDocument(wxString(), wxDOC_NEW | wxDOC_SILENT));
             return doc ? doc->m_doc.get() : nullptr;
         },
         [this](CObject* document) {

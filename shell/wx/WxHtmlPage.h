@@ -7,6 +7,7 @@
 
 #include <wx/docview.h>
 
+#include <functional>
 #include <memory>
 
 class CPelmiraGUIApp;
@@ -35,12 +36,17 @@ public:
     bool OnCreate(wxDocument* doc, long flags) override;
     bool OnClose(bool deleteWindow) override;
     void OnDraw(wxDC*) override {}
+    // The document changed: the page is drawn again.
+    void OnUpdate(wxView* sender, wxObject* hint) override;
 
     // IHtmlPageView
     void Navigate(const std::string& url) override;
     void OnTitleChanged(const std::string& title) override;
 
     wxWebView* Browser() const { return m_browser; }
+    // The print command (57607) prints the page through the browser's own printing; tests
+    // set another printer.
+    static std::function<void(wxWebView&)> s_print;
 
 private:
     void OnNavigating(wxWebViewEvent& event);

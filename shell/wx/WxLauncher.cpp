@@ -4,6 +4,8 @@
 
 #include <gio/gio.h>
 
+#include <unistd.h>
+
 namespace {
 
 // Starts the default application for plain text on the file; false when the desktop names
@@ -28,7 +30,9 @@ bool LaunchTextEditor(const std::string& path)
 
 bool WxLauncher::OpenFile(const std::string& path)
 {
-    if (path.empty())
+    // An editor started on a missing file would offer to make it; one that cannot be read
+    // would only show an error of its own.
+    if (path.empty() || access(path.c_str(), R_OK) != 0)
         return false;
     if (LaunchTextEditor(path))
         return true;

@@ -1,6 +1,7 @@
 // The program's launcher: a file opens in the desktop's default application for plain text
 // (the text editor), started with the file as its argument and no shell in between, or else
-// in the default application for its type; a page opens in the default browser.
+// in the default application for its type; a page opens in the default browser. A file that
+// is missing or cannot be read opens nothing.
 #pragma once
 
 #include "Launcher.h"

@@ -1,18 +1,25 @@
 #include "WxMainFrame.h"
 
+#include "AutoHidePanes.h"
+#include "DataWindowList.h"
 #include "DynamicHelpView.h"
 #include "PelmiraGUIApp.h"
 #include "PelmiraGUIDoc.h"
 #include "PropertiesGridWx.h"
+#include "SideTabBar.h"
 #include "SettingsStore.h"
 #include "WindowPlacement.h"
 #include "WxAboutDlg.h"
+#include "WxCommandBars.h"
 #include "WxExportDlg.h"
 #include "WxFathomixStartupDlg.h"
+#include "WxHelp.h"
+#include "WxHtmlPage.h"
 #include "WxLongOperation.h"
 #include "WxMailRunner.h"
 #include "WxSettings.h"
 #include "WxTextProgressCtrl.h"
+#include "WxWindowListDlg.h"
 #include "WxWorkspace.h"
 
 #include <wx/app.h>
@@ -68,61 +75,6 @@ constexpr ToolArt kToolArt[] = {
     {ID_DATA_SHOW_RAW_PINGS, "edit-find"},
 };
 
-wxBitmap ToolBitmap(int id)
-{
-    if (const char* icon = ToolIconName(id)) {
-        wxBitmap bmp = wxArtProvider::GetBitmap(icon, wxART_TOOLBAR, wxSize(16, 16));
-        if (bmp.IsOk())
-            return bmp;
-    }
-    return wxArtProvider::GetBitmap(wxART_MISSING_IMAGE, wxART_TOOLBAR, wxSize(16, 16));
-}
-
-// A menu from its table; ITEM_SUBMENU_BEGIN .. ITEM_SUBMENU_END nest. The items of the ids
-// omit accepts are left out, and with them a separator that would follow another.
-wxMenu* BuildMenu(std::span<const MenuItemDef> items, size_t& at, wxMenu** recentMenu,
-                  const std::function<bool(int)>& omit = {})
-{
-    auto* menu = new wxMenu;
-    while (at < items.size()) {
-        const MenuItemDef& item = items[at++];
-        if (item.id != 0 && omit && omit(item.id))
-            continue;
-        const size_t count = menu->GetMenuItemCount();
-        if (item.kind == ITEM_SEPARATOR && count > 0 && menu->FindItemByPosition(count - 1)->IsSeparator())
-            continue;
-        switch (item.kind) {
-        case ITEM_NORMAL:
-            menu->Append(ToWxId(item.id), wxString::FromUTF8(item.text));
-            break;
-        case ITEM_CHECK:
-            menu->AppendCheckItem(ToWxId(item.id), wxString::FromUTF8(item.text));
-            break;
-        case ITEM_RADIO:
-            menu->AppendRadioItem(ToWxId(item.id), wxString::FromUTF8(item.text));
-            break;
-        case ITEM_SEPARATOR:
-            menu->AppendSeparator();
-            break;
-        case ITEM_SUBMENU_BEGIN: {
-            wxMenu* sub = BuildMenu(items, at, recentMenu, omit);
-            menu->AppendSubMenu(sub, wxString::FromUTF8(item.text));
-            break;
-        }
-        case ITEM_SUBMENU_END:
-            return menu;
-        case ITEM_RECENT_FILES: {
-            auto* sub = new wxMenu;
-            menu->AppendSubMenu(sub, "Recent &Workspaces");
-            if (recentMenu)
-                *recentMenu = sub;
-            break;
-        }
-        }
-    }
-    return menu;
-}
-
 // The geometry of a frame as named numbers, packed into one stored value.
 class PlacementSerializer : public wxTopLevelWindow::GeometrySerializer {
 public:
@@ -163,6 +115,11 @@ CMainFrameWnd::CMainFrameWnd(wxDocManager* manager, CPelmiraGUIApp& app, WxConfi
       m_app(app), m_settings(settings), m_frame(std::make_unique<CMainFrame>(app, settings))
 {
     m_frame->SetWindow(this);
+    // The two toolbars start without "Load Measurement P&lan..." and "S&how Raw Pings".
+    static constexpr int kHiddenStandard[] = {ID_FILE_LOAD_MEASUREMENT_PLAN};
+    static constexpr int kHiddenData[] = {ID_DATA_SHOW_RAW_PINGS};
+    m_bars.AddToolbar("Standard", commandbars::ItemsOfIds(StandardToolbarIds(), kHiddenStandard));
+    m_bars.AddToolbar("Data", commandbars::ItemsOfIds(DataToolbarIds(), kHiddenData));
 #ifdef __WXGTK__
     // Without stored decoration sizes (a first start) the toolkit would show the frame only
     // once the window manager has told them, and GTK then lays the menu bar out in the
@@ -175,11 +132,13 @@ CMainFrameWnd::CMainFrameWnd(wxDocManager* manager, CPelmiraGUIApp& app, WxConfi
 CMainFrameWnd::~CMainFrameWnd()
 {
     m_operation.reset();
+    m_shellHelp.reset();
     if (m_progressWnd) {
         m_progressWnd->Destroy();
         m_progressWnd = nullptr;
     }
     m_frame.reset(); // writes the view mode
+    m_autoHide.reset();
     m_mgr.UnInit();
 }
 
@@ -195,23 +154,23 @@ bool CMainFrameWnd::CreateContent()
     SetMenuBar(BuildMenuBar());
     // The manager docks the MDI client (the data-window tabs) as its centre pane by itself.
     m_mgr.SetManagedWindow(this);
-    m_standardBar = BuildToolBar("Standard", StandardToolbarIds());
-    m_dataBar = BuildToolBar("Data", DataToolbarIds());
+    // The toolbars' buttons as the last close left them.
+    m_bars.LoadFrom(m_settings, settings::kCommandBars, commandbars::KnownCommands(CustomizeCategories()),
+                    MenuBarDefs().size());
+    m_standardBar = BuildToolBar("Standard");
+    m_dataBar = BuildToolBar("Data");
     if (!m_standardBar || !m_dataBar)
         return false;
     // "Data" docks right of "Standard" in the same row.
     m_mgr.AddPane(m_standardBar, wxAuiPaneInfo().Name("Standard").Caption("Standard").ToolbarPane().Top().Row(0).Position(0));
     m_mgr.AddPane(m_dataBar, wxAuiPaneInfo().Name("Data").Caption("Data").ToolbarPane().Top().Row(0).Position(1));
-    m_standardBar->DeleteTool(ToWxId(ID_FILE_LOAD_MEASUREMENT_PLAN));
-    m_dataBar->DeleteTool(ToWxId(ID_DATA_SHOW_RAW_PINGS));
-    m_standardBar->Realize();
-    m_dataBar->Realize();
-    // The toolbars as the last close left them.
-    for (const char* name : {"Standard", "Data"}) {
+    // The toolbars' places as the last close left them; their sizes are those of their buttons.
+    for (wxAuiToolBar* bar : {m_standardBar, m_dataBar}) {
         std::string stored;
-        if (m_settings.ReadString(settings::kCommandBars, name, stored) && !stored.empty()) {
-            wxAuiPaneInfo& pane = m_mgr.GetPane(name);
+        if (m_settings.ReadString(settings::kCommandBars, bar->GetName().utf8_string(), stored) && !stored.empty()) {
+            wxAuiPaneInfo& pane = m_mgr.GetPane(bar);
             m_mgr.LoadPaneInfo(wxString::FromUTF8(stored), pane);
+            pane.BestSize(bar->GetBestSize());
         }
     }
 
@@ -227,12 +186,27 @@ bool CMainFrameWnd::CreateContent()
     m_mgr.AddPane(m_helpView, wxAuiPaneInfo().Name("Help").Caption("Help").Left().Position(1).BestSize(250, 300)
                                   .MinSize(100, 100).CloseButton(true).Hide());
 
+    m_autoHide = std::make_unique<AutoHidePanes>(this, m_mgr);
+    // The tabs beside the data windows, next to them inside the side panes.
+    m_sideTabs = new SideTabBar(this, GetNotebook(), [this] { ShowTabMenu(); });
+    m_mgr.AddPane(m_sideTabs, wxAuiPaneInfo().Name("SideTabs").Left().Row(1).CaptionVisible(false).PaneBorder(false)
+                                  .Gripper(false).Floatable(false).Movable(false).CloseButton(false).Resizable(false)
+                                  .DockFixed().MinSize(SideTabBar::kThickness, -1).BestSize(SideTabBar::kThickness, -1)
+                                  .Hide());
+
     GetNotebook()->SetWindowStyleFlag(wxAUI_NB_DEFAULT_STYLE | wxAUI_NB_WINDOWLIST_BUTTON);
+
+    // Shift+F1: the context-help mode.
+    wxAcceleratorEntry keys[] = {{wxACCEL_SHIFT, WXK_F1, ToWxId(ID_CONTEXT_HELP)}};
+    SetAcceleratorTable(wxAcceleratorTable(1, keys));
+    m_shellHelp = std::make_unique<CShellHelp>([this](const std::string& page) { return OpenHelp(page); });
 
     Bind(wxEVT_MENU, &CMainFrameWnd::OnCommand, this, ToWxId(kFirstCommandId), ToWxId(kLastCommandId));
     Bind(wxEVT_UPDATE_UI, &CMainFrameWnd::OnUpdateCommand, this, ToWxId(kFirstCommandId), ToWxId(kLastCommandId));
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrameWnd::OnClose, this);
     Bind(wxEVT_IDLE, &CMainFrameWnd::OnIdle, this);
+    Bind(wxEVT_MENU, &CMainFrameWnd::OnWindowListItem, this, ToWxId(kWindowListFirstId),
+         ToWxId(kWindowListFirstId + static_cast<int>(kWindowListSize) - 1));
     GetNotebook()->Bind(wxEVT_AUINOTEBOOK_TAB_RIGHT_DOWN, &CMainFrameWnd::OnTabRightDown, this);
 
     if (!m_frame->OnCreate())
@@ -249,32 +223,84 @@ wxMenuBar* CMainFrameWnd::BuildMenuBar()
     auto omit = [mail](int id) { return id == ID_HELP_TECHNICAL_SUPPORT && !mail; };
     for (const MenuDef& def : MenuBarDefs()) {
         size_t at = 0;
-        bar->Append(BuildMenu(def.items, at, &m_recentMenu, omit), wxString::FromUTF8(def.title));
+        wxMenu* menu = BuildMenu(def.items, at, &m_recentMenu, omit);
+        if (std::string(def.title) == "&Window")
+            m_windowMenu = menu;
+        bar->Append(menu, wxString::FromUTF8(def.title));
     }
     return bar;
 }
 
-wxAuiToolBar* CMainFrameWnd::BuildToolBar(const char* name, std::span<const int> ids)
+wxAuiToolBar* CMainFrameWnd::BuildToolBar(const char* name)
 {
+    const int index = m_bars.Find(name);
+    if (index < 0)
+        return nullptr;
     auto* bar = new wxAuiToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                  wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_HORIZONTAL);
     bar->SetName(name);
-    for (int id : ids) {
-        if (id == 0) {
-            bar->AddSeparator();
-            continue;
-        }
-        // The item's text as its update rule rebuilds it, without mnemonic and shortcut.
-        const CommandUpdate update = m_frame->GetCommandUpdate(id);
-        const char* text = update.text ? update.text->c_str() : FindMenuText(id);
-        wxString label = wxStripMenuCodes(wxString::FromUTF8(text ? text : ""));
-        bool check = id == ID_MODE_IMPORT || id == ID_MODE_PROCESSING || id == ID_MODE_HISTORY || id == ID_DATA_PLAY
-                     || id == ID_DATA_PAUSE || id == ID_DATA_STOP || id == ID_DATA_SELECT_PROFILE
-                     || id == ID_DATA_SELECT_TIMESERIES || id == ID_DATA_SHOW_RAW_PINGS;
-        bar->AddTool(ToWxId(id), label, ToolBitmap(id), label, check ? wxITEM_CHECK : wxITEM_NORMAL);
-    }
-    bar->Realize();
+    const auto text = [this](int id) { return CommandText(id); };
+    FillToolBar(*bar, m_bars.Bar(static_cast<size_t>(index)).items, LOOK_PICTURES, text);
+    BindMenuButtons(*bar, [this, index]() { return &m_bars.Bar(static_cast<size_t>(index)).items; }, text);
     return bar;
+}
+
+std::string CMainFrameWnd::CommandText(int id) const
+{
+    // The item's text as its update rule rebuilds it, without mnemonic and shortcut.
+    const CommandUpdate update = m_frame->GetCommandUpdate(id);
+    const char* text = FindMenuText(id);
+    return commandbars::DisplayText(update.text ? *update.text : std::string(text ? text : ""));
+}
+
+void CMainFrameWnd::RebuildToolbar(size_t index)
+{
+    wxAuiToolBar* bar = index == 0 ? m_standardBar : index == 1 ? m_dataBar : nullptr;
+    if (!bar || index >= m_bars.Count())
+        return;
+    FillToolBar(*bar, m_bars.Bar(index).items, LOOK_PICTURES, [this](int id) { return CommandText(id); });
+    bar->InvalidateBestSize();
+    m_mgr.GetPane(bar).BestSize(bar->GetBestSize());
+    PackToolbars();
+    m_mgr.Update();
+    bar->UpdateWindowUI(wxUPDATE_UI_FROMIDLE);
+}
+
+std::vector<commandbars::Category> CMainFrameWnd::CustomizeCategories() const
+{
+    std::vector<commandbars::CommandText> extra;
+    for (std::span<const int> ids : {StandardToolbarIds(), DataToolbarIds()})
+        for (int id : ids)
+            if (const char* text = id != 0 ? FindMenuText(id) : nullptr)
+                extra.push_back({id, text});
+    return commandbars::BuildCategories(MenuBarDefs(), extra, [this](int id) {
+        const CommandUpdate update = m_frame->GetCommandUpdate(id);
+        return update.text ? *update.text : std::string();
+    });
+}
+
+void CMainFrameWnd::RunCustomize()
+{
+    commandbars::CCustomizeSheet model(m_bars, CustomizeCategories(), {0, 1}, {"Standard", "Data"},
+                                       [this](size_t bar) { RebuildToolbar(bar); });
+    CCustomizeSheetWx sheet(this, model, LOOK_PICTURES);
+    sheet.ShowModal();
+}
+
+bool CMainFrameWnd::IsActiveChildWebPage() const
+{
+    auto* child = dynamic_cast<wxDocChildFrameAnyBase*>(GetActiveChild());
+    return child && dynamic_cast<CHtmlPageWxDoc*>(child->GetDocument()) != nullptr;
+}
+
+void CMainFrameWnd::OpenNewWebPageWindow()
+{
+    auto* child = dynamic_cast<wxDocChildFrameAnyBase*>(GetActiveChild());
+    auto* doc = child ? dynamic_cast<CHtmlPageWxDoc*>(child->GetDocument()) : nullptr;
+    if (!doc || !doc->GetDocumentTemplate() || !doc->GetDocumentTemplate()->CreateView(doc, wxDOC_NEW))
+        return;
+    // The new window's view and the others show the document again.
+    doc->UpdateAllViews(nullptr, nullptr);
 }
 
 std::string CMainFrameWnd::GetWindowText() const
@@ -356,8 +382,21 @@ void CMainFrameWnd::AttachTabs(TabPosition position)
     wxAuiNotebook* nb = GetNotebook();
     if (!nb)
         return;
+    const bool side = position == TAB_LEFT || position == TAB_RIGHT;
+    if (side) {
+        // The notebook's own tab row folds away for the upright tabs beside the windows.
+        nb->SetTabCtrlHeight(0);
+        m_sideTabs->SetSide(position == TAB_LEFT);
+        m_sideTabs->Sync();
+        wxAuiPaneInfo& pane = m_mgr.GetPane(m_sideTabs);
+        pane.Direction(position == TAB_LEFT ? wxAUI_DOCK_LEFT : wxAUI_DOCK_RIGHT).Row(1).Show();
+        m_mgr.Update();
+        return;
+    }
+    m_mgr.GetPane(m_sideTabs).Hide();
+    m_mgr.Update();
     long style = nb->GetWindowStyleFlag() & ~static_cast<long>(wxAUI_NB_TOP | wxAUI_NB_BOTTOM);
-    style |= (position == TAB_TOP || position == TAB_LEFT) ? wxAUI_NB_TOP : wxAUI_NB_BOTTOM;
+    style |= position == TAB_TOP ? wxAUI_NB_TOP : wxAUI_NB_BOTTOM;
     nb->SetWindowStyleFlag(style);
     nb->SetTabCtrlHeight(-1);
     nb->Refresh();
@@ -367,6 +406,10 @@ void CMainFrameWnd::DetachTabs()
 {
     if (wxAuiNotebook* nb = GetNotebook())
         nb->SetTabCtrlHeight(0);
+    if (m_sideTabs && m_mgr.GetPane(m_sideTabs).IsShown()) {
+        m_mgr.GetPane(m_sideTabs).Hide();
+        m_mgr.Update();
+    }
 }
 
 void CMainFrameWnd::ApplyTheme(const ThemeSettings& theme)
@@ -494,7 +537,12 @@ void CMainFrameWnd::OnCommand(wxCommandEvent& event)
             SendSizeEvent();
         }
         return;
+    case ID_WINDOW_AUTOHIDE_ALL:
+        m_autoHide->HideAll();
+        return;
     case ID_VIEW_PROPERTIES: {
+        // An auto-hidden pane docks back.
+        m_autoHide->DockBack(m_properties);
         AttachToPane(CPropertiesGrid::GetInstance(), m_properties);
         wxAuiPaneInfo& pane = m_mgr.GetPane("Properties");
         pane.Show(true);
@@ -507,7 +555,28 @@ void CMainFrameWnd::OnCommand(wxCommandEvent& event)
         return;
     case ID_HELP_CONTENTS:
     case ID_HELP_SEARCH_TAB:
+    case ID_HELP_FINDER:
+    case ID_DEFAULT_HELP:
         OpenHelp();
+        return;
+    case ID_HELP:
+        // The help of what is active: the active window's, else the frame's own.
+        if (wxHelpProvider* provider = wxHelpProvider::Get())
+            provider->ShowHelp(GetActiveChild() ? static_cast<wxWindow*>(GetActiveChild()) : this);
+        return;
+    case ID_CONTEXT_HELP:
+        RunContextHelp([this](const std::string& page) { return OpenHelp(page); });
+        return;
+    case ID_CUSTOMIZE:
+        RunCustomize();
+        return;
+    case ID_WINDOW_MORE_WINDOWS: {
+        WxWindowListRunner runner(this);
+        RunWindowList(*this, runner);
+        return;
+    }
+    case ID_WINDOW_NEW:
+        OpenNewWebPageWindow();
         return;
     case ID_APP_ABOUT: {
         CAboutDlgWx about(this, m_app, m_launcher);
@@ -537,6 +606,7 @@ void CMainFrameWnd::ShowHelpPane()
 {
     if (!m_helpView)
         return;
+    m_autoHide->DockBack(m_helpView);
     wxAuiPaneInfo& pane = m_mgr.GetPane("Help");
     pane.Show(true);
     m_mgr.Update();
@@ -545,7 +615,7 @@ void CMainFrameWnd::ShowHelpPane()
     m_helpView->SetFocus();
 }
 
-void CMainFrameWnd::OpenHelp()
+bool CMainFrameWnd::OpenHelp(const std::string& page)
 {
     if (!m_help) {
         m_help = std::make_unique<wxHtmlHelpController>(wxHF_DEFAULT_STYLE, this);
@@ -554,10 +624,12 @@ void CMainFrameWnd::OpenHelp()
         if (!m_help->AddBook(wxFileName(wxString::FromUTF8(m_app.m_strHelpFilePath)))) {
             m_help.reset();
             m_app.Notices().Notice("The help file " + m_app.m_strHelpFilePath + " was not found.", NOTICE_WARNING);
-            return;
+            return false;
         }
     }
-    m_help->DisplayContents();
+    if (page.empty() || !m_help->Display(wxString::FromUTF8(page)))
+        m_help->DisplayContents();
+    return true;
 }
 
 void CMainFrameWnd::OnUpdateCommand(wxUpdateUIEvent& event)
@@ -577,6 +649,9 @@ void CMainFrameWnd::OnUpdateCommand(wxUpdateUIEvent& event)
         event.Enable(true);
         event.Check(GetStatusBar() && GetStatusBar()->IsShown());
         return;
+    case ID_WINDOW_AUTOHIDE_ALL:
+        event.Enable(m_autoHide && m_autoHide->CanHideAny());
+        return;
     default:
         break;
     }
@@ -590,6 +665,7 @@ void CMainFrameWnd::OnUpdateCommand(wxUpdateUIEvent& event)
 
 void CMainFrameWnd::SaveLayout()
 {
+    m_bars.SaveTo(m_settings, settings::kCommandBars);
     for (const char* name : {"Standard", "Data"}) {
         wxAuiPaneInfo& pane = m_mgr.GetPane(name);
         if (pane.IsOk())
@@ -628,6 +704,9 @@ void CMainFrameWnd::OnClose(wxCloseEvent& event)
 void CMainFrameWnd::OnIdle(wxIdleEvent& event)
 {
     event.Skip();
+    RefreshWindowList();
+    if (m_sideTabs && m_sideTabs->IsShown())
+        m_sideTabs->Sync();
     wxStatusBar* bar = GetStatusBar();
     if (!bar)
         return;
@@ -653,11 +732,16 @@ void CMainFrameWnd::OnTabRightDown(wxAuiNotebookEvent& event)
         nb->SetSelection(static_cast<size_t>(page));
     if (nb)
         nb->Refresh();
+    ShowTabMenu();
+    if (nb)
+        nb->Refresh();
+}
+
+void CMainFrameWnd::ShowTabMenu()
+{
     size_t at = 0;
     std::unique_ptr<wxMenu> menu(BuildMenu(TabMenuDefs(), at, nullptr));
     PopupMenu(menu.get());
-    if (nb)
-        nb->Refresh();
 }
 
 void CMainFrameWnd::OnRecentFile(wxCommandEvent& event)
@@ -668,6 +752,45 @@ void CMainFrameWnd::OnRecentFile(wxCommandEvent& event)
         return;
     std::string path = history->GetHistoryFile(index).utf8_string();
     m_app.OpenDocumentFile(&path);
+}
+
+void CMainFrameWnd::RefreshWindowList()
+{
+    if (!m_windowMenu)
+        return;
+    // The menu changes only when the windows, their titles or the active one change: a menu
+    // changed while it opens would keep the size it had.
+    const std::vector<wxAuiMDIChildFrame*> windows = datawindows::All(*this);
+    std::vector<std::string> titles;
+    for (wxAuiMDIChildFrame* w : windows)
+        titles.push_back(w->GetTitle().utf8_string());
+    const auto active = std::find(windows.begin(), windows.end(), GetActiveChild()) - windows.begin();
+    if (titles == m_windowListTitles && active == m_windowListActive)
+        return;
+    m_windowListTitles = titles;
+    m_windowListActive = active;
+    for (wxMenuItem* item : m_windowListItems)
+        m_windowMenu->Destroy(item);
+    m_windowListItems.clear();
+    const std::vector<std::string> texts = WindowListTexts(titles);
+    if (texts.empty())
+        return;
+    m_windowListItems.push_back(m_windowMenu->AppendSeparator());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        wxMenuItem* item = m_windowMenu->AppendCheckItem(ToWxId(kWindowListFirstId + static_cast<int>(i)),
+                                                         wxString::FromUTF8(texts[i]));
+        item->Check(static_cast<ptrdiff_t>(i) == active);
+        m_windowListItems.push_back(item);
+    }
+}
+
+void CMainFrameWnd::OnWindowListItem(wxCommandEvent& event)
+{
+    const size_t index = static_cast<size_t>(FromWxId(event.GetId()) - kWindowListFirstId);
+    const std::vector<wxAuiMDIChildFrame*> windows = datawindows::All(*this);
+    // A window out of the tab bar comes back to it.
+    if (index < windows.size())
+        windows[index]->Activate();
 }
 
 void RestoreWindowPlacement(wxTopLevelWindow* frame, ISettingsStore& settings)

@@ -4,6 +4,7 @@
 // forwards commands and their updates to CMainFrame.
 #pragma once
 
+#include "CommandBars.h"
 #include "MainFrame.h"
 #include "WxDockManager.h"
 
@@ -13,7 +14,10 @@
 
 #include <memory>
 
+class AutoHidePanes;
+class SideTabBar;
 class CDynamicHelpView;
+class CShellHelp;
 class CLongOperation;
 class CTextProgressWnd;
 class ILauncher;
@@ -37,6 +41,10 @@ public:
     wxAuiToolBar* StandardBar() const { return m_standardBar; }
     wxAuiToolBar* DataBar() const { return m_dataBar; }
     wxWindow* PropertiesPane() const { return m_properties; }
+    // The docking panes set to auto-hide ("Auto Hide All").
+    AutoHidePanes& AutoHide() { return *m_autoHide; }
+    // The data windows' tabs at the left or right side (hidden at the top and bottom).
+    SideTabBar* SideTabs() const { return m_sideTabs; }
     CTextProgressWnd* ProgressWindow() const { return m_progressWnd; }
     wxMenu* RecentFilesMenu() const { return m_recentMenu; }
     CDynamicHelpView* HelpView() const { return m_helpView; }
@@ -44,6 +52,11 @@ public:
     // Where pages and mail links outside the program open; null: the toolkit's own opening.
     void SetLauncher(ILauncher* launcher);
     int MessageField() const { return m_messageField; }
+
+    // The Window menu with the list of the data windows after its commands, those out of the
+    // tab bar too; the active one is checked. Brought up to date when the program is idle.
+    wxMenu* WindowMenu() const { return m_windowMenu; }
+    void RefreshWindowList();
 
     // IMainFrameWindow
     std::string GetWindowText() const override;
@@ -56,6 +69,7 @@ public:
     void ApplyTheme(const ThemeSettings& theme) override;
     void RedrawAll() override;
     bool HasActiveChild() const override;
+    bool IsActiveChildWebPage() const override;
     void BeginBusy() override;
     void LetToolkitPaint() override;
     void EndBusy() override;
@@ -63,38 +77,61 @@ public:
 
     // Saves the toolbars, the layout and the window placement (the first part of closing).
     void SaveLayout();
+    // The buttons of "Standard" and "Data" as the customise sheet leaves them.
+    commandbars::CCommandBars& CommandBars() { return m_bars; }
+    // The customise sheet's categories over the menu bar and the toolbars' commands.
+    std::vector<commandbars::Category> CustomizeCategories() const;
+    // Opens the help at a page of the help folder ("" for its contents); false (and a notice)
+    // when the help file is missing.
+    bool OpenHelp(const std::string& page = {});
     // The start-up dialog (at start-up only when the user has not switched it off), then the
     // command its choice runs.
     void RunStartupDialog(bool onlyWhenEnabled);
 
 private:
     wxMenuBar* BuildMenuBar();
-    wxAuiToolBar* BuildToolBar(const char* name, std::span<const int> ids);
+    wxAuiToolBar* BuildToolBar(const char* name);
+    // The text a toolbar shows for a command.
+    std::string CommandText(int id) const;
+    // A toolbar's buttons changed: it takes them and its new size.
+    void RebuildToolbar(size_t bar);
+    void RunCustomize();
+    // "&New Window" on a web page: another window of its document.
+    void OpenNewWebPageWindow();
     void OnCommand(wxCommandEvent& event);
     void OnUpdateCommand(wxUpdateUIEvent& event);
     void OnClose(wxCloseEvent& event);
     void OnIdle(wxIdleEvent& event);
     void OnStatusBarSize(wxSizeEvent& event);
     void OnTabRightDown(wxAuiNotebookEvent& event);
+    void ShowTabMenu();
     void OnRecentFile(wxCommandEvent& event);
+    void OnWindowListItem(wxCommandEvent& event);
     void PlaceProgressWindow();
     void PackToolbars();
     void ShowHelpPane();
-    void OpenHelp();
 
     CPelmiraGUIApp& m_app;
     WxConfigSettings& m_settings;
     std::unique_ptr<CMainFrame> m_frame;
     CDockManager m_mgr;
+    std::unique_ptr<AutoHidePanes> m_autoHide;
+    SideTabBar* m_sideTabs = nullptr;
     wxAuiToolBar* m_standardBar = nullptr;
     wxAuiToolBar* m_dataBar = nullptr;
     wxWindow* m_properties = nullptr;
     CDynamicHelpView* m_helpView = nullptr;
     std::unique_ptr<wxHtmlHelpController> m_help;
+    std::unique_ptr<CShellHelp> m_shellHelp;
+    commandbars::CCommandBars m_bars;
     ILauncher* m_launcher = nullptr;
     CTextProgressWnd* m_progressWnd = nullptr;
     std::unique_ptr<CLongOperation> m_operation;
     wxMenu* m_recentMenu = nullptr;
+    wxMenu* m_windowMenu = nullptr;
+    std::vector<wxMenuItem*> m_windowListItems;
+    std::vector<std::string> m_windowListTitles;
+    ptrdiff_t m_windowListActive = -1;
     std::vector<StatusField> m_fields;
     int m_messageField = 1;
     bool m_capsOn = false;

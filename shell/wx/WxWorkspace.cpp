@@ -143,7 +143,7 @@ bool WxWorkspaceHost::SaveAndCloseAll()
 
 CPelmiraGUIDoc* WxWorkspaceHost::CreateWorkspaceDocument()
 {
-    auto* wxdoc = wxDynamicCast(m_template->CreateDocument(wxString(), wxDOC_NEW | wxDOC_SILENT), CWorkspaceWxDoc);
+    auto* wxdoc = dynamic_cast<CWorkspaceWxDoc*>(m_template->CreateDocument(wxString(), wxDOC_NEW | wxDOC_SILENT));
     if (!wxdoc)
         return nullptr;
     IProgressSink& progress = m_app.Services().MainFrame() ? static_cast<IProgressSink&>(*m_app.Services().MainFrame().Get()) : SilentProgress();

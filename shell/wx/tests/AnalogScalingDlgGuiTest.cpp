@@ -34,8 +34,8 @@ protected:
         dialog->Destroy();
         PumpEvents();
     }
-    wxTextCtrl* Text(int id) { return wxDynamicCast(dialog->FindWindow(id), wxTextCtrl); }
-    wxChoice* Combo(int id) { return wxDynamicCast(dialog->FindWindow(id), wxChoice); }
+    wxTextCtrl* Text(int id) { return dynamic_cast<wxTextCtrl*>(dialog->FindWindow(id)); }
+    wxChoice* Combo(int id) { return dynamic_cast<wxChoice*>(dialog->FindWindow(id)); }
     void Click(int id)
     {
         wxCommandEvent event(wxEVT_BUTTON, id);

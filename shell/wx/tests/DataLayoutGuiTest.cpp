@@ -158,7 +158,10 @@ TEST_F(DataLayoutGuiTest, InASmallMainWindowTheMainViewKeepsItsShareBesideThePan
             ASSERT_GT(room.x, 0);
             ASSERT_GT(room.y, 0);
             // Its window lies inside the pane's border.
-            EXPECT_GE(main.x, room.x * kMainViewShareAcross - 3);
+            // Where the room is too narrow for both, the side panes keep their least width.
+            const int sidePanes = frame->PaneHost(1) ? kSidePaneLeast : 0;
+            EXPECT_GE(main.x, std::min(room.x * kMainViewShareAcross, room.x - sidePanes - 12.0) - 3); // 12: the sash and the borders
+            EXPECT_GT(main.x, 0);
             EXPECT_GE(main.y, room.y * kMainViewShareDown - 3);
             // Every pane still shows, inside the frame.
             const wxRect client(wxPoint(0, 0), frame->GetClientSize());
@@ -178,7 +181,7 @@ TEST_F(DataLayoutGuiTest, InASmallMainWindowTheMainViewKeepsItsShareBesideThePan
 TEST_F(DataLayoutGuiTest, AToolbarLongerThanItsRowReachesItsHiddenToolsThroughTheOverflowMenu)
 {
     ASSERT_TRUE(Start());
-    const std::vector<CChildFrameWx*> frames = Open(TheDataFiles()[0], 1024, 700);
+    const std::vector<CChildFrameWx*> frames = Open(TheDataFiles()[0], 1024, 460);
     ASSERT_EQ(frames.size(), 1u);
     CChildFrameWx* frame = frames[0];
     Show(frame);
@@ -220,7 +223,7 @@ TEST_F(DataLayoutGuiTest, AToolbarLongerThanItsRowReachesItsHiddenToolsThroughTh
         }
         EXPECT_EQ(next, hidden.size());
     }
-    EXPECT_EQ(overflowing, 2) << "the Current and Profile toolbars are longer than their rows at 1024 x 700";
+    EXPECT_EQ(overflowing, 2) << "the Current and Profile toolbars are longer than their columns at 1024 x 460";
 
     // A command chosen in the Current toolbar's menu reaches the time series (its axis comes):
     // the last tool, Analog, whose axis needs no depth cell.

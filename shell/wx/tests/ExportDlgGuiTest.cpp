@@ -102,9 +102,9 @@ protected:
             Next();
         });
     }
-    wxCheckBox* Box(int id) { return wxDynamicCast(dialog->FindWindow(id), wxCheckBox); }
-    wxTextCtrl* Text(int id) { return wxDynamicCast(dialog->FindWindow(id), wxTextCtrl); }
-    wxChoice* Choice(int id) { return wxDynamicCast(dialog->FindWindow(id), wxChoice); }
+    wxCheckBox* Box(int id) { return dynamic_cast<wxCheckBox*>(dialog->FindWindow(id)); }
+    wxTextCtrl* Text(int id) { return dynamic_cast<wxTextCtrl*>(dialog->FindWindow(id)); }
+    wxChoice* Choice(int id) { return dynamic_cast<wxChoice*>(dialog->FindWindow(id)); }
     void Click(int id)
     {
         wxCommandEvent event(wxEVT_BUTTON, id);
@@ -219,8 +219,8 @@ protected:
         if (!ok)
             return wxID_CANCEL;
         dialog->TransferDataToWindow();
-        wxDynamicCast(dialog->FindWindow(CAnalogScalingDlg::IDC_VOLT_MAX1), wxTextCtrl)->SetValue("4.5");
-        wxDynamicCast(dialog->FindWindow(CAnalogScalingDlg::IDC_OFFSET2), wxTextCtrl)->SetValue("-1.25");
+        dynamic_cast<wxTextCtrl*>(dialog->FindWindow(CAnalogScalingDlg::IDC_VOLT_MAX1))->SetValue("4.5");
+        dynamic_cast<wxTextCtrl*>(dialog->FindWindow(CAnalogScalingDlg::IDC_OFFSET2))->SetValue("-1.25");
         return dialog->TransferDataFromWindow() ? wxID_OK : wxID_CANCEL;
     }
     void Exit(wxDialog*) override {}

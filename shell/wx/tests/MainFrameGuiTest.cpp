@@ -71,7 +71,7 @@ TEST_F(ShellGuiTest, MenusCarryTheirTextsAndUpdateStates)
         {ID_VIEW_TOOLBAR_STANDARD, "Standard", true, true},
         {ID_VIEW_TOOLBAR_DATA, "Data", true, true},
         {ID_VIEW_STATUS_BAR, "&Status Bar", true, true},
-        {ID_WINDOW_AUTOHIDE_ALL, "A&uto Hide All", false, false},
+        {ID_WINDOW_AUTOHIDE_ALL, "A&uto Hide All", true, false}, // the Properties pane shows
     };
     for (const Case& c : cases) {
         wxMenuItem* item = bar->FindItem(ToWxId(c.id));

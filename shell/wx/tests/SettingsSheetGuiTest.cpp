@@ -62,7 +62,7 @@ public:
 
 std::string TextOf(wxWindow* page, int id)
 {
-    auto* t = wxDynamicCast(page->FindWindow(id), wxTextCtrl);
+    auto* t = dynamic_cast<wxTextCtrl*>(page->FindWindow(id));
     return t ? t->GetValue().utf8_string() : std::string("<none>");
 }
 
@@ -106,7 +106,7 @@ TEST_F(ShellGuiTest, BothSheetsExistHiddenAndShowAReopenedWorkspacesSettings)
     wxWindow* wave = proc->GetPageWindow(1);
     EXPECT_EQ(TextOf(current, CProcCurrentPpg::IDC_LOW_SNR), "13.5");
     EXPECT_EQ(TextOf(current, CProcCurrentPpg::IDC_COMPASS_OFFSET), "-7.25");
-    auto* beams13 = wxDynamicCast(current->FindWindow(CProcCurrentPpg::IDC_BEAMS_13), wxRadioButton);
+    auto* beams13 = dynamic_cast<wxRadioButton*>(current->FindWindow(CProcCurrentPpg::IDC_BEAMS_13));
     ASSERT_NE(beams13, nullptr);
     EXPECT_TRUE(beams13->GetValue());
     EXPECT_EQ(TextOf(wave, CProcWavePpg::IDC_START_FREQ), "0.05");
@@ -119,7 +119,7 @@ TEST_F(ShellGuiTest, BothSheetsExistHiddenAndShowAReopenedWorkspacesSettings)
     view->Model().SetDocument(&profile, CProcSettingsPsh::kViewSheetMask);
     EXPECT_EQ(view->GetTitle().utf8_string(), "View settings - [run.skq]");
     EXPECT_EQ(TextOf(view->GetPageWindow(0), CProcAvgPpg::IDC_SAMPLES), "6");
-    wxDynamicCast(view->GetPageWindow(0)->FindWindow(CProcAvgPpg::IDC_SAMPLES), wxTextCtrl)->SetValue("9");
+    dynamic_cast<wxTextCtrl*>(view->GetPageWindow(0)->FindWindow(CProcAvgPpg::IDC_SAMPLES))->SetValue("9");
     wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
     view->ProcessWindowEvent(ok);
     EXPECT_EQ(profile.view.m_Samples, 9);
@@ -128,7 +128,7 @@ TEST_F(ShellGuiTest, BothSheetsExistHiddenAndShowAReopenedWorkspacesSettings)
 
     // A field that does not read keeps the sheet open and writes nothing.
     proc->Show();
-    auto* lowSnr = wxDynamicCast(current->FindWindow(CProcCurrentPpg::IDC_LOW_SNR), wxTextCtrl);
+    auto* lowSnr = dynamic_cast<wxTextCtrl*>(current->FindWindow(CProcCurrentPpg::IDC_LOW_SNR));
     lowSnr->ChangeValue("abc"); // no typing: only OK reads it
     proc->ProcessWindowEvent(ok);
     EXPECT_TRUE(proc->IsShown());
@@ -282,11 +282,11 @@ TEST_F(SheetLayoutGuiTest, TheSettingsLabelsStandWholeBesideTheirFields)
             for (wxWindow* w : windows) {
                 // A label shows with its field only: a hidden field takes it along; a group
                 // with nothing left to show goes too.
-                if (auto* field = wxDynamicCast(w, wxTextCtrl); field && page->FieldLabel(field->GetId())) {
+                if (auto* field = dynamic_cast<wxTextCtrl*>(w); field && page->FieldLabel(field->GetId())) {
                     EXPECT_EQ(page->FieldLabel(field->GetId())->IsShownOnScreen(), field->IsShownOnScreen())
                         << where << " " << field->GetId();
                 }
-                if (auto* group = wxDynamicCast(w, wxStaticBox); group && group->IsShownOnScreen()) {
+                if (auto* group = dynamic_cast<wxStaticBox*>(w); group && group->IsShownOnScreen()) {
                     const wxWindowList& inside = group->GetChildren();
                     EXPECT_TRUE(std::any_of(inside.begin(), inside.end(), [](wxWindow* child) { return child->IsShownOnScreen(); }))
                         << where << ": " << group->GetLabel().utf8_string();
@@ -294,11 +294,11 @@ TEST_F(SheetLayoutGuiTest, TheSettingsLabelsStandWholeBesideTheirFields)
                 if (!w->IsShownOnScreen())
                     continue;
                 // A text, a check or a radio shows its whole text on one line.
-                if (wxDynamicCast(w, wxStaticText) || wxDynamicCast(w, wxCheckBox) || wxDynamicCast(w, wxRadioButton)) {
+                if (dynamic_cast<wxStaticText*>(w) || dynamic_cast<wxCheckBox*>(w) || dynamic_cast<wxRadioButton*>(w)) {
                     EXPECT_GE(w->GetSize().x, w->GetBestSize().x) << where << ": " << w->GetLabel().utf8_string();
                 }
                 // A field has its label beside it.
-                if (auto* field = wxDynamicCast(w, wxTextCtrl)) {
+                if (auto* field = dynamic_cast<wxTextCtrl*>(w)) {
                     wxWindow* label = page->FieldLabel(field->GetId());
                     ASSERT_NE(label, nullptr) << where << " " << field->GetId();
                     EXPECT_TRUE(OnOneRow(label->GetScreenRect(), field->GetScreenRect()))
@@ -429,7 +429,7 @@ TEST_F(SheetWindowsGuiTest, TheMessagesOfTheActiveSheetShowInFrontOfIt)
     CProcSettingsPshWx* sheet = m_shell->ProcessingSheet();
     ASSERT_TRUE(sheet->IsShown());
     ASSERT_TRUE(MakeActive(sheet));
-    auto* start = wxDynamicCast(sheet->GetPageWindow(1)->FindWindow(CProcWavePpg::IDC_START_FREQ), wxTextCtrl);
+    auto* start = dynamic_cast<wxTextCtrl*>(sheet->GetPageWindow(1)->FindWindow(CProcWavePpg::IDC_START_FREQ));
     ASSERT_NE(start, nullptr);
     // "Process" runs the processing under the sheet's button: its message and a field's
     // refusal show in front of the sheet, not behind it over the main window; so do the

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "BriselShell.h"
+#include "Commands.h"
 #include "Notices.h"
 #include "PelmiraGUIApp.h"
 #include "PropertiesGrid.h"
@@ -81,6 +82,22 @@ protected:
 
     CMainFrameWnd* Frame() { return m_shell ? m_shell->MainFrame() : nullptr; }
     std::filesystem::path ConfigPath() const { return m_home / "config" / "Halvane" / "Brisel.conf"; }
+    // The program's folder of the test (where the help pages are looked for).
+    std::filesystem::path ProgramFolder() const { return m_home / "bin"; }
+    // The shipped help pages beside the program of the test.
+    void InstallHelp()
+    {
+        std::filesystem::create_directories(ProgramFolder());
+        for (const auto& e : std::filesystem::directory_iterator(BRISEL_HELP_DIR))
+            std::filesystem::copy_file(e.path(), ProgramFolder() / e.path().filename(),
+                                       std::filesystem::copy_options::overwrite_existing);
+    }
+    // A command of the menus, as the main frame receives it.
+    void Command(int id)
+    {
+        wxCommandEvent event(wxEVT_MENU, ToWxId(id));
+        Frame()->GetEventHandler()->ProcessEvent(event);
+    }
 
     // The stored settings as a fresh reader sees them.
     std::unique_ptr<wxFileConfig> ReadStoredSettings() const

@@ -75,7 +75,7 @@ private:
 template <class T>
 T* Control(wxDialog& dialog, int id)
 {
-    T* control = wxDynamicCast(dialog.FindWindow(id), T);
+    T* control = dynamic_cast<T*>(dialog.FindWindow(id));
     EXPECT_NE(control, nullptr) << id;
     return control;
 }

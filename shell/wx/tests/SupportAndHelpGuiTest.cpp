@@ -101,11 +101,6 @@ protected:
     fs::path StubRecord() const { return m_stubDir / "arguments.txt"; }
     fs::path LogPath() const { return m_state / "Halvane" / "Brisel" / "PelmiraLog.log"; }
 
-    void Command(int id)
-    {
-        wxCommandEvent event(wxEVT_MENU, ToWxId(id));
-        Frame()->GetEventHandler()->ProcessEvent(event);
-    }
     // Lets the toolkit run until done says so; false after a long while.
     static bool PumpUntil(const std::function<bool()>& done)
     {
@@ -124,14 +119,6 @@ protected:
             if (auto* w = dynamic_cast<CWorkspaceWxDoc*>(d))
                 return w;
         return nullptr;
-    }
-    fs::path ProgramFolder() const { return ConfigPath().parent_path().parent_path().parent_path() / "bin"; }
-    // The shipped help pages beside the program of the test.
-    void InstallHelp()
-    {
-        fs::create_directories(ProgramFolder());
-        for (const auto& e : fs::directory_iterator(BRISEL_HELP_DIR))
-            fs::copy_file(e.path(), ProgramFolder() / e.path().filename(), fs::copy_options::overwrite_existing);
     }
 
 private:
@@ -217,10 +204,10 @@ TEST_F(SupportAndHelpGuiTest, AboutShowsNameVersionDescriptionAndTheLinks)
     wxTEST_DIALOG(Command(ID_APP_ABOUT), ExpectAbout([&](CAboutDlgWx* dialog) {
         shown = true;
         EXPECT_EQ(dialog->GetTitle().utf8_string(), "Brisel");
-        auto* version = wxDynamicCast(dialog->FindWindow(CAboutDlg::IDC_VERSION), wxStaticText);
-        auto* description = wxDynamicCast(dialog->FindWindow(CAboutDlg::IDC_DESCRIPTION), wxStaticText);
-        auto* web = wxDynamicCast(dialog->FindWindow(CAboutDlg::IDC_WEB_LINK), wxHyperlinkCtrl);
-        auto* mail = wxDynamicCast(dialog->FindWindow(CAboutDlg::IDC_MAIL_LINK), wxHyperlinkCtrl);
+        auto* version = dynamic_cast<wxStaticText*>(dialog->FindWindow(CAboutDlg::IDC_VERSION));
+        auto* description = dynamic_cast<wxStaticText*>(dialog->FindWindow(CAboutDlg::IDC_DESCRIPTION));
+        auto* web = dynamic_cast<wxHyperlinkCtrl*>(dialog->FindWindow(CAboutDlg::IDC_WEB_LINK));
+        auto* mail = dynamic_cast<wxHyperlinkCtrl*>(dialog->FindWindow(CAboutDlg::IDC_MAIL_LINK));
         ASSERT_TRUE(version && description && web && mail && dialog->FindWindow(CAboutDlg::IDC_NOTICE));
 #if defined(__x86_64__)
         EXPECT_EQ(version->GetLabel().utf8_string(), "Brisel Version 1.17.11 (x64)");

@@ -46,15 +46,15 @@ scaling_from_menu 679 627
 scaling_from_menu 808 188
 
 # "Speed/Dir" asks for the depth cell; OK adds the cell's axis (the third).
-click 302 552
+click 302 523
 expect_dialog "Depth cell" Return
 # Three fixed axes and ten more cells make sixteen; the next is refused with the message.
-for button in "302 502" "302 527" "302 752"; do
+for button in "302 473" "302 498" "302 723"; do
   click $button
 done
 # A depth cell typed into "Depth cell" and confirmed.
 depth_cell() {
-  click 302 552
+  click 302 523
   activate "Depth cell"
   keys ctrl+a
   xdotool type --delay 10 "$1"

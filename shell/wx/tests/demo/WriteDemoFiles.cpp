@@ -1,5 +1,6 @@
 // Writes the synthetic data files the desktop tests open in the real program: a current
-// profiler of 20 cells and a wave profiler with profiles and full bursts of waves. Usage:
+// profiler of 20 cells, the same as a high-resolution profiler's, and a wave profiler with
+// profiles and full bursts of waves. Usage:
 // write_demo_files <folder>; prints the paths it wrote.
 #include "../DataFileFixtures.h"
 
@@ -32,12 +33,14 @@ bool Write(const fs::path& path, const Bytes& bytes)
 }
 
 // Three days of 300 s profiles of 3 beams and 20 cells: a semi-diurnal tide whose speed falls
-// off with distance, and an echo that weakens with range.
-Bytes Profiler20()
+// off with distance, and an echo that weakens with range. The option word gives the firmware
+// option (the high-resolution one shows that profiler's settings).
+Bytes Profiler20(uint16_t optionWord = 0)
 {
     constexpr int kCells = 20, kBeams = 3, kInterval = 300, kProfiles = 3 * 288 + 1;
     ConfigSetup setup = doctest::ProfilerConfig(kBeams, kCells, kInterval);
     setup.userWords[usercfg::CELL_SIZE] = 500;
+    setup.optionWord = optionWord;
     DataFileBuilder file(setup);
     ProfileFields f;
     f.id = REC_PROFILE;
@@ -72,6 +75,8 @@ int main(int argc, char** argv)
     const fs::path dir(argv[1]);
     std::error_code ec;
     fs::create_directories(dir, ec);
-    const bool ok = Write(dir / "PROFILER20.zmp", Profiler20()) && Write(dir / "WAVES.skq", datafiles::SwellWaveProfilerFile(24));
+    const bool ok = Write(dir / "PROFILER20.zmp", Profiler20())
+                    && Write(dir / "WAVES.skq", datafiles::SwellWaveProfilerFile(24))
+                    && Write(dir / "HIGHRES.zmp", Profiler20(OPTION_CODE_HR));
     return ok ? 0 : 1;
 }

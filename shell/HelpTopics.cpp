@@ -1,0 +1,80 @@
+#include "HelpTopics.h"
+
+#include "Commands.h"
+
+namespace helptopics {
+
+namespace {
+
+struct TopicPage {
+    Topic topic;
+    const char* page;
+};
+
+constexpr TopicPage kPages[] = {
+    {TOPIC_INDEX, "FathomixIndex.htm"},       {TOPIC_GETTING_STARTED, "GettingStarted.htm"},
+    {TOPIC_WORKSPACES, "Workspaces.htm"},     {TOPIC_DATA_WINDOWS, "DataWindows.htm"},
+    {TOPIC_PROPERTIES, "Properties.htm"},     {TOPIC_PROCESSING, "Processing.htm"},
+    {TOPIC_EXPORTING, "Exporting.htm"},       {TOPIC_SUPPORT, "Support.htm"},
+    {TOPIC_TOOLBARS, "Toolbars.htm"},
+};
+
+// Ranges of command ids and the topic that tells of them.
+struct CommandTopic {
+    int first, last;
+    Topic topic;
+};
+
+constexpr CommandTopic kCommands[] = {
+    {ID_FILE_NEW, ID_FILE_NEW, TOPIC_WORKSPACES},
+    {ID_FILE_OPEN, ID_FILE_OPEN, TOPIC_WORKSPACES},
+    {ID_FILE_SAVE_WORKSPACE, ID_FILE_SAVE_WORKSPACE_AS, TOPIC_WORKSPACES},
+    {ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE1 + 3, TOPIC_WORKSPACES},
+    {ID_FILE_OPEN_DATA_FILE, ID_FILE_OPEN_DATA_FILE, TOPIC_GETTING_STARTED},
+    {ID_FILE_LOAD_MEASUREMENT_PLAN, ID_FILE_LOAD_MEASUREMENT_PLAN, TOPIC_GETTING_STARTED},
+    {ID_FILE_DATA_VALIDATION, ID_FILE_DATA_VALIDATION, TOPIC_GETTING_STARTED},
+    {ID_FILE_EXPORT_RAW, ID_FILE_EXPORT_RAW, TOPIC_EXPORTING},
+    {ID_FILE_EXPORT_PROCESSED, ID_FILE_EXPORT_PROCESSED, TOPIC_EXPORTING},
+    {ID_PROCESSING_SETTINGS, ID_PROCESSING_SETTINGS, TOPIC_PROCESSING},
+    {ID_PROCESSING_START, ID_PROCESSING_START, TOPIC_PROCESSING},
+    {ID_PROCESSING_PREVIEW, ID_PROCESSING_PREVIEW, TOPIC_PROCESSING},
+    {ID_VIEW_SETTINGS, ID_VIEW_SETTINGS, TOPIC_PROCESSING},
+    {ID_MODE_HISTORY, ID_MODE_IMPORT, TOPIC_DATA_WINDOWS},
+    {ID_VIEW_PROPERTIES, ID_VIEW_PROPERTIES, TOPIC_PROPERTIES},
+    {ID_VIEW_TOOLBAR_STANDARD, ID_VIEW_TOOLBAR_STANDARD, TOPIC_TOOLBARS},
+    {ID_VIEW_TOOLBAR_DATA, ID_VIEW_TOOLBAR_DATA, TOPIC_TOOLBARS},
+    {ID_VIEW_TOOLBAR_CUSTOMIZE, ID_VIEW_TOOLBAR_CUSTOMIZE, TOPIC_TOOLBARS},
+    {ID_CUSTOMIZE, ID_CUSTOMIZE, TOPIC_TOOLBARS},
+    {ID_CONTEXT_HELP, ID_CONTEXT_HELP, TOPIC_TOOLBARS},
+    {ID_WINDOW_NEW, ID_WINDOW_NEW, TOPIC_DATA_WINDOWS},
+    {ID_WINDOW_MORE_WINDOWS, ID_WINDOW_MORE_WINDOWS, TOPIC_DATA_WINDOWS},
+    {ID_WINDOW_SHOW_TABS, ID_WINDOW_SHOW_TABS, TOPIC_DATA_WINDOWS},
+    {ID_TAB_ACTIVATE_VIEW, ID_TAB_ALIGN_RIGHT, TOPIC_DATA_WINDOWS},
+    {ID_DATA_STOP, ID_DATA_SHOW_RAW_PINGS, TOPIC_DATA_WINDOWS},
+    // The data windows' own toolbars: the quantities and the panes' graphs.
+    {32968, 33050, TOPIC_DATA_WINDOWS},
+    {ID_HELP_ONLINE_SUPPORT, ID_HELP_FORUM, TOPIC_SUPPORT},
+    {ID_HELP_RELEASE_NOTES, ID_HELP_RELEASE_NOTES, TOPIC_SUPPORT},
+    {ID_HELP_TECHNICAL_SUPPORT, ID_HELP_TECHNICAL_SUPPORT, TOPIC_SUPPORT},
+    {ID_HELP_STARTUP_DIALOG, ID_HELP_STARTUP_DIALOG, TOPIC_GETTING_STARTED},
+};
+
+} // namespace
+
+const char* PageOf(Topic topic)
+{
+    for (const TopicPage& p : kPages)
+        if (p.topic == topic)
+            return p.page;
+    return kPages[0].page;
+}
+
+Topic TopicOfCommand(int id)
+{
+    for (const CommandTopic& c : kCommands)
+        if (id >= c.first && id <= c.last)
+            return c.topic;
+    return TOPIC_INDEX;
+}
+
+} // namespace helptopics
