@@ -598,6 +598,9 @@ void CairoCanvas::Text(double x, double y, const std::string& text, const FontSp
 void CairoCanvas::Image(const CanvasRect& r, int width, int height, const std::vector<uint8_t>& rgba)
 {
     if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * height * 4) return;
+    // An empty or inverted target would scale by zero or less: cairo then puts the context in an
+    // error state for good, draws nothing more on it and leaks every source set afterwards.
+    if (!(r.w > 0 && r.h > 0)) return;
     cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     if (cairo_surface_status(img) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(img);

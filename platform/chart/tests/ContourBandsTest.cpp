@@ -502,4 +502,19 @@ TEST(ContourBands, ImagePixelsArePremultipliedExactly)
     EXPECT_EQ(wrong, 0);
 }
 
+TEST(ContourBands, AnImageIntoAnEmptyTargetLeavesTheCanvasDrawing)
+{
+    // A plot squeezed to nothing (a window resized very small) hands the image an empty or
+    // inverted target: nothing is drawn, and what follows still draws.
+    const std::vector<uint8_t> rgba(4 * 4 * 4, 0xFF);
+    for (const CanvasRect target : {CanvasRect{2, 2, 0, 5}, CanvasRect{2, 2, 5, 0}, CanvasRect{2, 2, -3, 5}}) {
+        auto canvas = CairoCanvas::CreateImage(8, 8);
+        canvas->Image(target, 4, 4, rgba);
+        EXPECT_EQ(canvas->PixelAt(2, 2), 0u);
+        canvas->FillRect({0, 0, 8, 8}, 0xFF0000FFu);
+        EXPECT_NE(canvas->PixelAt(4, 4), 0u) << "the canvas stopped drawing after an image into " << target.w << " x "
+                                             << target.h;
+    }
+}
+
 }  // namespace
