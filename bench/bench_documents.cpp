@@ -60,13 +60,11 @@ Bytes Header(int type, const char* hw, const char* head)
     conf.SetDiagnosticsInterval(3600);
     conf.SetWaveSamples(2048);
     conf.SetDiagnosticsEnabled(1);
-    std::array<uint8_t, HARDWARE_CONFIG_SIZE> a{};
-    std::array<uint8_t, HEAD_CONFIG_SIZE> b{};
-    std::array<uint8_t, USER_CONFIG_SIZE> c{};
-    conf.GetConfigRecords(a, b, c);
-    Bytes out(a.begin(), a.end());
-    out.insert(out.end(), b.begin(), b.end());
-    out.insert(out.end(), c.begin(), c.end());
+    // The three records in place, one after the other, as a file's header holds them.
+    Bytes out(kHeaderConfigBytes);
+    conf.GetConfigRecords(std::span<uint8_t, HARDWARE_CONFIG_SIZE>(out.data(), HARDWARE_CONFIG_SIZE),
+                          std::span<uint8_t, HEAD_CONFIG_SIZE>(out.data() + kHeaderHeadOffset, HEAD_CONFIG_SIZE),
+                          std::span<uint8_t, USER_CONFIG_SIZE>(out.data() + kHeaderUserOffset, USER_CONFIG_SIZE));
     return out;
 }
 
