@@ -25,7 +25,7 @@ struct LoadedDoc {
     CContTSDoc doc;
     CSystemTime segStart, segEnd;
     BOOL loaded = FALSE;
-    explicit LoadedDoc(const Bytes& bytes, CSystemTime from = CAt(60), CSystemTime to = CAt(600),
+    explicit LoadedDoc(const Bytes& bytes, const CSystemTime& from = CAt(60), const CSystemTime& to = CAt(600),
                        bool gaps = false, int samples = 1)
         : file(bytes, ".zmp"), doc(env.Context()), segStart(from), segEnd(to)
     {
