@@ -137,10 +137,11 @@ struct IntProp {
     unsigned graphs = kAllBits;
 };
 constexpr IntProp kWaveInts[] = {
-    {3149, 0}, {3111, 1}, {3282, 3}, {3652, 1}, {2622, 1}, {2617, 1}, {2618, 0, kBurstBit}, {2619, 0}, {2621, 1},
-    {2620, 3}, {1851, 1}, {3210, 1}, {3016, 1, kBurstBit | kHeaderBit | kParameterBit}, {2943, 1}, {2703, 1},
-    {2340, 1}, {2692, -1}, {2693, static_cast<int>(0xFFC0C0C0u)}, {2694, 1}, {2435, 2},
-    {3290, 1, kBurstBit | kHeaderBit}, {2983, 200, kParameterBit}};
+    {kOpaque3149, 0}, {kOpaque3111, 1}, {kOpaque3282, 3}, {kOpaque3652, 1}, {kCursorReadout, 1}, {kCursorMode, 1},
+    {kCursorSubset, 0, kBurstBit}, {kCursorPoint, 0}, {kOpaque2621, 1}, {kOpaque2620, 3}, {kOpaque1851, 1},
+    {kOpaque3210, 1}, {kUseDates, 1, kBurstBit | kHeaderBit | kParameterBit}, {kOpaque2943, 1}, {kGradientOn, 1},
+    {kPlotColour, 1}, {kGradientFrom, -1}, {kGradientTo, static_cast<int>(0xFFC0C0C0u)}, {kOpaque2694, 1},
+    {kOpaque2435, 2}, {kOpaque3290, 1, kBurstBit | kHeaderBit}, {kOpaque2983, 200, kParameterBit}};
 
 void SetWaveInts(HCHART h, unsigned graph)
 {
@@ -160,7 +161,7 @@ void SetDateSeries(HCHART h, int m, size_t n, const double* times, const float* 
 {
     const int total = static_cast<int>(n) * m;
     ChartSetInt(h, kPoints, m);
-    ChartSetInt(h, 3018, 1);
+    ChartSetInt(h, kOpaque3018, 1);
     ChartSetArray(h, kXDates, times, total);
     ChartSetArray(h, kYData, values, total);
 }
@@ -213,7 +214,7 @@ BOOL CBurstGraph::LoadData(CBurstTSDoc* doc)
 {
     if (!doc) return FALSE;
     HCHART h = m_hChart;
-    if (doc->HasAstOption()) ChartSetInt(h, 3066, 0);
+    if (doc->HasAstOption()) ChartSetInt(h, kOpaque3066, 0);
     const std::vector<int> ids = DataIds(*this);
     if (ids.empty()) return FALSE;
     const double* times = nullptr;
@@ -289,6 +290,8 @@ BOOL CBurstTSGraph::LoadData(CBurstTSDoc* doc)
 
 void CBurstTSProcGraph::InitChart()
 {
+    // CPEGraph's set-up, not its parent's: the parent would write the header graph's title and
+    // its status-line switch (3290), which this graph replaces with its own title and 2983.
     CPEGraph::InitChart();
     ChartSetText(m_hChart, kTitle, "Wave parameters");
     SetWaveInts(m_hChart, kParameterBit);
@@ -344,7 +347,7 @@ BOOL CBurstProcGraph::LoadData(CBurstTSDoc* doc)
 {
     if (!doc) return FALSE;
     HCHART h = m_hChart;
-    if (doc->HasAstOption()) ChartSetInt(h, 3066, 0);
+    if (doc->HasAstOption()) ChartSetInt(h, kOpaque3066, 0);
     const std::vector<int> ids = DataIds(*this);
     if (ids.empty()) {
         ClearData();
@@ -414,16 +417,19 @@ void CBurstContourGraph::InitChart()
     HCHART h = m_hChart;
     ChartSetText(h, kTitle, "Wave spectrum");
     ChartSetText(h, kSubtitle, "");
-    for (IntProp p : {IntProp{3282, 3}, {3652, 1}, {3154, 1}, {2621, 1}, {2620, 3}, {1851, 1}, {3210, 1}, {2938, 1},
-                      {2943, 1}, {3108, 1}, {3106, 1}, {2435, 2}})
+    for (IntProp p : {IntProp{kOpaque3282, 3}, {kOpaque3652, 1}, {kOpaque3154, 1}, {kOpaque2621, 1}, {kOpaque2620, 3},
+                      {kOpaque1851, 1}, {kOpaque3210, 1}, {kOpaque2938, 1}, {kOpaque2943, 1}, {kOpaque3108, 1},
+                      {kOpaque3106, 1}, {kOpaque2435, 2}})
         ChartSetInt(h, p.prop, p.value);
     ChartSetText(h, kXLabel, "Frequency (Hz)");
     ChartSetText(h, kYLabel, "Direction (deg)");
-    for (IntProp p : {IntProp{3090, 24}, {3690, 1}, {3082, 1}, {2975, 0}, {3110, 1}, {3100, 3}, {3681, 1}, {3680, 1},
-                      {3630, 1}})
+    for (IntProp p : {IntProp{kLeftStyle, 24}, {kOpaque3690, 1}, {kOpaque3082, 1}, {kOpaque2975, 0}, {kOpaque3110, 1},
+                      {kOpaque3100, 3}, {kOpaque3681, 1}, {kOpaque3680, 1}, {kOpaque3630, 1}})
         ChartSetInt(h, p.prop, p.value);
-    for (int p : {3279, 3280, 3022, 3254, 3274, 3287, 3288, 3272, 3281, 3648, 2936, 2932, 3063}) ChartSetInt(h, p, 0);
-    ChartSetInt(h, 2985, 100);
+    for (int p : {kOpaque3279, kOpaque3280, kOpaque3022, kOpaque3254, kOpaque3274, kOpaque3287, kOpaque3288,
+                  kOpaque3272, kOpaque3281, kOpaque3648, kOpaque2936, kOpaque2932, kOpaque3063})
+        ChartSetInt(h, p, 0);
+    ChartSetInt(h, kOpaque2985, 100);
     // Without it the engine draws a legend of the 37 direction rows.
     const int none = -1;
     ChartSetArray(h, kLegendSubsets, &none, 1);

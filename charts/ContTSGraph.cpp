@@ -152,10 +152,11 @@ void CContTSGraph::InitChart()
     HCHART h = m_hChart;
     ChartSetText(h, kTitle, "Current and sensor data");
     const std::pair<int, int> ints[] = {
-        {3149, 0}, {3111, 1}, {3282, 3}, {3652, 1}, {2622, 1}, {2617, 1}, {2618, 0},
-        {2619, 0}, {2621, 1}, {2620, 3}, {1851, 1}, {3210, 1}, {3016, 1}, {2943, 1},
-        {2703, 1}, {2340, 1}, {2692, static_cast<int>(0xFFFFFFFFu)}, {2693, static_cast<int>(0xFFC0C0C0u)},
-        {2694, 1}, {2435, 2},
+        {kOpaque3149, 0}, {kOpaque3111, 1}, {kOpaque3282, 3}, {kOpaque3652, 1}, {kCursorReadout, 1}, {kCursorMode, 1},
+        {kCursorSubset, 0}, {kCursorPoint, 0}, {kOpaque2621, 1}, {kOpaque2620, 3}, {kOpaque1851, 1}, {kOpaque3210, 1},
+        {kUseDates, 1}, {kOpaque2943, 1}, {kGradientOn, 1}, {kPlotColour, 1},
+        {kGradientFrom, static_cast<int>(0xFFFFFFFFu)}, {kGradientTo, static_cast<int>(0xFFC0C0C0u)},
+        {kOpaque2694, 1}, {kOpaque2435, 2},
     };
     for (auto [prop, value] : ints)
         ChartSetInt(h, prop, value);
@@ -234,9 +235,9 @@ BOOL CContTSGraph::LoadData(CContTSDoc* doc)
     const CGraphData& series = doc->GetGraphData();
     const int n = series.GetCount();
     ChartSetInt(h, kPoints, n);
-    ChartSetInt(h, 3018, 1);
-    ChartSetInt(h, 3129, 1);
-    ChartSetInt(h, 3206, 1);
+    ChartSetInt(h, kOpaque3018, 1);
+    ChartSetInt(h, kOpaque3129, 1);
+    ChartSetInt(h, kOpaque3206, 1);
     for (int i = 0; i < subsets && n > 0; ++i) {
         const int id = static_cast<int>(m_dataIds[static_cast<size_t>(i)]);
         int cell = static_cast<int>(m_parameters[static_cast<size_t>(i)]);

@@ -62,8 +62,8 @@ void CPESubset::Apply(int chartIndex)
     ChartSetElement(m_hChart, kSubsetLabels, chartIndex, m_strLabel.c_str());
     ChartSetElement(m_hChart, kSubsetColour, chartIndex, &m_nColour);
     ChartSetElement(m_hChart, kSubsetColour2, chartIndex, &m_nColour2);
-    ChartSetElement(m_hChart, 3271, chartIndex, &m_n3271);
-    ChartSetElement(m_hChart, 3270, chartIndex, &m_n3270);
+    ChartSetElement(m_hChart, kSubsetValue3271, chartIndex, &m_n3271);
+    ChartSetElement(m_hChart, kSubsetValue3270, chartIndex, &m_n3270);
     ChartSetInt(m_hChart, m_bRightScale ? kRightStyle : kLeftStyle, m_nStyle);
 }
 
@@ -161,7 +161,7 @@ void CPEAxis::Apply(int key, int firstSubset)
     m_nKey = key;
     m_nFirstSubset = firstSubset;
     // The plot colours survive the axis settings.
-    static constexpr std::array<int, 5> kKept = {kGradientOn, kPlotColour, kGradientFrom, kGradientTo, 2694};
+    static constexpr std::array<int, 5> kKept = {kGradientOn, kPlotColour, kGradientFrom, kGradientTo, kOpaque2694};
     std::array<int, 5> kept{};
     for (size_t i = 0; i < kKept.size(); ++i) kept[i] = ChartGetInt(m_hChart, kKept[i]);
 
@@ -173,9 +173,9 @@ void CPEAxis::Apply(int key, int firstSubset)
     SetChartDouble(m_hChart, kYMax, m_dLeftMax);
     SetChartDouble(m_hChart, kRMin, m_dRightMin);
     SetChartDouble(m_hChart, kYMin, m_dLeftMin);
-    ChartSetInt(m_hChart, 3108, 1);
-    ChartSetInt(m_hChart, 3106, 1);
-    ChartSetInt(m_hChart, 3107, 1);
+    ChartSetInt(m_hChart, kOpaque3108, 1);
+    ChartSetInt(m_hChart, kOpaque3106, 1);
+    ChartSetInt(m_hChart, kOpaque3107, 1);
     ChartSetText(m_hChart, kRLabel, m_strRightLabel.c_str());
     ChartSetInt(m_hChart, kRMode, m_nRightMode);
     ChartSetText(m_hChart, kYLabel, m_strLeftLabel.c_str());
@@ -227,10 +227,10 @@ void CPEAxis::ApplyStatusMarks()
         texts = kWaveStatus;
         count = 12;
     } else {
-        ChartSetInt(m_hChart, 3027, 0);
+        ChartSetInt(m_hChart, kOpaque3027, 0);
         return;
     }
-    ChartSetInt(m_hChart, 3290, 1);
+    ChartSetInt(m_hChart, kOpaque3290, 1);
     std::vector<double> pos;
     std::vector<int> types, colours, axes;
     for (int i = 0; i < count; ++i) {

@@ -105,16 +105,16 @@ void CPEContourGraph::InitChart()
     const int zero = 0, two = 2, width0 = 100, width1 = 20;
     ChartSetText(h, kTitle, " ");
     ChartSetText(h, kSubtitle, "");
-    I(3282, 3); I(3154, 1);
-    I(2621, 1); I(2620, 3);
-    I(1851, 1); I(kCursorMode, 0);
-    I(kCursorReadout, 1); I(3210, 1);
-    I(2938, 1); I(2943, 1);
-    I(3108, 1); I(3106, 1); I(3107, 2);
-    ChartSetText(h, 3072, "    ||");
-    I(2937, 0); I(2932, 0);
+    I(kOpaque3282, 3); I(kOpaque3154, 1);
+    I(kOpaque2621, 1); I(kOpaque2620, 3);
+    I(kOpaque1851, 1); I(kCursorMode, 0);
+    I(kCursorReadout, 1); I(kOpaque3210, 1);
+    I(kOpaque2938, 1); I(kOpaque2943, 1);
+    I(kOpaque3108, 1); I(kOpaque3106, 1); I(kOpaque3107, 2);
+    ChartSetText(h, kOpaque3072, "    ||");
+    I(kOpaque2937, 0); I(kOpaque2932, 0);
     // The read-out table (table 0) and the second one-cell table.
-    I(3100, 3); I(kTableSelect, 0);
+    I(kOpaque3100, 3); I(kTableSelect, 0);
     I(kTableRows, 1); I(kTableColumns, 1);
     ChartSetElement(h, kTableWidths, 0, &width0);
     I(kTablePlace, 3); I(kTableFrame, 2);
@@ -125,15 +125,15 @@ void CPEContourGraph::InitChart()
     I(kTablePlace, 5); I(kTableFrame, 2);
     I(kTableShown, 1);
     ChartSetCell(h, kTableAlign, 0, 0, &two);
-    I(2665, 1);
+    I(kOpaque2665, 1);
     ChartSetText(h, kYLabel, kDistance);
-    I(3286, 1);
+    I(kOpaque3286, 1);
     ChartSetText(h, kRLabel, "");
-    I(3107, 2); I(3233, 1);
-    I(3234, 1); I(3081, 2);
-    I(3290, 1); I(3208, 1);
-    I(kUseDates, 1); I(3018, 1);
-    I(2435, 2); I(2666, 0);
+    I(kOpaque3107, 2); I(kOpaque3233, 1);
+    I(kOpaque3234, 1); I(kOpaque3081, 2);
+    I(kOpaque3290, 1); I(kOpaque3208, 1);
+    I(kUseDates, 1); I(kOpaque3018, 1);
+    I(kOpaque2435, 2); I(kOpaque2666, 0);
     HideLegend(h);
 }
 
@@ -180,7 +180,7 @@ void CPEContourGraph::SetFrameData(int n, double interval, double first, const c
     n = std::max(n, 0);
     ChartSetInt(h, kSubsets, 2);
     ChartSetInt(h, kPoints, n);
-    ChartSetInt(h, 3018, 1);
+    ChartSetInt(h, kOpaque3018, 1);
     ChartSetInt(h, kRightSubsets, 1);
     const int colour = ChartGetInt(h, kPlotColour);
     ChartSetElement(h, kSubsetColour, 0, &colour);
@@ -234,7 +234,7 @@ BOOL CPEContourGraph::LoadProfileData(CContTSDoc* doc)
     const bool zCell = doc->IsZCellLayout() != FALSE;
     for (int i = 0; i < cells; ++i)
         ChartSetElement(h, kSubsetLabels, i, StrPrintf("Cell %d", zCell ? i : i + 1).c_str());
-    ChartSetInt(h, 3018, 1);
+    ChartSetInt(h, kOpaque3018, 1);
     ChartSetText(h, kYLabel, doc->IsDepthAxis() ? "Depth (m)" : kDistance);
     ChartSetInt(h, kInvertY, doc->IsDownlooking() ? 1 : 0);
     ChartSetInt(h, kMirrorYLabels, doc->IsDownlooking() ? 1 : 0);
@@ -292,7 +292,7 @@ BOOL CPEContourGraph::LoadSpectrumData(CBurstTSProcDoc* doc)
     HCHART h = m_hChart;
     ChartSetInt(h, kSubsets, f);
     ChartSetInt(h, kPoints, columns);
-    ChartSetInt(h, 3018, 1);
+    ChartSetInt(h, kOpaque3018, 1);
     ChartSetArray(h, kXDates, x.data(), static_cast<int>(x.size()));
     ChartSetArray(h, kYData, y.data(), static_cast<int>(y.size()));
     SetXScale(1, 3, start.GetDateMs(), end.GetDateMs());

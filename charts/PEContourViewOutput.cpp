@@ -12,10 +12,6 @@
 
 using namespace chartprop;
 
-namespace {
-constexpr int kCustomizeDialogFlag = 2170;
-}
-
 void CPEContourView::OnChartCustomMenu(CPEGraph* graph)
 {
     if (!graph || m_nAxisUnderCursor < 0) return;

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
 
 using namespace chartprop;
 
@@ -21,17 +23,19 @@ struct MenuEntry {
     int reduced;
 };
 constexpr MenuEntry kMenuEntries[] = {
-    {2640, 1, 0}, {2702, 1, 0}, {2671, 1, 0}, {2659, 1, 0}, {2641, 1, 0}, {2664, 1, 0},
-    {2661, 1, 1}, {2660, 1, 1},
-    {2642, 1, 0}, {3165, 1, 0}, {2643, 1, 0}, {3164, 1, 0}, {3166, 1, 0}, {2674, 1, 0}, {2673, 1, 0},
-    {2663, 1, 1},
-    {3696, 2, 2},
-    {3168, 1, 1},
-    {2662, 1, 0}, {3169, 1, 0},
-    {3170, 1, 1}, {2655, 1, 1},
-    {2656, 1, 0},
-    {2657, 0, 0}, {2658, 0, 0},
-    {2654, 1, 1},
+    {kMenuGrid, 1, 0}, {kMenuEntry2702, 1, 0}, {kMenuEntry2671, 1, 0}, {kMenuEntry2659, 1, 0},
+    {kMenuEntry2641, 1, 0}, {kMenuEntry2664, 1, 0},
+    {kMenuCopyImage, 1, 1}, {kMenuCopyText, 1, 1},
+    {kMenuLegend, 1, 0}, {kMenuEntry3165, 1, 0}, {kMenuEntry2643, 1, 0}, {kMenuEntry3164, 1, 0},
+    {kMenuEntry3166, 1, 0}, {kMenuEntry2674, 1, 0}, {kMenuEntry2673, 1, 0},
+    {kMenuExport, 1, 1},
+    {kMenuEntry3696, 2, 2},
+    {kMenuPrint, 1, 1},
+    {kMenuEntry2662, 1, 0}, {kMenuEntry3169, 1, 0},
+    {kMenuEntry3170, 1, 1}, {kMenuCustomize, 1, 1},
+    {kMenuEntry2656, 1, 0},
+    {kMenuEntry2657, 0, 0}, {kMenuEntry2658, 0, 0},
+    {kMenuUndoZoom, 1, 1},
 };
 
 const char* const kMenuItemTexts[] = {"Refresh Window", "|", "Fixed scaling", "Scaling...", "|",
@@ -115,46 +119,22 @@ void CPEGraph::Print()
 void CPEGraph::InitChart()
 {
     HCHART h = m_hChart;
-    auto I = [h](int prop, int v) { ChartSetInt(h, prop, v); };
-    I(2632, 0);
-    ChartSetText(h, 2923, "Graphs.hlp");
-    I(2921, 1); I(2155, 1); I(2574, 1); I(2165, 0);
-    for (int p = 2930; p <= 2937; ++p) I(p, 1);
-    I(2921, 1); I(2180, 1); I(2623, 1); I(2922, 1); I(2175, 1); I(2170, 1); I(2928, 1); I(2185, 1);
-    I(3200, 0); I(3282, 3); I(3408, 1); I(2148, 600); I(2149, 600); I(2112, 0); I(2108, 3); I(2109, 0);
-    ChartSetText(h, 2113, "1280");
-    ChartSetText(h, 2114, "768");
-    I(2022, 300); I(2978, 1); I(2240, 0); I(3066, 1); I(3269, 0); I(2943, 0); I(2425, 2); I(3082, 0);
-    I(2975, 2); I(2973, 0); I(3642, 0);
-
-    ChartSetText(h, kTitle, "");
-    ChartSetText(h, kSubtitle, "");
-    ChartSetText(h, kXLabel, "Time");
-
-    I(3108, 1); I(3106, 1); I(3134, 2); I(3135, 2); I(3136, 2); I(3137, 0); I(3133, 0); I(3290, 1);
-    I(3210, 0); I(2605, 1); I(2600, 0); I(3400, 1);
-
-    I(kDeskColour, static_cast<int>(0xFFFFFFFFu));
-    I(kTextColour, static_cast<int>(0xFF000000u));
-    I(kPlotColour, m_pLook->WindowColour());
-    I(2335, static_cast<int>(0xFF000000u));
-
-    BuildMenu();
-
-    I(3149, 0);
-    I(2621, 0);
+    // The defaults of every chart that the engine draws from; the view's look gives the plot's
+    // colour and the fonts' face.
+    const std::pair<int, int> ints[] = {
+        {kGridOn, 1},
+        {kDeskColour, static_cast<int>(0xFFFFFFFFu)},
+        {kTextColour, static_cast<int>(0xFF000000u)},
+        {kPlotColour, m_pLook->WindowColour()},
+    };
+    const std::pair<int, std::string> texts[] = {
+        {kTitle, ""}, {kSubtitle, ""}, {kXLabel, "Time"},
+        {kFaceMain, m_pLook->FontFace()}, {kFaceSub, m_pLook->FontFace()}, {kFaceLabel, m_pLook->FontFace()},
+    };
+    for (auto [prop, value] : ints) ChartSetInt(h, prop, value);
+    for (const auto& [prop, text] : texts) ChartSetText(h, prop, text.c_str());
     for (int p : {kMissing1, kMissing2, kMissing3}) SetChartDouble(h, p, -99999.0);
-
-    const std::string face = m_pLook->FontFace();
-    I(2938, 1);
-    const float size = 0.9f;
-    ChartSetArray(h, 2635, &size, 0);
-    ChartSetText(h, kFaceMain, face.c_str());
-    I(2450, 1);
-    ChartSetText(h, kFaceSub, face.c_str());
-    ChartSetText(h, kFaceLabel, face.c_str());
-    I(3154, 1);
-    I(2629, 0);
+    BuildMenu();
 }
 
 void CPEGraph::BuildMenu()
@@ -513,8 +493,8 @@ int CPEGraph::MarkPoint(int index)
     ChartSetElement(h, kVColour, 0, &black);
     const std::string text = "|b" + COleDateTime(x).Format(" %H:%M:%S");
     ChartSetElement(h, kVText, 0, text.c_str());
-    ChartSetInt(h, 3244, 100);
-    ChartSetInt(h, 3208, 1);
+    ChartSetInt(h, kOpaque3244, 100);
+    ChartSetInt(h, kOpaque3208, 1);
     return index;
 }
 

@@ -243,7 +243,7 @@ void CPEView::OnChartCursorReset(CPEGraph* graph)
     ChartSetInt(graph->m_hChart, kCursorPoint, 0);
 }
 
-int CPEView::OnChartQuery(CPEGraph* graph, int) { return ChartGetInt(graph->m_hChart, 2981); }
+int CPEView::OnChartQuery(CPEGraph* graph, int) { return ChartGetInt(graph->m_hChart, kQueryResult); }
 
 void CPEView::OnChartMenuReduced(CPEGraph* graph) { graph->BuildReducedMenu(); }
 

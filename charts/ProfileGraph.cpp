@@ -25,9 +25,10 @@ void CProfileGraph::InitChart()
     HCHART h = m_hChart;
     ChartSetText(h, kTitle, "** No profile **");
     const std::pair<int, int> ints[] = {
-        {3149, 0}, {3111, 1}, {3282, 3}, {3652, 1}, {2622, 1}, {2617, 0}, {2621, 1}, {2620, 3},
-        {1851, 1}, {3210, 1}, {2943, 1}, {2703, 1}, {2340, 1}, {2692, static_cast<int>(0xFFFFFFFFu)},
-        {2693, static_cast<int>(0xFFC0C0C0u)}, {2694, 1}, {2435, 2},
+        {kOpaque3149, 0}, {kOpaque3111, 1}, {kOpaque3282, 3}, {kOpaque3652, 1}, {kCursorReadout, 1}, {kCursorMode, 0},
+        {kOpaque2621, 1}, {kOpaque2620, 3}, {kOpaque1851, 1}, {kOpaque3210, 1}, {kOpaque2943, 1}, {kGradientOn, 1},
+        {kPlotColour, 1}, {kGradientFrom, static_cast<int>(0xFFFFFFFFu)},
+        {kGradientTo, static_cast<int>(0xFFC0C0C0u)}, {kOpaque2694, 1}, {kOpaque2435, 2},
     };
     for (auto [prop, value] : ints)
         ChartSetInt(h, prop, value);
@@ -89,7 +90,7 @@ BOOL CProfileGraph::LoadData(CContTSDoc* doc)
         return FALSE;
     HCHART h = m_hChart;
     CGraphData& series = doc->GetGraphData();
-    ChartSetInt(h, 2636, 1);
+    ChartSetInt(h, kOpaque2636, 1);
     const int n = series.GetCellCount();
     ChartSetInt(h, kSubsets, subsets);
     ChartSetInt(h, kPoints, n);

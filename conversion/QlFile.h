@@ -43,6 +43,10 @@ private:
     std::string m_message;
 };
 
+// A line's time stamp as the line writers give it: month, day, year, hour, minute and second,
+// joined by the separator ("03 05 2024 14 07 09").
+std::string DateText(const SYSTEMTIME& t, const char* separator);
+
 // The kinds of output that the header report describes when a line was written to them.
 enum WrittenMark {
     WRITTEN_DAT,
@@ -65,6 +69,8 @@ enum WrittenMark {
 class CQlFile {
 public:
     static constexpr size_t kBufferBytes = 51200;
+    // What follows the path in the notice of a file that is not there.
+    static constexpr const char* kFileNotFoundText = "\rFile not found.";
     static constexpr int kMaxBeams = 4;
     static constexpr int kMaxCells = 128;
 
@@ -121,7 +127,7 @@ public:
     // Appends the CSV line of a profile of beams x cells (the column header before it when
     // header is set). Reads only what stays the same through a run: the record loop formats
     // these lines on worker threads.
-    void AppendProfileCsvLine(std::string& text, const uint8_t* record, int beams, int cells, bool header) const;
+    void FormatProfileCsvLine(std::string& text, const uint8_t* record, int beams, int cells, bool header) const;
     // What that line reads of the converter, copied when a run's lines start: the workers
     // format from the copy while the record loop writes the converter's own members, so that
     // the two share no cache line (the loop's writes would stall on the workers' reads).
@@ -137,7 +143,7 @@ public:
         bool scaled = false, pressureLowWord = false, secondAnalog = false, fineVelocity = false, zCell = false;
     };
     CsvLineFormat CsvFormat() const;
-    static void AppendProfileCsvLine(const CsvLineFormat& format, std::string& text, const uint8_t* record, int beams,
+    static void FormatProfileCsvLine(const CsvLineFormat& format, std::string& text, const uint8_t* record, int beams,
                                      int cells, bool header);
     std::string FormatNmeaCurrentSentences(const uint8_t* record) const;
     std::string FormatNmeaInfoSentence() const;
@@ -284,9 +290,9 @@ public:
     std::string FormatVelocimeterLine(Record record, int burst, int ensemble, int checksumGood, double temperature,
                                       bool lineEnd) const;
     std::string FormatImuLine(Record record, bool lineEnd);
-    std::string FormatImuAngles(double heading, double pitch, double roll) const;
+    std::string FormatImuAttitude(double heading, double pitch, double roll) const;
     std::string FormatLabHeader(Record record) const;
-    std::string FormatLabVelocityLine(Record record, int ensemble, int fileMark) const;
+    std::string FormatLabVelocityLine(Record record, int ensemble) const;
     std::string FormatTwoBeamProfileLine(const SYSTEMTIME& time, Record record) const;
     // TRUE when the probe check's sample blocks lie inside the record.
     bool ProbeCheckFits(Record record) const;
@@ -294,7 +300,7 @@ public:
     void WriteBinaryHeader(Record record);
     void WriteBinaryVelocity(Record record);
     std::string FormatWaveHeaderLine(const SYSTEMTIME& time, Record record, int burst, uint32_t options) const;
-    std::string FormatXb3rpWaveHeaderLine(const SYSTEMTIME& time, Record record, int burst) const;
+    std::string FormatWaveHeaderLineMs(const SYSTEMTIME& time, Record record, int burst) const;
     std::string FormatLevelBlockLine(const SYSTEMTIME& time, Record record) const;
     std::string FormatWaveSampleLine(const SYSTEMTIME& time, Record record, const double* v) const;
     std::string FormatWaveSampleCountLine(Record record, int burst, int ensemble, const double* v) const;
@@ -308,7 +314,7 @@ public:
     std::string FormatEnergySpectrumLine(Record record);
     std::string FormatFourierLine(Record record);
     std::string FormatStageLine(Record record) const;
-    std::string FormatWaveStageLine(Record record, int burst, int ensemble) const;
+    std::string FormatStageLineCounted(Record record, int burst, int ensemble) const;
     std::string FormatStageSensorLine(const SYSTEMTIME& time, Record record) const;
     std::string FormatRangeLine(const SYSTEMTIME& time, Record record, int cells, int beam) const;
 
@@ -335,7 +341,6 @@ private:
         std::array<uint8_t, 28> lastSystem{};
         bool haveLastSample = false, haveLastSystem = false;
         double temperature = 0.0;
-        int fileMark = 0;
         int downward = 0;
         std::vector<uint8_t> previousProfile;
         COleDateTime previousTime;
@@ -420,7 +425,6 @@ private:
     int HandleVelocityHeader(Record record);
     int HandleVelocimeterSample(Record record, bool valid);
     int HandleInertial(Record record, bool valid);
-    int HandleText(Record record);
     int HandleSensor(Record record);
     int HandleLabHeader(Record record);
     int HandleLabSample(Record record);

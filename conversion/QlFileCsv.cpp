@@ -82,12 +82,12 @@ CQlFile::CsvLineFormat CQlFile::CsvFormat() const
     return f;
 }
 
-void CQlFile::AppendProfileCsvLine(std::string& text, const uint8_t* r, int beams, int cells, bool header) const
+void CQlFile::FormatProfileCsvLine(std::string& text, const uint8_t* r, int beams, int cells, bool header) const
 {
-    AppendProfileCsvLine(CsvFormat(), text, r, beams, cells, header);
+    FormatProfileCsvLine(CsvFormat(), text, r, beams, cells, header);
 }
 
-void CQlFile::AppendProfileCsvLine(const CsvLineFormat& f, std::string& text, const uint8_t* r, int beams, int cells,
+void CQlFile::FormatProfileCsvLine(const CsvLineFormat& f, std::string& text, const uint8_t* r, int beams, int cells,
                                    bool header)
 {
     // Every field is formatted straight onto the end of the text.

@@ -1,6 +1,7 @@
 // CQlFile: construction, opening the raw file, the configuration scan and the time-span scan.
 #include "QlFile.h"
 
+#include "AsciiCase.h"
 #include "ByteAccess.h"
 #include "Checked.h"
 #include "RecordFrame.h"
@@ -8,7 +9,6 @@
 #include "SplitPath.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace {
 
@@ -34,13 +34,6 @@ bool IsTimedDataId(unsigned id)
     default:
         return false;
     }
-}
-
-std::string LowerCase(std::string s)
-{
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
 }
 
 // A timed record at p whose size fits the bytes left and whose checksum holds.
@@ -90,11 +83,11 @@ BOOL CQlFile::OpenDataFile(const std::string& path)
     Close();
     m_path = path;
     if (!m_raw.Open(path)) {
-        m_notices->Notice(path + "\rFile not found.", NOTICE_ERROR);
+        m_notices->Notice(path + kFileNotFoundText, NOTICE_ERROR);
         return FALSE;
     }
     // The kind comes from the file's own extension, never from a dot in a folder name.
-    const std::string extension = LowerCase(CSplitPath(path).GetExt());
+    const std::string extension = AsciiLower(CSplitPath(path).GetExt());
     bool known = false;
     for (const ExtensionKind& e : kExtensionKinds) {
         if (extension == e.extension) {

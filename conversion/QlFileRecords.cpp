@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -113,7 +112,6 @@ int CQlFile::HandleRecord(const uint8_t* record, int size, bool valid)
     case REC_PV_VELOCITY_HEADER: return HandleVelocityHeader(span);
     case REC_PV_VELOCITY: return HandleVelocimeterSample(span, valid);
     case REC_INS_DATA: return HandleInertial(span, valid);
-    case REC_TEXT: return HandleText(span);
     case REC_SENSOR: return HandleSensor(span);
     case REC_LV_HEADER: return HandleLabHeader(span);
     case REC_LV_VELOCITY: return HandleLabSample(span);
@@ -136,6 +134,7 @@ int CQlFile::HandleRecord(const uint8_t* record, int size, bool valid)
     case REC_STAGE: return HandleStage(span);
     case REC_PROBE_CHECK: return HandleProbeCheck(span);
     case REC_RAW_AMPLITUDE: return HandleRange(span);
+    // A text record (a file mark among others) goes into no output: the lab line has no mark.
     default: return HANDLE_NEXT;
     }
 }
@@ -294,13 +293,13 @@ int CQlFile::HandleInertial(Record r, bool valid)
     if (m_options & EXPORT_VELOCITY) {
         if (const int check = VelocimeterTimeCheck())
             return TimeOutcome(check);
-        imuText = FormatImuLine(r, false) + FormatImuAngles(heading, pitch, roll);
+        imuText = FormatImuLine(r, false) + FormatImuAttitude(heading, pitch, roll);
         Put(m_dataFile, imuText);
         run.velocimeterLineOpen = false;
     }
     if (m_enuFile.IsOpen()) {
         if (imuText.empty())
-            imuText = FormatImuLine(r, false) + FormatImuAngles(heading, pitch, roll);
+            imuText = FormatImuLine(r, false) + FormatImuAttitude(heading, pitch, roll);
         WriteEnuLine(enu, imuText, valid);
     }
     return HANDLE_NEXT;
@@ -334,16 +333,6 @@ void CQlFile::WriteEnuLine(const double enu[3], const std::string& imuText, bool
     Put(m_enuFile,
         FormatVelocimeterLine(Record(copy), run.burst, run.sample, valid ? 1 : 0, temperature, false) + imuText);
     run.enuLength = m_enuFile.GetLength();
-}
-
-int CQlFile::HandleText(Record r)
-{
-    if (r.size() > 12) {
-        const std::string text(reinterpret_cast<const char*>(r.data() + 10), r.size() - 12);
-        if (text.find("File mark:") != std::string::npos && text.size() > 10)
-            m_run.fileMark = std::atoi(text.c_str() + 10);
-    }
-    return HANDLE_NEXT;
 }
 
 int CQlFile::HandleSensor(Record r)
@@ -392,7 +381,7 @@ int CQlFile::HandleLabSample(Record r)
         run.wraps = 0;
     run.sample = run.wraps * 256 + c;
     if (m_options & EXPORT_VELOCITY)
-        PutDataLine(FormatLabVelocityLine(r, run.sample, run.fileMark));
+        PutDataLine(FormatLabVelocityLine(r, run.sample));
     if (m_options & EXPORT_BINARY_VELOCITY)
         WriteBinaryVelocity(r);
     return HANDLE_NEXT;
@@ -435,7 +424,7 @@ int CQlFile::HandleStage(Record r)
         m_kind = INSTRUMENT_TYPE_TWO_BEAM_METER;
     ++m_measurementCount;
     PutMarked(m_stageFile,
-              m_kind == INSTRUMENT_TYPE_WAVE_PROFILER ? FormatWaveStageLine(r, run.burst, run.sample) : FormatStageLine(r),
+              m_kind == INSTRUMENT_TYPE_WAVE_PROFILER ? FormatStageLineCounted(r, run.burst, run.sample) : FormatStageLine(r),
               WRITTEN_STG);
     return HANDLE_NEXT;
 }
@@ -556,7 +545,7 @@ void CQlFile::WriteProfileLines(const uint8_t* record, int size, int burst, int 
             m_csvLines->Add(std::span<const uint8_t>(record, static_cast<size_t>(size)), tags);
         } else {
             std::string line;
-            AppendProfileCsvLine(line, record, tags.beams, tags.cells, tags.header);
+            FormatProfileCsvLine(line, record, tags.beams, tags.cells, tags.header);
             Put(m_csvFile, line);
         }
         if (real)
@@ -691,7 +680,7 @@ int CQlFile::HandleWaveHeader(Record r)
     if (m_kind == INSTRUMENT_TYPE_PROFILER)
         SetWaveRotation(r);
     if (m_options & EXPORT_WAVE) {
-        const std::string line = m_config.m_IsXb3rp ? FormatXb3rpWaveHeaderLine(clock, r, run.burst)
+        const std::string line = m_config.m_IsXb3rp ? FormatWaveHeaderLineMs(clock, r, run.burst)
                                                     : FormatWaveHeaderLine(clock, r, run.burst, m_options);
         Put(m_waveHeaderFile, line);
     }

@@ -44,16 +44,6 @@ CSystemTime ToSystemTime(const COleDateTime* t)
     return s;
 }
 
-// The path less the extension of its last component.
-std::string OutputBase(const std::string& path)
-{
-    const size_t slash = path.find_last_of("/\\");
-    const size_t dot = path.rfind('.');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
-        return path.substr(0, dot);
-    return path;
-}
-
 // The checksum of a record in the reader's view, from whose start at least kViewBytes can be
 // read: the smallest records (most of a wave file) through the two-step sum without a call.
 inline bool ViewedChecksumValid(const uint8_t* record, int size)
@@ -158,7 +148,7 @@ void CQlFile::BeginRun(const std::string& path, const COleDateTime* start, const
     if (m_run.dateLocale != static_cast<locale_t>(nullptr))
         freelocale(m_run.dateLocale);
     m_run = RunState{};
-    m_run.base = OutputBase(path);
+    m_run.base = CSplitPath(path).GetBase();
     m_run.start = start;
     m_run.end = end;
     m_run.startTime = ToSystemTime(start);
@@ -227,7 +217,7 @@ void CQlFile::StartCsvLines()
     m_csvLines = std::make_unique<OrderedLines>(
         [format = m_csvFormat.get()](std::string& out, std::span<const uint8_t> record,
                                      const OrderedLines::Tags& tags) {
-            AppendProfileCsvLine(*format, out, record.data(), tags.beams, tags.cells, tags.header);
+            FormatProfileCsvLine(*format, out, record.data(), tags.beams, tags.cells, tags.header);
         },
         [this](std::string_view text) { Put(m_csvFile, text); });
 }
@@ -482,7 +472,7 @@ BOOL CQlFile::ValidateCountedSize(const uint8_t* header, int& size, int& beams, 
         beams = GetBeamsFromSize(id, size);
         return size >= 32;
     case REC_PROBE_CHECK:
-    case REC_TEXT: return TRUE;
+    case REC_TEXT:
     case REC_PV_VELOCITY_1BEAM:
     case REC_PV_VELOCITY_2BEAM:
     case REC_PV_VELOCITY:

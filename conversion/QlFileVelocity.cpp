@@ -12,15 +12,15 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-constexpr double kGravity = 9.80665; // g to m/s2
-
 std::string DateText(const SYSTEMTIME& t, const char* s)
 {
     return StrPrintf("%2.2d%s%2.2d%s%4.4d%s%2.2d%s%2.2d%s%2.2d", t.wMonth, s, t.wDay, s, t.wYear, s, t.wHour, s,
                      t.wMinute, s, t.wSecond);
 }
+
+namespace {
+
+constexpr double kGravity = 9.80665; // g to m/s2
 
 bool SameSecond(const SYSTEMTIME& a, const SYSTEMTIME& b)
 {
@@ -321,7 +321,7 @@ std::string CQlFile::FormatImuLine(Record record, bool lineEnd)
     return line + (lineEnd ? "\n" : s);
 }
 
-std::string CQlFile::FormatImuAngles(double heading, double pitch, double roll) const
+std::string CQlFile::FormatImuAttitude(double heading, double pitch, double roll) const
 {
     const char* s = m_fieldSep;
     return StrPrintf("%5.1f%s%5.1f%s%5.1f\n", heading, s, pitch, s, roll);
@@ -376,7 +376,7 @@ std::string CQlFile::FormatLabHeader(Record record) const
            StrPrintf("Soundspeed                            %.1lf m/s\n", r.U16(22) * 0.1);
 }
 
-std::string CQlFile::FormatLabVelocityLine(Record record, int ensemble, int /*fileMark*/) const
+std::string CQlFile::FormatLabVelocityLine(Record record, int ensemble) const
 {
     const CRecordFields r(record);
     const char* s = m_fieldSep;

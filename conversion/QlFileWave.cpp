@@ -19,12 +19,6 @@ constexpr double kHeaderBeamAngle = 0.4363323129985824;
 constexpr double kWindowStartUnit = 0.02288818359375; // 1500/65536 m
 constexpr double kWindowUnit = 0.02390625;            // m
 
-std::string DateText(const SYSTEMTIME& t, const char* s)
-{
-    return StrPrintf("%2.2d%s%2.2d%s%4.4d%s%2.2d%s%2.2d%s%2.2d", t.wMonth, s, t.wDay, s, t.wYear, s, t.wHour, s,
-                     t.wMinute, s, t.wSecond);
-}
-
 SYSTEMTIME ClockAt(const CRecordFields& r, size_t off)
 {
     SYSTEMTIME st{};
@@ -70,7 +64,7 @@ std::string CQlFile::FormatWaveHeaderLine(const SYSTEMTIME& time, Record record,
     return line + "\n";
 }
 
-std::string CQlFile::FormatXb3rpWaveHeaderLine(const SYSTEMTIME& time, Record record, int burst) const
+std::string CQlFile::FormatWaveHeaderLineMs(const SYSTEMTIME& time, Record record, int burst) const
 {
     const CRecordFields r(record);
     const char* s = m_fieldSep;
@@ -303,7 +297,7 @@ std::string CQlFile::FormatStageLine(Record record) const
            CellAmplitudes(r, s);
 }
 
-std::string CQlFile::FormatWaveStageLine(Record record, int burst, int ensemble) const
+std::string CQlFile::FormatStageLineCounted(Record record, int burst, int ensemble) const
 {
     const CRecordFields r(record);
     const char* s = m_fieldSep;

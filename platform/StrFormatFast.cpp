@@ -464,17 +464,21 @@ private:
 // The pointer is to a va_list so that its reads carry over between calls.
 using Args = va_list*;
 
+// The z, j and t sizes are long here, so they read as l does (va_arg needs the very type).
+static_assert(std::is_same_v<std::make_signed_t<size_t>, long> && std::is_same_v<intmax_t, long> &&
+              std::is_same_v<ptrdiff_t, long>);
+
 long long ReadSigned(IntSize size, Args ap)
 {
     switch (size) {
     case IntSize::Int: return va_arg(*ap, int);
     case IntSize::Char: return static_cast<signed char>(va_arg(*ap, int));
     case IntSize::Short: return static_cast<short>(va_arg(*ap, int));
-    case IntSize::Long: return va_arg(*ap, long);
+    case IntSize::Long:
+    case IntSize::Size:
+    case IntSize::IntMax:
+    case IntSize::PtrDiff: return va_arg(*ap, long);
     case IntSize::LongLong: return va_arg(*ap, long long);
-    case IntSize::Size: return va_arg(*ap, std::make_signed_t<size_t>);
-    case IntSize::IntMax: return va_arg(*ap, intmax_t);
-    case IntSize::PtrDiff: return va_arg(*ap, ptrdiff_t);
     }
     return 0;
 }
@@ -485,11 +489,11 @@ unsigned long long ReadUnsigned(IntSize size, Args ap)
     case IntSize::Int: return va_arg(*ap, unsigned);
     case IntSize::Char: return static_cast<unsigned char>(va_arg(*ap, unsigned));
     case IntSize::Short: return static_cast<unsigned short>(va_arg(*ap, unsigned));
-    case IntSize::Long: return va_arg(*ap, unsigned long);
+    case IntSize::Long:
+    case IntSize::Size:
+    case IntSize::IntMax:
+    case IntSize::PtrDiff: return va_arg(*ap, unsigned long);
     case IntSize::LongLong: return va_arg(*ap, unsigned long long);
-    case IntSize::Size: return va_arg(*ap, size_t);
-    case IntSize::IntMax: return va_arg(*ap, uintmax_t);
-    case IntSize::PtrDiff: return va_arg(*ap, std::make_unsigned_t<ptrdiff_t>);
     }
     return 0;
 }

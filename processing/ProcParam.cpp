@@ -83,27 +83,6 @@ void CProfProcParam::SetDefaults()
     m_PressureOffset = 0.0;
 }
 
-void CProfProcParam::Copy(const CProfProcParam& o)
-{
-    m_EchoSpikeThreshold = o.m_EchoSpikeThreshold;
-    m_LowSnrThreshold = o.m_LowSnrThreshold;
-    m_VelocityVariation = o.m_VelocityVariation;
-    m_SidelobeFactor1 = o.m_SidelobeFactor1;
-    m_SidelobeFactor2 = o.m_SidelobeFactor2;
-    m_SurfaceBottom = o.m_SurfaceBottom;
-    m_RemoveTilt = o.m_RemoveTilt;
-    m_BeamSelection = o.m_BeamSelection;
-    m_BeamMask = o.m_BeamMask;
-    m_SidelobeRejection = o.m_SidelobeRejection;
-    m_LowSnrRejection = o.m_LowSnrRejection;
-    m_EchoSpikeRejection = o.m_EchoSpikeRejection;
-    m_VelocityVariationRejection = o.m_VelocityVariationRejection;
-    m_CorrelationCheck = o.m_CorrelationCheck;
-    m_CorrelationThreshold = o.m_CorrelationThreshold;
-    m_CompassOffset = o.m_CompassOffset;
-    m_PressureOffset = o.m_PressureOffset;
-}
-
 void CProfProcParam::Serialize(CArchive& ar)
 {
     SerializeWhole(ar, *this, [](CArchive& a, CProfProcParam& p) {
@@ -148,27 +127,6 @@ void CWaveProcParam::SetDefaults()
     m_DirectionFrom = true;
     m_WaveCellMinDepth = 80.0;
     m_AstDetection = 0;
-}
-
-void CWaveProcParam::Copy(const CWaveProcParam& o)
-{
-    m_Method = o.m_Method;
-    m_StartFreq = o.m_StartFreq;
-    m_EndFreq = o.m_EndFreq;
-    m_AstStartFreq = o.m_AstStartFreq;
-    m_AstEndFreq = o.m_AstEndFreq;
-    m_FreqStep = o.m_FreqStep;
-    m_MountingHeight = o.m_MountingHeight;
-    m_DirectionOffset = o.m_DirectionOffset;
-    m_CrossSmoothing = o.m_CrossSmoothing;
-    m_AutoSmoothing = o.m_AutoSmoothing;
-    m_SpectrumType = o.m_SpectrumType;
-    m_BeamMask = o.m_BeamMask;
-    m_Directions = o.m_Directions;
-    m_PressureOffset = o.m_PressureOffset;
-    m_DirectionFrom = o.m_DirectionFrom;
-    m_WaveCellMinDepth = o.m_WaveCellMinDepth;
-    m_AstDetection = o.m_AstDetection;
 }
 
 void CWaveProcParam::Serialize(CArchive& ar)
@@ -251,23 +209,6 @@ void CWaveProcParam::InitFromConfig(const CQlConf& conf)
 }
 
 // ---- CViewSettings ----------------------------------------------------------------------------
-
-void CViewSettings::Copy(const CViewSettings& o)
-{
-    m_AveragingMode = o.m_AveragingMode;
-    m_SpanHours = o.m_SpanHours;
-    m_SpanMinutes = o.m_SpanMinutes;
-    m_SpanSeconds = o.m_SpanSeconds;
-    m_Samples = o.m_Samples;
-    m_ShowDataGaps = o.m_ShowDataGaps;
-    m_AnalogScale1 = o.m_AnalogScale1;
-    m_AnalogScale2 = o.m_AnalogScale2;
-    m_PlaybackRate = o.m_PlaybackRate;
-    m_PlaybackStep = o.m_PlaybackStep;
-    m_MountingDepth = o.m_MountingDepth;
-    m_DepthAxis = o.m_DepthAxis;
-    m_Downlooking = o.m_Downlooking;
-}
 
 void CViewSettings::Serialize(CArchive& ar)
 {

@@ -21,12 +21,8 @@ public:
     static constexpr int kSchema = 1;
 
     CProfProcParam() { SetDefaults(); }
-    CProfProcParam(const CProfProcParam& other) : CObject() { Copy(other); }
-    CProfProcParam& operator=(const CProfProcParam& other)
-    {
-        Copy(other);
-        return *this;
-    }
+    CProfProcParam(const CProfProcParam&) = default;
+    CProfProcParam& operator=(const CProfProcParam&) = default;
 
     virtual const char* GetRuntimeClassName() const { return kClassName; }
     virtual ~CProfProcParam() = default;
@@ -37,7 +33,7 @@ public:
     virtual void Serialize(CArchive& ar);
 
     static std::unique_ptr<CProfProcParam> CreateObject() { return std::make_unique<CProfProcParam>(); }
-    void Copy(const CProfProcParam& other);
+    void Copy(const CProfProcParam& other) { *this = other; }
     void SetDefaults();
 
     // The current-quality library's parameter record: doubles as floats (beyond the float
@@ -71,12 +67,8 @@ public:
     static constexpr int kSchema = 1;
 
     CWaveProcParam() { SetDefaults(); }
-    CWaveProcParam(const CWaveProcParam& other) : CObject() { Copy(other); }
-    CWaveProcParam& operator=(const CWaveProcParam& other)
-    {
-        Copy(other);
-        return *this;
-    }
+    CWaveProcParam(const CWaveProcParam&) = default;
+    CWaveProcParam& operator=(const CWaveProcParam&) = default;
 
     virtual const char* GetRuntimeClassName() const { return kClassName; }
     virtual ~CWaveProcParam() = default;
@@ -87,7 +79,7 @@ public:
     virtual void Serialize(CArchive& ar);
 
     static std::unique_ptr<CWaveProcParam> CreateObject() { return std::make_unique<CWaveProcParam>(); }
-    void Copy(const CWaveProcParam& other);
+    void Copy(const CWaveProcParam& other) { *this = other; }
     void SetDefaults();
 
     // The library's processing record: doubles as floats (beyond the float range held at its
@@ -122,12 +114,8 @@ public:
     static constexpr int kSchema = 1;
 
     CViewSettings() = default;
-    CViewSettings(const CViewSettings& other) : CObject() { Copy(other); }
-    CViewSettings& operator=(const CViewSettings& other)
-    {
-        Copy(other);
-        return *this;
-    }
+    CViewSettings(const CViewSettings&) = default;
+    CViewSettings& operator=(const CViewSettings&) = default;
 
     virtual const char* GetRuntimeClassName() const { return kClassName; }
     virtual ~CViewSettings() = default;
@@ -136,7 +124,7 @@ public:
     virtual void Serialize(CArchive& ar);
 
     static std::unique_ptr<CViewSettings> CreateObject() { return std::make_unique<CViewSettings>(); }
-    void Copy(const CViewSettings& other);
+    void Copy(const CViewSettings& other) { *this = other; }
 
     // The averaging interval in seconds for a base interval of baseSeconds: never below the
     // base; products and sums are formed in 64 bits and held to the int range.

@@ -410,7 +410,7 @@ void CProfileData::Copy(const CProfileData& other)
 
 CProfileData& CProfileData::operator=(const CProfileData& other)
 {
-    Copy(other);
+    if (this != &other) Copy(other);
     return *this;
 }
 

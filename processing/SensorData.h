@@ -37,11 +37,12 @@ public:
     CSensorData() { Reset(); }
 
     // Copies the set-up, the times and all decoded values; neither the ensemble counter nor
-    // the averaging state.
+    // the averaging state. A copy and an assignment both copy just that (a copy starts reset).
     void Copy(const CSensorData& other);
+    CSensorData(const CSensorData& other) : CSensorData() { Copy(other); }
     CSensorData& operator=(const CSensorData& other)
     {
-        Copy(other);
+        if (this != &other) Copy(other);
         return *this;
     }
 

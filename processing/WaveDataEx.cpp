@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -142,40 +143,29 @@ void CWaveDataEx::SetProcessingParameters(const WaveProcPar& par)
 
 void CWaveDataEx::PassSamples()
 {
+    if (!m_Setup.m_SuvMode)
+        PassSamples<WaveSample>(&QLSetWaveSample, &QLPreProcess, m_PreProcess[0]);
+    else
+        PassSamples<WaveSampleSUV>(&QLSetWaveSampleSUV, &QLPreProcessSUV, m_PreProcess[1]);
+}
+
+template <class Sample>
+void CWaveDataEx::PassSamples(int (*setSample)(Sample*), int (*preProcess)(int, WavePreProcessData*),
+                              WavePreProcessData& pre)
+{
     const int n = std::clamp(m_BurstSize, 0, kMaxWaveSamples);
     // Methods with a surface track carry the second distance in the fourth velocity slot.
     const bool astSlot = m_ProcPar.method == WAVE_METHOD_SUV || m_ProcPar.method == WAVE_METHOD_MLM_AST;
-    if (!m_Setup.m_SuvMode) {
-        for (int i = 0; i < n; ++i) {
-            const WaveSampleEntry& e = m_Samples[i];
-            alignas(8) WaveSample s{};
-            s.valid = e.m_Usable;
-            s.pressure = static_cast<float>(e.m_Pressure);
-            s.astDistance1 = static_cast<float>(e.m_AstDistance1);
-            s.velocity1 = static_cast<float>(e.m_Velocity[0]);
-            s.velocity2 = static_cast<float>(e.m_Velocity[1]);
-            s.velocity3 = static_cast<float>(e.m_Velocity[2]);
-            s.velocity4OrAst2 = static_cast<float>(astSlot ? e.m_AstDistance2 : e.m_Velocity[3]);
-            for (int a = 0; a < 3; ++a)
-                s.amplitude[a] = e.m_Amplitude[a];
-            QLSetWaveSample(&s);
-            ++m_SamplesPassed;
-        }
-        WavePreProcessData& pre = m_PreProcess[0];
-        pre.limitBelow = kAstLimitBelow;
-        pre.limitAbove = kAstLimitAbove;
-        pre.useLimits = pre.astValid = pre.skipAstCleaning = pre.accepted = 0;
-        QLPreProcess(m_SamplesPassed, &pre);
-        return;
-    }
     for (int i = 0; i < n; ++i) {
         const WaveSampleEntry& e = m_Samples[i];
-        alignas(8) WaveSampleSUV s{};
+        alignas(8) Sample s{};
         s.valid = e.m_Usable;
-        // The three leading values: extra values 1, 3 and 2.
-        s.unused = static_cast<float>(e.m_ExtraValue1);
-        s.extra1 = static_cast<float>(e.m_ExtraValue3);
-        s.extra2 = static_cast<float>(e.m_ExtraValue2);
+        if constexpr (std::is_same_v<Sample, WaveSampleSUV>) {
+            // The three leading values: extra values 1, 3 and 2.
+            s.unused = static_cast<float>(e.m_ExtraValue1);
+            s.extra1 = static_cast<float>(e.m_ExtraValue3);
+            s.extra2 = static_cast<float>(e.m_ExtraValue2);
+        }
         s.pressure = static_cast<float>(e.m_Pressure);
         s.astDistance1 = static_cast<float>(e.m_AstDistance1);
         s.velocity1 = static_cast<float>(e.m_Velocity[0]);
@@ -184,14 +174,13 @@ void CWaveDataEx::PassSamples()
         s.velocity4OrAst2 = static_cast<float>(astSlot ? e.m_AstDistance2 : e.m_Velocity[3]);
         for (int a = 0; a < 3; ++a)
             s.amplitude[a] = e.m_Amplitude[a];
-        QLSetWaveSampleSUV(&s);
+        setSample(&s);
         ++m_SamplesPassed;
     }
-    WavePreProcessData& pre = m_PreProcess[1];
     pre.limitBelow = kAstLimitBelow;
     pre.limitAbove = kAstLimitAbove;
     pre.useLimits = pre.astValid = pre.skipAstCleaning = pre.accepted = 0;
-    QLPreProcessSUV(m_SamplesPassed, &pre);
+    preProcess(m_SamplesPassed, &pre);
 }
 
 void CWaveDataEx::ProcessBurst(BOOL directional)

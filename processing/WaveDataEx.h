@@ -92,6 +92,9 @@ private:
     int RowAstFreqCount() const { return m_AstFreqCount < 0 ? 0 : std::min<int>(m_AstFreqCount, kMaxWaveFreqAst); }
 
     void PassSamples();
+    // The samples in the library's layout of one mode, one call each, then its pre-processing.
+    template <class Sample>
+    void PassSamples(int (*setSample)(Sample*), int (*preProcess)(int, WavePreProcessData*), WavePreProcessData& pre);
     void DecodeWaveParams(const uint8_t* r);
     void DecodeBands(const uint8_t* r);
     void DecodeEnergySpectrum(const uint8_t* r, int size);

@@ -7,6 +7,7 @@
 #include "Clock.h"
 
 #include <string>
+#include <string_view>
 
 // What kind of box a notice stands for (the icon of the box).
 enum NoticeKind {
@@ -30,6 +31,10 @@ public:
 
 // The process-wide silent sink.
 INoticeSink& SilentNotices();
+
+// The text a box shows for a message text: the messages break their lines with "\r" (or "\r\n"),
+// as the Windows program's boxes took them; the box breaks at "\n".
+std::string MessageDisplayText(std::string_view message);
 
 // A question the user answers with Yes or No (a box with those two buttons). The shell
 // asks with its toolkit; tests answer from a script.

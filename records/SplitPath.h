@@ -2,6 +2,7 @@
 // written on Windows, so '\' and '/' both separate folders and a leading "X:" is a drive.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 class CSplitPath {
@@ -19,6 +20,16 @@ public:
     const std::string& GetFname() const { return m_fname; }
     // From the last dot of the last component on, dot included, or empty.
     const std::string& GetExt() const { return m_ext; }
+    // The path without the extension of its last component.
+    std::string GetBase() const { return m_drive + m_dir + m_fname; }
+
+    // What follows the path's last separator, the whole path when it has none (a leading
+    // drive then stays).
+    static std::string LastComponent(const std::string& path)
+    {
+        const size_t cut = path.find_last_of("/\\");
+        return cut == std::string::npos ? path : path.substr(cut + 1);
+    }
 
 private:
     void Split(const std::string& path);

@@ -1,6 +1,9 @@
 #include "AppCommands.h"
 
 #include "AtomicFile.h"
+#include "CurrentData.h"
+#include "DataDocument.h"
+#include "FileInfo.h"
 #include "InstrumentType.h"
 #include "Launcher.h"
 #include "MainFrame.h"
@@ -16,6 +19,7 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 #include <vector>
 
@@ -26,18 +30,50 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The first and last record time of a data file; both invalid when it does not open (the
-// open has shown its own message).
-void ReadFileSpan(const std::string& path, INoticeSink& notices, COleDateTime& first, COleDateTime& last)
+// Keeps the first notice given instead of showing it.
+class FirstNotice final : public INoticeSink {
+public:
+    void Notice(const std::string& text, int kind) override
+    {
+        if (!m_given) {
+            m_given = true;
+            m_text = text;
+            m_kind = kind;
+        }
+    }
+    bool m_given = false;
+    std::string m_text;
+    int m_kind = NOTICE_ERROR;
+};
+
+// A scanned record time: 0 stands for none found and is not valid.
+COleDateTime ScannedTime(double t)
 {
-    first.SetStatus(COleDateTime::invalid);
-    last.SetStatus(COleDateTime::invalid);
-    CQlFile file(notices);
-    if (!file.OpenDataFile(path))
-        return;
-    first = COleDateTime(file.GetFirstTime());
-    last = COleDateTime(file.GetLastTime());
-    file.Close();
+    COleDateTime v(t);
+    if (t == 0.0)
+        v.SetStatus(COleDateTime::invalid);
+    return v;
+}
+
+// The start of a data file as far as its header reaches: the three configuration records and
+// the configuration string record of the XB3RP platform that may follow them.
+std::vector<BYTE> ReadFileStart(const std::string& path)
+{
+    constexpr size_t kMostHeaderBytes = kHeaderStringRecordOffset + kStringRecordTextOffset + 0xFFFF;
+    std::vector<BYTE> bytes(kMostHeaderBytes);
+    std::ifstream in(path, std::ios::binary);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(in ? bytes.size() : static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    return bytes;
+}
+
+// The header a data document reads from the file's start: valid, with streams, and with no
+// more cells than the series hold.
+bool HasLoadableHeader(const std::string& path)
+{
+    const std::vector<BYTE> start = ReadFileStart(path);
+    CFileInfo info;
+    return info.ReadHeader(start.data(), start.size()) && info.m_Config.m_Cells <= kMaxCurrentCells;
 }
 
 bool EndsWithIgnoringCase(const std::string& text, const std::string& tail)
@@ -66,33 +102,71 @@ bool WritePlaceholderTips(const fs::path& path)
 
 // ---- Opening a data file ----------------------------------------------------------------------
 
+namespace appcmd {
+
+DataFileCheck CheckDataFile(const std::string& path)
+{
+    DataFileCheck check;
+    check.first.SetStatus(COleDateTime::invalid);
+    check.last.SetStatus(COleDateTime::invalid);
+    FirstNotice opening;
+    CQlFile file(opening);
+    if (!file.OpenDataFile(path)) {
+        // Missing, empty, or of an extension no data file has: the open's own message.
+        check.refused = true;
+        check.text = opening.m_text;
+        check.kind = opening.m_kind;
+        return check;
+    }
+    // The configuration the open found (an XB3RP file's own record counts as all three), and
+    // for a file whose data documents load, the header they read.
+    const bool configured = file.m_hardwareFound && file.m_headFound && file.m_userFound;
+    const bool loadable = CPelmiraGUIDoc::IsRawDataFile(path) || CPelmiraGUIDoc::IsProcessedDataFile(path);
+    if (loadable ? !HasLoadableHeader(path) : !configured) {
+        check.refused = true;
+        check.text = path + "\r" + CDataDocument::kInvalidHeaderText;
+        check.kind = NOTICE_ERROR;
+        return check;
+    }
+    // A header of another instrument kind than the extension names is told once, not refused.
+    if (opening.m_given) {
+        check.text = opening.m_text;
+        check.kind = opening.m_kind;
+    }
+    check.first = ScannedTime(file.GetFirstTime());
+    check.last = ScannedTime(file.GetLastTime());
+    check.xb3rp = IsXb3rpInstrument(file.m_conf) != FALSE;
+    return check;
+}
+
+} // namespace appcmd
+
 bool CPelmiraGUIApp::SelectTimeSegment(const std::string& path)
 {
     if (!m_pDialogs)
         return false;
-    COleDateTime first, last;
-    ReadFileSpan(path, Notices(), first, last);
+    // A file that cannot be a data file is refused with one message before the dialog.
+    const appcmd::DataFileCheck check = appcmd::CheckDataFile(path);
+    if (!check.text.empty())
+        Notices().Notice(check.text, check.kind);
+    if (check.refused)
+        return false;
 
     COpenSegmentDlg dialog(GetCurrentLocalTime().GetOleDateTime());
-    dialog.m_fromDate = dialog.m_fromTime = first;
-    dialog.m_toDate = dialog.m_toTime = last;
-    dialog.m_strFirst = FormatSegmentText(first);
-    dialog.m_strLast = FormatSegmentText(last);
+    dialog.m_fromDate = dialog.m_fromTime = check.first;
+    dialog.m_toDate = dialog.m_toTime = check.last;
+    dialog.m_strFirst = FormatSegmentText(check.first);
+    dialog.m_strLast = FormatSegmentText(check.last);
     if (!m_pDialogs->RunSegmentDialog(dialog))
         return false;
 
-    m_fileFirstTime = CSystemTime(first);
-    m_fileLastTime = CSystemTime(last);
+    m_fileFirstTime = CSystemTime(check.first);
+    m_fileLastTime = CSystemTime(check.last);
     m_segmentStart = BuildSegmentTime(dialog.m_fromDate, dialog.m_fromTime);
     m_segmentEnd = BuildSegmentTime(dialog.m_toDate, dialog.m_toTime);
 
     // The times are stored before the refusal: a refused XB3RP file leaves them updated.
-    CQlFile file(Notices());
-    if (!file.OpenDataFile(path))
-        return false;
-    const bool refused = IsXb3rpInstrument(file.m_conf);
-    file.Close();
-    if (refused) {
+    if (check.xb3rp) {
         Notices().Notice(appcmd::kXb3rpRefusedText, NOTICE_WARNING);
         return false;
     }

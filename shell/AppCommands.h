@@ -5,6 +5,7 @@
 #pragma once
 
 #include "DataLoading.h"
+#include "OleDateTime.h"
 
 #include <cstddef>
 #include <optional>
@@ -38,6 +39,23 @@ bool StartProcessing(CPelmiraGUIApp& app);
 bool StartProcessing();
 
 namespace appcmd {
+// What a chosen data file gives before anything is closed for it: whether it is refused, the
+// one message to show (the refusal, or the open's warning of a header whose instrument kind
+// differs from the extension's), its first and last record time (not valid when none can be
+// read) and whether it comes from an XB3RP instrument.
+struct DataFileCheck {
+    bool refused = false;
+    std::string text;
+    int kind = 0;
+    COleDateTime first;
+    COleDateTime last;
+    bool xb3rp = false;
+};
+// Refuses a file that does not open as a data file (missing, empty, an unknown extension) with
+// the open's message, and one without a readable configuration (for a raw or processed file,
+// the header its data documents read) with the path and "Invalid data file header".
+DataFileCheck CheckDataFile(const std::string& path);
+
 // The file-dialog filter of the data files, in the toolkit's form: each pattern in both cases
 // (GTK matches case), no blanks round '|' and no trailing ';' (GTK takes them literally).
 inline constexpr const char* kDataFileFilter =

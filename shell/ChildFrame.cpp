@@ -156,7 +156,7 @@ void CChildFrame::Play()
     CMyDocument* doc = m_content.ActiveDocument();
     const DocClass c = DocClassOf(doc);
     if (c == DOC_PROFILE || c == DOC_RAW_WAVE || c == DOC_PROCESSED_WAVE) {
-        m_timer.Start(PlaybackPeriod(doc));
+        m_nPlayTimer.Start(PlaybackPeriod(doc));
         m_bTimerRunning = true;
     }
     m_nPlayState = PLAY_RUNNING;
@@ -164,17 +164,17 @@ void CChildFrame::Play()
 
 void CChildFrame::Pause()
 {
-    m_timer.Stop();
+    m_nPlayTimer.Stop();
     m_bTimerRunning = false;
     m_nPlayState = PLAY_PAUSED;
 }
 
 void CChildFrame::Stop()
 {
-    m_timer.Stop();
+    m_nPlayTimer.Stop();
     m_bTimerRunning = false;
     m_nPlayState = PLAY_STOPPED;
-    NavigateTo(-1);
+    NavigateTo(NAV_FIRST);
 }
 
 void CChildFrame::ToggleSelectMode(int mode)
@@ -217,10 +217,10 @@ void CChildFrame::ShowRawPings()
 bool CChildFrame::OnCommand(int id)
 {
     switch (id) {
-    case ID_DATA_FIRST: NavigateTo(-1); return true;
-    case ID_DATA_PREVIOUS: NavigateTo(-2); return true;
-    case ID_DATA_NEXT: NavigateTo(-6); return true;
-    case ID_DATA_LAST: NavigateTo(-7); return true;
+    case ID_DATA_FIRST: NavigateTo(NAV_FIRST); return true;
+    case ID_DATA_PREVIOUS: NavigateTo(NAV_PREVIOUS); return true;
+    case ID_DATA_NEXT: NavigateTo(NAV_NEXT); return true;
+    case ID_DATA_LAST: NavigateTo(NAV_LAST); return true;
     case ID_DATA_PLAY: Play(); return true;
     case ID_DATA_PAUSE: Pause(); return true;
     case ID_DATA_STOP: Stop(); return true;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Commands.h"
+#include "GraphIds.h"
 #include "ShellTypes.h"
 
 #include <array>
@@ -96,14 +97,14 @@ public:
 
 class CChildFrame {
 public:
-    CChildFrame(IChildFrameContent& content, IPlayTimer& timer) : m_content(content), m_timer(timer) {}
+    CChildFrame(IChildFrameContent& content, IPlayTimer& timer) : m_content(content), m_nPlayTimer(timer) {}
 
     // Moves the active document; at or past the end playback stops (back to the first).
     void NavigateTo(int64_t code);
     void Play();
     void Pause();
     void Stop();
-    void OnTimer() { NavigateTo(-6); }
+    void OnTimer() { NavigateTo(NAV_NEXT); }
     void ToggleSelectMode(int mode);
     void ClearProfileGraphs();
     void ClearTimeseriesGraphs();
@@ -122,7 +123,7 @@ public:
 
 private:
     IChildFrameContent& m_content;
-    IPlayTimer& m_timer;
+    IPlayTimer& m_nPlayTimer;  // the playback timer, running while m_bTimerRunning
     int m_nSelectMode = 0;
     int m_nPlayState = PLAY_STOPPED;
     bool m_bTimerRunning = false;

@@ -55,8 +55,9 @@ public:
     virtual void RedrawAll() = 0;
     virtual bool HasActiveChild() const = 0;
     // A long operation runs on the GUI thread: BeginBusy disables the windows against user
-    // input, LetToolkitPaint lets the toolkit handle paint and timer events only (no input),
-    // EndBusy enables the windows again.
+    // input and holds the data windows' playback, LetToolkitPaint lets the toolkit handle
+    // paint and size events only (no input, no playback step), EndBusy enables the windows
+    // again and lets playback go on.
     virtual void BeginBusy() = 0;
     virtual void LetToolkitPaint() = 0;
     virtual void EndBusy() = 0;

@@ -80,6 +80,10 @@ CPelmiraGUIDoc* CPelmiraGUIApp::OpenDocumentFile(const std::string* path)
     // as it was.
     if (!m_pHost->SaveAndCloseAll())
         return nullptr;
+    // A workspace reads its data file whole, as at a fresh start: the file and segment times
+    // chosen last belong to another file.
+    if (path)
+        m_fileFirstTime = m_fileLastTime = m_segmentStart = m_segmentEnd = CSystemTime();
     m_pWorkspaceDoc = nullptr;
     CPelmiraGUIDoc* doc = m_pHost->CreateWorkspaceDocument();
     if (!doc) {
@@ -218,7 +222,7 @@ CommandUpdate CPelmiraGUIApp::GetCommandUpdate(int id, bool dataWindowActive) co
         update.text = "&About " + m_strAppName + "...";
         break;
     case ID_HELP_TECHNICAL_SUPPORT:
-        update.enabled = IsMailAvailable();
+        UpdateSupportMailCommandUI(update);
         break;
     case ID_HELP_CONTENTS:
     case ID_HELP_SEARCH_TAB:
@@ -281,6 +285,8 @@ std::string CPelmiraGUIApp::GetMakerAddress(const char* name, const char* fallba
         return value;
     return fallback;
 }
+
+void CPelmiraGUIApp::UpdateSupportMailCommandUI(CommandUpdate& update) const { update.enabled = IsMailAvailable(); }
 
 bool CPelmiraGUIApp::IsMailAvailable() const
 {

@@ -80,7 +80,8 @@ public:
     void CreateTemplates();
 
     // The single entry of New and Open Workspace: without a path an untitled workspace, with
-    // one the workspace file. Null when the document cannot be made or the open fails.
+    // one the workspace file, whose data file loads whole (the four times of the data file
+    // chosen last are cleared). Null when the document cannot be made or the open fails.
     CPelmiraGUIDoc* OpenDocumentFile(const std::string* path);
     // The four workspace commands beside New: Open asks a file and opens it; Save and Save
     // As save the workspace document and update the window title.
@@ -128,6 +129,8 @@ public:
     void InitSupport(const std::string& pathValue);
     // Mail can be sent: the mail program was found and the support address is plain.
     bool IsMailAvailable() const;
+    // The support request's command is enabled while mail is (the menu leaves its item out without).
+    void UpdateSupportMailCommandUI(CommandUpdate& update) const;
     // One of the maker's addresses (maker::k...Name) from the settings, or its default.
     std::string GetMakerAddress(const char* name, const char* fallback) const;
     // Appends the system lines to the support log, closes it and mails it to the support
@@ -140,9 +143,10 @@ public:
     CommandUpdate GetCommandUpdate(int id, bool dataWindowActive) const;
 
     // ---- Opening a data file and the application's commands (AppCommands.cpp) ----
-    // Reads the file's first and last record time, runs the time-segment dialog and stores the
-    // four times; refuses XB3RP files. True when a segment of a file that may be loaded was
-    // confirmed.
+    // Refuses, with one message and before the dialog, a file that cannot be a data file
+    // (appcmd::CheckDataFile); otherwise runs the time-segment dialog on the file's first and
+    // last record time and stores the four times; refuses XB3RP files. True when a segment of
+    // a file that may be loaded was confirmed.
     bool SelectTimeSegment(const std::string& path);
     // "Open Data File": the file dialog, then the import of the chosen file.
     void OnFileOpenDataFile();

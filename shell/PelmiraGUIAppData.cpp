@@ -23,6 +23,13 @@ CDataDocument* TakeOrOpen(CMyMultiDocTemplate* tpl)
     return dynamic_cast<CDataDocument*>(doc);
 }
 
+// Closes the document whose load failed, so that no window stays without data; false.
+bool Drop(CMyMultiDocTemplate* tpl, CObject* doc)
+{
+    if (tpl && doc) tpl->DiscardObject(doc);
+    return false;
+}
+
 void CloseAll(CMyMultiDocTemplate* tpl)
 {
     if (!tpl) return;
@@ -92,7 +99,7 @@ bool CPelmiraGUIApp::LoadDataDocuments(int flags)
             if (ws->m_bRawFile) {
                 auto* doc = dynamic_cast<CContTSDoc*>(TakeOrOpen(m_pContTSTemplate));
                 if (!doc || !doc->LoadFile(ws->GetRawFilePath(), m_fileFirstTime, m_fileLastTime, start, end, sink))
-                    return false;
+                    return Drop(m_pContTSTemplate, doc);
                 waveEnabled = doc->IsWaveEnabled() != FALSE;
                 kind = doc->GetInstrumentKind();
                 bind(*doc, kProfileViewPageMask, 0);
@@ -104,7 +111,7 @@ bool CPelmiraGUIApp::LoadDataDocuments(int flags)
                 auto* doc = dynamic_cast<CBurstTSDoc*>(TakeOrOpen(m_pBurstTSTemplate));
                 start = end = CSystemTime();
                 if (!doc || !doc->LoadFile(ws->GetRawFilePath(), m_fileFirstTime, m_fileLastTime, start, end))
-                    return false;
+                    return Drop(m_pBurstTSTemplate, doc);
                 bind(*doc, kWaveViewPageMask, 1);
             }
         }
@@ -115,7 +122,7 @@ bool CPelmiraGUIApp::LoadDataDocuments(int flags)
                 start = end = CSystemTime();
                 if (!doc ||
                     !doc->LoadFile(ws->GetProcessedFilePath(), m_fileFirstTime, m_fileLastTime, start, end, sink))
-                    return false;
+                    return Drop(m_pContTSProcTemplate, doc);
                 waveEnabled = doc->IsWaveEnabled() != FALSE;
                 kind = doc->GetInstrumentKind();
                 bind(*doc, kProfileViewPageMask, 0);
@@ -134,7 +141,7 @@ bool CPelmiraGUIApp::LoadDataDocuments(int flags)
                 start = end = CSystemTime();
                 if (!doc ||
                     !doc->LoadFile(ws->GetProcessedFilePath(), m_fileFirstTime, m_fileLastTime, start, end))
-                    return false;
+                    return Drop(m_pBurstTSProcTemplate, doc);
                 bind(*doc, kWaveViewPageMask, 1);
             }
         }

@@ -31,32 +31,28 @@ void CProcSettingsPsh::RemoveAllPages()
     m_pMountingPage.reset();
 }
 
+template <class Page, class Settings>
+void CProcSettingsPsh::AddPage(int pageMask, int page, std::unique_ptr<Page>& slot, Settings& settings)
+{
+    if (!(pageMask & page))
+        return;
+    slot = std::make_unique<Page>(this, &settings);
+    m_pages.push_back(slot.get());
+}
+
+void CProcSettingsPsh::CreatePages(int pageMask)
+{
+    AddPage(pageMask, PSH_PAGE_CURRENT, m_pCurrentPage, m_profProcParam);
+    AddPage(pageMask, PSH_PAGE_WAVE, m_pWavePage, m_waveProcParam);
+    AddPage(pageMask, PSH_PAGE_AVERAGING, m_pAvgPage, m_viewSettings);
+    AddPage(pageMask, PSH_PAGE_ANALOG_IN, m_pAnalogInPage, m_viewSettings);
+    AddPage(pageMask, PSH_PAGE_PLAYBACK, m_pPlaybackPage, m_viewSettings);
+    AddPage(pageMask, PSH_PAGE_MOUNTING, m_pMountingPage, m_viewSettings);
+}
+
 void CProcSettingsPsh::AddPages(int pageMask)
 {
-    if (pageMask & PSH_PAGE_CURRENT) {
-        m_pCurrentPage = std::make_unique<CProcCurrentPpg>(this, &m_profProcParam);
-        m_pages.push_back(m_pCurrentPage.get());
-    }
-    if (pageMask & PSH_PAGE_WAVE) {
-        m_pWavePage = std::make_unique<CProcWavePpg>(this, &m_waveProcParam);
-        m_pages.push_back(m_pWavePage.get());
-    }
-    if (pageMask & PSH_PAGE_AVERAGING) {
-        m_pAvgPage = std::make_unique<CProcAvgPpg>(this, &m_viewSettings);
-        m_pages.push_back(m_pAvgPage.get());
-    }
-    if (pageMask & PSH_PAGE_ANALOG_IN) {
-        m_pAnalogInPage = std::make_unique<CProcAnalogInPpg>(this, &m_viewSettings);
-        m_pages.push_back(m_pAnalogInPage.get());
-    }
-    if (pageMask & PSH_PAGE_PLAYBACK) {
-        m_pPlaybackPage = std::make_unique<CProcPlaybackPpg>(this, &m_viewSettings);
-        m_pages.push_back(m_pPlaybackPage.get());
-    }
-    if (pageMask & PSH_PAGE_MOUNTING) {
-        m_pMountingPage = std::make_unique<CProcMountingPpg>(this, &m_viewSettings);
-        m_pages.push_back(m_pMountingPage.get());
-    }
+    CreatePages(pageMask);
     for (CSettingsPage* page : m_pages)
         page->LoadSettings();
     if (m_pWavePage)
@@ -74,41 +70,19 @@ void CProcSettingsPsh::SetDocument(ISettingsDocument* document, int pageMask)
     m_strApplyText.clear();
     CPelmiraGUIDoc* workspace = Workspace();
 
-    if (pageMask & PSH_PAGE_CURRENT) {
-        if (workspace)
-            m_profProcParam = workspace->m_profProcParam;
-        m_pCurrentPage = std::make_unique<CProcCurrentPpg>(this, &m_profProcParam);
-        m_pages.push_back(m_pCurrentPage.get());
+    if (workspace && (pageMask & PSH_PAGE_CURRENT))
+        m_profProcParam = workspace->m_profProcParam;
+    if (workspace && (pageMask & PSH_PAGE_WAVE))
+        m_waveProcParam = workspace->m_waveProcParam;
+    if (pageMask & (PSH_PAGE_CURRENT | PSH_PAGE_WAVE))
         m_strApplyText = kProcessText;
-    }
-    if (pageMask & PSH_PAGE_WAVE) {
-        if (workspace)
-            m_waveProcParam = workspace->m_waveProcParam;
-        m_pWavePage = std::make_unique<CProcWavePpg>(this, &m_waveProcParam);
-        if (workspace)
-            SetWaveInstrument(*workspace);
-        m_pages.push_back(m_pWavePage.get());
-        m_strApplyText = kProcessText;
-    }
     const ISettingsDocument::Kind kind = document->GetSettingsKind();
     if (kind == ISettingsDocument::kProfileDocument || kind == ISettingsDocument::kWaveDocument)
         m_viewSettings = document->GetViewSettings();
-    if (kind == ISettingsDocument::kProfileDocument && (pageMask & PSH_PAGE_AVERAGING)) {
-        m_pAvgPage = std::make_unique<CProcAvgPpg>(this, &m_viewSettings);
-        m_pages.push_back(m_pAvgPage.get());
-    }
-    if (pageMask & PSH_PAGE_ANALOG_IN) {
-        m_pAnalogInPage = std::make_unique<CProcAnalogInPpg>(this, &m_viewSettings);
-        m_pages.push_back(m_pAnalogInPage.get());
-    }
-    if (pageMask & PSH_PAGE_PLAYBACK) {
-        m_pPlaybackPage = std::make_unique<CProcPlaybackPpg>(this, &m_viewSettings);
-        m_pages.push_back(m_pPlaybackPage.get());
-    }
-    if (pageMask & PSH_PAGE_MOUNTING) {
-        m_pMountingPage = std::make_unique<CProcMountingPpg>(this, &m_viewSettings);
-        m_pages.push_back(m_pMountingPage.get());
-    }
+    // The averaging page serves profile documents only.
+    CreatePages(kind == ISettingsDocument::kProfileDocument ? pageMask : pageMask & ~PSH_PAGE_AVERAGING);
+    if (workspace && m_pWavePage)
+        SetWaveInstrument(*workspace);
 
     // Every page active once, last to first, so that each has loaded and the first shows.
     m_pActive = nullptr;

@@ -83,6 +83,10 @@ public:
 
 private:
     void AddPages(int pageMask);
+    // The pages of the mask, in sheet order, over the sheet's settings copies.
+    void CreatePages(int pageMask);
+    template <class Page, class Settings>
+    void AddPage(int pageMask, int page, std::unique_ptr<Page>& slot, Settings& settings);
     CPelmiraGUIDoc* Workspace() const;
     // The wave page's frequency limit, instrument kind and AST option from the raw file.
     void SetWaveInstrument(CPelmiraGUIDoc& workspace);

@@ -351,3 +351,162 @@ void CProcMountingPpg::SaveSettings()
     m_pSettings->m_DepthAxis = m_depthAxis;
     m_pSettings->m_MountingDepth = m_mountingDepth;
 }
+
+// ---- The pages' controls ----
+
+std::vector<PageField> CProcCurrentPpg::Fields()
+{
+    using F = PageField;
+    constexpr EditPlace kAfterCheck = EditPlace::kAfterCheck;
+    return {
+        F::Group("Profiling range limits"),
+        F::Check(IDC_LOW_SNR_CHECK, "Low SNR &threshold (dB)", m_lowSnrOn),
+        F::Number(IDC_LOW_SNR, "", m_lowSnr, kAfterCheck),
+        F::Check(IDC_SIDELOBE_CHECK, "Side&lobe rejection (%)", m_sidelobeOn),
+        F::Number(IDC_SIDELOBE, "", m_sidelobePercent, kAfterCheck),
+        F::Radio(IDC_SURFACE, "&Surface", m_surfaceBottom, 0),
+        F::Radio(IDC_BOTTOM, "&Bottom", m_surfaceBottom, 1),
+        F::Check(IDC_CORRELATION_CHECK, "Lo&w correlation threshold (%)", m_correlationOn),
+        F::Whole(IDC_CORRELATION, "", m_correlation, kAfterCheck),
+        F::Group("Coordinate system"),
+        F::Number(IDC_COMPASS_OFFSET, "&Compass offset (deg)", m_compassOffset),
+        F::Number(IDC_PRESSURE_OFFSET, "&Pressure offset (m)", m_pressureOffset),
+        F::Check(IDC_REMOVE_TILT, "&Remove tilt effects", m_removeTilt),
+        F::Group("Fish rejection"),
+        F::Check(IDC_VELOCITY_CHECK, "&Velocity variations (#Stdev)", m_velocityOn),
+        F::Whole(IDC_VELOCITY, "", m_velocity, kAfterCheck),
+        F::Check(IDC_ECHO_CHECK, "&Echo spikes (dB)", m_echoOn),
+        F::Number(IDC_ECHO, "", m_echo, kAfterCheck),
+        F::Group("Beam rejection"),
+        F::Radio(IDC_ALL_BEAMS, "Use &all beams", m_beams, 0),
+        F::Radio(IDC_BEAMS_12, "Use beams &1 && 2", m_beams, 1),
+        F::Radio(IDC_BEAMS_13, "Use beams 1 && &3", m_beams, 2),
+        F::Radio(IDC_BEAMS_23, "Use beams &2 && 3", m_beams, 3),
+        F::Radio(IDC_REJECT_BEAM4, "Reject beam &4", m_beams, 4),
+        F::EndGroup(),
+    };
+}
+
+std::vector<ControlState> CProcCurrentPpg::ControlStates() const
+{
+    // The correlation threshold and the fourth beam's rejection are not offered.
+    return {{IDC_CORRELATION_CHECK, std::nullopt, false},
+            {IDC_CORRELATION, std::nullopt, false},
+            {IDC_REJECT_BEAM4, std::nullopt, false}};
+}
+
+std::vector<PageField> CProcWavePpg::Fields()
+{
+    using F = PageField;
+    constexpr int kKeep = PageField::kKeepChoice;
+    std::vector<PageField> fields = {
+        F::Group("Method"),
+        F::Radio(IDC_PUV, "P&UV (Marivel/Dorvex)", m_method, METHOD_PUV, kKeep),
+        F::Radio(IDC_SUV, "SU&V (SKAV/AST)", m_method, METHOD_SUV, kKeep),
+        F::Radio(IDC_MLM, "&MLM (SKAV)", m_method, METHOD_MLM, kKeep),
+        F::Radio(IDC_MLMST, "M&LMST (SKAV/AST)", m_method, METHOD_MLMST, kKeep),
+        F::Group("Spectrum"),
+        F::Radio(IDC_PRESSURE_SPECTRUM, "&Pressure based", m_spectrum, SPECTRUM_PRESSURE, kKeep),
+        F::Radio(IDC_VELOCITY_SPECTRUM, "Vel&ocity based", m_spectrum, SPECTRUM_VELOCITY, kKeep),
+        F::Radio(IDC_AST_SPECTRUM, "&AST based", m_spectrum, SPECTRUM_AST, kKeep),
+        F::Radio(IDC_OPTIMIZED_SPECTRUM, "Optimi&zed", m_spectrum, SPECTRUM_OPTIMIZED, kKeep),
+        F::Group("Direction"),
+    };
+    const char* beams[] = {"Beam&1", "Beam&2", "Beam&3", "Beam&4", "Beam&5"};
+    for (size_t i = 0; i < kBeamIds.size(); ++i)
+        fields.push_back(F::Check(kBeamIds[i], beams[i], m_beam[i]));
+    // Two columns: the seven groups under one another made the page far taller than the
+    // current page, and the sheet half empty on that one.
+    fields.insert(fields.end(), {
+        F::Column(),
+        F::Group("&Smoothing"),
+        F::Slider(IDC_SMOOTHING, m_smoothing, 1, static_cast<int>(kSmoothingCounts.size()), "Low", "High",
+                  "16      32      64      128"),
+        F::Group("AST detection"),
+        F::Radio(IDC_MAX_PEAK, "Ma&x peak", m_astDetection, 0),
+        F::Radio(IDC_LEADING_EDGE, "Lead&ing edge", m_astDetection, 1),
+        F::Number(IDC_MIN_DEPTH, "&Wave cell min depth (%)", m_minDepth),
+        F::Group("Frequency range"),
+        F::Number(IDC_START_FREQ, "S&tart frequency (Hz)", m_startFreq),
+        F::Number(IDC_FREQ_STEP, "&Frequency step (Hz)", m_freqStep),
+        F::Number(IDC_END_FREQ, "&End frequency (Hz)", m_endFreq),
+        F::Group("Offsets"),
+        F::Number(IDC_COMPASS_OFFSET, "&Compass offset (deg)", m_compassOffset),
+        F::Number(IDC_PRESSURE_OFFSET, "P&ressure offset (m)", m_pressureOffset),
+        F::Number(IDC_MOUNTING_HEIGHT, "Mou&nting Height (m)", m_mountingHeight),
+        F::EndGroup(),
+    });
+    return fields;
+}
+
+std::vector<ControlState> CProcWavePpg::ControlStates() const
+{
+    std::vector<ControlState> states;
+    for (size_t i = 0; i < kBeamIds.size(); ++i)
+        states.push_back({kBeamIds[i], m_beamEnabled[i], std::nullopt});
+    for (size_t i = 0; i < kMethodIds.size(); ++i)
+        states.push_back({kMethodIds[i], m_methodEnabled[i], std::nullopt});
+    for (size_t i = 0; i < kSpectrumIds.size(); ++i)
+        states.push_back({kSpectrumIds[i], m_spectrumEnabled[i], std::nullopt});
+    states.push_back({IDC_BEAM5, std::nullopt, m_beam5Shown});
+    states.push_back({IDC_MAX_PEAK, std::nullopt, m_astDetectionShown});
+    states.push_back({IDC_LEADING_EDGE, std::nullopt, m_astDetectionShown});
+    states.push_back({IDC_MIN_DEPTH, std::nullopt, m_minDepthShown});
+    return states;
+}
+
+bool CProcWavePpg::OnControlClicked(int controlId)
+{
+    const auto beam = std::find(kBeamIds.begin(), kBeamIds.end(), controlId);
+    if (beam != kBeamIds.end())
+        OnBeamClicked(static_cast<int>(beam - kBeamIds.begin()));
+    else
+        OnRadioClicked();
+    return true;
+}
+
+std::vector<PageField> CProcAvgPpg::Fields()
+{
+    using F = PageField;
+    constexpr EditPlace kUnit = EditPlace::kWithUnit;
+    return {
+        F::Radio(IDC_AVERAGE_SAMPLES, "&Average over", m_mode, 0),
+        F::Whole(IDC_SAMPLES, "sample(s)", m_samples, kUnit),
+        F::Radio(IDC_HOURLY, "&Hourly mean values", m_mode, 1),
+        F::Radio(IDC_DAILY, "&Daily mean values", m_mode, 2),
+        F::Radio(IDC_AVERAGE_SPAN, "A&verage over", m_mode, 3),
+        F::Whole(IDC_HOURS, "hours", m_hours, kUnit),
+        F::Whole(IDC_MINUTES, "minutes", m_minutes, kUnit),
+        F::Whole(IDC_SECONDS, "seconds", m_seconds, kUnit),
+        F::Check(IDC_SHOW_GAPS, "&Show data gaps", m_showGaps),
+    };
+}
+
+std::vector<PageField> CProcAnalogInPpg::Fields()
+{
+    return {
+        PageField::Group("Scaling"),
+        PageField::Number(IDC_ANALOG1, "Analog input &1", m_scale1),
+        PageField::Number(IDC_ANALOG2, "Analog input &2", m_scale2),
+        PageField::EndGroup(),
+    };
+}
+
+std::vector<PageField> CProcPlaybackPpg::Fields()
+{
+    return {
+        PageField::Whole(IDC_RATE, "&Rate (ms)", m_rate, kMin, kMax),
+        PageField::Whole(IDC_INTERVAL, "&Interval", m_interval, kMin, kMax),
+    };
+}
+
+std::vector<PageField> CProcMountingPpg::Fields()
+{
+    return {
+        PageField::Group("Profile axis"),
+        PageField::Check(IDC_DOWNLOOKING, "Do&wnlooking", m_downlooking),
+        PageField::Check(IDC_DEPTH_AXIS, "&Depth axis", m_depthAxis),
+        PageField::Number(IDC_MOUNTING_DEPTH, "&Mounting depth (m)", m_mountingDepth),
+        PageField::EndGroup(),
+    };
+}

@@ -1,14 +1,17 @@
 // The pages of the settings sheets as plain models: one member per control, the load and
-// save operations between the members and the settings object the page edits, and the
-// rules of the wave page. The wx pages move text between their controls and these members
-// and ask the models what to enable, check and show.
+// save operations between the members and the settings object the page edits, the controls
+// each page lists with the members they edit (Fields), and the pages' rules. The wx pages
+// build those controls, move text and states between them and the members, and hand their
+// events to the rules.
 #pragma once
 
 #include "ProcParam.h"
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 class CProcSettingsPsh;
 
@@ -55,6 +58,106 @@ bool IsStartOfNegative(const std::string& text);
 // Such text is not read and raises no message until the field is left.
 bool IsUnfinishedNumber(const std::string& text, bool wholeNumber);
 
+// ---- What a page shows: its controls in order, each bound to the member it edits ----
+enum class PageFieldKind {
+    Column,   // the groups that follow go into a new column right of the others
+    Group,    // a box labelled `label`; the fields that follow go into it
+    EndGroup, // the fields that follow go on the page itself
+    Check,    // a check box: `check`
+    Radio,    // a radio of a group (the radios since the last Group, EndGroup or Column):
+              // `choice` is `index` when it is on; `fallback` when none of the group is
+    Edit,     // a text field: `number` or `whole`, within low..high when `ranged`
+    Slider,   // a slider from low to high: `whole`; `label` at its low end, `unit` at its
+              // high end, `note` on the line under it
+};
+// Where an edit stands: on its own row after its label, on the row of the check before it
+// (the check is its label), or on the row of the radio before it with `label` as its unit.
+enum class EditPlace { kOwnRow, kAfterCheck, kWithUnit };
+
+struct PageField {
+    static constexpr int kKeepChoice = -1; // a radio group with none on leaves its member
+    PageFieldKind kind;
+    int id = 0;
+    const char* label = "";
+    BOOL* check = nullptr;
+    int* choice = nullptr;
+    int index = 0;
+    int fallback = 0;
+    double* number = nullptr;
+    int* whole = nullptr;
+    EditPlace place = EditPlace::kOwnRow;
+    bool ranged = false;
+    int low = 0;
+    int high = 0;
+    const char* unit = "";
+    const char* note = "";
+
+    static PageField Column() { return {PageFieldKind::Column}; }
+    static PageField Group(const char* label) { return {PageFieldKind::Group, 0, label}; }
+    static PageField EndGroup() { return {PageFieldKind::EndGroup}; }
+    static PageField Check(int id, const char* label, BOOL& member)
+    {
+        PageField f{PageFieldKind::Check, id, label};
+        f.check = &member;
+        return f;
+    }
+    static PageField Radio(int id, const char* label, int& member, int index, int fallback = 0)
+    {
+        PageField f{PageFieldKind::Radio, id, label};
+        f.choice = &member;
+        f.index = index;
+        f.fallback = fallback;
+        return f;
+    }
+    static PageField Number(int id, const char* label, double& member, EditPlace place = EditPlace::kOwnRow)
+    {
+        PageField f = Edit(id, label, place);
+        f.number = &member;
+        return f;
+    }
+    static PageField Whole(int id, const char* label, int& member, EditPlace place = EditPlace::kOwnRow)
+    {
+        PageField f = Edit(id, label, place);
+        f.whole = &member;
+        return f;
+    }
+    // A whole number that must lie within low..high (the range message otherwise).
+    static PageField Whole(int id, const char* label, int& member, int low, int high)
+    {
+        PageField f = Whole(id, label, member);
+        f.ranged = true;
+        f.low = low;
+        f.high = high;
+        return f;
+    }
+    static PageField Slider(int id, int& member, int low, int high, const char* lowText, const char* highText,
+                            const char* note)
+    {
+        PageField f{PageFieldKind::Slider, id, lowText};
+        f.whole = &member;
+        f.low = low;
+        f.high = high;
+        f.unit = highText;
+        f.note = note;
+        return f;
+    }
+
+private:
+    static PageField Edit(int id, const char* label, EditPlace place)
+    {
+        PageField f{PageFieldKind::Edit, id, label};
+        f.place = place;
+        return f;
+    }
+};
+
+// A control's state the page's rules set; what is not given stays as it is.
+struct ControlState {
+    int id;
+    std::optional<bool> enabled;
+    std::optional<bool> shown;
+};
+
 // ---- Common page state ----
 class CSettingsPage {
 public:
@@ -65,6 +168,33 @@ public:
     virtual void SaveSettings() = 0;
     // Entering the page; the current and wave pages reload from their settings.
     virtual void OnSetActive() {}
+
+    // The page's controls in order, bound to its members.
+    virtual std::vector<PageField> Fields() = 0;
+    // The states the page's rules give its controls now.
+    virtual std::vector<ControlState> ControlStates() const { return {}; }
+    // An edit's text changed: TRUE when the page is marked modified and the controls are to
+    // be read.
+    virtual bool OnEditChanged(int /*controlId*/, const std::string& /*text*/)
+    {
+        SetModified();
+        return true;
+    }
+    // An edit lost the focus to another control of the sheet: TRUE when the controls are to
+    // be read and the page's rules run (UpdateRules).
+    virtual bool OnEditLeft(int /*controlId*/, const std::string& /*text*/) { return false; }
+    // A check or radio button was clicked, the controls already read: TRUE when the page's
+    // rules changed what the controls are to show.
+    virtual bool OnControlClicked(int /*controlId*/)
+    {
+        SetModified();
+        return false;
+    }
+    // A slider came to rest.
+    virtual void OnSliderReleased() { SetModified(); }
+    // The page's rules and limits once more (leaving the page, OK, Apply, an edit left):
+    // TRUE when they may have changed what the controls show.
+    virtual bool UpdateRules() { return false; }
     void SetModified(bool modified = true) { m_bModified = modified; }
     bool IsModified() const { return m_bModified; }
 
@@ -93,9 +223,11 @@ public:
     // The members into the settings, then the shared offsets (CProcSettingsPsh::SyncOffsets).
     void SaveSettings() override;
     void OnSetActive() override { LoadSettings(); }
+    std::vector<PageField> Fields() override;
+    std::vector<ControlState> ControlStates() const override;
     // An edit's change: TRUE when the page is marked modified and the controls are to be
     // read; not while the compass offset holds only "-".
-    bool OnEditChanged(int controlId, const std::string& text);
+    bool OnEditChanged(int controlId, const std::string& text) override;
 
     BOOL m_lowSnrOn = FALSE;
     double m_lowSnr = 0;
@@ -161,7 +293,18 @@ public:
     // An edit's change or loss of focus: TRUE when the page is marked modified and the
     // controls are to be read; not while the edit holds only "-".
     bool OnEditChange(int controlId, const std::string& text);
-    void OnSliderReleased() { SetModified(); }
+
+    std::vector<PageField> Fields() override;
+    std::vector<ControlState> ControlStates() const override;
+    bool OnEditChanged(int controlId, const std::string& text) override { return OnEditChange(controlId, text); }
+    bool OnEditLeft(int controlId, const std::string& text) override { return OnEditChange(controlId, text); }
+    // A beam check (OnBeamClicked) or a radio (OnRadioClicked).
+    bool OnControlClicked(int controlId) override;
+    bool UpdateRules() override
+    {
+        UpdateControls();
+        return true;
+    }
 
     // Given by the sheet from the raw file's configuration.
     double m_frequencyLimit = kDefaultFrequencyLimit;
@@ -204,6 +347,7 @@ public:
     int GetPageMask() const override { return PSH_PAGE_AVERAGING; }
     void LoadSettings() override;
     void SaveSettings() override;
+    std::vector<PageField> Fields() override;
 
     int m_mode = 0;
     int m_samples = 0;
@@ -222,6 +366,7 @@ public:
     int GetPageMask() const override { return PSH_PAGE_ANALOG_IN; }
     void LoadSettings() override;
     void SaveSettings() override;
+    std::vector<PageField> Fields() override;
 
     double m_scale1 = 0;
     double m_scale2 = 0;
@@ -238,6 +383,7 @@ public:
     int GetPageMask() const override { return PSH_PAGE_PLAYBACK; }
     void LoadSettings() override;
     void SaveSettings() override;
+    std::vector<PageField> Fields() override;
     // One field's value within kMin..kMax: empty, else the range message.
     static std::string CheckRange(int value);
     // Both fields within kMin..kMax; otherwise false with the range message.
@@ -256,6 +402,7 @@ public:
     int GetPageMask() const override { return PSH_PAGE_MOUNTING; }
     void LoadSettings() override;
     void SaveSettings() override;
+    std::vector<PageField> Fields() override;
 
     BOOL m_downlooking = FALSE;
     BOOL m_depthAxis = FALSE;

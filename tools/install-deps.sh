@@ -15,7 +15,7 @@ packages=(
   xdg-utils
   locales
   python3 python3-nmea2
-  fonts-dejavu-core adwaita-icon-theme x11-utils xauth xvfb openbox xdotool
+  fonts-dejavu-core adwaita-icon-theme x11-utils xauth xvfb openbox xdotool libx11-dev
   libcairo2-dev libpango1.0-dev libxml2-dev
 )
 # A locale whose decimal separator is a comma.

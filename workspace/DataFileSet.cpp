@@ -1,6 +1,8 @@
 #include "PelmiraGUIDoc.h"
 
+#include "AsciiCase.h"
 #include "SameFile.h"
+#include "SplitPath.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,27 +16,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Lower(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
-// The last component of the path, split on both separators: paths may come from Windows.
-std::string OwnName(const std::string& path)
-{
-    const size_t cut = path.find_last_of("/\\");
-    return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
 // The lower-cased extension of the file's own name, dot included; empty without one.
 std::string OwnExtension(const std::string& path)
 {
-    const std::string name = OwnName(path);
+    // Paths may come from Windows: split on both separators.
+    const std::string name = CSplitPath::LastComponent(path);
     const size_t dot = name.rfind('.');
-    return dot == std::string::npos ? std::string() : Lower(name.substr(dot));
+    return dot == std::string::npos ? std::string() : AsciiLower(name.substr(dot));
 }
 
 bool IsOneOf(const std::string& ext, std::initializer_list<std::string_view> kinds)
@@ -83,7 +71,7 @@ bool CPelmiraGUIDoc::IsProcessedDataFile(const std::string& path)
 
 bool CPelmiraGUIDoc::IsAveragedDataFile(const std::string& path)
 {
-    const std::string name = Lower(OwnName(path));
+    const std::string name = AsciiLower(CSplitPath::LastComponent(path));
     return name.find("_avgd.") != std::string::npos || name.find("_avgd_") != std::string::npos;
 }
 

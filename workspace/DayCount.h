@@ -2,7 +2,7 @@
 #pragma once
 
 #include "Checked.h"
-#include "WinTypes.h"
+#include "WinTime.h"
 
 #include <algorithm>
 #include <cmath>

@@ -79,7 +79,8 @@ public:
     // errors propagate as CArchiveException.
     void Serialize(CArchive& ar) override;
     // The whole file read and written with the user's messages: FALSE after a refusal (the
-    // version message, or one message naming the file and the archive's error). A failed
+    // version message, MissingFileText, or one message naming the file and the archive's
+    // error). A failed
     // read closes the documents it had created. A successful read leaves the document
     // unmodified with Windows paths resolved beside the file (ResolveWorkspacePaths); a
     // successful write leaves it unmodified.
@@ -88,6 +89,8 @@ public:
     // Paths read from a workspace written on Windows ("C:\data\run.skq") that do not exist
     // here become the file of the same name beside the workspace file, when that exists.
     void ResolveWorkspacePaths(const std::string& workspacePath);
+    // The notice of a file to open that does not exist: its path, then "File not found.".
+    static std::string MissingFileText(const std::string& path);
     // The text of the one notice when the data files of an opened workspace are missing.
     static std::string MissingDataFileText(const std::string& path);
     // The notice when the data files of an opened workspace are not found: what is wrong with
@@ -127,10 +130,13 @@ public:
     std::string GetProcessedFilePath() const { return m_strProcessedFilePath; }
 
     // ---- Processing run ----
+    // The notice of a run whose span holds no record of the raw file, before the file's path.
+    static constexpr const char* kNoRecordsInSpanText = "No data records lie in the selected time segment.";
     // The whole run: the raw file into the processed file. FALSE when the processed path is
-    // empty (nothing happens), when the settings or paths are refused, or when a file failure
-    // ended the run; each refusal and failure but the empty path gives one notice. A failed run
-    // leaves an earlier processed file and m_bProcessedFile as they were.
+    // empty (nothing happens), when the settings or paths are refused, when the span holds no
+    // record of the raw file, or when a file failure ended the run; each refusal and failure
+    // but the empty path gives one notice. A failed run leaves an earlier processed file and
+    // m_bProcessedFile as they were.
     BOOL ProcessDataFile();
     // Sets up the data records from the configuration, hands the wave library the instrument
     // configuration and processing parameters and the current-quality library the current-data
@@ -333,8 +339,9 @@ private:
     // do not give a usable share.
     double ProgressScale(uint64_t mappedSize) const;
     // The run from the progress start to the last record, over the mapped raw file; FALSE when
-    // a write failed (the writer keeps the failure).
-    BOOL RunOnView(const BYTE* view, size_t size, AtomicFile& out);
+    // a write failed (the writer keeps the failure). taken counts the records whose clock lies
+    // in the span.
+    BOOL RunOnView(const BYTE* view, size_t size, AtomicFile& out, uint64_t& taken);
     BOOL WriteRecord(std::span<const uint8_t> bytes, AtomicFile& out);
     // The outputs of a current record the library never saw: every cell rejected.
     void RejectAllCells();

@@ -249,7 +249,8 @@ BOOL CPelmiraGUIDoc::ProcessDataFile()
     // The processed file is several times the raw one: the system copies each full buffer of it
     // while the run fills the next (without the thread the run writes it itself).
     out.WriteBehind();
-    const BOOL scanned = RunOnView(view, size, out);
+    uint64_t taken = 0;
+    const BOOL scanned = RunOnView(view, size, out, taken);
     // A raw file cut short by another program while it was mapped reads as zeros past the cut:
     // the result would be incomplete, so the run fails and the earlier processed file stays.
     const bool damaged = map.IsDamaged();
@@ -261,6 +262,13 @@ BOOL CPelmiraGUIDoc::ProcessDataFile()
                                 "was processed.",
                                 m_strRawFilePath.c_str()),
                       EIO);
+        return FALSE;
+    }
+    // A span that takes no record would leave a processed file of the configuration alone in
+    // place of the one there.
+    if (scanned && taken == 0) {
+        out.Discard();
+        m_pNotices->Notice(std::string(kNoRecordsInSpanText) + "\r" + m_strRawFilePath, NOTICE_WARNING);
         return FALSE;
     }
     ReplacedFile replaced(m_strProcessedFilePath);
@@ -282,7 +290,7 @@ double CPelmiraGUIDoc::ProgressScale(uint64_t mappedSize) const
                                m_segmentStart.GetDateMs(), m_segmentEnd.GetDateMs());
 }
 
-BOOL CPelmiraGUIDoc::RunOnView(const BYTE* view, size_t size, AtomicFile& out)
+BOOL CPelmiraGUIDoc::RunOnView(const BYTE* view, size_t size, AtomicFile& out, uint64_t& taken)
 {
     const double scale = ProgressScale(size);
     m_pProgress->Progress(0);
@@ -327,6 +335,7 @@ BOOL CPelmiraGUIDoc::RunOnView(const BYTE* view, size_t size, AtomicFile& out)
                 }
                 continue;
             }
+            ++taken;
         }
 
         if (IsQualityControlledCurrentId(id)) {

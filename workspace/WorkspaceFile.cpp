@@ -1,5 +1,7 @@
 #include "PelmiraGUIDoc.h"
 
+#include "QlFile.h"
+#include "SplitPath.h"
 #include "StrFormat.h"
 
 #include <filesystem>
@@ -65,13 +67,6 @@ public:
 private:
     bool& m_flag;
 };
-
-// The last component of a path that may come from Windows.
-std::string LastComponent(const std::string& path)
-{
-    const size_t cut = path.find_last_of("/\\");
-    return cut == std::string::npos ? path : path.substr(cut + 1);
-}
 
 bool LooksWindowsPath(const std::string& path)
 {
@@ -164,6 +159,13 @@ void CPelmiraGUIDoc::Serialize(CArchive& ar)
 
 BOOL CPelmiraGUIDoc::LoadWorkspaceFile(const std::string& path)
 {
+    // A missing file gets the program's own message, as a missing data file does.
+    std::error_code ec;
+    if (std::filesystem::status(path, ec).type() == std::filesystem::file_type::not_found) {
+        *m_pLoadingWorkspace = false;
+        m_pNotices->Notice(MissingFileText(path), NOTICE_ERROR);
+        return FALSE;
+    }
     try {
         CArchive ar = CArchive::LoadFromFile(std::filesystem::path(path));
         Serialize(ar);
@@ -203,7 +205,7 @@ void CPelmiraGUIDoc::ResolveWorkspacePaths(const std::string& workspacePath)
     for (std::string* path : {&m_strDataFilePath, &m_strRawFilePath, &m_strProcessedFilePath}) {
         if (path->empty() || !LooksWindowsPath(*path) || Exists(*path))
             continue;
-        const std::string name = LastComponent(*path);
+        const std::string name = CSplitPath::LastComponent(*path);
         if (name.empty())
             continue;
         const std::string beside = (folder / name).string();
@@ -211,6 +213,8 @@ void CPelmiraGUIDoc::ResolveWorkspacePaths(const std::string& workspacePath)
             *path = beside;
     }
 }
+
+std::string CPelmiraGUIDoc::MissingFileText(const std::string& path) { return path + CQlFile::kFileNotFoundText; }
 
 std::string CPelmiraGUIDoc::MissingDataFileText(const std::string& path)
 {

@@ -233,22 +233,13 @@ CMemMapFile* CBurstTSDoc::MapFile()
 BOOL CBurstTSDoc::LoadFile(const std::string& path, const CSystemTime& fileFirst, const CSystemTime& fileLast,
                            CSystemTime& segmentStart, CSystemTime& segmentEnd)
 {
-    CFileInfo* info = GetFileInfo();
-    if (path.empty() || !info)
-        return FALSE;
-    CMemMapFile* map = KeptMapping(path);
-    if (!map)
-        return FALSE;
     {
-        MappingGuard guard{*map, false};
-        const BYTE* base = map->Lock();
-        const size_t size = static_cast<size_t>(map->GetViewSize());
-        CQlDataBuffer scanner(base, size);
-        info->m_Path = path;
-        if (!info->ReadHeader(base, size)) {
-            Notices().Notice(kInvalidHeaderText, NOTICE_ERROR);
+        // The view stays locked for the header and the window; the series build locks it again.
+        CHeaderLoad load(*this, path);
+        if (!load)
             return FALSE;
-        }
+        CFileInfo* info = &load.Info();
+        CQlDataBuffer& scanner = load.Scanner();
         const bool processed = IsProcessedDataFile(path);
         CDataInfo& stream = info->m_WaveInfo;
         stream.m_RecordId = processed ? REC_WAVE_PARAMS : REC_WAVE_HEADER;

@@ -158,23 +158,12 @@ void CContTSDoc::SetDirectionsWanted(bool wanted)
 BOOL CContTSDoc::ReadHeaderAndWindow(const std::string& path, const CSystemTime& fileFirst,
                                      const CSystemTime& fileLast, CSystemTime& segmentStart, CSystemTime& segmentEnd)
 {
-    CFileInfo* info = GetFileInfo();
-    if (path.empty() || !info)
-        return FALSE;
-    CMemMapFile* map = KeptMapping(path);
-    if (!map)
-        return FALSE;
-    MappingGuard guard{*map, false};
-    const BYTE* base = map->Lock();
-    const size_t size = static_cast<size_t>(map->GetViewSize());
-    CQlDataBuffer scanner(base, size);
-
-    info->m_Path = path;
     // The series store keeps at most 128 cells per ensemble.
-    if (!info->ReadHeader(base, size) || info->m_Config.m_Cells > kMaxCurrentCells) {
-        Notices().Notice(kInvalidHeaderText, NOTICE_ERROR);
+    CHeaderLoad load(*this, path, [](const CFileInfo& info) { return info.m_Config.m_Cells <= kMaxCurrentCells; });
+    if (!load)
         return FALSE;
-    }
+    CFileInfo* info = &load.Info();
+    CQlDataBuffer& scanner = load.Scanner();
     CDataInfo& stream = info->m_CurrentInfo;
     stream.ResetCounts();
     const BYTE id = static_cast<BYTE>(stream.m_RecordId);

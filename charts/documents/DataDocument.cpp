@@ -124,10 +124,9 @@ BOOL CDataDocument::StepIndex(int& current, int64_t code, int64_t length) const
     case NAV_PREVIOUS: index -= step; break;
     case NAV_NEXT: index += step; break;
     case NAV_LAST: index = length - 1; break;
-    case -3:
-    case -4:
-    case -5: break;
-    default: index = code; break;
+    default:
+        if (code < NAV_STAY_LOW || code > NAV_STAY_HIGH) index = code;
+        break;
     }
     const BOOL past = index >= length ? TRUE : FALSE;
     index = std::clamp<int64_t>(index, 0, std::max<int64_t>(length - 1, 0));
@@ -140,6 +139,27 @@ std::span<const uint8_t> RecordSpan(const uint8_t* base, size_t size, const uint
     const size_t left = size - static_cast<size_t>(rec - base);
     const size_t n = std::min<size_t>(left, static_cast<size_t>(std::max(GetRecordSize(rec), 0)));
     return {rec, n};
+}
+
+CDataDocument::CHeaderLoad::CHeaderLoad(CDataDocument& document, const std::string& path,
+                                         bool (*accept)(const CFileInfo&))
+    : m_info(document.GetFileInfo())
+{
+    if (path.empty() || !m_info)
+        return;
+    CMemMapFile* map = document.KeptMapping(path);
+    if (!map)
+        return;
+    m_guard.emplace(*map, false);
+    const BYTE* base = map->Lock();
+    const size_t size = static_cast<size_t>(map->GetViewSize());
+    m_scanner.emplace(base, size);
+    m_info->m_Path = path;
+    if (!m_info->ReadHeader(base, size) || (accept && !accept(*m_info))) {
+        document.Notices().Notice(kInvalidHeaderText, NOTICE_ERROR);
+        return;
+    }
+    m_read = true;
 }
 
 MappingGuard::~MappingGuard()

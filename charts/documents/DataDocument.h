@@ -7,8 +7,11 @@
 #include "ProcParam.h"
 #include "SettingsDocument.h"
 
+#include "QlDataBuffer.h"
+
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -18,6 +21,7 @@ class CMemMapFile;
 
 class CDataDocument : public CMyDocument, public ISettingsDocument {
 public:
+    class CHeaderLoad;
     static constexpr const char* kInvalidHeaderText = "Invalid data file header";
     static constexpr const char* kTimeSpanText =
         "Invalid data file - Time span check failed.\r\n\r\nThis may be due to an incomplete processed data "
@@ -70,8 +74,8 @@ public:
     const CMemMapFile* GetKeptMapping() const { return m_kept.get(); }
     // Whole seconds of the window / max(1, interval) + 1 (0 without a window).
     int64_t ExpectedSlots(int interval);
-    // index after the navigation code (NAV_FIRST, NAV_PREVIOUS, NAV_NEXT, NAV_LAST; -3 to -5
-    // keep it; any other code is the index itself) over length entries, held to them (-1 when
+    // index after the navigation code (NAV_FIRST, NAV_PREVIOUS, NAV_NEXT, NAV_LAST; NAV_STAY_LOW
+    // to NAV_STAY_HIGH keep it; any other code is the index itself) over length entries, held to them (-1 when
     // there are none); TRUE when the index reached was at or past the end.
     BOOL StepIndex(int& index, int64_t code, int64_t length) const;
 
@@ -98,4 +102,22 @@ struct MappingGuard {
     CMemMapFile& map;
     bool close = true;
     ~MappingGuard();
+};
+
+// The opening of a document load: the path's kept mapping, locked for as long as this lives,
+// a scanner over its view, and the file's header read into the document's file info. False
+// for an empty path, no file info or a file that cannot be mapped; and, with the invalid
+// header notice, for a header that does not read or that `accept` refuses.
+class CDataDocument::CHeaderLoad {
+public:
+    CHeaderLoad(CDataDocument& document, const std::string& path, bool (*accept)(const CFileInfo&) = nullptr);
+    explicit operator bool() const { return m_read; }
+    CFileInfo& Info() const { return *m_info; }
+    CQlDataBuffer& Scanner() { return *m_scanner; }
+
+private:
+    CFileInfo* m_info = nullptr;
+    std::optional<MappingGuard> m_guard;
+    std::optional<CQlDataBuffer> m_scanner;
+    bool m_read = false;
 };

@@ -4,9 +4,12 @@
 // The missing value of every series, profile, spectrum and grid.
 constexpr float kMissingValue = -99999.0f;
 
-// Navigation codes of the documents' MoveTo; any other value is an absolute index.
+// Navigation codes of the documents' MoveTo; any other value is an absolute index. The codes
+// NAV_STAY_LOW .. NAV_STAY_HIGH, between the two steps, keep the current index.
 constexpr int NAV_FIRST = -1;
 constexpr int NAV_PREVIOUS = -2;
+constexpr int NAV_STAY_HIGH = -3;
+constexpr int NAV_STAY_LOW = -5;
 constexpr int NAV_NEXT = -6;
 constexpr int NAV_LAST = -7;
 

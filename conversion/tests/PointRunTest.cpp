@@ -135,10 +135,12 @@ TEST(PointRun, ImuRecordsOnTheirOwnLineWhenTheSensorGivesNoOrientation)
     EXPECT_EQ(dat[2].substr(0, 11), "    1     2");
 }
 
-// A lab-velocimeter file: a header, three samples, a distance record and a probe check.
-Bytes LabVelocimeterFile()
+// A lab-velocimeter file: a header, three samples, a distance record and a probe check; the
+// text records given come before the samples.
+Bytes LabVelocimeterFile(const std::vector<std::string>& texts = {})
 {
     DataFileBuilder b(SetupForKind(Kind::LabVelocimeter));
+    for (const std::string& t : texts) b.Add(BuildTextRecord(kT0, t));
     Bytes header = BuildRecordOfSize(REC_LV_HEADER, 42);
     bytes::PutU16(header.data(), 4, 1234);
     bytes::PutI16(header.data(), 20, 2345);
@@ -204,6 +206,32 @@ TEST(PointRun, LabVelocimeterWithTheStateLogBitWritesItsOtherFiles)
         EXPECT_EQ(ReadText(logged.base.string() + ext), expected) << ext;
     }
     EXPECT_TRUE(fs::exists(logged.base.string() + ".hdr"));
+}
+
+// A text record may carry a file mark, which no line shows: marks of any size or shape, wherever
+// the text has them, leave every file as it is without them.
+TEST(PointRun, LabVelocimeterFileMarksChangeNoOutput)
+{
+    const uint32_t options = EXPORT_VELOCITY | EXPORT_SENSORS | EXPORT_BINARY_VELOCITY;
+    ScopedDir plainDir;
+    ConvRun plain;
+    Convert(plain, plainDir, LabVelocimeterFile(), options, ";", 0, nullptr, "L.lbr");
+    ASSERT_TRUE(plain.result);
+    const std::vector<std::vector<std::string>> marks = {
+        {"File mark: 7"},
+        {"File mark: 99999999999999999999999"},
+        {"note. File mark:-2147483649"},
+        {"File mark:", "File mark: x", "File mark: 3"},
+    };
+    for (const std::vector<std::string>& texts : marks) {
+        SCOPED_TRACE(texts.front());
+        ScopedDir dir;
+        ConvRun run;
+        Convert(run, dir, LabVelocimeterFile(texts), options, ";", 0, nullptr, "L.lbr");
+        ASSERT_TRUE(run.result);
+        for (const char* ext : {".dat", ".sen", ".pck"})
+            EXPECT_EQ(ReadText(run.base.string() + ext), ReadText(plain.base.string() + ext)) << ext;
+    }
 }
 
 TEST(PointRun, CurrentMeterDataAndDiagnostics)

@@ -284,7 +284,7 @@ TEST(ProfileLines, CsvOfManyBlocksIsEachRecordsLineInOrder)
     ASSERT_TRUE(run.result);
     std::string expected;
     for (int k = 0; k < n; ++k)
-        run.file.AppendProfileCsvLine(expected, records[static_cast<size_t>(k)].data(), 3, 1, k == 0);
+        run.file.FormatProfileCsvLine(expected, records[static_cast<size_t>(k)].data(), 3, 1, k == 0);
     std::string text = ReadText(run.base.string() + ".csv");
     std::erase(text, '\r');
     EXPECT_EQ(Lines(ReadText(run.base.string() + ".csv")).size(), static_cast<size_t>(n) + 1);

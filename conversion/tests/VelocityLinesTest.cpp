@@ -364,7 +364,7 @@ TEST(VelocityLines, ImuTimerFromTheSamplingRateWithHardwareFlag14)
     // A code beyond the table falls back on the record's own timer.
     w.f.m_config.m_SamplingRateCode = 9;
     EXPECT_EQ(w.f.FormatImuLine(BuildInsRecord(d2), true).substr(0, 16), "    6      3.500");
-    EXPECT_EQ(w.f.FormatImuAngles(123.44, -1.26, 0.04), "123.4  -1.3   0.0\n");
+    EXPECT_EQ(w.f.FormatImuAttitude(123.44, -1.26, 0.04), "123.4  -1.3   0.0\n");
 }
 
 TEST(VelocityLines, ProbeCheckLinesWithAndWithoutFullDetail)
@@ -421,10 +421,10 @@ TEST(VelocityLines, LabHeaderVelocityAndDistanceLines)
     w.f.m_noise[2] = 20;
     const std::string values =
         "  -1.2340   2.3450   0.1000    40     0   200   14.0    0.0   20.0    90    80    70\n";
-    EXPECT_EQ(w.f.FormatLabVelocityLine(v, 41, 9), "      42 00000010" + values);
+    EXPECT_EQ(w.f.FormatLabVelocityLine(v, 41), "      42 00000010" + values);
     w.f.m_velocityTime = 1;
     w.f.m_sampleInterval = 0.04;
-    EXPECT_EQ(w.f.FormatLabVelocityLine(v, 41, 9), "    1.640       42 00000010" + values);
+    EXPECT_EQ(w.f.FormatLabVelocityLine(v, 41), "    1.640       42 00000010" + values);
 
     // Two beams of two cells: element b x cells + c, cell by cell.
     Bytes two(4 + 4 * 4 + 2, 0);
@@ -439,7 +439,7 @@ TEST(VelocityLines, LabHeaderVelocityAndDistanceLines)
     }
     w.f.m_velocityTime = 0;
     w.f.m_noise[0] = w.f.m_noise[1] = 10;
-    EXPECT_EQ(w.f.FormatLabVelocityLine(two, 0, 0),
+    EXPECT_EQ(w.f.FormatLabVelocityLine(two, 0),
               "       1 00000101   0.1000   0.3000    10    10    0.0    0.0    50    50   0.2000   0.4000    10    10 "
               "   0.0    0.0    50    50\n");
 

@@ -10,6 +10,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -37,14 +38,17 @@ struct ChartObject {
 
 namespace {
 
-constexpr int kMaxElements = 1 << 26;  // 64 Mi elements per array
 constexpr int kDragThreshold = 4;
 
 // The live charts by handle. A handle is a number counted up from 1 and never given out twice,
 // so a chart created where a destroyed one lay in memory does not answer to the old handle.
+// A look-up shares the chart with the registry: an operation holds what it looked up until it
+// returns, so a chart destroyed meanwhile (on another thread, or by a listener the operation
+// notified) is freed only when the operation is done with it.
+using ChartRef = std::shared_ptr<ChartObject>;
 class ChartRegistry {
 public:
-    HCHART Add(std::unique_ptr<ChartObject> chart)
+    HCHART Add(ChartRef chart)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_last == std::numeric_limits<uintptr_t>::max()) return nullptr;  // every handle used
@@ -53,25 +57,25 @@ public:
         m_charts.emplace(id, std::move(chart));
         return reinterpret_cast<HCHART>(id);
     }
-    ChartObject* Find(HCHART h)
+    ChartRef Find(HCHART h)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         auto it = m_charts.find(reinterpret_cast<uintptr_t>(h));
-        return it == m_charts.end() ? nullptr : it->second.get();
+        return it == m_charts.end() ? nullptr : it->second;
     }
-    std::unique_ptr<ChartObject> Remove(HCHART h)
+    ChartRef Remove(HCHART h)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         auto it = m_charts.find(reinterpret_cast<uintptr_t>(h));
         if (it == m_charts.end()) return nullptr;
-        std::unique_ptr<ChartObject> chart = std::move(it->second);
+        ChartRef chart = std::move(it->second);
         m_charts.erase(it);
         return chart;
     }
 
 private:
     std::mutex m_mutex;
-    std::unordered_map<uintptr_t, std::unique_ptr<ChartObject>> m_charts;
+    std::unordered_map<uintptr_t, ChartRef> m_charts;
     uintptr_t m_last = 0;
 };
 
@@ -82,7 +86,7 @@ ChartRegistry& Registry()
     return *registry;
 }
 
-ChartObject* Get(HCHART h) { return h ? Registry().Find(h) : nullptr; }
+ChartRef Get(HCHART h) { return h ? Registry().Find(h) : nullptr; }
 
 void Notify(ChartObject* c, int code)
 {
@@ -103,15 +107,24 @@ size_t DataCapacity(const ChartModel& m)
     return static_cast<size_t>(SubsetCount(m)) * static_cast<size_t>(PointCount(m));
 }
 
-// The type a write of element type `given` needs; false when the property holds something else.
-bool Accepts(const ChartModel& m, int prop, PropType given, PropType& type)
+// Operations refused for naming a number that no property has.
+std::atomic<uint64_t> g_refusals{0};
+std::atomic<int> g_lastRefused{0};
+
+// The type of a property; false, and counted, for a number the engine does not know.
+bool KnownType(int prop, PropType& type)
 {
-    if (!m.TypeOf(prop, type)) {
-        type = given;
+    if (const PropInfo* info = FindPropInfo(prop)) {
+        type = info->type;
         return true;
     }
-    return type == given;
+    g_refusals.fetch_add(1, std::memory_order_relaxed);
+    g_lastRefused.store(prop, std::memory_order_relaxed);
+    return false;
 }
+
+// The property's type when a write of element type `given` may go to it.
+bool Accepts(int prop, PropType given, PropType& type) { return KnownType(prop, type) && type == given; }
 
 double ToDouble(double v) { return v; }
 double ToDouble(float v) { return static_cast<double>(v); }
@@ -130,25 +143,25 @@ template <> int FromDouble<int>(double v) { return CheckedFloatToInt<int>(v); }
 template <typename T>
 int SetArrayT(HCHART h, int prop, const T* values, int count)
 {
-    ChartObject* c = Get(h);
-    if (!c || count < 0 || count > kMaxElements || (count > 0 && !values)) return 0;
+    const ChartRef c = Get(h);
+    if (!c || count < 0 || count > kMaxDataElements || (count > 0 && !values)) return 0;
     ChartModel& m = c->model;
     PropType known;
-    const bool isKnown = m.TypeOf(prop, known);
+    if (!KnownType(prop, known)) return 0;
     // One double / one int properties take count 1.
-    if (isKnown && known == PropType::Double && std::is_same_v<T, double>) {
+    if (known == PropType::Double && std::is_same_v<T, double>) {
         if (count == 0) m.Erase(prop);
         else if (count == 1) m.SetDouble(prop, ToDouble(values[0]));
         else return 0;
         return 1;
     }
-    if (isKnown && known == PropType::Int && std::is_same_v<T, int>) {
+    if (known == PropType::Int && std::is_same_v<T, int>) {
         if (count != 1) return 0;
         m.SetInt(prop, static_cast<int>(values[0]));
         return 1;
     }
     PropType type;
-    if (!Accepts(m, prop, ArrayTypeOf<T>(), type)) return 0;
+    if (!Accepts(prop, ArrayTypeOf<T>(), type)) return 0;
     if (IsDataProp(prop) && static_cast<size_t>(count) > DataCapacity(m)) count = static_cast<int>(DataCapacity(m));
     PropValue& v = m.Slot(prop, type);
     v.nums.assign(static_cast<size_t>(count), 0.0);
@@ -159,11 +172,11 @@ int SetArrayT(HCHART h, int prop, const T* values, int count)
 template <typename T>
 int GetArrayT(HCHART h, int prop, T* out, int capacity)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c || !out || capacity <= 0) return 0;
     const ChartModel& m = c->model;
     PropType type;
-    if (!m.TypeOf(prop, type)) return 0;
+    if (!KnownType(prop, type)) return 0;
     if (type == PropType::Double && std::is_same_v<T, double>) {
         double v = m.GetDouble(prop);
         // A scale's min or max reads as the range in effect after a rebuild.
@@ -198,11 +211,11 @@ int GetArrayT(HCHART h, int prop, T* out, int capacity)
 template <typename T>
 int SetElementT(HCHART h, int prop, int index, const T* value)
 {
-    ChartObject* c = Get(h);
-    if (!c || !value || index < 0 || index >= kMaxElements) return 0;
+    const ChartRef c = Get(h);
+    if (!c || !value || index < 0 || index >= kMaxDataElements) return 0;
     ChartModel& m = c->model;
     PropType type;
-    if (!Accepts(m, prop, ArrayTypeOf<T>(), type)) return 0;
+    if (!Accepts(prop, ArrayTypeOf<T>(), type)) return 0;
     if (IsDataProp(prop) && static_cast<size_t>(index) >= DataCapacity(m)) return 0;
     PropValue& v = m.SlotRange(prop, type, static_cast<size_t>(index), static_cast<size_t>(index) + 1);
     if (v.nums.size() <= static_cast<size_t>(index)) v.nums.resize(static_cast<size_t>(index) + 1, 0.0);
@@ -213,11 +226,11 @@ int SetElementT(HCHART h, int prop, int index, const T* value)
 template <typename T>
 int GetElementT(HCHART h, int prop, int index, T* value)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c || !value || index < 0) return 0;
     const ChartModel& m = c->model;
     PropType type;
-    if (!m.TypeOf(prop, type) || type != ArrayTypeOf<T>()) return 0;
+    if (!KnownType(prop, type) || type != ArrayTypeOf<T>()) return 0;
     const std::vector<double>& nums = m.GetNums(prop);
     if (static_cast<size_t>(index) >= nums.size()) return 0;
     *value = FromDouble<T>(nums[static_cast<size_t>(index)]);
@@ -227,7 +240,7 @@ int GetElementT(HCHART h, int prop, int index, T* value)
 template <typename T>
 int SetCellT(HCHART h, int prop, int row, int col, const T* value)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c || !value || row < 0 || col < 0) return 0;
     ChartModel& m = c->model;
     if (IsDataProp(prop)) {
@@ -235,8 +248,8 @@ int SetCellT(HCHART h, int prop, int row, int col, const T* value)
         return SetElementT(h, prop, row * PointCount(m) + col, value);
     }
     PropType type;
-    if (!Accepts(m, prop, PropType::IntCells, type) || !std::is_same_v<T, int>) return 0;
-    if (row >= kMaxElements || col >= kMaxElements) return 0;
+    if (!Accepts(prop, PropType::IntCells, type) || !std::is_same_v<T, int>) return 0;
+    if (row >= kMaxDataElements || col >= kMaxDataElements) return 0;
     m.Slot(prop, type).cells[{row, col}] = static_cast<int>(ToDouble(*value));
     return 1;
 }
@@ -244,7 +257,7 @@ int SetCellT(HCHART h, int prop, int row, int col, const T* value)
 template <typename T>
 int GetCellT(HCHART h, int prop, int row, int col, T* value)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c || !value || row < 0 || col < 0) return 0;
     const ChartModel& m = c->model;
     if (IsDataProp(prop)) {
@@ -252,7 +265,7 @@ int GetCellT(HCHART h, int prop, int row, int col, T* value)
         return GetElementT(h, prop, row * PointCount(m) + col, value);
     }
     PropType type;
-    if (!m.TypeOf(prop, type) || type != PropType::IntCells || !std::is_same_v<T, int>) return 0;
+    if (!KnownType(prop, type) || type != PropType::IntCells || !std::is_same_v<T, int>) return 0;
     const PropValue* v = m.Find(prop);
     if (!v) return 0;
     auto it = v->cells.find({row, col});
@@ -264,11 +277,11 @@ int GetCellT(HCHART h, int prop, int row, int col, T* value)
 template <typename T>
 int SetRangeT(HCHART h, int prop, int first, int count, const T* values)
 {
-    ChartObject* c = Get(h);
-    if (!c || !values || first < 0 || count <= 0 || count > kMaxElements || first > kMaxElements - count) return 0;
+    const ChartRef c = Get(h);
+    if (!c || !values || first < 0 || count <= 0 || count > kMaxDataElements || first > kMaxDataElements - count) return 0;
     ChartModel& m = c->model;
     PropType type;
-    if (!Accepts(m, prop, ArrayTypeOf<T>(), type)) return 0;
+    if (!Accepts(prop, ArrayTypeOf<T>(), type)) return 0;
     const size_t end = static_cast<size_t>(first) + static_cast<size_t>(count);
     if (IsDataProp(prop) && end > DataCapacity(m)) return 0;
     PropValue& v = m.SlotRange(prop, type, static_cast<size_t>(first), end);
@@ -280,10 +293,11 @@ int SetRangeT(HCHART h, int prop, int first, int count, const T* values)
 template <typename T>
 int SetRecord(HCHART h, int prop, const T* value)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c || !value) return 0;
+    PropType type;
     const PropInfo* info = FindPropInfo(prop);
-    if (!info || info->type != PropType::Record || info->recordSize != static_cast<int>(sizeof(T))) return 0;
+    if (!KnownType(prop, type) || type != PropType::Record || info->recordSize != static_cast<int>(sizeof(T))) return 0;
     PropValue& v = c->model.Slot(prop, PropType::Record);
     v.bytes.resize(sizeof(T));
     std::memcpy(v.bytes.data(), value, sizeof(T));
@@ -293,10 +307,11 @@ int SetRecord(HCHART h, int prop, const T* value)
 template <typename T>
 int GetRecord(HCHART h, int prop, T* out)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c || !out) return 0;
+    PropType type;
     const PropInfo* info = FindPropInfo(prop);
-    if (!info || info->type != PropType::Record || info->recordSize != static_cast<int>(sizeof(T))) return 0;
+    if (!KnownType(prop, type) || type != PropType::Record || info->recordSize != static_cast<int>(sizeof(T))) return 0;
     *out = T{};
     const PropValue* v = c->model.Find(prop);
     if (v && v->bytes.size() == sizeof(T)) std::memcpy(out, v->bytes.data(), sizeof(T));
@@ -443,9 +458,9 @@ struct BuiltIn {
     bool onlyWithoutOwnItems;
 };
 constexpr BuiltIn kBuiltIns[] = {
-    {2654, "Undo Zoom", false}, {2640, "Grid", false},       {2642, "Legend", false},
-    {2661, "Copy Image", false}, {2660, "Copy Text", false}, {2663, "Export...", false},
-    {2655, "Customize...", true}, {3168, "Print...", true},
+    {kMenuUndoZoom, "Undo Zoom", false},   {kMenuGrid, "Grid", false},         {kMenuLegend, "Legend", false},
+    {kMenuCopyImage, "Copy Image", false}, {kMenuCopyText, "Copy Text", false}, {kMenuExport, "Export...", false},
+    {kMenuCustomize, "Customize...", true}, {kMenuPrint, "Print...", true},
 };
 
 // ---- State blob ----
@@ -543,6 +558,19 @@ bool DecodeValue(PropType type, const uint8_t* p, size_t n, PropValue& v)
     return false;
 }
 
+// The subset and point counts of a loaded state: no more than the program itself makes, so that
+// a damaged state cannot promise a chart no view could build.
+bool CountsWithinBounds(const std::map<ChartModel::Key, PropValue>& loaded)
+{
+    auto count = [&](int number) -> int64_t {
+        auto it = loaded.find({number, 0});
+        return it == loaded.end() || it->second.type != PropType::Int ? 0 : it->second.i;
+    };
+    const int64_t subsets = count(kSubsets), points = count(kPoints);
+    return subsets >= 0 && subsets <= kMaxSubsets && points >= 0 && points <= kMaxDataElements &&
+           subsets * points <= kMaxDataElements;
+}
+
 std::string FormatX(const ChartModel& m, double x)
 {
     if (m.GetInt(kUseDates) == 0) return StrPrintf("%.10g", x);
@@ -567,7 +595,7 @@ std::string FormatX(const ChartModel& m, double x)
 HCHART ChartCreate(int kind, int, const ChartRect* rect, IChartListener* parent, int controlId)
 {
     if (kind != kChartKindGraph) return nullptr;
-    auto c = std::make_unique<ChartObject>();
+    auto c = std::make_shared<ChartObject>();
     c->listener = parent;
     c->controlId = controlId;
     if (rect && !rect->IsEmpty()) c->window = *rect;
@@ -581,40 +609,44 @@ int ChartIsChart(HCHART h) { return Get(h) ? 1 : 0; }
 
 int ChartSetInt(HCHART h, int prop, int value)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c) return 0;
     PropType type;
-    if (!Accepts(c->model, prop, PropType::Int, type)) return 0;
+    if (!Accepts(prop, PropType::Int, type)) return 0;
     if (prop == kWorkingAxis && (value < 0 || value >= 16)) return 0;
     if (prop == kTableSelect && (value < 0 || value >= kMaxTables)) return 0;
+    if (prop == kSubsets && (value < 0 || value > kMaxSubsets)) return 0;
+    if (prop == kPoints && (value < 0 || value > kMaxDataElements)) return 0;
     c->model.SetInt(prop, value);
     return 1;
 }
 
 int ChartGetInt(HCHART h, int prop)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c) return 0;
     if (prop == kKind) return kChartKindGraph;
+    PropType type;
+    if (!KnownType(prop, type)) return 0;
     return c->model.GetInt(prop);
 }
 
 int ChartSetText(HCHART h, int prop, const char* text)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c || !text) return 0;
     PropType type;
-    if (!Accepts(c->model, prop, PropType::Text, type)) return 0;
+    if (!Accepts(prop, PropType::Text, type)) return 0;
     c->model.SetText(prop, text);
     return 1;
 }
 
 int ChartGetText(HCHART h, int prop, char* buffer, int size)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c || !buffer || size <= 0) return 0;
     PropType type;
-    if (!c->model.TypeOf(prop, type) || type != PropType::Text) return 0;
+    if (!KnownType(prop, type) || type != PropType::Text) return 0;
     const std::string t = c->model.GetText(prop);
     const size_t n = std::min(t.size(), static_cast<size_t>(size - 1));
     std::memcpy(buffer, t.data(), n);
@@ -627,10 +659,10 @@ int ChartSetArray(HCHART h, int prop, const float* v, int n) { return SetArrayT(
 int ChartSetArray(HCHART h, int prop, const int* v, int n) { return SetArrayT(h, prop, v, n); }
 int ChartSetArray(HCHART h, int prop, std::nullptr_t, int count)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c || count != 0) return 0;
     PropType type;
-    if (!c->model.TypeOf(prop, type)) return 1;  // nothing to empty
+    if (!KnownType(prop, type)) return 0;
     if (type == PropType::Int || type == PropType::Text || type == PropType::Record) return 0;
     c->model.Erase(prop);
     return 1;
@@ -649,10 +681,10 @@ int ChartSetElement(HCHART h, int prop, int i, const float* v) { return SetEleme
 int ChartSetElement(HCHART h, int prop, int i, const int* v) { return SetElementT(h, prop, i, v); }
 int ChartSetElement(HCHART h, int prop, int index, const char* text)
 {
-    ChartObject* c = Get(h);
-    if (!c || !text || index < 0 || index >= kMaxElements) return 0;
+    const ChartRef c = Get(h);
+    if (!c || !text || index < 0 || index >= kMaxDataElements) return 0;
     PropType type;
-    if (!Accepts(c->model, prop, PropType::TextArray, type)) return 0;
+    if (!Accepts(prop, PropType::TextArray, type)) return 0;
     PropValue& v = c->model.Slot(prop, type);
     if (v.texts.size() <= static_cast<size_t>(index)) v.texts.resize(static_cast<size_t>(index) + 1);
     v.texts[static_cast<size_t>(index)] = text;
@@ -663,10 +695,10 @@ int ChartGetElement(HCHART h, int prop, int i, float* v) { return GetElementT(h,
 int ChartGetElement(HCHART h, int prop, int i, int* v) { return GetElementT(h, prop, i, v); }
 int ChartGetElement(HCHART h, int prop, int index, char* buffer, int size)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c || !buffer || size <= 0 || index < 0) return 0;
     PropType type;
-    if (!c->model.TypeOf(prop, type) || type != PropType::TextArray) return 0;
+    if (!KnownType(prop, type) || type != PropType::TextArray) return 0;
     const std::vector<std::string>& t = c->model.GetTexts(prop);
     if (static_cast<size_t>(index) >= t.size()) return 0;
     const std::string& s = t[static_cast<size_t>(index)];
@@ -684,7 +716,7 @@ int ChartGetCell(HCHART h, int p, int r, int c, int* v) { return GetCellT(h, p, 
 
 int ChartSetCell(HCHART h, int prop, int row, int col, const char* text)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c || !text || prop != kTableCells) return 0;
     const TableShape shape = TableShapeOf(c->model, c->model.SelectedTable());
     if (row < 0 || col < 0 || row >= shape.rows || col >= shape.columns) return 0;
@@ -693,7 +725,7 @@ int ChartSetCell(HCHART h, int prop, int row, int col, const char* text)
 
 int ChartGetCell(HCHART h, int prop, int row, int col, char* buffer, int size)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c || !buffer || size <= 0 || prop != kTableCells) return 0;
     const TableShape shape = TableShapeOf(c->model, c->model.SelectedTable());
     if (row < 0 || col < 0 || row >= shape.rows || col >= shape.columns) return 0;
@@ -704,26 +736,26 @@ int ChartSetRange(HCHART h, int prop, int first, int count, const float* v, int)
 
 int ChartRebuild(HCHART h)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c) return 0;
-    Layout(c);
-    Notify(c, chartcode::kQuery);
+    Layout(c.get());
+    Notify(c.get(), chartcode::kQuery);
     return 1;
 }
 
 int ChartResetView(HCHART h)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c) return 0;
-    if (!c->layout.valid) Layout(c);
+    if (!c->layout.valid) Layout(c.get());
     return 1;
 }
 
 int ChartRenderImage(HCHART h, int, int)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c) return 0;
-    if (!c->layout.valid) Layout(c);
+    if (!c->layout.valid) Layout(c.get());
     const int w = std::max(1, c->window.right - c->window.left), hgt = std::max(1, c->window.bottom - c->window.top);
     if (!c->image || c->image->Width() != w || c->image->Height() != hgt) c->image = CairoCanvas::CreateImage(w, hgt);
     if (!c->image) return 0;
@@ -737,7 +769,7 @@ int ChartDrawTable(HCHART h, int a, int b) { return ChartRenderImage(h, a, b); }
 
 int ChartCustomizeDialog(HCHART h)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c || !c->host) return 0;
     c->host->CustomizeDialog(c->handle);
     return 1;
@@ -745,7 +777,7 @@ int ChartCustomizeDialog(HCHART h)
 
 int ChartExportDialog(HCHART h)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c || !c->host) return 0;
     c->host->ExportDialog(c->handle);
     return 1;
@@ -753,7 +785,7 @@ int ChartExportDialog(HCHART h)
 
 std::string ChartExportTextString(HCHART h)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c) return {};
     const ChartModel& m = c->model;
     std::vector<int> subsets;
@@ -810,7 +842,7 @@ std::string ChartExportTextString(HCHART h)
 
 int ChartExportText(HCHART h, int to, const char* path)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c) return 0;
     const std::string text = ChartExportTextString(h);
     if (to == 0) {
@@ -819,16 +851,16 @@ int ChartExportText(HCHART h, int to, const char* path)
         return 1;
     }
     if (to != 1) return 0;
-    if (!path || !*path) return FileFailed(c, "cannot write the chart's text: no file name");
+    if (!path || !*path) return FileFailed(c.get(), "cannot write the chart's text: no file name");
     AtomicFile f;
-    if (!(f.Open(path) && f.Write(text) && f.Commit())) return FileFailed(c, f.Error());
+    if (!(f.Open(path) && f.Write(text) && f.Commit())) return FileFailed(c.get(), f.Error());
     c->lastError.clear();
     return 1;
 }
 
 int ChartPrint(HCHART h, int, void*)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c || !c->host) return 0;
     c->host->Print(c->handle);
     return 1;
@@ -836,9 +868,9 @@ int ChartPrint(HCHART h, int, void*)
 
 int ChartConvertPoint(HCHART h, int* axis, int* x, int* y, double* gx, double* gy, int, int, int direction)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c || !axis || !x || !y || !gx || !gy || (direction != 0 && direction != 1)) return 0;
-    if (!c->layout.valid) Layout(c);
+    if (!c->layout.valid) Layout(c.get());
     const ChartLayout& L = c->layout;
     // Axis k converts against its left scale, kChartRightScaleAxis + k against its right one.
     const bool right = *axis >= kChartRightScaleAxis;
@@ -861,7 +893,7 @@ int ChartConvertPoint(HCHART h, int* axis, int* x, int* y, double* gx, double* g
 
 int ChartSaveState(HCHART h, std::vector<uint8_t>* block, uint32_t* size)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c || !block || !size) return 0;
     std::vector<uint8_t> body;
     for (const auto& [key, v] : c->model.All()) {
@@ -884,7 +916,7 @@ int ChartSaveState(HCHART h, std::vector<uint8_t>* block, uint32_t* size)
 
 int ChartLoadState(HCHART h, const std::vector<uint8_t>* block)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c || !block) return 0;
     const std::vector<uint8_t>& b = *block;
     if (b.size() < 12 || std::memcmp(b.data(), kMagic, 4) != 0 || U32(b.data() + 4) != kStateVersion) return 0;
@@ -902,16 +934,18 @@ int ChartLoadState(HCHART h, const std::vector<uint8_t>* block)
         if (len > b.size() - i) return 0;
         if (typeByte < 1 || typeByte > 9) return 0;
         const PropType type = static_cast<PropType>(typeByte);
-        const PropInfo* info = FindPropInfo(number);
-        if (!Saved(number) || (info && info->type != type) || (info && info->scope == PropScope::Chart && axis != 0) || axis < 0 ||
-            axis >= 16)
-            return 0;
-        if (info && type == PropType::Record && len != static_cast<uint32_t>(info->recordSize)) return 0;
+        if (!Saved(number) || axis < 0 || axis >= 16) return 0;
         PropValue v;
         if (!DecodeValue(type, &b[i], len, v)) return 0;
-        if (!loaded.emplace(ChartModel::Key{number, axis}, std::move(v)).second) return 0;
         i += len;
+        // A number the engine no longer knows (a setting an earlier version kept) is passed over.
+        const PropInfo* info = FindPropInfo(number);
+        if (!info) continue;
+        if (info->type != type || (info->scope == PropScope::Chart && axis != 0)) return 0;
+        if (type == PropType::Record && len != static_cast<uint32_t>(info->recordSize)) return 0;
+        if (!loaded.emplace(ChartModel::Key{number, axis}, std::move(v)).second) return 0;
     }
+    if (!CountsWithinBounds(loaded)) return 0;
     // Accepted whole: the saved properties replace all but the data, mouse and hot spot.
     std::map<ChartModel::Key, PropValue>& props = c->model.AllMutable();
     for (auto it = props.begin(); it != props.end();)
@@ -923,13 +957,13 @@ int ChartLoadState(HCHART h, const std::vector<uint8_t>* block)
 
 int ChartGetControlId(HCHART h)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     return c ? c->controlId : 0;
 }
 
 int ChartSetHost(HCHART h, IChartHost* host)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c) return 0;
     c->host = host;
     return 1;
@@ -937,35 +971,40 @@ int ChartSetHost(HCHART h, IChartHost* host)
 
 int ChartMove(HCHART h, int x, int y, int width, int height)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c || width < 0 || height < 0 || width > 32767 || height > 32767) return 0;
     c->window = {x, y, x + width, y + height};
     c->layout.valid = false;
     return 1;
 }
 
+ChartRefusals ChartGetRefusals()
+{
+    return {g_refusals.load(std::memory_order_relaxed), g_lastRefused.load(std::memory_order_relaxed)};
+}
+
 ChartRect ChartGetWindowRect(HCHART h)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     return c ? c->window : ChartRect{};
 }
 
 int ChartCommand(HCHART h, int command)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c || command != kChartUndoZoomCommand) return 0;
-    UndoZoom(c);
+    UndoZoom(c.get());
     return 1;
 }
 
 int ChartAddLayer(HCHART h, IChartLayer* layer, LayerPosition position)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c || !layer) return 0;
     c->layers.push_back({layer, position});
     // A window shows the change at once.
     if (c->image) {
-        Layout(c);
+        Layout(c.get());
         ChartRenderImage(h);
     }
     return 1;
@@ -973,7 +1012,7 @@ int ChartAddLayer(HCHART h, IChartLayer* layer, LayerPosition position)
 
 int ChartRemoveLayer(HCHART h, IChartLayer* layer)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c) return 0;
     std::erase_if(c->layers, [layer](const ChartLayerEntry& e) { return e.layer == layer; });
     if (c->image) ChartRenderImage(h);
@@ -982,33 +1021,33 @@ int ChartRemoveLayer(HCHART h, IChartLayer* layer)
 
 int ChartRenderCount(HCHART h)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     return c ? c->renders : 0;
 }
 
 CairoCanvas* ChartLastImage(HCHART h)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     return c ? c->image.get() : nullptr;
 }
 
 const ChartModel* ChartGetModel(HCHART h)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     return c ? &c->model : nullptr;
 }
 
 const ChartLayout* ChartGetLayout(HCHART h)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     return c ? &c->layout : nullptr;
 }
 
 int ChartMouseDown(HCHART h, int x, int y, int button)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c) return 0;
-    if (!c->layout.valid) Layout(c);
+    if (!c->layout.valid) Layout(c.get());
     const ChartPoint pt{x, y};
     SetRecord(h, kMousePoint, &pt);
     if (button == 1) {
@@ -1017,9 +1056,9 @@ int ChartMouseDown(HCHART h, int x, int y, int button)
         return 1;
     }
     if (button == 3) {
-        Notify(c, chartcode::kAxisMenu);
+        Notify(c.get(), chartcode::kAxisMenu);
         if (!Get(h)) return 1;
-        Notify(c, c->layout.plot.Contains(x, y) ? chartcode::kMenu : chartcode::kMenuReduced);
+        Notify(c.get(), c->layout.plot.Contains(x, y) ? chartcode::kMenu : chartcode::kMenuReduced);
         if (Get(h) && c->host) c->host->ShowMenu(c->handle, x, y);
         return 1;
     }
@@ -1028,17 +1067,17 @@ int ChartMouseDown(HCHART h, int x, int y, int button)
 
 int ChartMouseMove(HCHART h, int x, int y)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c) return 0;
     const ChartPoint pt{x, y};
     SetRecord(h, kMousePoint, &pt);
-    Notify(c, chartcode::kMouseMove);
+    Notify(c.get(), chartcode::kMouseMove);
     return 1;
 }
 
 int ChartMouseUp(HCHART h, int x, int y, int button)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c || button != 1 || !c->dragging) return 0;
     c->dragging = false;
     const ChartPoint start = c->dragStart;
@@ -1049,13 +1088,13 @@ int ChartMouseUp(HCHART h, int x, int y, int button)
     if (std::abs(x - start.x) < kDragThreshold && std::abs(y - start.y) < kDragThreshold) {
         // A click beside every hot spot clears the last one, so it is not found again.
         ChartHotSpot hs;
-        const bool found = L.plot.Contains(x, y) && FindHotSpot(c, x, y, hs);
+        const bool found = L.plot.Contains(x, y) && FindHotSpot(c.get(), x, y, hs);
         SetRecord(h, kHotSpot, &hs);
         if (found) {
-            Notify(c, chartcode::kHotSpot);
+            Notify(c.get(), chartcode::kHotSpot);
             if (!Get(h)) return 1;
         }
-        Notify(c, chartcode::kClick);
+        Notify(c.get(), chartcode::kClick);
         return 1;
     }
     auto toX = [&](int px) { return PixelToScale(L.x, px, L.plot.x, L.plot.w, false); };
@@ -1077,38 +1116,52 @@ int ChartMouseUp(HCHART h, int x, int y, int button)
             m.SetDouble(kZoomRMax, std::max(r0, r1));
         }
         m.SetInt(kZoomed, 1);
-        Layout(c);
-        Notify(c, chartcode::kZoomIn);
+        Layout(c.get());
+        Notify(c.get(), chartcode::kZoomIn);
         return 1;
     }
     if (!zoomable) return 1;
     if (start.y > L.plot.y + L.plot.h && start.x >= L.plot.x && start.x <= L.plot.x + L.plot.w) {
         m.SetDouble(kZoomXMin, x0);
         m.SetDouble(kZoomXMax, x1);
-        Notify(c, chartcode::kZoomX);
+        Notify(c.get(), chartcode::kZoomX);
     } else if (start.x < L.plot.x && start.y >= L.plot.y && start.y <= L.plot.y + L.plot.h) {
         const AxisLayout& a = L.axes[static_cast<size_t>(AxisAt(L, start.y))];
         const double v0 = PixelToScale(a.left, start.y, a.rect.y, a.rect.h, a.Upright(false));
         const double v1 = PixelToScale(a.left, y, a.rect.y, a.rect.h, a.Upright(false));
         m.SetDouble(kZoomYMin, std::min(v0, v1));
         m.SetDouble(kZoomYMax, std::max(v0, v1));
-        Notify(c, chartcode::kZoomY);
+        Notify(c.get(), chartcode::kZoomY);
     }
     return 1;
 }
 
+int ChartCancelDrag(HCHART h)
+{
+    const ChartRef c = Get(h);
+    if (!c || !c->dragging) return 0;
+    c->dragging = false;
+    return 1;
+}
+
+bool ChartIsDragging(HCHART h)
+{
+    const ChartRef c = Get(h);
+    return c && c->dragging;
+}
+
 int ChartKeyEscape(HCHART h)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c) return 0;
-    UndoZoom(c);
+    UndoZoom(c.get());
     return 1;
 }
 
 std::vector<ChartMenuItem> ChartGetMenu(HCHART h)
 {
     std::vector<ChartMenuItem> items;
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c) return items;
     const ChartModel& m = c->model;
     const std::vector<std::string>& own = m.GetTexts(kMenuItems);
@@ -1124,10 +1177,10 @@ std::vector<ChartMenuItem> ChartGetMenu(HCHART h)
         if (sep) items.push_back({"|", false, 0, false, false, false});
         sep = false;
         ChartMenuItem item{b.text, false, b.prop};
-        if (b.prop == 2640) item.checked = m.GetInt(kGridOn) != 0;
-        if (b.prop == 2642) item.checked = !(m.GetNums(kLegendSubsets).size() == 1 && m.GetNums(kLegendSubsets)[0] == -1);
-        item.checkable = b.prop == 2640 || b.prop == 2642;
-        if (b.prop == 2654) item.enabled = m.GetInt(kZoomed) != 0;
+        if (b.prop == kMenuGrid) item.checked = m.GetInt(kGridOn) != 0;
+        if (b.prop == kMenuLegend) item.checked = !(m.GetNums(kLegendSubsets).size() == 1 && m.GetNums(kLegendSubsets)[0] == -1);
+        item.checkable = b.prop == kMenuGrid || b.prop == kMenuLegend;
+        if (b.prop == kMenuUndoZoom) item.enabled = m.GetInt(kZoomed) != 0;
         items.push_back(item);
     }
     return items;
@@ -1135,36 +1188,36 @@ std::vector<ChartMenuItem> ChartGetMenu(HCHART h)
 
 int ChartChooseMenu(HCHART h, const ChartMenuItem& item)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c) return 0;
     ChartModel& m = c->model;
     if (item.own) {
         if (item.id < 0 || static_cast<size_t>(item.id) >= m.GetTexts(kMenuItems).size()) return 0;
         m.SetInt(kMenuChosen, item.id);
-        Notify(c, chartcode::kCustomMenu);
+        Notify(c.get(), chartcode::kCustomMenu);
         return 1;
     }
     switch (item.id) {
-    case 2654: UndoZoom(c); break;
-    case 2640: m.SetInt(kGridOn, m.GetInt(kGridOn) ? 0 : 1); break;
-    case 2642: {
+    case kMenuUndoZoom: UndoZoom(c.get()); break;
+    case kMenuGrid: m.SetInt(kGridOn, m.GetInt(kGridOn) ? 0 : 1); break;
+    case kMenuLegend: {
         const std::vector<double>& l = m.GetNums(kLegendSubsets);
         const bool none = l.size() == 1 && l[0] == -1;
         if (none) m.Erase(kLegendSubsets);
         else m.Slot(kLegendSubsets, PropType::IntArray).nums = {-1};
-        Layout(c);
+        Layout(c.get());
         break;
     }
-    case 2661:
+    case kMenuCopyImage:
         if (c->host) c->host->SetClipboardImage(ChartRenderBytes(h, ChartFormat::Png, c->window.right - c->window.left,
                                                                  c->window.bottom - c->window.top, 1.0));
         break;
-    case 2660:
+    case kMenuCopyText:
         if (c->host) c->host->SetClipboardText(ChartExportTextString(h));
         break;
-    case 2663: ChartExportDialog(h); break;
-    case 2655: ChartCustomizeDialog(h); break;
-    case 3168: ChartPrint(h, 1, nullptr); break;
+    case kMenuExport: ChartExportDialog(h); break;
+    case kMenuCustomize: ChartCustomizeDialog(h); break;
+    case kMenuPrint: ChartPrint(h, 1, nullptr); break;
     default: return 0;
     }
     return 1;
@@ -1172,7 +1225,7 @@ int ChartChooseMenu(HCHART h, const ChartMenuItem& item)
 
 int ChartRenderTo(HCHART h, Canvas& canvas, double scale)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c || !(scale > 0) || !std::isfinite(scale)) return 0;
     // Unchanged data since the last rebuild: what it read from them is reused.
     ChartLayout L = ComputeLayout(c->model, canvas, scale, &c->layout.ranges, &c->layers);
@@ -1211,14 +1264,14 @@ std::vector<uint8_t> ChartRenderBytes(HCHART h, ChartFormat format, int width, i
 int ChartRenderFile(HCHART h, ChartFormat format, const std::filesystem::path& path, int width, int height,
                     double scale)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c) return 0;
     std::unique_ptr<CairoCanvas> canvas = RenderCanvas(h, format, width, height, scale);
     if (!canvas)
-        return FileFailed(c, StrPrintf("cannot draw %s at %d x %d pixels, scale %g", path.string().c_str(), width,
+        return FileFailed(c.get(), StrPrintf("cannot draw %s at %d x %d pixels, scale %g", path.string().c_str(), width,
                                        height, scale));
     AtomicFile f;
-    if (!f.Open(path)) return FileFailed(c, f.Error());
+    if (!f.Open(path)) return FileFailed(c.get(), f.Error());
     // A PNG streams into the file; an encoder that fails on the way leaves no file behind.
     bool encoded = false;
     if (format == ChartFormat::Png) {
@@ -1236,12 +1289,12 @@ int ChartRenderFile(HCHART h, ChartFormat format, const std::filesystem::path& p
                                          : StrPrintf("cannot encode %s: %s", f.Target().string().c_str(),
                                                      canvas->Error().c_str());
     f.Discard();
-    return FileFailed(c, std::move(why));
+    return FileFailed(c.get(), std::move(why));
 }
 
 std::string ChartGetLastError(HCHART h)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     return c ? c->lastError : std::string("unknown chart");
 }
 
@@ -1265,7 +1318,7 @@ CanvasRect ChartPrintPlacement(double pageW, double pageH, double marginX, doubl
 
 std::vector<uint8_t> ChartRenderPrintPdf(HCHART h)
 {
-    ChartObject* c = Get(h);
+    const ChartRef c = Get(h);
     if (!c) return {};
     constexpr double kA4W = 595.0, kA4H = 842.0, kMargin = 36.0;
     std::unique_ptr<CairoCanvas> page = CairoCanvas::CreatePdf(kA4W, kA4H);

@@ -1,10 +1,14 @@
 // The chart engine's operations: free functions on a chart handle. Every argument is checked;
-// a bad handle, index, count or type returns 0 and changes nothing.
+// a bad handle, index, count or type, or a property number the engine does not know, returns 0
+// and changes nothing.
 //
 // A handle names one chart for the whole run: it is never given out again after ChartDestroy, so
 // a stale handle (or one that never came from ChartCreate) fails as an unknown chart. Handles are
-// looked up in a registry shared by all threads under a lock; a chart itself is used by one
-// thread at a time.
+// looked up in a registry shared by all threads under a lock, and an operation keeps the chart it
+// looked up alive until it returns: ChartDestroy on another thread, or by a listener the
+// operation notified, frees the chart only when the operation is done. A chart itself is used by
+// one thread at a time, and what ChartGetModel, ChartGetLayout and ChartLastImage point to lasts
+// until ChartDestroy.
 #pragma once
 
 #include "Canvas.h"
@@ -115,6 +119,13 @@ int ChartLoadState(HCHART h, const std::vector<uint8_t>* block);
 
 // ---- Beyond the 24: windowing, input and output ----
 int ChartIsChart(HCHART h);
+// The operations refused since the start for naming a property number the engine does not know
+// (on any chart, or on none), and the last such number (0 before the first).
+struct ChartRefusals {
+    uint64_t count = 0;
+    int lastNumber = 0;
+};
+ChartRefusals ChartGetRefusals();
 int ChartGetControlId(HCHART h);
 int ChartSetHost(HCHART h, IChartHost* host);
 int ChartMove(HCHART h, int x, int y, int width, int height);
@@ -137,6 +148,11 @@ int ChartMouseDown(HCHART h, int x, int y, int button);
 int ChartMouseMove(HCHART h, int x, int y);
 int ChartMouseUp(HCHART h, int x, int y, int button);
 int ChartKeyEscape(HCHART h);
+// Ends a left-button drag without acting on it (no zoom, no click): the window lost the mouse
+// or the user cancelled. 0 when no drag was in progress.
+int ChartCancelDrag(HCHART h);
+// Whether a left-button press has started a drag that no release or cancel has ended.
+bool ChartIsDragging(HCHART h);
 
 // A menu item of the chart's right-click menu.
 struct ChartMenuItem {

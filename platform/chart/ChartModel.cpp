@@ -9,8 +9,34 @@ using P = PropType;
 using S = PropScope;
 using namespace chartprop;
 
-// Every property the engine reads or the chart wrappers write with a type other than int.
+// Every property the engine knows: what it reads, and what the program sets for it to keep.
 constexpr std::array kProps = {
+    PropInfo{kKind, P::Int, S::Chart, 0},
+    PropInfo{kSubsets, P::Int, S::Chart, 0},
+    PropInfo{kPoints, P::Int, S::Chart, 0},
+    PropInfo{kUseDates, P::Int, S::Chart, 0},
+    PropInfo{kWorkingAxis, P::Int, S::Chart, 0},
+    PropInfo{kXMode, P::Int, S::Chart, 0},
+    PropInfo{kXType, P::Int, S::Chart, 0},
+    PropInfo{kZType, P::Int, S::Chart, 0},
+    PropInfo{kShowSubtitle, P::Int, S::Chart, 0},
+    PropInfo{kTableSelect, P::Int, S::Chart, 0},
+    PropInfo{kDeskColour, P::Int, S::Chart, 0},
+    PropInfo{kTextColour, P::Int, S::Chart, 0},
+    PropInfo{kPlotColour, P::Int, S::Chart, 0},
+    PropInfo{kGradientFrom, P::Int, S::Chart, 0},
+    PropInfo{kGradientTo, P::Int, S::Chart, 0},
+    PropInfo{kGradientOn, P::Int, S::Chart, 0},
+    PropInfo{kGridOn, P::Int, S::Chart, 0},
+    PropInfo{kCursorMode, P::Int, S::Chart, 0},
+    PropInfo{kCursorSubset, P::Int, S::Chart, 0},
+    PropInfo{kCursorPoint, P::Int, S::Chart, 0},
+    PropInfo{kCursorReadout, P::Int, S::Chart, 0},
+    PropInfo{kAllowZoom, P::Int, S::Chart, 0},
+    PropInfo{kZoomed, P::Int, S::Chart, 0},
+    PropInfo{kMenuChosen, P::Int, S::Chart, 0},
+    PropInfo{kQueryResult, P::Int, S::Chart, 0},
+    PropInfo{kCustomizeDialogFlag, P::Int, S::Chart, 0},
     PropInfo{kSubsetLabels, P::TextArray, S::Chart, 0},
     PropInfo{kXData, P::FloatArray, S::Chart, 0},
     PropInfo{kYData, P::FloatArray, S::Chart, 0},
@@ -18,8 +44,8 @@ constexpr std::array kProps = {
     PropInfo{kXDates, P::DoubleArray, S::Chart, 0},
     PropInfo{kSubsetColour, P::IntArray, S::Chart, 0},
     PropInfo{kSubsetColour2, P::IntArray, S::Chart, 0},
-    PropInfo{3270, P::IntArray, S::Chart, 0},
-    PropInfo{3271, P::IntArray, S::Chart, 0},
+    PropInfo{kSubsetValue3270, P::IntArray, S::Chart, 0},
+    PropInfo{kSubsetValue3271, P::IntArray, S::Chart, 0},
     PropInfo{kMissing1, P::Double, S::Chart, 0},
     PropInfo{kMissing2, P::Double, S::Chart, 0},
     PropInfo{kMissing3, P::Double, S::Chart, 0},
@@ -63,10 +89,6 @@ constexpr std::array kProps = {
     PropInfo{kFaceMain, P::Text, S::Chart, 0},
     PropInfo{kFaceSub, P::Text, S::Chart, 0},
     PropInfo{kFaceLabel, P::Text, S::Chart, 0},
-    PropInfo{2113, P::Text, S::Chart, 0},
-    PropInfo{2114, P::Text, S::Chart, 0},
-    PropInfo{2923, P::Text, S::Chart, 0},
-    PropInfo{2635, P::FloatArray, S::Chart, 0},
     PropInfo{kHPos, P::DoubleArray, S::Chart, 0},
     PropInfo{kHText, P::TextArray, S::Chart, 0},
     PropInfo{kHType, P::IntArray, S::Chart, 0},
@@ -91,6 +113,88 @@ constexpr std::array kProps = {
     PropInfo{kMenuChecks, P::IntCells, S::Chart, 0},
     PropInfo{kMenuTypes, P::IntArray, S::Chart, 0},
     PropInfo{kMenuItems, P::TextArray, S::Chart, 0},
+    PropInfo{kMenuUndoZoom, P::Int, S::Chart, 0},
+    PropInfo{kMenuGrid, P::Int, S::Chart, 0},
+    PropInfo{kMenuLegend, P::Int, S::Chart, 0},
+    PropInfo{kMenuCopyImage, P::Int, S::Chart, 0},
+    PropInfo{kMenuCopyText, P::Int, S::Chart, 0},
+    PropInfo{kMenuExport, P::Int, S::Chart, 0},
+    PropInfo{kMenuCustomize, P::Int, S::Chart, 0},
+    PropInfo{kMenuPrint, P::Int, S::Chart, 0},
+    PropInfo{kMenuEntry2641, P::Int, S::Chart, 0},
+    PropInfo{kMenuEntry2643, P::Int, S::Chart, 0},
+    PropInfo{kMenuEntry2656, P::Int, S::Chart, 0},
+    PropInfo{kMenuEntry2657, P::Int, S::Chart, 0},
+    PropInfo{kMenuEntry2658, P::Int, S::Chart, 0},
+    PropInfo{kMenuEntry2659, P::Int, S::Chart, 0},
+    PropInfo{kMenuEntry2662, P::Int, S::Chart, 0},
+    PropInfo{kMenuEntry2664, P::Int, S::Chart, 0},
+    PropInfo{kMenuEntry2671, P::Int, S::Chart, 0},
+    PropInfo{kMenuEntry2673, P::Int, S::Chart, 0},
+    PropInfo{kMenuEntry2674, P::Int, S::Chart, 0},
+    PropInfo{kMenuEntry2702, P::Int, S::Chart, 0},
+    PropInfo{kMenuEntry3164, P::Int, S::Chart, 0},
+    PropInfo{kMenuEntry3165, P::Int, S::Chart, 0},
+    PropInfo{kMenuEntry3166, P::Int, S::Chart, 0},
+    PropInfo{kMenuEntry3169, P::Int, S::Chart, 0},
+    PropInfo{kMenuEntry3170, P::Int, S::Chart, 0},
+    PropInfo{kMenuEntry3696, P::Int, S::Chart, 0},
+    PropInfo{kOpaque1851, P::Int, S::Chart, 0},
+    PropInfo{kOpaque2435, P::Int, S::Chart, 0},
+    PropInfo{kOpaque2620, P::Int, S::Chart, 0},
+    PropInfo{kOpaque2621, P::Int, S::Chart, 0},
+    PropInfo{kOpaque2636, P::Int, S::Chart, 0},
+    PropInfo{kOpaque2665, P::Int, S::Chart, 0},
+    PropInfo{kOpaque2666, P::Int, S::Chart, 0},
+    PropInfo{kOpaque2694, P::Int, S::Chart, 0},
+    PropInfo{kOpaque2932, P::Int, S::Chart, 0},
+    PropInfo{kOpaque2936, P::Int, S::Chart, 0},
+    PropInfo{kOpaque2937, P::Int, S::Chart, 0},
+    PropInfo{kOpaque2938, P::Int, S::Chart, 0},
+    PropInfo{kOpaque2943, P::Int, S::Chart, 0},
+    PropInfo{kOpaque2975, P::Int, S::Chart, 0},
+    PropInfo{kOpaque2983, P::Int, S::Chart, 0},
+    PropInfo{kOpaque2985, P::Int, S::Chart, 0},
+    PropInfo{kOpaque3018, P::Int, S::Chart, 0},
+    PropInfo{kOpaque3022, P::Int, S::Chart, 0},
+    PropInfo{kOpaque3027, P::Int, S::Chart, 0},
+    PropInfo{kOpaque3063, P::Int, S::Chart, 0},
+    PropInfo{kOpaque3066, P::Int, S::Chart, 0},
+    PropInfo{kOpaque3072, P::Text, S::Chart, 0},
+    PropInfo{kOpaque3081, P::Int, S::Chart, 0},
+    PropInfo{kOpaque3082, P::Int, S::Chart, 0},
+    PropInfo{kOpaque3100, P::Int, S::Chart, 0},
+    PropInfo{kOpaque3106, P::Int, S::Chart, 0},
+    PropInfo{kOpaque3107, P::Int, S::Chart, 0},
+    PropInfo{kOpaque3108, P::Int, S::Chart, 0},
+    PropInfo{kOpaque3110, P::Int, S::Chart, 0},
+    PropInfo{kOpaque3111, P::Int, S::Chart, 0},
+    PropInfo{kOpaque3129, P::Int, S::Chart, 0},
+    PropInfo{kOpaque3149, P::Int, S::Chart, 0},
+    PropInfo{kOpaque3154, P::Int, S::Chart, 0},
+    PropInfo{kOpaque3206, P::Int, S::Chart, 0},
+    PropInfo{kOpaque3208, P::Int, S::Chart, 0},
+    PropInfo{kOpaque3210, P::Int, S::Chart, 0},
+    PropInfo{kOpaque3233, P::Int, S::Chart, 0},
+    PropInfo{kOpaque3234, P::Int, S::Chart, 0},
+    PropInfo{kOpaque3244, P::Int, S::Chart, 0},
+    PropInfo{kOpaque3254, P::Int, S::Chart, 0},
+    PropInfo{kOpaque3272, P::Int, S::Chart, 0},
+    PropInfo{kOpaque3274, P::Int, S::Chart, 0},
+    PropInfo{kOpaque3279, P::Int, S::Chart, 0},
+    PropInfo{kOpaque3280, P::Int, S::Chart, 0},
+    PropInfo{kOpaque3281, P::Int, S::Chart, 0},
+    PropInfo{kOpaque3282, P::Int, S::Chart, 0},
+    PropInfo{kOpaque3286, P::Int, S::Chart, 0},
+    PropInfo{kOpaque3287, P::Int, S::Chart, 0},
+    PropInfo{kOpaque3288, P::Int, S::Chart, 0},
+    PropInfo{kOpaque3290, P::Int, S::Chart, 0},
+    PropInfo{kOpaque3630, P::Int, S::Chart, 0},
+    PropInfo{kOpaque3648, P::Int, S::Chart, 0},
+    PropInfo{kOpaque3652, P::Int, S::Chart, 0},
+    PropInfo{kOpaque3680, P::Int, S::Chart, 0},
+    PropInfo{kOpaque3681, P::Int, S::Chart, 0},
+    PropInfo{kOpaque3690, P::Int, S::Chart, 0},
 };
 
 // The table's numbers span [kFirstNumber, kLastNumber]; an array over that span holds each
@@ -169,16 +273,9 @@ ChartModel::Key ChartModel::KeyOf(int number) const { return {number, IndexOf(nu
 
 bool ChartModel::TypeOf(int number, PropType& type) const
 {
-    if (const PropInfo* info = FindPropInfo(number)) {
-        type = info->type;
-        return true;
-    }
-    auto it = m_props.lower_bound({number, INT32_MIN});
-    if (it != m_props.end() && it->first.first == number) {
-        type = it->second.type;
-        return true;
-    }
-    return false;
+    const PropInfo* info = FindPropInfo(number);
+    if (info) type = info->type;
+    return info != nullptr;
 }
 
 const PropValue* ChartModel::Find(int number) const

@@ -1,6 +1,6 @@
 // ChartModel: the typed property store of one chart. Properties are keyed by number (and, for
-// the per-axis ones, by the working axis); an unset property reads as its default; numbers the
-// engine does not know are kept as given.
+// the per-axis ones, by the working axis); an unset property reads as its default. Only the
+// numbers of the property table are kept.
 #pragma once
 
 #include "ChartProps.h"
@@ -29,8 +29,7 @@ class ChartModel {
 public:
     using Key = std::pair<int, int>;  // number, axis or table (0 for properties kept once)
 
-    // The type a property has or would have: the table's, else the stored one's.
-    // Returns false for an unknown number that was never set.
+    // The type of a property of the table; false for a number it does not have.
     bool TypeOf(int number, PropType& type) const;
     // The key of a property under the current working axis.
     Key KeyOf(int number) const;
@@ -39,7 +38,7 @@ public:
     const PropValue* Find(int number) const;
     // The value of the given axis or table (for properties kept per axis or table).
     const PropValue* FindAt(int number, int axis) const;
-    // The value to write into; created with the table's type (or `type` for unknown numbers).
+    // The value to write into; created with the table's type (`type` for a number not in it).
     PropValue& Slot(int number, PropType type);
     // The same for a write of the array elements [first, end) only (the array grows to end).
     PropValue& SlotRange(int number, PropType type, size_t first, size_t end);

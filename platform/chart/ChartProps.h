@@ -1,5 +1,6 @@
 // The property numbers of the chart engine, named by their role, and the notification codes a
-// chart sends to its listener. One table says how each known property is stored.
+// chart sends to its listener. One table (ChartModel.cpp) says how each is stored; the engine
+// refuses every other number, so a number mistyped anywhere fails at once.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,10 @@ inline constexpr int kMissing2 = 3656;
 inline constexpr int kMissing3 = 4050;
 inline constexpr int kXBreakStep = 3212;
 inline constexpr int kKind = 2100;
+// The largest chart the program makes: a contour has a subset per depth cell (a 16-bit count),
+// and no data array holds more than kMaxDataElements values.
+inline constexpr int kMaxSubsets = 65535;
+inline constexpr int kMaxDataElements = 1 << 26;
 
 // Stacked axes.
 inline constexpr int kSubsetsPerAxis = 3001;
@@ -91,6 +96,40 @@ inline constexpr int kZoomed = 3283;
 
 // Menu.
 inline constexpr int kMenuChecks = 2668, kMenuTypes = 2669, kMenuItems = 2670, kMenuChosen = 2675;
+// The library's own menu entries, each shown while its value is not 0. The engine offers these:
+inline constexpr int kMenuUndoZoom = 2654, kMenuGrid = 2640, kMenuLegend = 2642, kMenuCopyImage = 2661,
+                     kMenuCopyText = 2660, kMenuExport = 2663, kMenuCustomize = 2655, kMenuPrint = 3168;
+// and keeps these as they are set, offering nothing for them.
+inline constexpr int kMenuEntry2641 = 2641, kMenuEntry2643 = 2643, kMenuEntry2656 = 2656, kMenuEntry2657 = 2657,
+                     kMenuEntry2658 = 2658, kMenuEntry2659 = 2659, kMenuEntry2662 = 2662, kMenuEntry2664 = 2664,
+                     kMenuEntry2671 = 2671, kMenuEntry2673 = 2673, kMenuEntry2674 = 2674, kMenuEntry2702 = 2702,
+                     kMenuEntry3164 = 3164, kMenuEntry3165 = 3165, kMenuEntry3166 = 3166, kMenuEntry3169 = 3169,
+                     kMenuEntry3170 = 3170, kMenuEntry3696 = 3696;
+
+// Per subset (one element each): the two values the graphs store with a subset.
+inline constexpr int kSubsetValue3270 = 3270, kSubsetValue3271 = 3271;
+// What a chart answers to its query notification (3961).
+inline constexpr int kQueryResult = 2981;
+// 0 while the contour view's customisation dialog is open, else 1.
+inline constexpr int kCustomizeDialogFlag = 2170;
+
+// Settings of the Windows program's charting library whose effect the program never relied on:
+// the graphs set them as that program did, and the engine keeps them (a saved state carries
+// them) and draws nothing from them. Named after their numbers, all ints but 3072, a text.
+inline constexpr int kOpaque1851 = 1851, kOpaque2435 = 2435, kOpaque2620 = 2620, kOpaque2621 = 2621,
+                     kOpaque2636 = 2636, kOpaque2665 = 2665, kOpaque2666 = 2666, kOpaque2694 = 2694,
+                     kOpaque2932 = 2932, kOpaque2936 = 2936, kOpaque2937 = 2937, kOpaque2938 = 2938,
+                     kOpaque2943 = 2943, kOpaque2975 = 2975, kOpaque2983 = 2983, kOpaque2985 = 2985,
+                     kOpaque3018 = 3018, kOpaque3022 = 3022, kOpaque3027 = 3027, kOpaque3063 = 3063,
+                     kOpaque3066 = 3066, kOpaque3072 = 3072, kOpaque3081 = 3081, kOpaque3082 = 3082,
+                     kOpaque3100 = 3100, kOpaque3106 = 3106, kOpaque3107 = 3107, kOpaque3108 = 3108,
+                     kOpaque3110 = 3110, kOpaque3111 = 3111, kOpaque3129 = 3129, kOpaque3149 = 3149,
+                     kOpaque3154 = 3154, kOpaque3206 = 3206, kOpaque3208 = 3208, kOpaque3210 = 3210,
+                     kOpaque3233 = 3233, kOpaque3234 = 3234, kOpaque3244 = 3244, kOpaque3254 = 3254,
+                     kOpaque3272 = 3272, kOpaque3274 = 3274, kOpaque3279 = 3279, kOpaque3280 = 3280,
+                     kOpaque3281 = 3281, kOpaque3282 = 3282, kOpaque3286 = 3286, kOpaque3287 = 3287,
+                     kOpaque3288 = 3288, kOpaque3290 = 3290, kOpaque3630 = 3630, kOpaque3648 = 3648,
+                     kOpaque3652 = 3652, kOpaque3680 = 3680, kOpaque3681 = 3681, kOpaque3690 = 3690;
 
 }  // namespace chartprop
 
@@ -142,5 +181,5 @@ struct PropInfo {
     int recordSize;     // Record: its size in bytes
 };
 
-// The known properties; unknown numbers take the type of their first assignment.
+// The property of a number, or nullptr for a number the engine does not know.
 const PropInfo* FindPropInfo(int number);

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <span>
+#include <utility>
 
 using namespace chartprop;
 
@@ -148,8 +149,8 @@ bool IsMissing(const ChartModel& m, double v)
     return v == m.GetDouble(kMissing1) || v == m.GetDouble(kMissing2) || v == m.GetDouble(kMissing3);
 }
 
-int SubsetCount(const ChartModel& m) { return std::clamp(m.GetInt(kSubsets), 0, 1 << 20); }
-int PointCount(const ChartModel& m) { return std::clamp(m.GetInt(kPoints), 0, 1 << 26); }
+int SubsetCount(const ChartModel& m) { return std::clamp(m.GetInt(kSubsets), 0, kMaxSubsets); }
+int PointCount(const ChartModel& m) { return std::clamp(m.GetInt(kPoints), 0, kMaxDataElements); }
 // The ticks an axis of this height gets: one every two and a half label lines.
 int AxisTickCount(double axisHeight, double lh) { return std::max(2, static_cast<int>(axisHeight / (2.5 * lh))); }
 
@@ -203,6 +204,61 @@ std::string FitText(Canvas& c, const std::string& text, const FontSpec& font, do
             return cut;
     }
     return {};
+}
+
+// The forms a stacked axis's title may take, in the order they are tried: on one line at the
+// label font's size and a little smaller, then on two lines broken at a blank, then the
+// smallest size. Sizes are in pixels at scale 1 (the label font is 11).
+struct TitleForm {
+    size_t lines;
+    double size;
+};
+constexpr double kLabelSize = 11;
+constexpr TitleForm kTitleForms[] = {{1, 11}, {1, 10}, {1, 9}, {2, 11}, {2, 10}, {2, 9}, {1, 8}, {2, 8}};
+constexpr double kSmallestTitleSize = 8;
+
+// The text broken at the blank that makes its longer line the shortest; empty without a blank.
+std::vector<std::string> BreakInTwo(Canvas& c, const std::string& text, const FontSpec& font)
+{
+    std::vector<std::string> best;
+    double bestWidth = std::numeric_limits<double>::infinity();
+    for (size_t at = text.find(' '); at != std::string::npos; at = text.find(' ', at + 1)) {
+        const size_t end = text.find_last_not_of(' ', at), next = text.find_first_not_of(' ', at);
+        if (end == std::string::npos || next == std::string::npos) continue;
+        std::vector<std::string> lines = {text.substr(0, end + 1), text.substr(next)};
+        const double w = std::max(c.MeasureText(lines[0], font).width, c.MeasureText(lines[1], font).width);
+        if (w < bestWidth) bestWidth = w, best = std::move(lines);
+    }
+    return best;
+}
+
+// A stacked axis's title fitted to `room` along its axis, its lines taking at most `band` across
+// it. A title that fits in no form is cut with an ellipsis at the smallest size.
+AxisTitle FitAxisTitle(Canvas& c, const std::string& text, const FontSpec& labelFont, double room, double band)
+{
+    AxisTitle t;
+    if (text.empty()) return t;
+    auto sized = [&](double size) {
+        FontSpec f = labelFont;
+        f.size = labelFont.size * size / kLabelSize;
+        return f;
+    };
+    for (const TitleForm& form : kTitleForms) {
+        const FontSpec font = sized(form.size);
+        const double lineHeight = c.MeasureText("Xg", font).height;
+        if (static_cast<double>(form.lines) * lineHeight > band + 0.01) continue;
+        std::vector<std::string> lines = form.lines == 1 ? std::vector<std::string>{text} : BreakInTwo(c, text, font);
+        if (lines.size() != form.lines) continue;
+        double width = 0;
+        for (const std::string& line : lines) width = std::max(width, c.MeasureText(line, font).width);
+        if (width <= room) return {std::move(lines), font.size, lineHeight, false};
+    }
+    const FontSpec font = sized(kSmallestTitleSize);
+    t.size = font.size;
+    t.lineHeight = c.MeasureText("Xg", font).height;
+    t.cut = true;
+    if (std::string cut = FitText(c, text, font, room); !cut.empty()) t.lines.push_back(std::move(cut));
+    return t;
 }
 
 // The subtitle lines shown: the subtitle and the three-part line, each when it has text.
@@ -746,12 +802,15 @@ ChartLayout ComputeLayout(const ChartModel& m, Canvas& canvas, double scale, con
         }
     }
     const std::vector<double>& heights = m.GetNums(kAxisHeights);
+    // The widths the axis titles take beside the tick labels: one line of the label font, more
+    // when a stacked axis's title needs two lines.
+    double leftBand = anyLeftLabel ? lh : 0, rightBand = anyRightLabel ? lh : 0;
     // The plot and its axis rectangles (in the proportions of 3007, a small gap between them)
     // for tick labels of these widths.
     auto place = [&](double leftTicks, double rightTicks) {
-        const double left = 6 * s + leftTicks + 6 * s + (anyLeftLabel ? lh + 4 * s : 0);
+        const double left = 6 * s + leftTicks + 6 * s + (leftBand > 0 ? leftBand + 4 * s : 0);
         const double right =
-            (anyRight ? 6 * s + rightTicks + 6 * s + (anyRightLabel ? lh + 4 * s : 0) : 16 * s) + L.reservedRight;
+            (anyRight ? 6 * s + rightTicks + 6 * s + (rightBand > 0 ? rightBand + 4 * s : 0) : 16 * s) + L.reservedRight;
         double bottom = 6 * s + lh + 4 * s + (m.GetText(kXLabel).empty() ? 0 : lh + 2 * s);
         const int legendRows =
             LegendRows(PlaceLegend(m, canvas, labelFont, left, L.width - 6 * s, s, L.height, lh + 4 * s));
@@ -789,6 +848,31 @@ ChartLayout ComputeLayout(const ChartModel& m, Canvas& canvas, double scale, con
     }
     if (drawnL > tickW || drawnR > rtickW)
         place(drawnL, drawnR);
+    // Stacked axes share the left and right edges: a title longer than its axis and the gaps
+    // beside it would run into its neighbours' titles, so it takes a smaller or a two-line form.
+    // Titles on two lines widen their margin once, and all are fitted again to the axes then.
+    auto fitTitles = [&](double leftLimit, double rightLimit) {
+        double needLeft = 0, needRight = 0;
+        for (size_t a = 0; a < L.axes.size(); ++a) {
+            AxisLayout& ax = L.axes[a];
+            const double room = L.axes.size() > 1 ? ax.rect.h + 4 * s : std::numeric_limits<double>::infinity();
+            ax.leftTitle = FitAxisTitle(canvas, m.GetTextAt(kYLabel, static_cast<int>(a)), labelFont, room, leftLimit);
+            needLeft = std::max(needLeft, ax.leftTitle.Band());
+            ax.rightTitle = ax.rightCount > 0 ? FitAxisTitle(canvas, m.GetTextAt(kRLabel, static_cast<int>(a)), labelFont,
+                                                             room, rightLimit)
+                                              : AxisTitle{};
+            needRight = std::max(needRight, ax.rightTitle.Band());
+        }
+        return std::make_pair(needLeft, needRight);
+    };
+    const double unlimited = std::numeric_limits<double>::infinity();
+    const auto [needLeft, needRight] = fitTitles(unlimited, unlimited);
+    if (needLeft > leftBand + 0.01 || needRight > rightBand + 0.01) {
+        leftBand = std::max(leftBand, needLeft);
+        rightBand = std::max(rightBand, needRight);
+        place(drawnL, drawnR);
+        fitTitles(leftBand, rightBand);
+    }
     L.valid = true;
     return L;
 }
@@ -1594,15 +1678,16 @@ void RenderChart(const ChartModel& m, const ChartLayout& L, Canvas& c, const std
             c.Polyline({{a.rect.x - 4 * s, ty}, {a.rect.x, ty}}, text, 1.0 * s, {});
             c.Text(a.rect.x - 6 * s, ty, t.label, P.labelFont, text, HAlign::Right, VAlign::Middle);
         }
-        // Stacked axes share the left and right edges: a title longer than its axis and the gaps
-        // beside it would run into its neighbours' titles, so it is shortened.
-        const double titleRoom = L.axes.size() > 1 ? a.rect.h + 4 * s : 1e9;
-        const std::string yl = FitText(c, m.GetTextAt(kYLabel, static_cast<int>(ai)), P.labelFont, titleRoom);
-        if (!yl.empty()) {
+        // The titles as the layout fitted them, their lines side by side from the chart's edge.
+        auto title = [&](const AxisTitle& t, double x0) {
             FontSpec rot = P.labelFont;
+            rot.size = t.size;
             rot.angle = 90;
-            c.Text(4 * s, a.rect.y + a.rect.h / 2, yl, rot, text, HAlign::Centre, VAlign::Top);
-        }
+            for (size_t i = 0; i < t.lines.size(); ++i)
+                c.Text(x0 + static_cast<double>(i) * t.lineHeight, a.rect.y + a.rect.h / 2, t.lines[i], rot, text,
+                       HAlign::Centre, VAlign::Top);
+        };
+        title(a.leftTitle, 4 * s);
         if (a.rightCount > 0) {
             const double rx = a.rect.x + a.rect.w;
             for (const Tick& t : NumericTicks(a.right, AxisTickCount(a.rect.h, lh))) {
@@ -1610,13 +1695,7 @@ void RenderChart(const ChartModel& m, const ChartLayout& L, Canvas& c, const std
                 c.Polyline({{rx, ty}, {rx + 4 * s, ty}}, text, 1.0 * s, {});
                 c.Text(rx + 6 * s, ty, t.label, P.labelFont, text, HAlign::Left, VAlign::Middle);
             }
-            const std::string rl = FitText(c, m.GetTextAt(kRLabel, static_cast<int>(ai)), P.labelFont, titleRoom);
-            if (!rl.empty()) {
-                FontSpec rot = P.labelFont;
-                rot.angle = 90;
-                c.Text(L.width - L.reservedRight - 4 * s - lh, a.rect.y + a.rect.h / 2, rl, rot, text, HAlign::Centre,
-                       VAlign::Top);
-            }
+            title(a.rightTitle, L.width - L.reservedRight - 4 * s - a.rightTitle.Band());
         }
     }
     const double by = L.plot.y + L.plot.h;

@@ -18,6 +18,17 @@ struct ScaleRange {
     bool log = false;
 };
 
+// An axis title as the layout fits it beside its axis: its lines (one, or two broken at a
+// blank), their font size in pixels, and whether even the smallest form was cut short.
+struct AxisTitle {
+    std::vector<std::string> lines;
+    double size = 0.0;
+    double lineHeight = 0.0;
+    bool cut = false;
+    // The width the lines take across the axis.
+    double Band() const { return static_cast<double>(lines.size()) * lineHeight; }
+};
+
 struct AxisLayout {
     CanvasRect rect;
     ScaleRange left;
@@ -34,6 +45,9 @@ struct AxisLayout {
     int rightCount = 0;
     int leftStyle = 0;
     int rightStyle = 0;
+    // The titles of the left scale and, when the axis has right subsets, of the right scale.
+    AxisTitle leftTitle;
+    AxisTitle rightTitle;
     // The flip argument of ScaleToPixel and PixelToScale for the left or the right scale.
     bool Upright(bool rightScale) const { return rightScale || !inverted; }
 };
@@ -101,6 +115,11 @@ struct ChartLayout {
     double charWidth = 0.0;
     // The width the layers keep free at the right edge, right of the right-axis labels.
     double reservedRight = 0.0;
+    // Whether a stacked axis's title had to be cut short even in its smallest form.
+    bool TitlesCut() const
+    {
+        return std::any_of(axes.begin(), axes.end(), [](const AxisLayout& a) { return a.leftTitle.cut || a.rightTitle.cut; });
+    }
 };
 
 // A paint hook: Prepare runs after layout and before drawing; Paint draws on the surface in hand.

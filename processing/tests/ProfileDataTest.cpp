@@ -75,6 +75,10 @@ TEST(ProfileData, TransformBeforeAnyDecodeChangesNothing)
     before.Copy(p);
     EXPECT_FALSE(p.Transform(10, 0, 0, false));
     EXPECT_TRUE(SameResults(p, before));
+    // Assigning itself keeps it as it was.
+    CProfileData& same = p;
+    p = same;
+    EXPECT_TRUE(SameResults(p, before));
 }
 
 TEST(ProfileData, TwoBeamHeadGetsWordEightAndUsesWordsZeroToThree)

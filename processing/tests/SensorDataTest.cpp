@@ -491,6 +491,13 @@ TEST(SensorData, ResetSetSetupAndCopy)
     EXPECT_EQ(c.m_EnsembleCounter, 0); // not copied
     EXPECT_FALSE(c.m_Averaging);       // not copied
     EXPECT_EQ(c.m_MaxSampleCount, 0);
+    // A copy means what an assignment into a reset record means; assigning itself changes nothing.
+    const CSensorData copied(s);
+    EXPECT_EQ(Snapshot(copied), Snapshot(c));
+    const std::string before = Snapshot(s);
+    CSensorData& same = s;
+    s = same;
+    EXPECT_EQ(Snapshot(s), before);
 }
 
 // ---- Text ------------------------------------------------------------------------------------

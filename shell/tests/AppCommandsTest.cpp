@@ -218,19 +218,98 @@ TEST_F(AppCommandFixture, CancelAndANoneFromDate)
     EXPECT_EQ(app.m_segmentEnd, CSystemTime(At(2)));
 }
 
-TEST_F(AppCommandFixture, AFileThatDoesNotOpenShowsEmptyTimesAndIsNotTaken)
+// A file that cannot be a data file is refused with one message before the segment dialog,
+// and importing it leaves the workspace as it was: nothing is asked, saved or closed.
+TEST_F(AppCommandFixture, FilesThatCannotBeDataFilesAreRefusedWithOneMessage)
 {
-    const std::string path = (folder / "missing.skq").string();
-    EXPECT_FALSE(app.SelectTimeSegment(path));
-    ASSERT_EQ(dialogs.seen.size(), 1u);
-    EXPECT_EQ(dialogs.seen[0].first, "");
-    EXPECT_EQ(dialogs.seen[0].last, "");
-    EXPECT_NE(dialogs.seen[0].fromDate.GetStatus(), COleDateTime::valid);
-    EXPECT_NE(dialogs.seen[0].toTime.GetStatus(), COleDateTime::valid);
-    EXPECT_TRUE(app.m_segmentStart.IsEmpty());
-    EXPECT_TRUE(app.m_fileLastTime.IsEmpty());
-    // The open's own message, for each of the two opens.
-    EXPECT_EQ(notices.texts, (std::vector<std::string>(2, path + "\rFile not found.")));
+    Bytes noise(4000);
+    uint32_t x = 12345;
+    for (uint8_t& b : noise) {
+        x = x * 1103515245u + 12345u;
+        b = static_cast<uint8_t>(x >> 24);
+    }
+    const std::string text = "Station 4, deployed in May.\nNothing but notes here.\n";
+    const Bytes textBytes(text.begin(), text.end());
+    // A configuration of more cells than a data window holds.
+    ConfigSetup wide = SetupForKind(Kind::Profiler, 60, 3600);
+    wide.userWords[usercfg::CELLS] = 129;
+    const std::string header = "\rInvalid data file header";
+    const struct {
+        const char* name;
+        Bytes bytes;
+        bool write;
+        const char* says;
+    } cases[] = {
+        {"missing.skq", {}, false, "\rFile not found."},
+        {"empty.skq", {}, true, "\rInvalid file type."},
+        {"notes.txt", textBytes, true, "\rInvalid file type."},
+        {"noise.zmp", noise, true, header.c_str()},
+        {"noise.skq", noise, true, header.c_str()},
+        {"noise.skb", noise, true, header.c_str()},
+        {"noise.dvx", noise, true, header.c_str()},
+        {"notes.mrv", textBytes, true, header.c_str()},
+        {"wide.zmp", DataFileBuilder(wide).Data(), true, header.c_str()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = c.write ? Write(c.name, c.bytes) : (folder / c.name).string();
+        notices.texts.clear();
+        dialogs.seen.clear();
+        app.m_segmentStart = CSystemTime(At(7));
+        EXPECT_FALSE(app.SelectTimeSegment(path));
+        EXPECT_EQ(notices.texts, std::vector<std::string>{path + c.says});
+        EXPECT_TRUE(dialogs.seen.empty());
+        EXPECT_EQ(app.m_segmentStart, CSystemTime(At(7)));
+
+        CPelmiraGUIDoc* doc = app.OpenDocumentFile(nullptr);
+        ASSERT_NE(doc, nullptr);
+        const int saveAlls = host.saveAlls, closeAlls = host.closeAlls;
+        notices.texts.clear();
+        EXPECT_FALSE(app.ImportDataFile(path));
+        EXPECT_EQ(notices.texts.size(), 1u);
+        EXPECT_EQ(host.saveAlls, saveAlls);
+        EXPECT_EQ(host.closeAlls, closeAlls);
+        EXPECT_EQ(app.m_pWorkspaceDoc, doc);
+    }
+}
+
+// A time that cannot be read shows empty, never as the zero date; a header of another kind
+// than the extension names is told once.
+TEST_F(AppCommandFixture, TimesThatCannotBeReadShowEmpty)
+{
+    const struct {
+        const char* name;
+        Bytes bytes;
+        const char* says; // the one notice, after the file's name; none when empty
+        bool times;
+    } cases[] = {
+        {"header.skq", DataFileBuilder(SetupForKind(Kind::WaveProfiler, 60, 3600)).Data(), "", false},
+        {"profiler.skq", RawFile(Kind::Profiler), "\r\rInvalid file type.", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Write(c.name, c.bytes);
+        notices.texts.clear();
+        dialogs.seen.clear();
+        EXPECT_TRUE(app.SelectTimeSegment(path));
+        ASSERT_EQ(dialogs.seen.size(), 1u);
+        const FakeDialogs::Seen& seen = dialogs.seen[0];
+        if (c.times) {
+            EXPECT_EQ(seen.first, FormatSegmentText(CSystemTime(At(0)).GetOleDateTime()));
+            EXPECT_EQ(seen.last, FormatSegmentText(CSystemTime(At(2)).GetOleDateTime()));
+        } else {
+            EXPECT_EQ(seen.first, "");
+            EXPECT_EQ(seen.last, "");
+            EXPECT_NE(seen.fromDate.GetStatus(), COleDateTime::valid);
+            EXPECT_NE(seen.toTime.GetStatus(), COleDateTime::valid);
+            EXPECT_TRUE(app.m_fileFirstTime.IsEmpty());
+            EXPECT_TRUE(app.m_fileLastTime.IsEmpty());
+        }
+        if (*c.says)
+            EXPECT_EQ(notices.texts, std::vector<std::string>{c.name + std::string(c.says)});
+        else
+            EXPECT_TRUE(notices.texts.empty());
+    }
 }
 
 TEST_F(AppCommandFixture, Xb3rpFilesAreRefusedAfterTheTimesAreStored)

@@ -1,6 +1,7 @@
 // The workspace commands of the application: Cancel at the save prompt, Open through the
 // file dialog, Save and Save As with the window title, and the workspace document's
 // connection to the templates' lists and the loading flag.
+#include "ChartRefusalCheck.h"
 #include "MainFrame.h"
 #include "PelmiraGUIApp.h"
 #include "PelmiraGUIDoc.h"

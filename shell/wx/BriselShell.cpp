@@ -1,6 +1,7 @@
 #include "BriselShell.h"
 
 #include "AppCommands.h"
+#include "Notices.h"
 #include "PelmiraGUIApp.h"
 #include "SettingsStore.h"
 #include "WxLauncher.h"
@@ -20,8 +21,8 @@
 void WxNoticeSink::Notice(const std::string& text, int kind)
 {
     long icon = kind == NOTICE_ERROR ? wxICON_ERROR : kind == NOTICE_WARNING ? wxICON_WARNING : wxICON_INFORMATION;
-    wxMessageBox(wxString::FromUTF8(text), wxString::FromUTF8(theApp.m_strAppName), wxOK | icon,
-                 wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
+    wxMessageBox(wxString::FromUTF8(MessageDisplayText(text)), wxString::FromUTF8(theApp.m_strAppName), wxOK | icon,
+                 ActiveTopWindow());
 }
 
 CBriselShell::CBriselShell(CPelmiraGUIApp& app) : m_app(app) {}

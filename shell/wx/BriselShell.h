@@ -25,7 +25,7 @@ class WxLauncher;
 class WxWorkspaceHost;
 class wxFileConfig;
 
-// The notices as message boxes over the main window.
+// The notices as message boxes in front of the window the user works in (ActiveTopWindow).
 class WxNoticeSink final : public INoticeSink {
 public:
     void Notice(const std::string& text, int kind) override;

@@ -1,5 +1,6 @@
 #include "WxAnalogScalingDlg.h"
 
+#include "Notices.h"
 #include "SettingsPages.h"
 
 #include <wx/button.h>
@@ -50,8 +51,7 @@ CAnalogScalingDlgWx::CAnalogScalingDlgWx(wxWindow* parent, CAnalogScalingDlg& mo
     labels->Add(new wxTextCtrl(this, D::IDC_LABEL1, wxString(), wxDefaultPosition, wxSize(200, -1)));
     labels->Add(new wxTextCtrl(this, D::IDC_LABEL2, wxString(), wxDefaultPosition, wxSize(200, -1)));
 
-    wxString formula = wxString::FromUTF8(CAnalogScalingDlg::kFormulaText);
-    formula.Replace("\r", "\n");
+    const wxString formula = wxString::FromUTF8(MessageDisplayText(CAnalogScalingDlg::kFormulaText));
     auto* top = new wxBoxSizer(wxVERTICAL);
     top->Add(grid, 0, wxALL, 8);
     top->Add(labels, 0, wxLEFT | wxRIGHT, 8);

@@ -12,6 +12,7 @@
 #include <wx/stattext.h>
 #include <wx/timectrl.h>
 #include <wx/tipdlg.h>
+#include <wx/toplevel.h>
 
 #include <memory>
 
@@ -117,13 +118,22 @@ bool COpenSegmentDlgWx::TransferDataFromWindow()
     return true;
 }
 
+wxWindow* ActiveTopWindow()
+{
+    auto usable = [](wxWindow* w) { return w && !w->IsBeingDeleted() && w->IsShownOnScreen(); };
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* top = dynamic_cast<wxTopLevelWindow*>(w); usable(top) && top->IsActive())
+            return top;
+    if (wxWindow* focus = wxWindow::FindFocus(); focus && usable(wxGetTopLevelParent(focus)))
+        return wxGetTopLevelParent(focus);
+    return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+}
+
 std::function<std::string()> WxAppDialogs::s_askDataFilePath;
 
 wxWindow* WxAppDialogs::Parent() const
 {
-    if (m_parent)
-        return m_parent;
-    return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+    return m_parent ? m_parent : ActiveTopWindow();
 }
 
 std::string WxAppDialogs::AskDataFilePath()

@@ -13,6 +13,13 @@
 class wxDatePickerCtrl;
 class wxStaticText;
 class wxTimePickerCtrl;
+class wxWindow;
+
+// The window a message box, a question or a dialog of the moment belongs in front of: the
+// active top-level window (a settings sheet whose button started a run, a dialog, the main
+// window), else the one that holds the focus, else the main window. A box over the main window
+// while a sheet is active would open behind the sheet.
+wxWindow* ActiveTopWindow();
 
 // "Select Segment": the First and Last texts, the From and To date and time pickers. A date
 // picker may hold no date (the value the model keeps as invalid); GTK's time picker always

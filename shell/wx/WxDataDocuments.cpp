@@ -295,6 +295,7 @@ CChildFrameWx::CChildFrameWx(CDataWxDoc* doc, CDataWxView* view, wxAuiMDIParentF
     join(*views.main);
     CPEView* mainView = views.main.get();
     m_mainHost = new ChartViewHost(this, wxID_ANY, std::move(views.main));
+    m_pMainView = &m_mainHost->GetView();
     m_mgr.AddPane(m_mainHost, wxAuiPaneInfo().Name("Main").CenterPane());
     if (auto* contour = dynamic_cast<CPEContourView*>(mainView)) {
         auto output = std::make_shared<ContourOutputWx>(m_mainHost);
@@ -308,13 +309,9 @@ CChildFrameWx::CChildFrameWx(CDataWxDoc* doc, CDataWxView* view, wxAuiMDIParentF
     mainView->SetScalingDialogFactory(ScalingDialogFor(*mainView, m_mainHost, &app.Notices()));
 
     const PaneTitles titles = PanesOf(m_docClass);
-    // The time series takes half the main window's height, but leaves the rows of toolbars and
-    // the two stacked panes beside the main view their room (GTK refuses negative heights).
-    const int mainHeight = parent ? parent->GetClientSize().y : 400;
-    int toolbarRows = 0;
-    for (size_t i = 0; i < Toolbars().size(); ++i)
-        if (ToolbarShown(i, m_docClass) && ToolbarDockedBelow(i, m_docClass) >= 0) ++toolbarRows;
-    const int height = std::max(80, std::min(mainHeight / 2, mainHeight - 32 * (toolbarRows + 1) - 2 * 120 - 40));
+    // The time series wants half the main window's height; the docks' fitting to the frame
+    // leaves the main view its share.
+    const int height = std::max(80, (parent ? parent->GetClientSize().y : 400) / 2);
     struct PaneSpec {
         bool has;
         int id;
@@ -327,6 +324,7 @@ CChildFrameWx::CChildFrameWx(CDataWxDoc* doc, CDataWxView* view, wxAuiMDIParentF
         if (!specs[i].has || !views.panes[i]) continue;
         join(*views.panes[i]);
         CPEView* pane = views.panes[i].get();
+        KeepPaneView(pane);
         m_paneHosts[i] = new ChartViewHost(this, ToWxId(specs[i].id), std::move(views.panes[i]));
         pane->SetScalingDialogFactory(ScalingDialogFor(*pane, m_paneHosts[i], &app.Notices()));
         // The time series asks the depth cell of a per-cell type over its window.
@@ -337,10 +335,18 @@ CChildFrameWx::CChildFrameWx(CDataWxDoc* doc, CDataWxView* view, wxAuiMDIParentF
         wxAuiPaneInfo info = wxAuiPaneInfo().Name(wxString::Format("Pane%d", specs[i].id)).Caption(specs[i].title);
         if (i == 0) info.Top().BestSize(210, height).MinSize(100, 80);
         else info.Right().BestSize(330, 120).MinSize(120, 80).Position(static_cast<int>(i));
+        // A wave window's energy spectrum and spectrum contour share the frame's whole height
+        // beside the time series and the main view, the spectrum with its two stacked axes the
+        // larger part.
+        if (i > 0 && titles.hasSpectrumContour) {
+            info.Layer(1);
+            info.dock_proportion = i == 1 ? 3 : 2;
+        }
         m_mgr.AddPane(m_paneHosts[i], info);
     }
     BuildToolbars();
     m_mgr.Update();
+    m_mgr.Fit();
     // The records of the main view, then the panes in the document class's order.
     for (ChartViewHost* host : {m_mainHost, m_paneHosts[0], m_paneHosts[1], m_paneHosts[2]})
         if (host) m_archives.push_back(std::make_unique<HostedArchive>(&host->GetView(), host));
@@ -352,6 +358,11 @@ CChildFrameWx::CChildFrameWx(CDataWxDoc* doc, CDataWxView* view, wxAuiMDIParentF
         host->AttachGraphs();
     }
 
+    // The docks follow the frame's size (the manager has laid out for the old sizes).
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+        m_mgr.Fit();
+        e.Skip();
+    });
     Bind(EVT_FRAME_MESSAGE, [this](FrameMessageEvent& e) { HandleFrameMessage(e.message, e.toMain); });
     Bind(wxEVT_TIMER, &CChildFrameWx::OnTimer, this);
     Bind(wxEVT_MENU, &CChildFrameWx::OnCommand, this);
@@ -377,7 +388,7 @@ CChildFrameWx::CChildFrameWx(CDataWxDoc* doc, CDataWxView* view, wxAuiMDIParentF
 CChildFrameWx::~CChildFrameWx()
 {
     *m_alive = false;
-    m_timer.Stop();
+    m_timer.Halt();
     if (m_list) m_list->RemoveChildFrame(this);
     m_mgr.UnInit();
 }
@@ -391,8 +402,9 @@ void CChildFrameWx::BuildToolbars()
     const wxBitmap blank(clear);
     for (size_t i = 0; i < Toolbars().size(); ++i) {
         const ToolbarSpec& spec = Toolbars()[i];
-        auto* bar = new wxAuiToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                     wxAUI_TB_TEXT | wxAUI_TB_HORZ_LAYOUT | wxAUI_TB_DEFAULT_STYLE);
+        // A bar fits its row; the tools it cannot show are in its overflow button's menu.
+        auto* bar = new FittingToolBar(this, wxAUI_TB_TEXT | wxAUI_TB_HORZ_LAYOUT | wxAUI_TB_DEFAULT_STYLE |
+                                                 (spec.dockedLeft ? wxAUI_TB_VERTICAL : 0));
         for (int id : ToolbarButtons(i))
             bar->AddTool(ToWxId(id), wxString::FromUTF8(ViewCommandLabel(id)), blank, wxString(), wxITEM_CHECK);
         bar->Realize();
@@ -442,22 +454,30 @@ CMyDocument* CChildFrameWx::ActiveDocument()
     return doc ? doc->Data() : nullptr;
 }
 
-CPEView* CChildFrameWx::MainView() { return m_mainHost ? &m_mainHost->GetView() : nullptr; }
+CPEView* CChildFrameWx::MainView() { return m_pMainView; }
+
+void CChildFrameWx::KeepPaneView(CPEView* pane)
+{
+    // A processed wave frame's time series is a parameter view, which is a header view too.
+    if (auto* v = dynamic_cast<CBurstTSProcView*>(pane)) m_pBurstTSProcView = v;
+    else if (auto* ts = dynamic_cast<CContTSView*>(pane)) m_pContTSView = ts;
+    else if (auto* profile = dynamic_cast<CProfileView*>(pane)) m_pProfileView = profile;
+    else if (auto* burst = dynamic_cast<CBurstView*>(pane)) m_pBurstView = burst;
+    else if (auto* spectrum = dynamic_cast<CBurstProcView*>(pane)) m_pBurstProcView = spectrum;
+    else if (auto* contour = dynamic_cast<CBurstContourView*>(pane)) m_pBurstContourView = contour;
+}
 
 CPEView* CChildFrameWx::Pane(PaneView pane)
 {
-    // Which of the three panes holds the view kind in this frame's document class.
-    int slot = -1;
     switch (pane) {
-    case PANE_CONT_TS: slot = m_docClass == DOC_PROFILE ? 0 : -1; break;
-    case PANE_BURST: slot = m_docClass == DOC_RAW_WAVE ? 0 : -1; break;
-    case PANE_BURST_TS_PROC: slot = m_docClass == DOC_PROCESSED_WAVE ? 0 : -1; break;
-    case PANE_PROFILE: slot = m_docClass == DOC_PROFILE ? 1 : -1; break;
-    case PANE_BURST_PROC: slot = m_docClass == DOC_RAW_WAVE || m_docClass == DOC_PROCESSED_WAVE ? 1 : -1; break;
-    case PANE_BURST_CONTOUR: slot = m_docClass == DOC_RAW_WAVE || m_docClass == DOC_PROCESSED_WAVE ? 2 : -1; break;
+    case PANE_CONT_TS: return m_pContTSView;
+    case PANE_BURST: return m_pBurstView;
+    case PANE_BURST_TS_PROC: return m_pBurstTSProcView;
+    case PANE_PROFILE: return m_pProfileView;
+    case PANE_BURST_PROC: return m_pBurstProcView;
+    case PANE_BURST_CONTOUR: return m_pBurstContourView;
     }
-    return slot >= 0 && m_paneHosts[static_cast<size_t>(slot)] ? &m_paneHosts[static_cast<size_t>(slot)]->GetView()
-                                                               : nullptr;
+    return nullptr;
 }
 
 void CChildFrameWx::PostFrameMessage(const FrameMessage& message)
@@ -659,12 +679,14 @@ void CChildFrameWx::OnUpdate(wxUpdateUIEvent& e)
 
 void CChildFrameWx::OnTimer(wxTimerEvent&)
 {
+    // A long operation may be refilling the document's series: playback waits for its end.
+    if (CLongOperation::IsRunning()) return;
     if (!IsBeingDeleted() && ActiveDocument()) m_rules.OnTimer();
 }
 
 void CChildFrameWx::DetachDocument()
 {
-    m_timer.Stop();
+    m_timer.Halt();
     m_detached = true;
     for (ChartViewHost* host : {m_mainHost, m_paneHosts[0], m_paneHosts[1], m_paneHosts[2]})
         if (host) host->GetView().SetDocument(nullptr);

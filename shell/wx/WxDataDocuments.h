@@ -5,9 +5,12 @@
 #pragma once
 
 #include "ChildFrame.h"
+#include "DataFrameLayout.h"
 #include "DocumentShell.h"
 #include "MyMultiDocTemplate.h"
 #include "PEView.h"
+#include "WxDockManager.h"
+#include "WxLongOperation.h"
 
 #include <wx/aui/aui.h>
 #include <wx/aui/tabmdi.h>
@@ -24,6 +27,13 @@ class CMyDocument;
 class CPelmiraGUIApp;
 class CProcSettingsPsh;
 class ChartViewHost;
+class CBurstContourView;
+class CBurstProcView;
+class CBurstTSProcView;
+class CBurstView;
+class CContTSView;
+class CPEView;
+class CProfileView;
 
 // The views of one frame: the main view and the three panes (time series, sample, spectrum
 // contour); missing panes stay null. Each view is also an IArchivedView (its workspace record).
@@ -98,7 +108,8 @@ public:
     childframe::CChildFrame& Rules() { return m_rules; }
     ChartViewHost* MainHost() const { return m_mainHost; }
     ChartViewHost* PaneHost(int i) const { return m_paneHosts[static_cast<size_t>(i)]; }
-    wxAuiManager& Manager() { return m_mgr; }
+    CDockManager& Manager() { return m_mgr; }
+    const DataFrameDocks& Docks() const { return m_mgr; }
     wxAuiToolBar* Toolbar(size_t i) const { return m_toolbars[i]; }
     std::vector<IArchivedView*> ArchivedViews() const;
     // Every view reads the document again.
@@ -113,6 +124,8 @@ public:
     bool OnDocumentCommand(int id);
     std::optional<CommandUpdate> GetDocumentCommandUpdate(int id);
     bool IsTimerRunning() const { return m_timer.IsRunning(); }
+    // Playback's timer is held by a long operation, to run again after it.
+    bool IsTimerHeld() const { return m_timer.IsHeld(); }
     int TimerInterval() const { return m_timer.GetInterval(); }
 
     // IViewFrame: queued to the frame, handled after the sender returned.
@@ -127,8 +140,9 @@ public:
     void PostToFrame(int message, int code, long index) override;
     bool IsAveragedFileSet() override;
     // IPlayTimer
-    void Start(int milliseconds) override { m_timer.Start(milliseconds); }
-    void Stop() override { m_timer.Stop(); }
+    // Held while a long operation runs (CLongOperation).
+    void Start(int milliseconds) override { m_timer.Play(milliseconds); }
+    void Stop() override { m_timer.Halt(); }
 
     void HandleFrameMessage(const FrameMessage& message, bool toMainView);
     // The document is closing: the views and the frame's rules forget it.
@@ -136,6 +150,8 @@ public:
 
 private:
     void BuildToolbars();
+    // Remembers a pane's view under its kind.
+    void KeepPaneView(CPEView* pane);
     void OnCommand(wxCommandEvent& e);
     void OnUpdate(wxUpdateUIEvent& e);
     void OnTimer(wxTimerEvent& e);
@@ -144,10 +160,18 @@ private:
     CMyMultiDocTemplate* m_list;
     childframe::DocClass m_docClass;
     childframe::CChildFrame m_rules;
-    wxAuiManager m_mgr;
-    wxTimer m_timer;
+    DataFrameDocks m_mgr;
+    CPlayTimer m_timer;
     ChartViewHost* m_mainHost = nullptr;
     std::array<ChartViewHost*, 3> m_paneHosts{};
+    // The views the hosts hold, by kind (null where the document class has none).
+    CPEView* m_pMainView = nullptr;
+    CContTSView* m_pContTSView = nullptr;
+    CProfileView* m_pProfileView = nullptr;
+    CBurstView* m_pBurstView = nullptr;
+    CBurstProcView* m_pBurstProcView = nullptr;
+    CBurstTSProcView* m_pBurstTSProcView = nullptr;
+    CBurstContourView* m_pBurstContourView = nullptr;
     std::array<wxAuiToolBar*, 8> m_toolbars{};
     std::vector<std::unique_ptr<IArchivedView>> m_archives;
     bool m_detached = false;

@@ -1,5 +1,6 @@
 #include "WxExportDlg.h"
 
+#include "Notices.h"
 #include "PelmiraGUIApp.h"
 #include "PelmiraGUIDoc.h"
 #include "WxAnalogScalingDlg.h"
@@ -25,9 +26,7 @@ public:
     explicit WxYesNoPrompt(wxWindow* parent) : m_parent(parent) {}
     bool AskYesNo(const std::string& text) override
     {
-        wxString message = wxString::FromUTF8(text);
-        message.Replace("\r", "\n");
-        wxMessageDialog box(m_parent, message, wxString::FromUTF8(theApp.m_strAppName), wxYES_NO | wxICON_QUESTION);
+        wxMessageDialog box(m_parent, wxString::FromUTF8(MessageDisplayText(text)), wxString::FromUTF8(theApp.m_strAppName), wxYES_NO | wxICON_QUESTION);
         return box.ShowModal() == wxID_YES;
     }
 
@@ -130,9 +129,9 @@ CExportDlgWx::CExportDlgWx(wxWindow* parent, CExportDataDlg& model, INoticeSink&
     ShowViewFiles();
 
     Bind(wxEVT_BUTTON, &CExportDlgWx::OnExport, this, wxID_OK);
-    Bind(wxEVT_BUTTON, &CExportDlgWx::OnBrowse, this, D::IDC_BROWSE);
+    Bind(wxEVT_BUTTON, &CExportDlgWx::OnBrowseFolder, this, D::IDC_BROWSE);
     Bind(wxEVT_CHECKBOX, &CExportDlgWx::OnAnalogScaling, this, D::IDC_ANALOG_SCALING);
-    Bind(wxEVT_CHOICE, &CExportDlgWx::OnViewFile, this, D::IDC_VIEW_FILE);
+    Bind(wxEVT_CHOICE, &CExportDlgWx::OnSelchangeViewFile, this, D::IDC_VIEW_FILE);
     Bind(wxEVT_BUTTON, &CExportDlgWx::OnViewFileOpen, this, IDC_VIEW_FILE_OPEN);
 }
 
@@ -175,7 +174,7 @@ void CExportDlgWx::OnExport(wxCommandEvent&)
         ShowViewFiles();
 }
 
-void CExportDlgWx::OnBrowse(wxCommandEvent&)
+void CExportDlgWx::OnBrowseFolder(wxCommandEvent&)
 {
     auto* field = wxDynamicCast(FindWindow(D::IDC_DESTINATION), wxTextCtrl);
     if (field == nullptr)
@@ -193,7 +192,7 @@ void CExportDlgWx::OnAnalogScaling(wxCommandEvent& event)
     m_model.OnAnalogScaling(event.IsChecked(), runner);
 }
 
-void CExportDlgWx::OnViewFile(wxCommandEvent&)
+void CExportDlgWx::OnSelchangeViewFile(wxCommandEvent&)
 {
     m_model.m_nViewFileSel = m_viewFile->GetSelection();
     if (m_model.m_nViewFileSel >= 0)

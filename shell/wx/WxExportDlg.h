@@ -30,9 +30,9 @@ public:
 
 private:
     void OnExport(wxCommandEvent& event);
-    void OnBrowse(wxCommandEvent& event);
+    void OnBrowseFolder(wxCommandEvent& event);
     void OnAnalogScaling(wxCommandEvent& event);
-    void OnViewFile(wxCommandEvent& event);
+    void OnSelchangeViewFile(wxCommandEvent& event);
     void OnViewFileOpen(wxCommandEvent& event);
     // The check boxes' states into the model.
     void ReadBoxes();

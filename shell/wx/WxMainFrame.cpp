@@ -9,6 +9,7 @@
 #include "WxAboutDlg.h"
 #include "WxExportDlg.h"
 #include "WxFathomixStartupDlg.h"
+#include "WxLongOperation.h"
 #include "WxMailRunner.h"
 #include "WxSettings.h"
 #include "WxTextProgressCtrl.h"
@@ -17,8 +18,6 @@
 #include <wx/app.h>
 #include <wx/artprov.h>
 #include <wx/aui/auibar.h>
-#include <wx/apptrait.h>
-#include <wx/evtloop.h>
 #include <wx/html/helpctrl.h>
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -77,21 +76,6 @@ wxBitmap ToolBitmap(int id)
             return bmp;
     }
     return wxArtProvider::GetBitmap(wxART_MISSING_IMAGE, wxART_TOOLBAR, wxSize(16, 16));
-}
-
-// Lets the toolkit handle the pending events of these categories, in the running event loop
-// or, before the main loop runs, in a temporary one.
-void YieldFor(long categories)
-{
-    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) {
-        loop->YieldFor(categories);
-        return;
-    }
-    if (!wxTheApp || !wxTheApp->GetTraits())
-        return;
-    std::unique_ptr<wxEventLoopBase> temporary(wxTheApp->GetTraits()->CreateEventLoop());
-    if (temporary)
-        temporary->YieldFor(categories);
 }
 
 // A menu from its table; ITEM_SUBMENU_BEGIN .. ITEM_SUBMENU_END nest. The items of the ids
@@ -190,7 +174,7 @@ CMainFrameWnd::CMainFrameWnd(wxDocManager* manager, CPelmiraGUIApp& app, WxConfi
 
 CMainFrameWnd::~CMainFrameWnd()
 {
-    m_disabler.reset();
+    m_operation.reset();
     if (m_progressWnd) {
         m_progressWnd->Destroy();
         m_progressWnd = nullptr;
@@ -437,25 +421,24 @@ void CMainFrameWnd::PackToolbars()
 void CMainFrameWnd::BeginBusy()
 {
     // Every top-level window, the modal dialog that started the run too: a click or a key
-    // goes nowhere, and the close box is ignored, while the run holds the documents.
-    if (!m_disabler)
-        m_disabler = std::make_unique<wxWindowDisabler>(true);
+    // goes nowhere, and the close box is ignored, while the run holds the documents; the
+    // data windows' playback waits.
+    if (!m_operation)
+        m_operation = std::make_unique<CLongOperation>();
 }
 
 void CMainFrameWnd::LetToolkitPaint()
 {
-    // Paints, sizes and timers only; the user's input waits (and meets disabled windows).
-    YieldFor(wxEVT_CATEGORY_UI | wxEVT_CATEGORY_TIMER);
+    // Paints and sizes only; the user's input waits (and meets disabled windows), playback
+    // is held.
+    CLongOperation::LetPaint();
 }
 
 void CMainFrameWnd::EndBusy()
 {
-    if (!m_disabler)
-        return;
-    // The input that came during the run reaches the still disabled windows and is dropped,
-    // instead of starting commands once they are enabled.
-    YieldFor(wxEVT_CATEGORY_UI | wxEVT_CATEGORY_TIMER | wxEVT_CATEGORY_USER_INPUT);
-    m_disabler.reset();
+    // The input that came during the run is dropped; then the windows are enabled and
+    // playback goes on.
+    m_operation.reset();
 }
 
 void CMainFrameWnd::OnCommand(wxCommandEvent& event)

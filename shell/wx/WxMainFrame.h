@@ -5,6 +5,7 @@
 #pragma once
 
 #include "MainFrame.h"
+#include "WxDockManager.h"
 
 #include <wx/aui/aui.h>
 #include <wx/aui/tabmdi.h>
@@ -13,13 +14,13 @@
 #include <memory>
 
 class CDynamicHelpView;
+class CLongOperation;
 class CTextProgressWnd;
 class ILauncher;
 class WxConfigSettings;
 class wxAuiToolBar;
 class wxStatusBar;
 class wxHtmlHelpController;
-class wxWindowDisabler;
 
 using CMainFrameBase = wxDocParentFrameAny<wxAuiMDIParentFrame>;
 
@@ -32,7 +33,7 @@ public:
     bool CreateContent();
 
     CMainFrame& Frame() { return *m_frame; }
-    wxAuiManager& Manager() { return m_mgr; }
+    CDockManager& Manager() { return m_mgr; }
     wxAuiToolBar* StandardBar() const { return m_standardBar; }
     wxAuiToolBar* DataBar() const { return m_dataBar; }
     wxWindow* PropertiesPane() const { return m_properties; }
@@ -58,7 +59,7 @@ public:
     void BeginBusy() override;
     void LetToolkitPaint() override;
     void EndBusy() override;
-    bool IsBusy() const { return m_disabler != nullptr; }
+    bool IsBusy() const { return m_operation != nullptr; }
 
     // Saves the toolbars, the layout and the window placement (the first part of closing).
     void SaveLayout();
@@ -84,7 +85,7 @@ private:
     CPelmiraGUIApp& m_app;
     WxConfigSettings& m_settings;
     std::unique_ptr<CMainFrame> m_frame;
-    wxAuiManager m_mgr;
+    CDockManager m_mgr;
     wxAuiToolBar* m_standardBar = nullptr;
     wxAuiToolBar* m_dataBar = nullptr;
     wxWindow* m_properties = nullptr;
@@ -92,7 +93,7 @@ private:
     std::unique_ptr<wxHtmlHelpController> m_help;
     ILauncher* m_launcher = nullptr;
     CTextProgressWnd* m_progressWnd = nullptr;
-    std::unique_ptr<wxWindowDisabler> m_disabler;
+    std::unique_ptr<CLongOperation> m_operation;
     wxMenu* m_recentMenu = nullptr;
     std::vector<StatusField> m_fields;
     int m_messageField = 1;

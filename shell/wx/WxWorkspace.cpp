@@ -41,6 +41,8 @@ std::string CWorkspaceWxDoc::SaveAsFolder() const
 {
     if (!GetFilename().empty())
         return wxPathOnly(GetFilename()).utf8_string();
+    if (m_doc && !m_doc->m_strDataFilePath.empty())
+        return std::filesystem::path(m_doc->m_strDataFilePath).parent_path().string();
     wxFileHistory* history = GetDocumentManager() ? GetDocumentManager()->GetFileHistory() : nullptr;
     if (history && history->GetCount() > 0)
         return wxPathOnly(history->GetHistoryFile(0)).utf8_string();
@@ -69,6 +71,15 @@ std::string CWorkspaceWxDoc::AskOpenPath()
     if (dialog.ShowModal() != wxID_OK)
         return {};
     return dialog.GetPath().utf8_string();
+}
+
+bool CWorkspaceWxDoc::Save()
+{
+    // The toolkit's Save passes over a document it holds unchanged, and the windows' state
+    // (a quantity, a time mark) changes without marking the workspace: Save always writes.
+    if (GetFilename().empty() || !GetDocumentSaved())
+        return SaveAs();
+    return OnSaveDocument(GetFilename());
 }
 
 bool CWorkspaceWxDoc::SaveAs()

@@ -23,6 +23,9 @@ public:
     // report their failures.
     bool DoOpenDocument(const wxString& file) override;
     bool DoSaveDocument(const wxString& file) override;
+    // Writes the workspace file, also when nothing marked the workspace modified; without a
+    // file yet, SaveAs.
+    bool Save() override;
     // Asks a name (AskSavePath), adds ".qpw" when it has no extension, writes the file and
     // takes its name with extension as the title; false when cancelled or not written.
     bool SaveAs() override;
@@ -35,8 +38,9 @@ public:
     static PathQuestion s_askOpenPath;
     // folder: where the dialog opens.
     static std::string AskSavePath(const std::string& defaultName, const std::string& folder);
-    // The folder Save As opens in: the workspace's own, or for a new one the folder of the
-    // workspace used last (the first recent entry); empty when there is none.
+    // The folder Save As opens in: the workspace's own; for a new one the folder of its data
+    // file, or without one the folder of the workspace used last (the first recent entry);
+    // empty when there is none.
     std::string SaveAsFolder() const;
     static std::string AskOpenPath();
 

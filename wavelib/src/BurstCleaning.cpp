@@ -173,7 +173,15 @@ float DetrendAstPairs(float* x, int n, int available)
     return a + b * static_cast<float>(count - 1) / 2.0f;
 }
 
-void RepairRuns(float* x, int n, const int* flagged, int count)
+void InterpolateGap(float* x, int start, int n)
+{
+    const float a = x[start - 1];
+    const float b = x[start + n];
+    for (int k = 1; k <= n; ++k)
+        x[start + k - 1] = a + static_cast<float>(k) * (b - a) / static_cast<float>(n + 1);
+}
+
+void RepairGaps(float* x, int n, const int* flagged, int count)
 {
     int r = 0;
     while (r < count) {
@@ -195,11 +203,7 @@ void RepairRuns(float* x, int n, const int* flagged, int count)
             for (int i = start; i <= end; ++i)
                 x[i] = x[i - 1];
         } else {
-            const int len = end - start + 1;
-            const float a = x[start - 1];
-            const float b = x[end + 1];
-            for (int k = 1; k <= len; ++k)
-                x[start + k - 1] = a + static_cast<float>(k) * (b - a) / static_cast<float>(len + 1);
+            InterpolateGap(x, start, end - start + 1);
         }
     }
 }
@@ -241,7 +245,7 @@ void RemovePressureOutliers(WaveState& s, float* x)
         FlagList list;
         FlagOutliers(x, n, factor, spread, list);
         if (list.kept > 0) {
-            RepairRuns(x, n, list.index, list.kept);
+            RepairGaps(x, n, list.index, list.kept);
             spread.current = false;
         }
     }
@@ -283,7 +287,7 @@ void ScreenAstSeries(WaveState& s, float* x)
         s.astValid = false; // no good value to start the series from
         return;
     }
-    RepairRuns(x, n, dropouts.index, dropouts.kept);
+    RepairGaps(x, n, dropouts.index, dropouts.kept);
 
     const int spikes = RemoveSpikes(x, n, kSpikeThreshold);
     s.badDetects += spikes;
@@ -313,7 +317,7 @@ void ScreenAstSeries(WaveState& s, float* x)
             return;
         }
         if (list.kept > 0) {
-            RepairRuns(x, n, list.index, list.kept);
+            RepairGaps(x, n, list.index, list.kept);
             spread.current = false;
         }
     }

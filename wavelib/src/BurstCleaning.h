@@ -29,7 +29,9 @@ void ScreenAstSeries(WaveState& s, float* x);
 
 // Replaces the flagged samples (ascending indices) of x[0..n): interior runs by the straight line
 // between their good neighbours, a run at either end by the nearest good value.
-void RepairRuns(float* x, int n, const int* flagged, int count);
+void RepairGaps(float* x, int n, const int* flagged, int count);
+// The n samples from start on, between two good ones: the straight line from x[start - 1] to x[start + n].
+void InterpolateGap(float* x, int start, int n);
 
 // Removes the least-squares line from x[0..n) and returns the mean of the fitted values.
 float DetrendSeries(float* x, int n);

@@ -398,6 +398,9 @@ bool SetupChannelsAndFft(WaveState& s)
         s.headingRef = static_cast<float>(s.dirOffset);
     }
 
+    // These heads have three beams: velocity 4 holds no measurement, so bit 3 adds no velocity
+    // channel (its zeros would lower the mean velocity energy by a quarter); it only asks for the
+    // surface-track slot.
     ChannelListBuilder list(s);
     if (IsMlm(method) || IsPuvOrSuv(method)) {
         float* const vel[3] = {s.vel1, s.vel2, s.vel3};
@@ -405,8 +408,6 @@ bool SetupChannelsAndFft(WaveState& s)
             if (Bit(mask, b))
                 list.Add(WAVE_CHANNEL_VELOCITY, vel[b]);
     }
-    if (method == WAVE_METHOD_MLM && Bit(mask, 3))
-        list.Add(WAVE_CHANNEL_VELOCITY, s.vel4); // the vertical beam
     if (IsMlm(method))
         s.nVelChan = list.Count();
     if ((method == WAVE_METHOD_MLM_AST && Bit(mask, 3)) || method == WAVE_METHOD_SUV)

@@ -53,7 +53,7 @@ TEST(CheckBurstCompleteness, AcceptsUpToTenPercentMissingOrInvalid)
     }
 }
 
-TEST(RepairRuns, InteriorRunsAreInterpolatedAndEndRunsTakeTheNearestGoodValue)
+TEST(RepairGaps, InteriorRunsAreInterpolatedAndEndRunsTakeTheNearestGoodValue)
 {
     const struct {
         const char* what;
@@ -70,7 +70,7 @@ TEST(RepairRuns, InteriorRunsAreInterpolatedAndEndRunsTakeTheNearestGoodValue)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<float> x = c.in;
-        RepairRuns(x.data(), 8, c.flagged.data(), static_cast<int>(c.flagged.size()));
+        RepairGaps(x.data(), 8, c.flagged.data(), static_cast<int>(c.flagged.size()));
         for (int i = 0; i < 8; ++i)
             EXPECT_FLOAT_EQ(c.out[i], x[i]) << i;
     }

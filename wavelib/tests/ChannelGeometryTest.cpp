@@ -196,10 +196,13 @@ TEST(ChannelList, ByMethodBeamMaskAndKind)
         int nVelChan;        // 99: not set by this method
         const char* ownFft;  // per slot: 'y' transformed here, 'n' left alone
     } cases[] = {
-        {3, WAVE_METHOD_MLM, 15, "VVVVP", 4, "yyyyy"},
+        // A three-beam head has no fourth velocity: bit 3 adds no channel.
+        {3, WAVE_METHOD_MLM, 15, "VVVP", 3, "yyyy"},
         {3, WAVE_METHOD_MLM, 7, "VVVP", 3, "yyyy"},
+        {3, WAVE_METHOD_MLM, 13, "VVP", 2, "yyy"},
         {3, WAVE_METHOD_MLM, 5, "VVP", 2, "yyy"},
-        {3, WAVE_METHOD_MLM, 8, "VP", 1, "yy"},
+        {3, WAVE_METHOD_MLM, 8, "P", 0, "y"},
+        {0, WAVE_METHOD_MLM, 15, "VVVP", 3, "yyyy"},
         {3, WAVE_METHOD_MLM_AST, 15, "VVVAP", 3, "yyyny"},
         {3, WAVE_METHOD_MLM_AST, 7, "VVVP", 3, "yyyy"},
         {3, WAVE_METHOD_PUV, 7, "VVVP", 99, "yyyy"},
@@ -239,7 +242,7 @@ TEST(ChannelDirections, HeadMatrixKindsFollowTheDirectionOrder)
         int method, mask;
         const char* sources; // per slot before the pressure slot: '0'..'2' row of W, 'V' vertical
     } cases[] = {
-        {WAVE_METHOD_MLM, 15, "012V"},
+        {WAVE_METHOD_MLM, 15, "012"},
         {WAVE_METHOD_MLM, 6, "12"},
         {WAVE_METHOD_MLM_AST, 15, "012V"},
         {WAVE_METHOD_SUV, 7, "012V"}, // the surface-track slot takes V through bit 0
@@ -291,7 +294,7 @@ TEST(ChannelPositions, ByBranchAndChannelType)
                                 // 'a' surface-track point, '-' no position
         float astVertFactor;    // -1: the vertical component of the surface-track slot
     } cases[] = {
-        {3, COORD_BEAM, WAVE_METHOD_MLM, 15, "vvvv", 0.0f},
+        {3, COORD_BEAM, WAVE_METHOD_MLM, 15, "vvv", 0.0f},
         {3, COORD_BEAM, WAVE_METHOD_MLM_AST, 15, "vvva", -1},
         {3, COORD_ENU, WAVE_METHOD_SUV, 7, "vvva", 1.0f},
         {3, COORD_XYZ, WAVE_METHOD_SUV, 7, "vvva", -1},

@@ -146,6 +146,46 @@ TEST(WaveValidation, RegularWaveOnTheStandardGrid)
     }
 }
 
+TEST(WaveValidation, ThreeBeamHeadCountsOnlyTheBeamsItHas)
+{
+    // Above 20 dbar of mean pressure the optimized spectrum is the velocity spectrum. A three-beam
+    // head records zeros as its fourth velocity: asking for beam 4 as well must neither lower the
+    // velocity energy nor the height it gives.
+    const struct {
+        const char* what;
+        std::vector<WaveComponent> sea;
+        bool binGrid; // analysis frequencies on the burst's bins, without band averaging
+    } seas[] = {
+        {"regular 8 s wave", kRegular, true},
+        {"JONSWAP sea", JonswapSea(1.5, 10.0, 3.3, kMeanDir, SpreadOffsets(4, 8), kBinWidth), false},
+    };
+    for (const auto& sea : seas) {
+        SCOPED_TRACE(sea.what);
+        BurstResult runs[2];
+        const int masks[2] = {15, 7};
+        for (int i = 0; i < 2; ++i) {
+            BurstSpec b = SpecFor({WAVE_METHOD_MLM, WAVE_SPECTRUM_OPTIMIZED, masks[i], 0, 0}, sea.sea);
+            b.meanPress = 25.0;
+            b.cellDistCount = 870; // the wave cell about 7 m below the surface
+            if (sea.binGrid) {
+                b.smoothing = 4;
+                b.freqStep = static_cast<float>(kBinWidth);
+                b.startFreq = b.astStartFreq = static_cast<float>(20 * kBinWidth);
+            }
+            runs[i] = RunSyntheticBurst(b);
+            ASSERT_TRUE(runs[i].processed);
+            EXPECT_EQ(WAVE_SPECTRUM_VELOCITY, +runs[i].par.spectrumType);
+        }
+        const WaveState& all = *runs[0].state;
+        const WaveState& three = *runs[1].state;
+        ASSERT_EQ(three.nFreq, all.nFreq);
+        for (int j = 0; j < three.nFreq; ++j)
+            EXPECT_NEAR(three.velEnergy[j], all.velEnergy[j], 0.005 * three.velEnergy[j]) << "bin " << j;
+        EXPECT_NEAR(runs[1].par.Hm0, runs[0].par.Hm0, 0.005 * runs[1].par.Hm0);
+        EXPECT_NEAR(Hm0Of(sea.sea), runs[0].par.Hm0, 0.03 * Hm0Of(sea.sea));
+    }
+}
+
 TEST(WaveValidation, CoordinateSystemsAndHeadingsGiveTheSameResults)
 {
     const auto sea = JonswapSea(2.0, 10.0, 3.3, kMeanDir, SpreadOffsets(4, 8), kBinWidth);

@@ -381,15 +381,16 @@ inline SyntheticBurst MakeBurst(const BurstSpec& b)
 
     // Velocity series in the channel frame: MLM beams at their cells, slot c sampled c x 0.0625 s
     // behind; PUV and SUV earth components above the pressure sensor at the first cell's depth.
-    std::vector<double> chan[4];
+    // The head has three beams: its fourth velocity is recorded as zeros.
+    std::vector<double> chan[3];
     if (mlm) {
         int slot = 0;
-        for (int beam = 0; beam < 4; ++beam) {
-            if (!((b.beamMask >> beam) & 1) || (beam == 3 && b.method == WAVE_METHOD_MLM_AST)) {
+        for (int beam = 0; beam < 3; ++beam) {
+            if (!((b.beamMask >> beam) & 1)) {
                 chan[beam].assign(n, 0.0);
                 continue;
             }
-            const double* d = beam < 3 ? fr.w.m[beam] : fr.v;
+            const double* d = fr.w.m[beam];
             chan[beam] = ProbeSeries(sea, depth,
                                      {Probe::Velocity, d[0] * cellPos, d[1] * cellPos, meanPress - d[2] * cellPos,
                                       {d[0], d[1], d[2]}, slot * 0.0625},
@@ -403,7 +404,6 @@ inline SyntheticBurst MakeBurst(const BurstSpec& b)
             pr.dir[comp] = 1.0;
             chan[comp] = ProbeSeries(sea, depth, pr, n);
         }
-        chan[3].assign(n, 0.0);
     }
 
     // Surface track: two distances per sample at twice the sample rate, along the vertical beam to
@@ -450,7 +450,8 @@ inline SyntheticBurst MakeBurst(const BurstSpec& b)
         s.velocity1 = static_cast<float>(in[0] + curIn[0]);
         s.velocity2 = static_cast<float>(in[1] + curIn[1]);
         s.velocity3 = static_cast<float>(in[2] + curIn[2]);
-        s.velocity4OrAst2 = static_cast<float>(chan[3][i] + noise());
+        noise(); // drawn for the missing fourth beam all the same, so that the later noise stays as it was
+        s.velocity4OrAst2 = 0.0f;
         if (ast) {
             s.astDistance1 = static_cast<float>((meanPress + astSeries[2 * i] + noise()) / vz);
             s.velocity4OrAst2 = static_cast<float>((meanPress + astSeries[2 * i + 1] + noise()) / vz);

@@ -172,4 +172,41 @@ TEST(ProcessingFailure, WriteFailingMidwayLeavesTheEarlierFile)
     EXPECT_GT(ReadFileBytes(folder / "deploy.skb").size(), 100000u);
 }
 
+// A span that holds none of the raw file's records (another file's segment, say) would give a
+// processed file of the configuration alone: the earlier one stays and the notice says why.
+TEST(ProcessingFailure, SpanWithoutRecordsLeavesTheEarlierFile)
+{
+    const struct {
+        const char* name;
+        SYSTEMTIME start, stop;
+    } cases[] = {
+        {"after the records", At(300), At(400)},
+        {"before the records", At(-100), At(-1)},
+        {"reversed", At(150), At(50)},
+        {"unset", {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        RecordingNotices notices;
+        auto doc = DocumentFor(LargeRawFile(), folder, c.start, c.stop, notices);
+        WriteFileBytes(folder / "deploy.skb", kEarlier);
+        doc->m_bProcessedFile = true;
+        EXPECT_FALSE(doc->ProcessDataFile());
+        EXPECT_EQ(std::vector<std::string>{std::string("No data records lie in the selected time segment.\r") +
+                                           doc->m_strRawFilePath},
+                  notices.texts);
+        EXPECT_TRUE(doc->m_bProcessedFile);
+        EXPECT_EQ(kEarlier, ReadFileBytes(folder / "deploy.skb"));
+        EXPECT_EQ((std::vector<std::string>{"deploy.skb", "deploy.skq"}), folder.Entries());
+    }
+    // One record inside the span is enough for a processed file.
+    TempFolder folder;
+    RecordingNotices notices;
+    auto doc = DocumentFor(LargeRawFile(), folder, At(199), At(400), notices);
+    EXPECT_TRUE(doc->ProcessDataFile());
+    EXPECT_TRUE(notices.texts.empty());
+    EXPECT_EQ(CPelmiraGUIDoc::kConfigRecordsBytes + 212u + 596u, ReadFileBytes(folder / "deploy.skb").size());
+}
+
 } // namespace

@@ -233,9 +233,9 @@ struct Preparer {
         doc = DocumentFor(head, folder, At(0), At(1));
         doc->PrepareProcessing();
     }
-    void AddBurst(DataFileBuilder& b, const SYSTEMTIME& t, int given = 2048) const
+    void AddBurst(DataFileBuilder& b, const SYSTEMTIME& t, int given = 2048, const BurstSea& sea = {}) const
     {
-        for (const Bytes& r : WaveBurst(*doc, t, 2048, given))
+        for (const Bytes& r : WaveBurst(*doc, t, 2048, given, sea))
             b.Add(r);
     }
     TempFolder folder;
@@ -342,6 +342,97 @@ TEST(ProcessingRun, BurstsTheLibraryRefusesLeaveNoTraceBetweenTheirCurrentRecord
     EXPECT_TRUE(doc->m_waveDataEx.IsBurstComplete());
     EXPECT_EQ(2048, doc->m_waveDataEx.m_SamplesPassed);
     EXPECT_FALSE(doc->m_waveDataEx.IsBurstProcessed());
+}
+
+// ---- Wave profiler without surface track in deep water ------------------------------------
+
+// What a processed file holds of its one burst, decoded again, and the beam mask it stores.
+struct StoredBurst {
+    WavePar par{};
+    std::vector<float> velocityEnergy;
+    int storedMask = -1;
+};
+
+StoredBurst ReadStoredBurst(const Bytes& skb)
+{
+    StoredBurst out;
+    auto w = std::make_unique<CWaveDataEx>();
+    const auto records = WalkRecords(skb);
+    for (size_t k = 0; k < records.size(); ++k) {
+        if (records[k].first >= 0x60 && records[k].first <= 0x63) {
+            EXPECT_TRUE(w->Decode(nullptr, NthRecord(skb, k)));
+        }
+    }
+    out.par = w->m_WavePar;
+    if (w->m_Spectrum.validMask & WAVE_SPEC_VELOCITY_VALID)
+        out.velocityEnergy.assign(w->m_Spectrum.velocityEnergy, w->m_Spectrum.velocityEnergy + w->m_Spectrum.nFreq);
+    CFileInfo info;
+    EXPECT_TRUE(info.ReadHeader(skb.data(), skb.size()));
+    CWaveProcParam stored;
+    stored.InitFromConfig(info.m_Conf);
+    out.storedMask = stored.m_BeamMask;
+    return out;
+}
+
+TEST(ProcessingRun, ThreeBeamWaveProfilerInDeepWaterTakesNoFourthBeam)
+{
+    // Above 20 dbar of mean pressure the default spectrum is the velocity spectrum. A three-beam
+    // head records zeros as its fourth velocity: the default mask 15 gives the spectrum and height
+    // of mask 7, and the height of the sea; the file keeps the mask as the user set it.
+    const ConfigSetup setup = ProfilerSetup(Kind::WaveProfiler, 3, 5);
+    const Preparer prep(setup);
+    ASSERT_EQ(0, prep.doc->m_rawFileInfo.m_Config.m_AstOption);
+    ASSERT_EQ(WAVE_METHOD_MLM, +prep.doc->m_waveDataEx.m_ProcPar.method);
+    ASSERT_EQ(15, +prep.doc->m_waveDataEx.m_ProcPar.beamMask);
+    ASSERT_EQ(WAVE_SPECTRUM_OPTIMIZED, +prep.doc->m_waveDataEx.m_ProcPar.spectrumType);
+    const int rate = prep.doc->m_waveDataEx.m_Setup.m_SamplingRateCode;
+    const double bin = (rate == 0 ? 0.75 : rate) / 2048.0;
+
+    const struct {
+        const char* what;
+        std::vector<swellkit::test::WaveComponent> waves;
+        bool binGrid; // analysis frequencies on the burst's bins, without band averaging
+    } seas[] = {
+        {"regular 8 s wave", {{std::round(0.125 / bin) * bin, 0.75, 200.0, 0.3}}, true},
+        {"JONSWAP sea",
+         swellkit::test::JonswapSea(1.5, 10.0, 3.3, 30.0, swellkit::test::SpreadOffsets(4, 8), bin), false},
+    };
+    for (const auto& sea : seas) {
+        SCOPED_TRACE(sea.what);
+        DataFileBuilder b(setup);
+        b.Add(Profile(0x20, At(0), 3, 5));
+        // 25 m of water above the pressure sensor, the wave cell about 7 m below the surface.
+        prep.AddBurst(b, At(1), 2048, {25.0, 870, sea.waves});
+        StoredBurst stored[2];
+        const int masks[2] = {15, 7};
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(masks[i]);
+            TempFolder folder;
+            auto doc = DocumentFor(b.Data(), folder, At(0), At(120));
+            CWaveProcParam& w = doc->m_waveProcParam;
+            w.m_BeamMask = masks[i];
+            if (sea.binGrid) {
+                w.m_StartFreq = w.m_AstStartFreq = sea.waves[0].freq - 60 * bin; // 200 bins from there
+                w.m_FreqStep = bin;
+                w.m_CrossSmoothing = w.m_AutoSmoothing = 4;
+            }
+            ASSERT_TRUE(doc->ProcessDataFile());
+            stored[i] = ReadStoredBurst(ReadFileBytes(folder / "deploy.skb"));
+            EXPECT_EQ(masks[i], stored[i].storedMask);
+            EXPECT_EQ(WAVE_SPECTRUM_VELOCITY, +stored[i].par.spectrumType);
+            EXPECT_GT(stored[i].par.meanPressure, 20.0f);
+        }
+        const StoredBurst& all = stored[0];
+        const StoredBurst& three = stored[1];
+        ASSERT_FALSE(three.velocityEnergy.empty());
+        ASSERT_EQ(three.velocityEnergy.size(), all.velocityEnergy.size());
+        for (size_t j = 0; j < three.velocityEnergy.size(); ++j)
+            EXPECT_NEAR(three.velocityEnergy[j], all.velocityEnergy[j], 0.005 * three.velocityEnergy[j])
+                << "bin " << j;
+        const double truth = swellkit::test::Hm0Of(sea.waves);
+        EXPECT_NEAR(three.par.Hm0, all.par.Hm0, 0.005 * three.par.Hm0);
+        EXPECT_NEAR(truth, all.par.Hm0, 0.03 * truth);
+    }
 }
 
 // ---- Current meter writing burst velocity records ------------------------------------------

@@ -2,7 +2,6 @@
 
 #include "QlConfRecords.h"
 #include "RecordFrame.h"
-#include "SyntheticBurst.h"
 #include "WaveRecordBuilder.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +34,8 @@ Bytes Profile(uint8_t id, const SYSTEMTIME& t, int beams, int cells, int16_t v, 
     return BuildProfile(f);
 }
 
-std::vector<Bytes> WaveBurst(const CPelmiraGUIDoc& prepared, const SYSTEMTIME& t, int announced, int given)
+std::vector<Bytes> WaveBurst(const CPelmiraGUIDoc& prepared, const SYSTEMTIME& t, int announced, int given,
+                             const BurstSea& sea)
 {
     const WaveSetup& setup = prepared.m_waveDataEx.m_Setup;
     wt::BurstSpec spec;
@@ -47,8 +47,12 @@ std::vector<Bytes> WaveBurst(const CPelmiraGUIDoc& prepared, const SYSTEMTIME& t
     spec.headFreq = static_cast<float>(setup.m_HeadFrequency);
     spec.samples = announced;
     spec.beamMask = prepared.m_waveDataEx.m_ProcPar.beamMask;
+    spec.meanPress = sea.meanPress;
+    spec.cellDistCount = sea.cellDistanceCount;
     const double fs = spec.rateCode == 0 ? 0.75 : spec.rateCode;
-    spec.waves = {{std::round(0.125 * announced / fs) * fs / announced, 0.75, 200.0, 0.3}};
+    spec.waves = sea.waves;
+    if (spec.waves.empty())
+        spec.waves = {{std::round(0.125 * announced / fs) * fs / announced, 0.75, 200.0, 0.3}};
     spec.noise = 0.002;
     const wt::SyntheticBurst burst = wt::MakeBurst(spec);
 

@@ -6,6 +6,7 @@
 
 #include "CurrentRecordBuilder.h"
 #include "DataFileBuilder.h"
+#include "SyntheticBurst.h"
 
 #include <memory>
 #include <string>
@@ -19,10 +20,18 @@ ConfigSetup ProfilerSetup(Kind kind, int beams, int cells);
 // A classic profile (0x20 or 0x21) at t whose every velocity is v counts and amplitude a.
 Bytes Profile(uint8_t id, const SYSTEMTIME& t, int beams, int cells, int16_t v = 100, uint8_t a = 120);
 
+// The water and the sea of a synthetic burst.
+struct BurstSea {
+    double meanPress = 8.0;          // m of water above the pressure sensor
+    int16_t cellDistanceCount = 175; // range of the wave cell, units of 0.02288818359375 m
+    std::vector<swellkit::test::WaveComponent> waves; // none: a regular 8 s wave of 1.5 m toward 200 degrees
+};
+
 // The records of one wave burst: the header at t and its samples (0x30), from a synthetic sea
 // the wave library accepts for the configuration of the document prepared for the file. With
 // fewer samples than the header announces the burst stays incomplete.
-std::vector<Bytes> WaveBurst(const CPelmiraGUIDoc& prepared, const SYSTEMTIME& t, int announced, int given);
+std::vector<Bytes> WaveBurst(const CPelmiraGUIDoc& prepared, const SYSTEMTIME& t, int announced, int given,
+                             const BurstSea& sea = {});
 
 // The document for the raw file written into the folder as "deploy.skq": its header read, the
 // current stream's window set to [start, stop], the processed path "deploy.skb" beside it.

@@ -356,6 +356,26 @@ TEST(WorkspaceFile, TheDataFileNoticeSaysWhatIsWrongWithTheFile)
     }
 }
 
+// A workspace file that is not there gets the program's message for a missing file, whichever
+// way the path fails to name one.
+TEST(WorkspaceFile, AMissingFileIsNamedAsNotFound)
+{
+    TempFolder folder;
+    std::filesystem::create_symlink(folder / "gone.qpw", folder / "link.qpw");
+    const std::string paths[] = {(folder / "never.qpw").string(), (folder / "no" / "where.qpw").string(),
+                                 (folder / "link.qpw").string()};
+    for (const std::string& path : paths) {
+        RecordingNotices notices;
+        WiredDoc w(notices);
+        w.loading = true;
+        EXPECT_FALSE(w.doc.LoadWorkspaceFile(path)) << path;
+        EXPECT_EQ(notices.texts, std::vector<std::string>{path + "\rFile not found."});
+        EXPECT_FALSE(w.loading) << path;
+        EXPECT_EQ(w.templates.LiveDocuments(), 0u) << path;
+        EXPECT_EQ(w.doc.m_strDataFilePath, "") << path;
+    }
+}
+
 // A damaged workspace: the path, the refusal, and where the file fails in plain words.
 TEST(WorkspaceFile, ADamagedWorkspaceSaysWhereItFailsInPlainWords)
 {

@@ -268,7 +268,8 @@ TEST(ContTSDoc, MoveToTable)
     const MoveCase cases[] = {
         {5, NAV_FIRST, 1, FALSE, 0},  {5, NAV_PREVIOUS, 2, FALSE, 3}, {0, NAV_PREVIOUS, 1, FALSE, 0},
         {5, NAV_NEXT, 3, FALSE, 8},   {9, NAV_NEXT, 1, TRUE, 9},      {2, NAV_LAST, 1, FALSE, 9},
-        {4, -4, 1, FALSE, 4},         {4, 30, 1, TRUE, 9},            {4, -100, 1, FALSE, 0},
+        {4, NAV_STAY_HIGH, 1, FALSE, 4}, {4, NAV_STAY_HIGH - 1, 1, FALSE, 4}, {4, NAV_STAY_LOW, 1, FALSE, 4},
+        {4, 30, 1, TRUE, 9},            {4, -100, 1, FALSE, 0},
         {4, int64_t{1} << 40, 1, TRUE, 9},
     };
     for (const MoveCase& c : cases) {

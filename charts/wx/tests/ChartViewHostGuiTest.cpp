@@ -2,6 +2,7 @@
 // Xvfb when there is none).
 #include "CairoCanvas.h"
 #include "ChartProps.h"
+#include "ChartRefusalCheck.h"
 #include "ChartViewHost.h"
 #include "ChartWindow.h"
 

@@ -11,8 +11,10 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
+#include <string>
 #include <utility>
 
 using namespace chartprop;
@@ -129,20 +131,117 @@ TEST(ChartEngine, BadHandleIndexCountAndTypeReturnZeroAndChangeNothing)
     EXPECT_EQ(ChartCreate(312, 0, nullptr, nullptr, 1), nullptr);
 }
 
-TEST(ChartEngine, UnknownPropertiesAreKeptAndDefaultsRead)
+namespace {
+
+// A state blob laid by hand, property by property (each of the first axis).
+struct StateBlob {
+    std::vector<uint8_t> body;
+    void U32(uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i) body.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    }
+    StateBlob& Add(int number, PropType type, const std::string& value)
+    {
+        U32(static_cast<uint32_t>(number));
+        U32(0);
+        body.push_back(static_cast<uint8_t>(type));
+        U32(static_cast<uint32_t>(value.size()));
+        body.insert(body.end(), value.begin(), value.end());
+        return *this;
+    }
+    StateBlob& Int(int number, int32_t value)
+    {
+        std::string bytes(4, '\0');
+        for (int i = 0; i < 4; ++i) bytes[static_cast<size_t>(i)] = static_cast<char>(static_cast<uint32_t>(value) >> (8 * i));
+        return Add(number, PropType::Int, bytes);
+    }
+    std::vector<uint8_t> Bytes() const
+    {
+        std::vector<uint8_t> out = {'B', 'C', 'S', 'T', 1, 0, 0, 0};
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(body.size() >> (8 * i)));
+        out.insert(out.end(), body.begin(), body.end());
+        return out;
+    }
+};
+
+}  // namespace
+
+// A number no property has (a mistyped one) is refused by every operation, changes nothing and
+// is counted; known properties read their defaults until set.
+TEST(ChartEngine, UnknownPropertiesAreRefusedAndCountedAndDefaultsRead)
 {
     Chart c;
-    EXPECT_EQ(ChartGetInt(c.h_, 2106), 8);
-    EXPECT_EQ(ChartSetInt(c.h_, 9999, 42), 1);
-    EXPECT_EQ(ChartGetInt(c.h_, 9999), 42);
-    const double v[3] = {1, 2, 3};
-    EXPECT_EQ(ChartSetArray(c.h_, 9998, v, 3), 1);
-    double out[4] = {};
-    EXPECT_EQ(ChartGetArray(c.h_, 9998, out, 4), 3);
-    EXPECT_EQ(out[2], 3.0);
+    EXPECT_EQ(ChartGetInt(c.h_, kAllowZoom), 8);
     double miss = 0;
     EXPECT_EQ(ChartGetArray(c.h_, kMissing1, &miss, 1), 1);
     EXPECT_EQ(miss, -99999.0);
+    const auto before = ChartGetModel(c.h_)->All();
+    const double d[3] = {1, 2, 3};
+    const float f = 1;
+    const int i = 1;
+    const ChartRect rect{1, 2, 3, 4};
+    const struct {
+        const char* name;
+        std::function<int(HCHART, int)> call;
+    } operations[] = {
+        {"set int", [](HCHART h, int p) { return ChartSetInt(h, p, 42); }},
+        {"get int", [](HCHART h, int p) { return ChartGetInt(h, p); }},
+        {"set text", [](HCHART h, int p) { return ChartSetText(h, p, "x"); }},
+        {"get text", [](HCHART h, int p) { char b[8]; return ChartGetText(h, p, b, sizeof b); }},
+        {"set array", [&](HCHART h, int p) { return ChartSetArray(h, p, d, 3); }},
+        {"empty array", [](HCHART h, int p) { return ChartSetArray(h, p, nullptr, 0); }},
+        {"get array", [](HCHART h, int p) { double o[4]; return ChartGetArray(h, p, o, 4); }},
+        {"set rectangle", [&](HCHART h, int p) { return ChartSetArray(h, p, &rect); }},
+        {"set element", [&](HCHART h, int p) { return ChartSetElement(h, p, 0, &f); }},
+        {"set text element", [](HCHART h, int p) { return ChartSetElement(h, p, 0, "x"); }},
+        {"get element", [](HCHART h, int p) { float o; return ChartGetElement(h, p, 0, &o); }},
+        {"set cell", [&](HCHART h, int p) { return ChartSetCell(h, p, 0, 0, &i); }},
+        {"get cell", [](HCHART h, int p) { int o; return ChartGetCell(h, p, 0, 0, &o); }},
+        {"set range", [&](HCHART h, int p) { return ChartSetRange(h, p, 0, 3, d); }},
+    };
+    for (int number : {9999, 2632, 2921, -1}) {
+        for (const auto& op : operations) {
+            SCOPED_TRACE(std::string(op.name) + " " + std::to_string(number));
+            const ChartRefusals was = ChartGetRefusals();
+            EXPECT_EQ(op.call(c.h_, number), 0);
+            const ChartRefusals now = ChartGetRefusals();
+            EXPECT_EQ(now.count, was.count + 1);
+            EXPECT_EQ(now.lastNumber, number);
+        }
+    }
+    EXPECT_EQ(ChartGetModel(c.h_)->All(), before);
+    // Known numbers are not counted.
+    const uint64_t known = ChartGetRefusals().count;
+    ChartSetInt(c.h_, kSubsets, 1);
+    ChartGetInt(c.h_, kOpaque3149);
+    ChartSetText(c.h_, kTitle, "T");
+    EXPECT_EQ(ChartGetRefusals().count, known);
+}
+
+// A saved state may hold numbers the engine no longer knows (settings an earlier version kept):
+// they are passed over and the rest loads, without counting as refusals.
+TEST(ChartEngine, AStateWithNumbersNoLongerKnownLoadsTheRest)
+{
+    const std::vector<uint8_t> state = StateBlob()
+                                           .Int(2632, 0)
+                                           .Add(kTitle, PropType::Text, "Kept")
+                                           .Add(2923, PropType::Text, "Graphs.hlp")
+                                           .Add(2635, PropType::FloatArray, "")
+                                           .Int(kSubsets, 2)
+                                           .Bytes();
+    Chart c;
+    const uint64_t before = ChartGetRefusals().count;
+    ASSERT_EQ(ChartLoadState(c.h_, &state), 1);
+    EXPECT_EQ(ChartGetRefusals().count, before);
+    char title[16] = {};
+    ChartGetText(c.h_, kTitle, title, sizeof title);
+    EXPECT_STREQ(title, "Kept");
+    EXPECT_EQ(ChartGetInt(c.h_, kSubsets), 2);
+    for (const auto& [key, v] : ChartGetModel(c.h_)->All()) EXPECT_NE(FindPropInfo(key.first), nullptr) << key.first;
+    // A damaged value of such a number still refuses the whole state.
+    std::vector<uint8_t> damaged = state;
+    damaged[12 + 9] = 3;  // the int of 2632 claims 3 bytes
+    EXPECT_EQ(ChartLoadState(c.h_, &damaged), 0);
 }
 
 // The point count is a property of its own (a saved chart state carries it without the data):
@@ -166,6 +265,78 @@ TEST(ChartEngine, APointCountBeyondTheDataDrawsWhatTheDataHold)
         EXPECT_EQ(ChartRebuild(c.h_), 1) << style;
         EXPECT_EQ(ChartRenderImage(c.h_), 1) << style;
         EXPECT_NE(ChartLastImage(c.h_), nullptr) << style;
+    }
+}
+
+namespace {
+
+std::vector<uint8_t> FromHex(const char* hex)
+{
+    std::vector<uint8_t> out;
+    for (const char* p = hex; p[0] && p[1]; p += 2) out.push_back(static_cast<uint8_t>(std::stoi(std::string(p, 2), nullptr, 16)));
+    return out;
+}
+
+// The points a rendering drew: polyline and polygon points, markers and column spans.
+size_t DrawnPoints(const RecordingCanvas& rec)
+{
+    size_t n = 0;
+    for (const RecordingCanvas::Call& call : rec.Calls()) n += call.op == RecordingCanvas::Op::Marker ? 1 : call.points.size();
+    return n;
+}
+
+}  // namespace
+
+// A saved state carries the subset and point counts without the data. A damaged one (found by
+// fuzzing: 67 million subsets of half a million points, no data) loaded and then held the
+// renderer for half an hour: counts beyond any chart the program makes are refused whole, and
+// the largest counts accepted draw no more than their data and the plot's columns allow.
+TEST(ChartEngine, AStateWithCountsBeyondAnyChartIsRefusedAndTheLargestRendersBounded)
+{
+    Chart fuzzed(nullptr, 200, 100);
+    ChartSetText(fuzzed.h_, kTitle, "before");
+    const auto before = ChartGetModel(fuzzed.h_)->All();
+    const std::vector<uint8_t> found = FromHex(
+        "424353540100000033000000390800000000000003040000007365656443080000000000000104000000000001044808000000000000"
+        "010400000001390800");
+    EXPECT_EQ(ChartLoadState(fuzzed.h_, &found), 0);
+    EXPECT_EQ(ChartGetModel(fuzzed.h_)->All(), before);
+
+    struct Case {
+        int32_t subsets, points;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {kMaxSubsets, kMaxDataElements / kMaxSubsets, true},
+        {1, kMaxDataElements, true},
+        {kMaxSubsets + 1, 1, false},
+        {2, kMaxDataElements / 2 + 1, false},
+        {1, kMaxDataElements + 1, false},
+        {-1, 10, false},
+        {10, -1, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.subsets) + " x " + std::to_string(k.points));
+        Chart c(nullptr, 200, 100);
+        const std::vector<uint8_t> state = StateBlob().Int(kSubsets, k.subsets).Int(kPoints, k.points).Bytes();
+        ASSERT_EQ(ChartLoadState(c.h_, &state), k.accepted ? 1 : 0);
+        // The setters keep to the same bounds one count at a time.
+        EXPECT_EQ(ChartSetInt(c.h_, kSubsets, k.subsets), k.subsets >= 0 && k.subsets <= kMaxSubsets ? 1 : 0);
+        EXPECT_EQ(ChartSetInt(c.h_, kPoints, k.points), k.points >= 0 && k.points <= kMaxDataElements ? 1 : 0);
+        if (!k.accepted) continue;
+        ChartLoadState(c.h_, &state);
+        // A little data in the first subset: a line of three points, whatever count was promised.
+        const float y[3] = {1, 3, 2};
+        ChartSetArray(c.h_, kYData, y, 3);
+        ASSERT_EQ(ChartRebuild(c.h_), 1);
+        RecordingCanvas bare(200, 100), drawn(200, 100);
+        ChartSetArray(c.h_, kYData, nullptr, 0);
+        ASSERT_EQ(ChartRenderTo(c.h_, bare, 1.0), 1);
+        ChartSetArray(c.h_, kYData, y, 3);
+        ASSERT_EQ(ChartRenderTo(c.h_, drawn, 1.0), 1);
+        // What the data add is at most a span per column of the 200-pixel chart.
+        EXPECT_LE(DrawnPoints(drawn), DrawnPoints(bare) + 2 * 200);
+        EXPECT_GT(DrawnPoints(drawn), DrawnPoints(bare));
     }
 }
 
@@ -656,6 +827,88 @@ TEST(ChartEngine, StackedAxisTitlesAreShortenedToTheirAxesAndALoneAxisKeepsItsTi
             EXPECT_LE(rec.MeasureText(titles[a], font).width, L->axes[a].rect.h + 4.0);
         }
     }
+}
+
+// A stacked axis's title too long for its axis takes a smaller size, then two lines (its margin
+// widened for them); only a title that fits in no form is cut with an ellipsis, and the layout
+// says so. The left and the right scale's titles alike. Text on the recording canvas measures
+// 0.6 x its size a character and 1.2 x its size a line.
+TEST(ChartEngine, StackedAxisTitlesTakeASmallerOrATwoLineFormBeforeTheyAreCut)
+{
+    Chart c;
+    SetSeries(c.h_, {0, 1, 0, 1, 0, 1, 0, 1}, {0, 1, 1, 2, 2, 3, 3, 4}, 4);
+    const int perAxis[2] = {2, 2};
+    ChartSetArray(c.h_, kSubsetsPerAxis, perAxis, 2);
+    auto layoutWith = [&](const std::string& title) {
+        for (int a = 0; a < 2; ++a) {
+            ChartSetInt(c.h_, kWorkingAxis, a);
+            ChartSetInt(c.h_, kRightSubsets, 1);
+            ChartSetText(c.h_, kYLabel, a == 0 ? title.c_str() : "A");
+            ChartSetText(c.h_, kRLabel, a == 0 ? title.c_str() : "B");
+        }
+        ChartSetInt(c.h_, kWorkingAxis, 0);
+        RecordingCanvas rec(640, 400);
+        return ComputeLayout(*ChartGetModel(c.h_), rec, 1.0);
+    };
+    const ChartLayout plain = layoutWith("A");
+    ASSERT_EQ(plain.axes.size(), 2u);
+    const double room = plain.axes[0].rect.h + 4.0;
+    ASSERT_GT(room, 100.0);
+    auto word = [](double chars) { return std::string(static_cast<size_t>(chars), 'x'); };
+    const std::string half = word(room / 6.6);
+    struct Case {
+        const char* what;
+        std::string title;
+        std::vector<std::string> lines;  // empty: cut
+        double size;
+    };
+    const Case cases[] = {
+        {"fits at the label size", word(room / 6.6), {word(room / 6.6)}, 11},
+        {"fits a size of 9", word(room / 5.4), {word(room / 5.4)}, 9},
+        {"fits on two lines", half + " " + half, {half, half}, 11},
+        {"fits no form", word(room / 4.8 + 3), {}, 8},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const ChartLayout L = layoutWith(k.title);
+        ASSERT_EQ(L.axes.size(), 2u);
+        EXPECT_EQ(L.TitlesCut(), k.lines.empty());
+        for (const AxisTitle* t : {&L.axes[0].leftTitle, &L.axes[0].rightTitle}) {
+            EXPECT_DOUBLE_EQ(t->size, k.size);
+            EXPECT_EQ(t->cut, k.lines.empty());
+            if (!k.lines.empty()) {
+                EXPECT_EQ(t->lines, k.lines);
+            }
+            ASSERT_FALSE(t->lines.empty());
+            FontSpec font;
+            font.size = t->size;
+            RecordingCanvas measure(1, 1);
+            for (const std::string& line : t->lines) EXPECT_LE(measure.MeasureText(line, font).width, L.axes[0].rect.h + 4.0);
+        }
+        if (k.lines.empty()) {
+            const std::string& cut = L.axes[0].leftTitle.lines[0];
+            EXPECT_EQ(cut.substr(cut.size() - 3), "\u2026");
+        }
+        // Two lines widen the margins on both sides by a line; the other axes' short titles stay whole.
+        const double widened = k.lines.size() == 2 ? 13.2 : 0.0;
+        EXPECT_NEAR(L.plot.x, plain.plot.x + widened, 0.6);
+        EXPECT_NEAR(L.plot.x + L.plot.w, plain.plot.x + plain.plot.w - widened, 1.1);
+        EXPECT_EQ(L.axes[1].leftTitle.lines, std::vector<std::string>{"A"});
+        EXPECT_FALSE(L.axes[1].leftTitle.cut);
+    }
+    // The two lines are drawn side by side from the chart's left edge, at their size.
+    layoutWith(half + " " + half);
+    RecordingCanvas rec(640, 400);
+    ChartRenderTo(c.h_, rec, 1.0);
+    std::vector<double> xs;
+    for (const RecordingCanvas::Call& call : rec.Calls())
+        if (call.op == RecordingCanvas::Op::Text && call.text == half && call.font.angle == 90 && call.rect.x < 100) {
+            xs.push_back(call.rect.x);
+            EXPECT_DOUBLE_EQ(call.font.size, 11.0);
+        }
+    ASSERT_EQ(xs.size(), 2u);
+    EXPECT_DOUBLE_EQ(xs[0], 4.0);
+    EXPECT_NEAR(xs[1] - xs[0], 13.2, 1e-9);
 }
 
 TEST(ChartEngine, ALegendWiderThanTheChartWrapsIntoRowsBelowThePlot)

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -145,4 +147,40 @@ TEST(ChartHandle, ThreadsCreatingAndDestroyingAtOnceNeverShareAHandle)
     }
     EXPECT_EQ(all.size(), static_cast<size_t>(kThreads * kRounds));
     EXPECT_EQ(all.count(nullptr), 0u);
+}
+
+// A chart destroyed on another thread while it is being drawn stays alive until the drawing is
+// done: the layer painting it waits for the destruction, then draws on on the chart's image.
+TEST(ChartHandle, AChartDestroyedWhileItIsDrawnLastsUntilTheDrawingEnds)
+{
+    struct Blocking final : IChartLayer {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool painting = false, destroyed = false;
+        double widthAfter = 0;
+        void Paint(Canvas& canvas, const ChartLayout&) override
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            painting = true;
+            changed.notify_all();
+            changed.wait(lock, [this] { return destroyed; });
+            canvas.FillRect({1, 1, 4, 4}, 0xFF0000FFu);
+            widthAfter = canvas.Width();
+        }
+    } layer;
+    HCHART h = ChartCreate(kChartKindGraph, 0, &kRect, nullptr, 1003);
+    ASSERT_EQ(ChartAddLayer(h, &layer, LayerPosition::OnTop), 1);
+    int destroyedResult = -1;
+    std::thread other([&] {
+        std::unique_lock<std::mutex> lock(layer.mutex);
+        layer.changed.wait(lock, [&] { return layer.painting; });
+        destroyedResult = ChartDestroy(h);
+        layer.destroyed = true;
+        layer.changed.notify_all();
+    });
+    EXPECT_EQ(ChartRenderImage(h), 1);
+    other.join();
+    EXPECT_EQ(destroyedResult, 1);
+    EXPECT_EQ(layer.widthAfter, kRect.right - kRect.left);
+    ExpectUnknown(h);
 }

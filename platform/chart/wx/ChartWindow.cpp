@@ -67,12 +67,28 @@ ChartWindow::ChartWindow(wxWindow* parent, wxWindowID id, HCHART chart)
     Bind(wxEVT_LEFT_UP, &ChartWindow::OnLeftUp, this);
     Bind(wxEVT_RIGHT_DOWN, &ChartWindow::OnRightDown, this);
     Bind(wxEVT_MOTION, &ChartWindow::OnMotion, this);
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, &ChartWindow::OnCaptureLost, this);
     Bind(wxEVT_KEY_DOWN, &ChartWindow::OnKeyDown, this);
     Bind(wxEVT_MENU, &ChartWindow::OnMenu, this, kFirstMenuId, kLastMenuId);
     Bind(wxEVT_UPDATE_UI, &ChartWindow::OnMenuUpdate, this, kFirstMenuId, kLastMenuId);
 }
 
-ChartWindow::~ChartWindow() { ChartSetHost(m_chart, nullptr); }
+ChartWindow::~ChartWindow()
+{
+    // A window destroyed in the middle of a drag gives the mouse back (a capture left on a
+    // destroyed window would hold the pointer).
+    CancelDrag();
+    ChartSetHost(m_chart, nullptr);
+}
+
+void ChartWindow::CancelDrag()
+{
+    const bool wasDragging = m_dragging;
+    m_dragging = false;
+    if (HasCapture()) ReleaseMouse();
+    ChartCancelDrag(m_chart);
+    if (wasDragging) Refresh(false);  // the rubber band goes
+}
 
 // The first paint may come before any size event.
 void ChartWindow::EnsureRendered()
@@ -141,6 +157,8 @@ void ChartWindow::OnSize(wxSizeEvent& e)
 void ChartWindow::OnLeftDown(wxMouseEvent& e)
 {
     SetFocus();
+    // A press while a drag is still open (its release went elsewhere) starts a new one.
+    if (m_dragging) CancelDrag();
     m_dragging = true;
     m_dragStart = m_dragNow = e.GetPosition();
     if (!HasCapture()) CaptureMouse();
@@ -167,10 +185,25 @@ void ChartWindow::OnMotion(wxMouseEvent& e)
     }
 }
 
+// The capture was taken away (a popup menu, the docking's sash, another program's grab, a
+// switch of window): the drag ends where it is, acting on nothing.
+void ChartWindow::OnCaptureLost(wxMouseCaptureLostEvent&)
+{
+    const bool wasDragging = m_dragging;
+    m_dragging = false;
+    ChartCancelDrag(m_chart);
+    if (wasDragging) Refresh(false);
+}
+
 void ChartWindow::OnKeyDown(wxKeyEvent& e)
 {
-    if (e.GetKeyCode() == WXK_ESCAPE) ChartKeyEscape(m_chart);
-    else e.Skip();
+    if (e.GetKeyCode() != WXK_ESCAPE) {
+        e.Skip();
+        return;
+    }
+    // Escape during a drag cancels the drag; otherwise it undoes the zoom.
+    if (m_dragging) CancelDrag();
+    else ChartKeyEscape(m_chart);
 }
 
 std::unique_ptr<wxMenu> ChartWindow::CreateMenu()

@@ -28,6 +28,11 @@ public:
     void SetFollowsWindowSize(bool follows) { m_followsWindowSize = follows; }
     // Paints so far (each takes the chart's last rendering).
     int PaintCount() const { return m_paints; }
+    // Whether a left-button drag is open: the window holds the mouse and paints the rubber
+    // band. A drag ends by the release, a loss of the capture, Escape or the window's end.
+    bool IsDragging() const { return m_dragging; }
+    // Ends an open drag without zooming: the capture is released and the rubber band goes.
+    void CancelDrag();
     // The chart's right-click menu as wx items (ids from wxID_HIGHEST + 1 on). The window
     // answers the update of these ids itself, with the states the chart gives.
     std::unique_ptr<wxMenu> CreateMenu();
@@ -63,6 +68,7 @@ private:
     void OnLeftUp(wxMouseEvent& e);
     void OnRightDown(wxMouseEvent& e);
     void OnMotion(wxMouseEvent& e);
+    void OnCaptureLost(wxMouseCaptureLostEvent& e);
     void OnKeyDown(wxKeyEvent& e);
     void OnMenu(wxCommandEvent& e);
     void OnMenuUpdate(wxUpdateUIEvent& e);

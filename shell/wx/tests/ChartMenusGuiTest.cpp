@@ -187,10 +187,14 @@ protected:
         if (!theApp.LoadDataFile(m_folder.Write("WAVES.skq", WaveAndProfileFile()))) return nullptr;
         return Shown(FrameOf(DOC_RAW_WAVE));
     }
-    // The raw wave profiler's file processed: its processed profile and wave windows.
+    // A wave profiler's file processed: its processed profile and wave windows. Its bursts are
+    // ones the wave library processes, so the processed wave window has data to show.
     CChildFrameWx* OpenProcessedWave()
     {
-        if (!OpenRawWave() || !StartProcessing()) return nullptr;
+        theApp.m_fileFirstTime = doctest::CAt(0);
+        theApp.m_fileLastTime = doctest::CAt(7230);
+        if (!theApp.LoadDataFile(m_folder.Write("SEA.skq", datafiles::SeaAndProfileFile())) || !StartProcessing())
+            return nullptr;
         PumpEvents();
         return Shown(FrameOf(DOC_PROCESSED_WAVE));
     }
@@ -348,6 +352,7 @@ TEST_F(ChartMenusGuiTest, TheProcessedWavePanesShowTheirMenus)
 {
     CChildFrameWx* frame = OpenProcessedWave();
     ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(m_notices.texts.empty()) << m_notices.texts.front();
     const std::vector<ChartViewHost*> hosts = Hosts(frame);
     ASSERT_EQ(hosts.size(), 4u);
     EXPECT_NE(dynamic_cast<CBurstTSProcView*>(&hosts[1]->GetView()), nullptr);

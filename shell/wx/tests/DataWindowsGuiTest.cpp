@@ -4,6 +4,7 @@
 
 #include "DataFileFixtures.h"
 
+#include "ChartRefusalCheck.h"
 #include "ChartViewHost.h"
 #include "ChartWindow.h"
 #include "BurstTSDoc.h"
@@ -33,6 +34,13 @@ testsupport::Bytes WaveAndProfileFile() { return datafiles::WaveAndProfileFile(3
 
 class DataWindowsGuiTest : public ShellGuiTest {
 protected:
+    // A test that stopped early leaves its workspace modified: closing must not wait on the
+    // save prompt.
+    ~DataWindowsGuiTest() override
+    {
+        if (m_shell)
+            ForgetModifications(m_shell->DocManager());
+    }
     std::vector<CDataWxDoc*> DataDocs()
     {
         std::vector<CDataWxDoc*> docs;
@@ -243,6 +251,66 @@ TEST_F(DataWindowsGuiTest, ProcessingOpensTheProcessedProfileWindow)
     auto* contour = dynamic_cast<CPEContourView*>(frame->MainView());
     ASSERT_NE(contour, nullptr);
     EXPECT_TRUE(contour->GetContourData().IsFilled());
+    ForgetModifications(m_shell->DocManager());
+}
+
+// A workspace opened after another data file was chosen reads its own file whole: its window
+// spans the file, and processing it again writes the same processed file.
+TEST_F(DataWindowsGuiTest, AWorkspaceOpenedAfterAnotherFileReadsItsOwnFileWhole)
+{
+    ASSERT_TRUE(Start());
+    DataFolder folder;
+    ASSERT_TRUE(theApp.LoadDataFile(folder.Write("RUN.zmp", ProfilerFile())));
+    PumpEvents();
+    ASSERT_TRUE(StartProcessing());
+    PumpEvents();
+    const testsupport::Bytes written = folder.Read("RUN.skb");
+    ASSERT_GT(written.size(), CPelmiraGUIDoc::kConfigRecordsBytes);
+    const std::string path = (folder.dir / "run.qpw").string();
+    ASSERT_TRUE(theApp.m_pWorkspaceDoc->SaveWorkspaceFile(path));
+
+    // Another file chosen, with a segment of a later day.
+    ForgetModifications(m_shell->DocManager());
+    theApp.CloseDataDocuments();
+    theApp.m_fileFirstTime = theApp.m_segmentStart = doctest::CAt(86400);
+    theApp.m_fileLastTime = theApp.m_segmentEnd = doctest::CAt(86400 + 3 * 3600);
+    ASSERT_TRUE(theApp.LoadDataFile(folder.Write("WAVES.skq", WaveAndProfileFile())));
+    PumpEvents();
+
+    ForgetModifications(m_shell->DocManager());
+    ASSERT_NE(theApp.OpenDocumentFile(&path), nullptr);
+    PumpEvents();
+    EXPECT_TRUE(theApp.m_segmentStart.IsEmpty());
+    EXPECT_TRUE(theApp.m_fileLastTime.IsEmpty());
+    CContTSDoc* raw = nullptr;
+    for (CDataWxDoc* d : DataDocs())
+        if (std::string(d->Data()->GetRuntimeClassName()) == CContTSDoc::kClassName)
+            raw = static_cast<CContTSDoc*>(d->Data());
+    ASSERT_NE(raw, nullptr);
+    EXPECT_EQ(raw->GetStartTime(), doctest::CAt(0));
+    EXPECT_EQ(raw->GetEndTime(), doctest::CAt(39 * 60));
+    ASSERT_TRUE(StartProcessing());
+    PumpEvents();
+    EXPECT_EQ(folder.Read("RUN.skb"), written);
+    EXPECT_TRUE(m_notices.texts.empty()) << (m_notices.texts.empty() ? "" : m_notices.texts[0]);
+    ForgetModifications(m_shell->DocManager());
+}
+
+// A document whose file fails to load closes: no window stays without data.
+TEST_F(DataWindowsGuiTest, ADocumentThatFailsToLoadLeavesNoWindow)
+{
+    ASSERT_TRUE(Start());
+    DataFolder folder;
+    const testsupport::Bytes raw = ProfilerFile();
+    // The processed file of the set holds the raw file's configuration and no record.
+    folder.Write("RUN.skb", testsupport::Bytes(raw.begin(), raw.begin() + CPelmiraGUIDoc::kConfigRecordsBytes));
+    ASSERT_TRUE(theApp.LoadDataFile(folder.Write("RUN.zmp", raw)));
+    PumpEvents();
+    EXPECT_EQ(m_notices.texts, std::vector<std::string>{CDataDocument::kTimeSpanText});
+    const std::vector<CDataWxDoc*> docs = DataDocs();
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_STREQ(docs[0]->Data()->GetRuntimeClassName(), CContTSDoc::kClassName);
+    EXPECT_TRUE(theApp.m_pContTSProcTemplate->GetDocumentList().empty());
     ForgetModifications(m_shell->DocManager());
 }
 

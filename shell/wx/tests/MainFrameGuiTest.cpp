@@ -341,9 +341,8 @@ TEST_F(ShellGuiTest, ClosingWritesTheSettingsAndTheNextStartRestoresThem)
 TEST_F(ShellGuiTest, AWorkspaceThatCannotBeOpenedEndsStartUpAfterItsMessage)
 {
     EXPECT_FALSE(Start(std::string("/nowhere/site.qpw")));
-    ASSERT_EQ(m_notices.texts.size(), 1u);
-    EXPECT_EQ(m_notices.texts[0].rfind("Failed to open document.\n", 0), 0u) << m_notices.texts[0];
-    EXPECT_NE(m_notices.texts[0].find("/nowhere/site.qpw"), std::string::npos);
+    // The program's own message for a missing file, as a missing data file gets.
+    EXPECT_EQ(m_notices.texts, std::vector<std::string>{"/nowhere/site.qpw\rFile not found."});
 }
 
 } // namespace

@@ -1,22 +1,44 @@
-// The two settings sheets in the running shell: hidden after start-up, and a reopened
-// workspace's processing settings in the processing sheet's controls.
+// The two settings sheets in the running shell: hidden after start-up, a reopened
+// workspace's processing settings in the processing sheet's controls, sized to their pages
+// with each label beside its field, the messages of a run started from a sheet in front of
+// it, and the toolbar checks of the data window behind an active sheet.
 #include "ShellGuiFixture.h"
 
+#include "DataFileFixtures.h"
+
+#include "AppCommands.h"
+#include "ChartViewHost.h"
+#include "ChildFrame.h"
+#include "OpenSegmentDlg.h"
 #include "PelmiraGUIDoc.h"
 #include "ProcSettingsPsh.h"
+#include "WxAppDialogs.h"
+#include "WxDataDocuments.h"
 #include "WxProcSettingsPsh.h"
 #include "WxWorkspace.h"
 
+#include <wx/aui/auibar.h>
 #include <wx/bookctrl.h>
 #include <wx/checkbox.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
 #include <wx/radiobut.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <dlfcn.h>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 namespace {
+
+using childframe::DocClass;
 
 class FakeProfileDocument final : public ISettingsDocument {
 public:
@@ -198,6 +220,330 @@ TEST_F(ShellGuiTest, TheViewSheetGrowsToTheLargerPagesOfAnotherDocument)
         view->Hide();
         view->Model().DocumentClosed(document);
     }
+}
+
+// The windows inside the window, depth first.
+void Descendants(wxWindow* window, std::vector<wxWindow*>& out)
+{
+    for (wxWindow* child : window->GetChildren()) {
+        out.push_back(child);
+        Descendants(child, out);
+    }
+}
+
+// Each lies across the other's middle: they stand on one row.
+bool OnOneRow(const wxRect& a, const wxRect& b)
+{
+    const int middleA = a.y + a.height / 2, middleB = b.y + b.height / 2;
+    return middleA >= b.y && middleA < b.GetBottom() + 1 && middleB >= a.y && middleB < a.GetBottom() + 1;
+}
+
+// The sheets as the data windows bind them: a profile window's four view pages, then a wave
+// window's three smaller ones, and the processing pages bound to a wave window.
+struct SheetCase {
+    bool processing;
+    bool profile;
+    int pages;
+};
+constexpr SheetCase kSheetCases[] = {
+    {false, true, kProfileViewPageMask}, {false, false, kWaveViewPageMask}, {true, false, kProcessingPageMask}};
+
+// The sheets shown for the fake documents, which they forget at the end.
+class SheetLayoutGuiTest : public ShellGuiTest {
+protected:
+    ~SheetLayoutGuiTest() override
+    {
+        if (!m_shell)
+            return;
+        for (CProcSettingsPshWx* sheet : {m_shell->ProcessingSheet(), m_shell->ViewSheet()})
+            for (ISettingsDocument* document : {static_cast<ISettingsDocument*>(&m_profile), static_cast<ISettingsDocument*>(&m_wave)})
+                sheet->Model().DocumentClosed(document);
+    }
+    // The sheet of the case, bound to its document and shown.
+    CProcSettingsPshWx* ShowSheet(const SheetCase& c)
+    {
+        CProcSettingsPshWx* sheet = c.processing ? m_shell->ProcessingSheet() : m_shell->ViewSheet();
+        sheet->Model().SetDocument(c.profile ? static_cast<ISettingsDocument*>(&m_profile) : &m_wave, c.pages);
+        sheet->Show();
+        WaitForRoom(sheet->GetBookCtrl()->GetCurrentPage());
+        return sheet;
+    }
+    // The toolkit gives a page shown anew its room some events later.
+    static void WaitForRoom(wxWindow* page)
+    {
+        for (int i = 0; i < 2000 && page->GetSize().y < page->GetBestSize().y; ++i) {
+            PumpEvents();
+            wxMilliSleep(5);
+        }
+        PumpEvents();
+    }
+
+    FakeProfileDocument m_profile;
+    FakeWaveDocument m_wave;
+};
+
+TEST_F(SheetLayoutGuiTest, TheSheetsTakeTheHeightOfTheirTallestPage)
+{
+    ASSERT_TRUE(Start());
+    for (const SheetCase& c : kSheetCases) {
+        CProcSettingsPshWx* sheet = ShowSheet(c);
+        const size_t count = sheet->GetPageWindowCount();
+        int tallest = 0;
+        for (size_t i = 0; i < count; ++i)
+            tallest = std::max(tallest, sheet->GetPageWindow(i)->GetBestSize().y);
+        // As large as its pages need, and no larger: every page's room is the tallest page's
+        // height, with no band below it.
+        EXPECT_EQ(sheet->GetClientSize(), sheet->GetSizer()->ComputeFittingClientSize(sheet)) << c.pages;
+        for (size_t i = 0; i < count; ++i)
+            EXPECT_EQ(sheet->GetBookCtrl()->GetPage(i)->GetSize().y, tallest) << c.pages << " " << i;
+        // The processing pages are of a height: neither leaves a third of the sheet empty.
+        if (c.processing) {
+            for (size_t i = 0; i < count; ++i)
+                EXPECT_GE(3 * sheet->GetPageWindow(i)->GetBestSize().y, 2 * tallest) << i;
+        }
+        sheet->Hide();
+    }
+}
+
+TEST_F(SheetLayoutGuiTest, TheSettingsLabelsStandWholeBesideTheirFields)
+{
+    ASSERT_TRUE(Start());
+    for (const SheetCase& c : kSheetCases) {
+        CProcSettingsPshWx* sheet = ShowSheet(c);
+        for (size_t i = 0; i < sheet->GetPageWindowCount(); ++i) {
+            sheet->GetBookCtrl()->ChangeSelection(i);
+            CSettingsPageWx* page = sheet->GetPageWindow(i);
+            WaitForRoom(page);
+            std::vector<wxWindow*> windows;
+            Descendants(page, windows);
+            const std::string where = sheet->GetBookCtrl()->GetPageText(i).utf8_string();
+            for (wxWindow* w : windows) {
+                // A label shows with its field only: a hidden field takes it along; a group
+                // with nothing left to show goes too.
+                if (auto* field = wxDynamicCast(w, wxTextCtrl); field && page->FieldLabel(field->GetId())) {
+                    EXPECT_EQ(page->FieldLabel(field->GetId())->IsShownOnScreen(), field->IsShownOnScreen())
+                        << where << " " << field->GetId();
+                }
+                if (auto* group = wxDynamicCast(w, wxStaticBox); group && group->IsShownOnScreen()) {
+                    const wxWindowList& inside = group->GetChildren();
+                    EXPECT_TRUE(std::any_of(inside.begin(), inside.end(), [](wxWindow* child) { return child->IsShownOnScreen(); }))
+                        << where << ": " << group->GetLabel().utf8_string();
+                }
+                if (!w->IsShownOnScreen())
+                    continue;
+                // A text, a check or a radio shows its whole text on one line.
+                if (wxDynamicCast(w, wxStaticText) || wxDynamicCast(w, wxCheckBox) || wxDynamicCast(w, wxRadioButton)) {
+                    EXPECT_GE(w->GetSize().x, w->GetBestSize().x) << where << ": " << w->GetLabel().utf8_string();
+                }
+                // A field has its label beside it.
+                if (auto* field = wxDynamicCast(w, wxTextCtrl)) {
+                    wxWindow* label = page->FieldLabel(field->GetId());
+                    ASSERT_NE(label, nullptr) << where << " " << field->GetId();
+                    EXPECT_TRUE(OnOneRow(label->GetScreenRect(), field->GetScreenRect()))
+                        << where << ": " << label->GetLabel().utf8_string();
+                }
+            }
+        }
+        sheet->Hide();
+    }
+
+    // The averaging page reads as two sentences: each mode's radio, then its fields, each
+    // followed by its unit, from left to right on the radio's row.
+    CProcSettingsPshWx* view = ShowSheet(kSheetCases[0]);
+    view->GetBookCtrl()->ChangeSelection(0);
+    CSettingsPageWx* averaging = view->GetPageWindow(0);
+    WaitForRoom(averaging);
+    using A = CProcAvgPpg;
+    const std::pair<int, std::vector<int>> sentences[] = {
+        {A::IDC_AVERAGE_SAMPLES, {A::IDC_SAMPLES}}, {A::IDC_AVERAGE_SPAN, {A::IDC_HOURS, A::IDC_MINUTES, A::IDC_SECONDS}}};
+    for (const auto& [radio, fields] : sentences) {
+        std::vector<wxWindow*> row{averaging->FindWindow(radio)};
+        for (int id : fields) {
+            row.push_back(averaging->FindWindow(id));
+            row.push_back(averaging->FieldLabel(id));
+        }
+        for (size_t k = 1; k < row.size(); ++k) {
+            ASSERT_NE(row[k - 1], nullptr);
+            ASSERT_NE(row[k], nullptr);
+            const wxRect before = row[k - 1]->GetScreenRect(), after = row[k]->GetScreenRect();
+            EXPECT_TRUE(OnOneRow(before, after)) << radio << " " << k;
+            EXPECT_LE(before.GetRight(), after.x) << radio << " " << k;
+        }
+    }
+    view->Hide();
+}
+
+// Every modal dialog answered at once: the message boxes' texts, and the window each dialog
+// was given to show in front of.
+class DialogParents final : public wxModalDialogHook {
+public:
+    struct Shown {
+        std::string text; // a message box's message, else the dialog's title
+        wxWindow* parent;
+    };
+    DialogParents() { Register(); }
+    ~DialogParents() override { Unregister(); }
+    std::vector<Shown> shown;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        auto* box = dynamic_cast<wxMessageDialog*>(dialog);
+        shown.push_back({(box ? box->GetMessage() : dialog->GetTitle()).utf8_string(), dialog->GetParent()});
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+class SheetWindowsGuiTest : public ShellGuiTest {
+protected:
+    ~SheetWindowsGuiTest() override
+    {
+        if (m_shell)
+            for (wxDocument* d : m_shell->DocManager().GetDocumentsVector())
+                d->Modify(false);
+    }
+    // The data window of the document class, made the active one.
+    CChildFrameWx* ActiveFrame(DocClass docClass)
+    {
+        for (wxDocument* d : m_shell->DocManager().GetDocumentsVector())
+            if (auto* w = dynamic_cast<CDataWxDoc*>(d); w && childframe::DocClassOf(w->Data()) == docClass)
+                if (auto* view = dynamic_cast<CDataWxView*>(w->GetFirstView()); view && view->Frame()) {
+                    view->Frame()->Activate();
+                    PumpEvents();
+                    return view->Frame();
+                }
+        return nullptr;
+    }
+    // The window becomes the active top-level window, as a click into it makes it.
+    static bool MakeActive(wxTopLevelWindow* window, wxWindow* clicked = nullptr)
+    {
+        window->Raise();
+        (clicked ? clicked : window)->SetFocus();
+        for (int i = 0; i < 2000 && !window->IsActive(); ++i) {
+            PumpEvents();
+            wxMilliSleep(5);
+        }
+        return window->IsActive();
+    }
+    // A wave profiler's raw file opened in its windows.
+    bool OpenRawWave()
+    {
+        theApp.m_fileFirstTime = doctest::CAt(0);
+        theApp.m_fileLastTime = doctest::CAt(3 * 3600);
+        const bool loaded = theApp.LoadDataFile(m_folder.Write("WAVES.skq", datafiles::SwellWaveProfilerFile(3)));
+        PumpEvents();
+        return loaded;
+    }
+    static void Press(wxWindow* sheet, int id)
+    {
+        wxWindow* button = sheet->FindWindow(id);
+        ASSERT_NE(button, nullptr);
+        wxCommandEvent press(wxEVT_BUTTON, id);
+        press.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(press);
+    }
+
+    datafiles::DataFolder m_folder;
+};
+
+TEST_F(SheetWindowsGuiTest, TheMessagesOfTheActiveSheetShowInFrontOfIt)
+{
+    m_messageBoxes = true;
+    ASSERT_TRUE(Start());
+    DialogParents dialogs;
+    ASSERT_TRUE(OpenRawWave());
+    // A folder where the processed file would go: the run fails with a message.
+    std::filesystem::create_directories(m_folder.dir / "WAVES.skb" / "kept");
+    CChildFrameWx* wave = ActiveFrame(childframe::DOC_RAW_WAVE);
+    ASSERT_NE(wave, nullptr);
+    // While the main window is the active one, a message shows over it.
+    ASSERT_TRUE(MakeActive(Frame(), wave->MainHost()));
+    theApp.Notices().Notice("over the main window", NOTICE_INFORMATION);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].parent, Frame());
+
+    ASSERT_TRUE(wave->RouteCommand(ID_PROCESSING_SETTINGS));
+    CProcSettingsPshWx* sheet = m_shell->ProcessingSheet();
+    ASSERT_TRUE(sheet->IsShown());
+    ASSERT_TRUE(MakeActive(sheet));
+    auto* start = wxDynamicCast(sheet->GetPageWindow(1)->FindWindow(CProcWavePpg::IDC_START_FREQ), wxTextCtrl);
+    ASSERT_NE(start, nullptr);
+    // "Process" runs the processing under the sheet's button: its message and a field's
+    // refusal show in front of the sheet, not behind it over the main window; so do the
+    // program's dialogs.
+    start->SetValue("0.03");
+    Press(sheet, CProcSettingsPsh::ID_APPLY_NOW);
+    start->SetValue("x");
+    COpenSegmentDlg segment(COleDateTime(2026, 3, 1, 0, 0, 0));
+    WxAppDialogs().RunSegmentDialog(segment);
+    ASSERT_EQ(dialogs.shown.size(), 4u);
+    EXPECT_EQ(dialogs.shown[1].text.rfind("Processing stopped: ", 0), 0u) << dialogs.shown[1].text;
+    EXPECT_EQ(dialogs.shown[2].text, "Please enter a number.");
+    EXPECT_EQ(dialogs.shown[3].text, COpenSegmentDlg::kCaption);
+    for (size_t i = 1; i < dialogs.shown.size(); ++i)
+        EXPECT_EQ(dialogs.shown[i].parent, sheet) << dialogs.shown[i].text;
+    start->SetValue("0.03");
+}
+
+// The processed wave window's toolbar checks, each tool's toggled state by command.
+std::map<int, bool> ToolbarChecks(CChildFrameWx* frame)
+{
+    std::map<int, bool> checks;
+    for (size_t i = 0; i < childframe::Toolbars().size(); ++i) {
+        wxAuiToolBar* bar = frame->Toolbar(i);
+        if (!frame->Manager().GetPane(bar).IsShown())
+            continue;
+        for (size_t k = 0; k < bar->GetToolCount(); ++k) {
+            const int id = bar->FindToolByIndex(static_cast<int>(k))->GetId();
+            checks[FromWxId(id)] = bar->GetToolToggled(id);
+        }
+    }
+    return checks;
+}
+
+TEST_F(SheetWindowsGuiTest, TheProcessedWaveToolbarsKeepTheirChecksWhileTheSheetIsActive)
+{
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(OpenRawWave());
+    ASSERT_TRUE(StartProcessing());
+    PumpEvents();
+    CChildFrameWx* frame = ActiveFrame(childframe::DOC_PROCESSED_WAVE);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(MakeActive(Frame(), frame->MainHost()));
+    // The window's own states: its views' quantities on show, some in every toolbar.
+    std::map<int, bool> expected;
+    for (const auto& [id, checked] : ToolbarChecks(frame)) {
+        const std::optional<CommandUpdate> u = frame->RouteUpdate(id);
+        ASSERT_TRUE(u.has_value()) << id;
+        expected[id] = u->checked;
+    }
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(ToolbarChecks(frame), expected);
+    EXPECT_TRUE(std::any_of(expected.begin(), expected.end(), [](const auto& e) { return e.second; }));
+
+    // The sheet active over the window: the toolbars' checks follow the window they belong
+    // to, also when their tools are made again (as a reload makes them, unchecked).
+    ASSERT_TRUE(frame->RouteCommand(ID_PROCESSING_SETTINGS));
+    ASSERT_TRUE(MakeActive(m_shell->ProcessingSheet()));
+    PumpEvents();
+    EXPECT_EQ(ToolbarChecks(frame), expected);
+    for (size_t i = 0; i < childframe::Toolbars().size(); ++i)
+        for (size_t k = 0; k < frame->Toolbar(i)->GetToolCount(); ++k)
+            frame->Toolbar(i)->ToggleTool(frame->Toolbar(i)->FindToolByIndex(static_cast<int>(k))->GetId(), false);
+    PumpEvents();
+    EXPECT_TRUE(m_shell->ProcessingSheet()->IsActive());
+    EXPECT_EQ(ToolbarChecks(frame), expected);
+
+    // "Process" on the active sheet makes the processed windows again: the new window's
+    // toolbars show its views' quantities.
+    Press(m_shell->ProcessingSheet(), CProcSettingsPsh::ID_APPLY_NOW);
+    PumpEvents();
+    CChildFrameWx* again = ActiveFrame(childframe::DOC_PROCESSED_WAVE);
+    ASSERT_NE(again, nullptr);
+    ASSERT_TRUE(MakeActive(m_shell->ProcessingSheet()));
+    EXPECT_EQ(ToolbarChecks(again), expected);
+    EXPECT_TRUE(m_notices.texts.empty());
 }
 
 } // namespace

@@ -56,7 +56,8 @@ protected:
         // The properties are a process-wide table: a new program starts with it empty.
         CPropertiesGrid::GetInstance().ResetContent();
         m_shell = std::make_unique<CBriselShell>(theApp);
-        bool ok = m_shell->InitInstance((m_home / "bin" / "brisel").string(), workspace, &m_notices);
+        bool ok = m_shell->InitInstance((m_home / "bin" / "brisel").string(), workspace,
+                                        m_messageBoxes ? nullptr : &m_notices);
         PumpEvents();
         return ok;
     }
@@ -89,6 +90,8 @@ protected:
     }
 
     RecordingNoticeSink m_notices;
+    // Set before Start: the notices show as the program's message boxes instead.
+    bool m_messageBoxes = false;
     std::unique_ptr<CBriselShell> m_shell;
 
 private:

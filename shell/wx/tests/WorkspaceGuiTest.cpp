@@ -131,6 +131,33 @@ TEST_F(WorkspaceGuiTest, SaveAsksANameAndTheRecentListAndTheCommandLineReopenIt)
     EXPECT_TRUE(m_notices.texts.empty());
 }
 
+// Save writes the workspace file also when nothing marked it modified (a window's quantity or
+// time mark changes without a mark); Save As of a new workspace starts beside its data file.
+TEST_F(WorkspaceGuiTest, SaveWritesAnUnmarkedWorkspaceAndSaveAsStartsBesideTheDataFile)
+{
+    ASSERT_TRUE(Start());
+    const std::string path = WorkspacePath("site.qpw");
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    theApp.m_pWorkspaceDoc->m_strDataFilePath = folder + "/RUN.zmp";
+    auto* doc = static_cast<CWorkspaceWxDoc*>(WorkspaceWxDoc());
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->SaveAsFolder(), folder);
+    AnswerSaveAs(path);
+    Command(ID_FILE_SAVE_WORKSPACE);
+    ASSERT_EQ(m_asked.size(), 1u);
+    for (int rate : {123, 456}) {
+        theApp.m_pWorkspaceDoc->m_viewSettings.m_PlaybackRate = rate;
+        ASSERT_FALSE(WorkspaceWxDoc()->IsModified());
+        Command(ID_FILE_SAVE_WORKSPACE);
+        CPelmiraGUIDoc check;
+        ASSERT_TRUE(check.LoadWorkspaceFile(path));
+        EXPECT_EQ(check.m_viewSettings.m_PlaybackRate, rate);
+    }
+    EXPECT_EQ(m_asked.size(), 1u); // the file has a name: not asked again
+    EXPECT_EQ(doc->SaveAsFolder(), folder);
+    EXPECT_TRUE(m_notices.texts.empty());
+}
+
 TEST_F(WorkspaceGuiTest, NewOnAModifiedWorkspaceAsks)
 {
     ASSERT_TRUE(Start());

@@ -23,43 +23,7 @@ main=$(wait_window "Brisel - \[Untitled1\] - v1.17.11") || fail "no main window"
 xdotool windowmove --sync "$main" 0 0 windowsize --sync "$main" 1270 1000
 sleep 0.5
 
-# Keys to the window that has the focus, one at a time.
-keys() {
-  for key in "$@"; do
-    xdotool key "$key"
-    sleep 0.25
-  done
-}
-# A click at the screen point.
-click() {
-  xdotool mousemove "$1" "$2" sleep 0.2 click "${3:-1}"
-  sleep 0.4
-}
-# The window of the name shows and takes the focus.
-activate() {
-  local window
-  window=$(wait_window "$1") || fail "no \"$1\" window"
-  sleep 0.4
-  xdotool windowactivate --sync "$window" 2>/dev/null || true
-}
-# The dialog of the name shows, then goes after the keys.
-expect_dialog() {
-  local name=$1
-  shift
-  activate "$name"
-  keys "$@"
-  wait_gone "$name" || fail "\"$name\" stayed open"
-}
-
-# File > Open Data File..., the file typed into the chooser, the whole segment.
-click 21 33
-click 86 158
-activate "Select data file to open"
-keys ctrl+l
-xdotool type --delay 10 "$work/data/PROFILER20.zmp"
-keys Return
-expect_dialog "Select Segment" Return
-wait_window "Brisel - \[Untitled2\] - v1.17.11" >/dev/null || fail "the data window did not open"
+open_data_file "$work/data/PROFILER20.zmp"
 sleep 2
 
 # "Scaling..." of the chart's menu at the point: Refresh Window, Fixed scaling, Scaling... A
@@ -104,11 +68,5 @@ depth_cell 12
 expect_dialog "Brisel" Return
 
 [ -z "${BRISEL_SCREENSHOT:-}" ] || import -window root "$BRISEL_SCREENSHOT"
-# The workspace has changed: the close asks whether to save it; No.
-( if prompt=$(wait_window "Brisel" 100); then
-    xdotool windowactivate --sync "$prompt" 2>/dev/null || true
-    sleep 0.3
-    xdotool key alt+n
-  fi ) &
-terminate
+terminate_unsaved
 echo "PASS"

@@ -69,3 +69,52 @@ terminate() {
   pid=
   [ "$status" -eq 0 ] || fail "brisel ended with status $status after SIGTERM"
 }
+
+# Keys to the window that has the focus, one at a time.
+keys() {
+  for key in "$@"; do
+    xdotool key "$key"
+    sleep 0.25
+  done
+}
+# A click at the screen point (button 1 unless given).
+click() {
+  xdotool mousemove "$1" "$2" sleep 0.2 click "${3:-1}"
+  sleep 0.4
+}
+# The window of the name shows and takes the focus.
+activate() {
+  local window
+  window=$(wait_window "$1") || fail "no \"$1\" window"
+  sleep 0.4
+  xdotool windowactivate --sync "$window" 2>/dev/null || true
+}
+# The dialog of the name shows, then goes after the keys.
+expect_dialog() {
+  local name=$1
+  shift
+  activate "$name"
+  keys "$@"
+  wait_gone "$name" || fail "\"$name\" stayed open"
+}
+# File > Open Data File... of a main window at the screen's top left corner, the path typed
+# into the chooser, the whole segment; the data window opens as the second document.
+open_data_file() {
+  click 21 33
+  click 86 158
+  activate "Select data file to open"
+  keys ctrl+l
+  xdotool type --delay 10 "$1"
+  keys Return
+  expect_dialog "Select Segment" Return
+  wait_window "Brisel - \[Untitled2\] - v1.17.11" >/dev/null || fail "the data window of $1 did not open"
+}
+# The close of a program whose workspace has changed: it asks whether to save it; No.
+terminate_unsaved() {
+  ( if prompt=$(wait_window "Brisel" 100); then
+      xdotool windowactivate --sync "$prompt" 2>/dev/null || true
+      sleep 0.3
+      xdotool key alt+n
+    fi ) &
+  terminate
+}

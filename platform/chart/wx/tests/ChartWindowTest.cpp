@@ -16,6 +16,8 @@
 #include <wx/clipbrd.h>
 #include <wx/frame.h>
 #include <wx/init.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
 
 #include <cstdlib>
@@ -182,6 +184,85 @@ TEST(ChartWindow, MouseEventsReachTheEngine)
     f.window->GetEventHandler()->ProcessEvent(key);
     EXPECT_TRUE(f.listener.Saw(chartcode::kZoomOut));
     EXPECT_EQ(ChartGetInt(f.chart, kZoomed), 0);
+}
+
+// A popup menu opened in the middle of a drag takes the mouse from the window (the toolkit's
+// menu grabs the pointer): the drag ends where it is, without zooming, without its rubber band,
+// and with no capture left behind.
+TEST(ChartWindow, ACaptureLostMidDragLeavesNoDragNoRubberBandAndNoCapture)
+{
+    REQUIRE_DISPLAY();
+    Fixture f;
+    const ChartLayout* L = ChartGetLayout(f.chart);
+    const int x0 = static_cast<int>(L->plot.x + 20), y0 = static_cast<int>(L->plot.y + 20);
+    f.Mouse(wxEVT_LEFT_DOWN, x0, y0);
+    f.Mouse(wxEVT_MOTION, x0 + 60, y0 + 40);
+    ASSERT_TRUE(f.window->IsDragging());
+    ASSERT_TRUE(f.window->HasCapture());
+    ASSERT_TRUE(ChartIsDragging(f.chart));
+    int lost = 0;
+    f.window->Bind(wxEVT_MOUSE_CAPTURE_LOST, [&lost](wxMouseCaptureLostEvent& e) {
+        ++lost;
+        e.Skip();
+    });
+    // The chart's own menu, from a right click during the drag; Escape closes it once it shows.
+    wxTimer closer;
+    closer.Bind(wxEVT_TIMER, [](wxTimerEvent&) { wxUIActionSimulator().Char(WXK_ESCAPE); });
+    closer.Start(300);
+    f.Mouse(wxEVT_RIGHT_DOWN, x0 + 60, y0 + 40);
+    closer.Stop();
+    for (int i = 0; i < 5; ++i) wxTheApp->Yield(true);
+
+    EXPECT_GE(lost, 1) << "the menu did not take the mouse";
+    EXPECT_FALSE(f.window->IsDragging()) << "the rubber band is still drawn";
+    EXPECT_FALSE(f.window->HasCapture());
+    EXPECT_EQ(wxWindow::GetCapture(), nullptr);
+    EXPECT_FALSE(ChartIsDragging(f.chart));
+    // The release that follows zooms nothing.
+    f.Mouse(wxEVT_LEFT_UP, x0 + 60, y0 + 40);
+    EXPECT_EQ(ChartGetInt(f.chart, kZoomed), 0);
+    EXPECT_FALSE(f.listener.Saw(chartcode::kZoomIn));
+    // The window paints again, without the band.
+    const int paints = f.window->PaintCount();
+    f.Pump();
+    EXPECT_GT(f.window->PaintCount(), paints);
+    EXPECT_FALSE(f.window->IsDragging());
+}
+
+// Escape during a drag cancels it (the zoom stays as it was); a window destroyed during a drag
+// gives the mouse back.
+TEST(ChartWindow, EscapeOrTheWindowsEndEndsADragAndReleasesTheMouse)
+{
+    REQUIRE_DISPLAY();
+    Fixture f;
+    const ChartLayout* L = ChartGetLayout(f.chart);
+    const int x0 = static_cast<int>(L->plot.x + 20), y0 = static_cast<int>(L->plot.y + 20);
+    f.Mouse(wxEVT_LEFT_DOWN, x0, y0);
+    f.Mouse(wxEVT_MOTION, x0 + 60, y0 + 40);
+    ASSERT_TRUE(f.window->HasCapture());
+    wxKeyEvent key(wxEVT_KEY_DOWN);
+    key.m_keyCode = WXK_ESCAPE;
+    f.window->GetEventHandler()->ProcessEvent(key);
+    EXPECT_FALSE(f.window->IsDragging());
+    EXPECT_FALSE(f.window->HasCapture());
+    EXPECT_FALSE(ChartIsDragging(f.chart));
+    f.Mouse(wxEVT_LEFT_UP, x0 + 60, y0 + 40);
+    EXPECT_EQ(ChartGetInt(f.chart, kZoomed), 0);
+
+    // A second window on the frame, destroyed while it holds the mouse.
+    ChartRect r{0, 0, 200, 100};
+    HCHART other = ChartCreate(kChartKindGraph, 0, &r, nullptr, 3001);
+    auto* window = new ChartWindow(f.frame, wxID_ANY, other);
+    window->SetSize(0, 0, 200, 100);
+    for (int i = 0; i < 5; ++i) wxTheApp->Yield(true);
+    wxMouseEvent down(wxEVT_LEFT_DOWN);
+    down.SetPosition(wxPoint(50, 50));
+    down.SetEventObject(window);
+    window->GetEventHandler()->ProcessEvent(down);
+    ASSERT_TRUE(window->HasCapture());
+    delete window;
+    EXPECT_EQ(wxWindow::GetCapture(), nullptr);
+    ChartDestroy(other);
 }
 
 TEST(ChartWindow, MenuShowsItemsAndChecks)

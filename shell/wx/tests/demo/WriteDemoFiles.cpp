@@ -1,12 +1,13 @@
 // Writes the synthetic data files the desktop tests open in the real program: a current
 // profiler of 20 cells and a wave profiler with profiles and full bursts of waves. Usage:
 // write_demo_files <folder>; prints the paths it wrote.
+#include "../DataFileFixtures.h"
+
 #include "CurrentRecordBuilder.h"
 #include "DataFileBuilder.h"
 #include "DocFixtures.h"
 #include "QlConfRecords.h"
 #include "RecordFrame.h"
-#include "WaveRecordBuilder.h"
 
 #include <cmath>
 #include <cstdio>
@@ -60,49 +61,6 @@ Bytes Profiler20()
     return file.Data();
 }
 
-// A day of a wave profiler: a profile of 5 cells every 600 s and an hourly burst of 512
-// samples of an 8 s swell whose height grows through the day.
-Bytes WaveProfiler()
-{
-    DataFileBuilder file(doctest::WaveProfilerConfig(false));
-    for (int h = 0; h < 24; ++h) {
-        for (int k = 0; k < 6; ++k) {
-            ProfileFields f;
-            f.id = REC_PROFILE_EXT;
-            f.clock = doctest::At(3600 * h + 600 * k);
-            f.beams = 3;
-            f.cells = 5;
-            f.pressure = 10000;
-            for (int i = 0; i < 15; ++i) f.velocity.push_back(static_cast<int16_t>(200 * std::sin(0.3 * (h * 6 + k) + i)));
-            f.amplitude.assign(15, static_cast<uint8_t>(90 + h));
-            file.Add(BuildProfile(f));
-        }
-        WaveHeaderFields header;
-        header.time = doctest::At(3600 * h + 30);
-        header.samples = 512;
-        header.battery = 120;
-        header.heading = 900;
-        header.temperature = 1200;
-        header.minPressure = 9000;
-        header.maxPressure = 11000;
-        header.noise[0] = header.noise[1] = header.noise[2] = 20;
-        file.Add(BuildWaveHeaderRecord(header));
-        const double amplitude = 200 + 20 * h;  // mm
-        for (int l = 0; l < 512; ++l) {
-            const double phase = kTwoPi * l / 16.0;  // 8 s at 2 Hz
-            WaveSampleFields s;
-            s.pressure = static_cast<uint16_t>(std::lround(10000 + amplitude * std::sin(phase)));
-            s.ast1 = static_cast<uint16_t>(std::lround(10000 + amplitude * std::sin(phase)));
-            for (int b = 0; b < 3; ++b)
-                s.velocity[b] = static_cast<int16_t>(std::lround(amplitude * std::cos(phase + b * 2.1)));
-            s.amplitude[0] = s.amplitude[1] = s.amplitude[2] = 120;
-            s.amplitude[3] = 200;
-            file.Add(BuildWaveSampleRecord(s));
-        }
-    }
-    return file.Data();
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -114,6 +72,6 @@ int main(int argc, char** argv)
     const fs::path dir(argv[1]);
     std::error_code ec;
     fs::create_directories(dir, ec);
-    const bool ok = Write(dir / "PROFILER20.zmp", Profiler20()) && Write(dir / "WAVES.skq", WaveProfiler());
+    const bool ok = Write(dir / "PROFILER20.zmp", Profiler20()) && Write(dir / "WAVES.skq", datafiles::SwellWaveProfilerFile(24));
     return ok ? 0 : 1;
 }

@@ -1,0 +1,40 @@
+#include "FrameLayout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace childframe {
+
+std::vector<int> FitPaneDocks(const std::vector<int>& wanted, int room, double share, int least, int sash)
+{
+    std::vector<int> sizes(wanted.size());
+    if (wanted.empty()) return sizes;
+    least = std::max(0, least);
+    const int sashes = std::max(0, sash) * static_cast<int>(wanted.size());
+    const int cap = std::max(0, static_cast<int>(std::floor(room * (1.0 - share))) - sashes);
+    long total = 0;
+    for (size_t i = 0; i < wanted.size(); ++i) {
+        sizes[i] = std::max(least, wanted[i]);
+        total += sizes[i];
+    }
+    if (total <= cap) return sizes;
+    // Too much for the room: each in proportion to what it wants, none below the least (unless
+    // even the least sizes do not fit, when the room is shared evenly).
+    const int n = static_cast<int>(sizes.size());
+    if (static_cast<long>(least) * n >= cap) {
+        std::fill(sizes.begin(), sizes.end(), cap / n);
+        return sizes;
+    }
+    const double k = static_cast<double>(cap - least * n) / static_cast<double>(total - static_cast<long>(least) * n);
+    for (int& s : sizes) s = least + static_cast<int>(std::floor((s - least) * k));
+    return sizes;
+}
+
+ToolbarFit FitToolbar(int natural, int available, int least)
+{
+    if (natural <= available) return {natural, false};
+    return {std::max(least, available), true};
+}
+
+} // namespace childframe

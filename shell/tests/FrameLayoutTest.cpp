@@ -1,0 +1,64 @@
+#include "FrameLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+using namespace childframe;
+
+namespace {
+
+TEST(FrameLayout, PaneDocksGetWhatTheyWantWhileTheMainViewKeepsItsShare)
+{
+    struct Case {
+        const char* what;
+        std::vector<int> wanted;
+        int room;
+        double share;
+        int sash;
+        std::vector<int> sizes;
+    };
+    const Case cases[] = {
+        {"room for what they want", {330}, 1000, 0.5, 5, {330}},
+        {"just the room beside the share and the sash", {395}, 1000, 0.6, 5, {395}},
+        {"one dock cut to the room beside the share", {600}, 1000, 0.5, 0, {500}},
+        {"its sash counted in its room", {600}, 1000, 0.5, 5, {495}},
+        {"two docks cut in proportion above their least", {380, 280}, 600, 0.4, 0, {80 + 120, 80 + 80}},
+        {"a dock below its least gets the least", {20}, 1000, 0.5, 5, {80}},
+        {"too little room for the least sizes: shared evenly", {300, 300}, 200, 0.5, 0, {50, 50}},
+        {"no room", {300}, 0, 0.5, 5, {0}},
+        {"a negative room", {300}, -40, 0.5, 5, {0}},
+        {"no dock", {}, 500, 0.5, 5, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<int> sizes = FitPaneDocks(c.wanted, c.room, c.share, 80, c.sash);
+        EXPECT_EQ(sizes, c.sizes);
+        // Whatever the docks want, the main view keeps its share beside them and their sashes.
+        const double sashes = c.sash * static_cast<double>(sizes.size());
+        EXPECT_LE(std::accumulate(sizes.begin(), sizes.end(), 0), std::max(0.0, c.room * (1 - c.share) - sashes));
+    }
+}
+
+TEST(FrameLayout, AToolbarLongerThanItsRowShowsTheOverflowButton)
+{
+    struct Case {
+        int natural, available;
+        ToolbarFit fit;
+    };
+    const Case cases[] = {
+        {600, 800, {600, false}},
+        {600, 600, {600, false}},
+        {600, 599, {599, true}},
+        {600, 20, {60, true}},
+        {600, -5, {60, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.available);
+        const ToolbarFit fit = FitToolbar(c.natural, c.available, 60);
+        EXPECT_EQ(fit.length, c.fit.length);
+        EXPECT_EQ(fit.overflow, c.fit.overflow);
+    }
+}
+
+} // namespace

@@ -1,0 +1,164 @@
+#include "WxDockManager.h"
+
+#include <wx/eventfilter.h>
+#include <wx/utils.h>
+#include <wx/window.h>
+
+namespace {
+
+CDockManager::ButtonProbe& Probe()
+{
+    static CDockManager::ButtonProbe probe;
+    return probe;
+}
+
+bool LeftButtonHeld()
+{
+    if (Probe())
+        return Probe()();
+    // A round trip to the X server: the button as it is now, not as the last event had it.
+    return wxGetMouseState().LeftIsDown();
+}
+
+} // namespace
+
+// Escape pressed anywhere in the program while a drag of this manager is open ends the drag.
+// The keys go to the window with the focus, not to the frame that holds the mouse, so they
+// are watched before any window sees them.
+class CDockManager::KeyWatch : public wxEventFilter {
+public:
+    explicit KeyWatch(CDockManager& manager) : m_manager(manager) { wxEvtHandler::AddFilter(this); }
+    ~KeyWatch() override { wxEvtHandler::RemoveFilter(this); }
+    KeyWatch(const KeyWatch&) = delete;
+    KeyWatch& operator=(const KeyWatch&) = delete;
+
+    int FilterEvent(wxEvent& event) override
+    {
+        const wxEventType type = event.GetEventType();
+        if ((type != wxEVT_CHAR_HOOK && type != wxEVT_KEY_DOWN) || !m_manager.IsDragging())
+            return Event_Skip;
+        if (static_cast<wxKeyEvent&>(event).GetKeyCode() != WXK_ESCAPE)
+            return Event_Skip;
+        m_manager.CancelDrag();
+        return Event_Processed;
+    }
+
+private:
+    CDockManager& m_manager;
+};
+
+void CDockManager::SetButtonProbe(ButtonProbe probe)
+{
+    Probe() = std::move(probe);
+}
+
+CDockManager::CDockManager() : m_keys(std::make_unique<KeyWatch>(*this))
+{
+    // Bound handlers run before the toolkit's own table of the manager.
+    Bind(wxEVT_MOTION, &CDockManager::OnDockMotion, this);
+    Bind(wxEVT_LEFT_DOWN, &CDockManager::OnDockLeftDown, this);
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, &CDockManager::OnDockCaptureLost, this);
+    Bind(wxEVT_DESTROY, &CDockManager::OnDockDestroy, this);
+}
+
+CDockManager::~CDockManager()
+{
+    CancelDrag();
+}
+
+void CDockManager::UnInit()
+{
+    CancelDrag();
+    wxAuiManager::UnInit();
+}
+
+void CDockManager::ForgetDrag()
+{
+    m_action = actionNone;
+    m_currentDragItem = -1;
+    m_lastMouseMove = wxPoint(); // as the toolkit leaves it after a release
+}
+
+void CDockManager::CancelDrag()
+{
+    if (m_action == actionNone)
+        return;
+    if (m_frame && m_frame->HasCapture())
+        m_frame->ReleaseMouse();
+    HideHint();
+    ForgetDrag();
+}
+
+void CDockManager::OnDockMotion(wxMouseEvent& e)
+{
+    if (m_action != actionResize || !HasLiveResize() || !m_frame) {
+        e.Skip(); // the toolkit's handling
+        return;
+    }
+    // The toolkit's step of a live sash drag, without letting the mouse go round it.
+    const wxPoint at = e.GetPosition();
+    if (at == m_lastMouseMove)
+        return; // a move the layout itself caused
+    m_lastMouseMove = at;
+    // The layout of the last step made the parts anew: the sash is found again by its index.
+    if (m_currentDragItem >= 0 && static_cast<size_t>(m_currentDragItem) < m_uiParts.GetCount())
+        m_actionPart = &m_uiParts.Item(static_cast<size_t>(m_currentDragItem));
+    else if (m_currentDragItem < 0 && m_actionPart)
+        m_currentDragItem = m_uiParts.Index(*m_actionPart);
+    if (m_currentDragItem < 0 || !m_actionPart) {
+        CancelDrag();
+        return;
+    }
+    DoEndResizeAction(e);
+    // The button is up already: its release is queued behind this step, or it went elsewhere.
+    // Once the queued events have had their turn, a drag still open has lost its release.
+    if (!LeftButtonHeld() && !m_releaseCheckPending) {
+        m_releaseCheckPending = true;
+        CallAfter([this] {
+            m_releaseCheckPending = false;
+            if (m_action == actionResize && !LeftButtonHeld())
+                FinishResize();
+        });
+    }
+}
+
+// The release of a sash drag that the frame never saw: the sash goes where the mouse is, and
+// the mouse is given back.
+void CDockManager::FinishResize()
+{
+    if (m_frame && m_currentDragItem >= 0 && static_cast<size_t>(m_currentDragItem) < m_uiParts.GetCount()) {
+        m_actionPart = &m_uiParts.Item(static_cast<size_t>(m_currentDragItem));
+        wxMouseEvent up(wxEVT_LEFT_UP);
+        up.SetPosition(m_frame->ScreenToClient(wxGetMousePosition()));
+        up.SetEventObject(m_frame);
+        DoEndResizeAction(up);
+    }
+    if (m_frame && m_frame->HasCapture())
+        m_frame->ReleaseMouse();
+    ForgetDrag();
+}
+
+void CDockManager::OnDockLeftDown(wxMouseEvent& e)
+{
+    // A press while a drag is still open means its release never came: that drag ends before
+    // the press starts anything (a second capture on top of the first would outlive both).
+    if (m_action != actionNone)
+        CancelDrag();
+    e.Skip();
+}
+
+void CDockManager::OnDockCaptureLost(wxMouseCaptureLostEvent& e)
+{
+    // The capture is gone already; the drag's state and its hint go with it.
+    if (m_action != actionNone)
+        HideHint();
+    ForgetDrag();
+    e.Skip();
+}
+
+void CDockManager::OnDockDestroy(wxWindowDestroyEvent& e)
+{
+    if (e.GetEventObject() == m_frame)
+        CancelDrag();
+    e.Skip();
+}

@@ -1,0 +1,54 @@
+// The docking manager of the main frame and of the data windows: the toolkit's wxAuiManager,
+// with every drag it starts (a sash, a pane's caption or button, a toolbar) ending with the
+// mouse given back, whatever ends it: the release, a loss of the capture, Escape, or the
+// managed window's end.
+//
+// The toolkit's live resize lets the mouse go and takes it again round every step of a sash
+// drag (the step lays the frame out anew, which with data windows redraws their charts and
+// takes a while). A release that comes in that gap goes past the frame: the manager never
+// learns the drag has ended, takes the mouse again, and holds the X pointer grabbed for good.
+// Here the step runs with the mouse kept, and a release that went missing all the same is
+// found by asking for the button's state after each step (and, when it is up, asking again
+// once the events queued behind the step have been handled).
+#pragma once
+
+#include <wx/aui/framemanager.h>
+
+#include <functional>
+#include <memory>
+
+class CDockManager : public wxAuiManager {
+public:
+    CDockManager();
+    ~CDockManager() override;
+    CDockManager(const CDockManager&) = delete;
+    CDockManager& operator=(const CDockManager&) = delete;
+
+    // Ends the drag in progress where it is: the mouse is released and the manager is idle.
+    // Nothing without a drag.
+    void CancelDrag();
+    // A drag (sash, caption, button, toolbar) is open.
+    bool IsDragging() const { return m_action != actionNone; }
+    // A sash drag is open.
+    bool IsResizing() const { return m_action == actionResize; }
+    // Ends a drag in progress, then lets the managed window go (hides wxAuiManager::UnInit).
+    void UnInit();
+
+    // Whether the left button is held now: the X server's answer unless a test sets its own.
+    // An empty function restores the server's.
+    using ButtonProbe = std::function<bool()>;
+    static void SetButtonProbe(ButtonProbe probe);
+
+private:
+    class KeyWatch;
+
+    void OnDockMotion(wxMouseEvent& e);
+    void OnDockLeftDown(wxMouseEvent& e);
+    void OnDockCaptureLost(wxMouseCaptureLostEvent& e);
+    void OnDockDestroy(wxWindowDestroyEvent& e);
+    void FinishResize();
+    void ForgetDrag();
+
+    std::unique_ptr<KeyWatch> m_keys;
+    bool m_releaseCheckPending = false;
+};

@@ -1,0 +1,183 @@
+// The docking's drags with a data window open: a sash drag of the main frame or of a data
+// window ends with the mouse given back whatever ends it (a popup menu taking the mouse,
+// Escape, a release the frame never saw, the data window closing), and leaves no drag open.
+#include "ShellGuiFixture.h"
+
+#include "DataFileFixtures.h"
+
+#include "ChartViewHost.h"
+#include "WxDataDocuments.h"
+#include "WxDockManager.h"
+#include "WxWorkspace.h"
+
+#include <wx/menu.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+
+namespace {
+
+using datafiles::DataFolder;
+
+// The left button as the docking sees it, held or not, for the test's length.
+class HeldButton {
+public:
+    HeldButton()
+    {
+        CDockManager::SetButtonProbe([this] { return held; });
+    }
+    ~HeldButton() { CDockManager::SetButtonProbe({}); }
+    bool held = true;
+};
+
+class DockDragGuiTest : public ShellGuiTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Start());
+        ASSERT_TRUE(theApp.LoadDataFile(m_folder.Write("RUN.zmp", datafiles::ProfilerFile(6))));
+        PumpEvents();
+        for (wxDocument* d : m_shell->DocManager().GetDocumentsVector())
+            if (auto* doc = dynamic_cast<CDataWxDoc*>(d))
+                if (auto* view = dynamic_cast<CDataWxView*>(doc->GetFirstView()))
+                    m_child = view->Frame();
+        ASSERT_NE(m_child, nullptr);
+    }
+
+    static void Mouse(wxWindow* window, wxEventType type, const wxPoint& at)
+    {
+        wxMouseEvent e(type);
+        e.SetPosition(at);
+        e.SetLeftDown(type != wxEVT_LEFT_UP);
+        e.SetEventObject(window);
+        window->GetEventHandler()->ProcessEvent(e);
+    }
+
+    // Presses the left button on the sash found first from x0 stepping by dx on row y of the
+    // managed window; its x, or -1 when no sash was found.
+    static int PressSash(wxWindow* window, CDockManager& manager, int x0, int dx, int y)
+    {
+        for (int i = 0; i < 16; ++i) {
+            const wxPoint at(x0 + i * dx, y);
+            Mouse(window, wxEVT_LEFT_DOWN, at);
+            if (manager.IsResizing())
+                return at.x;
+            Mouse(window, wxEVT_LEFT_UP, at);
+        }
+        return -1;
+    }
+
+    // The sash right of the Properties pane, pressed.
+    int PressPropertiesSash()
+    {
+        const wxRect pane = Frame()->PropertiesPane()->GetRect();
+        return PressSash(Frame(), Frame()->Manager(), pane.GetRight() + 1, 1, pane.y + pane.height / 2);
+    }
+
+    // A popup menu over the window takes the mouse while it shows (the toolkit's menu grabs the
+    // pointer); Escape closes it once it shows.
+    static void ShowPopupMenu(wxWindow* window)
+    {
+        wxMenu menu;
+        menu.Append(wxID_ANY, "Item");
+        wxTimer closer;
+        closer.Bind(wxEVT_TIMER, [](wxTimerEvent&) { wxUIActionSimulator().Char(WXK_ESCAPE); });
+        closer.Start(300);
+        window->PopupMenu(&menu, wxPoint(10, 10));
+        closer.Stop();
+        PumpEvents();
+    }
+
+    DataFolder m_folder;
+    CChildFrameWx* m_child = nullptr;
+};
+
+TEST_F(DockDragGuiTest, ACaptureLostMidSashDragLeavesNoDragAndNoCapture)
+{
+    HeldButton button;
+    CDockManager& manager = Frame()->Manager();
+    const int width = Frame()->PropertiesPane()->GetSize().x;
+    const int x = PressPropertiesSash();
+    ASSERT_GE(x, 0) << "no sash right of the Properties pane";
+    ASSERT_TRUE(Frame()->HasCapture());
+    const int y = Frame()->PropertiesPane()->GetRect().y + 40;
+    // A step of the live resize keeps the mouse.
+    Mouse(Frame(), wxEVT_MOTION, wxPoint(x + 40, y));
+    EXPECT_TRUE(manager.IsResizing());
+    EXPECT_TRUE(Frame()->HasCapture()) << "the step let the mouse go";
+    EXPECT_GT(Frame()->PropertiesPane()->GetSize().x, width);
+
+    // The loss reaches the frame's handlers, the docking's first: counted in front of them.
+    wxEvtHandler counter;
+    int lost = 0;
+    counter.Bind(wxEVT_MOUSE_CAPTURE_LOST, [&lost](wxMouseCaptureLostEvent& e) {
+        ++lost;
+        e.Skip();
+    });
+    Frame()->PushEventHandler(&counter);
+    ShowPopupMenu(Frame());
+    Frame()->PopEventHandler();
+    EXPECT_GE(lost, 1) << "the menu did not take the mouse";
+    EXPECT_FALSE(manager.IsDragging());
+    EXPECT_FALSE(Frame()->HasCapture());
+    EXPECT_EQ(wxWindow::GetCapture(), nullptr);
+    // The moves and the release after it move no sash.
+    const int after = Frame()->PropertiesPane()->GetSize().x;
+    Mouse(Frame(), wxEVT_MOTION, wxPoint(x + 90, y));
+    Mouse(Frame(), wxEVT_LEFT_UP, wxPoint(x + 90, y));
+    PumpEvents();
+    EXPECT_EQ(Frame()->PropertiesPane()->GetSize().x, after);
+    EXPECT_EQ(wxWindow::GetCapture(), nullptr);
+}
+
+TEST_F(DockDragGuiTest, EscapeEndsASashDrag)
+{
+    HeldButton button;
+    const int x = PressPropertiesSash();
+    ASSERT_GE(x, 0);
+    Mouse(Frame(), wxEVT_MOTION, wxPoint(x + 30, 200));
+    ASSERT_TRUE(Frame()->HasCapture());
+    // The key goes to the window with the focus, not to the frame.
+    wxKeyEvent key(wxEVT_CHAR_HOOK);
+    key.m_keyCode = WXK_ESCAPE;
+    key.SetEventObject(Frame()->PropertiesPane());
+    Frame()->PropertiesPane()->GetEventHandler()->ProcessEvent(key);
+    EXPECT_FALSE(Frame()->Manager().IsDragging());
+    EXPECT_FALSE(Frame()->HasCapture());
+    EXPECT_EQ(wxWindow::GetCapture(), nullptr);
+}
+
+TEST_F(DockDragGuiTest, AReleaseTheFrameNeverSawEndsTheSashDrag)
+{
+    HeldButton button;
+    const int x = PressPropertiesSash();
+    ASSERT_GE(x, 0);
+    Mouse(Frame(), wxEVT_MOTION, wxPoint(x + 20, 200));
+    ASSERT_TRUE(Frame()->Manager().IsResizing());
+    // The button goes up during the next step, and its release goes elsewhere.
+    button.held = false;
+    Mouse(Frame(), wxEVT_MOTION, wxPoint(x + 40, 200));
+    PumpEvents();
+    EXPECT_FALSE(Frame()->Manager().IsDragging());
+    EXPECT_FALSE(Frame()->HasCapture());
+    EXPECT_EQ(wxWindow::GetCapture(), nullptr);
+}
+
+TEST_F(DockDragGuiTest, ADataWindowClosedDuringItsSashDragGivesTheMouseBack)
+{
+    HeldButton button;
+    // The sash left of the profile pane, inside the data window.
+    ChartViewHost* pane = m_child->PaneHost(1);
+    ASSERT_NE(pane, nullptr);
+    const wxRect rect = pane->GetRect();
+    const int x = PressSash(m_child, m_child->Manager(), rect.x - 1, -1, rect.y + rect.height / 2);
+    ASSERT_GE(x, 0) << "no sash left of the profile pane";
+    ASSERT_TRUE(m_child->HasCapture());
+    Mouse(m_child, wxEVT_MOTION, wxPoint(x - 20, rect.y + rect.height / 2));
+    EXPECT_TRUE(m_child->HasCapture());
+    m_child->Close(true);
+    m_child = nullptr;
+    PumpEvents();
+    EXPECT_EQ(wxWindow::GetCapture(), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,2 @@
+// Test code may include any layer.
+#include "High.h"
