@@ -2,12 +2,15 @@
 // plain pass summing the same Y values, the same after a write of the count and after a new Y
 // for one point, sixteen stacked axes of a day at 10 s with sixteen marks, and filled contours
 // of 37 × 48, 370 × 480 and 1024 × 1080 grid points; then a property read at either end of the
-// engine's table. At the end each figure is printed with its limit beside it (medians of the
-// repetitions).
+// engine's table. The limits on ratios stand against the two sides timed in turn within each
+// repetition (a still frame and the frames after each change; the reads at the table's start,
+// its end and of an unknown property), so that both see the same load of a shared machine. At
+// the end each figure is printed with its limit beside it (medians of the repetitions).
 
 #include "CairoCanvas.h"
 #include "ChartEngine.h"
 #include "MedianReporter.h"
+#include "Timed.h"
 
 #include <benchmark/benchmark.h>
 
@@ -115,6 +118,41 @@ void BM_MonthAtOneSecond_RebuildRenderAfterPointChange(benchmark::State& state)
 }
 BENCHMARK(BM_MonthAtOneSecond_RebuildRenderAfterPointChange)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
+// A frame without a change, one after the count is written again and one after a new Y for one
+// point, in turn, each timed on its own: each repetition gives both changed frames against
+// the still one.
+void BM_FramesInTurn(benchmark::State& state)
+{
+    HCHART h = NewChart();
+    Fill(h, 3, 2592000, 1.0);
+    auto canvas = CairoCanvas::CreateImage(kWidth, kHeight);
+    const auto frame = [&] {
+        ChartRebuild(h);
+        ChartRenderTo(h, *canvas, 1.0);
+        benchmark::ClobberMemory();
+    };
+    double still = 0, count = 0, point = 0;
+    float v = 0.5f;
+    for (auto _ : state) {
+        Timed(still, frame);
+        Timed(count, [&] {
+            ChartSetInt(h, kPoints, 2592000);
+            frame();
+        });
+        v = -v;
+        Timed(point, [&] {
+            ChartSetElement(h, kYData, 2592000 + 1296000, &v);
+            frame();
+        });
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["still_ms"] = still * 1e3 / n;
+    state.counters["count"] = count / still;
+    state.counters["point"] = point / still;
+    ChartDestroy(h);
+}
+BENCHMARK(BM_FramesInTurn)->Unit(benchmark::kMillisecond)->Repetitions(3);
+
 void BM_SixteenAxes(benchmark::State& state)
 {
     HCHART h = NewChart();
@@ -172,6 +210,27 @@ void BM_PropertyRead(benchmark::State& state)
 }
 BENCHMARK(BM_PropertyRead)->Arg(kSubsetLabels)->Arg(kMenuItems)->Arg(4321)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 
+// The three reads in turn, each timed on its own: each repetition gives the reads at the
+// table's end and of the unknown property against those at its start.
+void BM_PropertyReadsInTurn(benchmark::State& state)
+{
+    HCHART h = NewChart();
+    const int props[3] = {kSubsetLabels, kMenuItems, 4321};
+    for (int prop : props) ChartSetInt(h, prop, 1);
+    const ChartModel& m = *ChartGetModel(h);
+    constexpr int kReads = 100000;
+    double seconds[3] = {};
+    for (auto _ : state)
+        for (int k = 0; k < 3; ++k)
+            Timed(seconds[k], [&] {
+                for (int i = 0; i < kReads; ++i) benchmark::DoNotOptimize(m.GetInt(props[k]));
+            });
+    state.counters["last"] = seconds[1] / seconds[0];
+    state.counters["unknown"] = seconds[2] / seconds[0];
+    ChartDestroy(h);
+}
+BENCHMARK(BM_PropertyReadsInTurn)->Unit(benchmark::kMillisecond)->Repetitions(3);
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -182,12 +241,14 @@ int main(int argc, char** argv)
     const double still = r.Median("BM_MonthAtOneSecond_RebuildRender");
     const double changed = r.Median("BM_MonthAtOneSecond_RebuildRenderAfterDataChange");
     const double point = r.Median("BM_MonthAtOneSecond_RebuildRenderAfterPointChange");
-    if (still > 0 && changed > 0)
-        std::printf("frame after the count is written again: %.2fx a frame without (%.1f ms against %.1f ms; limit 1.5x)\n",
-                    changed / still, changed, still);
-    if (still > 0 && point > 0)
-        std::printf("frame after one point's Y changed: %.2fx a frame without (%.1f ms against %.1f ms; limit 1.5x)\n",
-                    point / still, point, still);
+    if (still > 0 && changed > 0 && point > 0)
+        std::printf("frames each alone: %.1f ms still, %.1f ms after the count, %.1f ms after one point's Y\n", still,
+                    changed, point);
+    // The limits stand against the frames in turn: the median of the repetitions' ratios.
+    std::printf("frame after the count is written again, in turn: %.2fx a frame without (limit 1.5x)\n",
+                r.MedianCounter("BM_FramesInTurn", "count"));
+    std::printf("frame after one point's Y changed, in turn: %.2fx a frame without (limit 1.5x)\n",
+                r.MedianCounter("BM_FramesInTurn", "point"));
     struct Limit {
         const char* name;
         const char* cells;
@@ -204,8 +265,10 @@ int main(int argc, char** argv)
     const double first = r.Median(read + std::to_string(kSubsetLabels)), last = r.Median(read + std::to_string(kMenuItems)),
                  unknown = r.Median(read + "4321");
     if (first > 0 && last > 0 && unknown > 0)
-        std::printf("property read at the table's end: %.2fx its start, an unknown one %.2fx (limit 1.5x each)\n",
+        std::printf("property read at the table's end, each alone: %.2fx its start, an unknown one %.2fx\n",
                     last / first, unknown / first);
+    std::printf("property read at the table's end, in turn: %.2fx its start, an unknown one %.2fx (limit 1.5x each)\n",
+                r.MedianCounter("BM_PropertyReadsInTurn", "last"), r.MedianCounter("BM_PropertyReadsInTurn", "unknown"));
     benchmark::Shutdown();
     return 0;
 }

@@ -2,7 +2,7 @@
 // (8,641 columns) in a view of 1920 x 1080. One repaint is the grid fill from the document, the
 // cells and the frame rendered by the chart; a step whose repaint did not fill the grid stops the
 // benchmark with an error, as it would time something else. Prints the median repaints beside
-// their limit of 16 ms.
+// their limit of 16 ms. A month the document did not load whole is not timed.
 // Also a frame of the directional spectrum pane at 1920 x 1080: the filled contour of 37
 // directions x 100 frequencies with a swell peak, rendered by the chart.
 #include "BurstGraphs.h"
@@ -66,10 +66,12 @@ struct Fixture {
     CContTSDoc doc{env.Context()};
     CPEContourView view;
     int step = 0;  // counts every timed step of every run, so that no step repeats the one before
+    bool complete = false;  // the document holds every profile of the month
     Fixture()
     {
         CSystemTime from = CAt(0), to = CAt(int64_t{kInterval} * (kProfiles - 1));
         if (!doc.LoadFile(file.PathString(), from, to, from, to, &env.progress)) std::abort();
+        complete = doc.GetSeriesLength() == kProfiles;
         view.SetDocument(&doc);
         view.OnSize(1920, 1080);
         view.OnInitialUpdate();
@@ -115,6 +117,10 @@ template <typename From>
 void RepaintSteps(benchmark::State& state, From from, double width, const char* error)
 {
     Fixture& f = Shared();
+    if (!f.complete) {
+        state.SkipWithError("the document left profiles out");
+        return;
+    }
     const double t0 = f.view.GetContourData().GetTimeAxisStart();
     for (auto _ : state) {
         if (!ZoomAndRepaint(f, t0 + from(f.step++), width)) {
@@ -146,8 +152,10 @@ BENCHMARK(BM_RepaintAfterPan)->Unit(benchmark::kMillisecond)->Repetitions(3)->Re
 class SwellSpectrumDoc final : public CBurstTSDoc {
 public:
     static constexpr int kBins = 100;
+    int directions = 0;  // the rows last asked for
     int GetDirectionalSpectrum(int d, int, float* scale, const float** f, const float** dir, const float** e) override
     {
+        directions = d;
         const size_t n = static_cast<size_t>(d) * kBins;
         m_f.resize(n);
         m_d.resize(n);
@@ -205,6 +213,9 @@ void BM_DirectionalSpectrumFrame(benchmark::State& state)
     }
     state.counters["rows"] = ChartGetInt(h, kSubsets);
     state.counters["points"] = ChartGetInt(h, kPoints);
+    if (pane.doc.directions < 1 || ChartGetInt(h, kSubsets) != pane.doc.directions ||
+        ChartGetInt(h, kPoints) != SwellSpectrumDoc::kBins)
+        state.SkipWithError("the chart holds less than the whole spectrum");
 }
 BENCHMARK(BM_DirectionalSpectrumFrame)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 

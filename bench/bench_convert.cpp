@@ -6,7 +6,9 @@
 // writes against formatting the same kind of lines into memory (ProfileCsvLines.h). The limits
 // stand against the scan measured in turn with both conversions in every repetition (over a
 // mapping whose pages are in place), so that all three see the same machine load; each figure
-// is printed with its limit. The files are deleted at the end.
+// is printed with its limit. Every record's clock stays within the years its two digits hold
+// (1990 to 2089), and each benchmark checks that its run converted every profile and scanned
+// every record written, or stops with an error. The files are deleted at the end.
 
 #include "MemMapFile.h"
 #include "QlDataBuffer.h"
@@ -20,6 +22,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -44,6 +48,11 @@ fs::path g_raw;
 fs::path g_profilesRaw;
 uint64_t g_size = 0;
 uint64_t g_profilesSize = 0;
+// The profiles and records each file holds.
+int g_mixedProfiles = 0, g_profiles = 0;
+uint64_t g_mixedRecords = 0;
+// The last hour a record clock shows: its two-digit year ends in 2089.
+const COleDateTime kClockEnd(2089, 12, 31, 23, 0, 0);
 std::map<std::string, double> g_bytesPerSecond;
 double g_profileTextBytesPerSecond = 0;
 // The median ratios of the runs in turn ("mixed", "profiles").
@@ -87,6 +96,11 @@ bool WriteRawFile()
     COleDateTime hour(2024, 1, 1, 0, 0, 0);
     Bytes chunk;
     while (g_size < g_targetBytes) {
+        if (static_cast<double>(hour) + 1.0 / 24.0 > static_cast<double>(kClockEnd)) {
+            std::fprintf(stderr, "a file of %llu MiB runs past the record clock's last year, 2089\n",
+                         static_cast<unsigned long long>(g_targetBytes >> 20));
+            return false;
+        }
         chunk.clear();
         for (int k = 0; k < 6; ++k) {
             SYSTEMTIME t;
@@ -98,31 +112,47 @@ bool WriteRawFile()
         Record(chunk, REC_WAVE_HEADER, 60, &t, rng);
         for (int k = 0; k < 2048; ++k)
             Record(chunk, REC_WAVE_DATA, 24, nullptr, rng);
+        // Garbage without sync bytes, so that every profile written converts: a stray one
+        // before an id without a size word starts a record in the converter's view that can
+        // cost the profiles after it.
         for (int k = 0; k < 100; ++k)
-            chunk.push_back(static_cast<uint8_t>(rng()));
+            chunk.push_back(static_cast<uint8_t>(rng() % RECORD_SYNC));
         out.write(reinterpret_cast<const char*>(chunk.data()), static_cast<std::streamsize>(chunk.size()));
         g_size += chunk.size();
+        g_mixedProfiles += 6;
+        g_mixedRecords += 6 + 1 + 2048;
         hour = COleDateTime(static_cast<double>(hour) + 1.0 / 24.0);
     }
     out.close();
     return static_cast<bool>(out);
 }
 
-// Profiles alone, one every ten minutes.
+// Profiles alone, one every ten minutes, or closer where that many would run past the record
+// clock's last year (whole seconds apart, at least one).
 bool WriteProfilesFile()
 {
     g_profilesRaw = g_dir / "PROFILES.skq";
     std::ofstream out(g_profilesRaw, std::ios::binary | std::ios::trunc);
     std::mt19937 rng(11);
+    constexpr uint64_t kProfileBytes = 212; // 3 beams x 20 cells
     const double start = static_cast<double>(COleDateTime(2024, 1, 1, 0, 0, 0));
+    const uint64_t count = (g_profileTargetBytes + kProfileBytes - 1) / kProfileBytes;
+    const double span = (static_cast<double>(kClockEnd) - start) * 86400.0;
+    const double step = std::min(600.0, std::floor(span / static_cast<double>(count)));
+    if (step < 1.0) {
+        std::fprintf(stderr, "%llu profiles a second apart run past the record clock's last year, 2089\n",
+                     static_cast<unsigned long long>(count));
+        return false;
+    }
     Bytes chunk;
     for (uint64_t k = 0; g_profilesSize < g_profileTargetBytes; ++k) {
         chunk.clear();
         SYSTEMTIME t;
-        COleDateTime(start + static_cast<double>(k) * 600.0 / 86400.0).GetAsSystemTime(t);
-        Record(chunk, REC_PROFILE, 212, &t, rng); // 3 beams x 20 cells
+        COleDateTime(start + static_cast<double>(k) * step / 86400.0).GetAsSystemTime(t);
+        Record(chunk, REC_PROFILE, kProfileBytes, &t, rng);
         out.write(reinterpret_cast<const char*>(chunk.data()), static_cast<std::streamsize>(chunk.size()));
         g_profilesSize += chunk.size();
+        ++g_profiles;
     }
     out.close();
     return static_cast<bool>(out);
@@ -132,6 +162,7 @@ bool WriteProfilesFile()
 // failed, the measurements converted in `measurements`.
 bool ConvertOnce(const fs::path& raw, const fs::path& out, const char* name, int& measurements)
 {
+    measurements = 0;
     CQlFile file;
     if (!file.OpenDataFile(raw.string()))
         return false;
@@ -154,6 +185,17 @@ uint64_t ScanOnce(const BYTE* base, size_t size)
     return found;
 }
 
+// Stops the benchmark with an error unless the run converted every profile of its file.
+bool ConvertedAll(benchmark::State& state, const char* file, int converted, int written)
+{
+    if (converted == written)
+        return true;
+    const std::string error = std::string(file) + ": " + std::to_string(converted) + " of " + std::to_string(written) +
+                              " profiles converted";
+    state.SkipWithError(error.c_str());
+    return false;
+}
+
 // The mixed file mapped once, its pages touched, for the scans that the conversions stand against.
 const BYTE* g_mixedBase = nullptr;
 size_t g_mixedSize = 0;
@@ -168,6 +210,8 @@ void BM_ConvertProfiles(benchmark::State& state)
             state.SkipWithError("conversion failed");
             return;
         }
+    if (!ConvertedAll(state, "profiles", measurements, g_profiles))
+        return;
     state.counters["profiles"] = measurements;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(g_profilesSize));
     const double text = static_cast<double>(BytesUnder(out));
@@ -183,16 +227,24 @@ void BM_InTurn(benchmark::State& state)
     const fs::path out = g_dir / "out-in-turn";
     fs::create_directories(out);
     double scanSeconds = 0, convertSeconds = 0, profileSeconds = 0;
-    int measurements = 0;
+    int mixedMeasurements = 0, profileMeasurements = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(Timed(scanSeconds, [] { return ScanOnce(g_mixedBase, g_mixedSize); }));
-        const bool mixed = Timed(convertSeconds, [&] { return ConvertOnce(g_raw, out, "BENCH.skq", measurements); });
+        const uint64_t found = Timed(scanSeconds, [] { return ScanOnce(g_mixedBase, g_mixedSize); });
+        const bool mixed =
+            Timed(convertSeconds, [&] { return ConvertOnce(g_raw, out, "BENCH.skq", mixedMeasurements); });
         const bool profiles =
-            Timed(profileSeconds, [&] { return ConvertOnce(g_profilesRaw, out, "PROFILES.skq", measurements); });
+            Timed(profileSeconds, [&] { return ConvertOnce(g_profilesRaw, out, "PROFILES.skq", profileMeasurements); });
         if (!mixed || !profiles) {
             state.SkipWithError("conversion failed");
             return;
         }
+        if (found < g_mixedRecords) {
+            state.SkipWithError("the scan missed records of the mixed file");
+            return;
+        }
+        if (!ConvertedAll(state, "mixed", mixedMeasurements, g_mixedProfiles) ||
+            !ConvertedAll(state, "profiles", profileMeasurements, g_profiles))
+            return;
     }
     const double scanRate = static_cast<double>(g_mixedSize) / scanSeconds;
     state.counters["mixed"] = static_cast<double>(g_size) / convertSeconds / scanRate;
@@ -223,11 +275,15 @@ void BM_Convert(benchmark::State& state)
             state.SkipWithError("conversion failed");
             return;
         }
+    if (!ConvertedAll(state, "mixed", measurements, g_mixedProfiles))
+        return;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(g_size));
     state.counters["profiles"] = measurements;
 }
 
-void Scan(benchmark::State& state, const fs::path& path)
+// The records of the file scanned: at least those written (random garbage between them can,
+// by chance, hold one more).
+void Scan(benchmark::State& state, const fs::path& path, uint64_t written)
 {
     CMemMapFile map;
     if (!map.Open(path.string())) {
@@ -243,12 +299,16 @@ void Scan(benchmark::State& state, const fs::path& path)
     }
     map.Unlock();
     map.Close();
+    if (found < written) {
+        state.SkipWithError("the scan missed records");
+        return;
+    }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(size));
     state.counters["records"] = static_cast<double>(found);
 }
 
-void BM_Scan(benchmark::State& state) { Scan(state, g_raw); }
-void BM_ScanProfiles(benchmark::State& state) { Scan(state, g_profilesRaw); }
+void BM_Scan(benchmark::State& state) { Scan(state, g_raw, g_mixedRecords); }
+void BM_ScanProfiles(benchmark::State& state) { Scan(state, g_profilesRaw, static_cast<uint64_t>(g_profiles)); }
 
 class RateReporter : public benchmark::ConsoleReporter {
 public:

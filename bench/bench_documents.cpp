@@ -6,7 +6,9 @@
 // the same load of a shared machine (the median of those ratios beside each limit), and the
 // peak resident memory. The current load runs with and without the cells'
 // directions (a document whose views show none leaves them out), with the intervals shared
-// out among as many threads as the processor has, and on one thread.
+// out among as many threads as the processor has, and on one thread. Each benchmark checks
+// that its scan found every record, its load and rebuild every hour and its burst series every
+// burst of the file, or stops with an error.
 #include "BurstTSDoc.h"
 #include "ContTSDoc.h"
 #include "PelmiraGUIDoc.h"
@@ -60,13 +62,11 @@ Bytes Header(int type, const char* hw, const char* head)
     conf.SetDiagnosticsInterval(3600);
     conf.SetWaveSamples(2048);
     conf.SetDiagnosticsEnabled(1);
-    std::array<uint8_t, HARDWARE_CONFIG_SIZE> a{};
-    std::array<uint8_t, HEAD_CONFIG_SIZE> b{};
-    std::array<uint8_t, USER_CONFIG_SIZE> c{};
-    conf.GetConfigRecords(a, b, c);
-    Bytes out(a.begin(), a.end());
-    out.insert(out.end(), b.begin(), b.end());
-    out.insert(out.end(), c.begin(), c.end());
+    // The three records in place, one after the other, as a file's header holds them.
+    Bytes out(kHeaderConfigBytes);
+    conf.GetConfigRecords(std::span<uint8_t, HARDWARE_CONFIG_SIZE>(out.data(), HARDWARE_CONFIG_SIZE),
+                          std::span<uint8_t, HEAD_CONFIG_SIZE>(out.data() + kHeaderHeadOffset, HEAD_CONFIG_SIZE),
+                          std::span<uint8_t, USER_CONFIG_SIZE>(out.data() + kHeaderUserOffset, USER_CONFIG_SIZE));
     return out;
 }
 
@@ -84,7 +84,10 @@ void Finish(Bytes& r, uint8_t id, const CSystemTime& t)
 struct BenchFile {
     std::string path;
     CSystemTime first, last;
+    int64_t written = 0; // profiles or bursts
     ~BenchFile() { std::remove(path.c_str()); }
+    // The hourly intervals from the first record to the last.
+    int64_t Hours() const { return last.DiffSeconds(first) / 3600 + 1; }
 };
 
 // The current profiler: 0x21 profiles every 60 s up to the target size.
@@ -103,6 +106,7 @@ BenchFile& CurrentFile()
             Finish(r, REC_PROFILE, t);
             out.write(reinterpret_cast<const char*>(r.data()), static_cast<std::streamsize>(r.size()));
             b.last = t;
+            ++b.written;
             t.AddSeconds(60);
         }
         return b;
@@ -127,11 +131,13 @@ BenchFile& WaveFile()
             for (int i = 0; i < 2048; ++i) {
                 s[0] = RECORD_SYNC;
                 s[1] = REC_WAVE_DATA;
+                bytes::PutU16(s.data(), 2, 12); // 24 bytes
                 bytes::PutU16(s.data(), 4, static_cast<uint16_t>(10000 + i));
                 bytes::PutU16(s.data(), 22, RecordChecksum(s.data(), 11));
                 out.write(reinterpret_cast<const char*>(s.data()), 24);
             }
             b.last = t;
+            ++b.written;
             t.AddSeconds(3600);
         }
         return b;
@@ -139,8 +145,8 @@ BenchFile& WaveFile()
     return f;
 }
 
-// One scan of a file through a fresh mapping, as a load starts.
-void ScanOnce(BenchFile& file)
+// One scan of a file through a fresh mapping, as a load starts: the records found.
+int64_t ScanOnce(BenchFile& file)
 {
     CMemMapFile map;
     map.Open(file.path);
@@ -150,24 +156,43 @@ void ScanOnce(BenchFile& file)
         ++n;
     benchmark::DoNotOptimize(n);
     map.Unlock();
+    return n;
+}
+
+// The records a file holds: its three configuration records and what was written after them
+// (a burst is its header and 2048 samples).
+int64_t RecordsOf(const BenchFile& file, int perWritten) { return 3 + file.written * perWritten; }
+
+// Stops the benchmark with an error unless a scan found every record of the file.
+bool ScannedAll(benchmark::State& state, int64_t found, const BenchFile& file, int perWritten)
+{
+    if (found == RecordsOf(file, perWritten))
+        return true;
+    state.SkipWithError("the scan missed records");
+    return false;
 }
 
 void BM_ScanCurrent(benchmark::State& state)
 {
     CurrentFile(); // written before any scan is timed, as in the benchmarks below
+    int64_t found = 0;
     for (auto _ : state)
-        ScanOnce(CurrentFile());
+        found = ScanOnce(CurrentFile());
+    ScannedAll(state, found, CurrentFile(), 1);
 }
 void BM_ScanWave(benchmark::State& state)
 {
     WaveFile();
+    int64_t found = 0;
     for (auto _ : state)
-        ScanOnce(WaveFile());
+        found = ScanOnce(WaveFile());
+    ScannedAll(state, found, WaveFile(), 1 + 2048);
 }
 
 // range(0): 1 with the cells' directions averaged (the default), 0 without; range(1): the
 // most threads the intervals are shared out among (0: as many as the processor has).
-// A current document of the file averaged hourly; false when the load failed.
+// A current document of the file averaged hourly; false when the load failed or left an hour
+// of the file out.
 bool LoadHourly(CContTSDoc& doc, BenchFile& file, bool directions, int threads)
 {
     doc.m_viewSettings.m_AveragingMode = 1;
@@ -176,7 +201,7 @@ bool LoadHourly(CContTSDoc& doc, BenchFile& file, bool directions, int threads)
     CSystemTime from = file.first, to = file.last;
     const bool ok = doc.LoadFile(file.path, from, to, from, to, nullptr);
     benchmark::DoNotOptimize(doc.GetSeriesLength());
-    return ok;
+    return ok && doc.GetSeriesLength() == file.Hours();
 }
 
 void BM_LoadCurrentHourly(benchmark::State& state)
@@ -185,8 +210,10 @@ void BM_LoadCurrentHourly(benchmark::State& state)
     for (auto _ : state) {
         CPelmiraGUIDoc workspace;
         CContTSDoc doc(DocumentContext{&workspace});
-        if (!LoadHourly(doc, CurrentFile(), state.range(0) != 0, static_cast<int>(state.range(1))))
-            state.SkipWithError("load failed");
+        if (!LoadHourly(doc, CurrentFile(), state.range(0) != 0, static_cast<int>(state.range(1)))) {
+            state.SkipWithError("the load failed or left hours out");
+            return;
+        }
     }
 }
 
@@ -198,14 +225,16 @@ void BM_InTurn(benchmark::State& state)
     double scan = 0, all = 0, rebuild = 0, one = 0;
     CurrentFile();
     for (auto _ : state) {
-        Timed(scan, [] { ScanOnce(CurrentFile()); });
+        const int64_t found = Timed(scan, [] { return ScanOnce(CurrentFile()); });
+        if (!ScannedAll(state, found, CurrentFile(), 1))
+            return;
         {
             CPelmiraGUIDoc workspace;
             CContTSDoc doc(DocumentContext{&workspace});
             const bool loaded = Timed(all, [&] { return LoadHourly(doc, CurrentFile(), true, 0); });
-            benchmark::DoNotOptimize(Timed(rebuild, [&] { return doc.BuildSeries(nullptr); }));
-            if (!loaded) {
-                state.SkipWithError("load failed");
+            const int rebuilt = Timed(rebuild, [&] { return doc.BuildSeries(nullptr); });
+            if (!loaded || rebuilt != CurrentFile().Hours()) {
+                state.SkipWithError("the load or the rebuild failed or left hours out");
                 return;
             }
         }
@@ -213,7 +242,7 @@ void BM_InTurn(benchmark::State& state)
         CContTSDoc doc(DocumentContext{&workspace});
         const bool loaded = Timed(one, [&] { return LoadHourly(doc, CurrentFile(), true, 1); });
         if (!loaded) {
-            state.SkipWithError("load failed");
+            state.SkipWithError("the load failed or left hours out");
             return;
         }
     }
@@ -232,11 +261,16 @@ void BM_WaveBurstSeries(benchmark::State& state)
     CPelmiraGUIDoc workspace;
     CBurstTSDoc doc(DocumentContext{&workspace});
     CSystemTime from = file.first, to = file.last;
-    if (!doc.LoadFile(file.path, from, to, from, to))
+    if (!doc.LoadFile(file.path, from, to, from, to)) {
         state.SkipWithError("load failed");
+        return;
+    }
     const int ids[] = {100, 104, 109, 215};
+    int bursts = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(doc.BuildBurstSeries(REC_WAVE_HEADER, ids, nullptr, nullptr));
+        benchmark::DoNotOptimize(bursts = doc.BuildBurstSeries(REC_WAVE_HEADER, ids, nullptr, nullptr));
+    if (bursts != file.written)
+        state.SkipWithError("the series left bursts out");
 }
 
 // The series built again over a loaded document, as a change of the view settings does: the
@@ -248,10 +282,15 @@ void BM_RebuildCurrentHourly(benchmark::State& state)
     CContTSDoc doc(DocumentContext{&workspace});
     doc.m_viewSettings.m_AveragingMode = 1;
     CSystemTime from = file.first, to = file.last;
-    if (!doc.LoadFile(file.path, from, to, from, to, nullptr))
+    if (!doc.LoadFile(file.path, from, to, from, to, nullptr)) {
         state.SkipWithError("load failed");
+        return;
+    }
+    int intervals = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(doc.BuildSeries(nullptr));
+        benchmark::DoNotOptimize(intervals = doc.BuildSeries(nullptr));
+    if (intervals != file.Hours())
+        state.SkipWithError("the rebuild left hours out");
 }
 
 // The ratio of two medians.

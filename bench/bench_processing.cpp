@@ -5,7 +5,10 @@
 // end, the ratio of the median run time to the median scan time, then the same ratio from the
 // scan and both runs taken in turn in every repetition, so that all see the same load of a
 // shared machine (the median of those ratios beside each limit), and a digest of each processed
-// file (the same bytes give the same digest from one build to the next).
+// file (the same bytes give the same digest from one build to the next). The run writes more
+// than it reads: in the same turns each run's output rate stands against a plain sequential
+// write of as many bytes into the same folder, beside its limit. Every run is checked to have
+// written every ensemble and every burst, or the benchmark stops with an error.
 //
 // Then the memory of the run: files of 64, 256 and 1024 MB of the same records on disk, each run
 // in a child process whose peak resident size is reset just before the run; the run's own peak
@@ -275,6 +278,54 @@ void RemoveOutput(const CPelmiraGUIDoc& doc)
         std::filesystem::remove(doc.m_strProcessedFilePath, ec);
 }
 
+// The ensembles and bursts of a processed file; false when it cannot be read.
+bool CountProcessed(const std::string& path, int& ensembles, int& bursts, uint64_t& bytes)
+{
+    CMemMapFile out;
+    if (!out.Open(path))
+        return false;
+    const BYTE* view = out.Lock();
+    bytes = out.GetViewSize();
+    CQlDataBuffer scanner(view, bytes);
+    ensembles = bursts = 0;
+    for (const BYTE* r = scanner.FindFirstRecord(); r; r = scanner.FindNextRecord()) {
+        ensembles += r[1] == REC_PROCESSED_CURRENT;
+        bursts += r[1] == REC_WAVE_PARAMS;
+    }
+    out.Unlock();
+    return true;
+}
+
+// The bytes of a processed file when it holds every ensemble and burst of the day, else 0.
+uint64_t CompleteOutput(const CPelmiraGUIDoc& doc)
+{
+    int ensembles = 0, bursts = 0;
+    uint64_t bytes = 0;
+    if (!CountProcessed(doc.m_strProcessedFilePath, ensembles, bursts, bytes) || ensembles != kSeconds ||
+        bursts != kBursts)
+        return 0;
+    return bytes;
+}
+
+// A plain sequential write of n bytes into a new file of the folder, in blocks of 1 MiB, synced
+// and closed as the run's files are; false when it failed.
+bool PlainWrite(const std::filesystem::path& path, uint64_t n)
+{
+    static const std::vector<char> block(size_t{1} << 20, 'x');
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    bool ok = true;
+    for (uint64_t left = n; ok && left > 0;) {
+        const size_t chunk = static_cast<size_t>(std::min<uint64_t>(left, block.size()));
+        ok = std::fwrite(block.data(), 1, chunk, f) == chunk;
+        left -= chunk;
+    }
+    ok = std::fflush(f) == 0 && ok;
+    ok = ::fsync(::fileno(f)) == 0 && ok;
+    return std::fclose(f) == 0 && ok;
+}
+
 void BM_Process(benchmark::State& state, int method, const char* name)
 {
     const Day& day = TheDay();
@@ -296,16 +347,9 @@ void BM_Process(benchmark::State& state, int method, const char* name)
         state.SkipWithError("no processed file");
         return;
     }
-    const BYTE* view = out.Lock();
-    CQlDataBuffer scanner(view, out.GetViewSize());
-    int ensembles = 0, bursts = 0;
-    for (const BYTE* r = scanner.FindFirstRecord(); r; r = scanner.FindNextRecord()) {
-        ensembles += r[1] == REC_PROCESSED_CURRENT;
-        bursts += r[1] == REC_WAVE_PARAMS;
-    }
-    Digests()[name] = Fnv1a(view, out.GetViewSize());
+    Digests()[name] = Fnv1a(out.Lock(), out.GetViewSize());
     out.Unlock();
-    if (ensembles != kSeconds || bursts != kBursts) {
+    if (CompleteOutput(*doc) == 0) {
         state.SkipWithError("the processed file misses records");
         return;
     }
@@ -313,9 +357,10 @@ void BM_Process(benchmark::State& state, int method, const char* name)
     state.counters["bursts/s"] = benchmark::Counter(static_cast<double>(runs) * kBursts, benchmark::Counter::kIsRate);
 }
 
-// The scan (three times, as BM_Scan's iterations) and both runs in turn, each timed on its own,
-// so that all see the same load of a shared machine: each repetition gives each run against
-// the scan.
+// The scan (three times, as BM_Scan's iterations) and both runs in turn, each followed by a
+// plain write of as many bytes as it wrote, each timed on its own, so that all see the same
+// load of a shared machine: each repetition gives each run against the scan, and its output
+// rate against the plain write's.
 void BM_InTurn(benchmark::State& state)
 {
     const Day& day = TheDay();
@@ -327,7 +372,30 @@ void BM_InTurn(benchmark::State& state)
     const BYTE* view = map.Lock();
     auto puv = day.Document(WAVE_METHOD_PUV);
     auto mlmAst = day.Document(WAVE_METHOD_MLM_AST);
-    double scan = 0, puvRun = 0, mlmAstRun = 0;
+    const std::filesystem::path plain = day.folder / "plain.bin";
+    double scan = 0, puvRun = 0, mlmAstRun = 0, puvWrite = 0, mlmAstWrite = 0;
+    uint64_t written = 0;
+    // A run and the plain write of its output's size; false, with the error given, when either
+    // failed or the run left out an ensemble or a burst.
+    const auto runAndWrite = [&](CPelmiraGUIDoc& doc, double& runSeconds, double& writeSeconds) {
+        std::error_code ec;
+        std::filesystem::remove(plain, ec);
+        if (!Timed(runSeconds, [&] { return doc.ProcessDataFile(); })) {
+            state.SkipWithError("processing failed");
+            return false;
+        }
+        const uint64_t bytes = CompleteOutput(doc);
+        if (bytes == 0) {
+            state.SkipWithError("the processed file misses records");
+            return false;
+        }
+        written = bytes;
+        if (!Timed(writeSeconds, [&] { return PlainWrite(plain, bytes); })) {
+            state.SkipWithError("the plain write failed");
+            return false;
+        }
+        return true;
+    };
     for (auto _ : state) {
         RemoveOutput(*puv);
         RemoveOutput(*mlmAst);
@@ -335,18 +403,22 @@ void BM_InTurn(benchmark::State& state)
             for (int i = 0; i < 3; ++i)
                 benchmark::DoNotOptimize(ScanRecords(view, map.GetViewSize()));
         });
-        const bool a = Timed(puvRun, [&] { return puv->ProcessDataFile(); });
-        const bool b = Timed(mlmAstRun, [&] { return mlmAst->ProcessDataFile(); });
-        if (!a || !b) {
-            state.SkipWithError("processing failed");
+        if (!runAndWrite(*puv, puvRun, puvWrite) || !runAndWrite(*mlmAst, mlmAstRun, mlmAstWrite))
             return;
-        }
     }
     map.Unlock();
+    std::error_code ec;
+    std::filesystem::remove(plain, ec);
     scan /= 3; // one scan's time
-    state.counters["scan_ms"] = scan * 1e3 / static_cast<double>(state.iterations());
+    const double n = static_cast<double>(state.iterations());
+    state.counters["scan_ms"] = scan * 1e3 / n;
     state.counters["puv"] = puvRun / scan;
     state.counters["default_method"] = mlmAstRun / scan;
+    // The same bytes each: the rates' ratio is the times' inverse ratio.
+    state.counters["written_mb"] = static_cast<double>(written) / 1e6;
+    state.counters["output_puv"] = puvWrite / puvRun;
+    state.counters["output_default_method"] = mlmAstWrite / mlmAstRun;
+    state.counters["write_ms"] = (puvWrite + mlmAstWrite) * 1e3 / (2 * n);
 }
 
 BENCHMARK(BM_Scan)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->Iterations(3);
@@ -465,6 +537,13 @@ int main(int argc, char** argv)
     for (const auto& [counter, limit] : {std::pair{"puv", 25}, std::pair{"default_method", 30}})
         std::printf("BM_Process/%s: %.1fx the scan, in turn (limit %d)\n", counter,
                     reporter.MedianCounter("BM_InTurn", counter), limit);
+    std::printf("the runs write %.1f MB each (%.2fx their input)\n", reporter.MedianCounter("BM_InTurn", "written_mb"),
+                reporter.MedianCounter("BM_InTurn", "written_mb") * 1e6 /
+                    static_cast<double>(std::filesystem::file_size(TheDay().raw)));
+    for (const char* method : {"puv", "default_method"})
+        std::printf("BM_Process/%s: output rate %.2fx a plain sequential write of as many bytes, in turn (limit at "
+                    "least 0.8)\n",
+                    method, reporter.MedianCounter("BM_InTurn", std::string("output_") + method));
     for (const auto& [name, digest] : Digests())
         std::printf("%s: processed file digest %016" PRIx64 "\n", name.c_str(), digest);
     if (memory)

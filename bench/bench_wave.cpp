@@ -138,6 +138,11 @@ void BM_MethodsInTurn(benchmark::State& state)
     for (auto _ : state)
         for (size_t i = 0; i < runs.size(); ++i)
             Timed(seconds[i], [&] { runs[i].Run(); });
+    for (const BurstRun& run : runs)
+        if (!run.AsExpected()) {
+            state.SkipWithError("a burst was not processed as expected");
+            return;
+        }
     for (size_t i = 1; i < runs.size(); ++i)
         state.counters[kMethods[i].name] = seconds[0] > 0 ? seconds[i] / seconds[0] : 0.0;
 }

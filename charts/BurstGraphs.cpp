@@ -292,7 +292,7 @@ void CBurstTSProcGraph::InitChart()
 {
     // CPEGraph's set-up, not its parent's: the parent would write the header graph's title and
     // its status-line switch (3290), which this graph replaces with its own title and 2983.
-    CPEGraph::InitChart();
+    CPEGraph::InitChart(); // NOLINT(bugprone-parent-virtual-call): the grandparent's on purpose, as said above
     ChartSetText(m_hChart, kTitle, "Wave parameters");
     SetWaveInts(m_hChart, kParameterBit);
 }

@@ -23,7 +23,7 @@ public:
 
     void InitChart() override;
     // The sensors and attitude axes.
-    void CreateDefaultAxes();
+    void CreateDefaultAxes() override;
     // Toggles the fixed type 0 .. 12 for the depth cell (-1: none); the new axis, or nullptr
     // when that removed an axis or was refused. zCell: cells are numbered from 0.
     CPEAxis* AddAxis(int type, int cell, bool zCell);

@@ -19,7 +19,9 @@ public:
     void Serialize(CArchive& ar) override;
 
     void InitChart() override;
-    void CreateDefaultAxes();
+    void CreateDefaultAxes() override;
+    // The base's one-argument form stays callable (it makes no axis here).
+    using CPEGraph::AddQuantityAxis;
     // The axis of the quantity, made or emptied, with one curve per time mark; without marks
     // the chart returns to "** No profile **". nullptr when no axis could be made.
     CPEAxis* AddQuantityAxis(int quantity, const CAnnotations& timeMarks, bool zCell);

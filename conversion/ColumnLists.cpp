@@ -98,7 +98,11 @@ std::string ColumnList::Text(bool endEach) const
 
 std::string FileBlock(const std::string& base, std::string_view suffix, const std::string& columns)
 {
-    std::string text = "\n" + Rule() + "[" + base;
+    // Appended piece by piece: "\n" + Rule() draws a false -Wrestrict from GCC 12 at -O3.
+    std::string text = "\n";
+    text += Rule();
+    text += '[';
+    text += base;
     text.append(suffix);
     text += "]\n" + columns;
     return text;

@@ -53,4 +53,28 @@ inline void FrameAt(std::vector<uint8_t>& b, size_t offset, uint8_t id, size_t s
     bytes::PutU16(r, size - 2, RecordChecksum(r, static_cast<int>(size / 2 - 1)));
 }
 
+// Frames, in place, a stream of records that mutation has changed, so that the records it
+// keeps pass their checks: each one found where the walk expects a record (at the start and
+// right behind the record before) that begins with the sync byte gets the checksum its size
+// calls for, the size taken from its id's rule or its size word as the readers take it. A byte
+// that starts no record that fits is garbage, and the walk goes on at the next one. Contents and
+// sizes stay as the mutation left them.
+inline void FrameStream(std::vector<uint8_t>& b)
+{
+    size_t pos = 0;
+    while (pos + 4 <= b.size()) {
+        uint8_t* r = b.data() + pos;
+        const int size = r[0] == RECORD_SYNC ? GetRecordSize(r) : 0;
+        // 0x35 keeps its checksum in the word after the declared size.
+        const bool after = r[1] == REC_WAVE_PROCESSING;
+        const size_t span = static_cast<size_t>(size) + (after ? 2 : 0);
+        if (size < 8 || (size & 1) || span > b.size() - pos) {
+            ++pos;
+            continue;
+        }
+        bytes::PutU16(r, span - 2, RecordChecksum(r, size / 2 - 1));
+        pos += span;
+    }
+}
+
 } // namespace fuzzframe

@@ -1,6 +1,8 @@
 // Opens arbitrary bytes as a raw data file and converts them with every option bit, into a
 // folder of its own; then hands the same bytes, as one record, to every line writer, and, as
 // configuration records that pass their frame check, to the header report and the state log.
+// The file's records can be framed again after mutation (a control bit), so that a mutated
+// record still passes its checksum and reaches its handler.
 #include "FuzzFrame.h"
 #include "QlFile.h"
 
@@ -10,6 +12,7 @@
 #include <fstream>
 #include <span>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -128,21 +131,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fs::create_directories(d);
         return d;
     }();
-    // Two choice bytes, then the file: whole raw files (the seeds) stay as they are.
+    // Three choice bytes, then the file: whole raw files (the seeds) stay as they are.
     // Byte 0: bits 0-2 the file kind by extension, bits 3-5 the three run switches, bit 6 a
     // header-only run (bit 7 with the full detail). Byte 1: 0 for every option bit, else the
-    // selection of the bits from 9 on.
-    constexpr size_t kChoice = 2;
+    // selection of the bits from 9 on. Byte 2: bit 0 frames the file's records again.
+    constexpr size_t kChoice = 3;
     if (size < kChoice)
         return 0;
-    const uint8_t choice = data[0], selection = data[1];
+    const uint8_t choice = data[0], selection = data[1], shape = data[2];
     data += kChoice;
     size -= kChoice;
     static const char* const kExtensions[] = {".mrv", ".zmp", ".dvx", ".lbr", ".jqv", ".ktp", ".skq", ".skb"};
     const fs::path raw = dir / (std::string("raw") + kExtensions[choice % 8]);
     {
+        std::vector<uint8_t> bytes(data, data + size);
+        if (shape & 1)
+            fuzzframe::FrameStream(bytes);
         std::ofstream out(raw, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     CQlFile file;
     if (file.OpenDataFile(raw.string())) {

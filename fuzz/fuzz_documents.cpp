@@ -1,6 +1,8 @@
 // Loads random data behind a valid configuration header into each data document and calls
-// every series, burst, spectrum and spectrogram operation on what was loaded. The header and
-// the settings read from it use a fixed clock, so that an input means the same at any hour.
+// every series, burst, spectrum and spectrogram operation on what was loaded. The header (the
+// instrument kind, 1 to 4 beams, the cells, the coordinate system and the interval from the
+// input) and the settings read from it use a fixed clock, so that an input means the same at
+// any hour. The records can be framed again after mutation, so that they pass their checks.
 #include "BurstTSDoc.h"
 #include "Clock.h"
 #include "ContTSDoc.h"
@@ -29,17 +31,19 @@ const FixedClock& Clock()
 }
 
 // The three configuration records of a profiler (kind 0), a wave profiler (kind 1) or an
-// XB3RP profiler (kind 2, whose ensembles come in pings).
-Bytes Header(int kind, int cells, int interval)
+// XB3RP profiler (kind 2, whose ensembles come in pings), of the beams and cells in the
+// coordinate system (0 beam, 1 XYZ, 2 ENU).
+Bytes Header(int kind, int beams, int cells, int coordinates, int interval)
 {
     static const char* const kHardware[] = {"QTM 1003", "SKQ 1004", "XB3RP108"};
     static const char* const kHead[] = {"HPR 2003", "WHP 2004", "XHP 2008"};
     CQlConf conf;
     conf.SetDefaultHardwareConfig(kHardware[kind]);
-    conf.SetDefaultHeadConfig(kHead[kind], 1000, 3);
+    conf.SetDefaultHeadConfig(kHead[kind], 1000, beams);
     conf.SetDefaultUserConfig(kind == 1 ? INSTRUMENT_TYPE_WAVE_PROFILER : INSTRUMENT_TYPE_PROFILER, Clock());
-    conf.SetNumberOfBeams(3);
+    conf.SetNumberOfBeams(beams);
     conf.SetNumberOfCells(cells);
+    conf.SetCoordinateSystem(coordinates);
     conf.SetMeasurementInterval(interval);
     conf.SetDiagnosticsInterval(static_cast<DWORD>(interval * 6));
     conf.SetWaveSamples(512);
@@ -121,27 +125,22 @@ void Wave(CBurstTSDoc& doc, int recordId, const std::string& path, const CSystem
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 4)
+    // Five control bytes: the kind (byte 0, bit 7 frames the records), the cells (byte 1), the
+    // interval (byte 2), the window (byte 3), the beams (byte 4 bits 0-1) and the coordinate
+    // system (bits 2-3); then the records.
+    constexpr size_t kControl = 5;
+    if (size < kControl)
         return 0;
-    const int kind = data[0] % 3;
+    const int kind = (data[0] & 0x7F) % 3;
     const int cells = 1 + data[1] % 130; // a few beyond the 128 the series hold
     const int interval = data[2] % 4 == 0 ? 0 : 60 * (data[2] % 4);
-    Bytes file = Header(kind, cells, interval);
-    if (data[0] & 0x80) {
-        // Records that pass their check: each chunk is a length byte (length / 2) and the
-        // bytes framed as one record.
-        size_t pos = 4;
-        while (pos < size) {
-            const size_t length = 2u * data[pos++] + 8;
-            const size_t n = std::min(length, size - pos);
-            Bytes chunk(data + pos, data + pos + n);
-            pos += n;
-            fuzzframe::Frame(chunk);
-            file.insert(file.end(), chunk.begin(), chunk.end());
-        }
-    } else {
-        file.insert(file.end(), data + 4, data + size);
-    }
+    const int beams = 1 + data[4] % 4;
+    const int coordinates = (data[4] >> 2) % 3;
+    Bytes records(data + kControl, data + size);
+    if (data[0] & 0x80)
+        fuzzframe::FrameStream(records);
+    Bytes file = Header(kind, beams, cells, coordinates, interval);
+    file.insert(file.end(), records.begin(), records.end());
     const CSystemTime from = Start();
     CSystemTime to = from;
     to.AddSeconds(int64_t{data[3]} * 600 + 1);

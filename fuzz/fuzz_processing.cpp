@@ -2,7 +2,9 @@
 // kind, beams, cells and options from the input) and a body from the input: chunks of bytes, most
 // of them given a sync byte, size word and checksum so that they pass as records, some repeated
 // so that wave bursts can fill up. The span covers every clock a record can carry, so that the
-// records reach the quality control and the wave library.
+// records reach the quality control and the wave library, with the wave beams from the input
+// (which give the method its channels). Then the run's wave set-up takes the file's bursts
+// once more with another instrument kind the library handles (the four-beam kind among them).
 
 #include "PelmiraGUIDoc.h"
 
@@ -11,6 +13,7 @@
 #include "FuzzFrame.h"
 #include "FuzzWorkspace.h"
 #include "RecordFrame.h"
+#include "WaveDataEx.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -19,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <span>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -26,6 +30,38 @@
 namespace {
 
 using fuzzframe::Frame;
+
+// The instrument kinds of the wave library beyond the run's own: the velocimeter, the wave
+// profiler and the four-beam kind.
+constexpr int kWaveKinds[] = {1, 3, 16};
+
+// The file's wave records through a fresh wave set-up made from the run's, of another kind:
+// every complete burst processed, with its directional spectra.
+void WavesOfKind(const CPelmiraGUIDoc& doc, const std::vector<uint8_t>& file, int kind)
+{
+    auto w = std::make_unique<CWaveDataEx>();
+    WaveSetup setup = doc.m_waveDataEx.m_Setup;
+    setup.m_InstrumentType = kind;
+    w->SetSetup(setup);
+    w->SetProcessingParameters(doc.m_waveDataEx.m_ProcPar);
+    for (size_t pos = kHeaderConfigBytes; pos + 4 <= file.size();) {
+        const uint8_t* r = file.data() + pos;
+        const int size = GetRecordSize(r);
+        if (r[0] != RECORD_SYNC || size < 8 || static_cast<size_t>(size) > file.size() - pos) {
+            ++pos;
+            continue;
+        }
+        if (r[1] == REC_WAVE_HEADER || r[1] == REC_WAVE_DATA || r[1] == REC_WAVE_DATA_EXT ||
+            r[1] == REC_WAVE_DATA_CELLS) {
+            w->Decode(nullptr, std::span<const uint8_t>(r, static_cast<size_t>(size)));
+            if (w->IsBurstComplete() && !w->IsBurstProcessed()) {
+                w->ProcessBurst(TRUE);
+                w->ComputeDirectionalSpectra(kind % 4);
+            }
+        }
+        pos += static_cast<size_t>(size);
+    }
+}
 
 } // namespace
 
@@ -78,7 +114,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (data[5] & 2)
         doc->m_rawFileInfo.m_Config.m_Beams = static_cast<uint16_t>(data[7] % 8);
     doc->m_waveProcParam.m_Method = 1 + (data[5] >> 2) % 4;
+    // Any non-empty set of the four beams: with the method, it gives the channels.
+    doc->m_waveProcParam.m_BeamMask = 1 + data[4] % 15;
     doc->m_profProcParam.m_CorrelationCheck = data[5] & 0x40;
+    // The surface-track option (which MLM with the surface track needs).
+    if (data[5] & 0x80)
+        doc->m_rawFileInfo.m_Config.m_AstOption = 1;
     doc->m_rawFileInfo.m_CurrentInfo.m_WindowStart = CSystemTime(SYSTEMTIME{2000, 1, 0, 1, 0, 0, 0, 0});
     doc->m_rawFileInfo.m_CurrentInfo.m_WindowStop = CSystemTime(SYSTEMTIME{2099, 12, 0, 31, 23, 59, 59, 0});
     doc->m_fileFirstTime = CSystemTime(SYSTEMTIME{2024, 1, 0, 1, 0, 0, 0, 0});
@@ -86,5 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     doc->m_segmentStart = doc->m_fileFirstTime;
     doc->m_segmentEnd = CSystemTime(SYSTEMTIME{2024, 1, 0, 1, 0, 0, 1, 0});
     doc->ProcessDataFile();
+    if (data[3] & 0x60)
+        WavesOfKind(*doc, file, kWaveKinds[((data[3] >> 5) & 3) - 1]);
     return 0;
 }

@@ -18,7 +18,7 @@ constexpr Int CheckedFloatToInt(double v, Int fallback = 0)
         return fallback;
     constexpr double lo = static_cast<double>(std::numeric_limits<Int>::min());
     // 2^bits as a double is exact; anything at or above it does not fit.
-    constexpr double hiExclusive = static_cast<double>(std::numeric_limits<Int>::max() / 2 + 1) * 2.0;
+    constexpr double hiExclusive = static_cast<double>(Int{1} << (std::numeric_limits<Int>::digits - 1)) * 2.0;
     if (v <= lo)
         return std::numeric_limits<Int>::min();
     if (v >= hiExclusive)

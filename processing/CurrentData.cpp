@@ -27,6 +27,13 @@ double Pressure(Record r, size_t msb, size_t lsw)
     return (bytes::U8(r.data(), msb) * 65536.0 + bytes::U16(r.data(), lsw)) * 0.001;
 }
 
+// The mean of whole amplitude counts, divided in integers (the fraction dropped).
+inline float IntegerMean(int sum, int n)
+{
+    const int mean = sum / n;
+    return static_cast<float>(mean);
+}
+
 // Velocities read in single-point records: one for one beam, two for two, else three.
 int PointComponents(int beams) { return beams == 1 ? 1 : (beams == 2 ? 2 : 3); }
 
@@ -465,19 +472,19 @@ void CCurrentData::DecodeCellColumns(const CurrentColumnSetup& setup, const uint
         break;
     case 2:
         for (int c = first; c < end; ++c) {
-            out.amplitudeMean[c] = static_cast<float>(static_cast<int>(a0[c] + a1[c]) / 2);
+            out.amplitudeMean[c] = IntegerMean(static_cast<int>(a0[c] + a1[c]), 2);
             out.snrMean[c] = ((0.0 + s0[c]) + s1[c]) / db;
         }
         break;
     case 3:
         for (int c = first; c < end; ++c) {
-            out.amplitudeMean[c] = static_cast<float>(static_cast<int>(a0[c] + a1[c] + a2[c]) / 3);
+            out.amplitudeMean[c] = IntegerMean(static_cast<int>(a0[c] + a1[c] + a2[c]), 3);
             out.snrMean[c] = (((0.0 + s0[c]) + s1[c]) + s2[c]) / db;
         }
         break;
     default:
         for (int c = first; c < end; ++c) {
-            out.amplitudeMean[c] = static_cast<float>(static_cast<int>(a0[c] + a1[c] + a2[c] + a3[c]) / 4);
+            out.amplitudeMean[c] = IntegerMean(static_cast<int>(a0[c] + a1[c] + a2[c] + a3[c]), 4);
             out.snrMean[c] = ((((0.0 + s0[c]) + s1[c]) + s2[c]) + s3[c]) / db;
         }
         break;

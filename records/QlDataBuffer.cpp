@@ -436,7 +436,7 @@ CSystemTime CQlDataBuffer::GetLastRecordTime(BYTE id)
     return RecordTime(record, m_nLastRecordSize);
 }
 
-BOOL CQlDataBuffer::FindWaveParamsAfter(CSystemTime time)
+BOOL CQlDataBuffer::FindWaveParamsAfter(const CSystemTime& time)
 {
     SetIdFilter(REC_WAVE_PARAMS);
     m_bBeforeStart = false;

@@ -83,7 +83,7 @@ public:
 
     // Sets the filter to REC_WAVE_PARAMS and moves the get pointer to the first such record
     // whose time is later than time; the next FindNextRecord returns it. FALSE at the end.
-    BOOL FindWaveParamsAfter(CSystemTime time);
+    BOOL FindWaveParamsAfter(const CSystemTime& time);
 
 protected:
     pos_type seekpos(pos_type sp, std::ios_base::openmode which = std::ios_base::in) override;

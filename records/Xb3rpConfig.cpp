@@ -387,7 +387,7 @@ bool IsSetIndex(int n)
 
 } // namespace
 
-BOOL CXb3rpConfig::Parse(std::string text)
+BOOL CXb3rpConfig::Parse(const std::string& text)
 {
     int beam = 0;
     std::string_view rest(text);

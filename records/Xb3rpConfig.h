@@ -144,7 +144,7 @@ public:
     // Parses the text into the members; keys the text does not hold keep their values.
     // Lines end at CR or LF; unknown lines and keys are skipped, unreadable numbers read as
     // 0. Always TRUE.
-    BOOL Parse(std::string text);
+    BOOL Parse(const std::string& text);
 
     // Whether average (burst) set-up n, 0 or 1, uses the vertical beam 5; false for any
     // other n.

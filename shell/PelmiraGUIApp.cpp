@@ -180,8 +180,6 @@ CommandUpdate CPelmiraGUIApp::GetCommandUpdate(int id, bool dataWindowActive) co
     case ID_FILE_SAVE_WORKSPACE_AS:
     case ID_APP_EXIT:
     case ID_FILE_EXPORT_RAW:
-        update.enabled = true;
-        break;
     case ID_FILE_DATA_VALIDATION:
         update.enabled = true;
         break;

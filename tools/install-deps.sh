@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need (the GUI tests run under Xvfb and
+# Installs the Debian packages the build and the tests need (clang for the fuzz build and
+# clang-tidy 14 for the checks of .clang-tidy; the GUI tests run under Xvfb and
 # look at the windows with xwininfo; one runs the program under a window manager and sends it
 # keys with xdotool; the toolbars take their pictures from the desktop's icon theme; web pages show
 # in WebKitGTK through wxWebView; support mails go through xdg-email), and generates the comma-decimal locale that the
@@ -8,7 +9,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-tidy-14
   libgtest-dev libgmock-dev libbenchmark-dev
   libwxgtk3.2-dev libwxgtk-webview3.2-dev
   xdg-utils

@@ -148,8 +148,8 @@ void CPelmiraGUIDoc::Serialize(CArchive& ar)
     m_strDataFilePath = std::move(dataPath);
     m_strRawFilePath = std::move(rawPath);
     m_strProcessedFilePath = std::move(processedPath);
-    m_rawFileInfo = std::move(rawFileInfo);
-    m_processedFileInfo = std::move(processedFileInfo);
+    m_rawFileInfo = rawFileInfo;
+    m_processedFileInfo = processedFileInfo;
     m_profProcParam = profProcParam;
     m_waveProcParam = waveProcParam;
     m_viewSettings = viewSettings;

@@ -97,8 +97,10 @@ private:
 // The readable bytes of a record the scanner found inside the block of size bytes.
 std::span<const uint8_t> RecordSpan(const uint8_t* base, size_t size, const uint8_t* rec);
 
-// Unlocks the mapping on every return, and closes it unless it is kept.
+// Unlocks the mapping on every return, and closes it unless it is kept. Its constructor lets
+// std::optional make one in place (clang before 16 has no parenthesised aggregate making).
 struct MappingGuard {
+    MappingGuard(CMemMapFile& mapping, bool closeIt = true) : map(mapping), close(closeIt) {}
     CMemMapFile& map;
     bool close = true;
     ~MappingGuard();

@@ -125,6 +125,14 @@ int ProfileSeriesLoader::Run(IProgressSink* progress)
 
 bool ProfileSeriesLoader::TakeRecord(const uint8_t* rec, std::span<const uint8_t> r)
 {
+    const CSystemTime t = GetRecordTime(rec);
+    if (m_pings && !t.IsEmpty() && t > m_end && !InWindow(t)) {
+        // The first ping after the window: the open ensemble is the window's last. It closes
+        // before this ping is decoded, which would sum a later ping of the same ensemble
+        // into it.
+        ClosePings();
+        return false;
+    }
     if (!m_profile.DecodeScanned(nullptr, r, m_applyQc)) {
         if (!m_processed)
             ++m_bad;
@@ -132,13 +140,6 @@ bool ProfileSeriesLoader::TakeRecord(const uint8_t* rec, std::span<const uint8_t
     }
     if (m_rawPings)
         m_rawPings->DecodeScanned(nullptr, r, false);
-    const CSystemTime t = GetRecordTime(rec);
-    if (m_pings && !t.IsEmpty() && t > m_end && !InWindow(t)) {
-        // The first ping after the window: the open ensemble is the window's last, and later
-        // pings must not be summed into it.
-        ClosePings();
-        return false;
-    }
     if (!InWindow(t))
         return true;
     m_sensor.DecodeScanned(nullptr, r);

@@ -11,6 +11,7 @@
 #include "ChartEngine.h"
 #include "CurrentRecordBuilder.h"
 #include "DataFileBuilder.h"
+#include "Flowkit64.h"
 #include "InsRecordBuilder.h"
 #include "PelmiraGUIDoc.h"
 #include "QlConfRecords.h"
@@ -21,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,21 +62,203 @@ struct KindFile {
     Bytes file;
 };
 
+// A record of the size with the clock at offset 4, the rest zeros, its checksum set.
+Bytes Timed(uint8_t id, size_t size, const SYSTEMTIME& t)
+{
+    Bytes r = BuildRecordOfSize(id, size);
+    const auto clock = EncodeBcdClock(t);
+    std::copy(clock.begin(), clock.end(), r.begin() + 4);
+    RefreshChecksum(r);
+    return r;
+}
+
+// The sensor record (0x02) between the measurements of the current meters and profilers.
+Bytes SensorBetween(const SYSTEMTIME& t)
+{
+    SensorFields f;
+    f.clock = t;
+    f.battery = 123;
+    f.soundSpeed = 15000;
+    f.heading = 900;
+    f.pitch = -15;
+    f.roll = 25;
+    f.temperature = 1520;
+    f.pressure = 12345;
+    return BuildSensorRecord(REC_SENSOR, f, 32); // the full layout
+}
+
+// The lab velocimeter's short sensor record (0x02): the boundary distance and its quality.
+Bytes LabSensor()
+{
+    SensorFields f;
+    f.labVelocimeter = true;
+    f.boundaryDistance = 1234;
+    f.boundaryQuality = 56;
+    return BuildSensorRecord(REC_SENSOR, f, 16);
+}
+
 // Profiles (or point velocities) ten minutes apart, with a sensor record between them.
 Bytes CurrentBody(uint8_t profileId, int beams, int cells, int count)
 {
     Bytes body;
     for (int k = 0; k < count; ++k) {
         const SYSTEMTIME t = At(600 * k);
-        if (profileId == 0x01) {
+        if (profileId == 0x01 || profileId == 0x70 || profileId == 0x81) {
             PointVelocityFields f;
+            f.id = profileId;
             f.clock = t;
             f.beams = beams;
+            f.ensembleCounter = static_cast<uint16_t>(k);
             f.velocity[0] = static_cast<int16_t>(100 * k);
+            f.velocity[1] = static_cast<int16_t>(-50 * k);
             Append(body, BuildPointVelocity(f));
         } else {
-            Append(body, BuildSampleProfile(t, k, beams, cells, 40));
+            ProfileFields f;
+            f.id = profileId;
+            f.clock = t;
+            f.beams = beams;
+            f.cells = cells;
+            f.pressure = 10000 + 100 * static_cast<uint32_t>(k);
+            for (int i = 0; i < beams * cells; ++i) {
+                f.velocity.push_back(static_cast<int16_t>((137 * i + 51 * k) % 2001 - 1000));
+                f.amplitude.push_back(static_cast<uint8_t>(40 + 7 * i + k));
+            }
+            Append(body, profileId == 0x21 ? BuildSampleProfile(t, k, beams, cells, 40) : BuildProfile(f));
         }
+        if (k + 1 < count)
+            Append(body, SensorBetween(AddSeconds(t, 300)));
+    }
+    return body;
+}
+
+// A current meter's diagnostics: the header, then samples a second apart.
+Bytes Diagnostics(const SYSTEMTIME& t, int beams, int samples)
+{
+    Bytes body = Timed(REC_DIAG_HEADER, 36, t);
+    for (int k = 0; k < samples; ++k) {
+        PointVelocityFields f;
+        f.id = REC_DIAG_DATA;
+        f.clock = AddSeconds(t, k + 1);
+        f.beams = beams;
+        f.velocity[0] = static_cast<int16_t>(300 + 10 * k);
+        f.velocity[1] = static_cast<int16_t>(400 - 10 * k);
+        Append(body, BuildPointVelocity(f));
+    }
+    return body;
+}
+
+// High-resolution profiles (0x2A) a second apart, as a burst gives them.
+Bytes HrBurst(int beams, int cells, int count)
+{
+    Bytes body;
+    for (int k = 0; k < count; ++k) {
+        HrProfileFields f;
+        f.clock = At(k);
+        f.clock.wMilliseconds = static_cast<WORD>(250 * (k % 4));
+        f.beams = beams;
+        f.cells = cells;
+        f.pressure = 20000;
+        f.lag2Count = 2;
+        for (int i = 0; i < beams * cells; ++i) {
+            f.velocity.push_back(static_cast<int16_t>(200 * i - 300 + k));
+            f.amplitude.push_back(static_cast<uint8_t>(120 - i));
+            f.correlation.push_back(static_cast<uint8_t>(70 + i % 30));
+        }
+        Append(body, BuildHrProfile(f));
+    }
+    return body;
+}
+
+// XB3RP pings: three a second apart for each ensemble, ensembles a minute apart.
+Bytes Xb3rpPings(int beams, int cells, int ensembles, const SYSTEMTIME& start)
+{
+    Bytes body;
+    for (int e = 0; e < ensembles; ++e)
+        for (int p = 1; p <= 3; ++p) {
+            Xb3rpProfileFields f;
+            f.clock = AddSeconds(start, 60 * e + p - 1);
+            f.beams = beams;
+            f.cells = cells;
+            f.pressure = 15000;
+            f.counter = p;
+            for (int i = 0; i < beams * cells; ++i) {
+                f.velocity.push_back(static_cast<int16_t>(50 * i - 100 + 10 * e));
+                f.amplitude.push_back(static_cast<uint8_t>(100 + 10 * e + 2 * (p - 1)));
+                f.correlation.push_back(static_cast<uint8_t>(90 - i % 20));
+            }
+            Append(body, BuildXb3rpProfile(f));
+        }
+    return body;
+}
+
+// A two-beam meter's profiles (0x40) with stage (0x42) and range (0x41) records.
+Bytes TwoBeamBody(int cells, int count)
+{
+    Bytes body;
+    for (int k = 0; k < count; ++k) {
+        const SYSTEMTIME t = At(600 * k);
+        ProfileFields f;
+        f.id = REC_TWO_BEAM_PROFILE;
+        f.clock = t;
+        f.beams = 2;
+        f.cells = cells;
+        for (int i = 0; i < 2 * cells; ++i) {
+            f.velocity.push_back(static_cast<int16_t>(100 + 20 * i - 5 * k));
+            f.amplitude.push_back(static_cast<uint8_t>(90 - 3 * i));
+        }
+        Append(body, BuildProfile(f));
+        StageFields stage;
+        stage.samples = 2 + k;
+        stage.blankingMm = 500;
+        stage.pressure = 10000;
+        stage.stageMm = static_cast<int16_t>(1200 + 10 * k);
+        stage.stageQuality = 80;
+        stage.pressureStageMm = 1190;
+        stage.pressureStageQuality = 70;
+        Append(body, BuildStage(stage));
+        RawAmplitudeFields range;
+        range.clock = AddSeconds(t, 1);
+        range.beams = 2;
+        range.cells = cells;
+        range.noise[0] = 20;
+        range.noise[1] = 22;
+        Append(body, BuildRawAmplitude(range));
+    }
+    return body;
+}
+
+// A velocimeter with an inertial sensor giving orientation: its header, system records and
+// samples, each sample with its inertial record, and a probe check.
+Bytes InertialVelocimeterBody(int samples)
+{
+    NoiseHeaderFields header;
+    header.clock = At(0);
+    header.noise[0] = header.noise[1] = header.noise[2] = 40;
+    Bytes body = BuildNoiseHeader(header);
+    SensorFields system;
+    system.clock = At(0);
+    system.soundSpeed = 15000;
+    system.temperature = 1000;
+    Append(body, BuildSensorRecord(REC_PV_SYSTEM, system));
+    ProbeCheckFields check;
+    check.sampleCount = 8;
+    for (int i = 0; i < 3 * 8; ++i)
+        check.samples.push_back(static_cast<uint8_t>(30 + 5 * (i % 8)));
+    Append(body, BuildProbeCheck(check));
+    InsFields ins;
+    ins.subType = 0xC3;
+    ins.orientation = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    for (int c = 0; c < samples; ++c) {
+        PvVelocityFields pv;
+        pv.counter = static_cast<uint8_t>(c);
+        pv.velocity[0] = static_cast<int16_t>(1000 - 50 * c);
+        pv.velocity[1] = static_cast<int16_t>(20 * c);
+        pv.amplitude[0] = pv.amplitude[1] = pv.amplitude[2] = 100;
+        pv.correlation[0] = pv.correlation[1] = pv.correlation[2] = 90;
+        Append(body, BuildPvVelocity(pv));
+        ins.counter = static_cast<uint8_t>(c);
+        ins.acceleration = {0.1f * static_cast<float>(c), 0.2f, 9.8f};
+        Append(body, BuildInsRecord(ins));
     }
     return body;
 }
@@ -179,23 +363,47 @@ std::vector<KindFile> KindFiles()
         files.push_back({name, kind, extension, b.Data()});
     };
     add("current-meter", Kind::CurrentMeter, 0, 0, 0, CurrentBody(0x01, 3, 1, 4));
+    add("current-meter-diagnostics", Kind::CurrentMeter, 0, 3, 1,
+        Join({CurrentBody(0x01, 3, 1, 2), Diagnostics(At(1300), 3, 4), CurrentBody(0x70, 3, 1, 2)}));
+    add("current-meter-burst", Kind::CurrentMeter, 0, 3, 1, CurrentBody(0x81, 3, 1, 4));
     add("profiler", Kind::Profiler, 1, 3, 4, CurrentBody(0x21, 3, 4, 4));
+    add("hr-profiler", Kind::Profiler, 1, 3, 4, HrBurst(3, 4, 8));
     PvVelocityFields pv;
     pv.velocity[0] = 120;
     add("velocimeter", Kind::Velocimeter, 2, 0, 0,
         Join({BuildNoiseHeader({}), BuildPvVelocity(pv), BuildPvVelocity(pv), BuildSensorRecord(0x11, {})}));
     LvVelocityFields lv;
     add("lab-velocimeter", Kind::LabVelocimeter, 3, 0, 0,
-        Join({BuildTextRecord(At(0), "lab run"), BuildLabHeader({}), BuildLvVelocity(lv), BuildLvVelocity(lv)}));
-    add("two-beam", Kind::TwoBeamMeter, 4, 2, 3, CurrentBody(0x21, 2, 3, 3));
-    add("large-profiler", Kind::LargeProfiler, 5, 3, 6, CurrentBody(0x21, 3, 6, 3));
+        Join({BuildTextRecord(At(0), "lab run"), BuildLabHeader({}), BuildLvVelocity(lv), LabSensor(), BuildLvVelocity(lv)}));
+    add("two-beam", Kind::TwoBeamMeter, 4, 2, 3, TwoBeamBody(3, 3));
+    add("large-profiler", Kind::LargeProfiler, 5, 3, 6, CurrentBody(REC_LARGE_PROFILE, 3, 6, 3));
     // Profiles and bursts in time order: a profile, a burst, a profile, a burst.
     add("wave-profiler", Kind::WaveProfiler, 6, 3, 1,
         Join({BuildSampleProfile(At(0), 0, 3, 1, 40), Join(DefaultWaveBurst(At(60), 256)),
               BuildSampleProfile(At(600), 1, 3, 1, 40), Join(DefaultWaveBurst(At(1260), 256))}));
+    // The wave profiler's own profiles (0x20) with its stage records.
+    StageFields waveStage;
+    waveStage.samples = 4;
+    waveStage.blankingMm = 400;
+    waveStage.stageMm = 2500;
+    waveStage.stageQuality = 90;
+    add("wave-profiler-stage", Kind::WaveProfiler, 6, 3, 1,
+        Join({CurrentBody(REC_PROFILE_EXT, 3, 1, 2), BuildStage(waveStage), Join(DefaultWaveBurst(At(1300), 256)),
+              BuildStage(waveStage)}));
     add("processed-wave", Kind::WaveProfiler, 7, 3, 1, Join({ProcessedBurst(At(0)), ProcessedBurst(At(3600))}));
-    add("xb3rp-profiler", Kind::Xb3rpProfiler, 1, 3, 4,
-        Join({BuildStringRecord("XB3RP settings"), CurrentBody(0x21, 3, 4, 3)}));
+    add("xb3rp-profiler", Kind::Xb3rpProfiler, 1, 4, 2,
+        Join({BuildStringRecord("XB3RP settings"), Xb3rpPings(4, 2, 3, At(0))}));
+    add("xb3rp-wave", Kind::Xb3rpWave, 6, 3, 1, Join(DefaultWaveBurst(At(60), 256)));
+    {
+        // The velocimeter's inertial sensor in orientation mode (data type 3).
+        ConfigSetup setup = SetupForKind(Kind::Velocimeter);
+        setup.userWords[usercfg::BEAMS] = 3;
+        setup.userWords[usercfg::SYSTEM11] = 0x00C3;
+        setup.userBits[usercfg::MODE_WORD] = 1u << usercfg::MODE_FLAG6;
+        DataFileBuilder b(setup);
+        b.Add(InertialVelocimeterBody(4));
+        files.push_back({"velocimeter-inertial", Kind::Velocimeter, 2, b.Data()});
+    }
     return files;
 }
 
@@ -215,23 +423,48 @@ Bytes ProcessingInput(const uint8_t (&control)[8], const std::vector<Bytes>& rec
     return in;
 }
 
-void ProcessingSeeds()
+// Two bursts of the wave profiler preset (kind 2) of the beams with the method and the wave
+// beams, and the instrument kind the wave set-up takes them with once more (0: none, 1 to 3).
+void WaveProcessingSeed(const std::string& name, int beams, int method, int beamMask, int waveKind, int samples)
 {
-    // The wave profiler preset of the harness (kind 2), three beams, one cell.
-    const uint8_t control[8] = {2, 2, 0, 0, 0, 0, 0, 0};
+    const uint8_t control[8] = {2,
+                                static_cast<uint8_t>(beams - 1),
+                                0,
+                                static_cast<uint8_t>(waveKind << 5),
+                                static_cast<uint8_t>(beamMask - 1),
+                                static_cast<uint8_t>((method - 1) << 2 | (method == WAVE_METHOD_MLM_AST ? 0x80 : 0)),
+                                0,
+                                0};
     CQlConf conf;
     fuzzworkspace::SetUpConf(control, conf);
     const Bytes header = fuzzworkspace::ConfigHeader(conf);
     CPelmiraGUIDoc doc;
     if (!doc.m_rawFileInfo.ReadHeader(header.data(), header.size()))
         return;
+    doc.m_waveProcParam.m_Method = method;
+    doc.m_waveProcParam.m_BeamMask = beamMask;
+    doc.m_rawFileInfo.m_Config.m_AstOption = method == WAVE_METHOD_MLM_AST ? 1 : 0;
     doc.PrepareProcessing();
-    for (int samples : {256, 1024}) {
-        std::vector<Bytes> records = WaveBurstFor(doc, At(60), samples);
-        const std::vector<Bytes> next = WaveBurstFor(doc, At(1260), samples);
-        records.insert(records.end(), next.begin(), next.end());
-        Seed("fuzz_processing", "wave-" + std::to_string(samples), ProcessingInput(control, records));
-    }
+    std::vector<Bytes> records = WaveBurstFor(doc, At(60), samples);
+    const std::vector<Bytes> next = WaveBurstFor(doc, At(1260), samples);
+    records.insert(records.end(), next.begin(), next.end());
+    Seed("fuzz_processing", name, ProcessingInput(control, records));
+}
+
+void ProcessingSeeds()
+{
+    for (int samples : {256, 1024})
+        WaveProcessingSeed("wave-" + std::to_string(samples), 3, WAVE_METHOD_PUV, 7, 0, samples);
+    // The methods over the channels their beams give: MLM of three, four and five channels,
+    // MLM with the surface track (its position set), SUV; the wave set-up once more as the
+    // velocimeter, the wave profiler and the four-beam kind.
+    WaveProcessingSeed("mlm-2-beams", 3, WAVE_METHOD_MLM, 3, 0, 256);
+    WaveProcessingSeed("mlm-3-beams", 3, WAVE_METHOD_MLM, 7, 2, 256);
+    WaveProcessingSeed("mlm-4-beams", 4, WAVE_METHOD_MLM, 15, 3, 256);
+    WaveProcessingSeed("mlm-ast-4-beams", 4, WAVE_METHOD_MLM_AST, 15, 3, 256);
+    WaveProcessingSeed("mlm-ast-3-beams", 3, WAVE_METHOD_MLM_AST, 7, 1, 256);
+    WaveProcessingSeed("suv-4-beams", 4, WAVE_METHOD_SUV, 15, 3, 256);
+    WaveProcessingSeed("puv-four-beam-kind", 4, WAVE_METHOD_PUV, 7, 3, 256);
     // Current profiles of each preset that carries them.
     for (uint8_t kind : {uint8_t{1}, uint8_t{3}, uint8_t{4}}) {
         const uint8_t c[8] = {kind, 2, 3, 0, 0, 0, 0, 0};
@@ -242,10 +475,12 @@ void ProcessingSeeds()
     }
 }
 
+// fuzz_convert: the kind's extension, every option bit, the records framed again after
+// mutation; then the file.
 void ConvertSeeds(const std::vector<KindFile>& files)
 {
     for (const KindFile& f : files) {
-        Bytes in = {static_cast<uint8_t>(f.extension), 0};
+        Bytes in = {static_cast<uint8_t>(f.extension), 0, 1};
         Append(in, f.file);
         Seed("fuzz_convert", f.name, in);
         // A header-only run of the same file.
@@ -283,24 +518,32 @@ void FileSeeds(const std::vector<KindFile>& files)
     Seed("fuzz_xb3rp", "settings", BuildStringRecord("XB3RP settings"));
 }
 
-// fuzz_documents: the kind (0 profiler, 1 wave profiler, 2 XB3RP), cells - 1, the interval and
-// the window's length in ten minutes, then the records as they are (the bit for framed chunks
-// is left clear). The window starts at 2026-03-01.
+// fuzz_documents: the kind (0 profiler, 1 wave profiler, 2 XB3RP; bit 7 frames the records
+// again after mutation), cells - 1, the interval and the window's length in ten minutes, the
+// beams - 1 and the coordinate system (bits 2-3), then the records. The window starts at
+// 2026-03-01.
 void DocumentSeeds()
 {
     const SYSTEMTIME start = MakeTime(2026, 3, 1, 0, 0, 0);
     auto at = [&](int s) { return AddSeconds(start, s); };
-    Bytes profiles = {0, 3, 1, 12};
-    for (int k = 0; k < 6; ++k)
-        Append(profiles, BuildSampleProfile(at(60 * k + 30), k, 3, 4, 40));
-    Seed("fuzz_documents", "profiles", profiles);
-    Bytes waves = {1, 3, 1, 12};
+    constexpr uint8_t kFramed = 0x80;
+    // Profiles of two to four beams in each coordinate system: the load takes the cells of each
+    // beam count from each system by its own kernel.
+    static const char* const kSystems[] = {"beam", "xyz", "enu"};
+    for (int beams = 2; beams <= 4; ++beams)
+        for (int system = 0; system < 3; ++system) {
+            Bytes profiles = {kFramed, 3, 1, 12, static_cast<uint8_t>((beams - 1) | (system << 2))};
+            for (int k = 0; k < 6; ++k)
+                Append(profiles, BuildSampleProfile(at(60 * k + 30), k, beams, 4, 40));
+            Seed("fuzz_documents", "profiles-" + std::to_string(beams) + "-beams-" + kSystems[system], profiles);
+        }
+    Bytes waves = {1 | kFramed, 3, 1, 12, 2};
     for (int b = 0; b < 2; ++b)
         Append(waves, Join(DefaultWaveBurst(at(600 * b + 30), 512)));
     for (int b = 0; b < 3; ++b)
         Append(waves, ProcessedBurst(at(600 * b + 60)));
     Seed("fuzz_documents", "waves", waves);
-    Bytes processed = {0, 3, 1, 12};
+    Bytes processed = {kFramed, 3, 1, 12, 2};
     for (int k = 0; k < 4; ++k) {
         ProcessedCurrentFields f;
         f.clock = at(60 * k + 30);
@@ -309,6 +552,12 @@ void DocumentSeeds()
         Append(processed, BuildProcessedCurrent(f));
     }
     Seed("fuzz_documents", "processed-profiles", processed);
+    // XB3RP pings of four beams behind the platform's configuration text (which its header
+    // needs): the loader's ping path averages them into ensembles.
+    Bytes pings = {2 | kFramed, 3, 1, 12, 3};
+    Append(pings, BuildStringRecord("ID,SN=4321"));
+    Append(pings, Xb3rpPings(4, 4, 4, at(30)));
+    Seed("fuzz_documents", "xb3rp-pings", pings);
 }
 
 // fuzz_export_wave: four control bytes, then the records left as they are, in pieces of at
@@ -417,18 +666,105 @@ void InsSeeds()
     }
 }
 
-// fuzz_chartstate: the saved state of a chart with a title, axes and data.
-void ChartStateSeeds()
+// fuzz_chartstate: the data the harness gives the chart (the subsets and points written over
+// the state's, X, Y and Z as int16 hundredths; bit 4 X as dates), then the saved state of a
+// chart with a title, axes and styles.
+void ChartStateSeed(const std::string& name, int subsets, int points, bool dates, const std::function<void(HCHART)>& style)
 {
+    Bytes in = {static_cast<uint8_t>((subsets - 1) | 0x08 | (dates ? 0x10 : 0)), static_cast<uint8_t>(points - 1)};
+    for (int array = 0; array < 3; ++array)
+        for (int i = 0; i < subsets * points; ++i) {
+            const int p = i % points, row = i / points;
+            const double v = array == 0 ? 100.0 * p : array == 1 ? 100.0 * row + 30.0 * std::sin(p) : 50.0 * std::cos(p + row);
+            const auto word = static_cast<uint16_t>(static_cast<int16_t>(std::lround(v)));
+            in.push_back(static_cast<uint8_t>(word));
+            in.push_back(static_cast<uint8_t>(word >> 8));
+        }
     ChartRect r{0, 0, 200, 100};
     HCHART h = ChartCreate(kChartKindGraph, 0, &r, nullptr, 3000);
     ChartSetText(h, chartprop::kTitle, "seed");
     fuzzdocuments::DecorateChart(h);
+    style(h);
     std::vector<uint8_t> block;
     uint32_t n = 0;
-    if (ChartSaveState(h, &block, &n))
-        Seed("fuzz_chartstate", "graph", block);
+    if (ChartSaveState(h, &block, &n)) {
+        Append(in, block);
+        Seed("fuzz_chartstate", name, in);
+    }
     ChartDestroy(h);
+}
+
+void ChartStateSeeds()
+{
+    using namespace chartprop;
+    ChartStateSeed("graph", 1, 5, false, [](HCHART) {});
+    ChartStateSeed("dates", 2, 16, true, [](HCHART h) {
+        ChartSetInt(h, kUseDates, 1);
+        const double marks[2] = {45292.001, 45292.005};
+        ChartSetArray(h, kVPos, marks, 2);
+    });
+    ChartStateSeed("contour", 4, 12, false, [](HCHART h) {
+        ChartSetInt(h, kLeftStyle, 24);
+        const double step = 10.0;
+        ChartSetArray(h, kContourStep, &step, 1);
+    });
+    ChartStateSeed("stacked-axes", 4, 8, false, [](HCHART h) {
+        const int perAxis[2] = {2, 2};
+        ChartSetArray(h, kSubsetsPerAxis, perAxis, 2);
+        ChartSetInt(h, kYType, 1);
+        ChartSetText(h, kSubtitle2, "left|centre|right");
+    });
+}
+
+// fuzz_flowkit: a control byte (bit 0 a usable geometry), the data info, the parameters and an
+// ensemble of three beams and 20 cells with every rule on: a spike, an outlier, weak and
+// uncorrelated cells and a side lobe near the surface.
+void FlowkitSeeds()
+{
+    for (int variant = 0; variant < 4; ++variant) {
+        CurrentDataInfo info{};
+        info.cells = 20;
+        info.beams = variant == 3 ? 4 : 3;
+        info.headFrequency = 1e6f;
+        info.beamAngle = 25.0f;
+        info.blanking = 0.5f;
+        info.cellSize = 1.0f;
+        CurrentQualityParams params{};
+        params.lowSnrThreshold = 3.0f;
+        params.surfaceBottom = variant == 1 ? FLOWKIT_SIDE_LOBE_BOTTOM : FLOWKIT_SIDE_LOBE_SURFACE;
+        params.sideLobeFactor1 = 0.9f;
+        params.sideLobeFactor2 = 0.85f;
+        params.echoSpikeThreshold = 10.0f;
+        params.velocityVariationFactor = 2.0f;
+        params.correlationThreshold = 50;
+        params.beamSelection = variant == 2 ? 1 : 0;
+        params.beamMask = 5;
+        params.sideLobeOn = params.lowSnrOn = params.echoSpikeOn = 1;
+        params.velocityVariationOn = params.correlationCheckOn = 1;
+        CurrentEnsemble e{};
+        e.pressure = 15.0f;
+        for (int b = 0; b < 4; ++b) {
+            e.noise[b] = 20;
+            for (int c = 0; c < 20; ++c) {
+                e.velocity[b][c] = static_cast<int16_t>(100 + 10 * c - 5 * b);
+                e.amplitude[b][c] = static_cast<uint8_t>(150 - 5 * c);
+                e.correlation[b][c] = static_cast<uint8_t>(variant == 3 ? 0 : 90 - 2 * c);
+            }
+        }
+        e.amplitude[1][7] = 250;    // an echo spike
+        e.velocity[2][5] = 3000;    // an outlier
+        e.amplitude[0][18] = 10;    // weak
+        e.correlation[0][12] = 10;  // uncorrelated
+        Bytes in = {1};
+        const auto add = [&in](const auto& record) {
+            const auto* p = reinterpret_cast<const uint8_t*>(&record);
+            in.insert(in.end(), p, p + sizeof record);
+        };
+        add(info);
+        add(params);
+        add(e);
+        Seed("fuzz_flowkit", "ensemble-" + std::to_string(variant), in);
+    }
 }
 
 // The workspace file with one document of each data kind, their views' graphs with axes and
@@ -471,6 +807,7 @@ int main(int argc, char** argv)
     WaveSeeds();
     InsSeeds();
     ChartStateSeeds();
+    FlowkitSeeds();
     WorkspaceSeeds();
     std::printf("%d seeds written to %s\n", g_seeds, g_root.c_str());
     return g_seeds > 0 ? 0 : 1;

@@ -731,7 +731,8 @@ ChartLayout ComputeLayout(const ChartModel& m, Canvas& canvas, double scale, con
 
     // Axes: the counts of 3001, else one axis with every subset.
     std::vector<int> counts;
-    for (double c : m.GetNums(kSubsetsPerAxis)) counts.push_back(std::clamp(static_cast<int>(std::clamp(c, 0.0, 1e6)), 0, subsets));
+    // A count that is no number (a saved state can hold NaN) counts none.
+    for (double c : m.GetNums(kSubsetsPerAxis)) counts.push_back(std::clamp(CheckedFloatToInt<int>(c), 0, subsets));
     if (counts.size() > 16) counts.resize(16);
     if (counts.empty()) counts.push_back(subsets);
     int first = 0;
@@ -1508,14 +1509,14 @@ struct Painter {
         const std::vector<double>& hp = m.GetNums(kHPos);
         for (size_t i = 0; i < hp.size(); ++i) {
             if (m.GetNum(kHShow, i, 1) == 0) continue;
-            const int axis = static_cast<int>(std::clamp(m.GetNum(kHAxis, i, 0), 0.0, 15.0));
+            const int axis = std::clamp(CheckedFloatToInt<int>(m.GetNum(kHAxis, i, 0)), 0, 15);
             if (static_cast<size_t>(axis) >= L.axes.size()) continue;
             const AxisLayout& a = L.axes[static_cast<size_t>(axis)];
             if (!Finite(hp[i]) || (a.left.log && hp[i] <= 0)) continue;
             const double y = Py(a, a.left, hp[i]);
             if (y < a.rect.y - 0.5 || y > a.rect.y + a.rect.h + 0.5) continue;
             const uint32_t colour = static_cast<uint32_t>(static_cast<int64_t>(m.GetNum(kHColour, i, -16777216.0)));
-            const LineType& lt = AnnotationLineType(static_cast<int>(m.GetNum(kHType, i, 0)));
+            const LineType& lt = AnnotationLineType(CheckedFloatToInt<int>(m.GetNum(kHType, i, 0)));
             std::vector<double> d = lt.dashes;
             for (double& v : d) v *= s;
             c.Polyline({{a.rect.x, y}, {a.rect.x + a.rect.w, y}}, colour, 2.0 * lt.width * s, d);
@@ -1527,7 +1528,7 @@ struct Painter {
             const double x = Px(vp[i]);
             if (x < L.plot.x - 0.5 || x > L.plot.x + L.plot.w + 0.5) continue;
             const uint32_t colour = static_cast<uint32_t>(static_cast<int64_t>(m.GetNum(kVColour, i, -16777216.0)));
-            const LineType& lt = AnnotationLineType(static_cast<int>(m.GetNum(kVType, i, 0)));
+            const LineType& lt = AnnotationLineType(CheckedFloatToInt<int>(m.GetNum(kVType, i, 0)));
             std::vector<double> d = lt.dashes;
             for (double& v : d) v *= s;
             c.Polyline({{x, L.plot.y}, {x, L.plot.y + L.plot.h}}, colour, 2.0 * lt.width * s, d);

@@ -1,5 +1,7 @@
 #include "AtomicFile.h"
 
+#include "Unprivileged.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -512,18 +514,19 @@ TEST_F(AtomicFileTest, CommitAllStopsAtAFailedRenameAndDropsTheRest)
 
 TEST_F(AtomicFileTest, FolderWithoutWritePermissionLeavesTheOldFile)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "folder permissions do not bind the superuser";
     const fs::path target = m_dir / "locked.txt";
     WriteFile(target, "old");
     ASSERT_EQ(::chmod(m_dir.c_str(), 0555), 0);
-    AtomicFile f;
-    EXPECT_FALSE(f.Open(target));
-    EXPECT_FALSE(f.Write("new"));
-    EXPECT_FALSE(f.Commit());
-    EXPECT_EQ(f.ErrorCode(), EACCES);
-    EXPECT_NE(f.Error().find(target.string()), std::string::npos) << f.Error();
-    EXPECT_NE(f.Error().find(std::strerror(EACCES)), std::string::npos) << f.Error();
+    // As a user whom the folder's permissions bind (the superuser passes them).
+    testsupport::ExpectUnprivileged([&] {
+        AtomicFile f;
+        EXPECT_FALSE(f.Open(target));
+        EXPECT_FALSE(f.Write("new"));
+        EXPECT_FALSE(f.Commit());
+        EXPECT_EQ(f.ErrorCode(), EACCES);
+        EXPECT_NE(f.Error().find(target.string()), std::string::npos) << f.Error();
+        EXPECT_NE(f.Error().find(std::strerror(EACCES)), std::string::npos) << f.Error();
+    });
     ASSERT_EQ(::chmod(m_dir.c_str(), 0755), 0);
     EXPECT_EQ(ReadAll(target), "old");
     EXPECT_EQ(Names(), std::set<std::string>{"locked.txt"});

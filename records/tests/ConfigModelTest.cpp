@@ -3,6 +3,7 @@
 #include "Config.h"
 
 #include "ConfigMessages.h"
+#include "SettingsFixtures.h"
 #include "StringTable.h"
 #include "TestTime.h"
 
@@ -246,10 +247,40 @@ TEST(ConfigModel, MessageModuleReplacesTheOwnTexts)
     EXPECT_EQ(text, "Please change the setting.");
 }
 
-TEST(ConfigModel, SilentSinkIsShared)
+// Profiler settings whose check lengthens the interval for the modem and says so.
+CConfig ModemLengthensTheInterval()
 {
-    EXPECT_EQ(&SilentNotices(), &SilentNotices());
-    SilentNotices().Notice("dropped", NOTICE_WARNING);
+    CConfig c = testsupport::BareModel(INSTRUMENT_TYPE_PROFILER, 1000000);
+    c.m_ModemEnabled = 1;
+    c.m_SettingsLoaded = 1;
+    c.m_MeasurementInterval = 60;
+    c.m_AverageInterval = 30;
+    return c;
+}
+
+TEST(ConfigModel, SilentSinkIsSharedAndDropsWhatTheSettingsWouldShow)
+{
+    // One process-wide sink, of the kind that drops every notice.
+    INoticeSink& silent = SilentNotices();
+    EXPECT_EQ(&silent, &SilentNotices());
+    EXPECT_NE(dynamic_cast<SilentNoticeSink*>(&silent), nullptr);
+
+    // The check shows its notice through the sink the settings have...
+    testsupport::RecordingNoticeSink shown;
+    CConfig seen = ModemLengthensTheInterval();
+    seen.SetNoticeSink(&shown);
+    seen.Validate();
+    ASSERT_EQ(shown.notices.size(), 1u);
+    EXPECT_EQ(seen.m_MeasurementInterval, 90);
+    // ...and pointed at the silent sink the same check changes the same settings, and its
+    // notice reaches no other sink.
+    CConfig quiet = ModemLengthensTheInterval();
+    quiet.SetNoticeSink(&shown);
+    quiet.SetNoticeSink(&SilentNotices());
+    EXPECT_EQ(quiet.GetNoticeSink(), &silent);
+    quiet.Validate();
+    EXPECT_EQ(shown.notices.size(), 1u);
+    EXPECT_EQ(quiet.m_MeasurementInterval, 90);
 }
 
 } // namespace

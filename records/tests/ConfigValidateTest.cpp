@@ -191,7 +191,7 @@ struct ValidateCase {
 using Setup = std::function<void(CConfig&)>;
 
 // The valid settings of the kind and band, changed by the setup.
-std::function<CConfig()> With(int kind, double f, Setup setup, bool hr = false)
+std::function<CConfig()> With(int kind, double f, const Setup& setup, bool hr = false)
 {
     return [=] {
         CConfig c = Valid(kind, f, hr);
@@ -199,7 +199,7 @@ std::function<CConfig()> With(int kind, double f, Setup setup, bool hr = false)
         return c;
     };
 }
-std::function<CConfig()> WaveWith(int kind, double f, Setup setup)
+std::function<CConfig()> WaveWith(int kind, double f, const Setup& setup)
 {
     return [=] {
         CConfig c = ValidWave(kind, f);
@@ -207,7 +207,7 @@ std::function<CConfig()> WaveWith(int kind, double f, Setup setup)
         return c;
     };
 }
-std::function<CConfig()> HrWith(double f, Setup setup) { return With(K2, f, setup, true); }
+std::function<CConfig()> HrWith(double f, const Setup& setup) { return With(K2, f, setup, true); }
 
 const Setup kAsIs = [](CConfig&) {};
 

@@ -5,6 +5,7 @@
 #include "QlDataBuffer.h"
 #include "RecordBuilder.h"
 #include "RecordFrame.h"
+#include "Unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -79,32 +80,32 @@ TEST(MemMapFile, UnreadableFileIsRefused)
     const auto toFolder = testsupport::UniqueTempPath(".link");
     std::filesystem::create_symlink(folder, toFolder);
 
-    // Each with the errno that MappedFile leaves; the superuser passes only file permissions.
+    // Each with the errno that MappedFile leaves.
     const struct {
         const char* name;
         std::string path;
         int error;
-        bool rootPasses;
     } cases[] = {
-        {"a folder", folder.string(), EISDIR, false},
-        {"a link to a folder", toFolder.string(), EISDIR, false},
-        {"a dangling link", dangling.string(), ENOENT, false},
-        {"a path through a file", file.PathString() + "/inside", ENOTDIR, false},
-        {"a file without read permission", unreadable.PathString(), EACCES, true},
+        {"a folder", folder.string(), EISDIR},
+        {"a link to a folder", toFolder.string(), EISDIR},
+        {"a dangling link", dangling.string(), ENOENT},
+        {"a path through a file", file.PathString() + "/inside", ENOTDIR},
+        {"a file without read permission", unreadable.PathString(), EACCES},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (c.rootPasses && ::geteuid() == 0)
-            continue; // file permissions do not bind the superuser
-        CMemMapFile f;
-        EXPECT_EQ(f.Open(c.path), FALSE);
-        ExpectClosed(f);
-        MappedFile m;
-        errno = 0;
-        EXPECT_FALSE(m.Open(c.path));
-        EXPECT_EQ(errno, c.error);
-        EXPECT_FALSE(m.IsOpen());
-    }
+    // As a user whom the file's permissions bind (the superuser passes them).
+    testsupport::ExpectUnprivileged([&] {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            CMemMapFile f;
+            EXPECT_EQ(f.Open(c.path), FALSE);
+            ExpectClosed(f);
+            MappedFile m;
+            errno = 0;
+            EXPECT_FALSE(m.Open(c.path));
+            EXPECT_EQ(errno, c.error);
+            EXPECT_FALSE(m.IsOpen());
+        }
+    });
     std::filesystem::remove(toFolder);
     std::filesystem::remove(dangling);
     std::filesystem::remove(folder);

@@ -30,7 +30,8 @@ CSystemTime Make(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms 
 // OLE day number of a date: 1970-01-01 is day 25569.
 double RefOleDay(int y, int mo, int d)
 {
-    return static_cast<double>(RefUtcSeconds(y, mo, d) / 86400 + 25569);
+    const auto days = RefUtcSeconds(y, mo, d) / 86400; // whole days since 1970-01-01
+    return static_cast<double>(days + 25569);
 }
 
 // ---------------------------------------------------------------------------------------------

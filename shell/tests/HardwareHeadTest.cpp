@@ -124,9 +124,10 @@ TEST_F(PropertiesTest, HardwarePowerOutputSource)
 {
     const std::pair<uint16_t, const char*> cases[] = {{0x0002, "BATTERY"}, {0x0004, "12V"}, {0x0006, "BATTERY"}, {0x0000, "5V"}};
     for (const auto& [status, text] : cases) {
+        const uint16_t word = status; // a lambda takes a copy, not the binding (clang 14)
         const Rows rows = HardwareRows(INSTRUMENT_TYPE_CURRENT_METER, SetupOf(INSTRUMENT_TYPE_CURRENT_METER), [&](uint8_t* hw) {
             FullHardware(hw);
-            bytes::PutU16(hw, hwcfg::STATUS_WORD, status);
+            bytes::PutU16(hw, hwcfg::STATUS_WORD, word);
         });
         EXPECT_EQ(rows[6], (std::pair<std::string, std::string>{"Power output", text})) << status;
     }
@@ -228,9 +229,10 @@ TEST_F(PropertiesTest, HardwareRevisionLetterAndSerialText)
     // Past the letters: the byte 'A' + revision makes, as Windows-1252; a zero byte is empty.
     const std::pair<uint16_t, const char*> cases[] = {{0x00A8, "\xC3\xA9"}, {0xFFBF, ""}, {0x003F, "\xE2\x82\xAC"}};
     for (const auto& [revision, text] : cases) {
+        const uint16_t word = revision; // a lambda takes a copy, not the binding (clang 14)
         const Rows r = HardwareRows(INSTRUMENT_TYPE_CURRENT_METER, SetupOf(INSTRUMENT_TYPE_CURRENT_METER), [&](uint8_t* hw) {
             FullHardware(hw);
-            bytes::PutU16(hw, hwcfg::HARDWARE_REVISION, revision);
+            bytes::PutU16(hw, hwcfg::HARDWARE_REVISION, word);
         });
         EXPECT_EQ(r[1].second, text) << revision;
         EXPECT_EQ(r[4].second, std::to_string(revision)) << revision;

@@ -60,6 +60,9 @@ public:
     bool IsModified() const override { return false; }
     bool OnCloseDocument() override;
 
+    // The toolkit's form (sender, hint) stays callable beside the shell's.
+    using wxDocument::UpdateAllViews;
+
     // IDocumentShell
     void UpdateAllViews(int hint) override;
     void UpdatePropertiesPane(const CFileInfo& info) override;

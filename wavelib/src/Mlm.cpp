@@ -177,11 +177,11 @@ auto BySplit(int k, F f)
 {
     switch (k) {
     case 0: return f(Order<0>{});
-    case 1: return f(Order<(1 < N ? 1 : N)>{});
-    case 2: return f(Order<(2 < N ? 2 : N)>{});
-    case 3: return f(Order<(3 < N ? 3 : N)>{});
-    case 4: return f(Order<(4 < N ? 4 : N)>{});
-    case 5: return f(Order<(5 < N ? 5 : N)>{});
+    case 1: return f(Order<std::min(1, N)>{});
+    case 2: return f(Order<std::min(2, N)>{});
+    case 3: return f(Order<std::min(3, N)>{});
+    case 4: return f(Order<std::min(4, N)>{});
+    case 5: return f(Order<std::min(5, N)>{});
     default: return f(Order<N>{});
     }
 }
@@ -197,7 +197,7 @@ struct PlainLayout {
 template <int N, typename Layout>
 void DirectionProducts(const WaveState& s, int m, double* p)
 {
-    double re[N > 0 ? N : 1], im[N > 0 ? N : 1];
+    double re[std::max(N, 1)], im[std::max(N, 1)];
 #pragma GCC unroll 6
     for (int r = 0; r < N; ++r) {
         re[r] = s.transferRe[r][m];
@@ -411,7 +411,7 @@ void QuadraticHalf(const WaveState& s, const double* w, int half, double* q)
 template <int N>
 void QuadraticForms(const WaveState& s, int rank, int nDir, double* q)
 {
-    constexpr int kN = N > 0 ? N : 1;
+    constexpr int kN = std::max(N, 1);
     constexpr int kCount = ProductCount(N);
     double tr[kN][kN], ti[kN][kN]; // L^-1 by position
     for (int i = 0; i < kN; ++i) {

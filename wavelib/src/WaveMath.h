@@ -24,7 +24,7 @@ constexpr Int ToIntChecked(double v, Int fallback = 0)
     if (std::isnan(v))
         return fallback;
     constexpr double lo = static_cast<double>(std::numeric_limits<Int>::min());
-    constexpr double hiExclusive = static_cast<double>(std::numeric_limits<Int>::max() / 2 + 1) * 2.0;
+    constexpr double hiExclusive = static_cast<double>(Int{1} << (std::numeric_limits<Int>::digits - 1)) * 2.0;
     if (v <= lo)
         return std::numeric_limits<Int>::min();
     if (v >= hiExclusive)

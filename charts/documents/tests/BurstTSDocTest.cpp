@@ -18,7 +18,7 @@ struct LoadedWave {
     CBurstTSDoc doc;
     CSystemTime from, to;
     BOOL loaded = FALSE;
-    explicit LoadedWave(const Bytes& bytes, CSystemTime f = CAt(0), CSystemTime t = CAt(25200))
+    explicit LoadedWave(const Bytes& bytes, const CSystemTime& f = CAt(0), const CSystemTime& t = CAt(25200))
         : file(bytes, ".zmp"), doc(env.Context()), from(f), to(t)
     {
         loaded = doc.LoadFile(file.PathString(), CAt(0), CAt(25200), from, to);

@@ -25,7 +25,7 @@ struct LoadedDoc {
     CContTSDoc doc;
     CSystemTime segStart, segEnd;
     BOOL loaded = FALSE;
-    explicit LoadedDoc(const Bytes& bytes, CSystemTime from = CAt(60), CSystemTime to = CAt(600),
+    explicit LoadedDoc(const Bytes& bytes, const CSystemTime& from = CAt(60), const CSystemTime& to = CAt(600),
                        bool gaps = false, int samples = 1)
         : file(bytes, ".zmp"), doc(env.Context()), segStart(from), segEnd(to)
     {
@@ -361,12 +361,39 @@ TEST(ContTSDoc, Xb3rpPingsAfterTheWindowAreNotSummedIntoItsLastEnsemble)
 
 TEST(ContTSDoc, Xb3rpPingsAfterAWindowBeforeThemFillNoSlots)
 {
-    DocEnv env(CContTSDoc::kViewsPerFrame);
+    // The same file through windows that end before the first ensemble's pings (0, 1 and 2 s,
+    // amplitudes 100, 102, 104) or inside them: the pings after a window fill none of its
+    // slots, and the pings inside it make its one ensemble alone.
+    const struct {
+        const char* name;
+        int from, to;
+        int ensembles;
+        float amplitude; // of the first ensemble
+    } cases[] = {
+        {"a window before every ping", -180, -60, 0, 0.0f},
+        {"a window that ends after the second ping", 0, 1, 1, 101.0f},
+    };
     testsupport::TempFile file(Xb3rpProfilerFile(), ".zmp");
-    CContTSDoc doc(env.Context());
-    CSystemTime from = CAt(-180), to = CAt(-60);
-    ASSERT_TRUE(doc.LoadFile(file.PathString(), CAt(-180), CAt(182), from, to, nullptr));
-    EXPECT_EQ(doc.GetSeriesLength(), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DocEnv env(CContTSDoc::kViewsPerFrame);
+        CContTSDoc doc(env.Context());
+        CSystemTime from = CAt(c.from), to = CAt(c.to);
+        ASSERT_TRUE(doc.LoadFile(file.PathString(), CAt(-180), CAt(182), from, to, &env.progress));
+        ASSERT_TRUE(doc.IsXb3rpInstrument());
+        EXPECT_GE(doc.GetExpectedEnsembleCount(), 1);
+        // The walk went through the file.
+        ASSERT_FALSE(env.progress.values.empty());
+        EXPECT_EQ(env.progress.values.back(), 100);
+        ASSERT_EQ(doc.GetSeriesLength(), c.ensembles);
+        if (c.ensembles == 0)
+            continue;
+        const double* t = nullptr;
+        const float* v = nullptr;
+        doc.GetGraphData().GetSeries(17, 1, &t, &v);
+        EXPECT_NEAR(v[0], c.amplitude, 1e-4);
+        EXPECT_NEAR(t[0], CAt(0).GetDateMs(), 1e-9);
+    }
 }
 
 } // namespace

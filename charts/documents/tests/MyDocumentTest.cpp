@@ -40,7 +40,7 @@ TEST(MyDocument, IsTimeInRangeTable)
 Bytes ExpectedRecord(int frames, const std::vector<int32_t>& tags)
 {
     Bytes b = {3, 'A', 'B', 'C'};
-    b.insert(b.end(), 44, 0);
+    b.resize(b.size() + 44); // zeros
     auto put = [&b](int32_t v) {
         for (int i = 0; i < 4; ++i)
             b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));

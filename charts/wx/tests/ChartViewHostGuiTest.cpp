@@ -9,12 +9,15 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
-#include <wx/dcclient.h>
-#include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/utils.h>
 
+#include <cairo.h>
+#include <dlfcn.h>
+
 #include <cmath>
+#include <cstring>
+#include <memory>
 
 using namespace chartprop;
 
@@ -131,24 +134,78 @@ struct Hosted {
     ChartViewHost* host;
 };
 
-// What the screen shows of a window.
-wxImage Grab(wxWindow* w)
-{
-    const wxSize size = w->GetClientSize();
-    wxBitmap bitmap(size.x, size.y, 24);
+// An image a window painted itself onto, read as 0x00BBGGRR like the chart's colours.
+class PaintedImage {
+public:
+    PaintedImage(int width, int height) : m_surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height)) {}
+    ~PaintedImage() { cairo_surface_destroy(m_surface); }
+    PaintedImage(const PaintedImage&) = delete;
+    PaintedImage& operator=(const PaintedImage&) = delete;
+    cairo_surface_t* Surface() const { return m_surface; }
+    uint32_t Rgb(wxPoint p) const
     {
-        wxMemoryDC dc(bitmap);
-        wxClientDC client(w);
-        dc.Blit(0, 0, size.x, size.y, &client, 0, 0);
+        cairo_surface_flush(m_surface);
+        if (p.x < 0 || p.y < 0 || p.x >= cairo_image_surface_get_width(m_surface) ||
+            p.y >= cairo_image_surface_get_height(m_surface))
+            return 0xFF000000u;
+        const unsigned char* row = cairo_image_surface_get_data(m_surface) + p.y * cairo_image_surface_get_stride(m_surface);
+        uint32_t xrgb;
+        std::memcpy(&xrgb, row + 4 * p.x, 4);
+        return (xrgb >> 16 & 0xFF) | (xrgb & 0xFF00) | (xrgb & 0xFF) << 16;
     }
-    return bitmap.ConvertToImage();
-}
 
-bool IsColour(const wxImage& im, wxPoint p, uint32_t colour)
-{
-    return im.GetRed(p.x, p.y) == (colour & 0xFF) && im.GetGreen(p.x, p.y) == (colour >> 8 & 0xFF) &&
-           im.GetBlue(p.x, p.y) == (colour >> 16 & 0xFF);
-}
+private:
+    cairo_surface_t* m_surface;
+};
+
+// The toolkit's calls the test needs, looked up in the toolkit wx loaded (the tests build
+// without its headers).
+class Toolkit {
+public:
+    using Widget = void*;
+    Toolkit()
+        : m_display(Find<Widget (*)()>("gdk_display_get_default")), m_sync(Find<void (*)(Widget)>("gdk_display_sync")),
+          m_pending(Find<int (*)()>("gtk_events_pending")), m_iterate(Find<int (*)(int)>("gtk_main_iteration_do")),
+          m_toplevel(Find<Widget (*)(Widget)>("gtk_widget_get_toplevel")),
+          m_checkResize(Find<void (*)(Widget)>("gtk_container_check_resize")),
+          m_draw(Find<void (*)(Widget, cairo_t*)>("gtk_widget_draw"))
+    {
+    }
+    bool Found() const { return m_display && m_sync && m_pending && m_iterate && m_toplevel && m_checkResize && m_draw; }
+    // Once the X server has answered every request so far, handles the events it sent and
+    // negotiates the sizes of the window's top level: what remains to show is laid out.
+    void Settle(wxWindow* w) const
+    {
+        m_sync(m_display());
+        while (m_pending())
+            m_iterate(0);
+        m_checkResize(m_toplevel(w->GetHandle()));
+    }
+    // Draws the window's widget, and so runs its paint handler, onto an image of its size.
+    std::unique_ptr<PaintedImage> Paint(wxWindow* w) const
+    {
+        const wxSize size = w->GetSize();
+        auto image = std::make_unique<PaintedImage>(size.x, size.y);
+        cairo_t* cr = cairo_create(image->Surface());
+        m_draw(w->GetHandle(), cr);
+        cairo_destroy(cr);
+        return image;
+    }
+
+private:
+    template <class Fn>
+    static Fn Find(const char* name)
+    {
+        return reinterpret_cast<Fn>(dlsym(RTLD_DEFAULT, name));
+    }
+    Widget (*m_display)();
+    void (*m_sync)(Widget);
+    int (*m_pending)();
+    int (*m_iterate)(int);
+    Widget (*m_toplevel)(Widget);
+    void (*m_checkResize)(Widget);
+    void (*m_draw)(Widget, cairo_t*);
+};
 
 // A point of the plot away from its edges where the chart drew the plot's own colour.
 wxPoint PlotBackgroundPoint(HCHART h)
@@ -169,19 +226,21 @@ TEST(ChartViewHost, ShowsTheViewsGraphWithItsPlotOnScreen)
     CPEGraph* g = f.view->GetGraph();
     ChartWindow* window = f.Window(0);
     ASSERT_NE(window, nullptr);
+    Toolkit gtk;
+    ASSERT_TRUE(gtk.Found());
+    gtk.Settle(window);
+    EXPECT_TRUE(window->IsShownOnScreen());
     EXPECT_EQ(window->GetId(), 3000);  // the graph's control id
     EXPECT_EQ(window->GetRect(), wxRect(f.host->GetClientSize()));
+    // What the window paints, drawn by the toolkit as it draws it on the screen, but onto an
+    // image: no screen grab, so no wait for the X server to show it.
+    const int paints = window->PaintCount();
+    const std::unique_ptr<PaintedImage> painted = gtk.Paint(window);
+    EXPECT_GT(window->PaintCount(), paints);
     const wxPoint inPlot = PlotBackgroundPoint(g->GetChart());
     ASSERT_GE(inPlot.x, 0);
-    wxImage screen = Grab(window);
-    Hosted::PumpUntil([&] {
-        window->Refresh();
-        window->Update();
-        screen = Grab(window);
-        return IsColour(screen, inPlot, kPlotBlue);
-    });
-    EXPECT_TRUE(IsColour(screen, inPlot, kPlotBlue));
-    EXPECT_TRUE(IsColour(screen, {2, 2}, 0xFFFFFFFFu));  // the desk around the plot
+    EXPECT_EQ(painted->Rgb(inPlot), kPlotBlue & 0xFFFFFFu);
+    EXPECT_EQ(painted->Rgb({2, 2}), 0xFFFFFFu);  // the desk around the plot
 }
 
 TEST(ChartViewHost, ChartWindowsFollowTheViewsGridAndSize)

@@ -13,7 +13,9 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <string>
+#include <utility>
 
 using namespace chartprop;
 
@@ -541,6 +543,57 @@ TEST(ChartEngine, GapsAtMissingValuesAndLargeXStepsAndPointsOnlyStyle)
         }
         EXPECT_FALSE(Near(Pixel(*img, qx + (k.name[0] == 'x' ? 0 : 10), qy), 0xFF0000FF, 40));
     }
+}
+
+// The saved state with the first double of the given value (little-endian, as the state stores
+// every number) replaced by another; false when the value is not there.
+bool ReplaceSavedNumber(std::vector<uint8_t>& state, double from, double to)
+{
+    uint8_t a[8], b[8];
+    std::memcpy(a, &from, 8);
+    std::memcpy(b, &to, 8);
+    auto at = std::search(state.begin(), state.end(), a, a + 8);
+    if (at == state.end()) return false;
+    std::copy(b, b + 8, at);
+    return true;
+}
+
+// A saved state can hold any double where the engine takes a count, an axis or a line type
+// (it stores them as doubles): one that is no number or has no integer counts as none or as
+// the nearest it can be, and the chart is laid out and drawn.
+TEST(ChartEngine, SavedCountsAxesAndLineTypesThatAreNoIntegersAreTaken)
+{
+    std::vector<uint8_t> state;
+    {
+        Chart saved;
+        const int perAxis[3] = {7, 2, 9};
+        ChartSetArray(saved.h_, kSubsetsPerAxis, perAxis, 3);
+        const double pos[2] = {0.5, 0.25}, marks[2] = {0.5, 0.75};
+        const int axes[2] = {11, 1}, hTypes[2] = {13, 0}, vTypes[2] = {17, 0};
+        ChartSetArray(saved.h_, kHPos, pos, 2);
+        ChartSetArray(saved.h_, kHAxis, axes, 2);
+        ChartSetArray(saved.h_, kHType, hTypes, 2);
+        ChartSetArray(saved.h_, kVPos, marks, 2);
+        ChartSetArray(saved.h_, kVType, vTypes, 2);
+        uint32_t n = 0;
+        ASSERT_TRUE(ChartSaveState(saved.h_, &state, &n));
+    }
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    for (const auto& [from, to] : {std::pair{7.0, nan}, std::pair{9.0, inf}, std::pair{11.0, nan}, std::pair{13.0, -inf},
+                                   std::pair{17.0, nan}})
+        ASSERT_TRUE(ReplaceSavedNumber(state, from, to)) << from;
+    Chart c;
+    ASSERT_TRUE(ChartLoadState(c.h_, &state));
+    SetSeries(c.h_, {0, 1, 0, 1, 0, 1, 0, 1}, {0, 1, 1, 0, 2, 3, 3, 2}, 4);
+    ASSERT_TRUE(ChartRebuild(c.h_));
+    const ChartLayout* layout = ChartGetLayout(c.h_);
+    ASSERT_NE(layout, nullptr);
+    // No subsets on the first axis, two on the second, the rest on the third.
+    ASSERT_EQ(layout->axes.size(), 3u);
+    EXPECT_EQ(layout->axes[0].subsetCount, 0);
+    EXPECT_EQ(layout->axes[1].subsetCount, 2);
+    EXPECT_EQ(layout->axes[2].subsetCount, 2);
+    EXPECT_NE(Render(c.h_), nullptr);
 }
 
 TEST(ChartEngine, StackedAxesFollowHeightsAndAnnotationsSitOnTheirAxis)

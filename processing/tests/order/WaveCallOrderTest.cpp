@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -369,10 +370,23 @@ TEST_F(WaveCallOrder, DirectionalSpectraOfDecodedSpectra)
     }
 }
 
-TEST_F(WaveCallOrder, SetFourierCoefficients)
+TEST_F(WaveCallOrder, SetFourierCoefficientsHandsTheSpectrumAsItIs)
 {
+    // A spectrum whose every field differs: the library gets the record whole and unchanged.
+    w->m_Spectrum.nFreq = 123;
+    w->m_Spectrum.nFreqAst = 321;
+    for (int i = 0; i < 200; ++i) {
+        w->m_Spectrum.pressureEnergy[i] = 1.0f + i;
+        w->m_Spectrum.velocityEnergy[i] = -2.0f - i;
+    }
+    for (int i = 0; i < 400; ++i)
+        w->m_Spectrum.astEnergy[i] = 0.5f * i;
+    std::vector<uint8_t> before(sizeof(WaveSpectrum));
+    std::memcpy(before.data(), &w->m_Spectrum, before.size());
     w->SetFourierCoefficients();
-    EXPECT_EQ((Names{"QLSetFourierCoefficientSpectra"}), recording::Names());
+    ASSERT_EQ((Names{"QLSetFourierCoefficientSpectra"}), recording::Names());
+    EXPECT_EQ(g_calls[0].record, before);
+    EXPECT_EQ(0, std::memcmp(before.data(), &w->m_Spectrum, before.size()));
 }
 
 } // namespace

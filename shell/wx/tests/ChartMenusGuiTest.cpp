@@ -95,7 +95,7 @@ void Click(wxWindow& d, int id)
 // Answers the library's export dialog with a format to a file, and names the file.
 class ExportAnswers final : public wxModalDialogHook {
 public:
-    ExportAnswers(ExportChartDialog::Format format, std::string path) : m_format(format)
+    ExportAnswers(ExportChartDialog::Format format, const std::string& path) : m_format(format)
     {
         Register();
         ChartWindow::SetExportFileChooser([this, path](wxWindow*, const wxString&, const wxString& filter) {

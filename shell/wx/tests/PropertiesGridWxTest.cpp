@@ -311,7 +311,7 @@ TEST_F(PropertiesWindow, DividerAtHalfTheWidth)
     wnd->SetSize(360, 200);
     wxTheApp->ProcessPendingEvents();
     const int width = wnd->GetClientSize().x;
-    EXPECT_NEAR(wnd->GetSplitterPosition(), width / 2, 2) << width;
+    EXPECT_NEAR(wnd->GetSplitterPosition(), width / 2.0, 2) << width;
 }
 
 TEST_F(PropertiesWindow, NoWindowWithoutAParent)

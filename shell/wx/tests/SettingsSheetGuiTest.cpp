@@ -28,6 +28,7 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <dlfcn.h>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -166,13 +167,50 @@ TEST_F(ShellGuiTest, TheViewSheetGrowsToTheLargerPagesOfAnotherDocument)
         const wxSize have = view->GetClientSize();
         EXPECT_GE(have.x, need.x) << count;
         EXPECT_GE(have.y, need.y) << count;
-        // Every tab in view: the strip never hides a page behind its arrows. The toolkit
-        // draws a tab 32 pixels wider than its text and wants room at the strip's ends.
+        // Every tab in view: the strip never hides a page behind its arrows. The toolkit's
+        // own layout says so, whatever the theme's fonts and padding: once the X server has
+        // answered every request so far, its events are handled and the sizes negotiated,
+        // each tab's label shows and lies inside the strip. The calls are looked up in the
+        // toolkit the program loaded (the tests build without its headers).
         wxBookCtrlBase* book = view->GetBookCtrl();
-        int tabs = 24;
-        for (size_t i = 0; i < book->GetPageCount(); ++i)
-            tabs += book->GetTextExtent(book->GetPageText(i)).x + 32;
-        EXPECT_GE(book->GetClientSize().x, tabs) << count;
+        struct Box {
+            int x, y, width, height;
+        };
+        using Widget = void*;
+        const auto call = [](const char* name) {
+            void* fn = dlsym(RTLD_DEFAULT, name);
+            EXPECT_NE(fn, nullptr) << name;
+            return fn;
+        };
+        const auto checkResize = reinterpret_cast<void (*)(Widget)>(call("gtk_container_check_resize"));
+        const auto toplevel = reinterpret_cast<Widget (*)(Widget)>(call("gtk_widget_get_toplevel"));
+        const auto nthPage = reinterpret_cast<Widget (*)(Widget, int)>(call("gtk_notebook_get_nth_page"));
+        const auto tabLabel = reinterpret_cast<Widget (*)(Widget, Widget)>(call("gtk_notebook_get_tab_label"));
+        const auto childVisible = reinterpret_cast<int (*)(Widget)>(call("gtk_widget_get_child_visible"));
+        const auto mapped = reinterpret_cast<int (*)(Widget)>(call("gtk_widget_get_mapped"));
+        const auto allocation = reinterpret_cast<void (*)(Widget, Box*)>(call("gtk_widget_get_allocation"));
+        const auto display = reinterpret_cast<Widget (*)()>(call("gdk_display_get_default"));
+        const auto sync = reinterpret_cast<void (*)(Widget)>(call("gdk_display_sync"));
+        const auto pending = reinterpret_cast<int (*)()>(call("gtk_events_pending"));
+        const auto iterate = reinterpret_cast<int (*)(int)>(call("gtk_main_iteration_do"));
+        ASSERT_TRUE(checkResize && toplevel && nthPage && tabLabel && childVisible && mapped && allocation && display &&
+                    sync && pending && iterate);
+        const Widget strip = book->GetHandle();
+        sync(display());
+        while (pending())
+            iterate(0);
+        checkResize(toplevel(strip));
+        Box stripBox{};
+        allocation(strip, &stripBox);
+        for (size_t i = 0; i < book->GetPageCount(); ++i) {
+            const Widget label = tabLabel(strip, nthPage(strip, static_cast<int>(i)));
+            ASSERT_NE(label, nullptr) << count << " " << i;
+            Box tab{};
+            allocation(label, &tab);
+            EXPECT_TRUE(childVisible(label) && mapped(label)) << count << ": tab " << i << " hidden";
+            EXPECT_GE(tab.x, stripBox.x) << count << " " << i;
+            EXPECT_LE(tab.x + tab.width, stripBox.x + stripBox.width) << count << " " << i;
+        }
         for (size_t i = 0; i < view->GetPageWindowCount(); ++i) {
             const wxSize page = view->GetPageWindow(i)->GetBestSize();
             const wxSize room = view->GetBookCtrl()->GetPage(i)->GetSize();
