@@ -31,12 +31,16 @@ echo "== tests of both builds under Xvfb"
 export BRISEL_OUT=$out BRISEL_JOBS=$jobs BRISEL_LSAN_SUPP=$root/tools/lsan.supp
 xvfb-run -a -s "-noreset -screen 0 1280x1024x24" bash -c '
   set -euo pipefail
+  # The desktop scripts drive the real program with the pointer and wait on what it shows: they
+  # run after the others, one at a time, on a machine no longer busy with the parallel tests.
   echo "== tests: normal build"
-  ctest --test-dir "$BRISEL_OUT/release" --output-on-failure -j "$BRISEL_JOBS"
+  ctest --test-dir "$BRISEL_OUT/release" --output-on-failure -j "$BRISEL_JOBS" -LE desktop
+  ctest --test-dir "$BRISEL_OUT/release" --output-on-failure -L desktop
   echo "== tests: sanitizer build"
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  LSAN_OPTIONS=suppressions=$BRISEL_LSAN_SUPP \
-    ctest --test-dir "$BRISEL_OUT/sanitize" --output-on-failure -j "$BRISEL_JOBS"
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    LSAN_OPTIONS=suppressions=$BRISEL_LSAN_SUPP
+  ctest --test-dir "$BRISEL_OUT/sanitize" --output-on-failure -j "$BRISEL_JOBS" -LE desktop
+  ctest --test-dir "$BRISEL_OUT/sanitize" --output-on-failure -L desktop
 '
 
 # The data documents share a load's averaging intervals out among threads, the conversion
