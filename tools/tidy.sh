@@ -14,8 +14,9 @@ runner=$(command -v run-clang-tidy-14 || command -v run-clang-tidy || true)
 
 db="$build/tidy"
 mkdir -p "$db"
-# GCC's vectoriser cost model (the wave library's flags) is no clang option.
-sed -e 's/ -fvect-cost-model=[a-z]*//g' "$build/compile_commands.json" >"$db/compile_commands.json"
+# GCC's vectoriser cost model (the wave library's flags) is no clang option; -Werror would turn
+# clang's own warnings into errors beside the checks (the builds fail on their compilers' own).
+sed -e 's/ -fvect-cost-model=[a-z]*//g' -e 's/ -Werror\b//g' "$build/compile_commands.json" >"$db/compile_commands.json"
 
 folders='platform|records|wavelib|flowkit|processing|conversion|workspace|charts|shell|testsupport|fuzz|bench'
 log="$db/clang-tidy.log"
