@@ -201,7 +201,7 @@ BarItems ItemsOfIds(std::span<const int> ids, std::span<const int> skip)
 
 // ---- CCommandBars -------------------------------------------------------------------------------
 
-size_t CCommandBars::AddToolbar(std::string name, BarItems defaults)
+size_t CCommandBars::AddToolbar(std::string name, const BarItems& defaults)
 {
     Toolbar bar{std::move(name), defaults, defaults};
     m_bars.push_back(std::move(bar));

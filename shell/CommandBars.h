@@ -58,7 +58,7 @@ struct Toolbar {
 class CCommandBars {
 public:
     // Adds a toolbar that starts with its defaults; gives its index.
-    size_t AddToolbar(std::string name, BarItems defaults);
+    size_t AddToolbar(std::string name, const BarItems& defaults);
     size_t Count() const { return m_bars.size(); }
     const Toolbar& Bar(size_t bar) const { return m_bars.at(bar); }
     // The index of the toolbar of that name; -1 when there is none.

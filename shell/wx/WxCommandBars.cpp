@@ -260,7 +260,7 @@ void FillToolBar(wxAuiToolBar& bar, const BarItems& items, ToolbarLook look, con
     bar.Realize();
 }
 
-void BindMenuButtons(wxAuiToolBar& bar, std::function<const BarItems*()> items, const CommandLabel& label)
+void BindMenuButtons(wxAuiToolBar& bar, const std::function<const BarItems*()>& items, const CommandLabel& label)
 {
     auto show = [&bar, items, label](int id) {
         bar.SetToolSticky(id, true);

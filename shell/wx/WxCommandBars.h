@@ -44,7 +44,7 @@ using CommandLabel = std::function<std::string(int id)>;
 // Gives the toolbar the items' buttons (the old ones go), and lets its menu buttons show their
 // menus. items is asked again on each click of a menu button.
 void FillToolBar(wxAuiToolBar& bar, const commandbars::BarItems& items, ToolbarLook look, const CommandLabel& label);
-void BindMenuButtons(wxAuiToolBar& bar, std::function<const commandbars::BarItems*()> items,
+void BindMenuButtons(wxAuiToolBar& bar, const std::function<const commandbars::BarItems*()>& items,
                      const CommandLabel& label);
 // The window id of the menu button of the toolbar's item at index.
 int MenuButtonId(size_t index);

@@ -394,9 +394,9 @@ TEST_F(FrameCommandsGuiTest, ADataWindowCustomisesItsOwnToolbars)
 
 // Runs the context-help mode, in which the event comes (a click: its press and release at the
 // point of the window).
-void InContextHelp(CMainFrameWnd* frame, std::function<void()> event)
+void InContextHelp(CMainFrameWnd* frame, const std::function<void()>& event)
 {
-    wxTheApp->CallAfter(std::move(event));
+    wxTheApp->CallAfter(event);
     wxCommandEvent command(wxEVT_MENU, ToWxId(ID_CONTEXT_HELP));
     frame->GetEventHandler()->ProcessEvent(command);
     PumpEvents();
