@@ -86,19 +86,32 @@ std::vector<std::string_view> Split(std::string_view text, char at)
     }
 }
 
+// A letter and a number: built by appending, since GCC 12 at -O3 warns falsely about the
+// overlap of a literal prepended to a temporary string.
+std::string Tagged(char tag, int id)
+{
+    std::string text(1, tag);
+    text += std::to_string(id);
+    return text;
+}
+
 std::string SaveItem(const BarItem& item)
 {
     switch (item.kind) {
     case BAR_COMMAND:
-        return "c" + std::to_string(item.id);
+        return Tagged('c', item.id);
     case BAR_SEPARATOR:
         return "s";
     case BAR_BUILTIN_MENU:
-        return "b" + std::to_string(item.id);
+        return Tagged('b', item.id);
     case BAR_NEW_MENU: {
-        std::string text = "n" + Escape(item.title) + ":";
-        for (size_t i = 0; i < item.commands.size(); ++i)
-            text += (i ? "," : "") + std::to_string(item.commands[i]);
+        std::string text = "n";
+        text += Escape(item.title);
+        text += ':';
+        for (size_t i = 0; i < item.commands.size(); ++i) {
+            if (i) text += ',';
+            text += std::to_string(item.commands[i]);
+        }
         return text;
     }
     }
@@ -317,8 +330,10 @@ std::string CCommandBars::Save(size_t bar) const
         return {};
     std::string text = kFormat;
     const BarItems& items = m_bars[bar].items;
-    for (size_t i = 0; i < items.size(); ++i)
-        text += (i ? ";" : "") + SaveItem(items[i]);
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i) text += ';';
+        text += SaveItem(items[i]);
+    }
     return text;
 }
 

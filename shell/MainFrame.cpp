@@ -345,8 +345,15 @@ CommandUpdate CMainFrame::GetCommandUpdate(int id) const
 std::vector<std::string> WindowListTexts(const std::vector<std::string>& titles)
 {
     std::vector<std::string> texts;
-    for (size_t i = 0; i < titles.size() && i < kWindowListSize; ++i)
-        texts.push_back("&" + std::to_string(i + 1) + " " + titles[i]);
+    for (size_t i = 0; i < titles.size() && i < kWindowListSize; ++i) {
+        // Appended piece by piece: GCC 12 at -O3 warns falsely about a literal prepended to a
+        // temporary string.
+        std::string text = "&";
+        text += std::to_string(i + 1);
+        text += ' ';
+        text += titles[i];
+        texts.push_back(std::move(text));
+    }
     return texts;
 }
 
