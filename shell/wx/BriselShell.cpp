@@ -39,8 +39,13 @@ void CBriselShell::DestroySheets()
 }
 
 // The frame's destroy handler may run after the shell: it looks at m_alive first. The
-// services are then taken back by m_scope, last first.
-CBriselShell::~CBriselShell() { *m_alive = false; }
+// services are taken back here, last first, while the members the undo steps use (the sheet
+// windows' references, declared after the scope) still stand.
+CBriselShell::~CBriselShell()
+{
+    *m_alive = false;
+    m_scope.Close();
+}
 
 bool CBriselShell::InitInstance(const std::string& programPath, const std::optional<std::string>& workspace,
                                 INoticeSink* notices)
