@@ -158,21 +158,11 @@ protected:
         ForgetModifications(m_shell->DocManager());
     }
 
-    std::vector<CDataWxDoc*> DataDocs()
-    {
-        std::vector<CDataWxDoc*> docs;
-        for (wxDocument* d : m_shell->DocManager().GetDocumentsVector())
-            if (auto* w = dynamic_cast<CDataWxDoc*>(d)) docs.push_back(w);
-        return docs;
-    }
     // The frame of the document of the class; its views read their document.
     CChildFrameWx* FrameOf(DocClass docClass)
     {
         for (CDataWxDoc* d : DataDocs())
-            if (DocClassOf(d->Data()) == docClass) {
-                auto* view = dynamic_cast<CDataWxView*>(d->GetFirstView());
-                return view ? view->Frame() : nullptr;
-            }
+            if (DocClassOf(d->Data()) == docClass) return ShellGuiTest::FrameOf(d);
         return nullptr;
     }
     CChildFrameWx* OpenProfile()

@@ -41,18 +41,6 @@ protected:
         if (m_shell)
             ForgetModifications(m_shell->DocManager());
     }
-    std::vector<CDataWxDoc*> DataDocs()
-    {
-        std::vector<CDataWxDoc*> docs;
-        for (wxDocument* d : m_shell->DocManager().GetDocumentsVector())
-            if (auto* w = dynamic_cast<CDataWxDoc*>(d)) docs.push_back(w);
-        return docs;
-    }
-    CChildFrameWx* FrameOf(CDataWxDoc* doc)
-    {
-        auto* view = doc ? dynamic_cast<CDataWxView*>(doc->GetFirstView()) : nullptr;
-        return view ? view->Frame() : nullptr;
-    }
 };
 
 TEST_F(DataWindowsGuiTest, ARawProfileFileOpensInAContourWindow)

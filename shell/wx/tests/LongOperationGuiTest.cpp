@@ -25,12 +25,11 @@ protected:
         ASSERT_TRUE(Start());
         ASSERT_TRUE(theApp.LoadDataFile(m_folder.Write("RUN.zmp", datafiles::ProfilerFile(6))));
         PumpEvents();
-        for (wxDocument* d : m_shell->DocManager().GetDocumentsVector())
-            if (auto* doc = dynamic_cast<CDataWxDoc*>(d))
-                if (auto* view = dynamic_cast<CDataWxView*>(doc->GetFirstView())) {
-                    m_child = view->Frame();
-                    m_doc = dynamic_cast<CContTSDoc*>(doc->Data());
-                }
+        for (CDataWxDoc* doc : DataDocs())
+            if (CChildFrameWx* frame = FrameOf(doc)) {
+                m_child = frame;
+                m_doc = dynamic_cast<CContTSDoc*>(doc->Data());
+            }
         ASSERT_NE(m_child, nullptr);
         ASSERT_NE(m_doc, nullptr);
     }

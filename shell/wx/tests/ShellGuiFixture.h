@@ -9,7 +9,9 @@
 #include "PropertiesGrid.h"
 #include "TempFile.h"
 #include "TimeZone.h"
+#include "WxDataDocuments.h"
 #include "WxMainFrame.h"
+#include "WxWorkspace.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +93,20 @@ protected:
         for (const auto& e : std::filesystem::directory_iterator(BRISEL_HELP_DIR))
             std::filesystem::copy_file(e.path(), ProgramFolder() / e.path().filename(),
                                        std::filesystem::copy_options::overwrite_existing);
+    }
+    // The open data documents, in the document manager's order.
+    std::vector<CDataWxDoc*> DataDocs()
+    {
+        std::vector<CDataWxDoc*> docs;
+        for (wxDocument* d : m_shell->DocManager().GetDocumentsVector())
+            if (auto* w = dynamic_cast<CDataWxDoc*>(d)) docs.push_back(w);
+        return docs;
+    }
+    // The data window of a document's first view; null without one.
+    static CChildFrameWx* FrameOf(CDataWxDoc* doc)
+    {
+        auto* view = doc ? dynamic_cast<CDataWxView*>(doc->GetFirstView()) : nullptr;
+        return view ? view->Frame() : nullptr;
     }
     // A command of the menus, as the main frame receives it.
     void Command(int id)

@@ -16,12 +16,8 @@ fi
 printf '[StartupDlg]\nStartUp=1\n' >"$conf"
 "$write_demo_files" "$work/data" >/dev/null || fail "could not write the demo files"
 
-"$brisel" >>"$work/stdout" 2>>"$work/stderr" &
-pid=$!
-main=$(wait_window "Brisel - \[Untitled1\] - v1.17.11") || fail "no main window"
 # A known place and size, so that the charts lie where the clicks go.
-xdotool windowmove --sync "$main" 0 0 windowsize --sync "$main" 1270 1000
-sleep 0.5
+start_brisel 1270 1000
 
 open_data_file "$work/data/PROFILER20.zmp"
 sleep 2

@@ -17,11 +17,7 @@ printf '[StartupDlg]\nStartUp=1\n' >"$conf"
 
 for file in PROFILER20.zmp WAVES.skq; do
   : >"$work/stderr"
-  "$brisel" >>"$work/stdout" 2>>"$work/stderr" &
-  pid=$!
-  main=$(wait_window "Brisel - \[Untitled1\] - v1.17.11") || fail "no main window"
-  xdotool windowmove --sync "$main" 0 0 windowsize --sync "$main" 1280 800
-  sleep 0.5
+  start_brisel 1280 800
   open_data_file "$work/data/$file"
   sleep 2
   # Smaller and smaller, the frames drawing on the way.

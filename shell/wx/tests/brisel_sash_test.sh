@@ -19,41 +19,9 @@ fi
 printf '[StartupDlg]\nStartUp=1\n' >"$conf"
 "$write_demo_files" "$work/data" >/dev/null || fail "could not write the demo files"
 
-"$brisel" >>"$work/stdout" 2>>"$work/stderr" &
-pid=$!
-main=$(wait_window "Brisel - \[Untitled1\] - v1.17.11") || fail "no main window"
 # A known place and size, with room below it for the other program's window.
-xdotool windowmove --sync "$main" 0 0 windowsize --sync "$main" 1270 800
-sleep 0.5
-
-keys() {
-  for key in "$@"; do
-    xdotool key "$key"
-    sleep 0.25
-  done
-}
-click() {
-  xdotool mousemove "$1" "$2" sleep 0.2 click 1
-  sleep 0.4
-}
-activate() {
-  local window
-  window=$(wait_window "$1") || fail "no \"$1\" window"
-  sleep 0.4
-  xdotool windowactivate --sync "$window" 2>/dev/null || true
-}
-
-# File > Open Data File..., the file typed into the chooser, the whole segment.
-click 21 33
-click 86 158
-activate "Select data file to open"
-keys ctrl+l
-xdotool type --delay 10 "$work/data/PROFILER20.zmp"
-keys Return
-activate "Select Segment"
-keys Return
-wait_gone "Select Segment" || fail "\"Select Segment\" stayed open"
-wait_window "Brisel - \[Untitled2\] - v1.17.11" >/dev/null || fail "the data window did not open"
+start_brisel 1270 800
+open_data_file "$work/data/PROFILER20.zmp"
 sleep 2
 
 # The other program, below the main window.

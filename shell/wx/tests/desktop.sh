@@ -97,6 +97,15 @@ expect_dialog() {
   keys "$@"
   wait_gone "$name" || fail "\"$name\" stayed open"
 }
+# Starts the program and waits for its untitled main window ($main), moved to the screen's top
+# left corner at the given size, so that the clicks of a script land where they are aimed.
+start_brisel() {
+  "$brisel" >>"$work/stdout" 2>>"$work/stderr" &
+  pid=$!
+  main=$(wait_window "Brisel - \[Untitled1\] - v1.17.11") || fail "no main window"
+  xdotool windowmove --sync "$main" 0 0 windowsize --sync "$main" "$1" "$2"
+  sleep 0.5
+}
 # File > Open Data File... of a main window at the screen's top left corner, the path typed
 # into the chooser, the whole segment; the data window opens as the second document.
 open_data_file() {
