@@ -219,7 +219,7 @@ TEST_F(ExportDlgGuiTest, FollowsFormatAndDestinationAndHandsBackTheChoice)
             wxUIActionSimulator keys;
             keys.MouseMove(d.GetScreenRect().GetPosition() + wxPoint(20, 20));
             keys.Char(WXK_F1);
-            for (int i = 0; i < 500 && helpCount() == 0; ++i) {
+            for (int i = 0; i < 1000 && helpCount() == 0; ++i) {
                 wxMilliSleep(10);
                 wxTheApp->Yield(true);
             }

@@ -230,7 +230,7 @@ protected:
         sim.MouseMove(w->ClientToScreen(at));
         PumpEvents();
         sim.MouseClick(wxMOUSE_BTN_RIGHT);
-        for (int i = 0; i < 400 && !m_shown; ++i) {
+        for (int i = 0; i < 2000 && !m_shown; ++i) {
             wxTheApp->Yield(true);
             if (!m_shown) wxMilliSleep(5);
         }

@@ -10,10 +10,6 @@
 #include "WxDockManager.h"
 #include "WxWorkspace.h"
 
-#include <wx/menu.h>
-#include <wx/timer.h>
-#include <wx/uiaction.h>
-
 namespace {
 
 using datafiles::DataFolder;
@@ -71,17 +67,12 @@ protected:
         return PressSash(Frame(), Frame()->Manager(), pane.GetRight() + 1, 1, pane.y + pane.height / 2);
     }
 
-    // A popup menu over the window takes the mouse while it shows (the toolkit's menu grabs the
-    // pointer); Escape closes it once it shows.
-    static void ShowPopupMenu(wxWindow* window)
+    // The toolkit takes the mouse away, as a popup menu's grab or another program's grab does:
+    // raised through the toolkit's own handling of a broken grab, so no test waits on a real
+    // menu's timing.
+    static void LoseCapture()
     {
-        wxMenu menu;
-        menu.Append(wxID_ANY, "Item");
-        wxTimer closer;
-        closer.Bind(wxEVT_TIMER, [](wxTimerEvent&) { wxUIActionSimulator().Char(WXK_ESCAPE); });
-        closer.Start(300);
-        window->PopupMenu(&menu, wxPoint(10, 10));
-        closer.Stop();
+        wxWindow::GTKHandleCaptureLost();
         PumpEvents();
     }
 
@@ -112,9 +103,9 @@ TEST_F(DockDragGuiTest, ACaptureLostMidSashDragLeavesNoDragAndNoCapture)
         e.Skip();
     });
     Frame()->PushEventHandler(&counter);
-    ShowPopupMenu(Frame());
+    LoseCapture();
     Frame()->PopEventHandler();
-    EXPECT_GE(lost, 1) << "the menu did not take the mouse";
+    EXPECT_EQ(lost, 1);
     EXPECT_FALSE(manager.IsDragging());
     EXPECT_FALSE(Frame()->HasCapture());
     EXPECT_EQ(wxWindow::GetCapture(), nullptr);

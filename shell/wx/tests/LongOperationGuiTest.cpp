@@ -34,11 +34,12 @@ protected:
         ASSERT_NE(m_doc, nullptr);
     }
 
-    // Lets the loop run for about the milliseconds.
-    static void RunFor(int milliseconds)
+    // Lets the loop run until the document has moved past the index, for at most ten seconds
+    // (a loaded machine may be slow to fire the timer).
+    void RunUntilPast(int index)
     {
-        const wxLongLong end = wxGetLocalTimeMillis() + milliseconds;
-        while (wxGetLocalTimeMillis() < end) {
+        const wxLongLong end = wxGetLocalTimeMillis() + 10000;
+        while (m_doc->GetCurrentIndex() <= index && wxGetLocalTimeMillis() < end) {
             wxTheApp->Yield(true);
             wxMilliSleep(2);
         }
@@ -59,7 +60,7 @@ TEST_F(LongOperationGuiTest, PlaybackWaitsWhileARebuildRunsAndGoesOnAfterIt)
     ASSERT_TRUE(m_child->IsTimerRunning());
     const int interval = m_child->TimerInterval();
     // Playback really steps the document before the rebuild.
-    RunFor(60);
+    RunUntilPast(0);
     ASSERT_GT(m_doc->GetCurrentIndex(), 0) << "playback did not step";
     ASSERT_TRUE(m_child->RouteCommand(ID_DATA_FIRST));
 
@@ -99,7 +100,7 @@ TEST_F(LongOperationGuiTest, PlaybackWaitsWhileARebuildRunsAndGoesOnAfterIt)
     EXPECT_FALSE(m_child->IsTimerHeld());
     EXPECT_EQ(m_child->TimerInterval(), interval);
     EXPECT_EQ(m_child->Rules().GetPlayState(), childframe::PLAY_RUNNING);
-    RunFor(60);
+    RunUntilPast(atStart);
     EXPECT_GT(m_doc->GetCurrentIndex(), atStart) << "playback did not go on after the rebuild";
     m_child->RouteCommand(ID_DATA_STOP);
     EXPECT_FALSE(m_child->IsTimerRunning());

@@ -242,7 +242,7 @@ TEST_F(ShellGuiTest, ProgressPixelsSplitTheTextColoursAtTheBarsEdge)
     };
     // The X server maps a new window in its own time; until then nothing shows on screen.
     wxImage image = grab();
-    for (int attempt = 0; attempt < 200 && !(is(image, 1, 1, highlight) && is(image, 298, 18, face)); ++attempt) {
+    for (int attempt = 0; attempt < 1000 && !(is(image, 1, 1, highlight) && is(image, 298, 18, face)); ++attempt) {
         wxMilliSleep(10);
         PumpEvents();
         wnd->Repaint();

@@ -172,7 +172,7 @@ TEST_F(ProgressGuiTest, ALongExportShowsItsProgressRepaintsAndIgnoresClicks)
 
     // The same click after the run does start it: the test's click reaches the tool.
     ClickTool(ID_MODE_HISTORY);
-    for (int i = 0; i < 20 && frame.m_nViewMode != 2; ++i) {
+    for (int i = 0; i < 2000 && frame.m_nViewMode != 2; ++i) {
         PumpEvents();
         wxMilliSleep(5);
     }

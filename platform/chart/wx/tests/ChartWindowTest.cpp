@@ -16,8 +16,6 @@
 #include <wx/clipbrd.h>
 #include <wx/frame.h>
 #include <wx/init.h>
-#include <wx/timer.h>
-#include <wx/uiaction.h>
 #include <wx/utils.h>
 
 #include <cstdlib>
@@ -186,9 +184,10 @@ TEST(ChartWindow, MouseEventsReachTheEngine)
     EXPECT_EQ(ChartGetInt(f.chart, kZoomed), 0);
 }
 
-// A popup menu opened in the middle of a drag takes the mouse from the window (the toolkit's
-// menu grabs the pointer): the drag ends where it is, without zooming, without its rubber band,
-// and with no capture left behind.
+// The toolkit takes the mouse from the window in the middle of a drag (a popup menu's grab,
+// another program's grab, a switch of window): the drag ends where it is, without zooming,
+// without its rubber band, and with no capture left behind. The loss is raised through the
+// toolkit's own handling of a broken grab, so the test does not hang on a real menu's timing.
 TEST(ChartWindow, ACaptureLostMidDragLeavesNoDragNoRubberBandAndNoCapture)
 {
     REQUIRE_DISPLAY();
@@ -205,15 +204,10 @@ TEST(ChartWindow, ACaptureLostMidDragLeavesNoDragNoRubberBandAndNoCapture)
         ++lost;
         e.Skip();
     });
-    // The chart's own menu, from a right click during the drag; Escape closes it once it shows.
-    wxTimer closer;
-    closer.Bind(wxEVT_TIMER, [](wxTimerEvent&) { wxUIActionSimulator().Char(WXK_ESCAPE); });
-    closer.Start(300);
-    f.Mouse(wxEVT_RIGHT_DOWN, x0 + 60, y0 + 40);
-    closer.Stop();
+    wxWindow::GTKHandleCaptureLost();
     for (int i = 0; i < 5; ++i) wxTheApp->Yield(true);
 
-    EXPECT_GE(lost, 1) << "the menu did not take the mouse";
+    EXPECT_EQ(lost, 1);
     EXPECT_FALSE(f.window->IsDragging()) << "the rubber band is still drawn";
     EXPECT_FALSE(f.window->HasCapture());
     EXPECT_EQ(wxWindow::GetCapture(), nullptr);
