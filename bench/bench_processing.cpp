@@ -6,9 +6,10 @@
 // scan and both runs taken in turn in every repetition, so that all see the same load of a
 // shared machine (the median of those ratios beside each limit), and a digest of each processed
 // file (the same bytes give the same digest from one build to the next). The run writes more
-// than it reads: in the same turns each run's output rate stands against a plain sequential
-// write of as many bytes into the same folder, beside its limit. Every run is checked to have
-// written every ensemble and every burst, or the benchmark stops with an error.
+// than it reads: the same day in the temporary folder, on disk, gives in turns each run's output
+// rate against a plain synced sequential write of as many bytes into that folder, beside its
+// limit. Every run is checked to have written every ensemble and every burst, or the benchmark
+// stops with an error.
 //
 // Then the memory of the run: files of 64, 256 and 1024 MB of the same records on disk, each run
 // in a child process whose peak resident size is reset just before the run; the run's own peak
@@ -42,6 +43,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <linux/magic.h>
+#include <sys/statfs.h>
 #include <sys/wait.h>
 #include <system_error>
 #include <unistd.h>
@@ -130,13 +133,23 @@ Bytes SampleRecord(const WaveSample& s)
     return r;
 }
 
+// A folder of its own for each day of the process: in memory where the system has a memory
+// file system at /dev/shm, else (or when asked for a disk) in the temporary folder.
 std::filesystem::path Folder(bool inMemory)
 {
+    static int days = 0;
     std::error_code ec;
     const std::filesystem::path base = inMemory && std::filesystem::is_directory("/dev/shm", ec)
                                            ? std::filesystem::path("/dev/shm")
                                            : std::filesystem::temp_directory_path();
-    return base / ("brisel-bench-processing-" + std::to_string(::getpid()));
+    return base / ("brisel-bench-processing-" + std::to_string(::getpid()) + "-" + std::to_string(++days));
+}
+
+// True when the folder lies on a memory file system, where a write costs a copy only.
+bool InMemory(const std::filesystem::path& folder)
+{
+    struct statfs fs {};
+    return ::statfs(folder.c_str(), &fs) == 0 && fs.f_type == TMPFS_MAGIC;
 }
 
 // A raw file of `seconds` of profiles with an hourly burst, and the documents that process it.
@@ -218,6 +231,13 @@ struct Day {
 const Day& TheDay()
 {
     static const Day day;
+    return day;
+}
+
+// The same day in the temporary folder, on the disk where the output rate is compared.
+const Day& TheDiskDay()
+{
+    static const Day day(kSeconds, false);
     return day;
 }
 
@@ -357,10 +377,9 @@ void BM_Process(benchmark::State& state, int method, const char* name)
     state.counters["bursts/s"] = benchmark::Counter(static_cast<double>(runs) * kBursts, benchmark::Counter::kIsRate);
 }
 
-// The scan (three times, as BM_Scan's iterations) and both runs in turn, each followed by a
-// plain write of as many bytes as it wrote, each timed on its own, so that all see the same
-// load of a shared machine: each repetition gives each run against the scan, and its output
-// rate against the plain write's.
+// The scan (three times, as BM_Scan's iterations) and both runs in turn, each timed on its own,
+// so that all see the same load of a shared machine: each repetition gives each run against the
+// scan.
 void BM_InTurn(benchmark::State& state)
 {
     const Day& day = TheDay();
@@ -372,8 +391,47 @@ void BM_InTurn(benchmark::State& state)
     const BYTE* view = map.Lock();
     auto puv = day.Document(WAVE_METHOD_PUV);
     auto mlmAst = day.Document(WAVE_METHOD_MLM_AST);
+    double scan = 0, puvRun = 0, mlmAstRun = 0;
+    const auto run = [&](CPelmiraGUIDoc& doc, double& seconds) {
+        if (!Timed(seconds, [&] { return doc.ProcessDataFile(); })) {
+            state.SkipWithError("processing failed");
+            return false;
+        }
+        if (CompleteOutput(doc) == 0) {
+            state.SkipWithError("the processed file misses records");
+            return false;
+        }
+        return true;
+    };
+    for (auto _ : state) {
+        RemoveOutput(*puv);
+        RemoveOutput(*mlmAst);
+        Timed(scan, [&] {
+            for (int i = 0; i < 3; ++i)
+                benchmark::DoNotOptimize(ScanRecords(view, map.GetViewSize()));
+        });
+        if (!run(*puv, puvRun) || !run(*mlmAst, mlmAstRun))
+            return;
+    }
+    map.Unlock();
+    scan /= 3; // one scan's time
+    const double n = static_cast<double>(state.iterations());
+    state.counters["scan_ms"] = scan * 1e3 / n;
+    state.counters["puv"] = puvRun / scan;
+    state.counters["default_method"] = mlmAstRun / scan;
+}
+
+// Both runs of the day in the temporary folder, each followed by a plain write of as many bytes
+// as it wrote into the same folder, each timed on its own: each repetition gives each run's
+// output rate against the plain write's, the rate at which the folder's disk takes synced
+// bytes.
+void BM_OutputInTurn(benchmark::State& state)
+{
+    const Day& day = TheDiskDay();
+    auto puv = day.Document(WAVE_METHOD_PUV);
+    auto mlmAst = day.Document(WAVE_METHOD_MLM_AST);
     const std::filesystem::path plain = day.folder / "plain.bin";
-    double scan = 0, puvRun = 0, mlmAstRun = 0, puvWrite = 0, mlmAstWrite = 0;
+    double puvRun = 0, mlmAstRun = 0, puvWrite = 0, mlmAstWrite = 0;
     uint64_t written = 0;
     // A run and the plain write of its output's size; false, with the error given, when either
     // failed or the run left out an ensemble or a burst.
@@ -399,21 +457,12 @@ void BM_InTurn(benchmark::State& state)
     for (auto _ : state) {
         RemoveOutput(*puv);
         RemoveOutput(*mlmAst);
-        Timed(scan, [&] {
-            for (int i = 0; i < 3; ++i)
-                benchmark::DoNotOptimize(ScanRecords(view, map.GetViewSize()));
-        });
         if (!runAndWrite(*puv, puvRun, puvWrite) || !runAndWrite(*mlmAst, mlmAstRun, mlmAstWrite))
             return;
     }
-    map.Unlock();
     std::error_code ec;
     std::filesystem::remove(plain, ec);
-    scan /= 3; // one scan's time
     const double n = static_cast<double>(state.iterations());
-    state.counters["scan_ms"] = scan * 1e3 / n;
-    state.counters["puv"] = puvRun / scan;
-    state.counters["default_method"] = mlmAstRun / scan;
     // The same bytes each: the rates' ratio is the times' inverse ratio.
     state.counters["written_mb"] = static_cast<double>(written) / 1e6;
     state.counters["output_puv"] = puvWrite / puvRun;
@@ -427,6 +476,7 @@ BENCHMARK_CAPTURE(BM_Process, puv, WAVE_METHOD_PUV, "puv")
 BENCHMARK_CAPTURE(BM_Process, default_method, WAVE_METHOD_MLM_AST, "default_method")
     ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->Iterations(1);
 BENCHMARK(BM_InTurn)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->Iterations(1);
+BENCHMARK(BM_OutputInTurn)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->Iterations(1);
 
 // ---- Memory ------------------------------------------------------------------------------------
 
@@ -537,13 +587,16 @@ int main(int argc, char** argv)
     for (const auto& [counter, limit] : {std::pair{"puv", 25}, std::pair{"default_method", 30}})
         std::printf("BM_Process/%s: %.1fx the scan, in turn (limit %d)\n", counter,
                     reporter.MedianCounter("BM_InTurn", counter), limit);
-    std::printf("the runs write %.1f MB each (%.2fx their input)\n", reporter.MedianCounter("BM_InTurn", "written_mb"),
-                reporter.MedianCounter("BM_InTurn", "written_mb") * 1e6 /
-                    static_cast<double>(std::filesystem::file_size(TheDay().raw)));
+    const double written = reporter.MedianCounter("BM_OutputInTurn", "written_mb");
+    std::printf("the runs write %.1f MB each (%.2fx their input), in %s\n", written,
+                written * 1e6 / static_cast<double>(std::filesystem::file_size(TheDay().raw)),
+                InMemory(TheDiskDay().folder) ? "a folder in memory (no disk to compare with: the rates compare the run's "
+                                                "work with a copy)"
+                                              : "a folder on disk");
     for (const char* method : {"puv", "default_method"})
-        std::printf("BM_Process/%s: output rate %.2fx a plain sequential write of as many bytes, in turn (limit at "
-                    "least 0.8)\n",
-                    method, reporter.MedianCounter("BM_InTurn", std::string("output_") + method));
+        std::printf("BM_Process/%s: output rate %.2fx a plain synced sequential write of as many bytes to the same "
+                    "folder, in turn (limit at least 0.8)\n",
+                    method, reporter.MedianCounter("BM_OutputInTurn", std::string("output_") + method));
     for (const auto& [name, digest] : Digests())
         std::printf("%s: processed file digest %016" PRIx64 "\n", name.c_str(), digest);
     if (memory)

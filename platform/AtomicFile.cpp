@@ -68,6 +68,13 @@ bool WriteAll(int fd, const void* bytes, size_t n, unsigned long long at, int& e
 // file to wait for; from moves to end. Only a hint to the kernel: where it cannot, the sync
 // at the end writes everything, as it would anyway.
 constexpr unsigned long long kWritebackStep = 8ull << 20;
+
+// Written behind, the thread syncs what the file holds each time this much more lies there.
+// The sync writes the dirty pages in large runs (the kernel's hint above starts them in pieces
+// of a step, which a disk takes more slowly), and it runs while the writer goes on working:
+// the sync at the end then waits only for the last of the file.
+constexpr unsigned long long kSyncBehindStep = 8ull << 20;
+
 void StartWriteback(int fd, unsigned long long& from, unsigned long long end)
 {
     if (end < from + kWritebackStep)
@@ -122,7 +129,7 @@ struct AtomicFile::Behind {
     unsigned long long at = 0;               // their place in the file
     int error = 0;                           // errno of the first failed write
     bool stop = false;
-    unsigned long long writebackFrom = 0;    // the thread's own: where its next writeback starts
+    unsigned long long syncedTo = 0;         // the thread's own: the file's size at its last sync
     std::thread thread;
 
     void Run(int fd)
@@ -139,8 +146,11 @@ struct AtomicFile::Behind {
             lock.unlock();
             int err = 0;
             const bool ok = failed || WriteAll(fd, data, n, place, err);
-            if (ok && !failed)
-                StartWriteback(fd, writebackFrom, place + n); // the writer is not held up by it
+            if (ok && !failed && place + n >= syncedTo + kSyncBehindStep) {
+                // Meanwhile the writer writes its buffers itself (see Flush).
+                ::fdatasync(fd);
+                syncedTo = place + n;
+            }
             lock.lock();
             if (!ok && error == 0)
                 error = err;
