@@ -69,10 +69,10 @@ bool WriteAll(int fd, const void* bytes, size_t n, unsigned long long at, int& e
 // at the end writes everything, as it would anyway.
 constexpr unsigned long long kWritebackStep = 8ull << 20;
 
-// Written behind, the thread syncs what the file holds each time this much more lies there.
-// The sync writes the dirty pages in large runs (the kernel's hint above starts them in pieces
-// of a step, which a disk takes more slowly), and it runs while the writer goes on working:
-// the sync at the end then waits only for the last of the file.
+// Written behind, a thread syncs what the file holds each time this much more lies there. The
+// sync writes the dirty pages in large runs (the kernel's hint above starts them in pieces of a
+// step, which a disk takes more slowly), and it runs while the writer goes on working: the sync
+// at the end then waits only for the last of the file.
 constexpr unsigned long long kSyncBehindStep = 8ull << 20;
 
 void StartWriteback(int fd, unsigned long long& from, unsigned long long end)
@@ -119,18 +119,23 @@ bool ResolveLinks(const std::filesystem::path& path, std::filesystem::path& out,
 
 } // namespace
 
-// The thread of WriteBehind: it writes the buffer handed to it while the writer fills the other.
-// Everything but the thread's own write is guarded by the mutex.
+// The threads of WriteBehind: one writes the buffer handed to it while the writer fills the
+// other; the other syncs the file each time a step more of it lies there, so that neither the
+// writer nor the writing thread waits for the disk. Everything but the threads' own write and
+// sync is guarded by the mutex.
 struct AtomicFile::Behind {
     std::mutex mutex;
     std::condition_variable changed;
+    std::condition_variable syncWanted;
     std::unique_ptr<unsigned char[]> buffer; // the buffer handed, or the spare one
     size_t handed = 0;                       // bytes of buffer to write; 0 when idle
     unsigned long long at = 0;               // their place in the file
     int error = 0;                           // errno of the first failed write
     bool stop = false;
-    unsigned long long syncedTo = 0;         // the thread's own: the file's size at its last sync
+    unsigned long long writtenTo = 0;        // the farthest end of the writing thread's writes
+    unsigned long long syncedTo = 0;         // where the last sync began
     std::thread thread;
+    std::thread syncer;
 
     void Run(int fd)
     {
@@ -146,17 +151,41 @@ struct AtomicFile::Behind {
             lock.unlock();
             int err = 0;
             const bool ok = failed || WriteAll(fd, data, n, place, err);
-            if (ok && !failed && place + n >= syncedTo + kSyncBehindStep) {
-                // Meanwhile the writer writes its buffers itself (see Flush).
-                ::fdatasync(fd);
-                syncedTo = place + n;
-            }
             lock.lock();
             if (!ok && error == 0)
                 error = err;
             handed = 0;
+            if (ok && !failed && place + n > writtenTo) {
+                writtenTo = place + n;
+                if (writtenTo >= syncedTo + kSyncBehindStep)
+                    syncWanted.notify_all();
+            }
             changed.notify_all();
         }
+    }
+
+    void Sync(int fd)
+    {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            syncWanted.wait(lock, [this] { return stop || writtenTo >= syncedTo + kSyncBehindStep; });
+            if (stop)
+                return;
+            syncedTo = writtenTo;
+            lock.unlock();
+            ::fdatasync(fd); // only an early start: the sync at the end reports what failed
+            lock.lock();
+        }
+    }
+
+    // Wakes both threads, which have been told to stop, and waits for their end.
+    void Join()
+    {
+        changed.notify_all();
+        syncWanted.notify_all();
+        thread.join();
+        if (syncer.joinable())
+            syncer.join();
     }
 };
 
@@ -283,6 +312,11 @@ bool AtomicFile::WriteBehind()
     } catch (const std::system_error&) {
         return false;
     }
+    try {
+        behind->syncer = std::thread(&Behind::Sync, behind.get(), m_fd);
+    } catch (const std::system_error&) {
+        // Without it the sync at the end writes everything, as it would anyway.
+    }
     std::memcpy(buffer.get(), m_buffer.get(), m_used);
     m_buffer = std::move(buffer);
     m_behind = std::move(behind);
@@ -298,8 +332,7 @@ bool AtomicFile::EndWriteBehind()
         const std::lock_guard lock(m_behind->mutex);
         m_behind->stop = true;
     }
-    m_behind->changed.notify_all();
-    m_behind->thread.join();
+    m_behind->Join();
     m_behind.reset();
     m_limit = kBufferBytes;
     return ok;
@@ -459,8 +492,7 @@ void AtomicFile::Discard()
             m_behind->stop = true;
             m_behind->error = m_behind->error != 0 ? m_behind->error : ECANCELED;
         }
-        m_behind->changed.notify_all();
-        m_behind->thread.join();
+        m_behind->Join();
         m_behind.reset();
     }
     m_limit = kBufferBytes;
