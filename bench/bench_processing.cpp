@@ -468,6 +468,7 @@ void BM_OutputInTurn(benchmark::State& state)
     state.counters["output_puv"] = puvWrite / puvRun;
     state.counters["output_default_method"] = mlmAstWrite / mlmAstRun;
     state.counters["write_ms"] = (puvWrite + mlmAstWrite) * 1e3 / (2 * n);
+    state.counters["run_ms"] = (puvRun + mlmAstRun) * 1e3 / (2 * n);
 }
 
 BENCHMARK(BM_Scan)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->Iterations(3);
