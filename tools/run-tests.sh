@@ -45,10 +45,11 @@ xvfb-run -a -s "-noreset -screen 0 1280x1024x24" bash -c '
 
 # The data documents share a load's averaging intervals out among threads, the conversion
 # formats its CSV lines on worker threads, the file writer writes and syncs behind on threads
-# of its own: their tests run once more under ThreadSanitizer.
-echo "== thread sanitizer build and tests of the data documents, the conversion and the file writer"
+# of its own, the processing run finds its records on one: their tests run once more under
+# ThreadSanitizer.
+echo "== thread sanitizer build and tests of the data documents, the conversion, the file writer and the processing run"
 cmake -S "$root" -B "$out/tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRISEL_THREAD_SANITIZE=ON -DBRISEL_WERROR=ON >/dev/null
-cmake --build "$out/tsan" --target documents_tests conversion_tests platform_tests --parallel "$jobs"
+cmake --build "$out/tsan" --target documents_tests conversion_tests platform_tests workspace_tests --parallel "$jobs"
 # Without address-space randomisation: kernels with wide mmap randomisation place mappings
 # where ThreadSanitizer cannot shadow them.
 norandom=()
@@ -59,6 +60,7 @@ for t in charts/documents/documents_tests conversion/conversion_tests; do
   TSAN_OPTIONS=halt_on_error=1 "${norandom[@]}" "$out/tsan/$t" --gtest_brief=1
 done
 TSAN_OPTIONS=halt_on_error=1 "${norandom[@]}" "$out/tsan/platform/platform_tests" --gtest_filter='AtomicFile*' --gtest_brief=1
+TSAN_OPTIONS=halt_on_error=1 "${norandom[@]}" "$out/tsan/workspace/workspace_tests" --gtest_filter='Processing*' --gtest_brief=1
 
 # Every fuzz target at once from its seeds and the corpus it keeps (tools/fuzz-long.sh).
 BRISEL_BUILD_ROOT=$out BRISEL_FUZZ_PARALLEL=0 "$root/tools/fuzz-long.sh" "$fuzz_seconds"

@@ -147,9 +147,9 @@ public:
     // The processing settings into the user configuration of conf; sets m_defaultNoise.
     // Always TRUE.
     BOOL StoreProcessingSettings(CQlConf& conf);
-    // Quality control of the scanner's last record (a current record) and its two output
-    // records: the record unchanged and its 0x6A. FALSE when writing failed.
-    BOOL ProcessCurrentRecord(CQlDataBuffer& scanner, AtomicFile& out);
+    // Quality control of a current record found by the scan and its two output records: the
+    // record unchanged and its 0x6A. FALSE when writing failed.
+    BOOL ProcessCurrentRecord(const BYTE* r, AtomicFile& out);
     // Processes the assembled burst; TRUE when its records were written.
     BOOL ProcessWaveBurst(AtomicFile& out);
     // The span test of the run and the export readers; it also widens the first and last

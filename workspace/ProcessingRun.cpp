@@ -19,17 +19,120 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <filesystem>
 #include <limits>
+#include <mutex>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 static_assert(sizeof(CurrentQualityFlags) == skb::kQualityFlagsBytes);
 static_assert(sizeof(CurrentQualityResult) == skb::kQualityResultBytes);
+
+// The records of a mapped file in file order, found by a thread of its own ahead of the run: the
+// scan's checksums and the first reads of the file's pages go on while the run processes what
+// was found. The same scanner finds them as the run would itself (and does, on the run's thread,
+// where no thread can be started); the finder stays a bounded stretch ahead.
+class CRecordsAhead {
+public:
+    CRecordsAhead(const BYTE* view, size_t size) : m_scanner(view, size)
+    {
+        try {
+            m_thread = std::thread(&CRecordsAhead::Find, this);
+        } catch (const std::system_error&) {
+            m_inline = true;
+        }
+    }
+    ~CRecordsAhead()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    CRecordsAhead(const CRecordsAhead&) = delete;
+    CRecordsAhead& operator=(const CRecordsAhead&) = delete;
+
+    // The next record, with the scanner's position after it; nullptr at the end.
+    const BYTE* Next(size_t& position)
+    {
+        if (m_inline) {
+            const BYTE* r = m_started ? m_scanner.FindNextRecord() : m_scanner.FindFirstRecord(CQlDataBuffer::ANY_RECORD_ID);
+            m_started = true;
+            position = m_scanner.GetPosition();
+            return r;
+        }
+        if (m_next == m_taken.size()) {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [this] { return !m_ready.empty() || m_done; });
+            if (m_ready.empty())
+                return nullptr;
+            m_taken = std::move(m_ready.front());
+            m_ready.pop_front();
+            m_next = 0;
+            lock.unlock();
+            m_changed.notify_all();
+        }
+        const Found& f = m_taken[m_next++];
+        position = f.position;
+        return f.record;
+    }
+
+private:
+    struct Found {
+        const BYTE* record;
+        size_t position;
+    };
+    static constexpr size_t kChunk = 4096;      // records handed over at a time
+    static constexpr size_t kChunksAhead = 16;  // chunks the finder may be ahead
+
+    void Find()
+    {
+        std::vector<Found> chunk;
+        chunk.reserve(kChunk);
+        for (const BYTE* r = m_scanner.FindFirstRecord(CQlDataBuffer::ANY_RECORD_ID);; r = m_scanner.FindNextRecord()) {
+            if (r)
+                chunk.push_back({r, m_scanner.GetPosition()});
+            if (r && chunk.size() < kChunk)
+                continue;
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [this] { return m_stop || m_ready.size() < kChunksAhead; });
+            if (m_stop)
+                return;
+            if (!chunk.empty())
+                m_ready.push_back(std::move(chunk));
+            m_done = r == nullptr;
+            lock.unlock();
+            m_changed.notify_all();
+            if (!r)
+                return;
+            chunk = {};
+            chunk.reserve(kChunk);
+        }
+    }
+
+    CQlDataBuffer m_scanner; // the finder's own once it runs
+    std::thread m_thread;
+    bool m_inline = false;  // no thread: the run's thread finds the records
+    bool m_started = false; // inline: the first record was looked for
+    std::vector<Found> m_taken;
+    size_t m_next = 0;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::vector<Found>> m_ready; // guarded by the mutex, as are the two below
+    bool m_done = false;
+    bool m_stop = false;
+};
 
 // Where the ensemble's values lie in each current record the run quality-controls.
 struct CurrentLayout {
@@ -309,11 +412,12 @@ BOOL CPelmiraGUIDoc::RunOnView(const BYTE* view, size_t size, AtomicFile& out, u
 
     const CSystemTime spanStart = m_rawFileInfo.GetFirstTime();
     const CSystemTime spanEnd = m_rawFileInfo.GetLastTime();
-    CQlDataBuffer scanner(view, size);
+    CRecordsAhead records(view, size);
     uint64_t headers = 0;  // burst headers taken so far
     uint64_t samples = 0;  // sample records given to the open burst
     uint64_t reported = 0; // last progress percentage reported
-    for (const BYTE* r = scanner.FindFirstRecord(CQlDataBuffer::ANY_RECORD_ID); r; r = scanner.FindNextRecord()) {
+    size_t position = 0;   // the scanner's position after the record
+    for (const BYTE* r = records.Next(position); r; r = records.Next(position)) {
         if (!out.Error().empty())
             return FALSE;
         const unsigned id = r[1];
@@ -339,7 +443,7 @@ BOOL CPelmiraGUIDoc::RunOnView(const BYTE* view, size_t size, AtomicFile& out, u
         }
 
         if (IsQualityControlledCurrentId(id)) {
-            ProcessCurrentRecord(scanner, out);
+            ProcessCurrentRecord(r, out);
         } else if (id == REC_WAVE_HEADER) {
             if (headers > 0 && samples > 0)
                 ProcessWaveBurst(out);
@@ -353,7 +457,7 @@ BOOL CPelmiraGUIDoc::RunOnView(const BYTE* view, size_t size, AtomicFile& out, u
             }
         }
 
-        const double percent = static_cast<double>(scanner.GetPosition()) * 100.0 / scale;
+        const double percent = static_cast<double>(position) * 100.0 / scale;
         const uint64_t p = CheckedFloatToInt<uint64_t>(percent);
         if (p > reported) {
             m_pProgress->Progress(static_cast<int>(std::min<uint64_t>(p, INT_MAX)));
@@ -375,9 +479,8 @@ void CPelmiraGUIDoc::RejectAllCells()
     QLCurrentQuality(&m_qualityParams, nullptr, &m_qualityFlags, &m_qualityResult);
 }
 
-BOOL CPelmiraGUIDoc::ProcessCurrentRecord(CQlDataBuffer& scanner, AtomicFile& out)
+BOOL CPelmiraGUIDoc::ProcessCurrentRecord(const BYTE* r, AtomicFile& out)
 {
-    const BYTE* r = scanner.GetLastRecord();
     if (!r)
         return FALSE;
     const size_t size = static_cast<size_t>(GetRecordSize(r));

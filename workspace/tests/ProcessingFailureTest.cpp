@@ -142,34 +142,60 @@ private:
     bool m_ok = false;
 };
 
+// A raw file of many more records than the run finds ahead of itself: a run stopped early or a
+// quarter of the way leaves the finder at work, or waiting for the run to take what it found.
+Bytes LongRawFile()
+{
+    DataFileBuilder b(ProfilerSetup(Kind::Profiler, 1, 1));
+    for (int k = 0; k < 200000; ++k)
+        b.Add(Profile(0x21, At(k), 1, 1));
+    return b.Data();
+}
+
 TEST(ProcessingFailure, WriteFailingMidwayLeavesTheEarlierFile)
 {
-    TempFolder folder;
-    RecordingNotices notices;
-    RecordingProgress progress;
-    auto doc = DocumentFor(LargeRawFile(), folder, At(0), At(300), notices, progress);
-    WriteFileBytes(folder / "deploy.skb", kEarlier);
-    {
-        const FileSizeLimit limit(40000);
-        ASSERT_TRUE(limit.Ok());
-        EXPECT_FALSE(doc->ProcessDataFile());
-    }
-    ASSERT_EQ(1u, notices.texts.size());
-    EXPECT_TRUE(Mentions(notices.texts[0], doc->m_strProcessedFilePath)) << notices.texts[0];
-    EXPECT_TRUE(Mentions(notices.texts[0], "File too large")) << notices.texts[0];
-    EXPECT_FALSE(doc->m_bProcessedFile);
-    EXPECT_EQ(kEarlier, ReadFileBytes(folder / "deploy.skb"));
-    EXPECT_EQ((std::vector<std::string>{"deploy.skb", "deploy.skq"}), folder.Entries());
-    // The run stopped at the failing write, before the scan reached the end of the file.
-    ASSERT_FALSE(progress.values.empty());
-    EXPECT_LT(*std::max_element(progress.values.begin(), progress.values.end()), 100);
+    const struct {
+        const char* name;
+        Bytes raw;
+        SYSTEMTIME stop;
+        rlim_t limit; // bytes of the processed file that can be written
+    } cases[] = {
+        {"200 profiles", LargeRawFile(), At(300), 40000},
+        {"200000 profiles, stopped early", LongRawFile(), At(300000), 40000},
+        {"200000 profiles, stopped a quarter of the way", LongRawFile(), At(300000), 3000000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        RecordingNotices notices;
+        RecordingProgress progress;
+        auto doc = DocumentFor(c.raw, folder, At(0), c.stop, notices, progress);
+        WriteFileBytes(folder / "deploy.skb", kEarlier);
+        {
+            const FileSizeLimit limit(c.limit);
+            ASSERT_TRUE(limit.Ok());
+            EXPECT_FALSE(doc->ProcessDataFile());
+        }
+        ASSERT_EQ(1u, notices.texts.size());
+        EXPECT_TRUE(Mentions(notices.texts[0], doc->m_strProcessedFilePath)) << notices.texts[0];
+        EXPECT_TRUE(Mentions(notices.texts[0], "File too large")) << notices.texts[0];
+        EXPECT_FALSE(doc->m_bProcessedFile);
+        EXPECT_EQ(kEarlier, ReadFileBytes(folder / "deploy.skb"));
+        EXPECT_EQ((std::vector<std::string>{"deploy.skb", "deploy.skq"}), folder.Entries());
+        // The run stopped at the failing write, before the scan reached the end of the file.
+        ASSERT_FALSE(progress.values.empty());
+        EXPECT_LT(*std::max_element(progress.values.begin(), progress.values.end()), 100);
 
-    // With the limit lifted the same document processes the file.
-    notices.texts.clear();
-    EXPECT_TRUE(doc->ProcessDataFile());
-    EXPECT_TRUE(notices.texts.empty());
-    EXPECT_TRUE(doc->m_bProcessedFile);
-    EXPECT_GT(ReadFileBytes(folder / "deploy.skb").size(), 100000u);
+        // With the limit lifted the same document processes the file.
+        notices.texts.clear();
+        progress.values.clear();
+        EXPECT_TRUE(doc->ProcessDataFile());
+        EXPECT_TRUE(notices.texts.empty());
+        EXPECT_TRUE(doc->m_bProcessedFile);
+        EXPECT_GT(ReadFileBytes(folder / "deploy.skb").size(), 100000u);
+        ASSERT_FALSE(progress.values.empty());
+        EXPECT_EQ(progress.values.back(), 100);
+    }
 }
 
 // A span that holds none of the raw file's records (another file's segment, say) would give a
