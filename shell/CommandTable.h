@@ -1,6 +1,6 @@
 // A table of commands: each command id with its handler and its update rule. The main frame
-// has one (MainFrameCommands.h), each data window another (ChildFrame.h); the wx frames only
-// look commands up in them and pass on what a table does not take.
+// has one (MainFrameCommands.h), each data window another (DataFrameCommands.h); the wx
+// frames only look commands up in them and pass on what a table does not take.
 #pragma once
 
 #include "Commands.h"
