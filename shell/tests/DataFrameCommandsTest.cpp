@@ -2,6 +2,7 @@
 // the document and the panes' ranges; the frame's rules in the states that matter; the
 // document's commands passed on without a document; the views asked before the table.
 #include "BurstTSDoc.h"
+#include "CommandTableChecks.h"
 #include "ContTSDoc.h"
 #include "DataFrameCommands.h"
 #include "PEView.h"
@@ -94,23 +95,12 @@ std::vector<int> DataFrameCommandIds()
     for (const PaneRange& r : PaneCommandRanges())
         for (int id = r.firstId; id <= r.lastId; ++id)
             ids.push_back(id);
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     return ids;
 }
 
 TEST_F(DataFrameCommandsTest, EveryCommandOfTheDataToolbarTheDocumentAndThePanesHasExactlyOneEntry)
 {
-    const std::vector<int> ids = DataFrameCommandIds();
-    for (int id : ids) {
-        const auto entries = std::count_if(table.Entries().begin(), table.Entries().end(),
-                                           [id](const CCommandTable::Entry& e) { return e.id == id; });
-        EXPECT_EQ(entries, 1) << id;
-    }
-    for (const CCommandTable::Entry& entry : table.Entries()) {
-        EXPECT_TRUE(std::binary_search(ids.begin(), ids.end(), entry.id)) << entry.id;
-        EXPECT_TRUE(entry.update) << entry.id;
-    }
+    ExpectOneEntryForEach(table, DataFrameCommandIds());
 }
 
 TEST_F(DataFrameCommandsTest, NavigationAndPlaybackNeedADocumentWithItsMainView)
@@ -146,8 +136,9 @@ TEST_F(DataFrameCommandsTest, NavigationAndPlaybackNeedADocumentWithItsMainView)
     };
     for (const Step& s : steps) {
         content.timer.clear();
-        if (s.command)
+        if (s.command) {
             EXPECT_TRUE(table.Run(s.command));
+        }
         EXPECT_EQ(content.timer, s.timer) << s.command;
         for (int id : {ID_DATA_PLAY, ID_DATA_PAUSE, ID_DATA_STOP})
             EXPECT_EQ(table.Update(id).checked, id == s.checked) << s.command << ", " << id;
