@@ -266,39 +266,37 @@ void OpenReleaseNotes(ILauncher& launcher, INoticeSink& notices, const std::stri
 
 } // namespace
 
-bool CPelmiraGUIApp::OnAppCommand(int id)
+void CPelmiraGUIApp::OnFileLoadMeasurementPlan()
 {
-    if (const WebPage* page = FindWebPage(id)) {
-        if (m_services.Launcher())
-            m_services.Launcher()->OpenUrl(GetMakerAddress(page->setting, page->fallback));
-        return true;
+    // The current data file again, with a new time segment.
+    if (m_pWorkspaceDoc && m_importDataFile) {
+        const std::string path = m_pWorkspaceDoc->m_strDataFilePath;
+        m_importDataFile(path);
     }
-    switch (id) {
-    case ID_FILE_OPEN_DATA_FILE:
-        OnFileOpenDataFile();
-        return true;
-    case ID_FILE_LOAD_MEASUREMENT_PLAN:
-        // The current data file again, with a new time segment.
-        if (m_pWorkspaceDoc && m_importDataFile) {
-            const std::string path = m_pWorkspaceDoc->m_strDataFilePath;
-            m_importDataFile(path);
-        }
-        return true;
-    case ID_TIP_OF_THE_DAY:
-        if (m_services.Dialogs())
-            ShowTipOfTheDay(*m_services.Dialogs().Get(), m_services.Settings().Get(), m_strHelpFilePath);
-        return true;
-    case ID_HELP_RELEASE_NOTES:
-        if (m_services.Launcher())
-            OpenReleaseNotes(*m_services.Launcher().Get(), Notices(), m_strHelpFilePath);
-        return true;
-    case ID_FILE_PRINT_SETUP:
-        if (m_services.Dialogs())
-            m_services.Dialogs()->RunPageSetup();
-        return true;
-    default:
-        return false;
-    }
+}
+
+void CPelmiraGUIApp::OnFilePrintSetup()
+{
+    if (m_services.Dialogs())
+        m_services.Dialogs()->RunPageSetup();
+}
+
+void CPelmiraGUIApp::OnTipOfTheDay()
+{
+    if (m_services.Dialogs())
+        ShowTipOfTheDay(*m_services.Dialogs().Get(), m_services.Settings().Get(), m_strHelpFilePath);
+}
+
+void CPelmiraGUIApp::OnHelpWebPage(int id)
+{
+    if (const WebPage* page = FindWebPage(id); page && m_services.Launcher())
+        m_services.Launcher()->OpenUrl(GetMakerAddress(page->setting, page->fallback));
+}
+
+void CPelmiraGUIApp::OnHelpReleaseNotes()
+{
+    if (m_services.Launcher())
+        OpenReleaseNotes(*m_services.Launcher().Get(), Notices(), m_strHelpFilePath);
 }
 
 // ---- Files beside the help file ------------------------------------------------------------------

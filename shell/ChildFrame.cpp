@@ -214,66 +214,6 @@ void CChildFrame::ShowRawPings()
     if (CPEView* ts = m_content.Pane(PANE_CONT_TS)) ts->LoadAllGraphs();
 }
 
-bool CChildFrame::OnCommand(int id)
-{
-    switch (id) {
-    case ID_DATA_FIRST: NavigateTo(NAV_FIRST); return true;
-    case ID_DATA_PREVIOUS: NavigateTo(NAV_PREVIOUS); return true;
-    case ID_DATA_NEXT: NavigateTo(NAV_NEXT); return true;
-    case ID_DATA_LAST: NavigateTo(NAV_LAST); return true;
-    case ID_DATA_PLAY: Play(); return true;
-    case ID_DATA_PAUSE: Pause(); return true;
-    case ID_DATA_STOP: Stop(); return true;
-    case ID_DATA_SELECT_PROFILE: ToggleSelectMode(CPEView::SELECT_PROFILE); return true;
-    case ID_DATA_SELECT_TIMESERIES: ToggleSelectMode(CPEView::SELECT_TIMESERIES); return true;
-    case ID_DATA_CLEAR_PROFILE_GRAPHS: ClearProfileGraphs(); return true;
-    case ID_DATA_CLEAR_TIMESERIES_GRAPHS: ClearTimeseriesGraphs(); return true;
-    case ID_DATA_SHOW_RAW_PINGS: ShowRawPings(); return true;
-    default: return false;
-    }
-}
-
-std::optional<CommandUpdate> CChildFrame::GetCommandUpdate(int id)
-{
-    CPEView* main = m_content.MainView();
-    const DocClass c = DocClassOf(m_content.ActiveDocument());
-    // The navigation works in frames whose main view is a contour or wave-header view.
-    const bool navigable = main && (c == DOC_PROFILE || c == DOC_RAW_WAVE || c == DOC_PROCESSED_WAVE);
-    CommandUpdate u;
-    switch (id) {
-    case ID_DATA_FIRST: case ID_DATA_PREVIOUS: case ID_DATA_NEXT: case ID_DATA_LAST:
-        u.enabled = navigable;
-        return u;
-    case ID_DATA_PLAY: case ID_DATA_PAUSE: case ID_DATA_STOP:
-        u.enabled = navigable;
-        u.checked = (id == ID_DATA_PLAY && m_nPlayState == PLAY_RUNNING) ||
-                    (id == ID_DATA_PAUSE && m_nPlayState == PLAY_PAUSED) ||
-                    (id == ID_DATA_STOP && m_nPlayState == PLAY_STOPPED);
-        return u;
-    case ID_DATA_SELECT_PROFILE: case ID_DATA_SELECT_TIMESERIES:
-        u.enabled = navigable;
-        u.checked = m_nSelectMode == (id == ID_DATA_SELECT_PROFILE ? CPEView::SELECT_PROFILE : CPEView::SELECT_TIMESERIES);
-        return u;
-    case ID_DATA_CLEAR_PROFILE_GRAPHS: case ID_DATA_CLEAR_TIMESERIES_GRAPHS: {
-        CPEGraph* g = main ? main->GetGraph() : nullptr;
-        u.enabled = g && (id == ID_DATA_CLEAR_PROFILE_GRAPHS ? g->m_timeMarks.GetCount() : g->m_cellMarks.GetCount()) > 0;
-        return u;
-    }
-    case ID_DATA_SHOW_RAW_PINGS:
-        u.enabled = !m_content.IsAveragedFileSet();
-        u.checked = m_bShowRawPings;
-        return u;
-    default:
-        break;
-    }
-    const int pane = PaneForCommand(id);
-    if (pane >= 0) {
-        u.enabled = m_content.Pane(static_cast<PaneView>(pane)) != nullptr;
-        return u;
-    }
-    return std::nullopt;
-}
-
 const char* ViewCommandLabel(int id)
 {
     struct Label {

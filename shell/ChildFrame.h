@@ -1,6 +1,7 @@
 // CChildFrame's rules without a window: which toolbars and panes a data window shows for its
-// document, the navigation through ensembles and bursts, playback, the mouse selection mode,
-// the update rules of its commands and which pane a view command goes to first.
+// document, the navigation through ensembles and bursts, playback, the mouse selection mode
+// and which pane a view command goes to first. Its commands and their update rules are the
+// data window's command table (DataFrameCommands.h).
 #pragma once
 
 #include "Commands.h"
@@ -88,6 +89,8 @@ public:
     // The main view (contour or wave-header view) and the pane views; null when missing.
     virtual CPEView* MainView() = 0;
     virtual CPEView* Pane(PaneView pane) = 0;
+    // The view of the pane that holds the focus; null when none does.
+    virtual CPEView* ActivePane() = 0;
     // Queues a message to the main view (WM_SELECTION_INDEX_CHANGED) or the frame itself.
     virtual void PostToMainView(int message, int code, long index) = 0;
     virtual void PostToFrame(int message, int code, long index) = 0;
@@ -109,10 +112,6 @@ public:
     void ClearProfileGraphs();
     void ClearTimeseriesGraphs();
     void ShowRawPings();
-    // A command of the frame's own; false for others.
-    bool OnCommand(int id);
-    // The update rule of one of the frame's commands (the pane ranges included); none for others.
-    std::optional<CommandUpdate> GetCommandUpdate(int id);
 
     int GetSelectMode() const { return m_nSelectMode; }
     int GetPlayState() const { return m_nPlayState; }

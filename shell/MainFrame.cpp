@@ -1,7 +1,12 @@
 #include "MainFrame.h"
 
+#include "ExportDialogModel.h"
+#include "FathomixStartupDlg.h"
+#include "ImportSettingsDlg.h"
+#include "MainFrameCommands.h"
 #include "PelmiraGUIApp.h"
 #include "SettingsStore.h"
+#include "SupportMail.h"
 
 #include <chrono>
 
@@ -31,25 +36,6 @@ constexpr ViewModeRow kViewModes[] = {
     {2, SW_MINIMIZE, SW_SHOWMAXIMIZED},
 };
 
-struct ModeCommand {
-    int id;
-    int mode;
-};
-
-constexpr ModeCommand kModeCommands[] = {
-    {ID_MODE_IMPORT, 0},
-    {ID_MODE_PROCESSING, 1},
-    {ID_MODE_HISTORY, 2},
-};
-
-const ModeCommand* FindModeCommand(int id)
-{
-    for (const ModeCommand& c : kModeCommands)
-        if (c.id == id)
-            return &c;
-    return nullptr;
-}
-
 std::string ReplaceAll(std::string text, const std::string& what, const std::string& with)
 {
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
@@ -66,7 +52,7 @@ uint64_t SteadyMilliseconds()
 } // namespace
 
 CMainFrame::CMainFrame(CPelmiraGUIApp& app, ISettingsStore& settings)
-    : m_app(app), m_settings(settings), m_clock(SteadyMilliseconds)
+    : m_app(app), m_settings(settings), m_commands(MainFrameCommands(app, *this)), m_clock(SteadyMilliseconds)
 {
     m_nViewMode = m_settings.ReadInt(settings::kSettings, settings::kViewMode, 0);
 }
@@ -85,7 +71,7 @@ bool CMainFrame::OnCreate()
     m_bAlignLeft = m_bAlignTop = m_bAlignRight = false;
     m_bAlignBottom = true;
     ShowTabs(true);
-    OnCommand(ID_THEME_2);
+    SelectTheme(ID_THEME_2);
     SetWindowText(m_app.m_strAppName);
     return true;
 }
@@ -240,106 +226,47 @@ const ThemeSettings* CMainFrame::FindTheme(int id)
     return nullptr;
 }
 
-bool CMainFrame::OnCommand(int id)
+void CMainFrame::SelectTheme(int id)
 {
-    if (const ModeCommand* mode = FindModeCommand(id)) {
-        m_nViewMode = mode->mode;
-        SetViewMode();
-        return true;
-    }
-    if (const ThemeSettings* theme = FindTheme(id)) {
-        m_nTheme = id;
-        if (m_pWindow) {
-            m_pWindow->ApplyTheme(*theme);
-            m_pWindow->RedrawAll();
-        }
-        return true;
-    }
-    switch (id) {
-    case ID_WINDOW_SHOW_TABS:
-        ShowTabs(!m_bTabsShown);
-        return true;
-    case ID_TAB_HIDE_TABS:
-        ShowTabs(false);
-        return true;
-    case ID_TAB_ALIGN_TOP:
-        SetTabAlignment(TAB_TOP);
-        return true;
-    case ID_TAB_ALIGN_BOTTOM:
-        SetTabAlignment(TAB_BOTTOM);
-        return true;
-    case ID_TAB_ALIGN_LEFT:
-        SetTabAlignment(TAB_LEFT);
-        return true;
-    case ID_TAB_ALIGN_RIGHT:
-        SetTabAlignment(TAB_RIGHT);
-        return true;
-    case ID_TAB_ACTIVATE_VIEW:
-    case ID_TAB_CLOSE_DOCUMENT:
-    case ID_HELP_SEARCH:
-        return true; // no effect
-    default:
-        return false;
+    const ThemeSettings* theme = FindTheme(id);
+    if (!theme)
+        return;
+    m_nTheme = id;
+    if (m_pWindow) {
+        m_pWindow->ApplyTheme(*theme);
+        m_pWindow->RedrawAll();
     }
 }
 
-CommandUpdate CMainFrame::GetCommandUpdate(int id) const
+IMainFrameCommandHost& CMainFrame::CommandHost() const
 {
-    const bool activeChild = m_pWindow && m_pWindow->HasActiveChild();
-    CommandUpdate update;
-    if (const ModeCommand* mode = FindModeCommand(id)) {
-        update.enabled = true;
-        update.checked = mode->mode == m_nViewMode;
-        return update;
-    }
-    if (FindTheme(id)) {
-        update.enabled = true;
-        return update;
-    }
-    switch (id) {
-    case ID_WINDOW_SHOW_TABS:
-        update.enabled = activeChild;
-        update.checked = m_bTabsShown;
-        return update;
-    case ID_TAB_ALIGN_TOP:
-        update.enabled = true;
-        update.checked = GetTabPosition() == TAB_TOP;
-        return update;
-    case ID_TAB_ALIGN_BOTTOM:
-        update.enabled = true;
-        update.checked = GetTabPosition() == TAB_BOTTOM;
-        return update;
-    case ID_TAB_HIDE_TABS:
-    case ID_TAB_ACTIVATE_VIEW:
-    case ID_TAB_CLOSE_DOCUMENT:
-    case ID_HELP_SEARCH:
-    case ID_VIEW_PROPERTIES:
-    case ID_VIEW_HELP_PANE:
-    case ID_CUSTOMIZE:
-    case ID_CONTEXT_HELP:
-    case ID_HELP:
-    case ID_HELP_FINDER:
-    case ID_DEFAULT_HELP:
-        update.enabled = true;
-        return update;
-    case ID_WINDOW_MORE_WINDOWS:
-    case ID_WINDOW_NEW:
-        // A data window answers New Window itself; here it opens another window of a web page.
-        update.enabled = activeChild;
-        return update;
-    case ID_PROCESSING_SETTINGS:
-        return m_app.GetCommandUpdate(id, activeChild && !m_pWindow->IsActiveChildWebPage());
-    case ID_TAB_ALIGN_LEFT:
-        update.enabled = true;
-        update.checked = GetTabPosition() == TAB_LEFT;
-        return update;
-    case ID_TAB_ALIGN_RIGHT:
-        update.enabled = true;
-        update.checked = GetTabPosition() == TAB_RIGHT;
-        return update;
-    default:
-        return m_app.GetCommandUpdate(id, activeChild);
-    }
+    // Does nothing and shows nothing: the commands of the toolkit's windows are idle.
+    class NoHost final : public IMainFrameCommandHost {
+    public:
+        void CloseFrame() override {}
+        void SendCommand(int) override {}
+        std::unique_ptr<IExportDialogRunner> ExportDialogRunner() override { return nullptr; }
+        std::unique_ptr<IModalRunner<CImportSettingsDlg>> ImportSettingsRunner() override { return nullptr; }
+        std::unique_ptr<IModalRunner<CFathomixStartupDlg>> StartupDialogRunner() override { return nullptr; }
+        std::unique_ptr<IMailRunner> MailRunner() override { return nullptr; }
+        void ShowAboutBox() override {}
+        void ShowWindowList() override {}
+        void ShowCustomizeSheet() override {}
+        bool IsToolbarShown(int) override { return false; }
+        void ShowToolbar(int, bool) override {}
+        bool IsStatusBarShown() const override { return false; }
+        void ShowStatusBar(bool) override {}
+        void ShowPropertiesPane() override {}
+        void ShowHelpPane() override {}
+        bool CanAutoHideAny() const override { return false; }
+        void AutoHideAll() override {}
+        void OpenHelpContents() override {}
+        void ShowActiveWindowHelp() override {}
+        void RunContextHelp() override {}
+        void OpenNewWebPageWindow() override {}
+    };
+    static NoHost none;
+    return m_pCommandHost ? *m_pCommandHost : none;
 }
 
 std::vector<std::string> WindowListTexts(const std::vector<std::string>& titles)

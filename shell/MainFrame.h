@@ -4,6 +4,7 @@
 // the progress sink of the long operations.
 #pragma once
 
+#include "CommandTable.h"
 #include "Commands.h"
 #include "ProgressSink.h"
 #include "TextProgressCtrl.h"
@@ -14,6 +15,7 @@
 #include <vector>
 
 class CPelmiraGUIApp;
+class IMainFrameCommandHost;
 class ISettingsStore;
 class ShellServices;
 
@@ -121,13 +123,21 @@ public:
     void SetTabAlignment(TabPosition position);
 
     // ---- Commands ----
-    // Runs a frame command; false when the frame does not handle it.
-    bool OnCommand(int id);
-    // The update rule of a frame command, or the application's for the others.
-    CommandUpdate GetCommandUpdate(int id) const;
+    // The table of the main frame's commands (MainFrameCommands.h): the wx frame runs its
+    // menus, toolbars and keys through it.
+    const CCommandTable& Commands() const { return m_commands; }
+    // What only the window toolkit does for the commands; without one set (tests of the
+    // frame alone) those commands do nothing and the panes and toolbars read as hidden.
+    void SetCommandHost(IMainFrameCommandHost* host) { m_pCommandHost = host; }
+    IMainFrameCommandHost& CommandHost() const;
+    // Whether a window is active in the frame, and whether it shows a web page.
+    bool HasActiveChild() const { return m_pWindow && m_pWindow->HasActiveChild(); }
+    bool IsActiveChildWebPage() const { return m_pWindow && m_pWindow->IsActiveChildWebPage(); }
 
     // Theme commands: the toolkit theme numbers of the three kinds of control.
     static const ThemeSettings* FindTheme(int id);
+    // Applies the theme of a theme command and redraws the frame.
+    void SelectTheme(int id);
     int GetTheme() const { return m_nTheme; }
 
 private:
@@ -138,6 +148,8 @@ private:
     CPelmiraGUIApp& m_app;
     ISettingsStore& m_settings;
     IMainFrameWindow* m_pWindow = nullptr;
+    IMainFrameCommandHost* m_pCommandHost = nullptr;
+    CCommandTable m_commands;
     CTextProgressCtrl m_progressCtrl;
     bool m_bProgressShown = false;
     bool m_bBusy = false;

@@ -139,9 +139,6 @@ public:
     CLogFile m_logFile;
     std::string m_strMailProgram; // the mail program's full path; empty: no mail
 
-    // The update rule of the application's commands; disabled for the commands not built.
-    CommandUpdate GetCommandUpdate(int id, bool dataWindowActive) const;
-
     // ---- Opening a data file and the application's commands (AppCommands.cpp) ----
     // Refuses, with one message and before the dialog, a file that cannot be a data file
     // (appcmd::CheckDataFile); otherwise runs the time-segment dialog on the file's first and
@@ -150,9 +147,17 @@ public:
     bool SelectTimeSegment(const std::string& path);
     // "Open Data File": the file dialog, then the import of the chosen file.
     void OnFileOpenDataFile();
-    // Runs the application's own commands (the data file, the tips, the web pages, the release
-    // notes, the page set-up); false for the others.
-    bool OnAppCommand(int id);
+    // "Load Measurement P&lan...": the workspace's data file again, with a new time segment.
+    void OnFileLoadMeasurementPlan();
+    // "P&rint Setup...": the printer's page set-up.
+    void OnFilePrintSetup();
+    // The tips, starting where they stopped last time; the check box's choice and the next
+    // tip are stored.
+    void OnTipOfTheDay();
+    // The maker's page of the Help menu command (support, home page, FAQ) in the browser.
+    void OnHelpWebPage(int id);
+    // The newest release notes beside the help file, or a message that there are none.
+    void OnHelpReleaseNotes();
     // The import of a data file (segment, closing, loading) and the loading of the data
     // documents with load flags, provided by the data-file road; while unset, the commands
     // that need them are disabled.

@@ -336,9 +336,9 @@ TEST_F(AppCommandFixture, OpenDataFileImportsTheChosenFile)
         imported.push_back(p);
         return true;
     };
-    EXPECT_TRUE(app.OnAppCommand(ID_FILE_OPEN_DATA_FILE)); // cancelled
+    EXPECT_TRUE(frame.Commands().Run(ID_FILE_OPEN_DATA_FILE)); // cancelled
     dialogs.answer = "/data/deploy.skq";
-    EXPECT_TRUE(app.OnAppCommand(ID_FILE_OPEN_DATA_FILE));
+    EXPECT_TRUE(frame.Commands().Run(ID_FILE_OPEN_DATA_FILE));
     EXPECT_EQ(dialogs.asks, 2);
     EXPECT_EQ(imported, std::vector<std::string>{"/data/deploy.skq"});
 
@@ -346,7 +346,7 @@ TEST_F(AppCommandFixture, OpenDataFileImportsTheChosenFile)
     CPelmiraGUIDoc* doc = app.OpenDocumentFile(nullptr);
     ASSERT_NE(doc, nullptr);
     doc->m_strDataFilePath = "/data/other.zmp";
-    EXPECT_TRUE(app.OnAppCommand(ID_FILE_LOAD_MEASUREMENT_PLAN));
+    EXPECT_TRUE(frame.Commands().Run(ID_FILE_LOAD_MEASUREMENT_PLAN));
     EXPECT_EQ(imported.back(), "/data/other.zmp");
     EXPECT_EQ(dialogs.asks, 2);
 }
@@ -398,22 +398,24 @@ TEST_F(AppCommandFixture, UpdateRulesOfTheDataFileAndHelpCommands)
     };
     for (const Case& c : cases) {
         c.set();
-        EXPECT_EQ(app.GetCommandUpdate(c.id, c.activeChild).enabled, c.enabled) << c.what;
+        window.activeChild = c.activeChild;
+        EXPECT_EQ(frame.Commands().Update(c.id).enabled, c.enabled) << c.what;
     }
-    EXPECT_EQ(app.GetCommandUpdate(ID_HELP_FORUM, true).text, "Halvane &Forum");
+    window.activeChild = true;
+    EXPECT_EQ(frame.Commands().Update(ID_HELP_FORUM).text, "Halvane &Forum");
 }
 
 TEST_F(AppCommandFixture, TipsCheckFollowsTheDialogsStartUpChoice)
 {
-    EXPECT_TRUE(app.GetCommandUpdate(ID_TIP_OF_THE_DAY, false).checked);
-    EXPECT_TRUE(app.OnAppCommand(ID_TIP_OF_THE_DAY));
+    EXPECT_TRUE(frame.Commands().Update(ID_TIP_OF_THE_DAY).checked);
+    EXPECT_TRUE(frame.Commands().Run(ID_TIP_OF_THE_DAY));
     EXPECT_TRUE(dialogs.shownWith);
-    EXPECT_FALSE(app.GetCommandUpdate(ID_TIP_OF_THE_DAY, false).checked);
+    EXPECT_FALSE(frame.Commands().Update(ID_TIP_OF_THE_DAY).checked);
     EXPECT_EQ(settings.ReadInt("Tip", "TipIndex", -1), 2);
-    EXPECT_TRUE(app.OnAppCommand(ID_TIP_OF_THE_DAY));
+    EXPECT_TRUE(frame.Commands().Run(ID_TIP_OF_THE_DAY));
     EXPECT_FALSE(dialogs.shownWith);
     EXPECT_EQ(settings.ReadInt("Tip", "TipIndex", -1), 4);
-    EXPECT_TRUE(app.GetCommandUpdate(ID_TIP_OF_THE_DAY, false).checked);
+    EXPECT_TRUE(frame.Commands().Update(ID_TIP_OF_THE_DAY).checked);
 }
 
 // ---- Processing ----------------------------------------------------------------------------------
@@ -450,7 +452,7 @@ TEST_F(AppCommandFixture, StartProcessingReloadsTheProcessedDocuments)
         EXPECT_TRUE(StartProcessing(app));
         EXPECT_TRUE(notices.texts.empty()) << (notices.texts.empty() ? "" : notices.texts[0]);
         EXPECT_TRUE(doc->m_bProcessedFile);
-        EXPECT_TRUE(app.GetCommandUpdate(ID_FILE_EXPORT_PROCESSED, false).enabled);
+        EXPECT_TRUE(frame.Commands().Update(ID_FILE_EXPORT_PROCESSED).enabled);
         EXPECT_EQ(loads, std::vector<int>{c.flags});
         EXPECT_EQ(window.busy.front(), 'B');
         EXPECT_EQ(window.busy.back(), 'E');
@@ -490,7 +492,7 @@ TEST_F(AppCommandFixture, TipsGoIntoTheUserDataFolderWhenTheHelpFolderIsReadOnly
     fs::create_directories(program);
     app.InitAppInfo((program / "brisel").string());
     ASSERT_EQ(::chmod(program.c_str(), 0555), 0);
-    EXPECT_TRUE(app.OnAppCommand(ID_TIP_OF_THE_DAY));
+    EXPECT_TRUE(frame.Commands().Run(ID_TIP_OF_THE_DAY));
     ::chmod(program.c_str(), 0755);
     const fs::path tips = data / "Halvane" / "Brisel" / "BriselTips.txt";
     EXPECT_EQ(dialogs.tips, std::vector<std::string>{tips.string()});
@@ -502,11 +504,11 @@ TEST_F(AppCommandFixture, TipsBesideAWritableHelpFolderAndAnExistingFileIsKept)
 {
     const fs::path data = folder / "data";
     ScopedEnv xdg("XDG_DATA_HOME", data.c_str());
-    EXPECT_TRUE(app.OnAppCommand(ID_TIP_OF_THE_DAY));
+    EXPECT_TRUE(frame.Commands().Run(ID_TIP_OF_THE_DAY));
     EXPECT_EQ(ReadText(folder / "BriselTips.txt"), "Tip #1\nTip #2\nTip #3\nTip #4\n");
     std::ofstream(folder / "BriselTips.txt") << "Own tip\n";
     ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
-    EXPECT_TRUE(app.OnAppCommand(ID_TIP_OF_THE_DAY));
+    EXPECT_TRUE(frame.Commands().Run(ID_TIP_OF_THE_DAY));
     ::chmod(folder.c_str(), 0755);
     EXPECT_EQ(dialogs.tips, std::vector<std::string>(2, (folder / "BriselTips.txt").string()));
     EXPECT_EQ(ReadText(folder / "BriselTips.txt"), "Own tip\n");
@@ -518,7 +520,7 @@ TEST_F(AppCommandFixture, TipsBesideAWritableHelpFolderAndAnExistingFileIsKept)
 TEST_F(AppCommandFixture, ReleaseNotesOpenTheNewestReadMe)
 {
     app.Services().Launcher().Set(&launcher);
-    EXPECT_TRUE(app.OnAppCommand(ID_HELP_RELEASE_NOTES));
+    EXPECT_TRUE(frame.Commands().Run(ID_HELP_RELEASE_NOTES));
     EXPECT_EQ(notices.texts, std::vector<std::string>{"File not found!\rContact Halvane for updated release notes."});
     EXPECT_TRUE(launcher.files.empty());
 
@@ -533,18 +535,18 @@ TEST_F(AppCommandFixture, ReleaseNotesOpenTheNewestReadMe)
     make("notes.txt", 9);
     fs::create_directories(folder / "Old_ReadMe.txt");
     fs::last_write_time(folder / "Old_ReadMe.txt", base + std::chrono::minutes(20));
-    EXPECT_TRUE(app.OnAppCommand(ID_HELP_RELEASE_NOTES));
+    EXPECT_TRUE(frame.Commands().Run(ID_HELP_RELEASE_NOTES));
     EXPECT_EQ(launcher.files, std::vector<std::string>{(folder / "a_readme.TXT").string()});
 
     // Equal times go by name.
     make("Brisel_v2_ReadMe.txt", 5);
     launcher.files.clear();
-    EXPECT_TRUE(app.OnAppCommand(ID_HELP_RELEASE_NOTES));
+    EXPECT_TRUE(frame.Commands().Run(ID_HELP_RELEASE_NOTES));
     EXPECT_EQ(launcher.files, std::vector<std::string>{(folder / "Brisel_v2_ReadMe.txt").string()});
 
     notices.texts.clear();
     launcher.works = false;
-    EXPECT_TRUE(app.OnAppCommand(ID_HELP_RELEASE_NOTES));
+    EXPECT_TRUE(frame.Commands().Run(ID_HELP_RELEASE_NOTES));
     EXPECT_EQ(notices.texts, std::vector<std::string>{(folder / "Brisel_v2_ReadMe.txt").string() + "\rUnable to open file."});
 }
 
@@ -569,7 +571,7 @@ TEST_F(AppCommandFixture, ReleaseNotesThatCannotOpenSayWhy)
                 fs::remove(path);
         };
         notices.texts.clear();
-        EXPECT_TRUE(app.OnAppCommand(ID_HELP_RELEASE_NOTES)) << c.what;
+        EXPECT_TRUE(frame.Commands().Run(ID_HELP_RELEASE_NOTES)) << c.what;
         EXPECT_EQ(notices.texts, std::vector<std::string>{notes.string() + c.message}) << c.what;
     }
     launcher.beforeOpen = nullptr;
@@ -580,12 +582,15 @@ TEST_F(AppCommandFixture, WebPagesOpenTheMakersAddresses)
     app.Services().Launcher().Set(&launcher);
     settings.WriteString("Addresses", "HomePage", "https://home.example/");
     for (int id : {ID_HELP_ONLINE_SUPPORT, ID_HELP_HOME_PAGE, ID_HELP_FORUM})
-        EXPECT_TRUE(app.OnAppCommand(id));
+        EXPECT_TRUE(frame.Commands().Run(id));
     EXPECT_EQ(launcher.urls, (std::vector<std::string>{maker::kDefaultSupportPage, "https://home.example/",
                                                        maker::kDefaultFaqPage}));
-    EXPECT_TRUE(app.OnAppCommand(ID_FILE_PRINT_SETUP));
+    EXPECT_TRUE(frame.Commands().Run(ID_FILE_PRINT_SETUP));
     EXPECT_EQ(dialogs.pageSetups, 1);
-    EXPECT_FALSE(app.OnAppCommand(ID_APP_ABOUT));
+    // The about box is the window's, not one of the application's dialogs.
+    EXPECT_TRUE(frame.Commands().Run(ID_APP_ABOUT));
+    EXPECT_EQ(dialogs.pageSetups, 1);
+    EXPECT_EQ(launcher.urls.size(), 3u);
 }
 
 } // namespace

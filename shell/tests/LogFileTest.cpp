@@ -198,8 +198,9 @@ TEST_F(SupportRequestTest, MailNeedsTheProgramAndAPlainStoredAddress)
 {
     MemorySettingsStore settings;
     app.Services().Settings().Set(&settings);
+    const CMainFrame frame(app, settings); // the command's rule is in the frame's table
     EXPECT_TRUE(app.IsMailAvailable());
-    EXPECT_TRUE(app.GetCommandUpdate(ID_HELP_TECHNICAL_SUPPORT, false).enabled);
+    EXPECT_TRUE(frame.Commands().Update(ID_HELP_TECHNICAL_SUPPORT).enabled);
     settings.WriteString(maker::kAddressSection, maker::kSupportMailName, "help@other.example");
     app.OnHelpTechnicalSupport(runner);
     ASSERT_EQ(runner.started.size(), 1u);
@@ -209,6 +210,6 @@ TEST_F(SupportRequestTest, MailNeedsTheProgramAndAPlainStoredAddress)
     settings.WriteString(maker::kAddressSection, maker::kSupportMailName, "help@other.example");
     app.m_strMailProgram.clear();
     EXPECT_FALSE(app.IsMailAvailable());
-    EXPECT_FALSE(app.GetCommandUpdate(ID_HELP_TECHNICAL_SUPPORT, false).enabled);
+    EXPECT_FALSE(frame.Commands().Update(ID_HELP_TECHNICAL_SUPPORT).enabled);
     app.Services().Settings().Set(nullptr);
 }

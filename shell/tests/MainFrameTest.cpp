@@ -168,14 +168,14 @@ TEST_F(MainFrameTest, ViewModesShowRawAndProcessedWindowsByTheTable)
         for (FakeChildFrame* f : {&raw1, &raw2, &processed1, &processed2})
             f->shows.clear();
         int redraws = window.redraws;
-        ASSERT_TRUE(frame->OnCommand(c.command));
+        ASSERT_TRUE(frame->Commands().Run(c.command));
         EXPECT_EQ(frame->m_nViewMode, c.mode);
         EXPECT_EQ(raw1.shows, std::vector<int>{c.raw});
         EXPECT_EQ(raw2.shows, std::vector<int>{c.raw});
         EXPECT_EQ(processed1.shows, std::vector<int>{c.processed});
         EXPECT_EQ(processed2.shows, std::vector<int>{c.processed});
         EXPECT_EQ(window.redraws, redraws + 1);
-        EXPECT_TRUE(frame->GetCommandUpdate(c.command).checked);
+        EXPECT_TRUE(frame->Commands().Update(c.command).checked);
     }
     raw1.shows.clear();
     frame->m_nViewMode = 7; // any other mode leaves the windows as they are
@@ -192,9 +192,9 @@ TEST_F(MainFrameTest, StoredViewModeIsOnlyRememberedAndWrittenBackAtDestruction)
     frame->OnCreate();
     EXPECT_EQ(frame->m_nViewMode, 2);
     EXPECT_TRUE(raw.shows.empty());
-    EXPECT_TRUE(frame->GetCommandUpdate(ID_MODE_HISTORY).checked);
-    EXPECT_FALSE(frame->GetCommandUpdate(ID_MODE_IMPORT).checked);
-    frame->OnCommand(ID_MODE_PROCESSING);
+    EXPECT_TRUE(frame->Commands().Update(ID_MODE_HISTORY).checked);
+    EXPECT_FALSE(frame->Commands().Update(ID_MODE_IMPORT).checked);
+    frame->Commands().Run(ID_MODE_PROCESSING);
     frame.reset();
     EXPECT_EQ(settings.ReadInt("Settings", "ViewMode", -1), 1);
     EXPECT_EQ(app.Services().MainFrame().Get(), nullptr);
@@ -225,24 +225,24 @@ TEST_F(MainFrameTest, TabsStartAtTheBottomAndANewAlignmentShowsThem)
     frame->OnCreate();
     ASSERT_FALSE(window.tabs.empty());
     EXPECT_EQ(window.tabs.back(), std::make_pair(true, TAB_BOTTOM));
-    EXPECT_TRUE(frame->GetCommandUpdate(ID_TAB_ALIGN_BOTTOM).checked);
+    EXPECT_TRUE(frame->Commands().Update(ID_TAB_ALIGN_BOTTOM).checked);
 
-    frame->OnCommand(ID_TAB_HIDE_TABS);
+    frame->Commands().Run(ID_TAB_HIDE_TABS);
     EXPECT_FALSE(frame->AreTabsShown());
-    frame->OnCommand(ID_TAB_ALIGN_TOP);
+    frame->Commands().Run(ID_TAB_ALIGN_TOP);
     EXPECT_TRUE(frame->AreTabsShown());
     EXPECT_EQ(window.tabs.back(), std::make_pair(true, TAB_TOP));
-    EXPECT_TRUE(frame->GetCommandUpdate(ID_TAB_ALIGN_TOP).checked);
+    EXPECT_TRUE(frame->Commands().Update(ID_TAB_ALIGN_TOP).checked);
 
     size_t calls = window.tabs.size();
-    frame->OnCommand(ID_TAB_HIDE_TABS);
-    frame->OnCommand(ID_TAB_ALIGN_TOP); // already the alignment: nothing, the tabs stay hidden
+    frame->Commands().Run(ID_TAB_HIDE_TABS);
+    frame->Commands().Run(ID_TAB_ALIGN_TOP); // already the alignment: nothing, the tabs stay hidden
     EXPECT_EQ(window.tabs.size(), calls + 1);
     EXPECT_FALSE(frame->AreTabsShown());
 
-    frame->OnCommand(ID_WINDOW_SHOW_TABS);
+    frame->Commands().Run(ID_WINDOW_SHOW_TABS);
     EXPECT_TRUE(frame->AreTabsShown());
-    frame->OnCommand(ID_WINDOW_SHOW_TABS);
+    frame->Commands().Run(ID_WINDOW_SHOW_TABS);
     EXPECT_FALSE(frame->AreTabsShown());
 
     // The sides too: Align Left while the tabs are hidden shows them on the left.
@@ -253,13 +253,13 @@ TEST_F(MainFrameTest, TabsStartAtTheBottomAndANewAlignmentShowsThem)
     const Case sides[] = {{ID_TAB_ALIGN_LEFT, TAB_LEFT}, {ID_TAB_ALIGN_RIGHT, TAB_RIGHT}, {ID_TAB_ALIGN_BOTTOM, TAB_BOTTOM}};
     for (const Case& c : sides) {
         SCOPED_TRACE(c.command);
-        frame->OnCommand(ID_TAB_HIDE_TABS);
-        ASSERT_TRUE(frame->OnCommand(c.command));
+        frame->Commands().Run(ID_TAB_HIDE_TABS);
+        ASSERT_TRUE(frame->Commands().Run(c.command));
         EXPECT_TRUE(frame->AreTabsShown());
         EXPECT_EQ(window.tabs.back(), std::make_pair(true, c.position));
         for (int id : {ID_TAB_ALIGN_TOP, ID_TAB_ALIGN_BOTTOM, ID_TAB_ALIGN_LEFT, ID_TAB_ALIGN_RIGHT}) {
-            EXPECT_TRUE(frame->GetCommandUpdate(id).enabled);
-            EXPECT_EQ(frame->GetCommandUpdate(id).checked, id == c.command) << id;
+            EXPECT_TRUE(frame->Commands().Update(id).enabled);
+            EXPECT_EQ(frame->Commands().Update(id).checked, id == c.command) << id;
         }
     }
 }
@@ -269,8 +269,8 @@ TEST_F(MainFrameTest, ThemesFollowTheTableAndTheFrameStartsWithThemeTwo)
     auto frame = MakeFrame();
     frame->OnCreate();
     EXPECT_EQ(window.themes, std::vector<int>{222});
-    frame->OnCommand(ID_THEME_1);
-    frame->OnCommand(ID_THEME_3);
+    frame->Commands().Run(ID_THEME_1);
+    frame->Commands().Run(ID_THEME_3);
     EXPECT_EQ(window.themes, (std::vector<int>{222, 10, 331}));
 }
 
@@ -320,19 +320,19 @@ TEST_F(MainFrameTest, UpdateRulesOfTheFrameAndTheApplication)
         {ID_DATA_PLAY, false, false},
     };
     for (const Case& c : cases) {
-        CommandUpdate u = frame->GetCommandUpdate(c.id);
+        CommandUpdate u = frame->Commands().Update(c.id);
         EXPECT_EQ(u.enabled, c.enabled) << c.id;
         EXPECT_EQ(u.checked, c.checked) << c.id;
     }
-    EXPECT_EQ(frame->GetCommandUpdate(ID_APP_ABOUT).text, "&About Brisel...");
-    EXPECT_EQ(frame->GetCommandUpdate(ID_HELP_FORUM).text, "Halvane &FAQ");
+    EXPECT_EQ(frame->Commands().Update(ID_APP_ABOUT).text, "&About Brisel...");
+    EXPECT_EQ(frame->Commands().Update(ID_HELP_FORUM).text, "Halvane &FAQ");
     window.activeChild = true;
-    EXPECT_EQ(frame->GetCommandUpdate(ID_HELP_FORUM).text, "Halvane &Forum");
-    EXPECT_TRUE(frame->GetCommandUpdate(ID_WINDOW_SHOW_TABS).enabled);
-    EXPECT_TRUE(frame->GetCommandUpdate(ID_WINDOW_MORE_WINDOWS).enabled);
-    EXPECT_TRUE(frame->GetCommandUpdate(ID_WINDOW_NEW).enabled);
+    EXPECT_EQ(frame->Commands().Update(ID_HELP_FORUM).text, "Halvane &Forum");
+    EXPECT_TRUE(frame->Commands().Update(ID_WINDOW_SHOW_TABS).enabled);
+    EXPECT_TRUE(frame->Commands().Update(ID_WINDOW_MORE_WINDOWS).enabled);
+    EXPECT_TRUE(frame->Commands().Update(ID_WINDOW_NEW).enabled);
     settings.WriteInt("StartupDlg", "StartUp", 1);
-    EXPECT_FALSE(frame->GetCommandUpdate(ID_HELP_STARTUP_DIALOG).checked);
+    EXPECT_FALSE(frame->Commands().Update(ID_HELP_STARTUP_DIALOG).checked);
 }
 
 TEST_F(MainFrameTest, SettingsAreEnabledOnADataWindowOnlyNotOnAWebPage)
@@ -358,9 +358,9 @@ TEST_F(MainFrameTest, SettingsAreEnabledOnADataWindowOnlyNotOnAWebPage)
         window.activeChild = c.activeChild;
         window.activeWebPage = c.webPage;
         doc.m_bAveragedFile = c.averaged;
-        EXPECT_EQ(frame->GetCommandUpdate(ID_PROCESSING_SETTINGS).enabled, c.enabled) << c.what;
+        EXPECT_EQ(frame->Commands().Update(ID_PROCESSING_SETTINGS).enabled, c.enabled) << c.what;
         // The FAQ's text follows any active window, a web page's too.
-        EXPECT_EQ(frame->GetCommandUpdate(ID_HELP_FORUM).text, c.activeChild ? "Halvane &Forum" : "Halvane &FAQ")
+        EXPECT_EQ(frame->Commands().Update(ID_HELP_FORUM).text, c.activeChild ? "Halvane &Forum" : "Halvane &FAQ")
             << c.what;
     }
     app.m_pWorkspaceDoc = nullptr;

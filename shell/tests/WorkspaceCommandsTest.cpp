@@ -63,25 +63,27 @@ TEST_F(CommandFixture, CommandsAreEnabledInEveryStateAndKeepTheirItems)
     const auto expectEnabled = [&](const std::string& state) {
         for (int id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE_WORKSPACE, ID_FILE_SAVE_WORKSPACE_AS}) {
             for (bool dataWindow : {false, true}) {
-                const CommandUpdate u = app.GetCommandUpdate(id, dataWindow);
+                window.activeChild = dataWindow;
+                const CommandUpdate u = frame.Commands().Update(id);
                 EXPECT_TRUE(u.enabled) << state << ", " << id << ", data window " << dataWindow;
                 EXPECT_FALSE(u.checked) << state << ", " << id;
                 EXPECT_FALSE(u.text.has_value()) << state << ", " << id;
             }
-            const CommandUpdate u = frame.GetCommandUpdate(id);
+            window.activeChild = false;
+            const CommandUpdate u = frame.Commands().Update(id);
             EXPECT_TRUE(u.enabled) << state << ", " << id << " through the frame";
             EXPECT_FALSE(u.checked) << state << ", " << id << " through the frame";
         }
     };
     expectEnabled("before any workspace");
     // Unlike the processed export, which waits for a processed file.
-    EXPECT_FALSE(app.GetCommandUpdate(ID_FILE_EXPORT_PROCESSED, false).enabled);
+    EXPECT_FALSE(frame.Commands().Update(ID_FILE_EXPORT_PROCESSED).enabled);
     CPelmiraGUIDoc* doc = app.OpenDocumentFile(nullptr);
     ASSERT_NE(doc, nullptr);
     expectEnabled("with an untitled workspace");
     doc->m_bProcessedFile = true;
     doc->m_bAveragedFile = true;
-    EXPECT_TRUE(app.GetCommandUpdate(ID_FILE_EXPORT_PROCESSED, false).enabled);
+    EXPECT_TRUE(frame.Commands().Update(ID_FILE_EXPORT_PROCESSED).enabled);
     expectEnabled("with a processed, averaged file");
     doc->m_strDataFilePath = "/x/run.skq";
     expectEnabled("with a data file");

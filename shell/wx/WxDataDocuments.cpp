@@ -287,7 +287,8 @@ bool CDataWxView::OnClose(bool deleteWindow)
 CChildFrameWx::CChildFrameWx(CDataWxDoc* doc, CDataWxView* view, wxAuiMDIParentFrame* parent, DataFrameViews views,
                              CMyMultiDocTemplate* list, CPelmiraGUIApp& app)
     : CChildFrameBase(doc, view, parent, wxID_ANY, doc->GetUserReadableName()), m_app(app), m_list(list),
-      m_docClass(DocClassOf(doc->Data())), m_rules(*this, *this), m_timer(this)
+      m_docClass(DocClassOf(doc->Data())), m_rules(*this, *this),
+      m_commands(DataFrameCommands(m_rules, *this, *this, app, m_docClass)), m_timer(this)
 {
     m_mgr.SetManagedWindow(this);
     CMyDocument* data = doc->Data();
@@ -553,20 +554,6 @@ void CChildFrameWx::HandleFrameMessage(const FrameMessage& m, bool toMainView)
     }
 }
 
-bool CChildFrameWx::RouteCommand(int id)
-{
-    if (id == ID_CUSTOMIZE) {
-        CustomizeDataWindow(*this);
-        return true;
-    }
-    if (const int pane = PaneForCommand(id); pane >= 0)
-        if (CPEView* v = Pane(static_cast<PaneView>(pane)); v && v->OnViewCommand(id)) return true;
-    if (CPEView* pane = id == ID_VIEW_ZOOM_OUT ? ActivePaneView() : nullptr) return pane->OnViewCommand(id);
-    if (CPEView* main = MainView(); main && main->OnViewCommand(id)) return true;
-    if (OnDocumentCommand(id)) return true;
-    return m_rules.OnCommand(id);
-}
-
 CPEView* CChildFrameWx::ActivePaneView() const
 {
     wxWindow* focus = wxWindow::FindFocus();
@@ -575,88 +562,27 @@ CPEView* CChildFrameWx::ActivePaneView() const
     return nullptr;
 }
 
-bool CChildFrameWx::OnDocumentCommand(int id)
+void CChildFrameWx::CustomizeWindow()
 {
-    CMyDocument* doc = ActiveDocument();
-    auto* settings = dynamic_cast<ISettingsDocument*>(doc);
-    if (!settings) return false;
-    const bool profile = m_docClass == DOC_PROFILE;
-    auto show = [](CProcSettingsPsh* sheet) {
-        if (sheet && Presenter()) Presenter()(*sheet);
-    };
-    switch (id) {
-    case ID_PROCESSING_SETTINGS:
-        // A profile document shows the sheet as it is; a wave document binds it first.
-        if (!profile && m_app.Services().ProcessingSheet())
-            m_app.Services().ProcessingSheet()->SetDocument(settings, kProcessingPageMask);
-        show(m_app.Services().ProcessingSheet().Get());
-        return true;
-    case ID_PROCESSING_PREVIEW:
-    case ID_PROCESSING_START:
-        StartProcessing(m_app);
-        return true;
-    case ID_VIEW_SETTINGS:
-        if (m_app.Services().ViewSheet())
-            m_app.Services().ViewSheet()->SetDocument(settings, profile ? kProfileViewPageMask : kWaveViewPageMask);
-        show(m_app.Services().ViewSheet().Get());
-        return true;
-    case ID_WINDOW_NEW:
-        // A second window of the same document, whose views then read the document.
-        if (auto* wxdoc = dynamic_cast<CDataWxDoc*>(GetDocument()); wxdoc && wxdoc->OpenNewFrame())
-            static_cast<IDocumentShell*>(wxdoc)->UpdateAllViews(1);
-        return true;
-    case ID_VIEW_SHOW_DATA_GAPS:
-        if (auto* p = dynamic_cast<CContTSDoc*>(doc)) {
-            wxBusyCursor busy;
-            p->OnViewShowDataGaps();
-        } else if (auto* w = dynamic_cast<CBurstTSDoc*>(doc)) {
-            wxBusyCursor busy;
-            w->OnViewShowDataGaps();
-        }
-        return true;
-    default:
-        return false;
-    }
+    CustomizeDataWindow(*this);
 }
 
-std::optional<CommandUpdate> CChildFrameWx::GetDocumentCommandUpdate(int id)
+void CChildFrameWx::ShowSettingsSheet(CProcSettingsPsh& sheet)
 {
-    CMyDocument* doc = ActiveDocument();
-    if (!doc) return std::nullopt;
-    CommandUpdate u;
-    switch (id) {
-    // "&Settings..." follows the application's rule (not for an averaged file set).
-    case ID_PROCESSING_PREVIEW:
-    case ID_VIEW_SETTINGS:
-    case ID_WINDOW_NEW:
-        u.enabled = true;
-        return u;
-    case ID_PROCESSING_START:
-        u.enabled = !IsAveragedFileSet();
-        return u;
-    case ID_VIEW_SHOW_DATA_GAPS:
-        if (auto* p = dynamic_cast<CContTSDoc*>(doc)) {
-            u.enabled = true;
-            u.checked = p->IsShowDataGapsChecked();
-        }
-        return u;
-    default:
-        return std::nullopt;
-    }
+    if (Presenter())
+        Presenter()(sheet);
 }
 
-std::optional<CommandUpdate> CChildFrameWx::RouteUpdate(int id)
+void CChildFrameWx::OpenNewWindow()
 {
-    CommandUpdate u;
-    if (const int pane = PaneForCommand(id); pane >= 0)
-        if (CPEView* v = Pane(static_cast<PaneView>(pane)); v && v->GetViewCommandState(id, u.enabled, u.checked))
-            return u;
-    // Zoom Out follows the view it would go to: the active pane's, else the main view's.
-    if (CPEView* pane = id == ID_VIEW_ZOOM_OUT ? ActivePaneView() : nullptr)
-        return pane->GetCommandState(id, u.enabled, u.checked) ? std::optional<CommandUpdate>(u) : std::nullopt;
-    if (CPEView* main = MainView(); main && main->GetCommandState(id, u.enabled, u.checked)) return u;
-    if (std::optional<CommandUpdate> d = GetDocumentCommandUpdate(id)) return d;
-    return m_rules.GetCommandUpdate(id);
+    if (auto* wxdoc = dynamic_cast<CDataWxDoc*>(GetDocument()); wxdoc && wxdoc->OpenNewFrame())
+        static_cast<IDocumentShell*>(wxdoc)->UpdateAllViews(1);
+}
+
+void CChildFrameWx::RunBusy(const std::function<void()>& work)
+{
+    wxBusyCursor busy;
+    work();
 }
 
 void CChildFrameWx::OnCommand(wxCommandEvent& e)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ChildFrame.h"
+#include "DataFrameCommands.h"
 #include "DataFrameLayout.h"
 #include "DocumentShell.h"
 #include "MyMultiDocTemplate.h"
@@ -101,6 +102,7 @@ class CChildFrameWx : public CChildFrameBase,
                       public IViewFrame,
                       public IChildFrameWindow,
                       public childframe::IChildFrameContent,
+                      public childframe::IDataFrameCommandHost,
                       public childframe::IPlayTimer {
 public:
     CChildFrameWx(CDataWxDoc* doc, CDataWxView* view, wxAuiMDIParentFrame* parent, DataFrameViews views,
@@ -117,14 +119,12 @@ public:
     // Every view reads the document again.
     void UpdateViews(int hint);
     // Offers a command to the frame: panes first for their ranges, then the main view, then the
-    // frame's own rules. False when nobody handles it.
-    bool RouteCommand(int id);
-    std::optional<CommandUpdate> RouteUpdate(int id);
+    // window's command table (childframe::RouteCommand). False when nobody handles it.
+    bool RouteCommand(int id) { return childframe::RouteCommand(*this, m_commands, id); }
+    std::optional<CommandUpdate> RouteUpdate(int id) { return childframe::RouteUpdate(*this, m_commands, id); }
+    const CCommandTable& Commands() const { return m_commands; }
     // The view of the pane that holds the focus (the active docking pane), or nullptr.
     CPEView* ActivePaneView() const;
-    // The data document's own commands (settings sheets, processing, data gaps).
-    bool OnDocumentCommand(int id);
-    std::optional<CommandUpdate> GetDocumentCommandUpdate(int id);
     bool IsTimerRunning() const { return m_timer.IsRunning(); }
     // Playback's timer is held by a long operation, to run again after it.
     bool IsTimerHeld() const { return m_timer.IsHeld(); }
@@ -141,9 +141,15 @@ public:
     CMyDocument* ActiveDocument() override;
     CPEView* MainView() override;
     CPEView* Pane(childframe::PaneView pane) override;
+    CPEView* ActivePane() override { return ActivePaneView(); }
     void PostToMainView(int message, int code, long index) override;
     void PostToFrame(int message, int code, long index) override;
     bool IsAveragedFileSet() override;
+    // IDataFrameCommandHost
+    void CustomizeWindow() override;
+    void ShowSettingsSheet(CProcSettingsPsh& sheet) override;
+    void OpenNewWindow() override;
+    void RunBusy(const std::function<void()>& work) override;
     // IPlayTimer
     // Held while a long operation runs (CLongOperation).
     void Start(int milliseconds) override { m_timer.Play(milliseconds); }
@@ -165,6 +171,7 @@ private:
     CMyMultiDocTemplate* m_list;
     childframe::DocClass m_docClass;
     childframe::CChildFrame m_rules;
+    CCommandTable m_commands;
     DataFrameDocks m_mgr;
     CPlayTimer m_timer;
     ChartViewHost* m_mainHost = nullptr;

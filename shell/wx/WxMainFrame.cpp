@@ -39,8 +39,6 @@
 
 namespace {
 
-constexpr int kRecentFileCount = CPelmiraGUIApp::kRecentFileCount;
-
 struct ToolArt {
     int id;
     const char* icon;
@@ -115,6 +113,7 @@ CMainFrameWnd::CMainFrameWnd(wxDocManager* manager, CPelmiraGUIApp& app, WxConfi
       m_app(app), m_settings(settings), m_frame(std::make_unique<CMainFrame>(app, settings))
 {
     m_frame->SetWindow(this);
+    m_frame->SetCommandHost(this);
     // The two toolbars start without "Load Measurement P&lan..." and "S&how Raw Pings".
     static constexpr int kHiddenStandard[] = {ID_FILE_LOAD_MEASUREMENT_PLAN};
     static constexpr int kHiddenData[] = {ID_DATA_SHOW_RAW_PINGS};
@@ -248,7 +247,7 @@ wxAuiToolBar* CMainFrameWnd::BuildToolBar(const char* name)
 std::string CMainFrameWnd::CommandText(int id) const
 {
     // The item's text as its update rule rebuilds it, without mnemonic and shortcut.
-    const CommandUpdate update = m_frame->GetCommandUpdate(id);
+    const CommandUpdate update = m_frame->Commands().Update(id);
     const char* text = FindMenuText(id);
     return commandbars::DisplayText(update.text ? *update.text : std::string(text ? text : ""));
 }
@@ -274,7 +273,7 @@ std::vector<commandbars::Category> CMainFrameWnd::CustomizeCategories() const
             if (const char* text = id != 0 ? FindMenuText(id) : nullptr)
                 extra.push_back({id, text});
     return commandbars::BuildCategories(MenuBarDefs(), extra, [this](int id) {
-        const CommandUpdate update = m_frame->GetCommandUpdate(id);
+        const CommandUpdate update = m_frame->Commands().Update(id);
         return update.text ? *update.text : std::string();
     });
 }
@@ -486,113 +485,106 @@ void CMainFrameWnd::EndBusy()
 
 void CMainFrameWnd::OnCommand(wxCommandEvent& event)
 {
-    const int id = FromWxId(event.GetId());
-    if (id >= ID_FILE_MRU_FILE1 && id < ID_FILE_MRU_FILE1 + kRecentFileCount) {
-        OnRecentFile(event);
+    if (!m_frame->Commands().Run(FromWxId(event.GetId())))
+        event.Skip();
+}
+
+void CMainFrameWnd::SendCommand(int id)
+{
+    wxCommandEvent command(wxEVT_MENU, ToWxId(id));
+    command.SetEventObject(this);
+    GetEventHandler()->ProcessEvent(command);
+}
+
+std::unique_ptr<IExportDialogRunner> CMainFrameWnd::ExportDialogRunner()
+{
+    return std::make_unique<WxExportDialogRunner>(this, m_app.Notices(), m_app.Launcher());
+}
+
+std::unique_ptr<IModalRunner<CImportSettingsDlg>> CMainFrameWnd::ImportSettingsRunner()
+{
+    return std::make_unique<WxImportSettingsRunner>(this, m_app.Notices());
+}
+
+std::unique_ptr<IModalRunner<CFathomixStartupDlg>> CMainFrameWnd::StartupDialogRunner()
+{
+    return std::make_unique<WxStartupDialogRunner>(this);
+}
+
+std::unique_ptr<IMailRunner> CMainFrameWnd::MailRunner()
+{
+    return std::make_unique<WxMailRunner>();
+}
+
+void CMainFrameWnd::ShowAboutBox()
+{
+    CAboutDlgWx about(this, m_app, m_launcher);
+    about.ShowModal();
+}
+
+void CMainFrameWnd::ShowWindowList()
+{
+    WxWindowListRunner runner(this);
+    RunWindowList(*this, runner);
+}
+
+bool CMainFrameWnd::IsToolbarShown(int commandId)
+{
+    return m_mgr.GetPane(commandId == ID_VIEW_TOOLBAR_STANDARD ? "Standard" : "Data").IsShown();
+}
+
+void CMainFrameWnd::ShowToolbar(int commandId, bool show)
+{
+    wxAuiPaneInfo& pane = m_mgr.GetPane(commandId == ID_VIEW_TOOLBAR_STANDARD ? "Standard" : "Data");
+    pane.Show(show);
+    PackToolbars();
+    m_mgr.Update();
+}
+
+bool CMainFrameWnd::IsStatusBarShown() const
+{
+    return GetStatusBar() && GetStatusBar()->IsShown();
+}
+
+void CMainFrameWnd::ShowStatusBar(bool show)
+{
+    if (!GetStatusBar())
         return;
-    }
-    switch (id) {
-    case ID_FILE_NEW:
-        m_app.OpenDocumentFile(nullptr);
-        return;
-    case ID_FILE_OPEN:
-        m_app.OnFileOpen();
-        return;
-    case ID_FILE_SAVE_WORKSPACE:
-    case ID_FILE_SAVE_WORKSPACE_AS:
-        m_app.OnFileSaveWorkspace(id == ID_FILE_SAVE_WORKSPACE_AS);
-        return;
-    case ID_APP_EXIT:
-        Close();
-        return;
-    case ID_FILE_EXPORT_RAW:
-    case ID_FILE_EXPORT_PROCESSED:
-        if (CPelmiraGUIDoc* doc = m_app.m_pWorkspaceDoc) {
-            WxExportDialogRunner runner(this, m_app.Notices(), m_app.Launcher());
-            if (id == ID_FILE_EXPORT_RAW)
-                doc->ExportRawData(runner);
-            else
-                doc->ExportProcessedData(runner);
-        }
-        return;
-    case ID_FILE_DATA_VALIDATION: {
-        WxImportSettingsRunner runner(this, m_app.Notices());
-        m_app.OnFileDataValidation(runner);
-        return;
-    }
-    case ID_HELP_STARTUP_DIALOG:
-        RunStartupDialog(false);
-        return;
-    case ID_VIEW_TOOLBAR_STANDARD:
-    case ID_VIEW_TOOLBAR_DATA: {
-        wxAuiPaneInfo& pane = m_mgr.GetPane(id == ID_VIEW_TOOLBAR_STANDARD ? "Standard" : "Data");
-        pane.Show(!pane.IsShown());
-        PackToolbars();
-        m_mgr.Update();
-        return;
-    }
-    case ID_VIEW_STATUS_BAR:
-        if (GetStatusBar()) {
-            GetStatusBar()->Show(!GetStatusBar()->IsShown());
-            SendSizeEvent();
-        }
-        return;
-    case ID_WINDOW_AUTOHIDE_ALL:
-        m_autoHide->HideAll();
-        return;
-    case ID_VIEW_PROPERTIES: {
-        // An auto-hidden pane docks back.
-        m_autoHide->DockBack(m_properties);
-        AttachToPane(CPropertiesGrid::GetInstance(), m_properties);
-        wxAuiPaneInfo& pane = m_mgr.GetPane("Properties");
-        pane.Show(true);
-        m_mgr.Update();
-        m_properties->SetFocus();
-        return;
-    }
-    case ID_VIEW_HELP_PANE:
-        ShowHelpPane();
-        return;
-    case ID_HELP_CONTENTS:
-    case ID_HELP_SEARCH_TAB:
-    case ID_HELP_FINDER:
-    case ID_DEFAULT_HELP:
-        OpenHelp();
-        return;
-    case ID_HELP:
-        // The help of what is active: the active window's, else the frame's own.
-        if (wxHelpProvider* provider = wxHelpProvider::Get())
-            provider->ShowHelp(GetActiveChild() ? static_cast<wxWindow*>(GetActiveChild()) : this);
-        return;
-    case ID_CONTEXT_HELP:
-        RunContextHelp([this](const std::string& page) { return OpenHelp(page); });
-        return;
-    case ID_CUSTOMIZE:
-        RunCustomize();
-        return;
-    case ID_WINDOW_MORE_WINDOWS: {
-        WxWindowListRunner runner(this);
-        RunWindowList(*this, runner);
-        return;
-    }
-    case ID_WINDOW_NEW:
-        OpenNewWebPageWindow();
-        return;
-    case ID_APP_ABOUT: {
-        CAboutDlgWx about(this, m_app, m_launcher);
-        about.ShowModal();
-        return;
-    }
-    case ID_HELP_TECHNICAL_SUPPORT: {
-        WxMailRunner runner;
-        m_app.OnHelpTechnicalSupport(runner);
-        return;
-    }
-    default:
-        if (!m_frame->OnCommand(id) && !m_app.OnAppCommand(id))
-            event.Skip();
-        return;
-    }
+    GetStatusBar()->Show(show);
+    SendSizeEvent();
+}
+
+void CMainFrameWnd::ShowPropertiesPane()
+{
+    // An auto-hidden pane docks back.
+    m_autoHide->DockBack(m_properties);
+    AttachToPane(CPropertiesGrid::GetInstance(), m_properties);
+    wxAuiPaneInfo& pane = m_mgr.GetPane("Properties");
+    pane.Show(true);
+    m_mgr.Update();
+    m_properties->SetFocus();
+}
+
+bool CMainFrameWnd::CanAutoHideAny() const
+{
+    return m_autoHide && m_autoHide->CanHideAny();
+}
+
+void CMainFrameWnd::AutoHideAll()
+{
+    m_autoHide->HideAll();
+}
+
+void CMainFrameWnd::ShowActiveWindowHelp()
+{
+    // The help of what is active: the active window's, else the frame's own.
+    if (wxHelpProvider* provider = wxHelpProvider::Get())
+        provider->ShowHelp(GetActiveChild() ? static_cast<wxWindow*>(GetActiveChild()) : this);
+}
+
+void CMainFrameWnd::RunContextHelp()
+{
+    ::RunContextHelp([this](const std::string& page) { return OpenHelp(page); });
 }
 
 void CMainFrameWnd::SetLauncher(ILauncher* launcher)
@@ -634,28 +626,7 @@ bool CMainFrameWnd::OpenHelp(const std::string& page)
 
 void CMainFrameWnd::OnUpdateCommand(wxUpdateUIEvent& event)
 {
-    const int id = FromWxId(event.GetId());
-    if (id >= ID_FILE_MRU_FILE1 && id < ID_FILE_MRU_FILE1 + kRecentFileCount) {
-        event.Enable(true);
-        return;
-    }
-    switch (id) {
-    case ID_VIEW_TOOLBAR_STANDARD:
-    case ID_VIEW_TOOLBAR_DATA:
-        event.Enable(true);
-        event.Check(m_mgr.GetPane(id == ID_VIEW_TOOLBAR_STANDARD ? "Standard" : "Data").IsShown());
-        return;
-    case ID_VIEW_STATUS_BAR:
-        event.Enable(true);
-        event.Check(GetStatusBar() && GetStatusBar()->IsShown());
-        return;
-    case ID_WINDOW_AUTOHIDE_ALL:
-        event.Enable(m_autoHide && m_autoHide->CanHideAny());
-        return;
-    default:
-        break;
-    }
-    CommandUpdate update = m_frame->GetCommandUpdate(id);
+    const CommandUpdate update = m_frame->Commands().Update(FromWxId(event.GetId()));
     event.Enable(update.enabled);
     if (event.IsCheckable())
         event.Check(update.checked);
@@ -677,13 +648,7 @@ void CMainFrameWnd::SaveLayout()
 
 void CMainFrameWnd::RunStartupDialog(bool onlyWhenEnabled)
 {
-    WxStartupDialogRunner runner(this);
-    const int next = onlyWhenEnabled ? m_app.RunStartupDialogIfEnabled(runner) : m_app.OnHelpStartupDialog(runner);
-    if (next == 0)
-        return;
-    wxCommandEvent command(wxEVT_MENU, ToWxId(next));
-    command.SetEventObject(this);
-    GetEventHandler()->ProcessEvent(command);
+    ::RunStartupDialog(m_app, *this, onlyWhenEnabled);
 }
 
 void CMainFrameWnd::OnClose(wxCloseEvent& event)
@@ -742,16 +707,6 @@ void CMainFrameWnd::ShowTabMenu()
     size_t at = 0;
     std::unique_ptr<wxMenu> menu(BuildMenu(TabMenuDefs(), at, nullptr));
     PopupMenu(menu.get());
-}
-
-void CMainFrameWnd::OnRecentFile(wxCommandEvent& event)
-{
-    wxFileHistory* history = GetDocumentManager() ? GetDocumentManager()->GetFileHistory() : nullptr;
-    size_t index = static_cast<size_t>(FromWxId(event.GetId()) - ID_FILE_MRU_FILE1);
-    if (!history || index >= history->GetCount())
-        return;
-    std::string path = history->GetHistoryFile(index).utf8_string();
-    m_app.OpenDocumentFile(&path);
 }
 
 void CMainFrameWnd::RefreshWindowList()

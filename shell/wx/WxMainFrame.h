@@ -1,11 +1,13 @@
 // The main frame's window: an AUI MDI parent frame with the document manager hooked in. It
 // builds the menus and toolbars from the command tables, docks the toolbars and the
 // Properties pane with its wxAuiManager, lays out the status bar as CMainFrame says, and
-// forwards commands and their updates to CMainFrame.
+// runs commands and their updates through CMainFrame's command table, doing for it what
+// needs the toolkit (IMainFrameCommandHost).
 #pragma once
 
 #include "CommandBars.h"
 #include "MainFrame.h"
+#include "MainFrameCommands.h"
 #include "WxDockManager.h"
 
 #include <wx/aui/aui.h>
@@ -28,7 +30,7 @@ class wxHtmlHelpController;
 
 using CMainFrameBase = wxDocParentFrameAny<wxAuiMDIParentFrame>;
 
-class CMainFrameWnd : public CMainFrameBase, public IMainFrameWindow {
+class CMainFrameWnd : public CMainFrameBase, public IMainFrameWindow, public IMainFrameCommandHost {
 public:
     CMainFrameWnd(wxDocManager* manager, CPelmiraGUIApp& app, WxConfigSettings& settings);
     ~CMainFrameWnd() override;
@@ -75,6 +77,29 @@ public:
     void EndBusy() override;
     bool IsBusy() const { return m_operation != nullptr; }
 
+    // IMainFrameCommandHost
+    void CloseFrame() override { Close(); }
+    void SendCommand(int id) override;
+    std::unique_ptr<IExportDialogRunner> ExportDialogRunner() override;
+    std::unique_ptr<IModalRunner<CImportSettingsDlg>> ImportSettingsRunner() override;
+    std::unique_ptr<IModalRunner<CFathomixStartupDlg>> StartupDialogRunner() override;
+    std::unique_ptr<IMailRunner> MailRunner() override;
+    void ShowAboutBox() override;
+    void ShowWindowList() override;
+    void ShowCustomizeSheet() override { RunCustomize(); }
+    bool IsToolbarShown(int commandId) override;
+    void ShowToolbar(int commandId, bool show) override;
+    bool IsStatusBarShown() const override;
+    void ShowStatusBar(bool show) override;
+    void ShowPropertiesPane() override;
+    void ShowHelpPane() override;
+    bool CanAutoHideAny() const override;
+    void AutoHideAll() override;
+    void OpenHelpContents() override { OpenHelp(); }
+    void ShowActiveWindowHelp() override;
+    void RunContextHelp() override;
+    void OpenNewWebPageWindow() override;
+
     // Saves the toolbars, the layout and the window placement (the first part of closing).
     void SaveLayout();
     // The buttons of "Standard" and "Data" as the customise sheet leaves them.
@@ -96,8 +121,6 @@ private:
     // A toolbar's buttons changed: it takes them and its new size.
     void RebuildToolbar(size_t bar);
     void RunCustomize();
-    // "&New Window" on a web page: another window of its document.
-    void OpenNewWebPageWindow();
     void OnCommand(wxCommandEvent& event);
     void OnUpdateCommand(wxUpdateUIEvent& event);
     void OnClose(wxCloseEvent& event);
@@ -105,11 +128,9 @@ private:
     void OnStatusBarSize(wxSizeEvent& event);
     void OnTabRightDown(wxAuiNotebookEvent& event);
     void ShowTabMenu();
-    void OnRecentFile(wxCommandEvent& event);
     void OnWindowListItem(wxCommandEvent& event);
     void PlaceProgressWindow();
     void PackToolbars();
-    void ShowHelpPane();
 
     CPelmiraGUIApp& m_app;
     WxConfigSettings& m_settings;

@@ -90,15 +90,15 @@ TEST_F(AppCommandsGuiTest, TipOfTheDayShowsTheFirstPlaceholderTip)
     ScopedEnv xdg("XDG_DATA_HOME", data.c_str());
     ASSERT_TRUE(Start());
     EXPECT_FALSE(fs::exists(fs::path(theApp.m_strHelpFilePath).parent_path()));
-    EXPECT_TRUE(Frame()->Frame().GetCommandUpdate(ID_TIP_OF_THE_DAY).enabled);
-    EXPECT_TRUE(Frame()->Frame().GetCommandUpdate(ID_TIP_OF_THE_DAY).checked);
+    EXPECT_TRUE(Frame()->Frame().Commands().Update(ID_TIP_OF_THE_DAY).enabled);
+    EXPECT_TRUE(Frame()->Frame().Commands().Update(ID_TIP_OF_THE_DAY).checked);
     Command(ID_TIP_OF_THE_DAY);
     hook.Unregister();
     EXPECT_EQ(hook.titles, std::vector<std::string>{"Tip of the Day"});
     EXPECT_EQ(hook.tip, "Tip #1");
     EXPECT_TRUE(fs::exists(data / "Halvane" / "Brisel" / "BriselTips.txt"));
     // The check box's choice is kept.
-    EXPECT_FALSE(Frame()->Frame().GetCommandUpdate(ID_TIP_OF_THE_DAY).checked);
+    EXPECT_FALSE(Frame()->Frame().Commands().Update(ID_TIP_OF_THE_DAY).checked);
 }
 
 } // namespace

@@ -169,7 +169,7 @@ TEST_F(ShellGuiTest, ToolbarButtonsTakeThemeIconsAndTheItemTextAsTip)
             EXPECT_TRUE(wxArtProvider::GetBitmap(icon, wxART_TOOLBAR, wxSize(16, 16)).IsOk())
                 << icon << " is not in the icon theme";
             EXPECT_TRUE(tool->GetBitmapBundle().IsOk()) << icon;
-            const CommandUpdate update = Frame()->Frame().GetCommandUpdate(id);
+            const CommandUpdate update = Frame()->Frame().Commands().Update(id);
             const std::string text = update.text ? *update.text : FindMenuText(id);
             EXPECT_EQ(tool->GetShortHelp().utf8_string(), wxStripMenuCodes(wxString::FromUTF8(text)).utf8_string());
         }

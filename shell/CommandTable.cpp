@@ -1,0 +1,23 @@
+#include "CommandTable.h"
+
+const CCommandTable::Entry* CCommandTable::FindEntry(int id) const
+{
+    for (const Entry& entry : m_entries)
+        if (entry.id == id)
+            return &entry;
+    return nullptr;
+}
+
+bool CCommandTable::Run(int id) const
+{
+    const Entry* entry = FindEntry(id);
+    return entry && entry->run && entry->run();
+}
+
+std::optional<CommandUpdate> CCommandTable::Find(int id) const
+{
+    const Entry* entry = FindEntry(id);
+    if (!entry || !entry->update)
+        return std::nullopt;
+    return entry->update();
+}
