@@ -2,7 +2,7 @@
 // fields, the "%5.1f" and "%6.2f" sensor fields and a few "%5d" counts, each followed by ";".
 #pragma once
 
-#include "StrFormat.h"
+#include "platform/StrFormat.h"
 
 #include <random>
 #include <string>

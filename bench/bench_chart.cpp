@@ -7,10 +7,10 @@
 // its end and of an unknown property), so that both see the same load of a shared machine. At
 // the end each figure is printed with its limit beside it (medians of the repetitions).
 
-#include "CairoCanvas.h"
-#include "ChartEngine.h"
-#include "MedianReporter.h"
-#include "Timed.h"
+#include "bench/MedianReporter.h"
+#include "bench/Timed.h"
+#include "platform/chart/CairoCanvas.h"
+#include "platform/chart/ChartEngine.h"
 
 #include <benchmark/benchmark.h>
 

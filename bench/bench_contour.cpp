@@ -5,20 +5,20 @@
 // their limit of 16 ms. A month the document did not load whole is not timed.
 // Also a frame of the directional spectrum pane at 1920 x 1080: the filled contour of 37
 // directions x 100 frequencies with a swell peak, rendered by the chart.
-#include "BurstGraphs.h"
-#include "BurstTSDoc.h"
-#include "BurstViews.h"
-#include "CairoCanvas.h"
-#include "ContTSDoc.h"
-#include "DataFileBuilder.h"
-#include "CurrentRecordBuilder.h"
-#include "DocFixtures.h"
-#include "PEContourView.h"
-#include "QlConfRecords.h"
-#include "RecordFrame.h"
-#include "TempFile.h"
+#include "charts/BurstGraphs.h"
+#include "charts/documents/BurstTSDoc.h"
+#include "charts/BurstViews.h"
+#include "platform/chart/CairoCanvas.h"
+#include "charts/documents/ContTSDoc.h"
+#include "testsupport/DataFileBuilder.h"
+#include "testsupport/CurrentRecordBuilder.h"
+#include "charts/documents/tests/DocFixtures.h"
+#include "charts/PEContourView.h"
+#include "records/QlConfRecords.h"
+#include "records/RecordFrame.h"
+#include "testsupport/core/TempFile.h"
 
-#include "MedianReporter.h"
+#include "bench/MedianReporter.h"
 
 #include <benchmark/benchmark.h>
 

@@ -10,15 +10,15 @@
 // (1990 to 2089), and each benchmark checks that its run converted every profile and scanned
 // every record written, or stops with an error. The files are deleted at the end.
 
-#include "MemMapFile.h"
-#include "QlDataBuffer.h"
-#include "QlFile.h"
-#include "RecordFrame.h"
-#include "RecordHelpers.h"
+#include "conversion/QlFile.h"
+#include "records/MemMapFile.h"
+#include "records/QlDataBuffer.h"
+#include "records/RecordFrame.h"
+#include "records/RecordHelpers.h"
 
-#include "ByteAccess.h"
-#include "ProfileCsvLines.h"
-#include "Timed.h"
+#include "bench/ProfileCsvLines.h"
+#include "bench/Timed.h"
+#include "platform/ByteAccess.h"
 
 #include <benchmark/benchmark.h>
 

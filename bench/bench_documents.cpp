@@ -9,19 +9,19 @@
 // out among as many threads as the processor has, and on one thread. Each benchmark checks
 // that its scan found every record, its load and rebuild every hour and its burst series every
 // burst of the file, or stops with an error.
-#include "BurstTSDoc.h"
-#include "ContTSDoc.h"
-#include "PelmiraGUIDoc.h"
+#include "charts/documents/BurstTSDoc.h"
+#include "charts/documents/ContTSDoc.h"
+#include "workspace/PelmiraGUIDoc.h"
 
-#include "ByteAccess.h"
-#include "MemMapFile.h"
-#include "QlConf.h"
-#include "QlDataBuffer.h"
-#include "RecordFrame.h"
-#include "RecordHelpers.h"
+#include "platform/ByteAccess.h"
+#include "records/MemMapFile.h"
+#include "records/QlConf.h"
+#include "records/QlDataBuffer.h"
+#include "records/RecordFrame.h"
+#include "records/RecordHelpers.h"
 
-#include "MedianReporter.h"
-#include "Timed.h"
+#include "bench/MedianReporter.h"
+#include "bench/Timed.h"
 
 #include <benchmark/benchmark.h>
 

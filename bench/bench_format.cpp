@@ -3,9 +3,9 @@
 // vsnprintf, a string per field), through StrAppendPrintf into the line, and through bare
 // snprintf into one buffer; and single "%7.3f" fields both ways. Run it under LC_ALL=C.UTF-8.
 
-#include "ProfileCsvLines.h"
-#include "StrFormat.h"
-#include "StrFormatFast.h"
+#include "bench/ProfileCsvLines.h"
+#include "platform/StrFormat.h"
+#include "platform/StrFormatFast.h"
 
 #include <benchmark/benchmark.h>
 

@@ -16,18 +16,18 @@
 // (the mapped input included) is printed beside its limit, the input plus 256 MiB.
 // --no_memory skips that part.
 
-#include "PelmiraGUIDoc.h"
+#include "workspace/PelmiraGUIDoc.h"
 
-#include "ByteAccess.h"
-#include "Clock.h"
-#include "MemMapFile.h"
-#include "QlDataBuffer.h"
-#include "RecordFrame.h"
-#include "RecordHelpers.h"
-#include "SyntheticBurst.h"
+#include "core/Clock.h"
+#include "platform/ByteAccess.h"
+#include "records/MemMapFile.h"
+#include "records/QlDataBuffer.h"
+#include "records/RecordFrame.h"
+#include "records/RecordHelpers.h"
+#include "wavelib/testsupport/SyntheticBurst.h"
 
-#include "MedianReporter.h"
-#include "Timed.h"
+#include "bench/MedianReporter.h"
+#include "bench/Timed.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,15 +5,15 @@
 // The file holds valid records of several ids, garbage with stray sync bytes and records with
 // bad checksums; it is deleted at the end of the run.
 
-#include "MemMapFile.h"
-#include "QlDataBuffer.h"
-#include "RecordFrame.h"
-#include "WordSum.h"
+#include "records/MemMapFile.h"
+#include "records/QlDataBuffer.h"
+#include "records/RecordFrame.h"
+#include "records/WordSum.h"
 
-#include "MedianReporter.h"
-#include "Timed.h"
+#include "bench/MedianReporter.h"
+#include "bench/Timed.h"
 
-#include "ByteAccess.h"
+#include "platform/ByteAccess.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,12 +4,12 @@
 // Each method alone, then the four taken in turn, burst by burst, so that they share the
 // machine's load. At the end: each method's time against PUV's on the same burst from the runs
 // taken in turn (the median of the repetitions' ratios) beside its limit, and a digest of each method's results (the same bits give the same digest).
-#include "SyntheticBurst.h"
+#include "wavelib/testsupport/SyntheticBurst.h"
 
-#include <Swellkit64.h>
+#include "wavelib/include/Swellkit64.h"
 
-#include "MedianReporter.h"
-#include "Timed.h"
+#include "bench/MedianReporter.h"
+#include "bench/Timed.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,11 +1,11 @@
-#include "BurstGraphs.h"
+#include "charts/BurstGraphs.h"
 
-#include "Archive.h"
-#include "BurstTSDoc.h"
-#include "FileInfo.h"
-#include "RecordHelpers.h"
-#include "StrFormat.h"
-#include "SystemTime.h"
+#include "charts/documents/BurstTSDoc.h"
+#include "core/SystemTime.h"
+#include "platform/Archive.h"
+#include "platform/StrFormat.h"
+#include "records/FileInfo.h"
+#include "records/RecordHelpers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,9 +4,9 @@
 // and its directional spectrum as a filled contour (CBurstContourGraph).
 #pragma once
 
-#include "ContourColors.h"
-#include "PEGraph.h"
-#include "WaveAxisTables.h"
+#include "charts/ContourColors.h"
+#include "charts/PEGraph.h"
+#include "charts/WaveAxisTables.h"
 
 #include <array>
 #include <span>

@@ -1,10 +1,10 @@
-#include "BurstViews.h"
+#include "charts/BurstViews.h"
 
-#include "Archive.h"
-#include "BurstTSDoc.h"
-#include "FileInfo.h"
-#include "GraphSection.h"
-#include "SyncScale.h"
+#include "charts/GraphSection.h"
+#include "charts/SyncScale.h"
+#include "charts/documents/BurstTSDoc.h"
+#include "platform/Archive.h"
+#include "records/FileInfo.h"
 
 using namespace chartprop;
 

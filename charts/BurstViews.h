@@ -6,9 +6,9 @@
 // CBurstContourView the directional spectrum.
 #pragma once
 
-#include "BurstGraphs.h"
-#include "DocumentShell.h"
-#include "PEView.h"
+#include "charts/BurstGraphs.h"
+#include "charts/PEView.h"
+#include "charts/documents/DocumentShell.h"
 
 #include <array>
 #include <memory>

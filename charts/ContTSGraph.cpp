@@ -1,8 +1,8 @@
-#include "ContTSGraph.h"
+#include "charts/ContTSGraph.h"
 
-#include "Archive.h"
-#include "ContTSDoc.h"
-#include "GraphData.h"
+#include "charts/documents/ContTSDoc.h"
+#include "charts/documents/GraphData.h"
+#include "platform/Archive.h"
 
 #include <span>
 

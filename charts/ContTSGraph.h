@@ -5,7 +5,7 @@
 // the document's averaged series.
 #pragma once
 
-#include "PEGraph.h"
+#include "charts/PEGraph.h"
 
 class CContTSDoc;
 

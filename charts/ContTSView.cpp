@@ -1,8 +1,8 @@
-#include "ContTSView.h"
+#include "charts/ContTSView.h"
 
-#include "ContTSDoc.h"
-#include "GraphIds.h"
-#include "SyncScale.h"
+#include "charts/SyncScale.h"
+#include "charts/documents/ContTSDoc.h"
+#include "charts/documents/GraphIds.h"
 
 #include <algorithm>
 

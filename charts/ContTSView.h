@@ -4,9 +4,9 @@
 // depth-cell dialog. The pane follows the contour view's X range and zoom.
 #pragma once
 
-#include "ContTSGraph.h"
-#include "DepthCellDlg.h"
-#include "PaneView.h"
+#include "charts/ContTSGraph.h"
+#include "charts/DepthCellDlg.h"
+#include "charts/PaneView.h"
 
 #include <array>
 #include <memory>

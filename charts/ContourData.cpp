@@ -1,8 +1,8 @@
-#include "ContourData.h"
+#include "charts/ContourData.h"
 
-#include "Checked.h"
-#include "FloatText.h"
-#include "RecordHelpers.h"
+#include "platform/Checked.h"
+#include "platform/FloatText.h"
+#include "records/RecordHelpers.h"
 
 #include <algorithm>
 #include <cfloat>

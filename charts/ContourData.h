@@ -5,10 +5,10 @@
 // values through a fill request.
 #pragma once
 
-#include "ChartEngine.h"
-#include "ContourColors.h"
-#include "SystemTime.h"
-#include "WinTypes.h"
+#include "charts/ContourColors.h"
+#include "core/SystemTime.h"
+#include "platform/WinTypes.h"
+#include "platform/chart/ChartEngine.h"
 
 #include <functional>
 #include <span>

@@ -1,8 +1,8 @@
-#include "ContourLayers.h"
+#include "charts/ContourLayers.h"
 
-#include "ContourColors.h"
-#include "ContourLayout.h"
-#include "PEContourView.h"
+#include "charts/ContourColors.h"
+#include "charts/ContourLayout.h"
+#include "charts/PEContourView.h"
 
 #include <algorithm>
 #include <array>

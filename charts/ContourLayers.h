@@ -5,9 +5,9 @@
 // chart is rebuilt or rendered.
 #pragma once
 
-#include "ChartEngine.h"
-#include "ContourData.h"
-#include "PEGraph.h"
+#include "charts/ContourData.h"
+#include "charts/PEGraph.h"
+#include "platform/chart/ChartEngine.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
-#include "ContourLayout.h"
+#include "charts/ContourLayout.h"
 
-#include "ContourColors.h"
+#include "charts/ContourColors.h"
 
 #include <algorithm>
 

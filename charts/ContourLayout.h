@@ -3,7 +3,7 @@
 // pixel (1 on screen, more when printing).
 #pragma once
 
-#include "Canvas.h"
+#include "platform/chart/Canvas.h"
 
 #include <vector>
 

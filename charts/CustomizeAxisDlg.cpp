@@ -1,10 +1,10 @@
-#include "CustomizeAxisDlg.h"
+#include "charts/CustomizeAxisDlg.h"
 
-#include "ContourData.h"
-#include "OleDateTime.h"
-#include "PEGraph.h"
-#include "PEView.h"
-#include "StrFormat.h"
+#include "charts/ContourData.h"
+#include "charts/PEGraph.h"
+#include "charts/PEView.h"
+#include "platform/OleDateTime.h"
+#include "platform/StrFormat.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -6,7 +6,7 @@
 // into the chart. The window (charts/wx) exchanges the values with its controls.
 #pragma once
 
-#include "ChartEngine.h"
+#include "platform/chart/ChartEngine.h"
 
 #include <array>
 #include <string>

@@ -1,6 +1,6 @@
-#include "DepthCellDlg.h"
+#include "charts/DepthCellDlg.h"
 
-#include "StrFormat.h"
+#include "platform/StrFormat.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,7 +1,7 @@
-#include "GraphSection.h"
+#include "charts/GraphSection.h"
 
-#include "Archive.h"
-#include "StrFormat.h"
+#include "platform/Archive.h"
+#include "platform/StrFormat.h"
 
 void SerializeGraphs(CPEView& view, CArchive& ar, const CPEView::GraphFactory& make)
 {

@@ -3,7 +3,7 @@
 // axes and chart again.
 #pragma once
 
-#include "PEView.h"
+#include "charts/PEView.h"
 
 class CArchive;
 

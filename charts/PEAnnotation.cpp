@@ -1,6 +1,6 @@
-#include "PEAnnotation.h"
+#include "charts/PEAnnotation.h"
 
-#include "Archive.h"
+#include "platform/Archive.h"
 
 using namespace chartprop;
 

@@ -1,8 +1,8 @@
 // Line marks of a chart (CPEAnnotation) and a list of them with a colour palette (CAnnotations).
 #pragma once
 
-#include "ChartEngine.h"
-#include "Object.h"
+#include "platform/Object.h"
+#include "platform/chart/ChartEngine.h"
 
 #include <array>
 #include <list>

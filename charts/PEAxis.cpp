@@ -1,7 +1,7 @@
-#include "PEAxis.h"
+#include "charts/PEAxis.h"
 
-#include "Archive.h"
-#include "StrFormat.h"
+#include "platform/Archive.h"
+#include "platform/StrFormat.h"
 
 #include <array>
 

@@ -2,8 +2,8 @@
 // chart and pushes itself into the chart's properties on request.
 #pragma once
 
-#include "ChartEngine.h"
-#include "Object.h"
+#include "platform/Object.h"
+#include "platform/chart/ChartEngine.h"
 
 #include <array>
 #include <list>

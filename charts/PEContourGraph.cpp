@@ -1,8 +1,8 @@
-#include "PEContourGraph.h"
+#include "charts/PEContourGraph.h"
 
-#include "BurstTSDoc.h"
-#include "ContTSDoc.h"
-#include "StrFormat.h"
+#include "charts/documents/BurstTSDoc.h"
+#include "charts/documents/ContTSDoc.h"
+#include "platform/StrFormat.h"
 
 #include <algorithm>
 #include <limits>

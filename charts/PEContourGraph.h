@@ -5,7 +5,7 @@
 // export it loads the quantity's real values into the chart.
 #pragma once
 
-#include "PEGraph.h"
+#include "charts/PEGraph.h"
 
 #include <map>
 

@@ -1,12 +1,12 @@
-#include "PEContourView.h"
+#include "charts/PEContourView.h"
 
-#include "BurstTSDoc.h"
-#include "Checked.h"
-#include "ContTSDoc.h"
-#include "ContourLayout.h"
-#include "FileInfo.h"
-#include "OleDateTime.h"
-#include "StrFormat.h"
+#include "charts/ContourLayout.h"
+#include "charts/documents/BurstTSDoc.h"
+#include "charts/documents/ContTSDoc.h"
+#include "platform/Checked.h"
+#include "platform/OleDateTime.h"
+#include "platform/StrFormat.h"
+#include "records/FileInfo.h"
 
 #include <algorithm>
 #include <cmath>

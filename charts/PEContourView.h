@@ -7,13 +7,13 @@
 // and prints.
 #pragma once
 
-#include "CairoCanvas.h"
-#include "ContourData.h"
-#include "ContourLayers.h"
-#include "DocumentShell.h"
-#include "PEContourGraph.h"
-#include "PEExportDlg.h"
-#include "PEView.h"
+#include "charts/ContourData.h"
+#include "charts/ContourLayers.h"
+#include "charts/PEContourGraph.h"
+#include "charts/PEExportDlg.h"
+#include "charts/PEView.h"
+#include "charts/documents/DocumentShell.h"
+#include "platform/chart/CairoCanvas.h"
 
 #include <functional>
 #include <memory>

@@ -1,9 +1,9 @@
 // The contour view's output: the chart menu's export and print items, the clipboard and the
 // printed page. Everything is drawn off screen by the chart with its layers, so the picture
 // holds the cells and never what happens to cover the window.
-#include "PEContourView.h"
+#include "charts/PEContourView.h"
 
-#include "Checked.h"
+#include "platform/Checked.h"
 
 #include <cairo.h>
 

@@ -1,4 +1,4 @@
-#include "PEExportDlg.h"
+#include "charts/PEExportDlg.h"
 
 #include <filesystem>
 #include <initializer_list>

@@ -5,7 +5,7 @@
 // is not offered (so an image format never reaches a file).
 #pragma once
 
-#include "WinTypes.h"
+#include "platform/WinTypes.h"
 
 #include <array>
 #include <span>

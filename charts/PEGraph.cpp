@@ -1,10 +1,10 @@
-#include "PEGraph.h"
+#include "charts/PEGraph.h"
 
-#include "Archive.h"
-#include "Checked.h"
-#include "OleDateTime.h"
-#include "PEView.h"
-#include "SystemTime.h"
+#include "charts/PEView.h"
+#include "core/SystemTime.h"
+#include "platform/Archive.h"
+#include "platform/Checked.h"
+#include "platform/OleDateTime.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,11 +3,11 @@
 // menu and stores all of it, with the engine's own state, in the workspace file.
 #pragma once
 
-#include "ChartEngine.h"
-#include "Notices.h"
-#include "Object.h"
-#include "PEAnnotation.h"
-#include "PEAxis.h"
+#include "charts/PEAnnotation.h"
+#include "charts/PEAxis.h"
+#include "core/Notices.h"
+#include "platform/Object.h"
+#include "platform/chart/ChartEngine.h"
 
 #include <cfloat>
 #include <list>

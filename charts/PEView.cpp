@@ -1,4 +1,4 @@
-#include "PEView.h"
+#include "charts/PEView.h"
 
 using namespace chartprop;
 

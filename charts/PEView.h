@@ -3,10 +3,10 @@
 // the chart commands common to all chart views.
 #pragma once
 
-#include "ChartEngine.h"
-#include "Notices.h"
-#include "PEGraph.h"
-#include "ViewFrame.h"
+#include "charts/PEGraph.h"
+#include "charts/ViewFrame.h"
+#include "core/Notices.h"
+#include "platform/chart/ChartEngine.h"
 
 #include <functional>
 #include <array>

@@ -1,6 +1,6 @@
-#include "PaneView.h"
+#include "charts/PaneView.h"
 
-#include "GraphSection.h"
+#include "charts/GraphSection.h"
 
 void CPaneView::OnInitialUpdate()
 {

@@ -3,8 +3,8 @@
 // graph on a non-zero update hint or ID_WINDOW_REFRESH, and the workspace section of graphs.
 #pragma once
 
-#include "DocumentShell.h"
-#include "PEView.h"
+#include "charts/PEView.h"
+#include "charts/documents/DocumentShell.h"
 
 class CPaneView : public CPEView, public IArchivedView {
 public:

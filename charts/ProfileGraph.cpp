@@ -1,9 +1,9 @@
-#include "ProfileGraph.h"
+#include "charts/ProfileGraph.h"
 
-#include "Archive.h"
-#include "ContTSDoc.h"
-#include "GraphData.h"
-#include "PEContourGraph.h"
+#include "charts/PEContourGraph.h"
+#include "charts/documents/ContTSDoc.h"
+#include "charts/documents/GraphData.h"
+#include "platform/Archive.h"
 
 using namespace chartprop;
 

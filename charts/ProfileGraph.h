@@ -3,7 +3,7 @@
 // the instrument (or depth) on Y.
 #pragma once
 
-#include "PEGraph.h"
+#include "charts/PEGraph.h"
 
 class CContTSDoc;
 

@@ -1,7 +1,7 @@
-#include "ProfileView.h"
+#include "charts/ProfileView.h"
 
-#include "ContTSDoc.h"
-#include "SyncScale.h"
+#include "charts/SyncScale.h"
+#include "charts/documents/ContTSDoc.h"
 
 using namespace chartprop;
 

@@ -3,8 +3,8 @@
 // of the contour view.
 #pragma once
 
-#include "PaneView.h"
-#include "ProfileGraph.h"
+#include "charts/PaneView.h"
+#include "charts/ProfileGraph.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
-#include "SyncScale.h"
+#include "charts/SyncScale.h"
 
-#include "PEView.h"
+#include "charts/PEView.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // 6 zoom undone.
 #pragma once
 
-#include "WinTypes.h"
+#include "platform/WinTypes.h"
 
 #include <array>
 

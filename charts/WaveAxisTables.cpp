@@ -1,4 +1,4 @@
-#include "WaveAxisTables.h"
+#include "charts/WaveAxisTables.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // the helpers here turn a row into an axis of a graph.
 #pragma once
 
-#include "PEGraph.h"
+#include "charts/PEGraph.h"
 
 #include <span>
 

@@ -1,8 +1,8 @@
 // The shared column texts of the header reports.
-#include "ColumnLists.h"
+#include "conversion/ColumnLists.h"
 
-#include "ReportLayout.h"
-#include "StrFormat.h"
+#include "conversion/ReportLayout.h"
+#include "platform/StrFormat.h"
 
 namespace report {
 

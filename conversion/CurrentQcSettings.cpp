@@ -1,8 +1,8 @@
 // The quality-control settings text.
-#include "CurrentQcSettings.h"
+#include "conversion/CurrentQcSettings.h"
 
-#include "ReportLayout.h"
-#include "StrFormat.h"
+#include "conversion/ReportLayout.h"
+#include "platform/StrFormat.h"
 
 #include <cmath>
 

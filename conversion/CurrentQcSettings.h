@@ -2,7 +2,7 @@
 // processing run keeps in the user configuration record.
 #pragma once
 
-#include "QlConf.h"
+#include "records/QlConf.h"
 
 #include <string>
 

@@ -1,9 +1,9 @@
 // CQlFile "Data file format" section of the header report: for every output file the run
 // wrote, its name and the meaning of its columns.
-#include "QlFile.h"
+#include "conversion/QlFile.h"
 
-#include "ColumnLists.h"
-#include "StrFormat.h"
+#include "conversion/ColumnLists.h"
+#include "platform/StrFormat.h"
 
 #include <algorithm>
 

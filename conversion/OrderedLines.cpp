@@ -1,4 +1,4 @@
-#include "OrderedLines.h"
+#include "conversion/OrderedLines.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,11 +1,11 @@
 // CQlFile's binary velocity file of the lab velocimeter (".adv"): a header of two fixed blocks
 // (300 and 254 bytes) from the first lab header of the run, then 20 bytes per velocity
 // sample. Every field is laid out by offset in little-endian order.
-#include "QlFile.h"
+#include "conversion/QlFile.h"
 
-#include "ByteAccess.h"
-#include "RecordFields.h"
-#include "StrFormat.h"
+#include "conversion/RecordFields.h"
+#include "platform/ByteAccess.h"
+#include "platform/StrFormat.h"
 
 #include <algorithm>
 #include <array>

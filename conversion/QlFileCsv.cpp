@@ -1,12 +1,12 @@
 // CQlFile CSV lines of the profile records: the column header before the first line of a run,
 // then per record its time, sensor values and the speed and direction of every cell.
-#include "QlFile.h"
+#include "conversion/QlFile.h"
 
-#include "ByteAccess.h"
-#include "RecordFrame.h"
-#include "RecordHelpers.h"
-#include "StrFormat.h"
-#include "StrFormatFast.h"
+#include "platform/ByteAccess.h"
+#include "platform/StrFormat.h"
+#include "platform/StrFormatFast.h"
+#include "records/RecordFrame.h"
+#include "records/RecordHelpers.h"
 
 #include <cmath>
 #include <ctime>

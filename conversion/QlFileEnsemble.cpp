@@ -1,8 +1,8 @@
 // CQlFile::WriteProcessedEnsemble: an XB3RP ensemble, decoded into the converter's current and
 // sensor records, written through their formatters to the files that are open.
-#include "QlFile.h"
+#include "conversion/QlFile.h"
 
-#include "StrFormat.h"
+#include "platform/StrFormat.h"
 
 #include <algorithm>
 

@@ -1,13 +1,13 @@
 // CQlFile header report (".hdr"): the run's statistics, the user setup, the hardware and head
 // configuration, the lab velocimeter's velocity header, the onboard wave-processing
 // settings, the cell positions and the data file format of every file written.
-#include "QlFile.h"
+#include "conversion/QlFile.h"
 
-#include "ByteAccess.h"
-#include "Checked.h"
-#include "RecordHelpers.h"
-#include "ReportLayout.h"
-#include "StrFormat.h"
+#include "conversion/ReportLayout.h"
+#include "platform/ByteAccess.h"
+#include "platform/Checked.h"
+#include "platform/StrFormat.h"
+#include "records/RecordHelpers.h"
 
 #include <cmath>
 

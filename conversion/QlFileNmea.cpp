@@ -1,11 +1,11 @@
 // CQlFile NMEA sentences: "$PQVMI", "$PQVMS" and one "$PQVMC" per cell of a profile record,
 // the "$PQVMI" of an XB3RP ensemble, and the sentences of the wave result records.
-#include "QlFile.h"
+#include "conversion/QlFile.h"
 
-#include "ByteAccess.h"
-#include "RecordFrame.h"
-#include "RecordHelpers.h"
-#include "StrFormat.h"
+#include "platform/ByteAccess.h"
+#include "platform/StrFormat.h"
+#include "records/RecordFrame.h"
+#include "records/RecordHelpers.h"
 
 #include <cmath>
 

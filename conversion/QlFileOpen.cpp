@@ -1,12 +1,12 @@
 // CQlFile: construction, opening the raw file, the configuration scan and the time-span scan.
-#include "QlFile.h"
+#include "conversion/QlFile.h"
 
-#include "AsciiCase.h"
-#include "ByteAccess.h"
-#include "Checked.h"
-#include "RecordFrame.h"
-#include "RecordHelpers.h"
-#include "SplitPath.h"
+#include "core/SplitPath.h"
+#include "platform/AsciiCase.h"
+#include "platform/ByteAccess.h"
+#include "platform/Checked.h"
+#include "records/RecordFrame.h"
+#include "records/RecordHelpers.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
 // CQlFile output files: which record ids open which files under which option bits, the lazy
 // opening, and closing them all at the end of a run.
-#include "QlFile.h"
+#include "conversion/QlFile.h"
 
-#include "RecordFrame.h"
-#include "SameFile.h"
-#include "StrFormat.h"
+#include "platform/SameFile.h"
+#include "platform/StrFormat.h"
+#include "records/RecordFrame.h"
 
 #include <algorithm>
 #include <system_error>

@@ -1,13 +1,13 @@
 // CQlFile profile text lines: the ".sen" line of a profile record, its per-beam velocity,
 // amplitude and correlation lines, the combined ".dat" block and the ".hr2" lag-2 line.
-#include "QlFile.h"
+#include "conversion/QlFile.h"
 
-#include "ByteAccess.h"
-#include "Checked.h"
-#include "RecordFrame.h"
-#include "RecordHelpers.h"
-#include "StrFormat.h"
-#include "StrFormatFast.h"
+#include "platform/ByteAccess.h"
+#include "platform/Checked.h"
+#include "platform/StrFormat.h"
+#include "platform/StrFormatFast.h"
+#include "records/RecordFrame.h"
+#include "records/RecordHelpers.h"
 
 #include <cmath>
 

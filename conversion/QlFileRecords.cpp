@@ -1,13 +1,13 @@
 // CQlFile record handling: what each accepted record does in a run (kind, time check,
 // counters, decoders, and the lines it writes). HandleRecord dispatches by id to one
 // handler per record family.
-#include "QlFile.h"
+#include "conversion/QlFile.h"
 
-#include "ByteAccess.h"
-#include "Checked.h"
-#include "RecordFrame.h"
-#include "RecordHelpers.h"
-#include "StrFormat.h"
+#include "platform/ByteAccess.h"
+#include "platform/Checked.h"
+#include "platform/StrFormat.h"
+#include "records/RecordFrame.h"
+#include "records/RecordHelpers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,14 +1,14 @@
 // CQlFile::Convert: the set-up, the record loop with its frame, size and checksum checks, the
 // time checks, the end steps and the truncation offer.
-#include "QlFile.h"
+#include "conversion/QlFile.h"
 
-#include "ByteAccess.h"
-#include "Checked.h"
-#include "RecordFrame.h"
-#include "RecordHelpers.h"
-#include "SameFile.h"
-#include "SplitPath.h"
-#include "WordSumKernels.h"
+#include "core/SplitPath.h"
+#include "platform/ByteAccess.h"
+#include "platform/Checked.h"
+#include "platform/SameFile.h"
+#include "records/RecordFrame.h"
+#include "records/RecordHelpers.h"
+#include "records/WordSumKernels.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
 // CQlFile gap interpolation (one profile half-way between two) and the set-up blocks of the
 // converter's data records.
-#include "QlFile.h"
+#include "conversion/QlFile.h"
 
-#include "ByteAccess.h"
-#include "Checked.h"
-#include "RecordFrame.h"
-#include "RecordHelpers.h"
+#include "platform/ByteAccess.h"
+#include "platform/Checked.h"
+#include "records/RecordFrame.h"
+#include "records/RecordHelpers.h"
 
 #include <algorithm>
 #include <cmath>

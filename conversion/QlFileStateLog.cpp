@@ -1,12 +1,12 @@
 // CQlFile system state log (".ssl"): one line per error, status, wakeup and battery event
 // found in the measurement records, and a notice at the end when something suspicious was
 // logged.
-#include "QlFile.h"
+#include "conversion/QlFile.h"
 
-#include "ByteAccess.h"
-#include "RecordFrame.h"
-#include "RecordHelpers.h"
-#include "StrFormat.h"
+#include "platform/ByteAccess.h"
+#include "platform/StrFormat.h"
+#include "records/RecordFrame.h"
+#include "records/RecordHelpers.h"
 
 #include <algorithm>
 

@@ -2,12 +2,12 @@
 // diagnostics and burst lines, the point velocimeter's system, header, sample, inertial and
 // probe-check lines, the lab velocimeter's header text, sample and distance lines, the
 // 32-byte sensor line and the two-beam profile line.
-#include "QlFile.h"
+#include "conversion/QlFile.h"
 
-#include "RecordFields.h"
-#include "RecordFrame.h"
-#include "RecordHelpers.h"
-#include "StrFormat.h"
+#include "conversion/RecordFields.h"
+#include "platform/StrFormat.h"
+#include "records/RecordFrame.h"
+#include "records/RecordHelpers.h"
 
 #include <algorithm>
 #include <cmath>

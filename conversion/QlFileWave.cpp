@@ -2,12 +2,12 @@
 // ".lev" block line), the wave samples (".wad"), the instrument's own wave results (".wap",
 // ".wbd", ".was", ".wcf"), the stage record (".stg", ".sen") and the raw amplitude profile
 // (".ra1" to ".ra4").
-#include "QlFile.h"
+#include "conversion/QlFile.h"
 
-#include "RecordFields.h"
-#include "RecordFrame.h"
-#include "RecordHelpers.h"
-#include "StrFormat.h"
+#include "conversion/RecordFields.h"
+#include "platform/StrFormat.h"
+#include "records/RecordFrame.h"
+#include "records/RecordHelpers.h"
 
 #include <algorithm>
 #include <cmath>

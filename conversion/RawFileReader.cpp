@@ -1,4 +1,4 @@
-#include "RawFileReader.h"
+#include "conversion/RawFileReader.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -2,7 +2,7 @@
 // inside the record reads as 0, so a short or damaged record never reads past its end.
 #pragma once
 
-#include "ByteAccess.h"
+#include "platform/ByteAccess.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,12 +1,12 @@
 // The shared report layout.
-#include "ReportLayout.h"
+#include "conversion/ReportLayout.h"
 
-#include "ByteAccess.h"
-#include "Checked.h"
-#include "Config.h"
-#include "QlConf.h"
-#include "RecordHelpers.h"
-#include "StrFormat.h"
+#include "platform/ByteAccess.h"
+#include "platform/Checked.h"
+#include "platform/StrFormat.h"
+#include "records/Config.h"
+#include "records/QlConf.h"
+#include "records/RecordHelpers.h"
 
 #include <iterator>
 

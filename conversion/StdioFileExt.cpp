@@ -1,6 +1,6 @@
-#include "StdioFileExt.h"
+#include "conversion/StdioFileExt.h"
 
-#include "StrFormat.h"
+#include "platform/StrFormat.h"
 
 #include <cstring>
 #include <vector>

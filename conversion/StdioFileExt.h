@@ -3,7 +3,7 @@
 // does not follow a "\r" is written as "\r\n".
 #pragma once
 
-#include "AtomicFile.h"
+#include "platform/AtomicFile.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -5,12 +5,12 @@
 // file runs the templates', the documents', the graphs', the axes' and the marks' readers.
 #pragma once
 
-#include "BurstTSDoc.h"
-#include "ClassRegistry.h"
-#include "ContTSDoc.h"
-#include "MyMultiDocTemplate.h"
-#include "PEGraph.h"
-#include "PelmiraGUIDoc.h"
+#include "charts/PEGraph.h"
+#include "charts/documents/BurstTSDoc.h"
+#include "charts/documents/ContTSDoc.h"
+#include "platform/ClassRegistry.h"
+#include "shell/MyMultiDocTemplate.h"
+#include "workspace/PelmiraGUIDoc.h"
 
 #include <array>
 #include <functional>

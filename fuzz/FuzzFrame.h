@@ -3,8 +3,8 @@
 // record's size puts it.
 #pragma once
 
-#include "ByteAccess.h"
-#include "RecordFrame.h"
+#include "platform/ByteAccess.h"
+#include "records/RecordFrame.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -2,9 +2,9 @@
 // the configuration records at the head of a file, and a folder of the process to write into.
 #pragma once
 
-#include "Clock.h"
-#include "QlConf.h"
-#include "RecordFrame.h"
+#include "core/Clock.h"
+#include "records/QlConf.h"
+#include "records/RecordFrame.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -5,9 +5,9 @@
 // Documents().
 #pragma once
 
-#include "Archive.h"
-#include "PelmiraGUIDoc.h"
-#include "WorkspaceFile.h"
+#include "platform/Archive.h"
+#include "workspace/PelmiraGUIDoc.h"
+#include "workspace/WorkspaceFile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // archive and then the value it names (string, scalar or count), until the archive runs out
 // or refuses its input. Every string read must store and load back unchanged, and every
 // count accepted must fit in the bytes left.
-#include "Archive.h"
+#include "platform/Archive.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,9 +3,9 @@
 // the chart it gives is laid out and rendered into an off-screen image, with data from the
 // input drawn under the loaded state (a saved state carries no data). (The test command
 // suppresses the leaks fontconfig's caches report.)
-#include "ChartEngine.h"
+#include "platform/chart/ChartEngine.h"
 
-#include "ByteAccess.h"
+#include "platform/ByteAccess.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -6,13 +6,13 @@
 // Input: the first 512 bytes are the user record (its frame and checksum are made valid so that
 // CQlConf takes it); the next bytes choose the kind, the head frequency and the options.
 
-#include "Config.h"
-#include "QlConfRecords.h"
-#include "Notices.h"
-#include "QlConf.h"
-#include "RecordFrame.h"
+#include "records/Config.h"
+#include "records/QlConfRecords.h"
+#include "core/Notices.h"
+#include "records/QlConf.h"
+#include "records/RecordFrame.h"
 
-#include "ByteAccess.h"
+#include "platform/ByteAccess.h"
 
 #include <algorithm>
 #include <cstddef>

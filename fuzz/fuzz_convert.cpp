@@ -3,8 +3,8 @@
 // configuration records that pass their frame check, to the header report and the state log.
 // The file's records can be framed again after mutation (a control bit), so that a mutated
 // record still passes its checksum and reaches its handler.
-#include "FuzzFrame.h"
-#include "QlFile.h"
+#include "conversion/QlFile.h"
+#include "fuzz/FuzzFrame.h"
 
 #include <cstddef>
 #include <cstdint>

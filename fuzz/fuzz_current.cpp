@@ -4,12 +4,12 @@
 // transformation and the copy. Each record lies in a heap block of exactly its bytes, so a
 // read past it is caught.
 
-#include "CurrentData.h"
-#include "ProfileData.h"
-#include "FuzzFrame.h"
-#include "RecordFrame.h"
+#include "processing/CurrentData.h"
+#include "processing/ProfileData.h"
+#include "fuzz/FuzzFrame.h"
+#include "records/RecordFrame.h"
 
-#include "ByteAccess.h"
+#include "platform/ByteAccess.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -3,14 +3,14 @@
 // instrument kind, 1 to 4 beams, the cells, the coordinate system and the interval from the
 // input) and the settings read from it use a fixed clock, so that an input means the same at
 // any hour. The records can be framed again after mutation, so that they pass their checks.
-#include "BurstTSDoc.h"
-#include "Clock.h"
-#include "ContTSDoc.h"
-#include "FuzzFrame.h"
-#include "FuzzWorkspace.h"
-#include "PelmiraGUIDoc.h"
-#include "QlConf.h"
-#include "RecordFrame.h"
+#include "charts/documents/BurstTSDoc.h"
+#include "charts/documents/ContTSDoc.h"
+#include "core/Clock.h"
+#include "fuzz/FuzzFrame.h"
+#include "fuzz/FuzzWorkspace.h"
+#include "records/QlConf.h"
+#include "records/RecordFrame.h"
+#include "workspace/PelmiraGUIDoc.h"
 
 #include <algorithm>
 #include <cstddef>

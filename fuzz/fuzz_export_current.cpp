@@ -5,13 +5,13 @@
 // before them and the size the settings give, so that whole ensembles reach the line writers.
 // Every output kind is exported, into a folder of this process.
 
-#include "PelmiraGUIDoc.h"
+#include "workspace/PelmiraGUIDoc.h"
 
-#include "ByteAccess.h"
-#include "Clock.h"
-#include "FuzzFrame.h"
-#include "FuzzWorkspace.h"
-#include "RecordFrame.h"
+#include "core/Clock.h"
+#include "fuzz/FuzzFrame.h"
+#include "fuzz/FuzzWorkspace.h"
+#include "platform/ByteAccess.h"
+#include "records/RecordFrame.h"
 
 #include <algorithm>
 #include <cstddef>

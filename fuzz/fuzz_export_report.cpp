@@ -2,12 +2,12 @@
 // first are read as a data file's header (with the frames and checksums of the three records
 // mended so that the settings are read), and the report and its data file format section are
 // built from them with option bits and flags taken from the first bytes.
-#include "ByteAccess.h"
-#include "FuzzFrame.h"
-#include "FileInfo.h"
-#include "PelmiraGUIDoc.h"
-#include "QlConfRecords.h"
-#include "RecordFrame.h"
+#include "platform/ByteAccess.h"
+#include "fuzz/FuzzFrame.h"
+#include "records/FileInfo.h"
+#include "workspace/PelmiraGUIDoc.h"
+#include "records/QlConfRecords.h"
+#include "records/RecordFrame.h"
 
 #include <cstddef>
 #include <cstdint>

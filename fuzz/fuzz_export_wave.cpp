@@ -3,14 +3,14 @@
 // records (0x60 to 0x67) with the clock of one of a few bursts, so that bursts are read back,
 // their spectra computed again and their rows formatted; the rest stays as it is.
 
-#include "PelmiraGUIDoc.h"
+#include "workspace/PelmiraGUIDoc.h"
 
-#include "ByteAccess.h"
-#include "Clock.h"
-#include "FuzzFrame.h"
-#include "FuzzWorkspace.h"
-#include "RecordFrame.h"
-#include "RecordHelpers.h"
+#include "core/Clock.h"
+#include "fuzz/FuzzFrame.h"
+#include "fuzz/FuzzWorkspace.h"
+#include "platform/ByteAccess.h"
+#include "records/RecordFrame.h"
+#include "records/RecordHelpers.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,7 +1,7 @@
 // Feeds arbitrary geometry, parameters and ensembles to the current-quality library's two functions
 // and checks what every call must give: both outputs written, result 4 of 1 exactly for a flagged
 // cell, only the known flag bits.
-#include <Flowkit64.h>
+#include "flowkit/include/Flowkit64.h"
 
 #include <cstddef>
 #include <cstdint>

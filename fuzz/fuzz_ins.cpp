@@ -3,12 +3,12 @@
 // reached, then rotates a velocity with whatever orientation the decoder holds. A refused
 // record must leave the decoder as it was; the angles stay in their ranges.
 
-#include "CoordTrans.h"
-#include "INSData.h"
-#include "RecordFrame.h"
-#include "RecordHelpers.h"
+#include "processing/CoordTrans.h"
+#include "processing/INSData.h"
+#include "records/RecordFrame.h"
+#include "records/RecordHelpers.h"
 
-#include "ByteAccess.h"
+#include "platform/ByteAccess.h"
 
 #include <cmath>
 #include <cstdint>

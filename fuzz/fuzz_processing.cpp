@@ -6,14 +6,14 @@
 // (which give the method its channels). Then the run's wave set-up takes the file's bursts
 // once more with another instrument kind the library handles (the four-beam kind among them).
 
-#include "PelmiraGUIDoc.h"
+#include "workspace/PelmiraGUIDoc.h"
 
-#include "ByteAccess.h"
-#include "Clock.h"
-#include "FuzzFrame.h"
-#include "FuzzWorkspace.h"
-#include "RecordFrame.h"
-#include "WaveDataEx.h"
+#include "core/Clock.h"
+#include "fuzz/FuzzFrame.h"
+#include "fuzz/FuzzWorkspace.h"
+#include "platform/ByteAccess.h"
+#include "processing/WaveDataEx.h"
+#include "records/RecordFrame.h"
 
 #include <algorithm>
 #include <cstddef>

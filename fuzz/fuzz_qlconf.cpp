@@ -5,11 +5,11 @@
 // record one after the other). With option bit 0 the three records get correct checksums
 // before loading, so that arbitrary field contents reach the getters.
 
-#include "QlConf.h"
+#include "records/QlConf.h"
 
-#include "ByteAccess.h"
-#include "Clock.h"
-#include "RecordFrame.h"
+#include "core/Clock.h"
+#include "platform/ByteAccess.h"
+#include "records/RecordFrame.h"
 
 #include <cstddef>
 #include <cstdint>

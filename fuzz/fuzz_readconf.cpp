@@ -4,13 +4,13 @@
 // accept the records and the settings code sees every payload; the first byte chooses the
 // options. Nothing here may fault.
 
-#include "Config.h"
-#include "QlConfRecords.h"
-#include "QlConf.h"
-#include "RecordFrame.h"
-#include "RecordHelpers.h"
+#include "records/Config.h"
+#include "records/QlConfRecords.h"
+#include "records/QlConf.h"
+#include "records/RecordFrame.h"
+#include "records/RecordHelpers.h"
 
-#include "ByteAccess.h"
+#include "platform/ByteAccess.h"
 
 #include <algorithm>
 #include <array>

@@ -2,11 +2,11 @@
 // of the three configuration records (and of the XB3RP configuration record) mended so that
 // the settings and the string record behind them are read, and once more with the XB3RP
 // hardware serial. The same bytes are also loaded as the archives of the header objects.
-#include "ByteAccess.h"
-#include "FuzzFrame.h"
-#include "QlConfRecords.h"
-#include "FileInfo.h"
-#include "RecordFrame.h"
+#include "platform/ByteAccess.h"
+#include "fuzz/FuzzFrame.h"
+#include "records/QlConfRecords.h"
+#include "records/FileInfo.h"
+#include "records/RecordFrame.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -6,11 +6,11 @@
 // sums, and the validator sums a long record in full only while a budget proportional to the
 // input lasts (elsewhere it is shown a view too short for the record).
 
-#include "QlDataBuffer.h"
-#include "RecordFrame.h"
-#include "SystemTime.h"
+#include "core/SystemTime.h"
+#include "records/QlDataBuffer.h"
+#include "records/RecordFrame.h"
 
-#include "ByteAccess.h"
+#include "platform/ByteAccess.h"
 
 #include <algorithm>
 #include <cstddef>

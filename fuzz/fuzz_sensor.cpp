@@ -6,11 +6,11 @@
 // and that many words of body. Most records get a valid frame and checksum so that the
 // decoders run; a selector with the top bit set passes the bytes as they stand.
 
-#include "AnalogInput.h"
-#include "RecordFrame.h"
-#include "SensorData.h"
+#include "processing/AnalogInput.h"
+#include "processing/SensorData.h"
+#include "records/RecordFrame.h"
 
-#include "ByteAccess.h"
+#include "platform/ByteAccess.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,9 +3,9 @@
 // mended frame (size word and checksum) so that their contents reach the decoders; some are
 // passed as they are. A complete burst may go through the wave library with one of a few
 // sound parameter sets.
-#include "ByteAccess.h"
-#include "RecordFrame.h"
-#include "WaveDataEx.h"
+#include "platform/ByteAccess.h"
+#include "processing/WaveDataEx.h"
+#include "records/RecordFrame.h"
 
 #include <algorithm>
 #include <cstddef>

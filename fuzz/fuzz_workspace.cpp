@@ -1,8 +1,8 @@
 // Reads arbitrary bytes as a workspace file through fake document kinds registered under
 // the five document class names. Each fake reads a counted list of numbers and a text, so
 // the reader meets nested counts and strings. The check is FuzzWorkspaceRead.h's.
-#include "FuzzWorkspaceRead.h"
-#include "PelmiraGUIDoc.h"
+#include "fuzz/FuzzWorkspaceRead.h"
+#include "workspace/PelmiraGUIDoc.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the XB3RP configuration text parser, both as the text itself and
 // as a string record whose text is then parsed.
-#include "Xb3rpConfig.h"
+#include "records/Xb3rpConfig.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
-#include "Archive.h"
+#include "platform/Archive.h"
 
-#include "AtomicFile.h"
-#include "ByteAccess.h"
-#include "StrFormat.h"
+#include "platform/AtomicFile.h"
+#include "platform/ByteAccess.h"
+#include "platform/StrFormat.h"
 
 #include <array>
 #include <cerrno>

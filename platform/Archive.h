@@ -10,7 +10,7 @@
 // bytes could hold.
 #pragma once
 
-#include "WinTypes.h"
+#include "platform/WinTypes.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
-#include "AtomicFile.h"
+#include "platform/AtomicFile.h"
 
 #include <limits>
 
-#include "StrFormat.h"
+#include "platform/StrFormat.h"
 
 #include <algorithm>
 #include <cerrno>

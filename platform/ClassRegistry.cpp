@@ -1,4 +1,4 @@
-#include "ClassRegistry.h"
+#include "platform/ClassRegistry.h"
 
 void CClassRegistry::Register(const std::string& name, IClassCreator* creator)
 {

@@ -4,8 +4,8 @@
 // initialisers, which static libraries drop; tests register fakes.
 #pragma once
 
-#include "Archive.h"
-#include "Object.h"
+#include "platform/Archive.h"
+#include "platform/Object.h"
 
 #include <map>
 #include <string>

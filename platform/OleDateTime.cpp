@@ -1,4 +1,4 @@
-#include "OleDateTime.h"
+#include "platform/OleDateTime.h"
 
 #include <clocale>
 #include <ctime>

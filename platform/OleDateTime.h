@@ -2,7 +2,7 @@
 // down into calendar fields and formatted with the C library's date-time codes.
 #pragma once
 
-#include "WinTime.h"
+#include "platform/WinTime.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "SameFile.h"
+#include "platform/SameFile.h"
 
 #include <system_error>
 

@@ -1,5 +1,5 @@
-#include "StrFormat.h"
-#include "StrFormatFast.h"
+#include "platform/StrFormat.h"
+#include "platform/StrFormatFast.h"
 
 #include <cerrno>
 #include <clocale>

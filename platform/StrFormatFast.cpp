@@ -1,4 +1,4 @@
-#include "StrFormatFast.h"
+#include "platform/StrFormatFast.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "WinTime.h"
+#include "platform/WinTime.h"
 
 #include <cmath>
 #include <ctime>

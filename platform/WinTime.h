@@ -3,7 +3,7 @@
 // (days since 1899-12-30, the fraction being the time of day).
 #pragma once
 
-#include "WinTypes.h"
+#include "platform/WinTypes.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "AnalogInput.h"
+#include "processing/AnalogInput.h"
 
 #include <cmath>
 

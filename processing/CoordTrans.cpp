@@ -1,6 +1,6 @@
-#include "CoordTrans.h"
+#include "processing/CoordTrans.h"
 
-#include "RecordHelpers.h" // kDegreesPerRadian
+#include "records/RecordHelpers.h" // kDegreesPerRadian
 
 #include <cmath>
 

@@ -3,9 +3,9 @@
 // roll of the ensemble link XYZ and ENU, and an instrument looking down turns its Y and Z.
 #pragma once
 
-#include "Matrix.h"
-#include "WinTypes.h"
-#include "Xb3rpConfig.h" // COORD_ENU, COORD_XYZ, COORD_BEAM
+#include "platform/WinTypes.h"
+#include "processing/Matrix.h"
+#include "records/Xb3rpConfig.h" // COORD_ENU, COORD_XYZ, COORD_BEAM
 
 #include <cstdint>
 #include <string>

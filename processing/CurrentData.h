@@ -3,9 +3,9 @@
 // with the text lines of the current export files.
 #pragma once
 
-#include "DataRecord.h"
-#include "WinTime.h"
-#include "WinTypes.h"
+#include "platform/WinTime.h"
+#include "platform/WinTypes.h"
+#include "processing/DataRecord.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,12 +1,12 @@
 // The text lines of the current export files: beam lines, cell rows, the CSV header and
 // speed-and-direction columns, and the "$PQVMC" sentences. Lines end with "\n"; the export
 // writers give them their file's line end.
-#include "CurrentData.h"
+#include "processing/CurrentData.h"
 
-#include "OleDateTime.h"
-#include "RecordHelpers.h"
-#include "StrFormat.h"
-#include "Xb3rpConfig.h"
+#include "platform/OleDateTime.h"
+#include "platform/StrFormat.h"
+#include "records/RecordHelpers.h"
+#include "records/Xb3rpConfig.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "DataRecord.h"
+#include "processing/DataRecord.h"
 
 BOOL CDataRecord::OpenOutputFile(const std::string& path)
 {

@@ -3,9 +3,9 @@
 // when it is closed; a record destroyed with its file open leaves the target as it was.
 #pragma once
 
-#include "AtomicFile.h"
-#include "TickCount.h"
-#include "WinTypes.h"
+#include "core/TickCount.h"
+#include "platform/AtomicFile.h"
+#include "platform/WinTypes.h"
 
 #include <mutex>
 #include <string>

@@ -1,9 +1,9 @@
-#include "INSData.h"
+#include "processing/INSData.h"
 
-#include "ByteAccess.h"
-#include "Matrix.h"
-#include "RecordFrame.h"
-#include "RecordHelpers.h"
+#include "platform/ByteAccess.h"
+#include "processing/Matrix.h"
+#include "records/RecordFrame.h"
+#include "records/RecordHelpers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,9 +3,9 @@
 // the rotation of an instrument-axis velocity into east, north and up with that matrix.
 #pragma once
 
-#include "DataRecord.h"
-#include "WinTime.h"
-#include "WinTypes.h"
+#include "platform/WinTime.h"
+#include "platform/WinTypes.h"
+#include "processing/DataRecord.h"
 
 #include <cstdint>
 #include <span>

@@ -1,4 +1,4 @@
-#include "ProcParam.h"
+#include "processing/ProcParam.h"
 
 #include <algorithm>
 #include <cmath>

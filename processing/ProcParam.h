@@ -4,12 +4,12 @@
 // file; their archive orders must not change. None writes a version of its own.
 #pragma once
 
-#include "Archive.h"
-#include "Object.h"
-#include "Flowkit64.h"
-#include "QlConf.h"
-#include "Swellkit64.h"
-#include "WinTypes.h"
+#include "platform/Archive.h"
+#include "platform/Object.h"
+#include "flowkit/include/Flowkit64.h"
+#include "records/QlConf.h"
+#include "wavelib/include/Swellkit64.h"
+#include "platform/WinTypes.h"
 
 #include <cstdint>
 #include <memory>

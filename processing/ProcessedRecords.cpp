@@ -1,9 +1,9 @@
-#include "ProcessedRecords.h"
+#include "processing/ProcessedRecords.h"
 
-#include "ByteAccess.h"
-#include "Checked.h"
-#include "ProcessedFields.h"
-#include "RecordFrame.h"
+#include "platform/ByteAccess.h"
+#include "platform/Checked.h"
+#include "processing/ProcessedFields.h"
+#include "records/RecordFrame.h"
 
 #include <algorithm>
 #include <bit>

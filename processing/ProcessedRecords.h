@@ -5,8 +5,8 @@
 // included, ready to be written as it stands.
 #pragma once
 
-#include "RecordHelpers.h"
-#include "Swellkit64.h"
+#include "records/RecordHelpers.h"
+#include "wavelib/include/Swellkit64.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "ProfileData.h"
+#include "processing/ProfileData.h"
 
-#include "RecordHelpers.h"
+#include "records/RecordHelpers.h"
 
 #include <algorithm>
 #include <bit>
@@ -10,7 +10,7 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#include "SimdKernels.h"
+#include "processing/SimdKernels.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // geographic (ENU) coordinates, its speed, direction and distance, for the data views.
 #pragma once
 
-#include "CoordTrans.h"
-#include "CurrentData.h"
+#include "processing/CoordTrans.h"
+#include "processing/CurrentData.h"
 
 #include <cstdint>
 

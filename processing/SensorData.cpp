@@ -1,11 +1,11 @@
-#include "SensorData.h"
+#include "processing/SensorData.h"
 
-#include "ByteAccess.h"
-#include "InstrumentType.h"
-#include "OleDateTime.h"
-#include "RecordFrame.h"
-#include "RecordHelpers.h"
-#include "StrFormat.h"
+#include "platform/ByteAccess.h"
+#include "platform/OleDateTime.h"
+#include "platform/StrFormat.h"
+#include "records/InstrumentType.h"
+#include "records/RecordFrame.h"
+#include "records/RecordHelpers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,10 +4,10 @@
 // line of the ".sen" file, the sensor part of a CSV line and the "$PQVMS" sentence.
 #pragma once
 
-#include "AnalogInput.h"
-#include "DataRecord.h"
-#include "WinTime.h"
-#include "WinTypes.h"
+#include "platform/WinTime.h"
+#include "platform/WinTypes.h"
+#include "processing/AnalogInput.h"
+#include "processing/DataRecord.h"
 
 #include <cstddef>
 #include <cstdint>

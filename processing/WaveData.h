@@ -3,9 +3,9 @@
 // The burst completes when its announced number of samples has arrived.
 #pragma once
 
-#include "DataRecord.h"
-#include "WinTime.h"
-#include "WinTypes.h"
+#include "platform/WinTime.h"
+#include "platform/WinTypes.h"
+#include "processing/DataRecord.h"
 
 #include <cstddef>
 #include <cstdint>

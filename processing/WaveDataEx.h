@@ -4,9 +4,9 @@
 // sequence of calls made here runs to its end before anything else calls the library.
 #pragma once
 
-#include "WaveData.h"
+#include "processing/WaveData.h"
 
-#include "Swellkit64.h"
+#include "wavelib/include/Swellkit64.h"
 
 #include <algorithm>
 #include <span>

@@ -1,8 +1,8 @@
 // The text rows of a processed wave burst: the instrument-processed parameter line, the
 // processing-configuration block and the rows of the processed wave export files.
-#include "WaveDataEx.h"
+#include "processing/WaveDataEx.h"
 
-#include "StrFormat.h"
+#include "platform/StrFormat.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "Config.h"
+#include "records/Config.h"
 
 std::string g_strConfigMessages;
 MessageModule g_hMessageModule = nullptr;

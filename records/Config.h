@@ -14,11 +14,11 @@
 // copy of it) may validate.
 #pragma once
 
-#include "Clock.h"
-#include "ConfigMessages.h"
-#include "InstrumentType.h"
-#include "Notices.h"
-#include "WinTypes.h"
+#include "core/Clock.h"
+#include "core/Notices.h"
+#include "platform/WinTypes.h"
+#include "records/ConfigMessages.h"
+#include "records/InstrumentType.h"
 
 #include <cstdint>
 #include <string>

@@ -6,10 +6,10 @@
 // Divisors that come from a file or the user (frequency, beams, cell sizes, ranges, intervals)
 // go through GuardedDiv; every count reaches an integer through CheckedFloatToInt, so a damaged
 // configuration gives odd numbers but never a fault.
-#include "Config.h"
+#include "records/Config.h"
 
-#include "Checked.h"
-#include "RecordHelpers.h"
+#include "platform/Checked.h"
+#include "records/RecordHelpers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,13 +4,13 @@
 //
 // ReadConf accepts any record content; the words are taken as they are and Recalculate and
 // Validate deal with what they hold. Divisions by words of the record use GuardedDiv.
-#include "Config.h"
+#include "records/Config.h"
 
-#include "ByteAccess.h"
-#include "Checked.h"
-#include "QlConf.h"
-#include "RecordFrame.h"
-#include "RecordHelpers.h"
+#include "platform/ByteAccess.h"
+#include "platform/Checked.h"
+#include "records/QlConf.h"
+#include "records/RecordFrame.h"
+#include "records/RecordHelpers.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
-#include "ConfigMessages.h"
+#include "records/ConfigMessages.h"
 
-#include "StringTable.h"
+#include "records/StringTable.h"
 
 bool LoadConfigMessage(unsigned id, std::string& out) { return LoadResourceString(id, out); }
 

@@ -5,11 +5,11 @@
 // A configuration read from a file may hold 0 in the pings word, T4, T5, the lags or the
 // intervals. Every such division goes through GuardedDiv and gives 0 for its term, so a
 // damaged configuration predicts finite numbers (mostly 0) and never faults.
-#include "Config.h"
+#include "records/Config.h"
 
-#include "Checked.h"
-#include "RecordFrame.h"
-#include "RecordHelpers.h"
+#include "platform/Checked.h"
+#include "records/RecordFrame.h"
+#include "records/RecordHelpers.h"
 
 #include <algorithm>
 #include <cmath>

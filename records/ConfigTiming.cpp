@@ -4,11 +4,11 @@
 //
 // Divisions by values that may come from a file (the average interval, the sampling rate)
 // go through GuardedDiv; counts are clamped into their 16-bit words.
-#include "Config.h"
+#include "records/Config.h"
 
-#include "Checked.h"
-#include "QlConf.h"
-#include "RecordHelpers.h"
+#include "platform/Checked.h"
+#include "records/QlConf.h"
+#include "records/RecordHelpers.h"
 
 #include <algorithm>
 #include <cmath>

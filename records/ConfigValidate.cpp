@@ -5,11 +5,11 @@
 //
 // A warning sets the result to 1 and the checks go on; a stop sets it to -1 and ends the
 // check; a bare notice only replaces the message.
-#include "Config.h"
+#include "records/Config.h"
 
-#include "Checked.h"
-#include "RecordHelpers.h"
-#include "StrFormat.h"
+#include "platform/Checked.h"
+#include "platform/StrFormat.h"
+#include "records/RecordHelpers.h"
 
 #include <algorithm>
 #include <cmath>

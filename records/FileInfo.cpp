@@ -1,12 +1,12 @@
-#include "FileInfo.h"
+#include "records/FileInfo.h"
 
-#include "ByteAccess.h"
-#include "Checked.h"
-#include "InstrumentType.h"
-#include "Notices.h"
-#include "RecordFrame.h"
-#include "RecordHelpers.h"
-#include "SplitPath.h"
+#include "core/Notices.h"
+#include "core/SplitPath.h"
+#include "platform/ByteAccess.h"
+#include "platform/Checked.h"
+#include "records/InstrumentType.h"
+#include "records/RecordFrame.h"
+#include "records/RecordHelpers.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -5,13 +5,13 @@
 // file and must not change.
 #pragma once
 
-#include "Archive.h"
-#include "Object.h"
-#include "Config.h"
-#include "QlConf.h"
-#include "SystemTime.h"
-#include "WinTypes.h"
-#include "Xb3rpConfig.h"
+#include "platform/Archive.h"
+#include "platform/Object.h"
+#include "records/Config.h"
+#include "records/QlConf.h"
+#include "core/SystemTime.h"
+#include "platform/WinTypes.h"
+#include "records/Xb3rpConfig.h"
 
 #include <cstddef>
 #include <cstdint>

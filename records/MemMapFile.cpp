@@ -1,4 +1,4 @@
-#include "MemMapFile.h"
+#include "records/MemMapFile.h"
 
 namespace {
 

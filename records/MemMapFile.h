@@ -2,8 +2,8 @@
 // use of the mapped bytes.
 #pragma once
 
-#include "MappedFile.h"
-#include "WinTypes.h"
+#include "platform/MappedFile.h"
+#include "platform/WinTypes.h"
 
 #include <cstdint>
 #include <mutex>

@@ -1,9 +1,9 @@
-#include "QlConf.h"
+#include "records/QlConf.h"
 
-#include "ByteAccess.h"
-#include "Checked.h"
-#include "RecordFrame.h"
-#include "RecordHelpers.h"
+#include "platform/ByteAccess.h"
+#include "platform/Checked.h"
+#include "records/RecordFrame.h"
+#include "records/RecordHelpers.h"
 
 #include <algorithm>
 #include <cctype>

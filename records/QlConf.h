@@ -8,11 +8,11 @@
 // a checksum; GetConfigRecords and GetHeadConfig do.
 #pragma once
 
-#include "QlConfRecords.h"
-#include "InstrumentType.h"
-#include "Clock.h"
-#include "WinTime.h"
-#include "WinTypes.h"
+#include "records/QlConfRecords.h"
+#include "records/InstrumentType.h"
+#include "core/Clock.h"
+#include "platform/WinTime.h"
+#include "platform/WinTypes.h"
 
 #include <array>
 #include <cstddef>

@@ -1,11 +1,11 @@
 // Typed field accessors of CQlConf. Each touches only the bits or bytes of its own field;
 // none refreshes a checksum.
 
-#include "QlConf.h"
+#include "records/QlConf.h"
 
-#include "ByteAccess.h"
-#include "Checked.h"
-#include "RecordHelpers.h"
+#include "platform/ByteAccess.h"
+#include "platform/Checked.h"
+#include "records/RecordHelpers.h"
 
 #include <cmath>
 

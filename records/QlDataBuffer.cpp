@@ -1,11 +1,11 @@
-#include "QlDataBuffer.h"
+#include "records/QlDataBuffer.h"
 
-#include "ByteAccess.h"
-#include "MappedFile.h"
-#include "RecordFrame.h"
-#include "RecordHelpers.h"
-#include "WordSum.h"
-#include "WordSumKernels.h"
+#include "platform/ByteAccess.h"
+#include "platform/MappedFile.h"
+#include "records/RecordFrame.h"
+#include "records/RecordHelpers.h"
+#include "records/WordSum.h"
+#include "records/WordSumKernels.h"
 
 #include <algorithm>
 #include <array>

@@ -2,9 +2,9 @@
 // checksummed records forward and backward, resynchronising byte by byte over bad stretches.
 #pragma once
 
-#include "MemoryBuf.h"
-#include "SystemTime.h"
-#include "WinTypes.h"
+#include "core/MemoryBuf.h"
+#include "core/SystemTime.h"
+#include "platform/WinTypes.h"
 
 #include <array>
 #include <cstddef>

@@ -1,6 +1,6 @@
-#include "RecordFrame.h"
+#include "records/RecordFrame.h"
 
-#include "ByteAccess.h"
+#include "platform/ByteAccess.h"
 
 #include <initializer_list>
 #include <limits>

@@ -5,9 +5,9 @@
 // checksum = 0xB58C + the sum of the preceding words (mod 65536), all little-endian.
 #pragma once
 
-#include "ByteAccess.h"
-#include "WinTypes.h"
-#include "WordSum.h"
+#include "platform/ByteAccess.h"
+#include "platform/WinTypes.h"
+#include "records/WordSum.h"
 
 #include <cstddef>
 #include <cstdint>

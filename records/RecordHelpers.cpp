@@ -1,11 +1,11 @@
-#include "RecordHelpers.h"
+#include "records/RecordHelpers.h"
 
-#include "ByteAccess.h"
-#include "Checked.h"
-#include "InstrumentType.h"
-#include "RecordFrame.h"
-#include "StrFormat.h"
-#include "StringTable.h"
+#include "platform/ByteAccess.h"
+#include "platform/Checked.h"
+#include "platform/StrFormat.h"
+#include "records/InstrumentType.h"
+#include "records/RecordFrame.h"
+#include "records/StringTable.h"
 
 #include <algorithm>
 #include <cmath>

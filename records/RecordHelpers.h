@@ -4,10 +4,10 @@
 // message assembly, rounding and the probe-check boundary detection.
 #pragma once
 
-#include "OleDateTime.h"
-#include "SystemTime.h"
-#include "WinTime.h"
-#include "WinTypes.h"
+#include "core/SystemTime.h"
+#include "platform/OleDateTime.h"
+#include "platform/WinTime.h"
+#include "platform/WinTypes.h"
 
 #include <cstddef>
 #include <string>

@@ -1,6 +1,6 @@
-#include "StringTable.h"
+#include "records/StringTable.h"
 
-#include "ConfigMessages.h"
+#include "records/ConfigMessages.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,7 +1,7 @@
-#include "WordSum.h"
+#include "records/WordSum.h"
 
-#include "ByteAccess.h"
-#include "WordSumKernels.h"
+#include "platform/ByteAccess.h"
+#include "records/WordSumKernels.h"
 
 #include <array>
 #include <cstring>

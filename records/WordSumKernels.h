@@ -3,7 +3,7 @@
 // loop of WordSum.h serves.
 #pragma once
 
-#include "WordSum.h"
+#include "records/WordSum.h"
 
 #include <array>
 #include <cstddef>

@@ -1,8 +1,8 @@
-#include "Xb3rpConfig.h"
+#include "records/Xb3rpConfig.h"
 
-#include "ByteAccess.h"
-#include "Checked.h"
-#include "TextTrim.h"
+#include "platform/ByteAccess.h"
+#include "platform/Checked.h"
+#include "platform/TextTrim.h"
 
 #include <charconv>
 #include <cstddef>

@@ -4,7 +4,7 @@
 // the beam questions of the average and burst set-ups.
 #pragma once
 
-#include "WinTypes.h"
+#include "platform/WinTypes.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "AboutDlg.h"
+#include "shell/AboutDlg.h"
 
-#include "Launcher.h"
-#include "PelmiraGUIApp.h"
+#include "shell/Launcher.h"
+#include "shell/PelmiraGUIApp.h"
 
 std::string CAboutDlg::ArchitectureSuffix()
 {

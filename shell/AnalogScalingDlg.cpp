@@ -1,6 +1,6 @@
-#include "AnalogScalingDlg.h"
+#include "shell/AnalogScalingDlg.h"
 
-#include "SettingsPages.h"
+#include "shell/SettingsPages.h"
 
 const std::array<CAnalogScalingDlg::NumberField, 10> CAnalogScalingDlg::kNumberFields = {{
     {IDC_VOLT_MIN1, &CAnalogScalingDlg::m_VoltMin1},

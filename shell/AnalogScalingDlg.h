@@ -3,7 +3,7 @@
 // wx dialog shows the controls of the table below and hands their texts to this model.
 #pragma once
 
-#include "AnalogInput.h"
+#include "processing/AnalogInput.h"
 
 #include <array>
 #include <cstdint>

@@ -4,8 +4,8 @@
 // tests); files and pages outside the program open through ILauncher.
 #pragma once
 
-#include "DataLoading.h"
-#include "OleDateTime.h"
+#include "platform/OleDateTime.h"
+#include "shell/DataLoading.h"
 
 #include <cstddef>
 #include <optional>

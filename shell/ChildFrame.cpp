@@ -1,10 +1,10 @@
-#include "ChildFrame.h"
+#include "shell/ChildFrame.h"
 
-#include "BurstTSDoc.h"
-#include "ContTSDoc.h"
-#include "ContTSView.h"
-#include "PEView.h"
-#include "ViewFrame.h"
+#include "charts/ContTSView.h"
+#include "charts/PEView.h"
+#include "charts/ViewFrame.h"
+#include "charts/documents/BurstTSDoc.h"
+#include "charts/documents/ContTSDoc.h"
 
 #include <algorithm>
 

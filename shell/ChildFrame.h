@@ -4,9 +4,9 @@
 // data window's command table (DataFrameCommands.h).
 #pragma once
 
-#include "Commands.h"
-#include "GraphIds.h"
-#include "ShellTypes.h"
+#include "charts/documents/GraphIds.h"
+#include "shell/Commands.h"
+#include "shell/ShellTypes.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "CommandBars.h"
+#include "shell/CommandBars.h"
 
-#include "SettingsStore.h"
+#include "shell/SettingsStore.h"
 
 #include <algorithm>
 #include <cctype>

@@ -5,7 +5,7 @@
 // buttons, and the edits between them.
 #pragma once
 
-#include "Commands.h"
+#include "shell/Commands.h"
 
 #include <cstddef>
 #include <functional>

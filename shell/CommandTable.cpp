@@ -1,4 +1,4 @@
-#include "CommandTable.h"
+#include "shell/CommandTable.h"
 
 const CCommandTable::Entry* CCommandTable::FindEntry(int id) const
 {

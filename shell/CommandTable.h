@@ -3,7 +3,7 @@
 // frames only look commands up in them and pass on what a table does not take.
 #pragma once
 
-#include "Commands.h"
+#include "shell/Commands.h"
 
 #include <cstddef>
 #include <functional>

@@ -1,13 +1,13 @@
-#include "DataFrameCommands.h"
+#include "shell/DataFrameCommands.h"
 
-#include "AppCommands.h"
-#include "BurstTSDoc.h"
-#include "ContTSDoc.h"
-#include "DataLoading.h"
-#include "PEView.h"
-#include "PelmiraGUIApp.h"
-#include "ProcSettingsPsh.h"
-#include "SettingsDocument.h"
+#include "charts/PEView.h"
+#include "charts/documents/BurstTSDoc.h"
+#include "charts/documents/ContTSDoc.h"
+#include "shell/AppCommands.h"
+#include "shell/DataLoading.h"
+#include "shell/PelmiraGUIApp.h"
+#include "shell/ProcSettingsPsh.h"
+#include "workspace/SettingsDocument.h"
 
 #include <algorithm>
 

@@ -5,8 +5,8 @@
 // not take goes on to the main frame's table.
 #pragma once
 
-#include "ChildFrame.h"
-#include "CommandTable.h"
+#include "shell/ChildFrame.h"
+#include "shell/CommandTable.h"
 
 #include <functional>
 #include <optional>

@@ -1,7 +1,7 @@
-#include "DateTimeText.h"
+#include "shell/DateTimeText.h"
 
-#include "StrFormat.h"
-#include "TextTrim.h"
+#include "platform/StrFormat.h"
+#include "platform/TextTrim.h"
 
 #include <cstddef>
 

@@ -1,7 +1,7 @@
 // Date-times as the dialogs show them and the user types them: "2024-03-05 14:07:09".
 #pragma once
 
-#include "OleDateTime.h"
+#include "platform/OleDateTime.h"
 
 #include <string>
 #include <string_view>

@@ -1,14 +1,14 @@
-#include "ExportDataDlg.h"
+#include "shell/ExportDataDlg.h"
 
-#include "AnalogScalingDlg.h"
-#include "DateTimeText.h"
-#include "DayCount.h"
-#include "ExportOptions.h"
-#include "InstrumentType.h"
-#include "Launcher.h"
-#include "Notices.h"
-#include "PelmiraGUIDoc.h"
-#include "SplitPath.h"
+#include "conversion/ExportOptions.h"
+#include "core/Notices.h"
+#include "core/SplitPath.h"
+#include "records/InstrumentType.h"
+#include "shell/AnalogScalingDlg.h"
+#include "shell/DateTimeText.h"
+#include "shell/Launcher.h"
+#include "workspace/DayCount.h"
+#include "workspace/PelmiraGUIDoc.h"
 
 #include <cmath>
 #include <filesystem>

@@ -5,9 +5,9 @@
 // hands their states and texts to the model.
 #pragma once
 
-#include "ExportDialogModel.h"
-#include "ModalRunner.h"
-#include "OleDateTime.h"
+#include "platform/OleDateTime.h"
+#include "shell/ModalRunner.h"
+#include "workspace/ExportDialogModel.h"
 
 #include <cstdint>
 #include <map>

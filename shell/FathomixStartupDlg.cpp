@@ -1,6 +1,6 @@
-#include "FathomixStartupDlg.h"
+#include "shell/FathomixStartupDlg.h"
 
-#include "SettingsStore.h"
+#include "shell/SettingsStore.h"
 
 CFathomixStartupDlg::CFathomixStartupDlg(ISettingsStore& settings) : m_settings(settings)
 {

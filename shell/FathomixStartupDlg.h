@@ -3,7 +3,7 @@
 // ("StartupDlg"); the wx dialog shows the controls and hands their states to the model.
 #pragma once
 
-#include "SettingsStore.h"
+#include "shell/SettingsStore.h"
 
 #include <string>
 

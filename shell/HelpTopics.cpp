@@ -1,6 +1,6 @@
-#include "HelpTopics.h"
+#include "shell/HelpTopics.h"
 
-#include "Commands.h"
+#include "shell/Commands.h"
 
 namespace helptopics {
 

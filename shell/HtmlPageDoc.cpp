@@ -1,4 +1,4 @@
-#include "HtmlPageDoc.h"
+#include "shell/HtmlPageDoc.h"
 
 #include <algorithm>
 #include <cctype>

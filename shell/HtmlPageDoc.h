@@ -3,7 +3,7 @@
 // addresses, and stores its own address, never the one the view has browsed to.
 #pragma once
 
-#include "MyDocument.h"
+#include "charts/documents/MyDocument.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "ImportSettingsDlg.h"
+#include "shell/ImportSettingsDlg.h"
 
-#include "SettingsPages.h"
+#include "shell/SettingsPages.h"
 
 const std::array<CImportSettingsDlg::Field, 4> CImportSettingsDlg::kFields = {{
     {IDC_CHECKSUM_ERRORS, "&Checksum errors", true, &CImportSettingsDlg::m_nChecksumErrors},

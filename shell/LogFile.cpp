@@ -1,8 +1,8 @@
-#include "LogFile.h"
+#include "shell/LogFile.h"
 
-#include "Clock.h"
-#include "StrFormat.h"
-#include "UserFolders.h"
+#include "core/Clock.h"
+#include "platform/StrFormat.h"
+#include "platform/UserFolders.h"
 
 #include <cerrno>
 #include <cstdarg>

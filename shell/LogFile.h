@@ -4,9 +4,9 @@
 // symbolic link; its lines end in CRLF.
 #pragma once
 
-#include "StrFormat.h"
-#include "SystemTime.h"
-#include "WinTypes.h"
+#include "core/SystemTime.h"
+#include "platform/StrFormat.h"
+#include "platform/WinTypes.h"
 
 #include <mutex>
 #include <string>

@@ -1,12 +1,12 @@
-#include "MainFrame.h"
+#include "shell/MainFrame.h"
 
-#include "ExportDialogModel.h"
-#include "FathomixStartupDlg.h"
-#include "ImportSettingsDlg.h"
-#include "MainFrameCommands.h"
-#include "PelmiraGUIApp.h"
-#include "SettingsStore.h"
-#include "SupportMail.h"
+#include "shell/FathomixStartupDlg.h"
+#include "shell/ImportSettingsDlg.h"
+#include "shell/MainFrameCommands.h"
+#include "shell/PelmiraGUIApp.h"
+#include "shell/SettingsStore.h"
+#include "shell/SupportMail.h"
+#include "workspace/ExportDialogModel.h"
 
 #include <chrono>
 

@@ -4,10 +4,10 @@
 // the progress sink of the long operations.
 #pragma once
 
-#include "CommandTable.h"
-#include "Commands.h"
-#include "ProgressSink.h"
-#include "TextProgressCtrl.h"
+#include "core/ProgressSink.h"
+#include "shell/CommandTable.h"
+#include "shell/Commands.h"
+#include "shell/TextProgressCtrl.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,14 +1,14 @@
-#include "MainFrameCommands.h"
+#include "shell/MainFrameCommands.h"
 
-#include "AppCommands.h"
-#include "ExportDialogModel.h"
-#include "FathomixStartupDlg.h"
-#include "ImportSettingsDlg.h"
-#include "MainFrame.h"
-#include "PelmiraGUIApp.h"
-#include "PelmiraGUIDoc.h"
-#include "SettingsStore.h"
-#include "SupportMail.h"
+#include "shell/AppCommands.h"
+#include "shell/FathomixStartupDlg.h"
+#include "shell/ImportSettingsDlg.h"
+#include "shell/MainFrame.h"
+#include "shell/PelmiraGUIApp.h"
+#include "shell/SettingsStore.h"
+#include "shell/SupportMail.h"
+#include "workspace/ExportDialogModel.h"
+#include "workspace/PelmiraGUIDoc.h"
 
 #include <string>
 

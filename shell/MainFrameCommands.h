@@ -5,8 +5,8 @@
 // wx main frame implements; without one those commands do nothing and read as hidden panes.
 #pragma once
 
-#include "CommandTable.h"
-#include "ModalRunner.h"
+#include "shell/CommandTable.h"
+#include "shell/ModalRunner.h"
 
 #include <memory>
 #include <string>

@@ -1,4 +1,4 @@
-#include "MyMultiDocTemplate.h"
+#include "shell/MyMultiDocTemplate.h"
 
 #include <algorithm>
 #include <utility>

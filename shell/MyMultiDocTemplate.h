@@ -3,8 +3,8 @@
 // view mode shows maximised or minimised.
 #pragma once
 
-#include "ClassRegistry.h"
-#include "WorkspaceFile.h"
+#include "platform/ClassRegistry.h"
+#include "workspace/WorkspaceFile.h"
 
 #include <functional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "OpenSegmentDlg.h"
+#include "shell/OpenSegmentDlg.h"
 
 COpenSegmentDlg::COpenSegmentDlg(const COleDateTime& now)
     : m_fromDate(now), m_toDate(now), m_fromTime(now), m_toTime(now)

@@ -4,8 +4,8 @@
 // shows the controls of the table below and writes their values back on OK.
 #pragma once
 
-#include "OleDateTime.h"
-#include "SystemTime.h"
+#include "core/SystemTime.h"
+#include "platform/OleDateTime.h"
 
 #include <string>
 

@@ -1,15 +1,15 @@
-#include "PelmiraGUIApp.h"
+#include "shell/PelmiraGUIApp.h"
 
-#include "AppCommands.h"
-#include "FathomixStartupDlg.h"
-#include "ImportSettingsDlg.h"
-#include "Launcher.h"
-#include "MainFrame.h"
-#include "PelmiraGUIDoc.h"
-#include "ProcSettingsPsh.h"
-#include "SettingsStore.h"
-#include "StrFormat.h"
-#include "SupportMail.h"
+#include "platform/StrFormat.h"
+#include "shell/AppCommands.h"
+#include "shell/FathomixStartupDlg.h"
+#include "shell/ImportSettingsDlg.h"
+#include "shell/Launcher.h"
+#include "shell/MainFrame.h"
+#include "shell/ProcSettingsPsh.h"
+#include "shell/SettingsStore.h"
+#include "shell/SupportMail.h"
+#include "workspace/PelmiraGUIDoc.h"
 
 #include <cerrno>
 #include <filesystem>

@@ -4,14 +4,14 @@
 // list) comes through IWorkspaceHost, so start-up and the workspace entry run without a display.
 #pragma once
 
-#include "Commands.h"
-#include "DataLoading.h"
-#include "ModalRunner.h"
-#include "LogFile.h"
-#include "MyMultiDocTemplate.h"
-#include "Notices.h"
-#include "ShellServices.h"
-#include "SystemTime.h"
+#include "shell/Commands.h"
+#include "shell/DataLoading.h"
+#include "shell/ModalRunner.h"
+#include "shell/LogFile.h"
+#include "shell/MyMultiDocTemplate.h"
+#include "core/Notices.h"
+#include "shell/ShellServices.h"
+#include "core/SystemTime.h"
 
 #include <cstdint>
 #include <functional>

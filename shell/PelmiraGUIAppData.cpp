@@ -1,14 +1,14 @@
 // The application's data-file road: finding a data file's set and loading its documents into
 // their windows, and closing them again.
-#include "PelmiraGUIApp.h"
+#include "shell/PelmiraGUIApp.h"
 
-#include "BurstTSDoc.h"
-#include "ContTSDoc.h"
-#include "MainFrame.h"
-#include "PelmiraGUIDoc.h"
-#include "ProcSettingsPsh.h"
-#include "PropertiesGrid.h"
-#include "QlConfRecords.h"
+#include "charts/documents/BurstTSDoc.h"
+#include "charts/documents/ContTSDoc.h"
+#include "records/QlConfRecords.h"
+#include "shell/MainFrame.h"
+#include "shell/ProcSettingsPsh.h"
+#include "shell/PropertiesGrid.h"
+#include "workspace/PelmiraGUIDoc.h"
 
 namespace {
 

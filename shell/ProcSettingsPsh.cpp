@@ -1,6 +1,6 @@
-#include "ProcSettingsPsh.h"
+#include "shell/ProcSettingsPsh.h"
 
-#include "PelmiraGUIDoc.h"
+#include "workspace/PelmiraGUIDoc.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,9 +4,9 @@
 // sheet (averaging page). The wx sheet shows the pages and forwards its buttons.
 #pragma once
 
-#include "ProcParam.h"
-#include "SettingsDocument.h"
-#include "SettingsPages.h"
+#include "processing/ProcParam.h"
+#include "shell/SettingsPages.h"
+#include "workspace/SettingsDocument.h"
 
 #include <functional>
 #include <memory>

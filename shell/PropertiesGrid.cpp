@@ -1,12 +1,12 @@
-#include "PropertiesGrid.h"
+#include "shell/PropertiesGrid.h"
 
-#include "Archive.h"
-#include "Checked.h"
-#include "OleDateTime.h"
-#include "RecordFrame.h"
-#include "RecordHelpers.h"
-#include "StrFormat.h"
-#include "UserSettingRoles.h"
+#include "platform/Archive.h"
+#include "platform/Checked.h"
+#include "platform/OleDateTime.h"
+#include "platform/StrFormat.h"
+#include "records/RecordFrame.h"
+#include "records/RecordHelpers.h"
+#include "shell/UserSettingRoles.h"
 
 #include <cmath>
 #include <cstdint>

@@ -6,7 +6,7 @@
 // expand and collapse clicks back into it.
 #pragma once
 
-#include "FileInfo.h"
+#include "records/FileInfo.h"
 
 #include <string>
 #include <vector>

@@ -1,8 +1,8 @@
-#include "SettingsPages.h"
+#include "shell/SettingsPages.h"
 
-#include "Checked.h"
-#include "ProcSettingsPsh.h"
-#include "StrFormat.h"
+#include "platform/Checked.h"
+#include "platform/StrFormat.h"
+#include "shell/ProcSettingsPsh.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -5,7 +5,7 @@
 // events to the rules.
 #pragma once
 
-#include "ProcParam.h"
+#include "processing/ProcParam.h"
 
 #include <array>
 #include <cstdint>

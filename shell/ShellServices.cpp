@@ -1,4 +1,4 @@
-#include "ShellServices.h"
+#include "shell/ShellServices.h"
 
 ShellServices::ShellServices() = default;
 

@@ -21,7 +21,7 @@
 //     after the real sink is gone is dropped, never sent to a destroyed object.
 #pragma once
 
-#include "Notices.h"
+#include "core/Notices.h"
 
 #include <functional>
 #include <memory>

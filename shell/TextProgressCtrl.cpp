@@ -1,7 +1,7 @@
-#include "TextProgressCtrl.h"
+#include "shell/TextProgressCtrl.h"
 
-#include "Checked.h"
-#include "StrFormat.h"
+#include "platform/Checked.h"
+#include "platform/StrFormat.h"
 
 #include <algorithm>
 #include <cstdint>

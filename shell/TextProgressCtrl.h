@@ -5,7 +5,7 @@
 // ITextProgressWindow, so the control runs and is tested without a display.
 #pragma once
 
-#include "ShellTypes.h"
+#include "shell/ShellTypes.h"
 
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 // Both displays read through these names, so a member that moves is changed here once.
 #pragma once
 
-#include "Config.h"
+#include "records/Config.h"
 
 #include <cstdint>
 

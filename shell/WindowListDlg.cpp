@@ -1,4 +1,4 @@
-#include "WindowListDlg.h"
+#include "shell/WindowListDlg.h"
 
 #include <utility>
 

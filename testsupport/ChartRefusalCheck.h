@@ -4,7 +4,7 @@
 // each test asserts that its views, graphs and workspace reads named known properties only.
 #pragma once
 
-#include "ChartEngine.h"
+#include "platform/chart/ChartEngine.h"
 
 #include <gtest/gtest.h>
 

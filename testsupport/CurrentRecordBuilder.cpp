@@ -1,6 +1,6 @@
-#include "CurrentRecordBuilder.h"
+#include "testsupport/CurrentRecordBuilder.h"
 
-#include "ByteAccess.h"
+#include "platform/ByteAccess.h"
 
 #include <algorithm>
 #include <optional>

@@ -6,7 +6,7 @@
 // b x cells + c, as the records store them; an array left empty is written as zeros.
 #pragma once
 
-#include "RecordBuilder.h"
+#include "testsupport/RecordBuilder.h"
 
 #include <cstdint>
 #include <vector>

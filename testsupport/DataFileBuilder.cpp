@@ -1,11 +1,11 @@
-#include "DataFileBuilder.h"
+#include "testsupport/DataFileBuilder.h"
 
-#include "ByteAccess.h"
-#include "CurrentRecordBuilder.h"
-#include "QlConfRecords.h"
-#include "QlConf.h"
-#include "RecordFrame.h"
-#include "SystemTime.h"
+#include "platform/ByteAccess.h"
+#include "testsupport/CurrentRecordBuilder.h"
+#include "records/QlConfRecords.h"
+#include "records/QlConf.h"
+#include "records/RecordFrame.h"
+#include "core/SystemTime.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,7 +4,7 @@
 // from RecordBuilder, so a file is valid unless a test damages it on purpose.
 #pragma once
 
-#include "RecordBuilder.h"
+#include "testsupport/RecordBuilder.h"
 
 #include <cstddef>
 #include <cstdint>

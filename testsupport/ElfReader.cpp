@@ -1,4 +1,4 @@
-#include "ElfReader.h"
+#include "testsupport/ElfReader.h"
 
 #include <elf.h>
 

@@ -1,4 +1,4 @@
-#include "InsRecordBuilder.h"
+#include "testsupport/InsRecordBuilder.h"
 
 #include <cstring>
 #include <span>

@@ -2,7 +2,7 @@
 // the layout and the inner checksums are written here independently of the decoder.
 #pragma once
 
-#include "RecordBuilder.h"
+#include "testsupport/RecordBuilder.h"
 
 #include <array>
 #include <cstddef>

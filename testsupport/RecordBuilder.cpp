@@ -1,4 +1,4 @@
-#include "RecordBuilder.h"
+#include "testsupport/RecordBuilder.h"
 
 #include <stdexcept>
 

@@ -2,9 +2,9 @@
 // are computed here independently of the code under test.
 #pragma once
 
-#include "TempFile.h"
-#include "TestTime.h"
-#include "WinTime.h"
+#include "platform/WinTime.h"
+#include "testsupport/core/TempFile.h"
+#include "testsupport/core/TestTime.h"
 
 #include <array>
 #include <cstdint>

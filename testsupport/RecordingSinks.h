@@ -2,8 +2,8 @@
 // that reports through them.
 #pragma once
 
-#include "Notices.h"
-#include "ProgressSink.h"
+#include "core/Notices.h"
+#include "core/ProgressSink.h"
 
 #include <string>
 #include <vector>

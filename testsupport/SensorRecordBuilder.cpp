@@ -1,4 +1,4 @@
-#include "SensorRecordBuilder.h"
+#include "testsupport/SensorRecordBuilder.h"
 
 #include <stdexcept>
 

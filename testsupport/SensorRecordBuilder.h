@@ -3,7 +3,7 @@
 // values placed at each id's offsets, with size word, clock and checksum.
 #pragma once
 
-#include "RecordBuilder.h"
+#include "testsupport/RecordBuilder.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "SettingsFixtures.h"
+#include "testsupport/SettingsFixtures.h"
 
-#include "RecordHelpers.h"
-#include "TestTime.h"
+#include "records/RecordHelpers.h"
+#include "testsupport/core/TestTime.h"
 
 namespace testsupport {
 

@@ -3,9 +3,9 @@
 // kind's defaults or with only the kind and head set.
 #pragma once
 
-#include "Config.h"
-#include "InstrumentType.h"
-#include "Notices.h"
+#include "core/Notices.h"
+#include "records/Config.h"
+#include "records/InstrumentType.h"
 
 #include <string>
 #include <vector>

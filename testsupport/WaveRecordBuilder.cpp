@@ -1,4 +1,4 @@
-#include "WaveRecordBuilder.h"
+#include "testsupport/WaveRecordBuilder.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -3,7 +3,7 @@
 // 0x63, 0x65 to 0x67) from raw field words, with their size words and checksums.
 #pragma once
 
-#include "RecordBuilder.h"
+#include "testsupport/RecordBuilder.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,5 @@
-# Checks that no production file includes a header from a folder its layer may not use.
+# Checks that no production file includes a header from a folder its layer may not use, and
+# that every include of the tree's own headers names the folder of its header.
 #   cmake -DSOURCE_DIR=<tree> -P CheckLayers.cmake
 # The layers come from the table in <tree>/docs/architecture.md whose header holds the columns
 # "folder" and "may use": a row names its folder in backticks (`records/`) and, in its "may use"
@@ -6,8 +7,10 @@
 # the standard library or wxWidgets, is not a folder of the tree). A folder may use its own
 # headers, the folders it names and all that those may use. A file belongs to the deepest
 # folder of the table above it; files below a tests/, check/ or testsupport/ folder are not
-# production files. A quoted include is looked up beside its file, then by its name among the
-# production headers; one found nowhere is not ours (a system or toolkit header).
+# production files and may include any folder. An include names its header from the root of
+# the tree ("records/Config.h"; in angle brackets too), so the header's folder is the deepest
+# folder of the table above that path. An include found only beside its file ("Config.h") names no folder and is
+# reported in every file; one found neither way is not ours (a system or toolkit header).
 cmake_minimum_required(VERSION 3.25)
 
 if(NOT SOURCE_DIR)
@@ -114,58 +117,49 @@ set(files)
 foreach(folder IN LISTS folders)
   file(GLOB_RECURSE found RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/${folder}*.h" "${SOURCE_DIR}/${folder}*.hpp"
        "${SOURCE_DIR}/${folder}*.cpp" "${SOURCE_DIR}/${folder}*.c")
-  foreach(path IN LISTS found)
-    if(path MATCHES "(^|/)(tests|check|testsupport)/")
-      continue()
-    endif()
-    list(APPEND files "${path}")
-  endforeach()
+  list(APPEND files ${found})
 endforeach()
 list(REMOVE_DUPLICATES files)
 
-foreach(path IN LISTS files)
-  get_filename_component(name "${path}" NAME)
-  if(name MATCHES "\\.h(pp)?$")
-    string(MAKE_C_IDENTIFIER "${name}" name_key)
-    owner_of("${path}" owner)
-    if(DEFINED header_${name_key} AND NOT header_${name_key} STREQUAL owner)
-      message(FATAL_ERROR "CheckLayers: two production headers are named ${name} (${path} and another in "
-                          "`${header_${name_key}}`): an include of it cannot be told apart")
-    endif()
-    set(header_${name_key} "${owner}")
-  endif()
-endforeach()
-
 # ---- The includes ----
 set(broken 0)
+set(production_count 0)
 foreach(path IN LISTS files)
+  set(production TRUE)
+  if(path MATCHES "(^|/)(tests|check|testsupport)/")
+    set(production FALSE)
+  else()
+    math(EXPR production_count "${production_count} + 1")
+  endif()
   owner_of("${path}" owner)
   string(MAKE_C_IDENTIFIER "${owner}" owner_key)
   get_filename_component(dir "${SOURCE_DIR}/${path}" DIRECTORY)
-  file(STRINGS "${SOURCE_DIR}/${path}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  file(STRINGS "${SOURCE_DIR}/${path}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
   foreach(include IN LISTS includes)
-    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*$" "\\1" header "${include}")
-    if(EXISTS "${dir}/${header}")
-      file(RELATIVE_PATH found "${SOURCE_DIR}" "${dir}/${header}")
-      owner_of("${found}" from)
-    else()
-      get_filename_component(header_name "${header}" NAME)
-      string(MAKE_C_IDENTIFIER "${header_name}" name_key)
-      if(NOT DEFINED header_${name_key})
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]+)[\">].*$" "\\1" header "${include}")
+    if(EXISTS "${SOURCE_DIR}/${header}" AND NOT IS_DIRECTORY "${SOURCE_DIR}/${header}")
+      if(NOT production)
         continue()
       endif()
-      set(from "${header_${name_key}}")
-    endif()
-    if(from STREQUAL "" OR from IN_LIST allowed_${owner_key})
+      owner_of("${header}" from)
+      if(from STREQUAL "" OR from IN_LIST allowed_${owner_key})
+        continue()
+      endif()
+      message(SEND_ERROR "${path}: includes \"${header}\" from `${from}`, which `${owner}` may not use")
+    elseif(include MATCHES "^[ \t]*#[ \t]*include[ \t]*\"" AND EXISTS "${dir}/${header}"
+           AND NOT IS_DIRECTORY "${dir}/${header}")
+      file(RELATIVE_PATH named "${SOURCE_DIR}" "${dir}/${header}")
+      message(SEND_ERROR "${path}: includes \"${header}\" without its folder: write \"${named}\"")
+    else()
       continue()
     endif()
-    message(SEND_ERROR "${path}: includes \"${header}\" from `${from}`, which `${owner}` may not use")
     math(EXPR broken "${broken} + 1")
   endforeach()
 endforeach()
 
 list(LENGTH files file_count)
 if(broken GREATER 0)
-  message(FATAL_ERROR "CheckLayers: ${broken} include(s) break the layer table of docs/architecture.md")
+  message(FATAL_ERROR "CheckLayers: ${broken} include(s) break the rules of docs/architecture.md")
 endif()
-message(STATUS "CheckLayers: ${file_count} production files of ${folder_count} folders keep to the layer table")
+message(STATUS "CheckLayers: ${production_count} production files of ${folder_count} folders keep to the layer table, "
+               "and the includes of all ${file_count} files name their folders")

@@ -18,7 +18,7 @@ mkdir -p "$db"
 # clang's own warnings into errors beside the checks (the builds fail on their compilers' own).
 sed -e 's/ -fvect-cost-model=[a-z]*//g' -e 's/ -Werror\b//g' "$build/compile_commands.json" >"$db/compile_commands.json"
 
-folders='platform|records|wavelib|flowkit|processing|conversion|workspace|charts|shell|testsupport|fuzz|bench'
+folders='platform|core|records|wavelib|flowkit|processing|conversion|workspace|charts|shell|testsupport|fuzz|bench'
 log="$db/clang-tidy.log"
 status=0
 "$runner" -clang-tidy-binary "$tidy" -p "$db" -j "$jobs" -quiet "^$root/($folders)/" >"$log" 2>&1 || status=$?

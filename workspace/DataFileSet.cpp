@@ -1,8 +1,8 @@
-#include "PelmiraGUIDoc.h"
+#include "workspace/PelmiraGUIDoc.h"
 
-#include "AsciiCase.h"
-#include "SameFile.h"
-#include "SplitPath.h"
+#include "core/SplitPath.h"
+#include "platform/AsciiCase.h"
+#include "platform/SameFile.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,8 @@
 // The day count that progress scales use for OLE dates, and the scale itself.
 #pragma once
 
-#include "Checked.h"
-#include "WinTime.h"
+#include "platform/Checked.h"
+#include "platform/WinTime.h"
 
 #include <algorithm>
 #include <cmath>

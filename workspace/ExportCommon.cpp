@@ -1,13 +1,13 @@
 // What the processed current and wave exports share: the output base, the test of their
 // targets, the progress and the text of the ".whr" report.
-#include "PelmiraGUIDoc.h"
+#include "workspace/PelmiraGUIDoc.h"
 
-#include "Checked.h"
-#include "CurrentQcSettings.h"
-#include "DayCount.h"
-#include "InputFileChecks.h"
-#include "SplitPath.h"
-#include "StrFormat.h"
+#include "conversion/CurrentQcSettings.h"
+#include "core/SplitPath.h"
+#include "platform/Checked.h"
+#include "platform/StrFormat.h"
+#include "workspace/DayCount.h"
+#include "workspace/InputFileChecks.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,12 +1,12 @@
 // The processed current export: the quality-controlled ensembles of the processed file as text,
 // one file per beam and value, a sensor file, a profile file, a CSV file and an NMEA file.
 // Every file is built beside its target and put in place only when the whole run succeeded.
-#include "PelmiraGUIDoc.h"
+#include "workspace/PelmiraGUIDoc.h"
 
-#include "MemMapFile.h"
-#include "RecordFrame.h"
-#include "RecordSetups.h"
-#include "StrFormat.h"
+#include "platform/StrFormat.h"
+#include "records/MemMapFile.h"
+#include "records/RecordFrame.h"
+#include "workspace/RecordSetups.h"
 
 #include <algorithm>
 #include <array>

@@ -3,7 +3,7 @@
 // their toolkit; tests use a fake that keeps the model or starts export runs from it.
 #pragma once
 
-#include "OleDateTime.h"
+#include "platform/OleDateTime.h"
 
 #include <cstdint>
 #include <string>

@@ -1,9 +1,9 @@
 // The export entry: the dialogs' defaults, the export run and the raw export.
-#include "PelmiraGUIDoc.h"
+#include "workspace/PelmiraGUIDoc.h"
 
-#include "ExportDialogModel.h"
-#include "QlFile.h"
-#include "SplitPath.h"
+#include "conversion/QlFile.h"
+#include "core/SplitPath.h"
+#include "workspace/ExportDialogModel.h"
 
 namespace {
 

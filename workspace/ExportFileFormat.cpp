@@ -1,9 +1,9 @@
 // The "Data file format" section of the processed header report: for every kind of file the
 // processed exports write, its name and its columns.
-#include "PelmiraGUIDoc.h"
+#include "workspace/PelmiraGUIDoc.h"
 
-#include "ColumnLists.h"
-#include "StrFormat.h"
+#include "conversion/ColumnLists.h"
+#include "platform/StrFormat.h"
 
 #include <string_view>
 

@@ -1,9 +1,9 @@
 // The processed header report (".whr"): title, statistics and the configuration sections.
-#include "PelmiraGUIDoc.h"
+#include "workspace/PelmiraGUIDoc.h"
 
-#include "ByteAccess.h"
-#include "ReportLayout.h"
-#include "StrFormat.h"
+#include "conversion/ReportLayout.h"
+#include "platform/ByteAccess.h"
+#include "platform/StrFormat.h"
 
 using report::Item;
 using report::MatrixRows;

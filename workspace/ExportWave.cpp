@@ -2,12 +2,12 @@
 // back from its records, its directional spectra are computed again with the current wave
 // settings, and its rows go to the files of the chosen bits. The files are built beside their
 // targets and put in place only when the whole run succeeded.
-#include "PelmiraGUIDoc.h"
+#include "workspace/PelmiraGUIDoc.h"
 
-#include "MemMapFile.h"
-#include "RecordFrame.h"
-#include "RecordHelpers.h"
-#include "StrFormat.h"
+#include "platform/StrFormat.h"
+#include "records/MemMapFile.h"
+#include "records/RecordFrame.h"
+#include "records/RecordHelpers.h"
 
 #include <algorithm>
 #include <cerrno>

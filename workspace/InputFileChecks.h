@@ -3,8 +3,8 @@
 // be mapped.
 #pragma once
 
-#include "SameFile.h"
-#include "StrFormat.h"
+#include "platform/SameFile.h"
+#include "platform/StrFormat.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "PelmiraGUIDoc.h"
+#include "workspace/PelmiraGUIDoc.h"
 
 #include <cerrno>
 

@@ -5,28 +5,28 @@
 // notice and progress sinks; tests use fakes.
 #pragma once
 
-#include "AnalogInput.h"
-#include "AtomicFile.h"
-#include "Config.h"
-#include "ExportOptions.h"
-#include "OleDateTime.h"
-#include "QlConf.h"
-#include "StdioFileExt.h"
-#include "ClassRegistry.h"
-#include "FileInfo.h"
-#include "Flowkit64.h"
-#include "Notices.h"
-#include "Object.h"
-#include "ProcParam.h"
-#include "ProfileData.h"
-#include "ProgressSink.h"
-#include "QlDataBuffer.h"
-#include "RecordHelpers.h"
-#include "SensorData.h"
-#include "SystemTime.h"
-#include "WaveDataEx.h"
-#include "WinTypes.h"
-#include "WorkspaceFile.h"
+#include "processing/AnalogInput.h"
+#include "platform/AtomicFile.h"
+#include "records/Config.h"
+#include "conversion/ExportOptions.h"
+#include "platform/OleDateTime.h"
+#include "records/QlConf.h"
+#include "conversion/StdioFileExt.h"
+#include "platform/ClassRegistry.h"
+#include "records/FileInfo.h"
+#include "flowkit/include/Flowkit64.h"
+#include "core/Notices.h"
+#include "platform/Object.h"
+#include "processing/ProcParam.h"
+#include "processing/ProfileData.h"
+#include "core/ProgressSink.h"
+#include "records/QlDataBuffer.h"
+#include "records/RecordHelpers.h"
+#include "processing/SensorData.h"
+#include "core/SystemTime.h"
+#include "processing/WaveDataEx.h"
+#include "platform/WinTypes.h"
+#include "workspace/WorkspaceFile.h"
 
 #include <array>
 #include <cstddef>
@@ -248,7 +248,7 @@ public:
     std::string FormatHeadConfiguration(const CConfig& settings, const CQlConf& conf) const;
     std::string FormatDataFileFormat(const std::string& base, uint32_t bits, BOOL counters) const;
 
-    // ---- Support mail (SupportMail.cpp) ----
+    // ---- Support mail (defined by the shell, shell/SupportMail.cpp) ----
     // Hands the mail program (found by supportmail::FindMailProgram; empty: none) a mail to
     // address with attachment. No program or an address that is not plain: kNoMailText; the
     // program cannot be started: kMailInvalidText; it ends with a non-zero status:

@@ -1,18 +1,18 @@
 // The processing run of the workspace document: the raw data file, scanned once in file order,
 // into the processed binary file. The file is built beside its target and put in place only
 // when every record is written, so a failed run leaves an earlier processed file as it was.
-#include "PelmiraGUIDoc.h"
+#include "workspace/PelmiraGUIDoc.h"
 
-#include "DayCount.h"
-#include "InputFileChecks.h"
-#include "RecordSetups.h"
+#include "workspace/DayCount.h"
+#include "workspace/InputFileChecks.h"
+#include "workspace/RecordSetups.h"
 
-#include "ByteAccess.h"
-#include "Checked.h"
-#include "MemMapFile.h"
-#include "ProcessedRecords.h"
-#include "RecordFrame.h"
-#include "StrFormat.h"
+#include "platform/ByteAccess.h"
+#include "platform/Checked.h"
+#include "platform/StrFormat.h"
+#include "processing/ProcessedRecords.h"
+#include "records/MemMapFile.h"
+#include "records/RecordFrame.h"
 
 #include <algorithm>
 #include <bit>

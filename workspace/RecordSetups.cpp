@@ -1,9 +1,9 @@
 // The set-up blocks of the data records, from the configuration of a data file.
-#include "RecordSetups.h"
+#include "workspace/RecordSetups.h"
 
-#include "ByteAccess.h"
-#include "Checked.h"
-#include "RecordHelpers.h"
+#include "platform/ByteAccess.h"
+#include "platform/Checked.h"
+#include "records/RecordHelpers.h"
 
 #include <cstring>
 

@@ -2,12 +2,12 @@
 // configuration. The processing run and the data documents set up their records with them.
 #pragma once
 
-#include "Config.h"
-#include "CurrentData.h"
-#include "QlConf.h"
-#include "RecordFrame.h"
-#include "SensorData.h"
-#include "WaveData.h"
+#include "processing/CurrentData.h"
+#include "processing/SensorData.h"
+#include "processing/WaveData.h"
+#include "records/Config.h"
+#include "records/QlConf.h"
+#include "records/RecordFrame.h"
 
 CurrentSetup MakeCurrentSetup(CQlConf& conf, const CConfig& settings);
 SensorSetup MakeSensorSetup(CQlConf& conf);

@@ -5,7 +5,7 @@
 // DocumentClosed), so a sheet never writes into a closed one.
 #pragma once
 
-#include "ProcParam.h"
+#include "processing/ProcParam.h"
 
 #include <string>
 

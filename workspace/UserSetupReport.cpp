@@ -1,11 +1,11 @@
 // The "User setup" section of the processed header report (".whr"): the block of the
 // instrument kind, the lines every kind shares and the raw user configuration words.
-#include "PelmiraGUIDoc.h"
+#include "workspace/PelmiraGUIDoc.h"
 
-#include "Checked.h"
-#include "RecordHelpers.h"
-#include "ReportLayout.h"
-#include "StrFormat.h"
+#include "conversion/ReportLayout.h"
+#include "platform/Checked.h"
+#include "platform/StrFormat.h"
+#include "records/RecordHelpers.h"
 
 #include <cmath>
 #include <iterator>

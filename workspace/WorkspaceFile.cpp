@@ -1,8 +1,8 @@
-#include "PelmiraGUIDoc.h"
+#include "workspace/PelmiraGUIDoc.h"
 
-#include "QlFile.h"
-#include "SplitPath.h"
-#include "StrFormat.h"
+#include "conversion/QlFile.h"
+#include "core/SplitPath.h"
+#include "platform/StrFormat.h"
 
 #include <filesystem>
 #include <string_view>

@@ -4,9 +4,9 @@
 // its creator in the class registry, and the new document reads its data.
 #pragma once
 
-#include "Archive.h"
-#include "ClassRegistry.h"
-#include "Object.h"
+#include "platform/Archive.h"
+#include "platform/ClassRegistry.h"
+#include "platform/Object.h"
 
 #include <cstddef>
 #include <stdexcept>

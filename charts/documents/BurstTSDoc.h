@@ -3,11 +3,11 @@
 // request; the current burst is read again from the file for every request.
 #pragma once
 
-#include "CurrentData.h"
-#include "DataDocument.h"
-#include "GraphIds.h"
-#include "SensorData.h"
-#include "WaveDataEx.h"
+#include "charts/documents/DataDocument.h"
+#include "charts/documents/GraphIds.h"
+#include "processing/CurrentData.h"
+#include "processing/SensorData.h"
+#include "processing/WaveDataEx.h"
 
 #include <memory>
 #include <span>

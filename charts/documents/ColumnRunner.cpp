@@ -1,4 +1,4 @@
-#include "ColumnRunner.h"
+#include "charts/documents/ColumnRunner.h"
 
 #include <algorithm>
 #include <system_error>

@@ -4,8 +4,8 @@
 // of its own, then finishes them. The series are the same whatever the number of threads.
 #pragma once
 
-#include "GraphData.h"
-#include "ProfileData.h"
+#include "charts/documents/GraphData.h"
+#include "processing/ProfileData.h"
 
 #include <condition_variable>
 #include <cstdint>

@@ -1,16 +1,16 @@
-#include "ContTSDoc.h"
+#include "charts/documents/ContTSDoc.h"
 
-#include "ProfileSeriesLoader.h"
+#include "charts/documents/ProfileSeriesLoader.h"
 
-#include "ByteAccess.h"
-#include "FileInfo.h"
-#include "InstrumentType.h"
-#include "MemMapFile.h"
-#include "PelmiraGUIDoc.h"
-#include "QlDataBuffer.h"
-#include "RecordFrame.h"
-#include "RecordHelpers.h"
-#include "RecordSetups.h"
+#include "platform/ByteAccess.h"
+#include "records/FileInfo.h"
+#include "records/InstrumentType.h"
+#include "records/MemMapFile.h"
+#include "records/QlDataBuffer.h"
+#include "records/RecordFrame.h"
+#include "records/RecordHelpers.h"
+#include "workspace/PelmiraGUIDoc.h"
+#include "workspace/RecordSetups.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -2,10 +2,10 @@
 // workspace's file info and averages the ensembles of the time window into its series.
 #pragma once
 
-#include "DataDocument.h"
-#include "GraphData.h"
-#include "ProfileData.h"
-#include "SensorData.h"
+#include "charts/documents/DataDocument.h"
+#include "charts/documents/GraphData.h"
+#include "processing/ProfileData.h"
+#include "processing/SensorData.h"
 
 #include <string>
 

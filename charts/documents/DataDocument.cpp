@@ -1,11 +1,11 @@
-#include "DataDocument.h"
+#include "charts/documents/DataDocument.h"
 
-#include "FileInfo.h"
-#include "GraphIds.h"
-#include "InstrumentType.h"
-#include "MemMapFile.h"
-#include "PelmiraGUIDoc.h"
-#include "RecordFrame.h"
+#include "charts/documents/GraphIds.h"
+#include "records/FileInfo.h"
+#include "records/InstrumentType.h"
+#include "records/MemMapFile.h"
+#include "records/RecordFrame.h"
+#include "workspace/PelmiraGUIDoc.h"
 
 #include <sys/stat.h>
 

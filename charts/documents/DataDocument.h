@@ -3,11 +3,11 @@
 // settings sheets' side and the step through their intervals or bursts.
 #pragma once
 
-#include "MyDocument.h"
-#include "ProcParam.h"
-#include "SettingsDocument.h"
+#include "charts/documents/MyDocument.h"
+#include "processing/ProcParam.h"
+#include "workspace/SettingsDocument.h"
 
-#include "QlDataBuffer.h"
+#include "records/QlDataBuffer.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
-#include "DataDocuments.h"
+#include "charts/documents/DataDocuments.h"
 
-#include "BurstTSDoc.h"
-#include "ContTSDoc.h"
+#include "charts/documents/BurstTSDoc.h"
+#include "charts/documents/ContTSDoc.h"
 
 std::unique_ptr<CMyDocument> CreateDataDocument(const std::string& className, const DocumentContext& context)
 {

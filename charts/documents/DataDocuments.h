@@ -2,7 +2,7 @@
 // their documents through this when a workspace is read.
 #pragma once
 
-#include "MyDocument.h"
+#include "charts/documents/MyDocument.h"
 
 #include <memory>
 #include <string>

@@ -3,10 +3,10 @@
 // implements the interfaces with its toolkit; tests use fakes.
 #pragma once
 
-#include "Archive.h"
-#include "FileInfo.h"
-#include "Notices.h"
-#include "ProgressSink.h"
+#include "core/Notices.h"
+#include "core/ProgressSink.h"
+#include "platform/Archive.h"
+#include "records/FileInfo.h"
 
 #include <array>
 #include <string>

@@ -1,6 +1,6 @@
-#include "GraphData.h"
+#include "charts/documents/GraphData.h"
 
-#include "Checked.h"
+#include "platform/Checked.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,7 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#include "SimdKernels.h"
+#include "processing/SimdKernels.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // per-cell quantities and 16 per-ensemble quantities, read by graph quantity id.
 #pragma once
 
-#include "GraphIds.h"
-#include "ProfileData.h"
-#include "SensorData.h"
-#include "SystemTime.h"
+#include "charts/documents/GraphIds.h"
+#include "core/SystemTime.h"
+#include "processing/ProfileData.h"
+#include "processing/SensorData.h"
 
 #include <cstdint>
 #include <memory>

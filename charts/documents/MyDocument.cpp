@@ -1,6 +1,6 @@
-#include "MyDocument.h"
+#include "charts/documents/MyDocument.h"
 
-#include "PelmiraGUIDoc.h"
+#include "workspace/PelmiraGUIDoc.h"
 
 #include <cstdint>
 

@@ -3,11 +3,11 @@
 // workspace file.
 #pragma once
 
-#include "Archive.h"
-#include "DocumentShell.h"
-#include "Object.h"
-#include "SystemTime.h"
-#include "WinTypes.h"
+#include "charts/documents/DocumentShell.h"
+#include "core/SystemTime.h"
+#include "platform/Archive.h"
+#include "platform/Object.h"
+#include "platform/WinTypes.h"
 
 #include <string>
 

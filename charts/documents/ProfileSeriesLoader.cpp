@@ -1,11 +1,11 @@
-#include "ProfileSeriesLoader.h"
+#include "charts/documents/ProfileSeriesLoader.h"
 
-#include "Checked.h"
-#include "DayCount.h"
-#include "FileInfo.h"
-#include "PelmiraGUIDoc.h"
-#include "RecordFrame.h"
-#include "RecordHelpers.h"
+#include "platform/Checked.h"
+#include "records/FileInfo.h"
+#include "records/RecordFrame.h"
+#include "records/RecordHelpers.h"
+#include "workspace/DayCount.h"
+#include "workspace/PelmiraGUIDoc.h"
 
 #include <algorithm>
 

@@ -3,10 +3,10 @@
 // column); each method is one named step of the walk over the stream's records.
 #pragma once
 
-#include "ColumnRunner.h"
-#include "ContTSDoc.h"
-#include "QlDataBuffer.h"
-#include "ScanAhead.h"
+#include "charts/documents/ColumnRunner.h"
+#include "charts/documents/ContTSDoc.h"
+#include "charts/documents/ScanAhead.h"
+#include "records/QlDataBuffer.h"
 
 #include <cstdint>
 #include <memory>

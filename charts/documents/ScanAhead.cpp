@@ -1,4 +1,4 @@
-#include "ScanAhead.h"
+#include "charts/documents/ScanAhead.h"
 
 #include <system_error>
 

@@ -3,7 +3,7 @@
 // scan and the caller's decoding of the records it found run side by side.
 #pragma once
 
-#include "QlDataBuffer.h"
+#include "records/QlDataBuffer.h"
 
 #include <atomic>
 #include <condition_variable>

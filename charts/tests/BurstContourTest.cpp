@@ -1,16 +1,16 @@
 // The directional spectrum graph on a document of synthetic spectra, the wave views' workspace
 // sections and pictures of the wave panes.
-#include "BurstGraphs.h"
-#include "BurstViews.h"
+#include "charts/BurstGraphs.h"
+#include "charts/BurstViews.h"
 
-#include "Archive.h"
-#include "BurstTSDoc.h"
-#include "CairoCanvas.h"
-#include "ChartModel.h"
-#include "ChartReadBack.h"
-#include "DocFixtures.h"
-#include "RecordFrame.h"
-#include "RecordHelpers.h"
+#include "charts/documents/BurstTSDoc.h"
+#include "charts/documents/tests/DocFixtures.h"
+#include "charts/tests/ChartReadBack.h"
+#include "platform/Archive.h"
+#include "platform/chart/CairoCanvas.h"
+#include "platform/chart/ChartModel.h"
+#include "records/RecordFrame.h"
+#include "records/RecordHelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
-#include "BurstGraphs.h"
-#include "BurstViews.h"
+#include "charts/BurstGraphs.h"
+#include "charts/BurstViews.h"
 
-#include "Archive.h"
-#include "BurstTSDoc.h"
-#include "ChartModel.h"
-#include "ChartReadBack.h"
-#include "DocFixtures.h"
-#include "FileInfo.h"
-#include "RecordFrame.h"
-#include "RecordHelpers.h"
-#include "StrFormat.h"
+#include "charts/documents/BurstTSDoc.h"
+#include "charts/documents/tests/DocFixtures.h"
+#include "charts/tests/ChartReadBack.h"
+#include "platform/Archive.h"
+#include "platform/StrFormat.h"
+#include "platform/chart/ChartModel.h"
+#include "records/FileInfo.h"
+#include "records/RecordFrame.h"
+#include "records/RecordHelpers.h"
 
 #include <gtest/gtest.h>
 

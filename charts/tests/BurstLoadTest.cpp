@@ -1,18 +1,18 @@
 // The wave graphs and views on the documents' wave fixtures.
-#include "BurstGraphs.h"
-#include "BurstViews.h"
+#include "charts/BurstGraphs.h"
+#include "charts/BurstViews.h"
 
-#include "BurstTSDoc.h"
-#include "ChartModel.h"
-#include "ChartReadBack.h"
-#include "CustomizeAxisDlg.h"
-#include "DocFixtures.h"
-#include "FileInfo.h"
-#include "QlConfRecords.h"
-#include "RecordFrame.h"
-#include "RecordHelpers.h"
-#include "StrFormat.h"
-#include "SystemTime.h"
+#include "charts/CustomizeAxisDlg.h"
+#include "charts/documents/BurstTSDoc.h"
+#include "charts/documents/tests/DocFixtures.h"
+#include "charts/tests/ChartReadBack.h"
+#include "core/SystemTime.h"
+#include "platform/StrFormat.h"
+#include "platform/chart/ChartModel.h"
+#include "records/FileInfo.h"
+#include "records/QlConfRecords.h"
+#include "records/RecordFrame.h"
+#include "records/RecordHelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // Every graph of the program is set up as its view sets it up, and read back as a workspace
 // reads it, naming only property numbers the chart engine knows.
-#include "Archive.h"
-#include "BurstGraphs.h"
-#include "ChartRefusalCheck.h"
-#include "ContTSGraph.h"
-#include "PEContourGraph.h"
-#include "PEView.h"
-#include "ProfileGraph.h"
+#include "charts/BurstGraphs.h"
+#include "charts/ContTSGraph.h"
+#include "charts/PEContourGraph.h"
+#include "charts/PEView.h"
+#include "charts/ProfileGraph.h"
+#include "platform/Archive.h"
+#include "testsupport/ChartRefusalCheck.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Reading a chart's texts and model back in the chart tests.
 #pragma once
 
-#include "ChartEngine.h"
-#include "PEGraph.h"
+#include "charts/PEGraph.h"
+#include "platform/chart/ChartEngine.h"
 
 #include <string>
 

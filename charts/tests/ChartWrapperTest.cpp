@@ -1,7 +1,7 @@
-#include "Archive.h"
-#include "CairoCanvas.h"
-#include "PEView.h"
-#include "SettingsFixtures.h"
+#include "charts/PEView.h"
+#include "platform/Archive.h"
+#include "platform/chart/CairoCanvas.h"
+#include "testsupport/SettingsFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The current time-series graph: its set-up, the fixed and per-cell graph types against the
 // tables written out here, the fourth-beam rule, the numbering base, the recovery of a stored
 // axis' type and the loading of its subsets from a document.
-#include "ContTSGraph.h"
+#include "charts/ContTSGraph.h"
 
-#include "ChartModel.h"
-#include "ContTSDoc.h"
-#include "DocFixtures.h"
-#include "GraphData.h"
-#include "PaneFixtures.h"
+#include "charts/documents/ContTSDoc.h"
+#include "charts/documents/GraphData.h"
+#include "charts/documents/tests/DocFixtures.h"
+#include "charts/tests/PaneFixtures.h"
+#include "platform/chart/ChartModel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The current time-series pane: the toolbar's commands and their update rule, adding graph
 // types through the depth-cell dialog, the pane's workspace section.
-#include "ContTSView.h"
+#include "charts/ContTSView.h"
 
-#include "ChartModel.h"
-#include "ContTSDoc.h"
-#include "DocFixtures.h"
-#include "GraphSection.h"
-#include "PaneFixtures.h"
+#include "charts/GraphSection.h"
+#include "charts/documents/ContTSDoc.h"
+#include "charts/documents/tests/DocFixtures.h"
+#include "charts/tests/PaneFixtures.h"
+#include "platform/chart/ChartModel.h"
 
 #include <gtest/gtest.h>
 

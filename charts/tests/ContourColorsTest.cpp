@@ -1,4 +1,4 @@
-#include "ContourColors.h"
+#include "charts/ContourColors.h"
 
 #include <gtest/gtest.h>
 

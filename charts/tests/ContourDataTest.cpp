@@ -1,4 +1,4 @@
-#include "ContourData.h"
+#include "charts/ContourData.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "ContourColors.h"
-#include "ContourLayout.h"
+#include "charts/ContourColors.h"
+#include "charts/ContourLayout.h"
 
 #include <gtest/gtest.h>
 

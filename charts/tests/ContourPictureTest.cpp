@@ -5,14 +5,14 @@
 // depth-axis options combine.
 //
 // With CONTOUR_PICTURES set to a folder the pictures are written there as PNG files.
-#include "PEContourView.h"
+#include "charts/PEContourView.h"
 
-#include "CairoCanvas.h"
-#include "ChartModel.h"
-#include "ContTSDoc.h"
-#include "DocFixtures.h"
-#include "QlConfRecords.h"
-#include "RecordFrame.h"
+#include "charts/documents/ContTSDoc.h"
+#include "charts/documents/tests/DocFixtures.h"
+#include "platform/chart/CairoCanvas.h"
+#include "platform/chart/ChartModel.h"
+#include "records/QlConfRecords.h"
+#include "records/RecordFrame.h"
 
 #include <gtest/gtest.h>
 

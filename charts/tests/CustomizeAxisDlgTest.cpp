@@ -1,13 +1,13 @@
 // The scaling dialogs' models: start values with and without an axis, captions and disabled
 // controls, Apply into the axis or the graph (the contour path included), OK and Cancel; the
 // depth-cell dialog's range check and distance.
-#include "CustomizeAxisDlg.h"
-#include "DepthCellDlg.h"
+#include "charts/CustomizeAxisDlg.h"
+#include "charts/DepthCellDlg.h"
 
-#include "ChartRenderer.h"
-#include "ContourData.h"
-#include "OleDateTime.h"
-#include "PEView.h"
+#include "charts/ContourData.h"
+#include "charts/PEView.h"
+#include "platform/OleDateTime.h"
+#include "platform/chart/ChartRenderer.h"
 
 #include <gtest/gtest.h>
 

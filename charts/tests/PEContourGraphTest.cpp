@@ -1,11 +1,11 @@
-#include "PEContourGraph.h"
+#include "charts/PEContourGraph.h"
 
-#include "BurstTSDoc.h"
-#include "ChartModel.h"
-#include "ContTSDoc.h"
-#include "DocFixtures.h"
-#include "QlConfRecords.h"
-#include "RecordFrame.h"
+#include "charts/documents/BurstTSDoc.h"
+#include "charts/documents/ContTSDoc.h"
+#include "charts/documents/tests/DocFixtures.h"
+#include "platform/chart/ChartModel.h"
+#include "records/QlConfRecords.h"
+#include "records/RecordFrame.h"
 
 #include <gtest/gtest.h>
 

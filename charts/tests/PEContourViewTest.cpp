@@ -1,13 +1,13 @@
-#include "PEContourView.h"
+#include "charts/PEContourView.h"
 
-#include "Archive.h"
-#include "BurstTSDoc.h"
-#include "CairoCanvas.h"
-#include "ChartModel.h"
-#include "ContTSDoc.h"
-#include "DocFixtures.h"
-#include "QlConfRecords.h"
-#include "RecordFrame.h"
+#include "charts/documents/BurstTSDoc.h"
+#include "charts/documents/ContTSDoc.h"
+#include "charts/documents/tests/DocFixtures.h"
+#include "platform/Archive.h"
+#include "platform/chart/CairoCanvas.h"
+#include "platform/chart/ChartModel.h"
+#include "records/QlConfRecords.h"
+#include "records/RecordFrame.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "PEExportDlg.h"
+#include "charts/PEExportDlg.h"
 
 #include <gtest/gtest.h>
 

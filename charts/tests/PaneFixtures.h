@@ -2,9 +2,9 @@
 // for the segment [60, 600] s of the window [0, 660] s.
 #pragma once
 
-#include "ContTSDoc.h"
-#include "DocFixtures.h"
-#include "QlConfRecords.h"
+#include "charts/documents/ContTSDoc.h"
+#include "charts/documents/tests/DocFixtures.h"
+#include "records/QlConfRecords.h"
 
 #include <algorithm>
 #include <cstring>

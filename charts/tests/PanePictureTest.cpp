@@ -1,13 +1,13 @@
 // The panes' charts as drawn: a time-series curve breaks over the document's shown gap, the
 // status axis draws its four grey lines, point series are not joined, and a downlooking
 // profile is drawn with Y inverted.
-#include "ContTSGraph.h"
-#include "PaneFixtures.h"
-#include "ProfileGraph.h"
+#include "charts/ContTSGraph.h"
+#include "charts/ProfileGraph.h"
+#include "charts/tests/PaneFixtures.h"
 
-#include "CairoCanvas.h"
-#include "ChartModel.h"
-#include "GraphData.h"
+#include "charts/documents/GraphData.h"
+#include "platform/chart/CairoCanvas.h"
+#include "platform/chart/ChartModel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The time-series and profile panes beside a live contour view: its cell marks, quantity, time
 // marks, Y range and zoom.
-#include "ContTSView.h"
-#include "PEContourView.h"
-#include "PaneFixtures.h"
-#include "ProfileView.h"
+#include "charts/ContTSView.h"
+#include "charts/PEContourView.h"
+#include "charts/ProfileView.h"
+#include "charts/tests/PaneFixtures.h"
 
-#include "ChartModel.h"
+#include "platform/chart/ChartModel.h"
 
 #include <gtest/gtest.h>
 

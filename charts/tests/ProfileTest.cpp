@@ -1,14 +1,14 @@
 // The profile graph and pane: titles of the quantities, the profile axis with a curve per time
 // mark, the loading of the profiles, following the contour view, the workspace section and the
 // fixed scaling.
-#include "ProfileGraph.h"
-#include "ProfileView.h"
+#include "charts/ProfileGraph.h"
+#include "charts/ProfileView.h"
 
-#include "ChartModel.h"
-#include "ContTSDoc.h"
-#include "DocFixtures.h"
-#include "GraphData.h"
-#include "PaneFixtures.h"
+#include "charts/documents/ContTSDoc.h"
+#include "charts/documents/GraphData.h"
+#include "charts/documents/tests/DocFixtures.h"
+#include "charts/tests/PaneFixtures.h"
+#include "platform/chart/ChartModel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // How the time-series and profile panes follow the main view's scale: every code of the frame's
 // message on a pane with one stacked axis.
-#include "SyncScale.h"
+#include "charts/SyncScale.h"
 
-#include "ChartModel.h"
-#include "PEView.h"
+#include "charts/PEView.h"
+#include "platform/chart/ChartModel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "ChartViewHost.h"
+#include "charts/wx/ChartViewHost.h"
 
-#include "CairoCanvas.h"
-#include "ChartWindow.h"
+#include "platform/chart/CairoCanvas.h"
+#include "platform/chart/wx/ChartWindow.h"
 
 #include <algorithm>
 

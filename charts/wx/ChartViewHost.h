@@ -5,7 +5,7 @@
 // and the keys.
 #pragma once
 
-#include "PEView.h"
+#include "charts/PEView.h"
 
 #include <wx/utils.h>
 #include <wx/window.h>

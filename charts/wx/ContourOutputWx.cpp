@@ -1,8 +1,8 @@
-#include "ContourOutputWx.h"
+#include "charts/wx/ContourOutputWx.h"
 
-#include "CairoCanvas.h"
-#include "ChartWindow.h"
-#include "SharedPrintData.h"
+#include "charts/wx/SharedPrintData.h"
+#include "platform/chart/CairoCanvas.h"
+#include "platform/chart/wx/ChartWindow.h"
 
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>

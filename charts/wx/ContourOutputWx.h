@@ -2,8 +2,8 @@
 // and its preview through the toolkit's print framework, and the graph export dialog.
 #pragma once
 
-#include "PEContourView.h"
-#include "PEExportDlgWx.h"
+#include "charts/PEContourView.h"
+#include "charts/wx/PEExportDlgWx.h"
 
 #include <wx/print.h>
 

@@ -1,7 +1,7 @@
-#include "CustomizeAxisDlgWx.h"
+#include "charts/wx/CustomizeAxisDlgWx.h"
 
-#include "DialogText.h"
-#include "OleDateTime.h"
+#include "charts/wx/DialogText.h"
+#include "platform/OleDateTime.h"
 
 #include <wx/button.h>
 #include <wx/datectrl.h>

@@ -7,9 +7,9 @@
 // closes it.
 #pragma once
 
-#include "CustomizeAxisDlg.h"
-#include "Notices.h"
-#include "PEView.h"
+#include "charts/CustomizeAxisDlg.h"
+#include "charts/PEView.h"
+#include "core/Notices.h"
 
 #include <wx/datetime.h>
 #include <wx/dialog.h>

@@ -1,6 +1,6 @@
-#include "DepthCellDlgWx.h"
+#include "charts/wx/DepthCellDlgWx.h"
 
-#include "DialogText.h"
+#include "charts/wx/DialogText.h"
 
 #include <wx/button.h>
 #include <wx/sizer.h>

@@ -5,8 +5,8 @@
 // dialog stays open.
 #pragma once
 
-#include "DepthCellDlg.h"
-#include "Notices.h"
+#include "charts/DepthCellDlg.h"
+#include "core/Notices.h"
 
 #include <wx/dialog.h>
 

@@ -1,4 +1,4 @@
-#include "DesktopChartLook.h"
+#include "charts/wx/DesktopChartLook.h"
 
 #include <wx/colour.h>
 #include <wx/font.h>

@@ -4,7 +4,7 @@
 // fixed look of DefaultChartLook.
 #pragma once
 
-#include "PEGraph.h"
+#include "charts/PEGraph.h"
 
 #include <string>
 

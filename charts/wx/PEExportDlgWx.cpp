@@ -1,6 +1,6 @@
-#include "PEExportDlgWx.h"
+#include "charts/wx/PEExportDlgWx.h"
 
-#include "DialogText.h"
+#include "charts/wx/DialogText.h"
 
 #include <wx/accel.h>
 #include <wx/app.h>

@@ -5,7 +5,7 @@
 // posts the application's help command to the parent.
 #pragma once
 
-#include "PEExportDlg.h"
+#include "charts/PEExportDlg.h"
 
 #include <wx/dialog.h>
 

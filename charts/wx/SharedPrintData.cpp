@@ -1,4 +1,4 @@
-#include "SharedPrintData.h"
+#include "charts/wx/SharedPrintData.h"
 
 wxPrintData& SharedPrintData()
 {

@@ -1,10 +1,10 @@
 // Writes converter outputs of synthetic raw files into the folder given as the argument, for
 // the checks that read them with other tools (NMEA parser, CSV reader).
-#include "QlFile.h"
+#include "conversion/QlFile.h"
 
-#include "CurrentRecordBuilder.h"
-#include "DataFileBuilder.h"
-#include "QlConfRecords.h"
+#include "records/QlConfRecords.h"
+#include "testsupport/CurrentRecordBuilder.h"
+#include "testsupport/DataFileBuilder.h"
 
 #include <filesystem>
 #include <fstream>

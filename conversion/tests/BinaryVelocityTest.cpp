@@ -1,5 +1,5 @@
 // The lab velocimeter's binary velocity file, compared with bytes laid out by offset.
-#include "ConvertFixtures.h"
+#include "conversion/tests/ConvertFixtures.h"
 
 #include <gtest/gtest.h>
 

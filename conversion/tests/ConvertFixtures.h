@@ -2,16 +2,16 @@
 // and a run of the converter over a raw file written for it.
 #pragma once
 
-#include "QlFile.h"
+#include "conversion/QlFile.h"
 
-#include "ByteAccess.h"
-#include "CurrentRecordBuilder.h"
-#include "DataFileBuilder.h"
-#include "QlConfRecords.h"
-#include "RecordFrame.h"
-#include "RecordHelpers.h"
-#include "SettingsFixtures.h"
-#include "TempFile.h"
+#include "platform/ByteAccess.h"
+#include "records/QlConfRecords.h"
+#include "records/RecordFrame.h"
+#include "records/RecordHelpers.h"
+#include "testsupport/CurrentRecordBuilder.h"
+#include "testsupport/DataFileBuilder.h"
+#include "testsupport/SettingsFixtures.h"
+#include "testsupport/core/TempFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Conversion runs over synthetic raw files: the first lines of the profile, CSV and NMEA
 // files worked by hand, damaged input, time checks, interpolation and failing outputs.
-#include "ConvertFixtures.h"
-#include "StrFormat.h"
+#include "conversion/tests/ConvertFixtures.h"
+#include "platform/StrFormat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The quality-control settings section of the processed header report.
-#include "CurrentQcSettings.h"
+#include "conversion/CurrentQcSettings.h"
 
-#include "DataFileBuilder.h"
+#include "testsupport/DataFileBuilder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ExportOptions.h"
+#include "conversion/ExportOptions.h"
 
 #include <gtest/gtest.h>
 

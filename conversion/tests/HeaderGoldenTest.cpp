@@ -2,11 +2,11 @@
 // zeros with the few fields each case sets, the deployment settings are set member by member
 // (their decoding from the records is tested in records/), and the beam angle is 25 degrees
 // (cos 25 = 0.906308).
-#include "ConvertFixtures.h"
+#include "conversion/tests/ConvertFixtures.h"
 
-#include "SensorRecordBuilder.h"
-#include "StrFormat.h"
-#include "TimeZone.h"
+#include "platform/StrFormat.h"
+#include "testsupport/SensorRecordBuilder.h"
+#include "testsupport/core/TimeZone.h"
 
 namespace {
 

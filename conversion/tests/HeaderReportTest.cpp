@@ -1,9 +1,9 @@
 // The header report of raw conversions: statistics, the sections of the configuration
 // records, cell positions and the data file format of exactly the files written.
-#include "ConvertFixtures.h"
+#include "conversion/tests/ConvertFixtures.h"
 
-#include "StrFormat.h"
-#include "TimeZone.h"
+#include "platform/StrFormat.h"
+#include "testsupport/core/TimeZone.h"
 
 #include <algorithm>
 #include <map>

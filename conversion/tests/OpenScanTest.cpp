@@ -1,6 +1,6 @@
 // Opening a raw file: configuration records found where they lie, the kind check, and the
 // time span of the records whose checksum holds.
-#include "ConvertFixtures.h"
+#include "conversion/tests/ConvertFixtures.h"
 
 #include <gtest/gtest.h>
 

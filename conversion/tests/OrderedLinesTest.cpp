@@ -1,6 +1,6 @@
 // Lines formatted on worker threads come out in the order they were queued, for any thread
 // count and across blocks, and a failure of the writer or of a line leaves Finish.
-#include "OrderedLines.h"
+#include "conversion/OrderedLines.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Whole conversions of single-point, two-beam and wave files through CQlFile::Convert, with
 // the first lines of each output worked by hand.
-#include "ConvertFixtures.h"
-#include "InsRecordBuilder.h"
-#include "WaveRecordBuilder.h"
+#include "conversion/tests/ConvertFixtures.h"
+#include "testsupport/InsRecordBuilder.h"
+#include "testsupport/WaveRecordBuilder.h"
 
 #include <gtest/gtest.h>
 

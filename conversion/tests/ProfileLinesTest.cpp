@@ -1,5 +1,5 @@
 // The first lines of each profile output for every profile layout, worked by hand.
-#include "ConvertFixtures.h"
+#include "conversion/tests/ConvertFixtures.h"
 
 #include <gtest/gtest.h>
 

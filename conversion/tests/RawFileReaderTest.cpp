@@ -1,8 +1,8 @@
 // The raw file reader: copies and views of the file's bytes at any position, across the ends
 // of its read window and at the end of the file.
-#include "RawFileReader.h"
+#include "conversion/RawFileReader.h"
 
-#include "TempFile.h"
+#include "testsupport/core/TempFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The tables of the run: which files an id opens under which bits, the size rule of each id,
 // the time checks, the span, the XB3RP configuration record and the progress.
-#include "ConvertFixtures.h"
+#include "conversion/tests/ConvertFixtures.h"
 
-#include "ProgressSink.h"
+#include "core/ProgressSink.h"
 
 #include <gtest/gtest.h>
 

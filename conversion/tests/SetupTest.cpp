@@ -1,5 +1,5 @@
 // The set-up blocks the converter hands to its data records before a run.
-#include "ConvertFixtures.h"
+#include "conversion/tests/ConvertFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The system state log: the lines of the records' error, status, wakeup and battery events,
 // and the closing notice.
-#include "ConvertFixtures.h"
+#include "conversion/tests/ConvertFixtures.h"
 
-#include "StrFormat.h"
-#include "TimeZone.h"
+#include "platform/StrFormat.h"
+#include "testsupport/core/TimeZone.h"
 
 namespace {
 

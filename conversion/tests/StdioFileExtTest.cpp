@@ -1,6 +1,6 @@
-#include "StdioFileExt.h"
+#include "conversion/StdioFileExt.h"
 
-#include "TempFile.h"
+#include "testsupport/core/TempFile.h"
 
 #include <gtest/gtest.h>
 

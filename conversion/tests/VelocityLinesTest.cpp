@@ -1,6 +1,6 @@
 // The single-point writers' lines, each worked by hand from records with hand-set fields.
-#include "ConvertFixtures.h"
-#include "InsRecordBuilder.h"
+#include "conversion/tests/ConvertFixtures.h"
+#include "testsupport/InsRecordBuilder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The wave, stage and range writers' lines, each worked by hand from records with hand-set
 // fields.
-#include "ConvertFixtures.h"
+#include "conversion/tests/ConvertFixtures.h"
 
 #include <gtest/gtest.h>
 

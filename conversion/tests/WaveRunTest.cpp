@@ -1,7 +1,7 @@
 // Wave records in a conversion run: the pressure lines of the level file and the NMEA
 // sentences of the wave result records.
-#include "ConvertFixtures.h"
-#include "WaveRecordBuilder.h"
+#include "conversion/tests/ConvertFixtures.h"
+#include "testsupport/WaveRecordBuilder.h"
 
 #include <gtest/gtest.h>
 

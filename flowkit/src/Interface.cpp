@@ -1,7 +1,7 @@
 // The library's exported C functions over its one static state.
-#include <Flowkit64.h>
+#include "flowkit/include/Flowkit64.h"
 
-#include "QualityRules.h"
+#include "flowkit/src/QualityRules.h"
 
 namespace {
 

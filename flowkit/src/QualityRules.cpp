@@ -1,7 +1,7 @@
-#include "QualityRules.h"
+#include "flowkit/src/QualityRules.h"
 
-#include "RecordAccess.h"
-#include "VelocityOrder.h"
+#include "flowkit/src/RecordAccess.h"
+#include "flowkit/src/VelocityOrder.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // The quality rules of one current ensemble over a geometry state of their own.
 #pragma once
 
-#include <Flowkit64.h>
+#include "flowkit/include/Flowkit64.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 // value goes through memcpy; the host is little-endian like the records.
 #pragma once
 
-#include <Flowkit64.h>
+#include "flowkit/include/Flowkit64.h"
 
 #include <cstddef>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "VelocityOrder.h"
+#include "flowkit/src/VelocityOrder.h"
 
-#include <Flowkit64.h>
+#include "flowkit/include/Flowkit64.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,8 @@
 // Tests of the built shared library: what it exports and needs, and its two functions through the C
 // interface on the library's own state, from its loaded state on.
-#include <Flowkit64.h>
+#include "flowkit/include/Flowkit64.h"
 
-#include "ElfReader.h"
+#include "testsupport/ElfReader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 /* Compiles the interface header as C (its layout checks then run as C11 static assertions) and
  * reports the record sizes C sees, for the layout test to compare with C++. */
-#include <Flowkit64.h>
+#include "flowkit/include/Flowkit64.h"
 
 void FlowkitRecordSizesInC(size_t sizes[5])
 {

@@ -1,8 +1,8 @@
 // The quality rules on fresh library states: each rule tripped alone, on both sides of its threshold,
 // with its switch on and off; the outputs outside the rules; unusable set-ups.
-#include <QualityRules.h>
+#include "flowkit/src/QualityRules.h"
 
-#include "SeededInts.h"
+#include "flowkit/tests/SeededInts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include <Flowkit64.h>
+#include "flowkit/include/Flowkit64.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The counts that place a beam's velocities in ascending order: values put at their places give the
 // sorted order through a running maximum, and the sixteen-lane counts equal the eight-lane ones.
-#include <VelocityOrder.h>
+#include "flowkit/src/VelocityOrder.h"
 
-#include <Flowkit64.h>
+#include "flowkit/include/Flowkit64.h"
 
-#include "SeededInts.h"
+#include "flowkit/tests/SeededInts.h"
 
 #include <gtest/gtest.h>
 

@@ -3,21 +3,21 @@
 // clocks, processed wave records, chart states and workspace files, each in the layout its
 // target reads (choice bytes first where the target has them). The records come from the test
 // builders, so every seed passes the checks a random input seldom passes.
-#include "FuzzDocuments.h"
-#include "FuzzWorkspace.h"
-#include "FuzzWorkspaceRead.h"
+#include "fuzz/FuzzDocuments.h"
+#include "fuzz/FuzzWorkspace.h"
+#include "fuzz/FuzzWorkspaceRead.h"
 
-#include "ByteAccess.h"
-#include "ChartEngine.h"
-#include "CurrentRecordBuilder.h"
-#include "DataFileBuilder.h"
-#include "Flowkit64.h"
-#include "InsRecordBuilder.h"
-#include "PelmiraGUIDoc.h"
-#include "QlConfRecords.h"
-#include "SensorRecordBuilder.h"
-#include "SyntheticBurst.h"
-#include "WaveRecordBuilder.h"
+#include "flowkit/include/Flowkit64.h"
+#include "platform/ByteAccess.h"
+#include "platform/chart/ChartEngine.h"
+#include "records/QlConfRecords.h"
+#include "testsupport/CurrentRecordBuilder.h"
+#include "testsupport/DataFileBuilder.h"
+#include "testsupport/InsRecordBuilder.h"
+#include "testsupport/SensorRecordBuilder.h"
+#include "testsupport/WaveRecordBuilder.h"
+#include "wavelib/testsupport/SyntheticBurst.h"
+#include "workspace/PelmiraGUIDoc.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "CairoCanvas.h"
+#include "platform/chart/CairoCanvas.h"
 
 #include <cairo-pdf.h>
 #include <cairo-svg.h>

@@ -4,7 +4,7 @@
 // 96 dpi) so that text measures the same on every surface.
 #pragma once
 
-#include "Canvas.h"
+#include "platform/chart/Canvas.h"
 
 #include <cstddef>
 #include <cstdint>

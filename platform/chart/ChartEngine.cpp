@@ -1,11 +1,11 @@
-#include "ChartEngine.h"
+#include "platform/chart/ChartEngine.h"
 
-#include "AtomicFile.h"
-#include "ByteAccess.h"
-#include "CairoCanvas.h"
-#include "Checked.h"
-#include "OleDateTime.h"
-#include "StrFormat.h"
+#include "platform/AtomicFile.h"
+#include "platform/ByteAccess.h"
+#include "platform/Checked.h"
+#include "platform/OleDateTime.h"
+#include "platform/StrFormat.h"
+#include "platform/chart/CairoCanvas.h"
 
 #include <cairo.h>
 

@@ -11,9 +11,9 @@
 // until ChartDestroy.
 #pragma once
 
-#include "Canvas.h"
-#include "ChartModel.h"
-#include "ChartRenderer.h"
+#include "platform/chart/Canvas.h"
+#include "platform/chart/ChartModel.h"
+#include "platform/chart/ChartRenderer.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "ChartModel.h"
+#include "platform/chart/ChartModel.h"
 
 #include <algorithm>
 #include <array>

@@ -3,7 +3,7 @@
 // numbers of the property table are kept.
 #pragma once
 
-#include "ChartProps.h"
+#include "platform/chart/ChartProps.h"
 
 #include <cstddef>
 #include <cstdint>

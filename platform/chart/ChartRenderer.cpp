@@ -1,9 +1,9 @@
-#include "ChartRenderer.h"
+#include "platform/chart/ChartRenderer.h"
 
-#include "Checked.h"
-#include "FloatText.h"
-#include "OleDateTime.h"
-#include "StrFormat.h"
+#include "platform/Checked.h"
+#include "platform/FloatText.h"
+#include "platform/OleDateTime.h"
+#include "platform/StrFormat.h"
 
 #include <algorithm>
 #include <array>

@@ -2,8 +2,8 @@
 // and draws it. The same layout serves hit tests and point conversion.
 #pragma once
 
-#include "Canvas.h"
-#include "ChartModel.h"
+#include "platform/chart/Canvas.h"
+#include "platform/chart/ChartModel.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "Canvas.h"
+#include "platform/chart/Canvas.h"
 
 void RecordingCanvas::FillRect(const CanvasRect& r, uint32_t colour)
 {

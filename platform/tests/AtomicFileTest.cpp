@@ -1,6 +1,6 @@
-#include "AtomicFile.h"
+#include "platform/AtomicFile.h"
 
-#include "Unprivileged.h"
+#include "testsupport/core/Unprivileged.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "ByteAccess.h"
-#include "Checked.h"
-#include "StrFormat.h"
+#include "platform/ByteAccess.h"
+#include "platform/Checked.h"
+#include "platform/StrFormat.h"
 
 #include <gtest/gtest.h>
 

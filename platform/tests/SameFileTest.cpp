@@ -1,6 +1,6 @@
-#include "SameFile.h"
+#include "platform/SameFile.h"
 
-#include "TempFile.h"
+#include "testsupport/core/TempFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The fast formatting path against vsnprintf in the C locale: same bytes for every conversion,
 // flag, width and precision it takes, and the C library for everything it does not.
 
-#include "StrFormat.h"
-#include "StrFormatFast.h"
+#include "platform/StrFormat.h"
+#include "platform/StrFormatFast.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "OleDateTime.h"
-#include "WinTime.h"
+#include "platform/OleDateTime.h"
+#include "platform/WinTime.h"
 
-#include "TestTime.h"
-#include "TimeZone.h"
+#include "testsupport/core/TestTime.h"
+#include "testsupport/core/TimeZone.h"
 
 #include <gtest/gtest.h>
 

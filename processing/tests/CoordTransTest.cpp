@@ -1,4 +1,4 @@
-#include "CoordTrans.h"
+#include "processing/CoordTrans.h"
 
 #include <gtest/gtest.h>
 

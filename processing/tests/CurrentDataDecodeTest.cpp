@@ -1,8 +1,8 @@
-#include "CurrentData.h"
+#include "processing/CurrentData.h"
 
-#include "CurrentRecordBuilder.h"
-#include "RecordBuilder.h"
-#include "RecordFrame.h"
+#include "records/RecordFrame.h"
+#include "testsupport/CurrentRecordBuilder.h"
+#include "testsupport/RecordBuilder.h"
 
 #include <gtest/gtest.h>
 

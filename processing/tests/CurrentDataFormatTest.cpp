@@ -1,7 +1,7 @@
-#include "CurrentData.h"
+#include "processing/CurrentData.h"
 
-#include "RecordBuilder.h"
-#include "Xb3rpConfig.h"
+#include "records/Xb3rpConfig.h"
+#include "testsupport/RecordBuilder.h"
 
 #include <gtest/gtest.h>
 

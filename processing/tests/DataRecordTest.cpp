@@ -1,6 +1,6 @@
-#include "DataRecord.h"
+#include "processing/DataRecord.h"
 
-#include "TempFile.h"
+#include "testsupport/core/TempFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "INSData.h"
+#include "processing/INSData.h"
 
-#include "InsRecordBuilder.h"
-#include "RecordBuilder.h"
+#include "testsupport/InsRecordBuilder.h"
+#include "testsupport/RecordBuilder.h"
 
 #include <gtest/gtest.h>
 

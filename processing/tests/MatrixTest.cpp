@@ -1,4 +1,4 @@
-#include "Matrix.h"
+#include "processing/Matrix.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "ProcParam.h"
+#include "processing/ProcParam.h"
 
-#include "Archive.h"
-#include "QlConf.h"
+#include "platform/Archive.h"
+#include "records/QlConf.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "ProcessedFields.h"
+#include "processing/ProcessedFields.h"
 
-#include "Checked.h"
+#include "platform/Checked.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "ProcessedRecords.h"
+#include "processing/ProcessedRecords.h"
 
-#include "ByteAccess.h"
-#include "Checked.h"
-#include "RecordFrame.h"
+#include "platform/ByteAccess.h"
+#include "platform/Checked.h"
+#include "records/RecordFrame.h"
 
 #include <gtest/gtest.h>
 

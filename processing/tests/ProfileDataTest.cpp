@@ -1,7 +1,7 @@
-#include "ProfileData.h"
+#include "processing/ProfileData.h"
 
-#include "CurrentRecordBuilder.h"
-#include "RecordHelpers.h"
+#include "records/RecordHelpers.h"
+#include "testsupport/CurrentRecordBuilder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The current-quality library's parameter record filled from the profile settings.
-#include "ProcParam.h"
+#include "processing/ProcParam.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "SensorData.h"
+#include "processing/SensorData.h"
 
-#include "AnalogInput.h"
-#include "RecordBuilder.h"
-#include "RecordHelpers.h"
-#include "TimeZone.h"
-#include "SensorRecordBuilder.h"
-#include "StrFormat.h"
+#include "processing/AnalogInput.h"
+#include "testsupport/RecordBuilder.h"
+#include "records/RecordHelpers.h"
+#include "testsupport/core/TimeZone.h"
+#include "testsupport/SensorRecordBuilder.h"
+#include "platform/StrFormat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "WaveData.h"
+#include "processing/WaveData.h"
 
-#include "RecordBuilder.h"
-#include "WaveRecordBuilder.h"
+#include "testsupport/RecordBuilder.h"
+#include "testsupport/WaveRecordBuilder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Decoding of the processed wave records and of the instrument's processing record into
 // CWaveDataEx, from records built of known words.
-#include "WaveDataEx.h"
+#include "processing/WaveDataEx.h"
 
-#include "RecordBuilder.h"
-#include "WaveRecordBuilder.h"
+#include "testsupport/RecordBuilder.h"
+#include "testsupport/WaveRecordBuilder.h"
 
 #include <gtest/gtest.h>
 

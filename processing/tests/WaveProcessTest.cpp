@@ -1,13 +1,13 @@
 // CWaveDataEx with the real wave library: a synthetic sea from linear wave theory, written as
 // raw burst records, goes through the decoder and the library, and gives what the same
 // quantised samples give when handed straight to the library's exported functions.
-#include "WaveDataEx.h"
+#include "processing/WaveDataEx.h"
 
-#include "ElfReader.h"
-#include "ProcessedRecords.h"
-#include "ProcParam.h"
-#include "SyntheticBurst.h"
-#include "WaveRecordBuilder.h"
+#include "testsupport/ElfReader.h"
+#include "processing/ProcessedRecords.h"
+#include "processing/ProcParam.h"
+#include "wavelib/testsupport/SyntheticBurst.h"
+#include "testsupport/WaveRecordBuilder.h"
 
 #include <gtest/gtest.h>
 

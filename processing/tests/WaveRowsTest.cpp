@@ -1,8 +1,8 @@
 // The text rows of a processed wave burst, against their exact expected text.
-#include "WaveDataEx.h"
+#include "processing/WaveDataEx.h"
 
-#include "RecordBuilder.h"
-#include "WaveRecordBuilder.h"
+#include "testsupport/RecordBuilder.h"
+#include "testsupport/WaveRecordBuilder.h"
 
 #include <gtest/gtest.h>
 

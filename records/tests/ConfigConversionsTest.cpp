@@ -1,10 +1,10 @@
 // Unit conversions, code tables and recommendations of CConfig, kind by kind and band by band:
 // heads of 200, 400, 600 and 1000 kHz lie below the limits 210,000, 410,000, 610,000 and
 // 1,010,000 Hz, and a head at the limit itself takes the upper band.
-#include "Config.h"
+#include "records/Config.h"
 
-#include "RecordHelpers.h"
-#include "SettingsFixtures.h"
+#include "records/RecordHelpers.h"
+#include "testsupport/SettingsFixtures.h"
 
 #include <gtest/gtest.h>
 

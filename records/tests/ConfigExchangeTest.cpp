@@ -1,14 +1,14 @@
 // Reading and writing deployment settings through the configuration records, and the newer
 // platform's configuration record 0xB0.
-#include "Config.h"
-#include "QlConfRecords.h"
-#include "QlConf.h"
-#include "RecordFrame.h"
-#include "RecordHelpers.h"
+#include "records/Config.h"
+#include "records/QlConfRecords.h"
+#include "records/QlConf.h"
+#include "records/RecordFrame.h"
+#include "records/RecordHelpers.h"
 
-#include "ByteAccess.h"
-#include "RecordBuilder.h"
-#include "SettingsFixtures.h"
+#include "platform/ByteAccess.h"
+#include "testsupport/RecordBuilder.h"
+#include "testsupport/SettingsFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The settings model's construction, copying and wave-processing defaults, its message table,
 // and the injected notice sink and clock.
-#include "Config.h"
+#include "records/Config.h"
 
-#include "ConfigMessages.h"
-#include "SettingsFixtures.h"
-#include "StringTable.h"
-#include "TestTime.h"
+#include "records/ConfigMessages.h"
+#include "records/StringTable.h"
+#include "testsupport/SettingsFixtures.h"
+#include "testsupport/core/TestTime.h"
 
 #include <gtest/gtest.h>
 

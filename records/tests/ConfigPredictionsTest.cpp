@@ -1,8 +1,8 @@
 // Deployment predictions: power, energy, battery, precision, memory, wave record size and the
 // large profiler's calendar, against values worked out by hand.
-#include "Config.h"
-#include "RecordBuilder.h"
-#include "SettingsFixtures.h"
+#include "records/Config.h"
+#include "testsupport/RecordBuilder.h"
+#include "testsupport/SettingsFixtures.h"
 
 #include <gtest/gtest.h>
 

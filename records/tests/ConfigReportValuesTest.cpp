@@ -1,12 +1,12 @@
 // The deployment-settings values that the header reports print, read from bytes set by hand
 // in built configuration records: each case sets a few words and checks the member that
 // ReadConf fills from them.
-#include "Config.h"
-#include "QlConf.h"
-#include "QlConfRecords.h"
+#include "records/Config.h"
+#include "records/QlConf.h"
+#include "records/QlConfRecords.h"
 
-#include "DataFileBuilder.h"
-#include "SettingsFixtures.h"
+#include "testsupport/DataFileBuilder.h"
+#include "testsupport/SettingsFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Settings and timing words: kind defaults, the timing words computed from the settings and
 // Recalculate in both directions.
-#include "Config.h"
-#include "RecordBuilder.h"
-#include "SettingsFixtures.h"
-#include "RecordHelpers.h"
+#include "records/Config.h"
+#include "testsupport/RecordBuilder.h"
+#include "testsupport/SettingsFixtures.h"
+#include "records/RecordHelpers.h"
 
 #include <gtest/gtest.h>
 

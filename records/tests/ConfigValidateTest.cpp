@@ -1,9 +1,9 @@
 // CConfig::Validate as a table of (kind, band, settings) -> (result, exact message, changed
 // settings, notices shown), each limit tried on both sides.
-#include "Config.h"
+#include "records/Config.h"
 
-#include "RecordHelpers.h"
-#include "SettingsFixtures.h"
+#include "records/RecordHelpers.h"
+#include "testsupport/SettingsFixtures.h"
 
 #include <gtest/gtest.h>
 

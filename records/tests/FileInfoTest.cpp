@@ -2,16 +2,16 @@
 // kind, refusing short and damaged headers, the stream statistics of CDataInfo, the time span
 // of CFileInfo and the archive orders of CFileInfo, CDataInfo and CDataFile.
 
-#include "FileInfo.h"
+#include "records/FileInfo.h"
 
-#include "ByteAccess.h"
-#include "QlConfRecords.h"
-#include "DataFileBuilder.h"
-#include "MemMapFile.h"
-#include "QlDataBuffer.h"
-#include "RecordFrame.h"
-#include "RecordHelpers.h"
-#include "SettingsFixtures.h"
+#include "platform/ByteAccess.h"
+#include "records/QlConfRecords.h"
+#include "testsupport/DataFileBuilder.h"
+#include "records/MemMapFile.h"
+#include "records/QlDataBuffer.h"
+#include "records/RecordFrame.h"
+#include "records/RecordHelpers.h"
+#include "testsupport/SettingsFixtures.h"
 
 #include <gtest/gtest.h>
 

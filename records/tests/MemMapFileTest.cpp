@@ -1,11 +1,11 @@
-#include "MemMapFile.h"
+#include "records/MemMapFile.h"
 
-#include "DataFileBuilder.h"
-#include "MappedFile.h"
-#include "QlDataBuffer.h"
-#include "RecordBuilder.h"
-#include "RecordFrame.h"
-#include "Unprivileged.h"
+#include "platform/MappedFile.h"
+#include "records/QlDataBuffer.h"
+#include "records/RecordFrame.h"
+#include "testsupport/DataFileBuilder.h"
+#include "testsupport/RecordBuilder.h"
+#include "testsupport/core/Unprivileged.h"
 
 #include <gtest/gtest.h>
 

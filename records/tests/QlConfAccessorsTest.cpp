@@ -1,12 +1,12 @@
 // Field accessors of CQlConf, tested by family on records filled with random bytes: a setter
 // changes only the bits it owns and never a checksum, and the getter gives back what was set.
 
-#include "QlConf.h"
+#include "records/QlConf.h"
 
-#include "ByteAccess.h"
-#include "Checked.h"
-#include "RecordBuilder.h"
-#include "RecordFrame.h"
+#include "platform/ByteAccess.h"
+#include "platform/Checked.h"
+#include "records/RecordFrame.h"
+#include "testsupport/RecordBuilder.h"
 
 #include <gtest/gtest.h>
 

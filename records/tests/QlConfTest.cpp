@@ -1,13 +1,13 @@
 // CQlConf: loading the three configuration records, default records, the instrument type and
 // the other derived values.
 
-#include "QlConf.h"
+#include "records/QlConf.h"
 
-#include "ByteAccess.h"
-#include "Checked.h"
-#include "RecordBuilder.h"
-#include "RecordFrame.h"
-#include "RecordHelpers.h"
+#include "platform/ByteAccess.h"
+#include "platform/Checked.h"
+#include "records/RecordFrame.h"
+#include "records/RecordHelpers.h"
+#include "testsupport/RecordBuilder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "RecordFrame.h"
+#include "records/RecordFrame.h"
 
-#include "RecordBuilder.h"
+#include "testsupport/RecordBuilder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "RecordHelpers.h"
+#include "records/RecordHelpers.h"
 
-#include "ByteAccess.h"
-#include "InstrumentType.h"
-#include "RecordFrame.h"
-#include "TestTime.h"
+#include "platform/ByteAccess.h"
+#include "records/InstrumentType.h"
+#include "records/RecordFrame.h"
+#include "testsupport/core/TestTime.h"
 
 #include <gtest/gtest.h>
 

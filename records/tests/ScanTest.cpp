@@ -1,8 +1,8 @@
-#include "QlDataBuffer.h"
+#include "records/QlDataBuffer.h"
 
-#include "MemMapFile.h"
-#include "RecordBuilder.h"
-#include "RecordFrame.h"
+#include "records/MemMapFile.h"
+#include "records/RecordFrame.h"
+#include "testsupport/RecordBuilder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "WordSum.h"
-#include "WordSumKernels.h"
+#include "records/WordSum.h"
+#include "records/WordSumKernels.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Xb3rpConfig.h"
+#include "records/Xb3rpConfig.h"
 
 #include <gtest/gtest.h>
 

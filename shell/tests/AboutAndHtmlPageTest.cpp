@@ -1,10 +1,10 @@
 // The about box's texts and the web-page document: its address filter and its workspace
 // record, written back as it was read.
-#include "AboutDlg.h"
-#include "HtmlPageDoc.h"
-#include "Launcher.h"
-#include "PelmiraGUIApp.h"
-#include "SettingsStore.h"
+#include "shell/AboutDlg.h"
+#include "shell/HtmlPageDoc.h"
+#include "shell/Launcher.h"
+#include "shell/PelmiraGUIApp.h"
+#include "shell/SettingsStore.h"
 
 #include <gtest/gtest.h>
 

@@ -1,20 +1,20 @@
 // The application's data-file and help commands without a display: the segment the dialog's
 // values give, the time-segment selection on synthetic files, the update rules, the
 // processing entry's load flags, the tips file, the release notes and the web pages.
-#include "FakeLauncher.h"
-#include "AppCommands.h"
-#include "Launcher.h"
-#include "OpenSegmentDlg.h"
-#include "RawFileSet.h"
-#include "SettingsStore.h"
-#include "ShellFakes.h"
+#include "shell/tests/FakeLauncher.h"
+#include "shell/AppCommands.h"
+#include "shell/Launcher.h"
+#include "shell/OpenSegmentDlg.h"
+#include "shell/tests/RawFileSet.h"
+#include "shell/SettingsStore.h"
+#include "shell/tests/ShellFakes.h"
 
-#include "CurrentRecordBuilder.h"
-#include "DataFileBuilder.h"
-#include "QlConfRecords.h"
-#include "TempFile.h"
-#include "TestTime.h"
-#include "TimeZone.h"
+#include "records/QlConfRecords.h"
+#include "testsupport/CurrentRecordBuilder.h"
+#include "testsupport/DataFileBuilder.h"
+#include "testsupport/core/TempFile.h"
+#include "testsupport/core/TestTime.h"
+#include "testsupport/core/TimeZone.h"
 
 #include <gtest/gtest.h>
 

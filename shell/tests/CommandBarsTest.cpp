@@ -1,9 +1,9 @@
 // The toolbars' buttons behind the customise sheet: the items, their stored form, the
 // categories of the commands page and the page's edits, without a window.
-#include "CommandBars.h"
+#include "shell/CommandBars.h"
 
-#include "Commands.h"
-#include "SettingsStore.h"
+#include "shell/Commands.h"
+#include "shell/SettingsStore.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // A data window's command table without a display: one entry per command of the data toolbar,
 // the document and the panes' ranges; the frame's rules in the states that matter; the
 // document's commands passed on without a document; the views asked before the table.
-#include "BurstTSDoc.h"
-#include "CommandTableChecks.h"
-#include "ContTSDoc.h"
-#include "DataFrameCommands.h"
-#include "PEView.h"
-#include "ShellFakes.h"
+#include "charts/PEView.h"
+#include "charts/documents/BurstTSDoc.h"
+#include "charts/documents/ContTSDoc.h"
+#include "shell/DataFrameCommands.h"
+#include "shell/tests/CommandTableChecks.h"
+#include "shell/tests/ShellFakes.h"
 
 #include <gtest/gtest.h>
 

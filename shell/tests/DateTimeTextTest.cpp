@@ -1,6 +1,6 @@
 // Date-times typed into the dialogs: the one strict text form, blanks, fields out of range
 // and the empty field that means no limit.
-#include "DateTimeText.h"
+#include "shell/DateTimeText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 // The export dialogs' models without a window: the boxes and their bits, what each
 // instrument type disables, the span rules, the output base and the "View file" list, the
 // destination checks and the analog-scaling box.
-#include "ExportDataDlg.h"
+#include "shell/ExportDataDlg.h"
 
-#include "AnalogScalingDlg.h"
-#include "ExportOptions.h"
-#include "FakeLauncher.h"
-#include "InstrumentType.h"
-#include "PelmiraGUIDoc.h"
-#include "RecordingSinks.h"
-#include "TempFile.h"
+#include "conversion/ExportOptions.h"
+#include "records/InstrumentType.h"
+#include "shell/AnalogScalingDlg.h"
+#include "shell/tests/FakeLauncher.h"
+#include "testsupport/RecordingSinks.h"
+#include "testsupport/core/TempFile.h"
+#include "workspace/PelmiraGUIDoc.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // and every runner they use, in order; panes and toolbars as flags.
 #pragma once
 
-#include "ExportDialogModel.h"
-#include "FathomixStartupDlg.h"
-#include "ImportSettingsDlg.h"
-#include "MainFrameCommands.h"
-#include "SupportMail.h"
+#include "shell/FathomixStartupDlg.h"
+#include "shell/ImportSettingsDlg.h"
+#include "shell/MainFrameCommands.h"
+#include "shell/SupportMail.h"
+#include "workspace/ExportDialogModel.h"
 
 #include <memory>
 #include <set>

@@ -1,7 +1,7 @@
 // A launcher that keeps what it was asked to open and opens nothing; it answers works.
 #pragma once
 
-#include "Launcher.h"
+#include "shell/Launcher.h"
 
 #include <functional>
 #include <string>

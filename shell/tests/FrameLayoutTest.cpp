@@ -1,4 +1,4 @@
-#include "FrameLayout.h"
+#include "shell/FrameLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The "Hardware Configuration" and "Head Configuration" categories from patched
 // configuration records.
-#include "PropertiesTestSupport.h"
+#include "shell/tests/PropertiesTestSupport.h"
 
 using namespace proptest;
 using namespace testsupport;

@@ -1,16 +1,16 @@
 // The support log: where it lies, what a support request appends to it, and that an
 // unwritable log (a folder in its place, a symbolic link) writes nothing and sends nothing.
-#include "Launcher.h"
-#include "LogFile.h"
-#include "PelmiraGUIApp.h"
-#include "PelmiraGUIDoc.h"
-#include "RecordingSinks.h"
-#include "SettingsStore.h"
-#include "ShellFakes.h"
-#include "SupportMail.h"
-#include "TempFile.h"
-#include "TestTime.h"
-#include "TimeZone.h"
+#include "shell/Launcher.h"
+#include "shell/LogFile.h"
+#include "shell/PelmiraGUIApp.h"
+#include "shell/SettingsStore.h"
+#include "shell/SupportMail.h"
+#include "shell/tests/ShellFakes.h"
+#include "testsupport/RecordingSinks.h"
+#include "testsupport/core/TempFile.h"
+#include "testsupport/core/TestTime.h"
+#include "testsupport/core/TimeZone.h"
+#include "workspace/PelmiraGUIDoc.h"
 
 #include <gtest/gtest.h>
 

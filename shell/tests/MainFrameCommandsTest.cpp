@@ -1,12 +1,12 @@
 // The command tables without a display: the table's own lookups, the main frame's table
 // against the menus, toolbars and keys, where each command goes and what its rule says in the
 // states that matter.
-#include "CommandTable.h"
-#include "CommandTableChecks.h"
-#include "FakeCommandHost.h"
-#include "MainFrameCommands.h"
-#include "SettingsStore.h"
-#include "ShellFakes.h"
+#include "shell/CommandTable.h"
+#include "shell/MainFrameCommands.h"
+#include "shell/SettingsStore.h"
+#include "shell/tests/CommandTableChecks.h"
+#include "shell/tests/FakeCommandHost.h"
+#include "shell/tests/ShellFakes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "ShellFakes.h"
+#include "shell/tests/ShellFakes.h"
 
-#include "SettingsStore.h"
+#include "shell/SettingsStore.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "ShellFakes.h"
+#include "shell/tests/ShellFakes.h"
 
-#include "SettingsStore.h"
-#include "TestTime.h"
-#include "WindowPlacement.h"
+#include "shell/SettingsStore.h"
+#include "shell/WindowPlacement.h"
+#include "testsupport/core/TestTime.h"
 
 #include <gtest/gtest.h>
 

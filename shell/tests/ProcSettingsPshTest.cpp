@@ -1,8 +1,8 @@
 // The settings sheet and its page models: load and save tables, the wave page's instrument
 // rules, the sheet's captions, Apply, the offsets shared by the processing pages and the
 // process hook.
-#include "PelmiraGUIDoc.h"
-#include "ProcSettingsPsh.h"
+#include "shell/ProcSettingsPsh.h"
+#include "workspace/PelmiraGUIDoc.h"
 
 #include <gtest/gtest.h>
 

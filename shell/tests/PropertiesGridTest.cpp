@@ -1,9 +1,9 @@
 // The whole pane as ShowFileInfo builds it: the "Data File Statistics" category with its
 // stream rows, the order of the categories per instrument type from files read by
 // CFileInfo::ReadHeader, and the expanded state kept across refills.
-#include "PropertiesTestSupport.h"
+#include "shell/tests/PropertiesTestSupport.h"
 
-#include "QlDataBuffer.h"
+#include "records/QlDataBuffer.h"
 
 #include <algorithm>
 

@@ -3,14 +3,14 @@
 // date texts.
 #pragma once
 
-#include "PropertiesGrid.h"
+#include "shell/PropertiesGrid.h"
 
-#include "ByteAccess.h"
-#include "DataFileBuilder.h"
-#include "RecordFrame.h"
-#include "RecordHelpers.h"
-#include "SettingsFixtures.h"
-#include "TimeZone.h"
+#include "platform/ByteAccess.h"
+#include "records/RecordFrame.h"
+#include "records/RecordHelpers.h"
+#include "testsupport/DataFileBuilder.h"
+#include "testsupport/SettingsFixtures.h"
+#include "testsupport/core/TimeZone.h"
 
 #include <gtest/gtest.h>
 

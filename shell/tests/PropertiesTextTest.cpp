@@ -1,7 +1,7 @@
 // The value texts that several rows of the Properties pane share.
-#include "PropertiesTestSupport.h"
+#include "shell/tests/PropertiesTestSupport.h"
 
-#include "OleDateTime.h"
+#include "platform/OleDateTime.h"
 
 #include <climits>
 #include <cmath>

@@ -3,9 +3,9 @@
 // "<name>.skb" beside it.
 #pragma once
 
-#include "PelmiraGUIDoc.h"
+#include "workspace/PelmiraGUIDoc.h"
 
-#include "RecordBuilder.h"
+#include "testsupport/RecordBuilder.h"
 
 #include <gtest/gtest.h>
 

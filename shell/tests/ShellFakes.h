@@ -1,11 +1,11 @@
 // Fakes of the windows and the framework host for the shell's plain classes.
 #pragma once
 
-#include "MainFrame.h"
-#include "PelmiraGUIApp.h"
-#include "PelmiraGUIDoc.h"
-#include "RecordingSinks.h"
-#include "SettingsStore.h"
+#include "shell/MainFrame.h"
+#include "shell/PelmiraGUIApp.h"
+#include "shell/SettingsStore.h"
+#include "testsupport/RecordingSinks.h"
+#include "workspace/PelmiraGUIDoc.h"
 
 #include <map>
 #include <memory>

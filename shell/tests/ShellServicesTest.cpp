@@ -1,11 +1,11 @@
-#include "ShellServices.h"
+#include "shell/ShellServices.h"
 
-#include "MainFrame.h"
-#include "PelmiraGUIApp.h"
-#include "PelmiraGUIDoc.h"
-#include "RecordingSinks.h"
-#include "SettingsStore.h"
-#include "ShellFakes.h"
+#include "shell/MainFrame.h"
+#include "shell/PelmiraGUIApp.h"
+#include "shell/SettingsStore.h"
+#include "shell/tests/ShellFakes.h"
+#include "testsupport/RecordingSinks.h"
+#include "workspace/PelmiraGUIDoc.h"
 
 #include <gtest/gtest.h>
 

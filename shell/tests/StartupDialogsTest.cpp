@@ -1,12 +1,12 @@
 // The start-up and data-validation dialogs without a window: what the start-up dialog reads
 // and stores, when OK is offered, what the application does after it, and the warning levels
 // the data-validation dialog takes and gives back.
-#include "FathomixStartupDlg.h"
-#include "ImportSettingsDlg.h"
-#include "PelmiraGUIApp.h"
-#include "SettingsPages.h"
-#include "SettingsStore.h"
-#include "ShellFakes.h"
+#include "shell/FathomixStartupDlg.h"
+#include "shell/ImportSettingsDlg.h"
+#include "shell/PelmiraGUIApp.h"
+#include "shell/SettingsPages.h"
+#include "shell/SettingsStore.h"
+#include "shell/tests/ShellFakes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "TextProgressCtrl.h"
+#include "shell/TextProgressCtrl.h"
 
 #include <gtest/gtest.h>
 

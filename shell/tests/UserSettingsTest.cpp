@@ -1,9 +1,9 @@
 // The "User Settings" category from hand-set deployment settings: every row per instrument
 // type, with values worked out by hand. The beam angle is 60 degrees, so vertical distances
 // are half of those along the beam.
-#include "PropertiesTestSupport.h"
+#include "shell/tests/PropertiesTestSupport.h"
 
-#include "OleDateTime.h"
+#include "platform/OleDateTime.h"
 
 using namespace proptest;
 using namespace testsupport;

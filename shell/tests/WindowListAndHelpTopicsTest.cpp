@@ -1,8 +1,8 @@
 // The window list of "More Windows..." and the help topics of commands, without a window.
-#include "HelpTopics.h"
-#include "WindowListDlg.h"
+#include "shell/HelpTopics.h"
+#include "shell/WindowListDlg.h"
 
-#include "Commands.h"
+#include "shell/Commands.h"
 
 #include <gtest/gtest.h>
 

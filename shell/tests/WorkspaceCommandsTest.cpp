@@ -1,12 +1,12 @@
 // The workspace commands of the application: Cancel at the save prompt, Open through the
 // file dialog, Save and Save As with the window title, and the workspace document's
 // connection to the templates' lists and the loading flag.
-#include "ChartRefusalCheck.h"
-#include "MainFrame.h"
-#include "PelmiraGUIApp.h"
-#include "PelmiraGUIDoc.h"
-#include "SettingsStore.h"
-#include "ShellFakes.h"
+#include "shell/MainFrame.h"
+#include "shell/PelmiraGUIApp.h"
+#include "shell/SettingsStore.h"
+#include "shell/tests/ShellFakes.h"
+#include "testsupport/ChartRefusalCheck.h"
+#include "workspace/PelmiraGUIDoc.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The XB3RP platform's "System Information" and "Deployment configuration" categories, from
 // a configuration text, and from a whole file through ShowFileInfo.
-#include "PropertiesTestSupport.h"
+#include "shell/tests/PropertiesTestSupport.h"
 
 using namespace proptest;
 using namespace testsupport;

@@ -1,6 +1,6 @@
-#include "AutoHidePanes.h"
+#include "shell/wx/AutoHidePanes.h"
 
-#include "SideTabBar.h"
+#include "shell/wx/SideTabBar.h"
 
 #include <wx/dcbuffer.h>
 #include <wx/settings.h>

@@ -1,8 +1,8 @@
 // The program brisel: the wxApp that runs the shell's start-up, its main loop and its exit.
 // Its one optional argument is a workspace file.
-#include "BriselShell.h"
-#include "PelmiraGUIApp.h"
-#include "WxMainFrame.h"
+#include "shell/PelmiraGUIApp.h"
+#include "shell/wx/BriselShell.h"
+#include "shell/wx/WxMainFrame.h"
 
 #include <wx/app.h>
 #include <wx/dialog.h>

@@ -5,11 +5,11 @@
 // the reverse order when the shell goes (ShellServices.h states each service's lifetime).
 #pragma once
 
-#include "DataLoading.h"
-#include "Notices.h"
-#include "ShellServices.h"
+#include "core/Notices.h"
+#include "shell/DataLoading.h"
+#include "shell/ShellServices.h"
 
-#include "WxProcSettingsPsh.h"
+#include "shell/wx/WxProcSettingsPsh.h"
 
 #include <wx/weakref.h>
 

@@ -1,6 +1,6 @@
-#include "DataFrameLayout.h"
+#include "shell/wx/DataFrameLayout.h"
 
-#include "FrameLayout.h"
+#include "shell/FrameLayout.h"
 
 #include <algorithm>
 

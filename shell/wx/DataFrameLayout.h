@@ -4,7 +4,7 @@
 // button's menu.
 #pragma once
 
-#include "WxDockManager.h"
+#include "shell/wx/WxDockManager.h"
 
 #include <wx/aui/aui.h>
 #include <wx/menu.h>

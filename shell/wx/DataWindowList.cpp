@@ -1,4 +1,4 @@
-#include "DataWindowList.h"
+#include "shell/wx/DataWindowList.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "DynamicHelpView.h"
+#include "shell/wx/DynamicHelpView.h"
 
-#include "Launcher.h"
+#include "shell/Launcher.h"
 
 #include <wx/filename.h>
 #include <wx/log.h>

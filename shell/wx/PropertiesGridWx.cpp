@@ -1,4 +1,4 @@
-#include "PropertiesGridWx.h"
+#include "shell/wx/PropertiesGridWx.h"
 
 #include <wx/propgrid/props.h>
 #include <wx/settings.h>

@@ -3,7 +3,7 @@
 // collapse clicks back into the tree, so that the next refill keeps what was expanded.
 #pragma once
 
-#include "PropertiesGrid.h"
+#include "shell/PropertiesGrid.h"
 
 #include <wx/propgrid/propgrid.h>
 

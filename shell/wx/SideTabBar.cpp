@@ -1,4 +1,4 @@
-#include "SideTabBar.h"
+#include "shell/wx/SideTabBar.h"
 
 #include <wx/dcbuffer.h>
 #include <wx/settings.h>

@@ -1,4 +1,4 @@
-#include "ToolkitWarnings.h"
+#include "shell/wx/ToolkitWarnings.h"
 
 #include <glib.h>
 

@@ -1,6 +1,6 @@
-#include "WxAboutDlg.h"
+#include "shell/wx/WxAboutDlg.h"
 
-#include "Launcher.h"
+#include "shell/Launcher.h"
 
 #include <wx/artprov.h>
 #include <wx/button.h>

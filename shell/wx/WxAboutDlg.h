@@ -2,7 +2,7 @@
 // click on a link goes to the launcher (the toolkit's own opening without one).
 #pragma once
 
-#include "AboutDlg.h"
+#include "shell/AboutDlg.h"
 
 #include <wx/dialog.h>
 

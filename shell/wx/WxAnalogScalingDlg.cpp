@@ -1,7 +1,7 @@
-#include "WxAnalogScalingDlg.h"
+#include "shell/wx/WxAnalogScalingDlg.h"
 
-#include "Notices.h"
-#include "SettingsPages.h"
+#include "core/Notices.h"
+#include "shell/SettingsPages.h"
 
 #include <wx/button.h>
 #include <wx/choice.h>

@@ -3,9 +3,9 @@
 // the dialog open with the data exchange's message.
 #pragma once
 
-#include "AnalogScalingDlg.h"
-#include "ModalRunner.h"
-#include "Notices.h"
+#include "core/Notices.h"
+#include "shell/AnalogScalingDlg.h"
+#include "shell/ModalRunner.h"
 
 #include <wx/dialog.h>
 

@@ -1,6 +1,6 @@
-#include "WxAppDialogs.h"
+#include "shell/wx/WxAppDialogs.h"
 
-#include "SharedPrintData.h"
+#include "charts/wx/SharedPrintData.h"
 
 #include <wx/app.h>
 #include <wx/button.h>

@@ -2,8 +2,8 @@
 // data-file dialog, the tip of the day and the page set-up.
 #pragma once
 
-#include "AppCommands.h"
-#include "OpenSegmentDlg.h"
+#include "shell/AppCommands.h"
+#include "shell/OpenSegmentDlg.h"
 
 #include <wx/dialog.h>
 

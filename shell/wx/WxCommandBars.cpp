@@ -1,9 +1,9 @@
-#include "WxCommandBars.h"
+#include "shell/wx/WxCommandBars.h"
 
-#include "ChildFrame.h"
-#include "DataFrameLayout.h"
-#include "WxDataDocuments.h"
-#include "WxMainFrame.h"
+#include "shell/ChildFrame.h"
+#include "shell/wx/DataFrameLayout.h"
+#include "shell/wx/WxDataDocuments.h"
+#include "shell/wx/WxMainFrame.h"
 
 #include <wx/artprov.h>
 #include <wx/aui/auibar.h>

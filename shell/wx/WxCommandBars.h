@@ -3,7 +3,7 @@
 // show a menu, and the customise sheet's window over commandbars::CCustomizeSheet.
 #pragma once
 
-#include "CommandBars.h"
+#include "shell/CommandBars.h"
 
 #include <wx/bitmap.h>
 #include <wx/dialog.h>

@@ -4,14 +4,14 @@
 // through IDocumentShell.
 #pragma once
 
-#include "ChildFrame.h"
-#include "DataFrameCommands.h"
-#include "DataFrameLayout.h"
-#include "DocumentShell.h"
-#include "MyMultiDocTemplate.h"
-#include "PEView.h"
-#include "WxDockManager.h"
-#include "WxLongOperation.h"
+#include "charts/PEView.h"
+#include "charts/documents/DocumentShell.h"
+#include "shell/ChildFrame.h"
+#include "shell/DataFrameCommands.h"
+#include "shell/MyMultiDocTemplate.h"
+#include "shell/wx/DataFrameLayout.h"
+#include "shell/wx/WxDockManager.h"
+#include "shell/wx/WxLongOperation.h"
 
 #include <wx/aui/aui.h>
 #include <wx/aui/tabmdi.h>

@@ -1,4 +1,4 @@
-#include "WxDockManager.h"
+#include "shell/wx/WxDockManager.h"
 
 #include <wx/eventfilter.h>
 #include <wx/utils.h>

@@ -1,9 +1,9 @@
-#include "WxExportDlg.h"
+#include "shell/wx/WxExportDlg.h"
 
-#include "Notices.h"
-#include "PelmiraGUIApp.h"
-#include "PelmiraGUIDoc.h"
-#include "WxAnalogScalingDlg.h"
+#include "core/Notices.h"
+#include "shell/PelmiraGUIApp.h"
+#include "shell/wx/WxAnalogScalingDlg.h"
+#include "workspace/PelmiraGUIDoc.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>

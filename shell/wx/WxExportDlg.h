@@ -4,8 +4,8 @@
 // open until "Done".
 #pragma once
 
-#include "ExportDataDlg.h"
-#include "Notices.h"
+#include "core/Notices.h"
+#include "shell/ExportDataDlg.h"
 
 #include <wx/dialog.h>
 

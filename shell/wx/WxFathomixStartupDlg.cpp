@@ -1,7 +1,7 @@
-#include "WxFathomixStartupDlg.h"
+#include "shell/wx/WxFathomixStartupDlg.h"
 
-#include "SettingsPages.h"
-#include "WxWorkspace.h"
+#include "shell/SettingsPages.h"
+#include "shell/wx/WxWorkspace.h"
 
 #include <wx/artprov.h>
 #include <wx/button.h>

@@ -2,10 +2,10 @@
 // and CImportSettingsDlg under their ids, reading and writing through the models.
 #pragma once
 
-#include "FathomixStartupDlg.h"
-#include "ImportSettingsDlg.h"
-#include "ModalRunner.h"
-#include "Notices.h"
+#include "core/Notices.h"
+#include "shell/FathomixStartupDlg.h"
+#include "shell/ImportSettingsDlg.h"
+#include "shell/ModalRunner.h"
 
 #include <wx/dialog.h>
 

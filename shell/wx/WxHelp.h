@@ -3,7 +3,7 @@
 // which a click asks that help, and F1 in a dialog, which asks it for the dialog.
 #pragma once
 
-#include "HelpTopics.h"
+#include "shell/HelpTopics.h"
 
 #include <wx/cshelp.h>
 

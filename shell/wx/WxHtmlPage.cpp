@@ -1,8 +1,8 @@
-#include "WxHtmlPage.h"
+#include "shell/wx/WxHtmlPage.h"
 
-#include "Commands.h"
-#include "Launcher.h"
-#include "PelmiraGUIApp.h"
+#include "shell/Commands.h"
+#include "shell/Launcher.h"
+#include "shell/PelmiraGUIApp.h"
 
 #include <wx/aui/tabmdi.h>
 #include <wx/sizer.h>

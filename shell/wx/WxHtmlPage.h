@@ -3,7 +3,7 @@
 // template that the workspace reader creates them through.
 #pragma once
 
-#include "HtmlPageDoc.h"
+#include "shell/HtmlPageDoc.h"
 
 #include <wx/docview.h>
 

@@ -1,4 +1,4 @@
-#include "WxLauncher.h"
+#include "shell/wx/WxLauncher.h"
 
 #include <wx/utils.h>
 

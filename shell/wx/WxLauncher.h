@@ -4,7 +4,7 @@
 // is missing or cannot be read opens nothing.
 #pragma once
 
-#include "Launcher.h"
+#include "shell/Launcher.h"
 
 class WxLauncher final : public ILauncher {
 public:

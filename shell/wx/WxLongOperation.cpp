@@ -1,4 +1,4 @@
-#include "WxLongOperation.h"
+#include "shell/wx/WxLongOperation.h"
 
 #include <wx/app.h>
 #include <wx/apptrait.h>

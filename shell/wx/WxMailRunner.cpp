@@ -1,4 +1,4 @@
-#include "WxMailRunner.h"
+#include "shell/wx/WxMailRunner.h"
 
 #include <wx/process.h>
 #include <wx/utils.h>

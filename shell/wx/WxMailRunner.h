@@ -3,7 +3,7 @@
 // event loop when it ends.
 #pragma once
 
-#include "SupportMail.h"
+#include "shell/SupportMail.h"
 
 class WxMailRunner final : public IMailRunner {
 public:

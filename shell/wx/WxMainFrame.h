@@ -5,10 +5,10 @@
 // needs the toolkit (IMainFrameCommandHost).
 #pragma once
 
-#include "CommandBars.h"
-#include "MainFrame.h"
-#include "MainFrameCommands.h"
-#include "WxDockManager.h"
+#include "shell/CommandBars.h"
+#include "shell/MainFrame.h"
+#include "shell/MainFrameCommands.h"
+#include "shell/wx/WxDockManager.h"
 
 #include <wx/aui/aui.h>
 #include <wx/aui/tabmdi.h>

@@ -1,4 +1,4 @@
-#include "WxProcSettingsPsh.h"
+#include "shell/wx/WxProcSettingsPsh.h"
 
 #include <wx/bookctrl.h>
 #include <wx/button.h>

@@ -6,8 +6,8 @@
 // hides, Apply ("Process" with a processing page) applies with reprocessing.
 #pragma once
 
-#include "Notices.h"
-#include "ProcSettingsPsh.h"
+#include "core/Notices.h"
+#include "shell/ProcSettingsPsh.h"
 
 #include <wx/panel.h>
 #include <wx/propdlg.h>

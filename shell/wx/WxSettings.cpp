@@ -1,6 +1,6 @@
-#include "WxSettings.h"
+#include "shell/wx/WxSettings.h"
 
-#include "UserFolders.h"
+#include "platform/UserFolders.h"
 
 #include <wx/fileconf.h>
 

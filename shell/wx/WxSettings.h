@@ -2,7 +2,7 @@
 // (~/.config when the variable is unset), and the shell's settings store over it.
 #pragma once
 
-#include "SettingsStore.h"
+#include "shell/SettingsStore.h"
 
 #include <memory>
 #include <string>

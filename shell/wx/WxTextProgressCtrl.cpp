@@ -1,4 +1,4 @@
-#include "WxTextProgressCtrl.h"
+#include "shell/wx/WxTextProgressCtrl.h"
 
 #include <wx/dcclient.h>
 #include <wx/settings.h>

@@ -2,7 +2,7 @@
 // gives it the system colours.
 #pragma once
 
-#include "TextProgressCtrl.h"
+#include "shell/TextProgressCtrl.h"
 
 #include <wx/timer.h>
 #include <wx/window.h>

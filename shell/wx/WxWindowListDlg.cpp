@@ -1,4 +1,4 @@
-#include "WxWindowListDlg.h"
+#include "shell/wx/WxWindowListDlg.h"
 
 #include <wx/aui/tabmdi.h>
 #include <wx/button.h>

@@ -3,8 +3,8 @@
 // windows.
 #pragma once
 
-#include "ModalRunner.h"
-#include "WindowListDlg.h"
+#include "shell/ModalRunner.h"
+#include "shell/WindowListDlg.h"
 
 #include <wx/dialog.h>
 

@@ -1,6 +1,6 @@
-#include "WxWorkspace.h"
+#include "shell/wx/WxWorkspace.h"
 
-#include "MainFrame.h"
+#include "shell/MainFrame.h"
 
 #include <filesystem>
 

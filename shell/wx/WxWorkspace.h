@@ -3,8 +3,8 @@
 // names and closes workspace documents.
 #pragma once
 
-#include "PelmiraGUIApp.h"
-#include "PelmiraGUIDoc.h"
+#include "shell/PelmiraGUIApp.h"
+#include "workspace/PelmiraGUIDoc.h"
 
 #include <wx/docview.h>
 

@@ -1,4 +1,4 @@
-#include "TempFile.h"
+#include "testsupport/core/TempFile.h"
 
 #include <atomic>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "TestTime.h"
+#include "testsupport/core/TestTime.h"
 
 #include <cstdio>
 #include <ctime>

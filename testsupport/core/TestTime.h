@@ -2,7 +2,7 @@
 // calendar through the C library's UTC functions, independent of the code under test.
 #pragma once
 
-#include "WinTime.h"
+#include "platform/WinTime.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "TimeZone.h"
+#include "testsupport/core/TimeZone.h"
 
 #include <cstdio>
 #include <cstdlib>

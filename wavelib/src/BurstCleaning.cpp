@@ -1,7 +1,7 @@
-#include "BurstCleaning.h"
+#include "wavelib/src/BurstCleaning.h"
 
-#include "StateCounts.h"
-#include "WaveMath.h"
+#include "wavelib/src/StateCounts.h"
+#include "wavelib/src/WaveMath.h"
 
 #include <algorithm>
 #include <cmath>

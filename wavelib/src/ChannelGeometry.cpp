@@ -1,10 +1,10 @@
-#include "ChannelGeometry.h"
+#include "wavelib/src/ChannelGeometry.h"
 
-#include "SpectralCore.h"
-#include "StateCounts.h"
-#include "WaveMath.h"
+#include "wavelib/src/SpectralCore.h"
+#include "wavelib/src/StateCounts.h"
+#include "wavelib/src/WaveMath.h"
 
-#include <Swellkit64.h>
+#include "wavelib/include/Swellkit64.h"
 
 #include <cmath>
 #include <cstring>

@@ -3,7 +3,7 @@
 // of every channel.
 #pragma once
 
-#include "WaveState.h"
+#include "wavelib/src/WaveState.h"
 
 namespace swellkit {
 

@@ -1,8 +1,8 @@
-#include "DirectionalSpectra.h"
+#include "wavelib/src/DirectionalSpectra.h"
 
-#include "LinearWaveTheory.h"
-#include "StateCounts.h"
-#include "WaveMath.h"
+#include "wavelib/src/LinearWaveTheory.h"
+#include "wavelib/src/StateCounts.h"
+#include "wavelib/src/WaveMath.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,9 +2,9 @@
 // exchange of the exported interface.
 #pragma once
 
-#include "WaveState.h"
+#include "wavelib/src/WaveState.h"
 
-#include <Swellkit64.h>
+#include "wavelib/include/Swellkit64.h"
 
 namespace swellkit {
 

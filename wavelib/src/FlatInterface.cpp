@@ -1,10 +1,10 @@
-#include "FlatInterface.h"
+#include "wavelib/src/FlatInterface.h"
 
-#include "BurstCleaning.h"
-#include "LibraryState.h"
-#include "RunEntry.h"
-#include "WaveMath.h"
-#include "WaveParameters.h"
+#include "wavelib/src/BurstCleaning.h"
+#include "wavelib/src/LibraryState.h"
+#include "wavelib/src/RunEntry.h"
+#include "wavelib/src/WaveMath.h"
+#include "wavelib/src/WaveParameters.h"
 
 #include <cfloat>
 #include <cstring>

@@ -2,7 +2,7 @@
 // on the state and copies the results out; none has logic of its own.
 #pragma once
 
-#include "WaveState.h"
+#include "wavelib/src/WaveState.h"
 
 #include <cstdint>
 

@@ -1,13 +1,13 @@
 // The library's exported C functions over its one static state.
-#include <Swellkit64.h>
+#include "wavelib/include/Swellkit64.h"
 
-#include "BurstCleaning.h"
-#include "DirectionalSpectra.h"
-#include "FlatInterface.h"
-#include "LibraryState.h"
-#include "RunEntry.h"
-#include "WaveParameters.h"
-#include "WaveState.h"
+#include "wavelib/src/BurstCleaning.h"
+#include "wavelib/src/DirectionalSpectra.h"
+#include "wavelib/src/FlatInterface.h"
+#include "wavelib/src/LibraryState.h"
+#include "wavelib/src/RunEntry.h"
+#include "wavelib/src/WaveParameters.h"
+#include "wavelib/src/WaveState.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "LibraryState.h"
+#include "wavelib/src/LibraryState.h"
 
-#include "RunEntry.h"
-#include "StateCounts.h"
-#include "WaveMath.h"
+#include "wavelib/src/RunEntry.h"
+#include "wavelib/src/StateCounts.h"
+#include "wavelib/src/WaveMath.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,9 +3,9 @@
 // results into the caller's records.
 #pragma once
 
-#include "WaveState.h"
+#include "wavelib/src/WaveState.h"
 
-#include <Swellkit64.h>
+#include "wavelib/include/Swellkit64.h"
 
 namespace swellkit {
 

@@ -1,7 +1,7 @@
-#include "LinearWaveTheory.h"
+#include "wavelib/src/LinearWaveTheory.h"
 
-#include "StateCounts.h"
-#include "WaveMath.h"
+#include "wavelib/src/StateCounts.h"
+#include "wavelib/src/WaveMath.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // of orbital velocity and pressure, and the complex transfer of every channel for every direction.
 #pragma once
 
-#include "WaveState.h"
+#include "wavelib/src/WaveState.h"
 
 namespace swellkit {
 

@@ -1,6 +1,6 @@
-#include "Mlm.h"
+#include "wavelib/src/Mlm.h"
 
-#include "WaveMath.h"
+#include "wavelib/src/WaveMath.h"
 
 #include <algorithm>
 #include <cmath>

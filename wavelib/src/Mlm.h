@@ -2,7 +2,7 @@
 // distribution at one analysis frequency, on the packed Hermitian matrix in mlmMatrix.
 #pragma once
 
-#include "WaveState.h"
+#include "wavelib/src/WaveState.h"
 
 namespace swellkit {
 

@@ -1,18 +1,18 @@
-#include "Pipeline.h"
+#include "wavelib/src/Pipeline.h"
 
-#include "ChannelGeometry.h"
-#include "DirectionalSpectra.h"
-#include "LinearWaveTheory.h"
-#include "Mlm.h"
-#include "ResultChecks.h"
-#include "RunEntry.h"
-#include "SpectralCore.h"
-#include "StateCounts.h"
-#include "WaveMath.h"
-#include "WaveParameters.h"
-#include "ZeroCrossing.h"
+#include "wavelib/src/ChannelGeometry.h"
+#include "wavelib/src/DirectionalSpectra.h"
+#include "wavelib/src/LinearWaveTheory.h"
+#include "wavelib/src/Mlm.h"
+#include "wavelib/src/ResultChecks.h"
+#include "wavelib/src/RunEntry.h"
+#include "wavelib/src/SpectralCore.h"
+#include "wavelib/src/StateCounts.h"
+#include "wavelib/src/WaveMath.h"
+#include "wavelib/src/WaveParameters.h"
+#include "wavelib/src/ZeroCrossing.h"
 
-#include <Swellkit64.h>
+#include "wavelib/include/Swellkit64.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // The wave processing pipeline run on an accepted burst.
 #pragma once
 
-#include "WaveState.h"
+#include "wavelib/src/WaveState.h"
 
 namespace swellkit {
 

@@ -1,9 +1,9 @@
-#include "ResultChecks.h"
+#include "wavelib/src/ResultChecks.h"
 
-#include "StateCounts.h"
-#include "WaveMath.h"
+#include "wavelib/src/StateCounts.h"
+#include "wavelib/src/WaveMath.h"
 
-#include <Swellkit64.h>
+#include "wavelib/include/Swellkit64.h"
 
 #include <cmath>
 #include <initializer_list>

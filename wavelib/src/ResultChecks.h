@@ -2,7 +2,7 @@
 // implausible to -9. Also the direction cut-off the sensor array can resolve.
 #pragma once
 
-#include "WaveState.h"
+#include "wavelib/src/WaveState.h"
 
 namespace swellkit {
 

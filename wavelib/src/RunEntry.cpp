@@ -1,11 +1,11 @@
-#include "RunEntry.h"
+#include "wavelib/src/RunEntry.h"
 
-#include "ChannelGeometry.h"
-#include "Pipeline.h"
-#include "StateCounts.h"
-#include "WaveMath.h"
+#include "wavelib/src/ChannelGeometry.h"
+#include "wavelib/src/Pipeline.h"
+#include "wavelib/src/StateCounts.h"
+#include "wavelib/src/WaveMath.h"
 
-#include <Swellkit64.h>
+#include "wavelib/include/Swellkit64.h"
 
 #include <algorithm>
 #include <cmath>

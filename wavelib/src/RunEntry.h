@@ -2,7 +2,7 @@
 // of its processing and of each pass over the analysis frequencies.
 #pragma once
 
-#include "WaveState.h"
+#include "wavelib/src/WaveState.h"
 
 namespace swellkit {
 

@@ -1,7 +1,7 @@
-#include "SpectralCore.h"
+#include "wavelib/src/SpectralCore.h"
 
-#include "StateCounts.h"
-#include "WaveMath.h"
+#include "wavelib/src/StateCounts.h"
+#include "wavelib/src/WaveMath.h"
 
 #include <algorithm>
 #include <cmath>

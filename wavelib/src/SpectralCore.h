@@ -1,7 +1,7 @@
 // Discrete Fourier transform and the band-averaged spectral estimators of the wave library.
 #pragma once
 
-#include "WaveState.h"
+#include "wavelib/src/WaveState.h"
 
 namespace swellkit {
 

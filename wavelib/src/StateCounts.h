@@ -2,10 +2,10 @@
 // filled through the interface may hold any count) and the marker of a missing value.
 #pragma once
 
-#include "WaveMath.h"
-#include "WaveState.h"
+#include "wavelib/src/WaveMath.h"
+#include "wavelib/src/WaveState.h"
 
-#include <Swellkit64.h>
+#include "wavelib/include/Swellkit64.h"
 
 namespace swellkit {
 

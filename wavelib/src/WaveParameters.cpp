@@ -1,9 +1,9 @@
-#include "WaveParameters.h"
+#include "wavelib/src/WaveParameters.h"
 
-#include "DirectionalSpectra.h"
-#include "ResultChecks.h"
-#include "StateCounts.h"
-#include "WaveMath.h"
+#include "wavelib/src/DirectionalSpectra.h"
+#include "wavelib/src/ResultChecks.h"
+#include "wavelib/src/StateCounts.h"
+#include "wavelib/src/WaveMath.h"
 
 #include <algorithm>
 #include <cmath>

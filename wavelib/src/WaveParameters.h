@@ -1,9 +1,9 @@
 // Energy spectra and wave parameters.
 #pragma once
 
-#include "WaveState.h"
+#include "wavelib/src/WaveState.h"
 
-#include <Swellkit64.h>
+#include "wavelib/include/Swellkit64.h"
 
 namespace swellkit {
 

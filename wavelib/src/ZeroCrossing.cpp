@@ -1,10 +1,10 @@
-#include "ZeroCrossing.h"
+#include "wavelib/src/ZeroCrossing.h"
 
-#include "BurstCleaning.h"
-#include "StateCounts.h"
-#include "WaveMath.h"
+#include "wavelib/src/BurstCleaning.h"
+#include "wavelib/src/StateCounts.h"
+#include "wavelib/src/WaveMath.h"
 
-#include <Swellkit64.h>
+#include "wavelib/include/Swellkit64.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,8 +1,8 @@
 // Tests of the built shared library: what it exports and needs, and its functions through the C
 // interface on the library's own state.
-#include <Swellkit64.h>
+#include "wavelib/include/Swellkit64.h"
 
-#include "ElfReader.h"
+#include "testsupport/ElfReader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "BurstCleaning.h"
+#include "wavelib/src/BurstCleaning.h"
 
-#include "WaveTestSupport.h"
+#include "wavelib/testsupport/WaveTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "ChannelGeometry.h"
+#include "wavelib/src/ChannelGeometry.h"
 
-#include "SpectralCore.h"
-#include "WaveTestSupport.h"
+#include "wavelib/src/SpectralCore.h"
+#include "wavelib/testsupport/WaveTestSupport.h"
 
-#include <Swellkit64.h>
+#include "wavelib/include/Swellkit64.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "FlatInterface.h"
+#include "wavelib/src/FlatInterface.h"
 
-#include "BurstCleaning.h"
-#include "LibraryState.h"
-#include "RunEntry.h"
-#include "WaveParameters.h"
-#include "WaveTestSupport.h"
+#include "wavelib/src/BurstCleaning.h"
+#include "wavelib/src/LibraryState.h"
+#include "wavelib/src/RunEntry.h"
+#include "wavelib/src/WaveParameters.h"
+#include "wavelib/testsupport/WaveTestSupport.h"
 
 #include <gtest/gtest.h>
 

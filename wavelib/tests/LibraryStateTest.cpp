@@ -1,6 +1,6 @@
-#include "LibraryState.h"
+#include "wavelib/src/LibraryState.h"
 
-#include "WaveTestSupport.h"
+#include "wavelib/testsupport/WaveTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "LinearWaveTheory.h"
+#include "wavelib/src/LinearWaveTheory.h"
 
-#include "WaveTestSupport.h"
+#include "wavelib/testsupport/WaveTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include <Swellkit64.h>
+#include "wavelib/include/Swellkit64.h"
 
 #include <gtest/gtest.h>
 

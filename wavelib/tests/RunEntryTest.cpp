@@ -1,7 +1,7 @@
-#include "RunEntry.h"
+#include "wavelib/src/RunEntry.h"
 
-#include "LibraryState.h"
-#include "WaveTestSupport.h"
+#include "wavelib/src/LibraryState.h"
+#include "wavelib/testsupport/WaveTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "SpectralCore.h"
+#include "wavelib/src/SpectralCore.h"
 
-#include "WaveTestSupport.h"
+#include "wavelib/testsupport/WaveTestSupport.h"
 
 #include <gtest/gtest.h>
 

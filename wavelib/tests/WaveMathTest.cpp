@@ -1,4 +1,4 @@
-#include "WaveMath.h"
+#include "wavelib/src/WaveMath.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // Edge cases of the estimation steps: MLM, directional moments and spectra, wave parameters, result
 // checks and the pipeline's choices.
-#include "BurstDriver.h"
-#include "ChannelGeometry.h"
-#include "DirectionalSpectra.h"
-#include "LinearWaveTheory.h"
-#include "Mlm.h"
-#include "Pipeline.h"
-#include "ResultChecks.h"
-#include "SpectralCore.h"
-#include "WaveParameters.h"
+#include "wavelib/src/ChannelGeometry.h"
+#include "wavelib/src/DirectionalSpectra.h"
+#include "wavelib/src/LinearWaveTheory.h"
+#include "wavelib/src/Mlm.h"
+#include "wavelib/src/Pipeline.h"
+#include "wavelib/src/ResultChecks.h"
+#include "wavelib/src/SpectralCore.h"
+#include "wavelib/src/WaveParameters.h"
+#include "wavelib/testsupport/BurstDriver.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The whole pipeline on synthetic bursts made from linear wave theory: every method recovers the
 // height, period, direction and spread of the sea it is given.
-#include "BurstDriver.h"
-#include "DirectionalSpectra.h"
-#include "LibraryState.h"
+#include "wavelib/src/DirectionalSpectra.h"
+#include "wavelib/src/LibraryState.h"
+#include "wavelib/testsupport/BurstDriver.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "ZeroCrossing.h"
+#include "wavelib/src/ZeroCrossing.h"
 
-#include "WaveTestSupport.h"
+#include "wavelib/testsupport/WaveTestSupport.h"
 
-#include <Swellkit64.h>
+#include "wavelib/include/Swellkit64.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // Runs a synthetic burst through the library's record interface on a fresh state.
 #pragma once
 
-#include "BurstCleaning.h"
-#include "LibraryState.h"
-#include "RunEntry.h"
-#include "SyntheticBurst.h"
-#include "WaveTestSupport.h"
+#include "wavelib/src/BurstCleaning.h"
+#include "wavelib/src/LibraryState.h"
+#include "wavelib/src/RunEntry.h"
+#include "wavelib/testsupport/SyntheticBurst.h"
+#include "wavelib/testsupport/WaveTestSupport.h"
 
 namespace swellkit::test {
 

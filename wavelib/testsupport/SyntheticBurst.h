@@ -9,7 +9,7 @@
 // back exactly the modelled channels. Only the public records are used.
 #pragma once
 
-#include <Swellkit64.h>
+#include "wavelib/include/Swellkit64.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // Helpers shared by the wave library's tests: fresh states and reference transforms.
 #pragma once
 
-#include "WaveState.h"
+#include "wavelib/src/WaveState.h"
 
 #include <cmath>
 #include <complex>

@@ -1,10 +1,10 @@
 // Writes processed current exports of synthetic deployments into the folder given as the
 // argument, for the check that reads their NMEA and CSV files with other tools.
-#include "PelmiraGUIDoc.h"
+#include "workspace/PelmiraGUIDoc.h"
 
-#include "CurrentRecordBuilder.h"
-#include "DataFileBuilder.h"
-#include "QlConfRecords.h"
+#include "records/QlConfRecords.h"
+#include "testsupport/CurrentRecordBuilder.h"
+#include "testsupport/DataFileBuilder.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,7 +1,7 @@
 // The data file set beside an opened file: kinds by the file's own name, the header
 // comparison, and FindDataFiles on temporary folders.
-#include "PelmiraGUIDoc.h"
-#include "RunFixture.h"
+#include "workspace/PelmiraGUIDoc.h"
+#include "workspace/tests/RunFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The span test of the processing run and the export readers, and the memory message.
-#include "PelmiraGUIDoc.h"
+#include "workspace/PelmiraGUIDoc.h"
 
-#include "RunFixture.h"
+#include "workspace/tests/RunFixture.h"
 
 #include <gtest/gtest.h>
 

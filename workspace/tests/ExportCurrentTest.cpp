@@ -1,14 +1,14 @@
 // Processed current exports of synthetic deployments, each processed into its .skb first: the
 // files and their first lines, the interpolation of gaps, damaged processed files, the progress
 // and file failures.
-#include "PelmiraGUIDoc.h"
+#include "workspace/PelmiraGUIDoc.h"
 
-#include "RunFiles.h"
-#include "TimeZone.h"
+#include "testsupport/core/TimeZone.h"
+#include "workspace/tests/RunFiles.h"
 
-#include "ByteAccess.h"
-#include "QlConfRecords.h"
-#include "RecordFrame.h"
+#include "platform/ByteAccess.h"
+#include "records/QlConfRecords.h"
+#include "records/RecordFrame.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The export entry: the raw export through the converter, the export run's dispatch over the
 // option bits and the raw and processed flags, and the models the two dialogs are filled with.
-#include "PelmiraGUIDoc.h"
+#include "workspace/PelmiraGUIDoc.h"
 
-#include "ExportDialogModel.h"
-#include "RunFiles.h"
-#include "RunFixture.h"
-#include "TimeZone.h"
+#include "testsupport/core/TimeZone.h"
+#include "workspace/ExportDialogModel.h"
+#include "workspace/tests/RunFiles.h"
+#include "workspace/tests/RunFixture.h"
 
 #include <gtest/gtest.h>
 

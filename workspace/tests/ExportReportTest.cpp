@@ -1,17 +1,17 @@
 // The processed header report (".whr"): title, statistics, the user setup, hardware and head
 // sections and the data file format section, for documents whose headers are read from
 // configuration records built byte by byte.
-#include "PelmiraGUIDoc.h"
+#include "workspace/PelmiraGUIDoc.h"
 
-#include "ByteAccess.h"
-#include "DataFileBuilder.h"
-#include "QlConfRecords.h"
-#include "RecordBuilder.h"
-#include "RecordFrame.h"
-#include "RunFiles.h"
-#include "SettingsFixtures.h"
-#include "StrFormat.h"
-#include "TimeZone.h"
+#include "platform/ByteAccess.h"
+#include "platform/StrFormat.h"
+#include "records/QlConfRecords.h"
+#include "records/RecordFrame.h"
+#include "testsupport/DataFileBuilder.h"
+#include "testsupport/RecordBuilder.h"
+#include "testsupport/SettingsFixtures.h"
+#include "testsupport/core/TimeZone.h"
+#include "workspace/tests/RunFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 // The processed wave export on the processed file of a synthetic wave and current profiler
 // deployment: the files of each bit, their header rows and per-burst rows, the burst counts,
 // damaged processed files and a file that cannot be written.
-#include "PelmiraGUIDoc.h"
+#include "workspace/PelmiraGUIDoc.h"
 
-#include "RunFiles.h"
+#include "workspace/tests/RunFiles.h"
 
-#include "ByteAccess.h"
-#include "RecordFrame.h"
+#include "platform/ByteAccess.h"
+#include "records/RecordFrame.h"
 
-#include "StrFormat.h"
-#include "WaveRecordBuilder.h"
+#include "platform/StrFormat.h"
+#include "testsupport/WaveRecordBuilder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Processing runs that fail: an output folder that cannot take the file, a raw file that cannot
 // be mapped, a write that fails midway. Each leaves no temporary file, an earlier processed
 // file byte for byte, the processed-file flag as it was, and one notice naming the path.
-#include "PelmiraGUIDoc.h"
+#include "workspace/PelmiraGUIDoc.h"
 
-#include "RunFiles.h"
+#include "workspace/tests/RunFiles.h"
 
 #include <gtest/gtest.h>
 

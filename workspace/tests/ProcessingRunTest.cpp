@@ -1,12 +1,12 @@
 // Whole processing runs on synthetic raw files: the record sequence of the processed file, the
 // records themselves, the stored settings, the span and burst rules and the progress.
-#include "PelmiraGUIDoc.h"
+#include "workspace/PelmiraGUIDoc.h"
 
-#include "RunFiles.h"
+#include "workspace/tests/RunFiles.h"
 
-#include "ByteAccess.h"
-#include "QlConfRecords.h"
-#include "RecordFrame.h"
+#include "platform/ByteAccess.h"
+#include "records/QlConfRecords.h"
+#include "records/RecordFrame.h"
 
 #include <gtest/gtest.h>
 

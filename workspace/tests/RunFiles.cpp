@@ -1,8 +1,8 @@
-#include "RunFiles.h"
+#include "workspace/tests/RunFiles.h"
 
-#include "QlConfRecords.h"
-#include "RecordFrame.h"
-#include "WaveRecordBuilder.h"
+#include "records/QlConfRecords.h"
+#include "records/RecordFrame.h"
+#include "testsupport/WaveRecordBuilder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // Synthetic raw files for the processing-run tests and the document set up to process them.
 #pragma once
 
-#include "PelmiraGUIDoc.h"
-#include "RunFixture.h"
+#include "workspace/PelmiraGUIDoc.h"
+#include "workspace/tests/RunFixture.h"
 
-#include "CurrentRecordBuilder.h"
-#include "DataFileBuilder.h"
-#include "SyntheticBurst.h"
+#include "testsupport/CurrentRecordBuilder.h"
+#include "testsupport/DataFileBuilder.h"
+#include "wavelib/testsupport/SyntheticBurst.h"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
-#include "RunFixture.h"
+#include "workspace/tests/RunFixture.h"
 
-#include "QlDataBuffer.h"
-#include "RecordFrame.h"
+#include "records/QlDataBuffer.h"
+#include "records/RecordFrame.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // folder, and the (id, size) list of a file's records as the scanner finds them.
 #pragma once
 
-#include "RecordBuilder.h"
-#include "RecordingSinks.h"
+#include "testsupport/RecordBuilder.h"
+#include "testsupport/RecordingSinks.h"
 
 #include <cstdint>
 #include <filesystem>

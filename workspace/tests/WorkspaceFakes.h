@@ -3,9 +3,9 @@
 // template that creates, owns and lists such documents under one class name.
 #pragma once
 
-#include "Archive.h"
-#include "ClassRegistry.h"
-#include "WorkspaceFile.h"
+#include "platform/Archive.h"
+#include "platform/ClassRegistry.h"
+#include "workspace/WorkspaceFile.h"
 
 #include <memory>
 #include <string>

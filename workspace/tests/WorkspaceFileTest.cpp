@@ -1,8 +1,8 @@
 // The workspace file: the layout of a new workspace, round trips with documents in the
 // lists, files laid out as the Windows program writes them, and the refusals.
-#include "PelmiraGUIDoc.h"
-#include "RunFixture.h"
-#include "WorkspaceFakes.h"
+#include "workspace/PelmiraGUIDoc.h"
+#include "workspace/tests/RunFixture.h"
+#include "workspace/tests/WorkspaceFakes.h"
 
 #include <gtest/gtest.h>
 

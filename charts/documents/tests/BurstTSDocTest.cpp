@@ -1,8 +1,8 @@
-#include "BurstTSDoc.h"
+#include "charts/documents/BurstTSDoc.h"
 
-#include "DocFixtures.h"
-#include "RecordFrame.h"
-#include "WaveRecordBuilder.h"
+#include "charts/documents/tests/DocFixtures.h"
+#include "records/RecordFrame.h"
+#include "testsupport/WaveRecordBuilder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "BurstTSDoc.h"
+#include "charts/documents/BurstTSDoc.h"
 
-#include "DocFixtures.h"
-#include "RecordFrame.h"
+#include "charts/documents/tests/DocFixtures.h"
+#include "records/RecordFrame.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "ContTSDoc.h"
+#include "charts/documents/ContTSDoc.h"
 
-#include "DocFixtures.h"
-#include "ByteAccess.h"
-#include "MemMapFile.h"
-#include "QlConfRecords.h"
-#include "RecordFrame.h"
+#include "charts/documents/tests/DocFixtures.h"
+#include "platform/ByteAccess.h"
+#include "records/MemMapFile.h"
+#include "records/QlConfRecords.h"
+#include "records/RecordFrame.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "ContTSDoc.h"
+#include "charts/documents/ContTSDoc.h"
 
-#include "DocFixtures.h"
+#include "charts/documents/tests/DocFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "DocFixtures.h"
+#include "charts/documents/tests/DocFixtures.h"
 
-#include "QlConfRecords.h"
-#include "RecordFrame.h"
+#include "records/QlConfRecords.h"
+#include "records/RecordFrame.h"
 
 #include <algorithm>
 #include <cmath>
@@ -86,9 +86,9 @@ Bytes Xb3rpProfilerFile(int beams)
 
 } // namespace doctest
 
-#include "SyntheticBurst.h"
-#include "WaveRecordBuilder.h"
-#include "Swellkit64.h"
+#include "wavelib/testsupport/SyntheticBurst.h"
+#include "testsupport/WaveRecordBuilder.h"
+#include "wavelib/include/Swellkit64.h"
 
 namespace doctest {
 

@@ -2,14 +2,14 @@
 // progress sink, a fake shell with views that write a few bytes each.
 #pragma once
 
-#include "BurstTSDoc.h"
-#include "DocumentShell.h"
-#include "PelmiraGUIDoc.h"
+#include "charts/documents/BurstTSDoc.h"
+#include "charts/documents/DocumentShell.h"
+#include "workspace/PelmiraGUIDoc.h"
 
-#include "CurrentRecordBuilder.h"
-#include "DataFileBuilder.h"
-#include "RecordingSinks.h"
-#include "TempFile.h"
+#include "testsupport/CurrentRecordBuilder.h"
+#include "testsupport/DataFileBuilder.h"
+#include "testsupport/RecordingSinks.h"
+#include "testsupport/core/TempFile.h"
 
 #include <cstdint>
 #include <initializer_list>

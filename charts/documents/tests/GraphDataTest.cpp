@@ -1,9 +1,9 @@
-#include "GraphData.h"
+#include "charts/documents/GraphData.h"
 
-#include "DocFixtures.h"
+#include "charts/documents/tests/DocFixtures.h"
 
-#include "ByteAccess.h"
-#include "SimdKernels.h"
+#include "platform/ByteAccess.h"
+#include "processing/SimdKernels.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "ContTSDoc.h"
-#include "MyDocument.h"
+#include "charts/documents/ContTSDoc.h"
+#include "charts/documents/MyDocument.h"
 
-#include "DocFixtures.h"
+#include "charts/documents/tests/DocFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -103,9 +103,9 @@ TEST(MyDocument, WorkspaceRecordWithBadCountsFailsBeforeAnyFrameOpens)
 
 } // namespace
 
-#include "BurstTSDoc.h"
-#include "ClassRegistry.h"
-#include "DataDocuments.h"
+#include "charts/documents/BurstTSDoc.h"
+#include "charts/documents/DataDocuments.h"
+#include "platform/ClassRegistry.h"
 
 namespace {
 

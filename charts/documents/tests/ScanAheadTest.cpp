@@ -1,10 +1,10 @@
 // The scan on its own thread gives the records of its id in the order, and at the places, that
 // the plain scanner finds them, across many hand-overs, and stops where the caller leaves it.
-#include "ScanAhead.h"
+#include "charts/documents/ScanAhead.h"
 
-#include "QlDataBuffer.h"
-#include "RecordBuilder.h"
-#include "RecordFrame.h"
+#include "records/QlDataBuffer.h"
+#include "records/RecordFrame.h"
+#include "testsupport/RecordBuilder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // A burst of a synthetic sea (linear wave theory) through the wave document's processing:
 // spectra, the directional spectrum and the wave height.
-#include "BurstTSDoc.h"
+#include "charts/documents/BurstTSDoc.h"
 
-#include "DocFixtures.h"
-#include "RecordFrame.h"
+#include "charts/documents/tests/DocFixtures.h"
+#include "records/RecordFrame.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The window hosting a chart view, in a plain frame under a display (the tests' main starts
 // Xvfb when there is none).
-#include "CairoCanvas.h"
-#include "ChartProps.h"
-#include "ChartRefusalCheck.h"
-#include "ChartViewHost.h"
-#include "ChartWindow.h"
+#include "charts/wx/ChartViewHost.h"
+#include "platform/chart/CairoCanvas.h"
+#include "platform/chart/ChartProps.h"
+#include "platform/chart/wx/ChartWindow.h"
+#include "testsupport/ChartRefusalCheck.h"
 
 #include <gtest/gtest.h>
 

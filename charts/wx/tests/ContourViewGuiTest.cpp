@@ -1,15 +1,15 @@
 // The contour view hosted in a plain frame under a display: cells on screen, a drag zoom, the
 // read-out, the clipboard and the printed page.
-#include "CairoCanvas.h"
-#include "ChartProps.h"
-#include "ChartViewHost.h"
-#include "ChartWindow.h"
-#include "ContTSDoc.h"
-#include "ContourOutputWx.h"
-#include "DocFixtures.h"
-#include "PEContourView.h"
-#include "QlConfRecords.h"
-#include "RecordFrame.h"
+#include "charts/PEContourView.h"
+#include "charts/documents/ContTSDoc.h"
+#include "charts/documents/tests/DocFixtures.h"
+#include "charts/wx/ChartViewHost.h"
+#include "charts/wx/ContourOutputWx.h"
+#include "platform/chart/CairoCanvas.h"
+#include "platform/chart/ChartProps.h"
+#include "platform/chart/wx/ChartWindow.h"
+#include "records/QlConfRecords.h"
+#include "records/RecordFrame.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 // The scaling dialogs opened from a hosted view's "Scaling..." and the depth-cell dialog run
 // modally: the controls by id, typed values and Apply, a refused number, closing with the view.
-#include "CustomizeAxisDlgWx.h"
-#include "DepthCellDlgWx.h"
-#include "ModalScript.h"
+#include "charts/wx/CustomizeAxisDlgWx.h"
+#include "charts/wx/DepthCellDlgWx.h"
+#include "charts/wx/tests/ModalScript.h"
 
-#include "ChartViewHost.h"
-#include "ContourData.h"
-#include "ContTSView.h"
-#include "ProfileView.h"
-#include "ChartProps.h"
-#include "RecordingSinks.h"
+#include "charts/wx/ChartViewHost.h"
+#include "charts/ContourData.h"
+#include "charts/ContTSView.h"
+#include "charts/ProfileView.h"
+#include "platform/chart/ChartProps.h"
+#include "testsupport/RecordingSinks.h"
 
 #include <gtest/gtest.h>
 

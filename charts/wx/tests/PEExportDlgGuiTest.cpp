@@ -1,9 +1,9 @@
 // The graph export dialog run modally through its runner, driven by actions queued once the
 // dialog shows: the controls the model's rules give, changes of format and destination, the
 // browsed path, F1, and the choice read back after "Export".
-#include "ModalScript.h"
-#include "PEExportDlgWx.h"
-#include "TempFile.h"
+#include "charts/wx/PEExportDlgWx.h"
+#include "charts/wx/tests/ModalScript.h"
+#include "testsupport/core/TempFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,17 +1,17 @@
 // The wave views hosted in windows on the documents' wave fixtures: stepping to the next burst
 // and reloading moves the burst pane and changes the spectrum, and the spectrum pane opens the
 // 2D scaling dialog.
-#include "BurstViews.h"
+#include "charts/BurstViews.h"
 
-#include "BurstTSDoc.h"
-#include "ChartProps.h"
-#include "ChartReadBack.h"
-#include "ChartViewHost.h"
-#include "ChartModel.h"
-#include "ChartWindow.h"
-#include "CustomizeAxisDlgWx.h"
-#include "DocFixtures.h"
-#include "RecordFrame.h"
+#include "charts/documents/BurstTSDoc.h"
+#include "platform/chart/ChartProps.h"
+#include "charts/tests/ChartReadBack.h"
+#include "charts/wx/ChartViewHost.h"
+#include "platform/chart/ChartModel.h"
+#include "platform/chart/wx/ChartWindow.h"
+#include "charts/wx/CustomizeAxisDlgWx.h"
+#include "charts/documents/tests/DocFixtures.h"
+#include "records/RecordFrame.h"
 
 #include <gtest/gtest.h>
 

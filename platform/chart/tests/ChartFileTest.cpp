@@ -1,6 +1,6 @@
-#include "CairoCanvas.h"
-#include "ChartEngine.h"
-#include "TempFile.h"
+#include "platform/chart/CairoCanvas.h"
+#include "platform/chart/ChartEngine.h"
+#include "testsupport/core/TempFile.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>

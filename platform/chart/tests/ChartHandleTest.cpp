@@ -1,4 +1,4 @@
-#include "ChartEngine.h"
+#include "platform/chart/ChartEngine.h"
 
 #include <gtest/gtest.h>
 

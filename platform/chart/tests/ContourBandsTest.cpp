@@ -1,8 +1,8 @@
 // The filled contour (left style 24) against bands worked out here from the grid: each cell cut
 // into four triangles about its centre with Z linear on each, every pixel in the band of Z at its
 // centre, and a grid point's pixel in its own band.
-#include "CairoCanvas.h"
-#include "ChartEngine.h"
+#include "platform/chart/CairoCanvas.h"
+#include "platform/chart/ChartEngine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "ChartDialogs.h"
+#include "platform/chart/wx/ChartDialogs.h"
 
-#include "ChartProps.h"
-#include "ChartWindow.h"
+#include "platform/chart/ChartProps.h"
+#include "platform/chart/wx/ChartWindow.h"
 
 #include <wx/checkbox.h>
 #include <wx/checklst.h>

@@ -3,7 +3,7 @@
 // serve callers that set the controls themselves.
 #pragma once
 
-#include "ChartEngine.h"
+#include "platform/chart/ChartEngine.h"
 
 #include <wx/dialog.h>
 

@@ -1,8 +1,8 @@
-#include "ChartWindow.h"
+#include "platform/chart/wx/ChartWindow.h"
 
-#include "CairoCanvas.h"
-#include "ChartDialogs.h"
-#include "ChartProps.h"
+#include "platform/chart/CairoCanvas.h"
+#include "platform/chart/ChartProps.h"
+#include "platform/chart/wx/ChartDialogs.h"
 
 #include <cairo.h>
 

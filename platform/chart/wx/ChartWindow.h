@@ -4,7 +4,7 @@
 // the clipboard, prints, and has small customise and export dialogs.
 #pragma once
 
-#include "ChartEngine.h"
+#include "platform/chart/ChartEngine.h"
 
 #include <wx/graphics.h>
 #include <wx/menu.h>

@@ -1,4 +1,4 @@
-#include "RecordingLibrary.h"
+#include "processing/tests/order/RecordingLibrary.h"
 
 namespace recording {
 

@@ -3,7 +3,7 @@
 // with a copy of the record it was handed, as it was on entry.
 #pragma once
 
-#include "Swellkit64.h"
+#include "wavelib/include/Swellkit64.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,11 +1,11 @@
 // The calls CWaveDataEx makes into the wave library, their order and the records it hands
 // over, seen through recording stand-ins of the library's functions.
-#include "RecordingLibrary.h"
+#include "processing/tests/order/RecordingLibrary.h"
 
-#include "WaveDataEx.h"
+#include "processing/WaveDataEx.h"
 
-#include "RecordBuilder.h"
-#include "WaveRecordBuilder.h"
+#include "testsupport/RecordBuilder.h"
+#include "testsupport/WaveRecordBuilder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The "Analog Inputs" dialog under ShowModal, driven by actions queued with CallAfter.
-#include "ShellGuiFixture.h"
+#include "shell/wx/tests/ShellGuiFixture.h"
 
-#include "AnalogScalingDlg.h"
-#include "WxAnalogScalingDlg.h"
+#include "shell/AnalogScalingDlg.h"
+#include "shell/wx/WxAnalogScalingDlg.h"
 
 #include <wx/choice.h>
 #include <wx/textctrl.h>

@@ -1,16 +1,16 @@
 // The application's commands in the running shell: a processing run of the workspace's raw
 // file, and the tip of the day shown from the tips file written beside the help file. The
 // toolkit's dialogs are answered through its modal hook.
-#include "ShellGuiFixture.h"
+#include "shell/wx/tests/ShellGuiFixture.h"
 
-#include "AppCommands.h"
-#include "Commands.h"
-#include "PelmiraGUIDoc.h"
-#include "RawFileSet.h"
+#include "shell/AppCommands.h"
+#include "shell/Commands.h"
+#include "shell/tests/RawFileSet.h"
+#include "workspace/PelmiraGUIDoc.h"
 
-#include "DataFileBuilder.h"
-#include "TestTime.h"
-#include "TimeZone.h"
+#include "testsupport/DataFileBuilder.h"
+#include "testsupport/core/TestTime.h"
+#include "testsupport/core/TimeZone.h"
 
 #include <wx/checkbox.h>
 #include <wx/modalhook.h>

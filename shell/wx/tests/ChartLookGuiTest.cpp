@@ -1,20 +1,20 @@
 // The program's charts take the desktop's GUI font face and window colour; views made without a
 // look (as the off-screen renders of the tests are) keep the fixed test look.
-#include "ShellGuiFixture.h"
+#include "shell/wx/tests/ShellGuiFixture.h"
 
-#include "DataFileFixtures.h"
+#include "shell/wx/tests/DataFileFixtures.h"
 
-#include "ChartProps.h"
-#include "ChildFrame.h"
-#include "ChartViewHost.h"
-#include "DataFileBuilder.h"
-#include "DesktopChartLook.h"
-#include "DocFixtures.h"
-#include "PEView.h"
-#include "QlConfRecords.h"
-#include "RecordFrame.h"
-#include "WxDataDocuments.h"
-#include "WxWorkspace.h"
+#include "platform/chart/ChartProps.h"
+#include "shell/ChildFrame.h"
+#include "charts/wx/ChartViewHost.h"
+#include "testsupport/DataFileBuilder.h"
+#include "charts/wx/DesktopChartLook.h"
+#include "charts/documents/tests/DocFixtures.h"
+#include "charts/PEView.h"
+#include "records/QlConfRecords.h"
+#include "records/RecordFrame.h"
+#include "shell/wx/WxDataDocuments.h"
+#include "shell/wx/WxWorkspace.h"
 
 #include <dlfcn.h>
 #include <glib-object.h>

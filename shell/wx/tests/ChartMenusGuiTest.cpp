@@ -3,29 +3,29 @@
 // menu's commands reach the view (scaling dialogs, undo zoom, the library's export), the
 // per-cell time-series types ask for a depth cell, and the views report through the program's
 // notices.
-#include "ShellGuiFixture.h"
+#include "shell/wx/tests/ShellGuiFixture.h"
 
-#include "DataFileFixtures.h"
+#include "shell/wx/tests/DataFileFixtures.h"
 
-#include "../../../charts/wx/tests/ModalScript.h"
+#include "charts/wx/tests/ModalScript.h"
 
-#include "AppCommands.h"
-#include "BurstViews.h"
-#include "ChartDialogs.h"
-#include "ChartProps.h"
-#include "ChartViewHost.h"
-#include "ChartWindow.h"
-#include "ContTSView.h"
-#include "CurrentRecordBuilder.h"
-#include "CustomizeAxisDlgWx.h"
-#include "DataFileBuilder.h"
-#include "DepthCellDlgWx.h"
-#include "DocFixtures.h"
-#include "PEExportDlgWx.h"
-#include "QlConfRecords.h"
-#include "RecordFrame.h"
-#include "WxDataDocuments.h"
-#include "WxWorkspace.h"
+#include "charts/BurstViews.h"
+#include "charts/ContTSView.h"
+#include "charts/documents/tests/DocFixtures.h"
+#include "charts/wx/ChartViewHost.h"
+#include "charts/wx/CustomizeAxisDlgWx.h"
+#include "charts/wx/DepthCellDlgWx.h"
+#include "charts/wx/PEExportDlgWx.h"
+#include "platform/chart/ChartProps.h"
+#include "platform/chart/wx/ChartDialogs.h"
+#include "platform/chart/wx/ChartWindow.h"
+#include "records/QlConfRecords.h"
+#include "records/RecordFrame.h"
+#include "shell/AppCommands.h"
+#include "shell/wx/WxDataDocuments.h"
+#include "shell/wx/WxWorkspace.h"
+#include "testsupport/CurrentRecordBuilder.h"
+#include "testsupport/DataFileBuilder.h"
 
 #include <wx/radiobox.h>
 #include <wx/radiobut.h>

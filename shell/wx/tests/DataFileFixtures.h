@@ -1,13 +1,13 @@
 // The synthetic data files the data-window tests open in the program, and a folder for them.
 #pragma once
 
-#include "CurrentRecordBuilder.h"
-#include "DataFileBuilder.h"
-#include "DocFixtures.h"
-#include "QlConfRecords.h"
-#include "RecordFrame.h"
-#include "TempFile.h"
-#include "WaveRecordBuilder.h"
+#include "charts/documents/tests/DocFixtures.h"
+#include "records/QlConfRecords.h"
+#include "records/RecordFrame.h"
+#include "testsupport/CurrentRecordBuilder.h"
+#include "testsupport/DataFileBuilder.h"
+#include "testsupport/WaveRecordBuilder.h"
+#include "testsupport/core/TempFile.h"
 
 #include <cmath>
 #include <filesystem>

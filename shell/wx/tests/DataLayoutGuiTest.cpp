@@ -2,19 +2,19 @@
 // stacked-axis titles show whole (the chart engine's layout says whether one was cut), when
 // small the main view keeps its share beside the panes, a toolbar longer than its row reaches
 // its hidden tools through its overflow menu, and the toolkit complains of no size on the way.
-#include "ShellGuiFixture.h"
+#include "shell/wx/tests/ShellGuiFixture.h"
 
-#include "DataFileFixtures.h"
+#include "shell/wx/tests/DataFileFixtures.h"
 
-#include "ChartEngine.h"
-#include "ChartViewHost.h"
-#include "ChartWindow.h"
-#include "ChildFrame.h"
-#include "FrameLayout.h"
-#include "PEGraph.h"
-#include "ToolkitWarnings.h"
-#include "WxDataDocuments.h"
-#include "WxWorkspace.h"
+#include "charts/PEGraph.h"
+#include "charts/wx/ChartViewHost.h"
+#include "platform/chart/ChartEngine.h"
+#include "platform/chart/wx/ChartWindow.h"
+#include "shell/ChildFrame.h"
+#include "shell/FrameLayout.h"
+#include "shell/wx/ToolkitWarnings.h"
+#include "shell/wx/WxDataDocuments.h"
+#include "shell/wx/WxWorkspace.h"
 
 #include <glib.h>
 

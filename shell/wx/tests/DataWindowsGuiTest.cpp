@@ -1,25 +1,25 @@
 // Loading a data file into its windows: the data documents inside the document manager, their
 // child frames with the main view, the toolbars of the document class and the navigation.
-#include "ShellGuiFixture.h"
+#include "shell/wx/tests/ShellGuiFixture.h"
 
-#include "DataFileFixtures.h"
+#include "shell/wx/tests/DataFileFixtures.h"
 
-#include "ChartRefusalCheck.h"
-#include "ChartViewHost.h"
-#include "ChartWindow.h"
-#include "BurstTSDoc.h"
-#include "AppCommands.h"
-#include "ContTSDoc.h"
-#include "DocFixtures.h"
-#include "CurrentRecordBuilder.h"
-#include "DataFileBuilder.h"
-#include "PEContourView.h"
-#include "ProcSettingsPsh.h"
-#include "PelmiraGUIDoc.h"
-#include "QlConfRecords.h"
-#include "RecordFrame.h"
-#include "WxDataDocuments.h"
-#include "WxWorkspace.h"
+#include "testsupport/ChartRefusalCheck.h"
+#include "charts/wx/ChartViewHost.h"
+#include "platform/chart/wx/ChartWindow.h"
+#include "charts/documents/BurstTSDoc.h"
+#include "shell/AppCommands.h"
+#include "charts/documents/ContTSDoc.h"
+#include "charts/documents/tests/DocFixtures.h"
+#include "testsupport/CurrentRecordBuilder.h"
+#include "testsupport/DataFileBuilder.h"
+#include "charts/PEContourView.h"
+#include "shell/ProcSettingsPsh.h"
+#include "workspace/PelmiraGUIDoc.h"
+#include "records/QlConfRecords.h"
+#include "records/RecordFrame.h"
+#include "shell/wx/WxDataDocuments.h"
+#include "shell/wx/WxWorkspace.h"
 
 #include <fstream>
 
@@ -304,7 +304,7 @@ TEST_F(DataWindowsGuiTest, ADocumentThatFailsToLoadLeavesNoWindow)
 
 } // namespace
 
-#include "ToolkitWarnings.h"
+#include "shell/wx/ToolkitWarnings.h"
 
 TEST(ToolkitWarnings, OnlyTheTabsRealizeWarningsAreDropped)
 {

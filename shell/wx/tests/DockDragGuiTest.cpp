@@ -1,14 +1,14 @@
 // The docking's drags with a data window open: a sash drag of the main frame or of a data
 // window ends with the mouse given back whatever ends it (a popup menu taking the mouse,
 // Escape, a release the frame never saw, the data window closing), and leaves no drag open.
-#include "ShellGuiFixture.h"
+#include "shell/wx/tests/ShellGuiFixture.h"
 
-#include "DataFileFixtures.h"
+#include "shell/wx/tests/DataFileFixtures.h"
 
-#include "ChartViewHost.h"
-#include "WxDataDocuments.h"
-#include "WxDockManager.h"
-#include "WxWorkspace.h"
+#include "charts/wx/ChartViewHost.h"
+#include "shell/wx/WxDataDocuments.h"
+#include "shell/wx/WxDockManager.h"
+#include "shell/wx/WxWorkspace.h"
 
 namespace {
 

@@ -1,19 +1,19 @@
 // The two export dialogs under ShowModal, driven by actions queued with CallAfter: what the
 // document's model puts into the controls, the export run the "Export" button starts and the
 // span it refuses.
-#include "ShellGuiFixture.h"
+#include "shell/wx/tests/ShellGuiFixture.h"
 
-#include "AnalogScalingDlg.h"
-#include "Commands.h"
-#include "ExportOptions.h"
-#include "PelmiraGUIDoc.h"
-#include "WxExportDlg.h"
-#include "../../tests/FakeLauncher.h"
+#include "shell/AnalogScalingDlg.h"
+#include "shell/Commands.h"
+#include "conversion/ExportOptions.h"
+#include "workspace/PelmiraGUIDoc.h"
+#include "shell/wx/WxExportDlg.h"
+#include "shell/tests/FakeLauncher.h"
 
-#include "CurrentRecordBuilder.h"
-#include "DataFileBuilder.h"
-#include "QlConfRecords.h"
-#include "TempFile.h"
+#include "records/QlConfRecords.h"
+#include "testsupport/CurrentRecordBuilder.h"
+#include "testsupport/DataFileBuilder.h"
+#include "testsupport/core/TempFile.h"
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>

@@ -1,24 +1,24 @@
 // The frames' commands in the running shell: the window list, the customise sheet over the
 // main frame's and a data window's toolbars (kept across a restart), the context help and F1
 // in a dialog, the web page's settings rule, New Window and print.
-#include "ShellGuiFixture.h"
+#include "shell/wx/tests/ShellGuiFixture.h"
 
-#include "DataFileFixtures.h"
+#include "shell/wx/tests/DataFileFixtures.h"
 
-#include "ChildFrame.h"
-#include "Commands.h"
-#include "CommandBars.h"
-#include "HtmlPageDoc.h"
-#include "../../../charts/wx/tests/ModalScript.h"
-#include "WxCommandBars.h"
-#include "WxDataDocuments.h"
-#include "WxFathomixStartupDlg.h"
-#include "ChartViewHost.h"
-#include "WxHelp.h"
-#include "WxHtmlPage.h"
-#include "WxLauncher.h"
-#include "WxWindowListDlg.h"
-#include "WxWorkspace.h"
+#include "shell/ChildFrame.h"
+#include "shell/Commands.h"
+#include "shell/CommandBars.h"
+#include "shell/HtmlPageDoc.h"
+#include "charts/wx/tests/ModalScript.h"
+#include "shell/wx/WxCommandBars.h"
+#include "shell/wx/WxDataDocuments.h"
+#include "shell/wx/WxFathomixStartupDlg.h"
+#include "charts/wx/ChartViewHost.h"
+#include "shell/wx/WxHelp.h"
+#include "shell/wx/WxHtmlPage.h"
+#include "shell/wx/WxLauncher.h"
+#include "shell/wx/WxWindowListDlg.h"
+#include "shell/wx/WxWorkspace.h"
 
 #include <wx/aui/auibar.h>
 #include <wx/aui/tabmdi.h>

@@ -1,19 +1,19 @@
 // The view modes over the tabbed data windows (a minimised window leaves the tab bar and stays
 // in the Window menu), the Window menu's list of windows, and the docking panes set to
 // auto-hide.
-#include "ShellGuiFixture.h"
+#include "shell/wx/tests/ShellGuiFixture.h"
 
-#include "DataFileFixtures.h"
+#include "shell/wx/tests/DataFileFixtures.h"
 
-#include "AppCommands.h"
-#include "AutoHidePanes.h"
-#include "ChartViewHost.h"
-#include "ContTSDoc.h"
-#include "DataWindowList.h"
-#include "DynamicHelpView.h"
-#include "SideTabBar.h"
-#include "WxDataDocuments.h"
-#include "WxWorkspace.h"
+#include "charts/documents/ContTSDoc.h"
+#include "charts/wx/ChartViewHost.h"
+#include "shell/AppCommands.h"
+#include "shell/wx/AutoHidePanes.h"
+#include "shell/wx/DataWindowList.h"
+#include "shell/wx/DynamicHelpView.h"
+#include "shell/wx/SideTabBar.h"
+#include "shell/wx/WxDataDocuments.h"
+#include "shell/wx/WxWorkspace.h"
 
 #include <wx/menu.h>
 

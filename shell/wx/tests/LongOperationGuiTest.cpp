@@ -2,15 +2,15 @@
 // document's series ("Show Data Gaps") holds the playback timer, so that no tick steps the
 // document while its series are refilled, keeps the windows disabled, lets them paint, and
 // lets playback go on once it has ended.
-#include "ShellGuiFixture.h"
+#include "shell/wx/tests/ShellGuiFixture.h"
 
-#include "DataFileFixtures.h"
+#include "shell/wx/tests/DataFileFixtures.h"
 
-#include "ContTSDoc.h"
-#include "ViewFrame.h"
-#include "WxDataDocuments.h"
-#include "WxLongOperation.h"
-#include "WxWorkspace.h"
+#include "charts/ViewFrame.h"
+#include "charts/documents/ContTSDoc.h"
+#include "shell/wx/WxDataDocuments.h"
+#include "shell/wx/WxLongOperation.h"
+#include "shell/wx/WxWorkspace.h"
 
 #include <wx/utils.h>
 

@@ -1,9 +1,9 @@
-#include "ShellGuiFixture.h"
+#include "shell/wx/tests/ShellGuiFixture.h"
 
-#include "Commands.h"
-#include "MainFrame.h"
-#include "WxTextProgressCtrl.h"
-#include "WxWorkspace.h"
+#include "shell/Commands.h"
+#include "shell/MainFrame.h"
+#include "shell/wx/WxTextProgressCtrl.h"
+#include "shell/wx/WxWorkspace.h"
 
 #include <wx/artprov.h>
 #include <wx/aui/auibar.h>

@@ -1,12 +1,12 @@
 // "Select Segment" under ShowModal, driven by actions queued with CallAfter: the controls
 // under their ids, OK giving the pickers' values (a "none" date as an invalid value), Cancel
 // keeping the members; and the data-file dialog's title and filter.
-#include "ShellGuiFixture.h"
+#include "shell/wx/tests/ShellGuiFixture.h"
 
-#include "OpenSegmentDlg.h"
-#include "WxAppDialogs.h"
+#include "shell/OpenSegmentDlg.h"
+#include "shell/wx/WxAppDialogs.h"
 
-#include "TestTime.h"
+#include "testsupport/core/TestTime.h"
 
 #include <wx/datectrl.h>
 #include <wx/filedlg.h>

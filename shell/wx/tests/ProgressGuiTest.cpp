@@ -1,16 +1,16 @@
 // A long raw export in the running shell: the progress pane shows and moves, other windows
 // repaint from their timers, and a click on the toolbar meanwhile starts nothing.
-#include "ShellGuiFixture.h"
+#include "shell/wx/tests/ShellGuiFixture.h"
 
-#include "Commands.h"
-#include "ExportOptions.h"
-#include "PelmiraGUIDoc.h"
-#include "WxTextProgressCtrl.h"
+#include "conversion/ExportOptions.h"
+#include "shell/Commands.h"
+#include "shell/wx/WxTextProgressCtrl.h"
+#include "workspace/PelmiraGUIDoc.h"
 
-#include "CurrentRecordBuilder.h"
-#include "DataFileBuilder.h"
-#include "QlConfRecords.h"
-#include "TempFile.h"
+#include "records/QlConfRecords.h"
+#include "testsupport/CurrentRecordBuilder.h"
+#include "testsupport/DataFileBuilder.h"
+#include "testsupport/core/TempFile.h"
 
 #include <wx/aui/auibar.h>
 #include <wx/dcclient.h>

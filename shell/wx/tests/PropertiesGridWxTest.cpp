@@ -1,17 +1,17 @@
 // The Properties pane's window under a display: the wxPropertyGrid shows the model's tree
 // (labels, values, expanded states, read-only rows), passes expand clicks back, keeps one
 // window across attachments and lets go of the model when it is destroyed.
-#include "PropertiesGridWx.h"
+#include "shell/wx/PropertiesGridWx.h"
 
-#include "Commands.h"
-#include "ShellGuiFixture.h"
+#include "shell/Commands.h"
+#include "shell/wx/tests/ShellGuiFixture.h"
 
-#include "DataFileBuilder.h"
-#include "QlDataBuffer.h"
-#include "RecordFrame.h"
-#include "RecordHelpers.h"
-#include "TempFile.h"
-#include "TimeZone.h"
+#include "records/QlDataBuffer.h"
+#include "records/RecordFrame.h"
+#include "records/RecordHelpers.h"
+#include "testsupport/DataFileBuilder.h"
+#include "testsupport/core/TempFile.h"
+#include "testsupport/core/TimeZone.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>

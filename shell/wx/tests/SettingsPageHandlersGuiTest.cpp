@@ -1,11 +1,11 @@
 // The settings pages' field handlers on a shown sheet: typing, leaving a field, the slider
 // coming to rest and clicks read the controls by the pages' rules; the apply button follows
 // the modified state; a page whose fields do not read refuses to be left.
-#include "ShellGuiFixture.h"
+#include "shell/wx/tests/ShellGuiFixture.h"
 
-#include "PelmiraGUIDoc.h"
-#include "ProcSettingsPsh.h"
-#include "WxProcSettingsPsh.h"
+#include "shell/ProcSettingsPsh.h"
+#include "shell/wx/WxProcSettingsPsh.h"
+#include "workspace/PelmiraGUIDoc.h"
 
 #include <wx/bookctrl.h>
 #include <wx/button.h>

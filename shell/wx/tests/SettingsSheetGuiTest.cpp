@@ -2,20 +2,20 @@
 // workspace's processing settings in the processing sheet's controls, sized to their pages
 // with each label beside its field, the messages of a run started from a sheet in front of
 // it, and the toolbar checks of the data window behind an active sheet.
-#include "ShellGuiFixture.h"
+#include "shell/wx/tests/ShellGuiFixture.h"
 
-#include "DataFileFixtures.h"
+#include "shell/wx/tests/DataFileFixtures.h"
 
-#include "AppCommands.h"
-#include "ChartViewHost.h"
-#include "ChildFrame.h"
-#include "OpenSegmentDlg.h"
-#include "PelmiraGUIDoc.h"
-#include "ProcSettingsPsh.h"
-#include "WxAppDialogs.h"
-#include "WxDataDocuments.h"
-#include "WxProcSettingsPsh.h"
-#include "WxWorkspace.h"
+#include "charts/wx/ChartViewHost.h"
+#include "shell/AppCommands.h"
+#include "shell/ChildFrame.h"
+#include "shell/OpenSegmentDlg.h"
+#include "shell/ProcSettingsPsh.h"
+#include "shell/wx/WxAppDialogs.h"
+#include "shell/wx/WxDataDocuments.h"
+#include "shell/wx/WxProcSettingsPsh.h"
+#include "shell/wx/WxWorkspace.h"
+#include "workspace/PelmiraGUIDoc.h"
 
 #include <wx/aui/auibar.h>
 #include <wx/bookctrl.h>

@@ -2,16 +2,16 @@
 // XDG_CONFIG_HOME, and its notices recorded instead of shown.
 #pragma once
 
-#include "BriselShell.h"
-#include "Commands.h"
-#include "Notices.h"
-#include "PelmiraGUIApp.h"
-#include "PropertiesGrid.h"
-#include "TempFile.h"
-#include "TimeZone.h"
-#include "WxDataDocuments.h"
-#include "WxMainFrame.h"
-#include "WxWorkspace.h"
+#include "core/Notices.h"
+#include "shell/Commands.h"
+#include "shell/PelmiraGUIApp.h"
+#include "shell/PropertiesGrid.h"
+#include "shell/wx/BriselShell.h"
+#include "shell/wx/WxDataDocuments.h"
+#include "shell/wx/WxMainFrame.h"
+#include "shell/wx/WxWorkspace.h"
+#include "testsupport/core/TempFile.h"
+#include "testsupport/core/TimeZone.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "ShellGuiFixture.h"
+#include "shell/wx/tests/ShellGuiFixture.h"
 
-#include "ProcSettingsPsh.h"
-#include "WxSettings.h"
+#include "shell/ProcSettingsPsh.h"
+#include "shell/wx/WxSettings.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
 // The start-up and data-validation dialogs opened by their commands in the running shell,
 // answered by actions queued inside their modal loops: their controls by id, texts and
 // defaults, the refusals, and what they store.
-#include "ShellGuiFixture.h"
+#include "shell/wx/tests/ShellGuiFixture.h"
 
-#include "Commands.h"
-#include "FathomixStartupDlg.h"
-#include "ImportSettingsDlg.h"
-#include "PelmiraGUIDoc.h"
-#include "SettingsStore.h"
-#include "WxSettings.h"
-#include "WxWorkspace.h"
+#include "shell/Commands.h"
+#include "shell/FathomixStartupDlg.h"
+#include "shell/ImportSettingsDlg.h"
+#include "shell/SettingsStore.h"
+#include "shell/wx/WxSettings.h"
+#include "shell/wx/WxWorkspace.h"
+#include "workspace/PelmiraGUIDoc.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>

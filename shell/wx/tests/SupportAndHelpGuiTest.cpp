@@ -1,17 +1,17 @@
 // The support request, the about box, the help and the web pages in the running shell, with
 // the user's folders, the state folder and PATH of the test's own: a stub xdg-email records
 // what it is given.
-#include "FakeLauncher.h"
-#include "ShellGuiFixture.h"
+#include "shell/tests/FakeLauncher.h"
+#include "shell/wx/tests/ShellGuiFixture.h"
 
-#include "Commands.h"
-#include "DynamicHelpView.h"
-#include "HtmlPageDoc.h"
-#include "Launcher.h"
-#include "PelmiraGUIDoc.h"
-#include "WxAboutDlg.h"
-#include "WxHtmlPage.h"
-#include "WxWorkspace.h"
+#include "shell/Commands.h"
+#include "shell/HtmlPageDoc.h"
+#include "shell/Launcher.h"
+#include "shell/wx/DynamicHelpView.h"
+#include "shell/wx/WxAboutDlg.h"
+#include "shell/wx/WxHtmlPage.h"
+#include "shell/wx/WxWorkspace.h"
+#include "workspace/PelmiraGUIDoc.h"
 
 #include <wx/aui/tabmdi.h>
 #include <wx/html/helpctrl.h>

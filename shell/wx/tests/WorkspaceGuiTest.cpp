@@ -1,11 +1,11 @@
 // The workspace commands in the running shell: Save of an untitled workspace asks a name,
 // the recent list and the command line reopen it, and New on a modified workspace asks
 // whether to save. The toolkit's dialogs are answered through its testing hook.
-#include "ShellGuiFixture.h"
+#include "shell/wx/tests/ShellGuiFixture.h"
 
-#include "Commands.h"
-#include "PelmiraGUIDoc.h"
-#include "WxWorkspace.h"
+#include "shell/Commands.h"
+#include "shell/wx/WxWorkspace.h"
+#include "workspace/PelmiraGUIDoc.h"
 
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>

@@ -1,8 +1,8 @@
 // The chart window under a display (xvfb-run in the test command); skipped without one.
-#include "ChartDialogs.h"
-#include "ChartProps.h"
-#include "ChartWindow.h"
-#include "TempFile.h"
+#include "platform/chart/ChartProps.h"
+#include "platform/chart/wx/ChartDialogs.h"
+#include "platform/chart/wx/ChartWindow.h"
+#include "testsupport/core/TempFile.h"
 
 #include <gtest/gtest.h>
 

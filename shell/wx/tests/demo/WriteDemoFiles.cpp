@@ -2,13 +2,13 @@
 // profiler of 20 cells, the same as a high-resolution profiler's, and a wave profiler with
 // profiles and full bursts of waves. Usage:
 // write_demo_files <folder>; prints the paths it wrote.
-#include "../DataFileFixtures.h"
+#include "shell/wx/tests/DataFileFixtures.h"
 
-#include "CurrentRecordBuilder.h"
-#include "DataFileBuilder.h"
-#include "DocFixtures.h"
-#include "QlConfRecords.h"
-#include "RecordFrame.h"
+#include "charts/documents/tests/DocFixtures.h"
+#include "records/QlConfRecords.h"
+#include "records/RecordFrame.h"
+#include "testsupport/CurrentRecordBuilder.h"
+#include "testsupport/DataFileBuilder.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,4 +1,4 @@
 // A header of the upper layer, which may use the lower one.
 #pragma once
 
-#include "Low.h"
+#include "low/Low.h"

@@ -1,4 +1,4 @@
-// The lower layer reaching up: the one include the check must report.
-#include "High.h"
-#include "Low.h"
+// The lower layer reaching up: the one break of the layers the check must report.
+#include "high/High.h"
+#include "low/Low.h"
 #include <vector>

@@ -1,2 +1,2 @@
 // Test code may include any layer.
-#include "High.h"
+#include "high/High.h"

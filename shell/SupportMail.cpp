@@ -1,7 +1,7 @@
-#include "SupportMail.h"
+#include "shell/SupportMail.h"
 
-#include "Notices.h"
-#include "PelmiraGUIDoc.h"
+#include "core/Notices.h"
+#include "workspace/PelmiraGUIDoc.h"
 
 #include <filesystem>
 

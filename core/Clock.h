@@ -2,7 +2,7 @@
 // the program use the system clock; tests inject a fixed one.
 #pragma once
 
-#include "SystemTime.h"
+#include "core/SystemTime.h"
 
 class IClock {
 public:

@@ -1,4 +1,4 @@
-#include "TickCount.h"
+#include "core/TickCount.h"
 
 #include <cstdint>
 #include <ctime>

@@ -1,7 +1,7 @@
-#include "SystemTime.h"
+#include "core/SystemTime.h"
 
-#include "TestTime.h"
-#include "TimeZone.h"
+#include "testsupport/core/TestTime.h"
+#include "testsupport/core/TimeZone.h"
 
 #include <gtest/gtest.h>
 

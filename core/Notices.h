@@ -4,7 +4,7 @@
 // calendar through is in Clock.h, included here for the code that takes both.
 #pragma once
 
-#include "Clock.h"
+#include "core/Clock.h"
 
 #include <string>
 #include <string_view>

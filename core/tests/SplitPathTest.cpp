@@ -1,5 +1,5 @@
-#include "SplitPath.h"
-#include "TickCount.h"
+#include "core/SplitPath.h"
+#include "core/TickCount.h"
 
 #include <gtest/gtest.h>
 

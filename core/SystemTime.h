@@ -4,8 +4,8 @@
 // the C time value conversions read the fields as local time.
 #pragma once
 
-#include "OleDateTime.h"
-#include "WinTime.h"
+#include "platform/OleDateTime.h"
+#include "platform/WinTime.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "Notices.h"
+#include "core/Notices.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // One reading of the system's millisecond tick count.
 #pragma once
 
-#include "WinTypes.h"
+#include "platform/WinTypes.h"
 
 class CTickCount {
 public:

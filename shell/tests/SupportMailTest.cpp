@@ -1,9 +1,9 @@
 // The support mail: where the mail program is looked for, which addresses may be mailed, the
 // mail program's arguments, and the messages for each way the mail can fail.
-#include "PelmiraGUIDoc.h"
-#include "RecordingSinks.h"
-#include "SupportMail.h"
-#include "TempFile.h"
+#include "shell/SupportMail.h"
+#include "testsupport/RecordingSinks.h"
+#include "testsupport/core/TempFile.h"
+#include "workspace/PelmiraGUIDoc.h"
 
 #include <gtest/gtest.h>
 

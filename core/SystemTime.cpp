@@ -1,7 +1,7 @@
-#include "SystemTime.h"
+#include "core/SystemTime.h"
 
-#include "Checked.h"
-#include "StrFormat.h"
+#include "platform/Checked.h"
+#include "platform/StrFormat.h"
 
 #include <cmath>
 
