@@ -1,5 +1,5 @@
-// Every records header first, then the wave library's C header: the other order of
-// HeadersCompileTogetherTest.cpp.
+// Every records header and the core headers below them first, then the wave library's C header:
+// the other order of HeadersCompileTogetherTest.cpp.
 // The order of these includes is the test.
 // clang-format off
 #include "core/Clock.h"

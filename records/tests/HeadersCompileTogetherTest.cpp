@@ -1,5 +1,6 @@
-// The wave library's C header first, then every records header: the names both define and any
-// other name either defines must not collide in one translation unit.
+// The wave library's C header first, then every records header and the core headers below them:
+// the names both define and any other name either defines must not collide in one translation
+// unit.
 // The order of these includes is the test.
 // clang-format off
 #include "wavelib/include/Swellkit64.h"
