@@ -174,7 +174,11 @@ void CChildFrame::Stop()
     m_nPlayTimer.Stop();
     m_bTimerRunning = false;
     m_nPlayState = PLAY_STOPPED;
+    // In a document without records the first is past the end too: that move stops nothing more.
+    if (m_bStopping) return;
+    m_bStopping = true;
     NavigateTo(NAV_FIRST);
+    m_bStopping = false;
 }
 
 void CChildFrame::ToggleSelectMode(int mode)

@@ -127,6 +127,7 @@ private:
     int m_nPlayState = PLAY_STOPPED;
     bool m_bTimerRunning = false;
     bool m_bShowRawPings = false;
+    bool m_bStopping = false; // Stop is moving to the first record
 };
 
 } // namespace childframe

@@ -148,6 +148,28 @@ TEST_F(DataFrameCommandsTest, NavigationAndPlaybackNeedADocumentWithItsMainView)
     EXPECT_TRUE(content.posted.empty());
 }
 
+// A document without records or bursts (a file of the configuration alone): every move is at
+// or past its end, and the stop that follows goes back to the first, which is past the end too;
+// the window stays stopped at no record instead of stopping again and again.
+TEST_F(DataFrameCommandsTest, MovesInADocumentWithoutRecordsStopOnce)
+{
+    CBurstTSDoc bursts;
+    for (CMyDocument* doc : {static_cast<CMyDocument*>(&profile), static_cast<CMyDocument*>(&bursts)}) {
+        content.doc = doc;
+        content.main = &mainView;
+        for (int id : {ID_DATA_FIRST, ID_DATA_PREVIOUS, ID_DATA_NEXT, ID_DATA_LAST, ID_DATA_PLAY, ID_DATA_STOP}) {
+            content.timer.clear();
+            EXPECT_TRUE(table.Run(id)) << id;
+            if (id == ID_DATA_PLAY)
+                rules.OnTimer(); // playback's first step
+            EXPECT_EQ(rules.GetPlayState(), PLAY_STOPPED) << id;
+            EXPECT_FALSE(rules.IsTimerRunning()) << id;
+            EXPECT_LE(content.timer.size(), 3u) << id;
+        }
+    }
+    EXPECT_EQ(profile.GetCurrentIndex(), -1);
+}
+
 TEST_F(DataFrameCommandsTest, SelectionModesToggleAndMarksRawPingsAndPanesSayWhenTheyAreThere)
 {
     content.doc = &profile;
