@@ -477,7 +477,7 @@ BENCHMARK_CAPTURE(BM_Process, puv, WAVE_METHOD_PUV, "puv")
 BENCHMARK_CAPTURE(BM_Process, default_method, WAVE_METHOD_MLM_AST, "default_method")
     ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->Iterations(1);
 BENCHMARK(BM_InTurn)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->Iterations(1);
-BENCHMARK(BM_OutputInTurn)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->Iterations(1);
+BENCHMARK(BM_OutputInTurn)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->Iterations(1);
 
 // ---- Memory ------------------------------------------------------------------------------------
 
