@@ -57,6 +57,7 @@ CDockManager::CDockManager() : m_keys(std::make_unique<KeyWatch>(*this))
     // Bound handlers run before the toolkit's own table of the manager.
     Bind(wxEVT_MOTION, &CDockManager::OnDockMotion, this);
     Bind(wxEVT_LEFT_DOWN, &CDockManager::OnDockLeftDown, this);
+    Bind(wxEVT_LEFT_UP, &CDockManager::OnDockLeftUp, this);
     Bind(wxEVT_MOUSE_CAPTURE_LOST, &CDockManager::OnDockCaptureLost, this);
     Bind(wxEVT_DESTROY, &CDockManager::OnDockDestroy, this);
 }
@@ -72,8 +73,59 @@ void CDockManager::UnInit()
     wxAuiManager::UnInit();
 }
 
+// A layout of the managed window in progress; at the end of the outermost the drag's step or
+// release that came meanwhile runs.
+class CDockManager::LayoutScope {
+public:
+    explicit LayoutScope(CDockManager& manager) : m_manager(manager) { ++m_manager.m_layouts; }
+    ~LayoutScope()
+    {
+        if (--m_manager.m_layouts == 0)
+            m_manager.RunDeferred();
+    }
+    LayoutScope(const LayoutScope&) = delete;
+    LayoutScope& operator=(const LayoutScope&) = delete;
+
+private:
+    CDockManager& m_manager;
+};
+
+bool CDockManager::ProcessEvent(wxEvent& event)
+{
+    if (event.GetEventType() != wxEVT_SIZE)
+        return wxAuiManager::ProcessEvent(event);
+    const LayoutScope layout(*this);
+    return wxAuiManager::ProcessEvent(event);
+}
+
+bool CDockManager::DeferredDuringLayout(bool release, const wxPoint& at)
+{
+    if (m_layouts == 0 || m_action == actionNone)
+        return false;
+    // Every drag keeps its release; a sash drag keeps its last step too, other drags (a pane, a
+    // toolbar) take the next move after the layout.
+    m_releaseDeferred = m_releaseDeferred || release;
+    m_stepDeferred = !m_releaseDeferred && m_action == actionResize;
+    m_deferredAt = at;
+    return true;
+}
+
+void CDockManager::RunDeferred()
+{
+    const bool release = m_releaseDeferred, step = m_stepDeferred;
+    m_releaseDeferred = m_stepDeferred = false;
+    if (m_action == actionNone || !m_frame || (!release && !step))
+        return;
+    wxMouseEvent e(release ? wxEVT_LEFT_UP : wxEVT_MOTION);
+    e.SetPosition(m_deferredAt);
+    e.SetEventObject(m_frame);
+    e.m_leftDown = !release;
+    ProcessEvent(e);
+}
+
 void CDockManager::ForgetDrag()
 {
+    m_releaseDeferred = m_stepDeferred = false;
     m_action = actionNone;
     m_currentDragItem = -1;
     m_lastMouseMove = wxPoint(); // as the toolkit leaves it after a release
@@ -91,6 +143,8 @@ void CDockManager::CancelDrag()
 
 void CDockManager::OnDockMotion(wxMouseEvent& e)
 {
+    if (DeferredDuringLayout(false, e.GetPosition()))
+        return;
     if (m_action != actionResize || !HasLiveResize() || !m_frame) {
         e.Skip(); // the toolkit's handling
         return;
@@ -109,7 +163,10 @@ void CDockManager::OnDockMotion(wxMouseEvent& e)
         CancelDrag();
         return;
     }
-    DoEndResizeAction(e);
+    {
+        const LayoutScope layout(*this);
+        DoEndResizeAction(e);
+    }
     // The button is up already: its release is queued behind this step, or it went elsewhere.
     // Once the queued events have had their turn, a drag still open has lost its release.
     if (!LeftButtonHeld() && !m_releaseCheckPending) {
@@ -126,11 +183,14 @@ void CDockManager::OnDockMotion(wxMouseEvent& e)
 // the mouse is given back.
 void CDockManager::FinishResize()
 {
+    if (m_frame && DeferredDuringLayout(true, m_frame->ScreenToClient(wxGetMousePosition())))
+        return;
     if (m_frame && m_currentDragItem >= 0 && static_cast<size_t>(m_currentDragItem) < m_uiParts.GetCount()) {
         m_actionPart = &m_uiParts.Item(static_cast<size_t>(m_currentDragItem));
         wxMouseEvent up(wxEVT_LEFT_UP);
         up.SetPosition(m_frame->ScreenToClient(wxGetMousePosition()));
         up.SetEventObject(m_frame);
+        const LayoutScope layout(*this);
         DoEndResizeAction(up);
     }
     if (m_frame && m_frame->HasCapture())
@@ -145,6 +205,20 @@ void CDockManager::OnDockLeftDown(wxMouseEvent& e)
     if (m_action != actionNone)
         CancelDrag();
     e.Skip();
+}
+
+void CDockManager::OnDockLeftUp(wxMouseEvent& e)
+{
+    if (DeferredDuringLayout(true, e.GetPosition()))
+        return;
+    if (m_action == actionNone) {
+        e.Skip();
+        return;
+    }
+    // The toolkit's handling ends the drag, laying the frame out (were it to pass the release
+    // on, its table's handler finds no drag open and does nothing).
+    const LayoutScope layout(*this);
+    wxAuiManager::OnLeftUp(e);
 }
 
 void CDockManager::OnDockCaptureLost(wxMouseCaptureLostEvent& e)

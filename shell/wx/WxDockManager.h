@@ -10,6 +10,11 @@
 // Here the step runs with the mouse kept, and a release that went missing all the same is
 // found by asking for the button's state after each step (and, when it is up, asking again
 // once the events queued behind the step have been handled).
+//
+// A layout of the frame can let the toolkit paint on the way (a chart that rebuilds at its new
+// size shows its progress), and the events handled then include the mouse's: a step or the
+// release of a sash drag handled there would lay the frame out again in the middle of its
+// layout, which deletes the sizers being walked. They wait for the layout's end instead.
 #pragma once
 
 #include <wx/aui/framemanager.h>
@@ -39,10 +44,20 @@ public:
     using ButtonProbe = std::function<bool()>;
     static void SetButtonProbe(ButtonProbe probe);
 
+    // Counts the layouts of the managed window in progress (its size events), and runs the
+    // drag's step or release that came during them once the outermost has ended.
+    bool ProcessEvent(wxEvent& event) override;
+
 private:
     class KeyWatch;
+    class LayoutScope;
 
     void OnDockMotion(wxMouseEvent& e);
+    void OnDockLeftUp(wxMouseEvent& e);
+    // True when the frame is being laid out during a drag: the drag's release, or a sash drag's
+    // step, at the point is kept for the layout's end (a release replaces a step).
+    bool DeferredDuringLayout(bool release, const wxPoint& at);
+    void RunDeferred();
     void OnDockLeftDown(wxMouseEvent& e);
     void OnDockCaptureLost(wxMouseCaptureLostEvent& e);
     void OnDockDestroy(wxWindowDestroyEvent& e);
@@ -51,4 +66,8 @@ private:
 
     std::unique_ptr<KeyWatch> m_keys;
     bool m_releaseCheckPending = false;
+    int m_layouts = 0;             // size events of the managed window being handled
+    bool m_stepDeferred = false;   // a step of the sash drag waits for the layout's end
+    bool m_releaseDeferred = false; // so does its release
+    wxPoint m_deferredAt;          // where the mouse was then, in the frame
 };

@@ -151,6 +151,45 @@ TEST_F(DockDragGuiTest, AReleaseTheFrameNeverSawEndsTheSashDrag)
     EXPECT_EQ(wxWindow::GetCapture(), nullptr);
 }
 
+// A step of the sash drag lays the frame out; the data window resized by it rebuilds its charts
+// and lets the toolkit paint their progress, and the next move or the release is handled then.
+// Laid out again in the middle of its layout, the frame would walk sizers it has deleted: the
+// move and the release wait for the layout's end, and then act where the mouse was.
+TEST_F(DockDragGuiTest, AMoveOrReleaseDuringTheLayoutOfAStepWaitsForItsEnd)
+{
+    for (const bool release : {false, true}) {
+        SCOPED_TRACE(release ? "release" : "move");
+        HeldButton button;
+        CDockManager& manager = Frame()->Manager();
+        const int x = PressPropertiesSash();
+        ASSERT_GE(x, 0);
+        const int y = Frame()->PropertiesPane()->GetRect().y + 40;
+        Mouse(Frame(), wxEVT_MOTION, wxPoint(x + 20, y));
+        ASSERT_TRUE(manager.IsResizing());
+        const int before = Frame()->PropertiesPane()->GetSize().x;
+        int nested = 0;
+        const auto duringLayout = [&](wxSizeEvent& e) {
+            e.Skip();
+            if (nested++ == 0)
+                Mouse(Frame(), release ? wxEVT_LEFT_UP : wxEVT_MOTION, wxPoint(x + 90, y));
+        };
+        m_child->Bind(wxEVT_SIZE, duringLayout);
+        Mouse(Frame(), wxEVT_MOTION, wxPoint(x + 50, y));
+        m_child->Unbind(wxEVT_SIZE, duringLayout);
+        ASSERT_GE(nested, 1) << "the step did not resize the data window";
+        // The pane follows the mouse to the point of the later event.
+        EXPECT_EQ(Frame()->PropertiesPane()->GetSize().x, before + 70);
+        EXPECT_EQ(manager.IsResizing(), !release);
+        EXPECT_EQ(Frame()->HasCapture(), !release);
+        if (!release) {
+            Mouse(Frame(), wxEVT_LEFT_UP, wxPoint(x + 90, y));
+            EXPECT_FALSE(manager.IsDragging());
+        }
+        EXPECT_EQ(wxWindow::GetCapture(), nullptr);
+        PumpEvents();
+    }
+}
+
 TEST_F(DockDragGuiTest, ADataWindowClosedDuringItsSashDragGivesTheMouseBack)
 {
     HeldButton button;
