@@ -57,6 +57,8 @@ public:
     // Redraws the frame with all its children at once.
     virtual void RedrawAll() = 0;
     virtual bool HasActiveChild() const = 0;
+    // Whether any data or web-page window is open, in the tab bar or minimised by a view mode.
+    virtual bool HasChildWindows() const = 0;
     // Whether the active child shows a web page (a web page has no processing settings).
     virtual bool IsActiveChildWebPage() const = 0;
     // A long operation runs on the GUI thread: BeginBusy disables the windows against user
@@ -132,6 +134,7 @@ public:
     IMainFrameCommandHost& CommandHost() const;
     // Whether a window is active in the frame, and whether it shows a web page.
     bool HasActiveChild() const { return m_pWindow && m_pWindow->HasActiveChild(); }
+    bool HasChildWindows() const { return m_pWindow && m_pWindow->HasChildWindows(); }
     bool IsActiveChildWebPage() const { return m_pWindow && m_pWindow->IsActiveChildWebPage(); }
 
     // Theme commands: the toolkit theme numbers of the three kinds of control.

@@ -132,8 +132,9 @@ void AddWindowCommands(Table& t, CMainFrame& frame)
           [&frame] { return Table::EnabledIf(frame.HasActiveChild()); });
     t.Add(ID_WINDOW_AUTOHIDE_ALL, [&frame] { frame.CommandHost().AutoHideAll(); },
           [&frame] { return Table::EnabledIf(frame.CommandHost().CanAutoHideAny()); });
+    // The list brings back windows a view mode minimised, when no window is active too.
     t.Add(ID_WINDOW_MORE_WINDOWS, [&frame] { frame.CommandHost().ShowWindowList(); },
-          [&frame] { return Table::EnabledIf(frame.HasActiveChild()); });
+          [&frame] { return Table::EnabledIf(frame.HasChildWindows()); });
     t.Add(ID_WINDOW_SHOW_TABS, [&frame] { frame.ShowTabs(!frame.AreTabsShown()); },
           [&frame] { return Table::Checked(frame.HasActiveChild(), frame.AreTabsShown()); });
 

@@ -213,6 +213,12 @@ TEST_F(MainFrameCommandsTest, WindowCommandsFollowTheActiveWindowAndTheDockedPan
                        ID_VIEW_TOOLBAR_CUSTOMIZE, ID_DATA_PLAY})
             EXPECT_FALSE(Table().Update(id).enabled) << id;
     }
+    // Windows a view mode took out of the tab bar, none active: the list still brings them back.
+    window.activeChild = false;
+    window.minimisedChildren = true;
+    EXPECT_TRUE(Table().Update(ID_WINDOW_MORE_WINDOWS).enabled);
+    EXPECT_FALSE(Table().Update(ID_WINDOW_NEW).enabled);
+    EXPECT_FALSE(Table().Update(ID_WINDOW_SHOW_TABS).enabled);
 }
 
 TEST_F(MainFrameCommandsTest, TheStartupDialogsChoiceRunsItsCommandThroughTheWindow)

@@ -36,6 +36,7 @@ public:
     void ApplyTheme(const ThemeSettings& t) override { themes.push_back(t.commandBars * 100 + t.dockingPanes * 10 + t.propertyGrid); }
     void RedrawAll() override { ++redraws; }
     bool HasActiveChild() const override { return activeChild; }
+    bool HasChildWindows() const override { return activeChild || minimisedChildren; }
     bool IsActiveChildWebPage() const override { return activeChild && activeWebPage; }
     void BeginBusy() override { busy.push_back('B'); }
     void LetToolkitPaint() override { busy.push_back('p'); }
@@ -54,6 +55,7 @@ public:
     std::vector<int> themes;
     int redraws = 0;
     bool activeChild = false;
+    bool minimisedChildren = false; // windows a view mode took out of the tab bar
     bool activeWebPage = false;
     std::string busy; // B begin, p paint let through, E end
 };

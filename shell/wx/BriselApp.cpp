@@ -2,6 +2,7 @@
 // Its one optional argument is a workspace file.
 #include "shell/PelmiraGUIApp.h"
 #include "shell/wx/BriselShell.h"
+#include "shell/wx/WxLongOperation.h"
 #include "shell/wx/WxMainFrame.h"
 
 #include <wx/app.h>
@@ -93,6 +94,18 @@ public:
                     m_shell->RunStartupDialogIfEnabled();
             });
         }
+    }
+
+    // Every size event is handled inside the toolkit's layout of the windows: a long operation
+    // it starts (a chart rebuilt for its new size) must neither disable windows nor yield.
+    void CallEventHandler(wxEvtHandler* handler, wxEventFunctor& functor, wxEvent& event) const override
+    {
+        if (event.GetEventType() == wxEVT_SIZE) {
+            const CLongOperation::LayoutScope layout;
+            wxApp::CallEventHandler(handler, functor, event);
+            return;
+        }
+        wxApp::CallEventHandler(handler, functor, event);
     }
 
     int OnExit() override

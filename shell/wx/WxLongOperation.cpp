@@ -11,6 +11,7 @@
 namespace {
 
 int g_depth = 0;
+int g_layouts = 0;
 
 std::vector<CPlayTimer*>& PlayTimers()
 {
@@ -90,10 +91,12 @@ CLongOperation::CLongOperation() : m_outermost(g_depth++ == 0)
 {
     if (!m_outermost)
         return;
-    // Every top-level window, the modal dialog that started the run too.
-    m_disabler = std::make_unique<wxWindowDisabler>(true);
     for (CPlayTimer* timer : PlayTimers())
         timer->Hold();
+    if (InLayout())
+        return;
+    // Every top-level window, the modal dialog that started the run too.
+    m_disabler = std::make_unique<wxWindowDisabler>(true);
 }
 
 CLongOperation::~CLongOperation()
@@ -101,8 +104,10 @@ CLongOperation::~CLongOperation()
     if (m_outermost) {
         // The input that came during the run reaches the still disabled windows and is dropped,
         // instead of starting commands once they are enabled.
-        YieldFor(wxEVT_CATEGORY_UI | wxEVT_CATEGORY_USER_INPUT);
-        m_disabler.reset();
+        if (m_disabler) {
+            YieldFor(wxEVT_CATEGORY_UI | wxEVT_CATEGORY_USER_INPUT);
+            m_disabler.reset();
+        }
         // A timer started (or deleted) by the run is among them as it is now.
         const std::vector<CPlayTimer*> timers = PlayTimers();
         g_depth = 0;
@@ -120,5 +125,12 @@ bool CLongOperation::IsRunning()
 
 void CLongOperation::LetPaint()
 {
-    YieldFor(wxEVT_CATEGORY_UI);
+    if (!InLayout())
+        YieldFor(wxEVT_CATEGORY_UI);
 }
+
+CLongOperation::LayoutScope::LayoutScope() { ++g_layouts; }
+
+CLongOperation::LayoutScope::~LayoutScope() { --g_layouts; }
+
+bool CLongOperation::InLayout() { return g_layouts > 0; }

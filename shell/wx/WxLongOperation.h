@@ -10,6 +10,10 @@
 // paints too; no event category can hold it back, so playback's timers are held by name.
 // At the end the input that came meanwhile reaches the still disabled windows and is dropped,
 // then the windows are enabled and the held timers run again. Nested guards do nothing.
+// An operation that starts while the toolkit lays windows out (a chart rebuilt for its new
+// size, inside a size event) disables nothing and lets nothing through: enabling, disabling or
+// yielding in the middle of a layout makes the toolkit lay out again inside it, on widgets it
+// is still allocating, and crash. Its progress shows once the layout has ended.
 #pragma once
 
 #include <wx/timer.h>
@@ -56,6 +60,16 @@ public:
     // its UI category, which reach disabled windows and do nothing), in the running event
     // loop or, before the main loop runs, in a temporary one.
     static void LetPaint();
+
+    // Held while the toolkit lays windows out: the program holds one around every size event.
+    class LayoutScope {
+    public:
+        LayoutScope();
+        ~LayoutScope();
+        LayoutScope(const LayoutScope&) = delete;
+        LayoutScope& operator=(const LayoutScope&) = delete;
+    };
+    static bool InLayout();
 
 private:
     bool m_outermost;

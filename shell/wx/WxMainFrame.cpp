@@ -439,6 +439,11 @@ bool CMainFrameWnd::HasActiveChild() const
     return GetActiveChild() != nullptr;
 }
 
+bool CMainFrameWnd::HasChildWindows() const
+{
+    return !datawindows::All(*this).empty();
+}
+
 void CMainFrameWnd::PackToolbars()
 {
     // The shown toolbars of a dock row sit side by side from its start, in their order: a

@@ -71,6 +71,7 @@ public:
     void ApplyTheme(const ThemeSettings& theme) override;
     void RedrawAll() override;
     bool HasActiveChild() const override;
+    bool HasChildWindows() const override;
     bool IsActiveChildWebPage() const override;
     void BeginBusy() override;
     void LetToolkitPaint() override;

@@ -1,5 +1,7 @@
 #include "shell/wx/WxWindowListDlg.h"
 
+#include "shell/wx/DataWindowList.h"
+
 #include <wx/aui/tabmdi.h>
 #include <wx/button.h>
 #include <wx/listbox.h>
@@ -60,14 +62,8 @@ bool WxWindowListRunner::DoModal(CWindowListDlg& dialog)
 
 std::vector<wxAuiMDIChildFrame*> ChildWindows(wxAuiMDIParentFrame& frame)
 {
-    std::vector<wxAuiMDIChildFrame*> children;
-    wxAuiNotebook* tabs = frame.GetNotebook();
-    if (!tabs)
-        return children;
-    for (size_t i = 0; i < tabs->GetPageCount(); ++i)
-        if (auto* child = dynamic_cast<wxAuiMDIChildFrame*>(tabs->GetPage(i)))
-            children.push_back(child);
-    return children;
+    // The windows a view mode took out of the tab bar too: the list brings them back.
+    return datawindows::All(frame);
 }
 
 bool RunWindowList(wxAuiMDIParentFrame& frame, IModalRunner<CWindowListDlg>& runner)

@@ -7,14 +7,17 @@
 
 #include "charts/documents/ContTSDoc.h"
 #include "charts/wx/ChartViewHost.h"
+#include "charts/wx/tests/ModalScript.h"
 #include "shell/AppCommands.h"
 #include "shell/wx/AutoHidePanes.h"
 #include "shell/wx/DataWindowList.h"
 #include "shell/wx/DynamicHelpView.h"
 #include "shell/wx/SideTabBar.h"
 #include "shell/wx/WxDataDocuments.h"
+#include "shell/wx/WxWindowListDlg.h"
 #include "shell/wx/WxWorkspace.h"
 
+#include <wx/listbox.h>
 #include <wx/menu.h>
 
 namespace {
@@ -153,6 +156,24 @@ TEST_F(FrameModesGuiTest, TheWindowMenuListsAMinimisedWindowAndItsChoiceBringsIt
     EXPECT_TRUE(Tabs().empty());
     EXPECT_EQ(Frame()->GetActiveChild(), nullptr);
     EXPECT_EQ(WindowListTexts().size(), 2u);
+    // "More Windows..." lists them too, and its choice brings one back.
+    EXPECT_TRUE(Update(ID_WINDOW_MORE_WINDOWS).enabled);
+    std::vector<std::string> listed;
+    ModalScript<CWindowListDlgWx> script({[&](CWindowListDlgWx& d) {
+        for (unsigned i = 0; i < d.List()->GetCount(); ++i)
+            listed.push_back(d.List()->GetString(i).utf8_string());
+        d.List()->SetSelection(1);
+        wxCommandEvent e(wxEVT_LISTBOX_DCLICK, d.List()->GetId());
+        e.SetInt(1);
+        e.SetEventObject(d.List());
+        d.List()->GetEventHandler()->ProcessEvent(e);
+    }});
+    Command(ID_WINDOW_MORE_WINDOWS);
+    EXPECT_EQ(script.Steps(), 1u);
+    EXPECT_EQ(listed, (std::vector<std::string>{raw, processed}));
+    EXPECT_EQ(Frame()->GetActiveChild(), m_processed);
+    EXPECT_EQ(Tabs(), std::vector<wxWindow*>{m_processed});
+    datawindows::TakeOutOfTabBar(*m_processed);
     Command(kWindowListFirstId);
     EXPECT_EQ(Frame()->GetActiveChild(), m_raw);
     EXPECT_EQ(Tabs(), std::vector<wxWindow*>{m_raw});

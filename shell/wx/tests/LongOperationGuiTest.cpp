@@ -135,4 +135,34 @@ TEST_F(LongOperationGuiTest, PlaybackStartedOrStoppedDuringAnOperationIsKeptForI
     m_child->RouteCommand(ID_DATA_STOP);
 }
 
+// An operation that starts inside a size event, while the toolkit lays the windows out (a chart
+// rebuilt for its new size), leaves the windows as they are and lets no event through: enabling,
+// disabling or yielding there lays the windows out again in the middle of their layout.
+TEST_F(LongOperationGuiTest, AnOperationStartedDuringALayoutDisablesNothingAndYieldsNothing)
+{
+    m_doc->m_viewSettings.m_PlaybackRate = 0;
+    ASSERT_TRUE(m_child->RouteCommand(ID_DATA_PLAY));
+    bool handled = false;
+    Frame()->CallAfter([&handled] { handled = true; });
+    {
+        const CLongOperation::LayoutScope layout;
+        CLongOperation operation;
+        EXPECT_TRUE(Frame()->IsEnabled());
+        EXPECT_TRUE(m_child->IsTimerHeld()) << "a tick could step the document the operation fills";
+        CLongOperation::LetPaint();
+        EXPECT_FALSE(handled) << "the operation yielded inside the layout";
+    }
+    EXPECT_TRUE(Frame()->IsEnabled());
+    EXPECT_TRUE(m_child->IsTimerRunning());
+    // Outside a layout the same operation disables the windows.
+    {
+        CLongOperation operation;
+        EXPECT_FALSE(Frame()->IsEnabled());
+    }
+    EXPECT_TRUE(Frame()->IsEnabled());
+    m_child->RouteCommand(ID_DATA_STOP);
+    PumpEvents();
+    EXPECT_TRUE(handled);
+}
+
 } // namespace
