@@ -160,7 +160,7 @@ void AddHelpCommands(Table& t, CPelmiraGUIApp& app, CMainFrame& frame)
     for (int id : {ID_HELP_ONLINE_SUPPORT, ID_HELP_HOME_PAGE})
         t.Add(id, [&app, id] { app.OnHelpWebPage(id); }, launcherSet);
     // The maker's FAQ page is its forum while a window is active.
-    t.Add(ID_HELP_FORUM, [&app] { app.OnHelpWebPage(ID_HELP_FORUM); }, [&app, &frame, launcherSet] {
+    t.Add(ID_HELP_FORUM, [&app] { app.OnHelpWebPage(ID_HELP_FORUM); }, [&frame, launcherSet] {
         CommandUpdate update = launcherSet();
         update.text = frame.HasActiveChild() ? "Halvane &Forum" : "Halvane &FAQ";
         return update;
