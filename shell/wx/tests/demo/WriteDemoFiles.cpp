@@ -33,8 +33,8 @@ bool Write(const fs::path& path, const Bytes& bytes)
 }
 
 // Three days of 300 s profiles of 3 beams and 20 cells: a semi-diurnal tide whose speed falls
-// off with distance, and an echo that weakens with range. The option word gives the firmware
-// option (the high-resolution one shows that profiler's settings).
+// off with distance, and an echo that weakens with range. The high-resolution profiler's
+// firmware option shows that profiler's settings, and its profiles are high-resolution ones.
 Bytes Profiler20(uint16_t optionWord = 0)
 {
     constexpr int kCells = 20, kBeams = 3, kInterval = 300, kProfiles = 3 * 288 + 1;
@@ -59,7 +59,19 @@ Bytes Profiler20(uint16_t optionWord = 0)
                 f.velocity[i] = static_cast<int16_t>(std::lround(800 * tide));
                 f.amplitude[i] = static_cast<uint8_t>(std::clamp(170 - 6 * c + (k + 3 * b) % 7, 20, 255));
             }
-        file.Add(BuildProfile(f));
+        if (optionWord == OPTION_CODE_HR) {
+            HrProfileFields hr;
+            hr.clock = f.clock;
+            hr.beams = kBeams;
+            hr.cells = kCells;
+            hr.pressure = f.pressure;
+            hr.velocity = f.velocity;
+            hr.amplitude = f.amplitude;
+            hr.correlation.assign(f.amplitude.size(), 90);
+            file.Add(BuildHrProfile(hr));
+        } else {
+            file.Add(BuildProfile(f));
+        }
     }
     return file.Data();
 }
