@@ -4,8 +4,10 @@
 // record scan of the same mapped file. Reports ensembles/s and bursts/s of each run and, at the
 // end, the ratio of the median run time to the median scan time, then the same ratio from the
 // scan and both runs taken in turn in every repetition, so that all see the same load of a
-// shared machine (the median of those ratios beside each limit), and a digest of each processed
-// file (the same bytes give the same digest from one build to the next). The run writes more
+// shared machine (the median of those ratios beside each limit, with a run's time and the CPU
+// time of the thread that calls it: the part of the run no thread of its own takes), and a
+// digest of each processed file (the same bytes give the same digest from one build to the
+// next). The run writes more
 // than it reads: the same day in the temporary folder, on disk, gives in turns each run's output
 // rate against a plain synced sequential write of as many bytes into that folder, beside its
 // limit. Every run is checked to have written every ensemble and every burst, or the benchmark
@@ -37,6 +39,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -377,9 +380,17 @@ void BM_Process(benchmark::State& state, int method, const char* name)
     state.counters["bursts/s"] = benchmark::Counter(static_cast<double>(runs) * kBursts, benchmark::Counter::kIsRate);
 }
 
+// CPU seconds the calling thread has used so far.
+double ThreadCpuSeconds()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 // The scan (three times, as BM_Scan's iterations) and both runs in turn, each timed on its own,
 // so that all see the same load of a shared machine: each repetition gives each run against the
-// scan.
+// scan, and the CPU time of the thread that called the run (the run's own threads not counted).
 void BM_InTurn(benchmark::State& state)
 {
     const Day& day = TheDay();
@@ -391,9 +402,12 @@ void BM_InTurn(benchmark::State& state)
     const BYTE* view = map.Lock();
     auto puv = day.Document(WAVE_METHOD_PUV);
     auto mlmAst = day.Document(WAVE_METHOD_MLM_AST);
-    double scan = 0, puvRun = 0, mlmAstRun = 0;
+    double scan = 0, puvRun = 0, mlmAstRun = 0, runCpu = 0;
     const auto run = [&](CPelmiraGUIDoc& doc, double& seconds) {
-        if (!Timed(seconds, [&] { return doc.ProcessDataFile(); })) {
+        const double cpu = ThreadCpuSeconds();
+        const bool done = Timed(seconds, [&] { return doc.ProcessDataFile(); });
+        runCpu += ThreadCpuSeconds() - cpu;
+        if (!done) {
             state.SkipWithError("processing failed");
             return false;
         }
@@ -419,6 +433,8 @@ void BM_InTurn(benchmark::State& state)
     state.counters["scan_ms"] = scan * 1e3 / n;
     state.counters["puv"] = puvRun / scan;
     state.counters["default_method"] = mlmAstRun / scan;
+    state.counters["run_ms"] = (puvRun + mlmAstRun) * 1e3 / (2 * n);
+    state.counters["run_cpu_ms"] = runCpu * 1e3 / (2 * n);
 }
 
 // Both runs of the day in the temporary folder, each followed by a plain write of as many bytes
@@ -588,6 +604,8 @@ int main(int argc, char** argv)
     for (const auto& [counter, limit] : {std::pair{"puv", 25}, std::pair{"default_method", 30}})
         std::printf("BM_Process/%s: %.1fx the scan, in turn (limit %d)\n", counter,
                     reporter.MedianCounter("BM_InTurn", counter), limit);
+    std::printf("a run in turn: %.0f ms, %.0f ms of CPU on the thread that calls it\n",
+                reporter.MedianCounter("BM_InTurn", "run_ms"), reporter.MedianCounter("BM_InTurn", "run_cpu_ms"));
     const double written = reporter.MedianCounter("BM_OutputInTurn", "written_mb");
     std::printf("the runs write %.1f MB each (%.2fx their input), in %s\n", written,
                 written * 1e6 / static_cast<double>(std::filesystem::file_size(TheDay().raw)),
