@@ -330,6 +330,33 @@ uint64_t CompleteOutput(const CPelmiraGUIDoc& doc)
     return bytes;
 }
 
+// CPU seconds the calling thread has used so far.
+double ThreadCpuSeconds()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// One timed run of the document, added to seconds (and the CPU time of the calling thread during
+// the run to cpuSeconds): the bytes it wrote, or 0 with the error given when it failed or left
+// out an ensemble or a burst.
+uint64_t TimedCompleteRun(benchmark::State& state, CPelmiraGUIDoc& doc, double& seconds, double* cpuSeconds = nullptr)
+{
+    const double cpu = ThreadCpuSeconds();
+    const bool done = Timed(seconds, [&] { return doc.ProcessDataFile(); });
+    if (cpuSeconds)
+        *cpuSeconds += ThreadCpuSeconds() - cpu;
+    if (!done) {
+        state.SkipWithError("processing failed");
+        return 0;
+    }
+    const uint64_t bytes = CompleteOutput(doc);
+    if (bytes == 0)
+        state.SkipWithError("the processed file misses records");
+    return bytes;
+}
+
 // A plain sequential write of n bytes into a new file of the folder, in blocks of 1 MiB, synced
 // and closed as the run's files are; false when it failed.
 bool PlainWrite(const std::filesystem::path& path, uint64_t n)
@@ -380,14 +407,6 @@ void BM_Process(benchmark::State& state, int method, const char* name)
     state.counters["bursts/s"] = benchmark::Counter(static_cast<double>(runs) * kBursts, benchmark::Counter::kIsRate);
 }
 
-// CPU seconds the calling thread has used so far.
-double ThreadCpuSeconds()
-{
-    timespec t{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 // The scan (three times, as BM_Scan's iterations) and both runs in turn, each timed on its own,
 // so that all see the same load of a shared machine: each repetition gives each run against the
 // scan, and the CPU time of the thread that called the run (the run's own threads not counted).
@@ -404,18 +423,7 @@ void BM_InTurn(benchmark::State& state)
     auto mlmAst = day.Document(WAVE_METHOD_MLM_AST);
     double scan = 0, puvRun = 0, mlmAstRun = 0, runCpu = 0;
     const auto run = [&](CPelmiraGUIDoc& doc, double& seconds) {
-        const double cpu = ThreadCpuSeconds();
-        const bool done = Timed(seconds, [&] { return doc.ProcessDataFile(); });
-        runCpu += ThreadCpuSeconds() - cpu;
-        if (!done) {
-            state.SkipWithError("processing failed");
-            return false;
-        }
-        if (CompleteOutput(doc) == 0) {
-            state.SkipWithError("the processed file misses records");
-            return false;
-        }
-        return true;
+        return TimedCompleteRun(state, doc, seconds, &runCpu) != 0;
     };
     for (auto _ : state) {
         RemoveOutput(*puv);
@@ -454,15 +462,9 @@ void BM_OutputInTurn(benchmark::State& state)
     const auto runAndWrite = [&](CPelmiraGUIDoc& doc, double& runSeconds, double& writeSeconds) {
         std::error_code ec;
         std::filesystem::remove(plain, ec);
-        if (!Timed(runSeconds, [&] { return doc.ProcessDataFile(); })) {
-            state.SkipWithError("processing failed");
+        const uint64_t bytes = TimedCompleteRun(state, doc, runSeconds);
+        if (bytes == 0)
             return false;
-        }
-        const uint64_t bytes = CompleteOutput(doc);
-        if (bytes == 0) {
-            state.SkipWithError("the processed file misses records");
-            return false;
-        }
         written = bytes;
         if (!Timed(writeSeconds, [&] { return PlainWrite(plain, bytes); })) {
             state.SkipWithError("the plain write failed");

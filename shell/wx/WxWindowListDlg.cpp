@@ -60,15 +60,10 @@ bool WxWindowListRunner::DoModal(CWindowListDlg& dialog)
     return window.ShowModal() == wxID_OK;
 }
 
-std::vector<wxAuiMDIChildFrame*> ChildWindows(wxAuiMDIParentFrame& frame)
-{
-    // The windows a view mode took out of the tab bar too: the list brings them back.
-    return datawindows::All(frame);
-}
-
 bool RunWindowList(wxAuiMDIParentFrame& frame, IModalRunner<CWindowListDlg>& runner)
 {
-    const std::vector<wxAuiMDIChildFrame*> children = ChildWindows(frame);
+    // The windows a view mode took out of the tab bar too: the list brings them back.
+    const std::vector<wxAuiMDIChildFrame*> children = datawindows::All(frame);
     std::vector<std::string> titles;
     int active = -1;
     for (size_t i = 0; i < children.size(); ++i) {
@@ -81,7 +76,7 @@ bool RunWindowList(wxAuiMDIParentFrame& frame, IModalRunner<CWindowListDlg>& run
         return false;
     // The windows may have changed while the list showed: the chosen one is looked up again.
     wxAuiMDIChildFrame* chosen = children[static_cast<size_t>(dialog.GetSelection())];
-    for (wxAuiMDIChildFrame* child : ChildWindows(frame))
+    for (wxAuiMDIChildFrame* child : datawindows::All(frame))
         if (child == chosen) {
             child->Activate();
             return true;

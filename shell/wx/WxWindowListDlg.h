@@ -40,8 +40,6 @@ private:
     wxWindow* m_parent;
 };
 
-// The child windows of the main frame in the order they were made (as the Window menu lists
-// them), those a view mode took out of the tab bar too.
-std::vector<wxAuiMDIChildFrame*> ChildWindows(wxAuiMDIParentFrame& frame);
-// Lists the child windows and activates the one chosen; false when the list was cancelled.
+// Lists the child windows, those a view mode took out of the tab bar too, and activates the one
+// chosen (back in the tab bar); false when the list was cancelled.
 bool RunWindowList(wxAuiMDIParentFrame& frame, IModalRunner<CWindowListDlg>& runner);

@@ -10,6 +10,7 @@
 #include "shell/CommandBars.h"
 #include "shell/HtmlPageDoc.h"
 #include "charts/wx/tests/ModalScript.h"
+#include "shell/wx/DataWindowList.h"
 #include "shell/wx/WxCommandBars.h"
 #include "shell/wx/WxDataDocuments.h"
 #include "shell/wx/WxFathomixStartupDlg.h"
@@ -49,7 +50,7 @@ protected:
     std::vector<CChildFrameWx*> DataFrames()
     {
         std::vector<CChildFrameWx*> frames;
-        for (wxAuiMDIChildFrame* child : ChildWindows(*Frame()))
+        for (wxAuiMDIChildFrame* child : datawindows::All(*Frame()))
             if (auto* f = dynamic_cast<CChildFrameWx*>(child))
                 frames.push_back(f);
         return frames;
@@ -121,7 +122,7 @@ TEST_F(FrameCommandsGuiTest, MoreWindowsListsEveryWindowAndActivatesTheChosenOne
     ASSERT_TRUE(theApp.LoadDataFile(folder.Write("WAVES.skq", datafiles::WaveAndProfileFile(3))));
     PumpEvents();
     ASSERT_NE(OpenWebPage(), nullptr);
-    const std::vector<wxAuiMDIChildFrame*> children = ChildWindows(*Frame());
+    const std::vector<wxAuiMDIChildFrame*> children = datawindows::All(*Frame());
     ASSERT_EQ(children.size(), 3u);
     EXPECT_TRUE(MenuItemEnabled(ID_WINDOW_MORE_WINDOWS));
     ASSERT_EQ(Frame()->GetActiveChild(), children[2]);
@@ -577,7 +578,7 @@ TEST_F(FrameCommandsGuiTest, OnAWebPageSettingsAreDisabledNewWindowOpensAnotherA
     EXPECT_TRUE(MenuItemEnabled(ID_PROCESSING_SETTINGS));
 
     // New Window on the web page: a second window of the same page.
-    ChildWindows(*Frame()).back()->Activate();
+    datawindows::All(*Frame()).back()->Activate();
     PumpEvents();
     ASSERT_TRUE(Frame()->IsActiveChildWebPage());
     EXPECT_TRUE(MenuItemEnabled(ID_WINDOW_NEW));
@@ -587,8 +588,8 @@ TEST_F(FrameCommandsGuiTest, OnAWebPageSettingsAreDisabledNewWindowOpensAnotherA
     ASSERT_NE(wxdoc, nullptr);
     EXPECT_EQ(wxdoc->GetViewsVector().size(), 2u);
     EXPECT_EQ(page->GetViewCount(), 2u);
-    ASSERT_EQ(ChildWindows(*Frame()).size(), 3u);
-    EXPECT_EQ(ChildWindows(*Frame()).back()->GetTitle(), CHtmlPageDoc::kHomeTitle);
+    ASSERT_EQ(datawindows::All(*Frame()).size(), 3u);
+    EXPECT_EQ(datawindows::All(*Frame()).back()->GetTitle(), CHtmlPageDoc::kHomeTitle);
 
     // Print: the active page's browser prints.
     std::vector<wxWebView*> printed;
