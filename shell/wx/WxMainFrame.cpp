@@ -192,6 +192,8 @@ bool CMainFrameWnd::CreateContent()
                                   .Gripper(false).Floatable(false).Movable(false).CloseButton(false).Resizable(false)
                                   .DockFixed().MinSize(SideTabBar::kThickness, -1).BestSize(SideTabBar::kThickness, -1)
                                   .Hide());
+    // The tabs are no pane a user hides: Auto Hide All leaves them where they stand.
+    m_autoHide->Keep(m_sideTabs);
 
     GetNotebook()->SetWindowStyleFlag(wxAUI_NB_DEFAULT_STYLE | wxAUI_NB_WINDOWLIST_BUTTON);
 

@@ -342,4 +342,48 @@ TEST_F(FrameModesGuiTest, TabsAtTheLeftOrRightStandUprightBesideTheDataWindowsAn
     EXPECT_NE(nb->GetWindowStyleFlag() & wxAUI_NB_TOP, 0);
 }
 
+TEST_F(FrameModesGuiTest, AutoHideAllLeavesTheSideTabsAndShowTabsAndTheAlignmentsShowThem)
+{
+    ASSERT_TRUE(Start());
+    OpenRawAndProcessed();
+    SideTabBar* side = Frame()->SideTabs();
+    wxAuiManager& mgr = Frame()->Manager();
+    AutoHidePanes& hide = Frame()->AutoHide();
+    Command(ID_TAB_ALIGN_LEFT);
+    ASSERT_TRUE(mgr.GetPane(side).IsShown());
+
+    // The Properties pane goes to a button; the tabs stay beside the windows.
+    Command(ID_WINDOW_AUTOHIDE_ALL);
+    EXPECT_TRUE(hide.IsCollapsed(Frame()->PropertiesPane()));
+    EXPECT_FALSE(hide.IsCollapsed(side));
+    ASSERT_TRUE(mgr.GetPane(side).IsOk());
+    EXPECT_TRUE(mgr.GetPane(side).IsShown());
+    EXPECT_EQ(mgr.GetPane(side).dock_direction, wxAUI_DOCK_LEFT);
+    EXPECT_EQ(side->GetParent(), Frame());
+    EXPECT_TRUE(side->IsShownOnScreen());
+    EXPECT_EQ(side->GetRect().GetRight() + 1, Frame()->GetNotebook()->GetRect().x);
+    // The strip holds the one button of Properties; nothing is left to hide.
+    ASSERT_NE(hide.Strip(wxAUI_DOCK_LEFT), nullptr);
+    EXPECT_EQ(hide.Strip(wxAUI_DOCK_LEFT)->GetChildren().GetCount(), 1u);
+    EXPECT_FALSE(Update(ID_WINDOW_AUTOHIDE_ALL).enabled);
+    EXPECT_TRUE(Update(ID_WINDOW_SHOW_TABS).checked);
+    side->Sync();
+    EXPECT_EQ(side->Tabs().size(), 2u);
+
+    // Show Tabs hides them and shows them again, Align Right moves them.
+    Command(ID_WINDOW_SHOW_TABS);
+    EXPECT_FALSE(Update(ID_WINDOW_SHOW_TABS).checked);
+    EXPECT_FALSE(side->IsShownOnScreen());
+    Command(ID_WINDOW_SHOW_TABS);
+    EXPECT_TRUE(Update(ID_WINDOW_SHOW_TABS).checked);
+    EXPECT_TRUE(side->IsShownOnScreen());
+    EXPECT_EQ(mgr.GetPane(side).dock_direction, wxAUI_DOCK_LEFT);
+    Command(ID_TAB_HIDE_TABS);
+    Command(ID_TAB_ALIGN_RIGHT);
+    EXPECT_TRUE(Update(ID_WINDOW_SHOW_TABS).checked);
+    EXPECT_TRUE(side->IsShownOnScreen());
+    EXPECT_EQ(mgr.GetPane(side).dock_direction, wxAUI_DOCK_RIGHT);
+    EXPECT_EQ(Frame()->GetNotebook()->GetRect().GetRight() + 1, side->GetRect().x);
+}
+
 } // namespace
