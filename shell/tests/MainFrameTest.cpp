@@ -274,6 +274,27 @@ TEST_F(MainFrameTest, ThemesFollowTheTableAndTheFrameStartsWithThemeTwo)
     EXPECT_EQ(window.themes, (std::vector<int>{222, 10, 331}));
 }
 
+TEST_F(MainFrameTest, AThemeReachesEveryDataWindowAndANewOneTakesTheCurrent)
+{
+    auto frame = MakeFrame();
+    EXPECT_EQ(frame->GetDockingPaneTheme(), -1);
+    frame->OnCreate();
+    EXPECT_EQ(frame->GetDockingPaneTheme(), 2);
+    struct Case {
+        int command;
+        int dockingPanes;
+    };
+    const Case cases[] = {{ID_THEME_1, 1}, {ID_THEME_3, 3}, {ID_THEME_2, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        frame->Commands().Run(c.command);
+        ASSERT_FALSE(window.childThemes.empty());
+        EXPECT_EQ(window.childThemes.back(), c.dockingPanes);
+        EXPECT_EQ(frame->GetDockingPaneTheme(), c.dockingPanes);
+    }
+    EXPECT_EQ(window.childThemes, (std::vector<int>{2, 1, 3, 2}));
+}
+
 TEST_F(MainFrameTest, UpdateRulesOfTheFrameAndTheApplication)
 {
     auto frame = MakeFrame();

@@ -350,6 +350,9 @@ CChildFrameWx::CChildFrameWx(CDataWxDoc* doc, CDataWxView* view, wxAuiMDIParentF
         m_mgr.AddPane(m_paneHosts[i], info);
     }
     BuildToolbars();
+    // The panes' captions in the main frame's current theme.
+    if (CMainFrame* main = app.Services().MainFrame().Get())
+        m_mgr.SetTheme(main->GetDockingPaneTheme());
     m_mgr.Update();
     m_mgr.Fit();
     // The records of the main view, then the panes in the document class's order.

@@ -386,4 +386,43 @@ TEST_F(FrameModesGuiTest, AutoHideAllLeavesTheSideTabsAndShowTabsAndTheAlignment
     EXPECT_EQ(Frame()->GetNotebook()->GetRect().GetRight() + 1, side->GetRect().x);
 }
 
+// The gradient of the panes' captions by docking-pane theme: 1 none, 2 vertical, 3 horizontal.
+int CaptionGradient(CDockManager& mgr) { return mgr.GetArtProvider()->GetMetric(wxAUI_DOCKART_GRADIENT_TYPE); }
+
+TEST_F(FrameModesGuiTest, AThemeReachesEveryDataWindowAndANewWindowTakesTheCurrentOne)
+{
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(theApp.LoadDataFile(m_folder.Write("WAVES.skq", datafiles::WaveAndProfileFile(3))));
+    PumpEvents();
+    auto dataFrames = [this] {
+        std::vector<CChildFrameWx*> frames;
+        for (wxAuiMDIChildFrame* w : datawindows::All(*Frame()))
+            if (auto* f = dynamic_cast<CChildFrameWx*>(w)) frames.push_back(f);
+        return frames;
+    };
+    // A profile window and a wave window; the wave window is minimised by a mode meanwhile.
+    ASSERT_EQ(dataFrames().size(), 2u);
+    struct Case {
+        int command;
+        int gradient;
+    };
+    const Case cases[] = {{ID_THEME_1, wxAUI_GRADIENT_NONE}, {ID_THEME_3, wxAUI_GRADIENT_HORIZONTAL},
+                          {ID_THEME_2, wxAUI_GRADIENT_VERTICAL}, {ID_THEME_3, wxAUI_GRADIENT_HORIZONTAL}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        Command(c.command);
+        EXPECT_EQ(CaptionGradient(Frame()->Manager()), c.gradient);
+        for (CChildFrameWx* f : dataFrames()) EXPECT_EQ(CaptionGradient(f->Manager()), c.gradient) << f->GetTitle();
+    }
+    // A window made now (New Window, and processing's window) takes Theme 3.
+    CChildFrameWx* first = dataFrames()[0];
+    ASSERT_TRUE(first->RouteCommand(ID_WINDOW_NEW));
+    PumpEvents();
+    ASSERT_TRUE(StartProcessing(theApp));
+    PumpEvents();
+    const std::vector<CChildFrameWx*> frames = dataFrames();
+    EXPECT_GE(frames.size(), 4u);
+    for (CChildFrameWx* f : frames) EXPECT_EQ(CaptionGradient(f->Manager()), wxAUI_GRADIENT_HORIZONTAL) << f->GetTitle();
+}
+
 } // namespace
