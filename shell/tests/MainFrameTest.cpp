@@ -1,5 +1,6 @@
 #include "shell/tests/ShellFakes.h"
 
+#include "shell/ChildFrame.h"
 #include "shell/SettingsStore.h"
 
 #include <gtest/gtest.h>
@@ -217,6 +218,29 @@ TEST(WindowList, NumbersTheFirstNineWindowsInTheirOrder)
         SCOPED_TRACE(c.titles.size());
         EXPECT_EQ(WindowListTexts(c.titles), c.texts);
     }
+}
+
+TEST(WindowList, TheWindowsOfADocumentWithMoreThanOneAreNumbered)
+{
+    struct Case {
+        size_t windows;
+        std::vector<std::string> titles;
+    };
+    const Case cases[] = {
+        {1, {"WAVES:wave"}},
+        {2, {"WAVES:wave:1", "WAVES:wave:2"}},
+        {3, {"WAVES:wave:1", "WAVES:wave:2", "WAVES:wave:3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.windows);
+        std::vector<std::string> titles;
+        for (size_t i = 0; i < c.windows; ++i)
+            titles.push_back(childframe::FrameTitle("WAVES:wave", i, c.windows));
+        EXPECT_EQ(titles, c.titles);
+    }
+    // A document without a window yet, and one of twelve.
+    EXPECT_EQ(childframe::FrameTitle("RUN.zmp", 0, 0), "RUN.zmp");
+    EXPECT_EQ(childframe::FrameTitle("RUN.zmp", 11, 12), "RUN.zmp:12");
 }
 
 TEST_F(MainFrameTest, TabsStartAtTheBottomAndANewAlignmentShowsThem)

@@ -172,6 +172,13 @@ bool CDataWxDoc::OnCloseDocument()
     return wxDocument::OnCloseDocument();
 }
 
+void CDataWxDoc::OnChangedViewList()
+{
+    // The toolkit deletes a document whose last view went.
+    if (!GetViewsVector().empty()) datawindows::NumberWindowTitles(*this);
+    wxDocument::OnChangedViewList();
+}
+
 void CDataWxDoc::UpdateAllViews(int hint)
 {
     if (m_doc) SetTitle(wxString::FromUTF8(m_doc->GetTitle()));
@@ -257,6 +264,7 @@ bool CDataWxView::OnCreate(wxDocument* doc, long)
     auto* tpl = dynamic_cast<CDataWxTemplate*>(doc->GetDocumentTemplate());
     m_frame = new CChildFrameWx(wxdoc, this, parent, std::move(views), tpl ? tpl->List() : nullptr, wxdoc->App());
     SetFrame(m_frame);
+    datawindows::NumberWindowTitles(*doc);
     m_frame->Show();
     m_frame->Activate();
     return true;
@@ -439,7 +447,7 @@ std::vector<IArchivedView*> CChildFrameWx::ArchivedViews() const
 
 void CChildFrameWx::UpdateViews(int hint)
 {
-    SetTitle(GetDocument() ? GetDocument()->GetUserReadableName() : wxString());
+    if (GetDocument()) datawindows::NumberWindowTitles(*GetDocument());
     for (ChartViewHost* host : {m_mainHost, m_paneHosts[0], m_paneHosts[1], m_paneHosts[2]}) {
         if (!host) continue;
         host->GetView().OnUpdate(nullptr, hint, nullptr);

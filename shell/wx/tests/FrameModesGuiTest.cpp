@@ -425,4 +425,56 @@ TEST_F(FrameModesGuiTest, AThemeReachesEveryDataWindowAndANewWindowTakesTheCurre
     for (CChildFrameWx* f : frames) EXPECT_EQ(CaptionGradient(f->Manager()), wxAUI_GRADIENT_HORIZONTAL) << f->GetTitle();
 }
 
+TEST_F(FrameModesGuiTest, TheWindowsOfADocumentAreNumberedInTheTabsTheMenuAndTheWindowList)
+{
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(theApp.LoadDataFile(m_folder.Write("RUN.zmp", datafiles::ProfilerFile(6))));
+    PumpEvents();
+    ASSERT_EQ(DataDocs().size(), 1u);
+    CDataWxDoc* doc = DataDocs()[0];
+    const std::string name = FrameOf(doc)->GetTitle().utf8_string();
+    ASSERT_FALSE(name.empty());
+    auto windows = [doc] {
+        std::vector<CChildFrameWx*> list;
+        for (wxView* v : doc->GetViewsVector())
+            if (auto* dv = dynamic_cast<CDataWxView*>(v); dv && dv->Frame()) list.push_back(dv->Frame());
+        return list;
+    };
+    // What each place shows: the windows' titles, the tabs, the Window menu and More Windows.
+    auto expectTitles = [&](const std::vector<std::string>& titles) {
+        std::vector<std::string> own, tabs, menu, listed;
+        for (CChildFrameWx* w : windows()) own.push_back(w->GetTitle().utf8_string());
+        wxAuiNotebook* nb = Frame()->GetNotebook();
+        for (size_t i = 0; i < nb->GetPageCount(); ++i) tabs.push_back(nb->GetPageText(i).utf8_string());
+        for (size_t i = 0; i < titles.size(); ++i) menu.push_back("&" + std::to_string(i + 1) + " " + titles[i]);
+        ModalScript<CWindowListDlgWx> script({[&](CWindowListDlgWx& d) {
+            for (unsigned i = 0; i < d.List()->GetCount(); ++i) listed.push_back(d.List()->GetString(i).utf8_string());
+            d.EndModal(wxID_CANCEL);
+        }});
+        Command(ID_WINDOW_MORE_WINDOWS);
+        EXPECT_EQ(own, titles);
+        EXPECT_EQ(tabs, titles);
+        EXPECT_EQ(WindowListTexts(), menu);
+        EXPECT_EQ(listed, titles);
+    };
+    expectTitles({name});
+    ASSERT_TRUE(FrameOf(doc)->RouteCommand(ID_WINDOW_NEW));
+    PumpEvents();
+    expectTitles({name + ":1", name + ":2"});
+    ASSERT_TRUE(windows().back()->RouteCommand(ID_WINDOW_NEW));
+    PumpEvents();
+    expectTitles({name + ":1", name + ":2", name + ":3"});
+    // The document's title read again (an update of its views) keeps the numbers.
+    doc->UpdateAllViews(1);
+    PumpEvents();
+    expectTitles({name + ":1", name + ":2", name + ":3"});
+    // A window closed: the others are numbered again, the last alone has none.
+    ASSERT_TRUE(windows()[1]->Close());
+    PumpEvents();
+    expectTitles({name + ":1", name + ":2"});
+    ASSERT_TRUE(windows()[0]->Close());
+    PumpEvents();
+    expectTitles({name});
+}
+
 } // namespace
