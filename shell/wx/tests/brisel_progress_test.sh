@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The long operations of the real program as a user starts them on a desktop: the synthetic
-# profiler opened through "Open Data File...", View Settings with "Hourly mean values" applied
-# (the document is averaged again under the progress bar), Start Processing, and the
+# profiler opened through "Open Data File...", View Settings with "Hourly mean values" chosen
+# and OK (the document is averaged again under the progress bar), Start Processing, and the
 # processing sheet shown; meanwhile the toolkit reports no critical (nor any warning) on
 # stderr. Takes the program and the demo-file writer. Runs itself under Xvfb when there is no
 # display.
@@ -27,13 +27,12 @@ processing_menu() {
   keys alt+p "$@"
 }
 
-# View Settings: hourly means, applied; the sheet closes with Escape.
+# View Settings: hourly means, and OK (Return) applies them and closes the sheet.
 processing_menu v v Return
 activate "View settings - .*"
-keys alt+h alt+a
-sleep 4
-keys Escape
-wait_gone "View settings - .*" || fail "the view settings stayed open"
+keys alt+h Return
+wait_gone "View settings - .*" 300 || fail "the view settings stayed open"
+sleep 2
 
 # The processing run, then its sheet.
 processing_menu p
