@@ -379,6 +379,22 @@ CChildFrameWx::CChildFrameWx(CDataWxDoc* doc, CDataWxView* view, wxAuiMDIParentF
         m_mgr.Fit();
         e.Skip();
     });
+    // The document closes with its last window: while it has another, closing this one lets
+    // only this window and its view go.
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
+        wxDocument* doc = GetDocument();
+        wxView* view = GetView();
+        if (!doc || !view || doc->GetViewsVector().size() < 2) {
+            e.Skip();
+            return;
+        }
+        view->Activate(false);
+        DetachDocument();
+        SetView(nullptr);
+        view->SetDocChildFrame(nullptr);
+        delete view; // the document numbers its other windows again
+        Destroy();
+    });
     Bind(EVT_FRAME_MESSAGE, [this](FrameMessageEvent& e) { HandleFrameMessage(e.message, e.toMain); });
     Bind(wxEVT_TIMER, &CChildFrameWx::OnTimer, this);
     Bind(wxEVT_MENU, &CChildFrameWx::OnCommand, this);

@@ -472,9 +472,16 @@ TEST_F(FrameModesGuiTest, TheWindowsOfADocumentAreNumberedInTheTabsTheMenuAndThe
     ASSERT_TRUE(windows()[1]->Close());
     PumpEvents();
     expectTitles({name + ":1", name + ":2"});
+    // The document stays open with its other windows; it closes with its last.
+    EXPECT_EQ(theApp.m_pContTSTemplate->GetDocumentList(), std::vector<CObject*>{doc->Data()});
     ASSERT_TRUE(windows()[0]->Close());
     PumpEvents();
     expectTitles({name});
+    EXPECT_EQ(theApp.m_pContTSTemplate->GetDocumentList(), std::vector<CObject*>{doc->Data()});
+    ASSERT_TRUE(windows()[0]->Close());
+    PumpEvents();
+    EXPECT_TRUE(DataDocs().empty());
+    EXPECT_TRUE(theApp.m_pContTSTemplate->GetDocumentList().empty());
 }
 
 } // namespace
