@@ -21,6 +21,16 @@ DocClass DocClassOfName(const std::string& name)
 
 DocClass DocClassOf(const CMyDocument* doc) { return doc ? DocClassOfName(doc->GetRuntimeClassName()) : DOC_NONE; }
 
+std::string FrameTitle(const std::string& documentTitle, size_t window, size_t windows)
+{
+    if (windows <= 1)
+        return documentTitle;
+    std::string title = documentTitle;
+    title += ':';
+    title += std::to_string(window + 1);
+    return title;
+}
+
 const std::array<ToolbarSpec, 8>& Toolbars()
 {
     static const std::array<ToolbarSpec, 8> table = {{

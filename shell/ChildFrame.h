@@ -50,6 +50,11 @@ int ToolbarDockedBelow(size_t i, DocClass docClass);
 // The buttons of toolbar i, hidden ones left out.
 std::vector<int> ToolbarButtons(size_t i);
 
+// The title of a document's window: the document's title while it has one window; with more,
+// each window's title carries its number among them (":1", ":2", ... in the order the windows
+// were made), so that the tabs and the window lists tell them apart. window counts from 0.
+std::string FrameTitle(const std::string& documentTitle, size_t window, size_t windows);
+
 // The short text of a view command's toolbar button ("" for an id outside the ranges).
 const char* ViewCommandLabel(int id);
 

@@ -234,8 +234,15 @@ void CMainFrame::SelectTheme(int id)
     m_nTheme = id;
     if (m_pWindow) {
         m_pWindow->ApplyTheme(*theme);
+        m_pWindow->ApplyChildFrameTheme(theme->dockingPanes);
         m_pWindow->RedrawAll();
     }
+}
+
+int CMainFrame::GetDockingPaneTheme() const
+{
+    const ThemeSettings* theme = FindTheme(m_nTheme);
+    return theme ? theme->dockingPanes : -1;
 }
 
 IMainFrameCommandHost& CMainFrame::CommandHost() const

@@ -53,7 +53,10 @@ public:
     virtual void DestroyProgressControl() = 0;
     virtual void AttachTabs(TabPosition position) = 0;
     virtual void DetachTabs() = 0;
+    // The command bars', the frame's docking panes' and the property grid's themes.
     virtual void ApplyTheme(const ThemeSettings& theme) = 0;
+    // The docking-pane theme of every data window among the frame's children.
+    virtual void ApplyChildFrameTheme(int dockingPanes) = 0;
     // Redraws the frame with all its children at once.
     virtual void RedrawAll() = 0;
     virtual bool HasActiveChild() const = 0;
@@ -139,9 +142,13 @@ public:
 
     // Theme commands: the toolkit theme numbers of the three kinds of control.
     static const ThemeSettings* FindTheme(int id);
-    // Applies the theme of a theme command and redraws the frame.
+    // Applies the theme of a theme command, to the frame and to every data window, and
+    // redraws the frame.
     void SelectTheme(int id);
     int GetTheme() const { return m_nTheme; }
+    // The docking-pane theme of the current theme, which a new data window takes; -1 before
+    // any theme is chosen.
+    int GetDockingPaneTheme() const;
 
 private:
     void LayoutStatusBar();

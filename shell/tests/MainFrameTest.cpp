@@ -1,5 +1,6 @@
 #include "shell/tests/ShellFakes.h"
 
+#include "shell/ChildFrame.h"
 #include "shell/SettingsStore.h"
 
 #include <gtest/gtest.h>
@@ -219,6 +220,29 @@ TEST(WindowList, NumbersTheFirstNineWindowsInTheirOrder)
     }
 }
 
+TEST(WindowList, TheWindowsOfADocumentWithMoreThanOneAreNumbered)
+{
+    struct Case {
+        size_t windows;
+        std::vector<std::string> titles;
+    };
+    const Case cases[] = {
+        {1, {"WAVES:wave"}},
+        {2, {"WAVES:wave:1", "WAVES:wave:2"}},
+        {3, {"WAVES:wave:1", "WAVES:wave:2", "WAVES:wave:3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.windows);
+        std::vector<std::string> titles;
+        for (size_t i = 0; i < c.windows; ++i)
+            titles.push_back(childframe::FrameTitle("WAVES:wave", i, c.windows));
+        EXPECT_EQ(titles, c.titles);
+    }
+    // A document without a window yet, and one of twelve.
+    EXPECT_EQ(childframe::FrameTitle("RUN.zmp", 0, 0), "RUN.zmp");
+    EXPECT_EQ(childframe::FrameTitle("RUN.zmp", 11, 12), "RUN.zmp:12");
+}
+
 TEST_F(MainFrameTest, TabsStartAtTheBottomAndANewAlignmentShowsThem)
 {
     auto frame = MakeFrame();
@@ -272,6 +296,27 @@ TEST_F(MainFrameTest, ThemesFollowTheTableAndTheFrameStartsWithThemeTwo)
     frame->Commands().Run(ID_THEME_1);
     frame->Commands().Run(ID_THEME_3);
     EXPECT_EQ(window.themes, (std::vector<int>{222, 10, 331}));
+}
+
+TEST_F(MainFrameTest, AThemeReachesEveryDataWindowAndANewOneTakesTheCurrent)
+{
+    auto frame = MakeFrame();
+    EXPECT_EQ(frame->GetDockingPaneTheme(), -1);
+    frame->OnCreate();
+    EXPECT_EQ(frame->GetDockingPaneTheme(), 2);
+    struct Case {
+        int command;
+        int dockingPanes;
+    };
+    const Case cases[] = {{ID_THEME_1, 1}, {ID_THEME_3, 3}, {ID_THEME_2, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        frame->Commands().Run(c.command);
+        ASSERT_FALSE(window.childThemes.empty());
+        EXPECT_EQ(window.childThemes.back(), c.dockingPanes);
+        EXPECT_EQ(frame->GetDockingPaneTheme(), c.dockingPanes);
+    }
+    EXPECT_EQ(window.childThemes, (std::vector<int>{2, 1, 3, 2}));
 }
 
 TEST_F(MainFrameTest, UpdateRulesOfTheFrameAndTheApplication)

@@ -34,6 +34,7 @@ public:
     void AttachTabs(TabPosition position) override { tabs.push_back({true, position}); }
     void DetachTabs() override { tabs.push_back({false, TAB_BOTTOM}); }
     void ApplyTheme(const ThemeSettings& t) override { themes.push_back(t.commandBars * 100 + t.dockingPanes * 10 + t.propertyGrid); }
+    void ApplyChildFrameTheme(int dockingPanes) override { childThemes.push_back(dockingPanes); }
     void RedrawAll() override { ++redraws; }
     bool HasActiveChild() const override { return activeChild; }
     bool HasChildWindows() const override { return activeChild || minimisedChildren; }
@@ -53,6 +54,7 @@ public:
     int progressControls = 0;
     std::vector<std::pair<bool, TabPosition>> tabs; // attach (true) or detach, and where
     std::vector<int> themes;
+    std::vector<int> childThemes; // the docking-pane themes given to the data windows
     int redraws = 0;
     bool activeChild = false;
     bool minimisedChildren = false; // windows a view mode took out of the tab bar

@@ -8,6 +8,8 @@
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kCheckIntervalMs = 200;
@@ -56,15 +58,19 @@ AutoHidePanes::AutoHidePanes(wxWindow* frame, wxAuiManager& manager)
 
 AutoHidePanes::~AutoHidePanes() { m_timer.Stop(); }
 
+bool AutoHidePanes::Hideable(const wxAuiPaneInfo& p) const
+{
+    // The strips of the buttons are panes of the manager too.
+    return p.window && p.IsShown() && !p.IsToolbar() && p.dock_direction != wxAUI_DOCK_CENTER
+           && !p.name.StartsWith("AutoHide") && std::find(m_kept.begin(), m_kept.end(), p.window) == m_kept.end();
+}
+
 bool AutoHidePanes::CanHideAny() const
 {
     const wxAuiPaneInfoArray& panes = m_mgr.GetAllPanes();
-    for (size_t i = 0; i < panes.GetCount(); ++i) {
-        const wxAuiPaneInfo& p = panes[i];
-        if (p.window && p.IsShown() && !p.IsToolbar() && p.dock_direction != wxAUI_DOCK_CENTER
-            && p.name.StartsWith("AutoHide") == false)
+    for (size_t i = 0; i < panes.GetCount(); ++i)
+        if (Hideable(panes[i]))
             return true;
-    }
     return false;
 }
 
@@ -72,12 +78,9 @@ int AutoHidePanes::HideAll()
 {
     std::vector<wxWindow*> shown;
     const wxAuiPaneInfoArray& panes = m_mgr.GetAllPanes();
-    for (size_t i = 0; i < panes.GetCount(); ++i) {
-        const wxAuiPaneInfo& p = panes[i];
-        if (p.window && p.IsShown() && !p.IsToolbar() && p.dock_direction != wxAUI_DOCK_CENTER
-            && !p.name.StartsWith("AutoHide"))
-            shown.push_back(p.window);
-    }
+    for (size_t i = 0; i < panes.GetCount(); ++i)
+        if (Hideable(panes[i]))
+            shown.push_back(panes[i].window);
     int count = 0;
     for (wxWindow* w : shown)
         count += Collapse(w) ? 1 : 0;
@@ -87,7 +90,7 @@ int AutoHidePanes::HideAll()
 bool AutoHidePanes::Collapse(wxWindow* paneWindow)
 {
     wxAuiPaneInfo& pane = m_mgr.GetPane(paneWindow);
-    if (!pane.IsOk() || !pane.IsShown() || pane.IsToolbar() || IsCollapsed(paneWindow))
+    if (!pane.IsOk() || !Hideable(pane) || IsCollapsed(paneWindow))
         return false;
     Entry entry;
     entry.info = pane;

@@ -20,9 +20,12 @@ public:
     AutoHidePanes(wxWindow* frame, wxAuiManager& manager);
     ~AutoHidePanes() override;
 
-    // Every pane that is shown (toolbars and the centre aside) goes to auto-hide; the number
-    // that did.
+    // Every pane that is shown (toolbars, the centre and the kept panes aside) goes to
+    // auto-hide; the number that did.
     int HideAll();
+    // A pane of the window that is no pane a user hides (the tabs beside the data windows):
+    // it is never collapsed.
+    void Keep(wxWindow* paneWindow) { m_kept.push_back(paneWindow); }
     // Whether HideAll has a pane to hide.
     bool CanHideAny() const;
     // The pane of the window leaves its dock for a button; false when it is not a shown pane.
@@ -57,6 +60,8 @@ private:
         wxPanel* overlay = nullptr;
         wxWindow* button = nullptr;
     };
+    // Whether the pane is one that HideAll collapses.
+    bool Hideable(const wxAuiPaneInfo& pane) const;
     wxPanel* StripFor(int direction);
     void UpdateStrips();
     void OnTimer(wxTimerEvent&);
@@ -64,6 +69,7 @@ private:
     wxWindow* m_frame;
     wxAuiManager& m_mgr;
     std::map<wxWindow*, Entry> m_entries;
+    std::vector<wxWindow*> m_kept;
     std::map<int, wxPanel*> m_strips;
     wxWindow* m_slidOut = nullptr;
     wxTimer m_timer;

@@ -1,5 +1,7 @@
 #include "shell/wx/DataWindowList.h"
 
+#include "shell/ChildFrame.h"
+
 #include <algorithm>
 
 namespace datawindows {
@@ -60,6 +62,18 @@ void PutBackInTabBar(wxAuiMDIChildFrame& child)
     }
     at = std::min(at, client->GetPageCount());
     client->InsertPage(at, &child, child.GetTitle(), false, child.GetIcon());
+}
+
+void NumberWindowTitles(wxDocument& doc)
+{
+    const wxViewVector views = doc.GetViewsVector();
+    const std::string title = doc.GetUserReadableName().utf8_string();
+    for (size_t i = 0; i < views.size(); ++i) {
+        auto* frame = dynamic_cast<wxAuiMDIChildFrame*>(views[i]->GetFrame());
+        if (!frame || frame->IsBeingDeleted()) continue;
+        const wxString text = wxString::FromUTF8(childframe::FrameTitle(title, i, views.size()));
+        if (frame->GetTitle() != text) frame->SetTitle(text);
+    }
 }
 
 } // namespace datawindows

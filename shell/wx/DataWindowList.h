@@ -6,6 +6,7 @@
 
 #include <wx/aui/aui.h>
 #include <wx/aui/tabmdi.h>
+#include <wx/docview.h>
 
 #include <vector>
 
@@ -18,5 +19,8 @@ bool IsInTabBar(const wxAuiMDIChildFrame& child);
 void TakeOutOfTabBar(wxAuiMDIChildFrame& child);
 // Gives the window its tab again, at its place among the other windows' tabs, unselected.
 void PutBackInTabBar(wxAuiMDIChildFrame& child);
+// Titles the windows of the document's views by its title, numbered while there are more than
+// one (childframe::FrameTitle); the tabs and the lists of windows read these titles.
+void NumberWindowTitles(wxDocument& doc);
 
 } // namespace datawindows

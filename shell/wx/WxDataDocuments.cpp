@@ -172,6 +172,13 @@ bool CDataWxDoc::OnCloseDocument()
     return wxDocument::OnCloseDocument();
 }
 
+void CDataWxDoc::OnChangedViewList()
+{
+    // The toolkit deletes a document whose last view went.
+    if (!GetViewsVector().empty()) datawindows::NumberWindowTitles(*this);
+    wxDocument::OnChangedViewList();
+}
+
 void CDataWxDoc::UpdateAllViews(int hint)
 {
     if (m_doc) SetTitle(wxString::FromUTF8(m_doc->GetTitle()));
@@ -257,6 +264,7 @@ bool CDataWxView::OnCreate(wxDocument* doc, long)
     auto* tpl = dynamic_cast<CDataWxTemplate*>(doc->GetDocumentTemplate());
     m_frame = new CChildFrameWx(wxdoc, this, parent, std::move(views), tpl ? tpl->List() : nullptr, wxdoc->App());
     SetFrame(m_frame);
+    datawindows::NumberWindowTitles(*doc);
     m_frame->Show();
     m_frame->Activate();
     return true;
@@ -350,6 +358,9 @@ CChildFrameWx::CChildFrameWx(CDataWxDoc* doc, CDataWxView* view, wxAuiMDIParentF
         m_mgr.AddPane(m_paneHosts[i], info);
     }
     BuildToolbars();
+    // The panes' captions in the main frame's current theme.
+    if (CMainFrame* main = app.Services().MainFrame().Get())
+        m_mgr.SetTheme(main->GetDockingPaneTheme());
     m_mgr.Update();
     m_mgr.Fit();
     // The records of the main view, then the panes in the document class's order.
@@ -367,6 +378,22 @@ CChildFrameWx::CChildFrameWx(CDataWxDoc* doc, CDataWxView* view, wxAuiMDIParentF
     Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
         m_mgr.Fit();
         e.Skip();
+    });
+    // The document closes with its last window: while it has another, closing this one lets
+    // only this window and its view go.
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
+        wxDocument* doc = GetDocument();
+        wxView* view = GetView();
+        if (!doc || !view || doc->GetViewsVector().size() < 2) {
+            e.Skip();
+            return;
+        }
+        view->Activate(false);
+        DetachDocument();
+        SetView(nullptr);
+        view->SetDocChildFrame(nullptr);
+        delete view; // the document numbers its other windows again
+        Destroy();
     });
     Bind(EVT_FRAME_MESSAGE, [this](FrameMessageEvent& e) { HandleFrameMessage(e.message, e.toMain); });
     Bind(wxEVT_TIMER, &CChildFrameWx::OnTimer, this);
@@ -436,7 +463,7 @@ std::vector<IArchivedView*> CChildFrameWx::ArchivedViews() const
 
 void CChildFrameWx::UpdateViews(int hint)
 {
-    SetTitle(GetDocument() ? GetDocument()->GetUserReadableName() : wxString());
+    if (GetDocument()) datawindows::NumberWindowTitles(*GetDocument());
     for (ChartViewHost* host : {m_mainHost, m_paneHosts[0], m_paneHosts[1], m_paneHosts[2]}) {
         if (!host) continue;
         host->GetView().OnUpdate(nullptr, hint, nullptr);

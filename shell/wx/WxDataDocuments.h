@@ -60,6 +60,8 @@ public:
     // A data document never asks to be saved: the workspace holds its record.
     bool IsModified() const override { return false; }
     bool OnCloseDocument() override;
+    // A window more or less: the windows are numbered again.
+    void OnChangedViewList() override;
 
     // The toolkit's form (sender, hint) stays callable beside the shell's.
     using wxDocument::UpdateAllViews;

@@ -1,5 +1,6 @@
 #include "shell/wx/WxDockManager.h"
 
+#include <wx/aui/dockart.h>
 #include <wx/eventfilter.h>
 #include <wx/utils.h>
 #include <wx/window.h>
@@ -71,6 +72,15 @@ void CDockManager::UnInit()
 {
     CancelDrag();
     wxAuiManager::UnInit();
+}
+
+void CDockManager::SetTheme(int dockingPaneTheme)
+{
+    static constexpr int kGradients[] = {wxAUI_GRADIENT_NONE, wxAUI_GRADIENT_NONE, wxAUI_GRADIENT_VERTICAL,
+                                         wxAUI_GRADIENT_HORIZONTAL};
+    if (dockingPaneTheme < 0 || dockingPaneTheme > 3)
+        return;
+    GetArtProvider()->SetMetric(wxAUI_DOCKART_GRADIENT_TYPE, kGradients[dockingPaneTheme]);
 }
 
 // A layout of the managed window in progress; at the end of the outermost the drag's step or

@@ -39,6 +39,10 @@ public:
     // Ends a drag in progress, then lets the managed window go (hides wxAuiManager::UnInit).
     void UnInit();
 
+    // The panes' captions in a docking-pane theme (1 plain, 2 shaded top to bottom, 3 shaded
+    // left to right); another number leaves them as they are. The caller lays the window out.
+    void SetTheme(int dockingPaneTheme);
+
     // Whether the left button is held now: the X server's answer unless a test sets its own.
     // An empty function restores the server's.
     using ButtonProbe = std::function<bool()>;

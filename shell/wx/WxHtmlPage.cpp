@@ -3,6 +3,7 @@
 #include "shell/Commands.h"
 #include "shell/Launcher.h"
 #include "shell/PelmiraGUIApp.h"
+#include "shell/wx/DataWindowList.h"
 
 #include <wx/aui/tabmdi.h>
 #include <wx/sizer.h>
@@ -49,6 +50,14 @@ bool CHtmlPageWxDoc::OnNewDocument()
     Modify(false);
     SetDocumentSaved(false);
     return true;
+}
+
+void CHtmlPageWxDoc::OnChangedViewList()
+{
+    // The toolkit deletes a document whose last view went.
+    if (!GetViewsVector().empty())
+        datawindows::NumberWindowTitles(*this);
+    wxDocument::OnChangedViewList();
 }
 
 bool CHtmlPageView::OnCreate(wxDocument* doc, long)
@@ -114,10 +123,12 @@ void CHtmlPageView::Navigate(const std::string& url)
 
 void CHtmlPageView::OnTitleChanged(const std::string& title)
 {
-    if (GetDocument())
+    if (GetDocument()) {
         GetDocument()->SetTitle(wxString::FromUTF8(title));
-    if (GetFrame())
+        datawindows::NumberWindowTitles(*GetDocument());
+    } else if (GetFrame()) {
         GetFrame()->SetLabel(wxString::FromUTF8(title));
+    }
 }
 
 void CHtmlPageView::OnNavigating(wxWebViewEvent& event)

@@ -24,6 +24,8 @@ public:
     // A page is stored with the workspace, never in a file of its own.
     bool OnNewDocument() override;
     bool IsModified() const override { return false; }
+    // A window more or less: the windows are numbered again.
+    void OnChangedViewList() override;
 
     std::unique_ptr<CHtmlPageDoc> m_doc;
 

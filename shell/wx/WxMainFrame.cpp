@@ -11,6 +11,7 @@
 #include "shell/WindowPlacement.h"
 #include "shell/wx/WxAboutDlg.h"
 #include "shell/wx/WxCommandBars.h"
+#include "shell/wx/WxDataDocuments.h"
 #include "shell/wx/WxExportDlg.h"
 #include "shell/wx/WxFathomixStartupDlg.h"
 #include "shell/wx/WxHelp.h"
@@ -192,6 +193,8 @@ bool CMainFrameWnd::CreateContent()
                                   .Gripper(false).Floatable(false).Movable(false).CloseButton(false).Resizable(false)
                                   .DockFixed().MinSize(SideTabBar::kThickness, -1).BestSize(SideTabBar::kThickness, -1)
                                   .Hide());
+    // The tabs are no pane a user hides: Auto Hide All leaves them where they stand.
+    m_autoHide->Keep(m_sideTabs);
 
     GetNotebook()->SetWindowStyleFlag(wxAUI_NB_DEFAULT_STYLE | wxAUI_NB_WINDOWLIST_BUTTON);
 
@@ -413,10 +416,7 @@ void CMainFrameWnd::DetachTabs()
 
 void CMainFrameWnd::ApplyTheme(const ThemeSettings& theme)
 {
-    static constexpr int kGradients[] = {wxAUI_GRADIENT_NONE, wxAUI_GRADIENT_NONE, wxAUI_GRADIENT_VERTICAL,
-                                         wxAUI_GRADIENT_HORIZONTAL};
-    int gradient = theme.dockingPanes >= 0 && theme.dockingPanes <= 3 ? kGradients[theme.dockingPanes] : 0;
-    m_mgr.GetArtProvider()->SetMetric(wxAUI_DOCKART_GRADIENT_TYPE, gradient);
+    m_mgr.SetTheme(theme.dockingPanes);
     if (wxAuiNotebook* nb = GetNotebook()) {
         if (theme.commandBars == 0)
             nb->SetArtProvider(new wxAuiSimpleTabArt);
@@ -426,6 +426,19 @@ void CMainFrameWnd::ApplyTheme(const ThemeSettings& theme)
     if (CPropertiesGridWnd* grid = GetPropertiesWindow(CPropertiesGrid::GetInstance()))
         grid->SetTheme(theme.propertyGrid);
     m_mgr.Update();
+}
+
+void CMainFrameWnd::ApplyChildFrameTheme(int dockingPanes)
+{
+    // The windows a view mode took out of the tab bar too.
+    for (wxAuiMDIChildFrame* child : datawindows::All(*this)) {
+        auto* frame = dynamic_cast<CChildFrameWx*>(child);
+        if (!frame)
+            continue;
+        // The captions are drawn with the new look at the frame's next paint.
+        frame->Manager().SetTheme(dockingPanes);
+        frame->Refresh();
+    }
 }
 
 void CMainFrameWnd::RedrawAll()

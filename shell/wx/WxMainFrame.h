@@ -69,6 +69,7 @@ public:
     void AttachTabs(TabPosition position) override;
     void DetachTabs() override;
     void ApplyTheme(const ThemeSettings& theme) override;
+    void ApplyChildFrameTheme(int dockingPanes) override;
     void RedrawAll() override;
     bool HasActiveChild() const override;
     bool HasChildWindows() const override;

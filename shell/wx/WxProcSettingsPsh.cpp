@@ -511,6 +511,21 @@ void CProcSettingsPshWx::FitToPages()
     SetMinClientSize(need);
     SetClientSize(need);
     Layout();
+    // The toolkit gives the pages their room only once the sheet shows: until then a new page
+    // keeps the toolkit's first tiny size, and the groups and fields laid out in it would be
+    // handed negative sizes when the sheet shows. Each page takes the room of the largest now.
+    wxSize room;
+    for (size_t i = 0; i < book->GetPageCount(); ++i)
+        room.IncTo(book->GetPage(i)->GetBestSize());
+    for (size_t i = 0; i < book->GetPageCount(); ++i) {
+        wxWindow* page = book->GetPage(i);
+        wxSize size = page->GetSize();
+        size.IncTo(room);
+        if (size != page->GetSize()) {
+            page->SetSize(size);
+            page->Layout();
+        }
+    }
 }
 
 void CProcSettingsPshWx::UpdateApplyButton()

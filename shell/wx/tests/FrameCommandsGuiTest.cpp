@@ -589,7 +589,10 @@ TEST_F(FrameCommandsGuiTest, OnAWebPageSettingsAreDisabledNewWindowOpensAnotherA
     EXPECT_EQ(wxdoc->GetViewsVector().size(), 2u);
     EXPECT_EQ(page->GetViewCount(), 2u);
     ASSERT_EQ(datawindows::All(*Frame()).size(), 3u);
-    EXPECT_EQ(datawindows::All(*Frame()).back()->GetTitle(), CHtmlPageDoc::kHomeTitle);
+    // The two windows of the page are numbered.
+    const std::vector<wxAuiMDIChildFrame*> windows = datawindows::All(*Frame());
+    EXPECT_EQ(windows[1]->GetTitle(), std::string(CHtmlPageDoc::kHomeTitle) + ":1");
+    EXPECT_EQ(windows[2]->GetTitle(), std::string(CHtmlPageDoc::kHomeTitle) + ":2");
 
     // Print: the active page's browser prints.
     std::vector<wxWebView*> printed;

@@ -342,4 +342,146 @@ TEST_F(FrameModesGuiTest, TabsAtTheLeftOrRightStandUprightBesideTheDataWindowsAn
     EXPECT_NE(nb->GetWindowStyleFlag() & wxAUI_NB_TOP, 0);
 }
 
+TEST_F(FrameModesGuiTest, AutoHideAllLeavesTheSideTabsAndShowTabsAndTheAlignmentsShowThem)
+{
+    ASSERT_TRUE(Start());
+    OpenRawAndProcessed();
+    SideTabBar* side = Frame()->SideTabs();
+    wxAuiManager& mgr = Frame()->Manager();
+    AutoHidePanes& hide = Frame()->AutoHide();
+    Command(ID_TAB_ALIGN_LEFT);
+    ASSERT_TRUE(mgr.GetPane(side).IsShown());
+
+    // The Properties pane goes to a button; the tabs stay beside the windows.
+    Command(ID_WINDOW_AUTOHIDE_ALL);
+    EXPECT_TRUE(hide.IsCollapsed(Frame()->PropertiesPane()));
+    EXPECT_FALSE(hide.IsCollapsed(side));
+    ASSERT_TRUE(mgr.GetPane(side).IsOk());
+    EXPECT_TRUE(mgr.GetPane(side).IsShown());
+    EXPECT_EQ(mgr.GetPane(side).dock_direction, wxAUI_DOCK_LEFT);
+    EXPECT_EQ(side->GetParent(), Frame());
+    EXPECT_TRUE(side->IsShownOnScreen());
+    EXPECT_EQ(side->GetRect().GetRight() + 1, Frame()->GetNotebook()->GetRect().x);
+    // The strip holds the one button of Properties; nothing is left to hide.
+    ASSERT_NE(hide.Strip(wxAUI_DOCK_LEFT), nullptr);
+    EXPECT_EQ(hide.Strip(wxAUI_DOCK_LEFT)->GetChildren().GetCount(), 1u);
+    EXPECT_FALSE(Update(ID_WINDOW_AUTOHIDE_ALL).enabled);
+    EXPECT_TRUE(Update(ID_WINDOW_SHOW_TABS).checked);
+    side->Sync();
+    EXPECT_EQ(side->Tabs().size(), 2u);
+
+    // Show Tabs hides them and shows them again, Align Right moves them.
+    Command(ID_WINDOW_SHOW_TABS);
+    EXPECT_FALSE(Update(ID_WINDOW_SHOW_TABS).checked);
+    EXPECT_FALSE(side->IsShownOnScreen());
+    Command(ID_WINDOW_SHOW_TABS);
+    EXPECT_TRUE(Update(ID_WINDOW_SHOW_TABS).checked);
+    EXPECT_TRUE(side->IsShownOnScreen());
+    EXPECT_EQ(mgr.GetPane(side).dock_direction, wxAUI_DOCK_LEFT);
+    Command(ID_TAB_HIDE_TABS);
+    Command(ID_TAB_ALIGN_RIGHT);
+    EXPECT_TRUE(Update(ID_WINDOW_SHOW_TABS).checked);
+    EXPECT_TRUE(side->IsShownOnScreen());
+    EXPECT_EQ(mgr.GetPane(side).dock_direction, wxAUI_DOCK_RIGHT);
+    EXPECT_EQ(Frame()->GetNotebook()->GetRect().GetRight() + 1, side->GetRect().x);
+}
+
+// The gradient of the panes' captions by docking-pane theme: 1 none, 2 vertical, 3 horizontal.
+int CaptionGradient(CDockManager& mgr) { return mgr.GetArtProvider()->GetMetric(wxAUI_DOCKART_GRADIENT_TYPE); }
+
+TEST_F(FrameModesGuiTest, AThemeReachesEveryDataWindowAndANewWindowTakesTheCurrentOne)
+{
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(theApp.LoadDataFile(m_folder.Write("WAVES.skq", datafiles::WaveAndProfileFile(3))));
+    PumpEvents();
+    auto dataFrames = [this] {
+        std::vector<CChildFrameWx*> frames;
+        for (wxAuiMDIChildFrame* w : datawindows::All(*Frame()))
+            if (auto* f = dynamic_cast<CChildFrameWx*>(w)) frames.push_back(f);
+        return frames;
+    };
+    // A profile window and a wave window; the wave window is minimised by a mode meanwhile.
+    ASSERT_EQ(dataFrames().size(), 2u);
+    struct Case {
+        int command;
+        int gradient;
+    };
+    const Case cases[] = {{ID_THEME_1, wxAUI_GRADIENT_NONE}, {ID_THEME_3, wxAUI_GRADIENT_HORIZONTAL},
+                          {ID_THEME_2, wxAUI_GRADIENT_VERTICAL}, {ID_THEME_3, wxAUI_GRADIENT_HORIZONTAL}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        Command(c.command);
+        EXPECT_EQ(CaptionGradient(Frame()->Manager()), c.gradient);
+        for (CChildFrameWx* f : dataFrames()) EXPECT_EQ(CaptionGradient(f->Manager()), c.gradient) << f->GetTitle();
+    }
+    // A window made now (New Window, and processing's window) takes Theme 3.
+    CChildFrameWx* first = dataFrames()[0];
+    ASSERT_TRUE(first->RouteCommand(ID_WINDOW_NEW));
+    PumpEvents();
+    ASSERT_TRUE(StartProcessing(theApp));
+    PumpEvents();
+    const std::vector<CChildFrameWx*> frames = dataFrames();
+    EXPECT_GE(frames.size(), 4u);
+    for (CChildFrameWx* f : frames) EXPECT_EQ(CaptionGradient(f->Manager()), wxAUI_GRADIENT_HORIZONTAL) << f->GetTitle();
+}
+
+TEST_F(FrameModesGuiTest, TheWindowsOfADocumentAreNumberedInTheTabsTheMenuAndTheWindowList)
+{
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(theApp.LoadDataFile(m_folder.Write("RUN.zmp", datafiles::ProfilerFile(6))));
+    PumpEvents();
+    ASSERT_EQ(DataDocs().size(), 1u);
+    CDataWxDoc* doc = DataDocs()[0];
+    const std::string name = FrameOf(doc)->GetTitle().utf8_string();
+    ASSERT_FALSE(name.empty());
+    auto windows = [doc] {
+        std::vector<CChildFrameWx*> list;
+        for (wxView* v : doc->GetViewsVector())
+            if (auto* dv = dynamic_cast<CDataWxView*>(v); dv && dv->Frame()) list.push_back(dv->Frame());
+        return list;
+    };
+    // What each place shows: the windows' titles, the tabs, the Window menu and More Windows.
+    auto expectTitles = [&](const std::vector<std::string>& titles) {
+        std::vector<std::string> own, tabs, menu, listed;
+        for (CChildFrameWx* w : windows()) own.push_back(w->GetTitle().utf8_string());
+        wxAuiNotebook* nb = Frame()->GetNotebook();
+        for (size_t i = 0; i < nb->GetPageCount(); ++i) tabs.push_back(nb->GetPageText(i).utf8_string());
+        for (size_t i = 0; i < titles.size(); ++i) menu.push_back("&" + std::to_string(i + 1) + " " + titles[i]);
+        ModalScript<CWindowListDlgWx> script({[&](CWindowListDlgWx& d) {
+            for (unsigned i = 0; i < d.List()->GetCount(); ++i) listed.push_back(d.List()->GetString(i).utf8_string());
+            d.EndModal(wxID_CANCEL);
+        }});
+        Command(ID_WINDOW_MORE_WINDOWS);
+        EXPECT_EQ(own, titles);
+        EXPECT_EQ(tabs, titles);
+        EXPECT_EQ(WindowListTexts(), menu);
+        EXPECT_EQ(listed, titles);
+    };
+    expectTitles({name});
+    ASSERT_TRUE(FrameOf(doc)->RouteCommand(ID_WINDOW_NEW));
+    PumpEvents();
+    expectTitles({name + ":1", name + ":2"});
+    ASSERT_TRUE(windows().back()->RouteCommand(ID_WINDOW_NEW));
+    PumpEvents();
+    expectTitles({name + ":1", name + ":2", name + ":3"});
+    // The document's title read again (an update of its views) keeps the numbers.
+    doc->UpdateAllViews(1);
+    PumpEvents();
+    expectTitles({name + ":1", name + ":2", name + ":3"});
+    // A window closed: the others are numbered again, the last alone has none.
+    ASSERT_TRUE(windows()[1]->Close());
+    PumpEvents();
+    expectTitles({name + ":1", name + ":2"});
+    // The document stays open with its other windows; it closes with its last.
+    EXPECT_EQ(theApp.m_pContTSTemplate->GetDocumentList(), std::vector<CObject*>{doc->Data()});
+    ASSERT_TRUE(windows()[0]->Close());
+    PumpEvents();
+    expectTitles({name});
+    EXPECT_EQ(theApp.m_pContTSTemplate->GetDocumentList(), std::vector<CObject*>{doc->Data()});
+    ASSERT_TRUE(windows()[0]->Close());
+    PumpEvents();
+    EXPECT_TRUE(DataDocs().empty());
+    EXPECT_TRUE(theApp.m_pContTSTemplate->GetDocumentList().empty());
+}
+
 } // namespace

@@ -27,6 +27,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <glib.h>
+
 #include <algorithm>
 #include <dlfcn.h>
 #include <filesystem>
@@ -302,6 +304,65 @@ TEST_F(SheetLayoutGuiTest, TheSheetsTakeTheHeightOfTheirTallestPage)
                 EXPECT_GE(3 * sheet->GetPageWindow(i)->GetBestSize().y, 2 * tallest) << i;
         }
         sheet->Hide();
+    }
+}
+
+// The toolkit's warnings and criticals while it lives; the newest handler of a domain is the
+// one the toolkit calls, so the program's own filter is passed over meanwhile.
+class ToolkitComplaints {
+public:
+    ToolkitComplaints()
+    {
+        for (const char* domain : kDomains)
+            m_handlers.push_back(g_log_set_handler(domain, kLevels, &ToolkitComplaints::Keep, this));
+    }
+    ~ToolkitComplaints()
+    {
+        for (size_t i = 0; i < m_handlers.size(); ++i)
+            g_log_remove_handler(kDomains[i], m_handlers[i]);
+    }
+    ToolkitComplaints(const ToolkitComplaints&) = delete;
+    ToolkitComplaints& operator=(const ToolkitComplaints&) = delete;
+    const std::vector<std::string>& Texts() const { return m_texts; }
+
+private:
+    static constexpr const char* kDomains[] = {"Gtk", "Gdk"};
+    static constexpr GLogLevelFlags kLevels = static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL);
+    static void Keep(const gchar* domain, GLogLevelFlags, const gchar* message, gpointer self)
+    {
+        static_cast<ToolkitComplaints*>(self)->m_texts.push_back(std::string(domain) + ": " + message);
+    }
+    std::vector<guint> m_handlers;
+    std::vector<std::string> m_texts;
+};
+
+TEST_F(SheetLayoutGuiTest, EveryPageHasItsRoomBeforeTheSheetShowsAndShowingItLeavesTheToolkitNothingToComplainOf)
+{
+    ASSERT_TRUE(Start());
+    for (const SheetCase& c : kSheetCases) {
+        SCOPED_TRACE(c.pages);
+        CProcSettingsPshWx* sheet = c.processing ? m_shell->ProcessingSheet() : m_shell->ViewSheet();
+        sheet->Model().SetDocument(c.profile ? static_cast<ISettingsDocument*>(&m_profile) : &m_wave, c.pages);
+        // Still hidden: no page is smaller than its controls need, so no group is either.
+        ASSERT_FALSE(sheet->IsShown());
+        for (size_t i = 0; i < sheet->GetPageWindowCount(); ++i) {
+            wxWindow* page = sheet->GetBookCtrl()->GetPage(i);
+            EXPECT_GE(page->GetSize().x, page->GetBestSize().x) << i;
+            EXPECT_GE(page->GetSize().y, page->GetBestSize().y) << i;
+            std::vector<wxWindow*> windows;
+            Descendants(page, windows);
+            for (wxWindow* w : windows)
+                if (auto* group = dynamic_cast<wxStaticBox*>(w); group && group->IsShown()) {
+                    EXPECT_GE(group->GetSize().y, group->GetBestSize().y) << group->GetLabel().utf8_string();
+                }
+        }
+        ToolkitComplaints complaints;
+        sheet->Show();
+        WaitForRoom(sheet->GetBookCtrl()->GetCurrentPage());
+        EXPECT_TRUE(complaints.Texts().empty()) << complaints.Texts().size() << " complaints, the first: "
+                                                << (complaints.Texts().empty() ? "" : complaints.Texts()[0]);
+        sheet->Hide();
+        PumpEvents();
     }
 }
 
