@@ -378,6 +378,12 @@ bool CPEContourView::IsQuantityCommandChecked(int id) const
 
 bool CPEContourView::GetViewCommandState(int id, bool& enabled, bool& checked)
 {
+    // Printing and its preview go through the window's output, the picture of the graph.
+    if (id == ID_FILE_PRINT || id == ID_FILE_PRINT_DIRECT || id == ID_FILE_PRINT_PREVIEW) {
+        enabled = m_pOutput && GetGraph();
+        checked = false;
+        return true;
+    }
     if (!IsQuantityCommand(id)) return false;
     enabled = GetGraph() != nullptr;
     checked = IsQuantityCommandChecked(id);

@@ -798,6 +798,32 @@ TEST(PEContourView, TextExportToALongPathIsWrittenWhole)
     EXPECT_EQ(lines, 31u);
 }
 
+// The window's Print commands print the picture the chart menu's "Print..." prints, and preview
+// it; they are there while the view has its graph and the window's output.
+TEST(PEContourView, PrintCommandsPrintAndPreviewThePicture)
+{
+    ProfileView t;
+    struct Case {
+        int id;
+        bool preview;
+    };
+    for (const Case c : {Case{CPEView::ID_FILE_PRINT, false}, Case{CPEView::ID_FILE_PRINT_DIRECT, false},
+                         Case{CPEView::ID_FILE_PRINT_PREVIEW, true}}) {
+        bool enabled = false, checked = true;
+        ASSERT_TRUE(t.view.GetCommandState(c.id, enabled, checked)) << c.id;
+        EXPECT_TRUE(enabled) << c.id;
+        EXPECT_FALSE(checked) << c.id;
+        t.output.prints.clear();
+        EXPECT_TRUE(t.view.OnViewCommand(c.id));
+        EXPECT_EQ(t.output.prints, std::vector<bool>{c.preview}) << c.id;
+        // Without the window's output there is nothing to print with.
+        t.view.SetOutputHost(nullptr);
+        ASSERT_TRUE(t.view.GetCommandState(c.id, enabled, checked));
+        EXPECT_FALSE(enabled) << c.id;
+        t.view.SetOutputHost(&t.output);
+    }
+}
+
 TEST(PEContourView, MenuItemsGoToTheirOutput)
 {
     ProfileView t;
