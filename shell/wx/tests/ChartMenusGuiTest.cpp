@@ -469,6 +469,41 @@ TEST_F(ChartMenusGuiTest, ZoomOutIsEnabledWhileTheViewItGoesToIsZoomed)
     EXPECT_FALSE(FrameUpdate(wave, ID_VIEW_ZOOM_OUT).GetEnabled());
 }
 
+// The contour's zoom reads the document under the program's wait (its windows disabled): the
+// chart has the keyboard focus again afterwards, so Escape, which goes to the window with the
+// focus, undoes the zoom at once, without a click first.
+TEST_F(ChartMenusGuiTest, EscapeStraightAfterADragZoomOnTheContourUndoesIt)
+{
+    CChildFrameWx* frame = OpenProfile();
+    ASSERT_NE(frame, nullptr);
+    ChartWindow* w = WindowOf(frame->MainHost());
+    ASSERT_NE(w, nullptr);
+    w->SetFocus();
+    for (int i = 0; i < 50 && wxWindow::FindFocus() != w; ++i) PumpEvents();
+    ASSERT_EQ(wxWindow::FindFocus(), w);
+    CPEGraph* g = frame->MainHost()->GetView().GetGraph();
+    double x0, x1, y0, y1;
+    g->GetVisibleRange(x0, x1, y0, y1);
+    const double fullMin = x0, fullMax = x1;
+    DragZoom(w);
+    PumpEvents();
+    ASSERT_EQ(ChartGetInt(w->GetChart(), kZoomed), 1);
+    g->GetVisibleRange(x0, x1, y0, y1);
+    EXPECT_GT(x0, fullMin);
+    wxWindow* focus = wxWindow::FindFocus();
+    EXPECT_EQ(focus, w);
+    ASSERT_NE(focus, nullptr);
+    wxKeyEvent key(wxEVT_KEY_DOWN);
+    key.m_keyCode = WXK_ESCAPE;
+    key.SetEventObject(focus);
+    focus->GetEventHandler()->ProcessEvent(key);
+    PumpEvents();
+    EXPECT_EQ(ChartGetInt(w->GetChart(), kZoomed), 0);
+    g->GetVisibleRange(x0, x1, y0, y1);
+    EXPECT_DOUBLE_EQ(x0, fullMin);
+    EXPECT_DOUBLE_EQ(x1, fullMax);
+}
+
 TEST_F(ChartMenusGuiTest, TheLibrarysExportWritesAnImageAndAText)
 {
     CChildFrameWx* frame = OpenProfile();
