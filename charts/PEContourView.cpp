@@ -482,6 +482,19 @@ void CPEContourView::ClearCursor(HCHART h)
     ChartSetInt(h, kCursorReadout, 0);
 }
 
+void CPEContourView::ClearReadout()
+{
+    CPEGraph* g = GetGraph();
+    if (!g) return;
+    HCHART h = g->m_hChart;
+    ClearCursor(h);
+    ChartSetInt(h, kTableSelect, 0);
+    const int length = 0;
+    ChartSetElement(h, kTableWidths, 0, &length);
+    ChartSetCell(h, kTableCells, 0, 0, "");
+    g->Redraw();
+}
+
 std::string CPEContourView::ReadoutText(double x, double v, double value) const
 {
     const COleDateTime t(x);

@@ -86,8 +86,11 @@ BOOL CProfileGraph::LoadData(CContTSDoc* doc)
     if (!doc)
         return FALSE;
     const int subsets = TakeSubsetKeys();
-    if (subsets == 0)
+    if (subsets == 0) {
+        // No time marks: the chart shows that, without the curves and legend of the last ones.
+        Rebuild();
         return FALSE;
+    }
     HCHART h = m_hChart;
     CGraphData& series = doc->GetGraphData();
     ChartSetInt(h, kOpaque2636, 1);

@@ -297,6 +297,22 @@ TEST(PEContourView, TheReadoutShowsTheCellUnderTheMouse)
     EXPECT_EQ(ChartGetInt(t.h(), kCursorMode), 0);
 }
 
+// Clearing the time marks takes the read-out line and the chart's cursor read-out with them.
+TEST(PEContourView, ClearingTheReadoutEmptiesItsLineAndTheCursor)
+{
+    ProfileView t;
+    t.view.SetSelectMode(CPEView::SELECT_PROFILE);
+    const ChartRect p = t.Plot();
+    t.Cursor(p.left + 5, p.top + 5);
+    t.view.OnChartMouseMove(&t.graph());
+    ASSERT_FALSE(t.Readout().empty());
+    ASSERT_EQ(ChartGetInt(t.h(), kCursorReadout), 1);
+    t.view.ClearReadout();
+    EXPECT_EQ(t.Readout(), "");
+    EXPECT_EQ(ChartGetInt(t.h(), kCursorMode), 0);
+    EXPECT_EQ(ChartGetInt(t.h(), kCursorReadout), 0);
+}
+
 TEST(PEContourView, ReadoutCountsGridRowsWhenRowsOutnumberPixels)
 {
     // 128 cells in a plot about 100 pixels high: each grid row stands for more than one row.

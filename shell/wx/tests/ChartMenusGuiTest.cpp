@@ -372,6 +372,12 @@ TEST_F(ChartMenusGuiTest, ScalingOpensTheDialogOfEachView)
             ASSERT_NE(dialog, nullptr) << expected[i].name;
             EXPECT_TRUE(dialog->IsShown()) << expected[i].name;
             EXPECT_EQ(dialog->HasTimeAxis(), expected[i].timeAxis) << expected[i].name;
+            // It opens over the chart it scales, at the menu's point.
+            PumpEvents();
+            const wxRect chart = w->GetScreenRect(), shown = dialog->GetScreenRect();
+            EXPECT_TRUE(chart.Intersects(shown))
+                << expected[i].name << ": chart at " << chart.x << "," << chart.y << " " << chart.width << "x"
+                << chart.height << ", dialog at " << shown.x << "," << shown.y;
             // Cancel closes it and tells the view.
             Click(*dialog, wxID_CANCEL);
             PumpEvents();
