@@ -291,26 +291,18 @@ TEST(PEContourView, TheReadoutShowsTheCellUnderTheMouse)
     EXPECT_NE(text.find(", Dist: "), std::string::npos) << text;
     EXPECT_NE(text.find(", Value: "), std::string::npos) << text;
     EXPECT_EQ(ChartGetInt(t.h(), kCursorMode), 1);
-    // Outside the plot the cursor goes off.
-    t.Cursor(p.left - 20, p.top - 20);
-    t.view.OnChartMouseMove(&t.graph());
-    EXPECT_EQ(ChartGetInt(t.h(), kCursorMode), 0);
-}
-
-// Clearing the time marks takes the read-out line and the chart's cursor read-out with them.
-TEST(PEContourView, ClearingTheReadoutEmptiesItsLineAndTheCursor)
-{
-    ProfileView t;
-    t.view.SetSelectMode(CPEView::SELECT_PROFILE);
-    const ChartRect p = t.Plot();
-    t.Cursor(p.left + 5, p.top + 5);
-    t.view.OnChartMouseMove(&t.graph());
-    ASSERT_FALSE(t.Readout().empty());
+    // Clearing the time marks takes the read-out line and the chart's cursor read-out along.
     ASSERT_EQ(ChartGetInt(t.h(), kCursorReadout), 1);
     t.view.ClearReadout();
     EXPECT_EQ(t.Readout(), "");
     EXPECT_EQ(ChartGetInt(t.h(), kCursorMode), 0);
     EXPECT_EQ(ChartGetInt(t.h(), kCursorReadout), 0);
+    t.view.OnChartMouseMove(&t.graph());
+    EXPECT_EQ(ChartGetInt(t.h(), kCursorMode), 1);
+    // Outside the plot the cursor goes off.
+    t.Cursor(p.left - 20, p.top - 20);
+    t.view.OnChartMouseMove(&t.graph());
+    EXPECT_EQ(ChartGetInt(t.h(), kCursorMode), 0);
 }
 
 TEST(PEContourView, ReadoutCountsGridRowsWhenRowsOutnumberPixels)
