@@ -40,6 +40,39 @@ TEST(FrameLayout, PaneDocksGetWhatTheyWantWhileTheMainViewKeepsItsShare)
     }
 }
 
+// A small window gives its main view the room first: the docks shrink to their least before
+// the main view gets less than its least useful size (and it never gets less than its share).
+TEST(FrameLayout, TheDocksShrinkToTheirLeastBeforeTheMainViewGoesBelowItsLeast)
+{
+    struct Case {
+        const char* what;
+        std::vector<int> wanted;
+        int room;
+        double share;
+        int least, sash, mainLeast;
+        std::vector<int> sizes;
+    };
+    const Case cases[] = {
+        {"room for both", {300}, 1000, 0.5, 120, 5, 240, {300}},
+        {"the share counts first", {600}, 1000, 0.5, 120, 5, 240, {495}},
+        {"cut for the main view's least", {330}, 400, 0.5, 120, 5, 240, {155}},
+        {"down to the dock's least, the main view gets the rest", {330}, 300, 0.5, 120, 5, 240, {120}},
+        {"two docks cut in proportion for the main view", {300, 200}, 700, 0.4, 80, 0, 400, {80 + 90, 80 + 49}},
+        {"the least sizes do not fit beside the share: shared evenly", {300, 300}, 200, 0.5, 80, 5, 240, {45, 45}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<int> sizes = FitPaneDocks(c.wanted, c.room, c.share, c.least, c.sash, c.mainLeast);
+        EXPECT_EQ(sizes, c.sizes);
+        const int docks = std::accumulate(sizes.begin(), sizes.end(), 0) + c.sash * static_cast<int>(sizes.size());
+        EXPECT_LE(docks, std::max(0.0, c.room * (1 - c.share)));
+        // Docks above their least leave the main view its least.
+        if (sizes.front() > c.least) {
+            EXPECT_GE(c.room - docks, std::min(c.mainLeast, c.room));
+        }
+    }
+}
+
 TEST(FrameLayout, AToolbarLongerThanItsRowShowsTheOverflowButton)
 {
     struct Case {
