@@ -488,9 +488,10 @@ void CPEContourView::ClearReadout()
     if (!g) return;
     HCHART h = g->m_hChart;
     ClearCursor(h);
+    // The empty line as before the first read-out.
     ChartSetInt(h, kTableSelect, 0);
-    const int length = 0;
-    ChartSetElement(h, kTableWidths, 0, &length);
+    const int width = CPEContourGraph::kReadoutWidth;
+    ChartSetElement(h, kTableWidths, 0, &width);
     ChartSetCell(h, kTableCells, 0, 0, "");
     g->Redraw();
 }

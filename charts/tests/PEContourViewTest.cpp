@@ -295,6 +295,9 @@ TEST(PEContourView, TheReadoutShowsTheCellUnderTheMouse)
     ASSERT_EQ(ChartGetInt(t.h(), kCursorReadout), 1);
     t.view.ClearReadout();
     EXPECT_EQ(t.Readout(), "");
+    int width = 0;
+    ChartGetElement(t.h(), kTableWidths, 0, &width);
+    EXPECT_EQ(width, CPEContourGraph::kReadoutWidth) << "the empty line as before the first read-out";
     EXPECT_EQ(ChartGetInt(t.h(), kCursorMode), 0);
     EXPECT_EQ(ChartGetInt(t.h(), kCursorReadout), 0);
     t.view.OnChartMouseMove(&t.graph());

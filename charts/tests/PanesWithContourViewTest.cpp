@@ -106,6 +106,8 @@ TEST(PanesWithContourView, ClearedTimeMarksLeaveTheProfileShownWithoutTheirLegen
     f.profile.ShowQuantity(g, 51, false);
     EXPECT_EQ(ChartGetInt(g->m_hChart, kSubsets), 0);
     EXPECT_TRUE(shownIsCurrent()) << "cleared";
+    // Its range axis is the document's still (not the label the cleared curves' axis had).
+    EXPECT_EQ(ChartGetModel(g->m_hChart)->GetText(kYLabel), f.loaded.doc.IsDepthAxis() ? "Depth (m)" : "Distance (m)");
 }
 
 } // namespace
