@@ -209,9 +209,8 @@ bool CMainFrameWnd::CreateContent()
     Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
         if (!m_fitPending) {
             m_fitPending = true;
-            CallAfter([this, alive = std::weak_ptr<bool>(m_alive)] {
-                if (alive.expired())
-                    return;
+            // (A frame destroyed meanwhile takes the queued call with it.)
+            CallAfter([this] {
                 m_fitPending = false;
                 m_mgr.Fit();
             });

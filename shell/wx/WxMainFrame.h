@@ -140,8 +140,7 @@ private:
     // The side panes (Properties, Help) shrink to their least before the data windows get less
     // than a data window needs.
     DataFrameDocks m_mgr{childframe::kMainWindowFit};
-    bool m_fitPending = false;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    bool m_fitPending = false; // a fit to the new size is queued
     std::unique_ptr<AutoHidePanes> m_autoHide;
     SideTabBar* m_sideTabs = nullptr;
     wxAuiToolBar* m_standardBar = nullptr;
