@@ -102,7 +102,7 @@ void CPEContourGraph::InitChart()
     CPEGraph::InitChart();
     HCHART h = m_hChart;
     auto I = [h](int prop, int v) { ChartSetInt(h, prop, v); };
-    const int zero = 0, two = 2, width0 = 100, width1 = 20;
+    const int zero = 0, two = 2, width0 = kReadoutWidth, width1 = 20;
     ChartSetText(h, kTitle, " ");
     ChartSetText(h, kSubtitle, "");
     I(kOpaque3282, 3); I(kOpaque3154, 1);

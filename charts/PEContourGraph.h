@@ -14,6 +14,9 @@ class CContTSDoc;
 
 class CPEContourGraph : public CPEGraph {
 public:
+    // The width of the read-out line's table before anything was read out (in characters).
+    static constexpr int kReadoutWidth = 100;
+
     // What the graph shows of one quantity code.
     struct QuantityText {
         const char* name;

@@ -378,6 +378,12 @@ bool CPEContourView::IsQuantityCommandChecked(int id) const
 
 bool CPEContourView::GetViewCommandState(int id, bool& enabled, bool& checked)
 {
+    // Printing and its preview go through the window's output, the picture of the graph.
+    if (id == ID_FILE_PRINT || id == ID_FILE_PRINT_DIRECT || id == ID_FILE_PRINT_PREVIEW) {
+        enabled = m_pOutput && GetGraph();
+        checked = false;
+        return true;
+    }
     if (!IsQuantityCommand(id)) return false;
     enabled = GetGraph() != nullptr;
     checked = IsQuantityCommandChecked(id);
@@ -474,6 +480,20 @@ void CPEContourView::ClearCursor(HCHART h)
     ChartSetInt(h, kCursorPoint, 0);
     ChartSetInt(h, kCursorMode, 0);
     ChartSetInt(h, kCursorReadout, 0);
+}
+
+void CPEContourView::ClearReadout()
+{
+    CPEGraph* g = GetGraph();
+    if (!g) return;
+    HCHART h = g->m_hChart;
+    ClearCursor(h);
+    // The empty line as before the first read-out.
+    ChartSetInt(h, kTableSelect, 0);
+    const int width = CPEContourGraph::kReadoutWidth;
+    ChartSetElement(h, kTableWidths, 0, &width);
+    ChartSetCell(h, kTableCells, 0, 0, "");
+    g->Redraw();
 }
 
 std::string CPEContourView::ReadoutText(double x, double v, double value) const

@@ -105,6 +105,8 @@ public:
     // Messages from the frame (each returns 1).
     int OnSelectionIndexChanged(long index) override;
     int OnClearCellMark();
+    // The time marks were cleared: the read-out line and the chart's cursor read-out go too.
+    void ClearReadout();
     int OnExportGraph(int format);
 
     // Fills the grid for the plot as it is now (before a rebuild or an off-screen render; never

@@ -89,6 +89,9 @@ bool CPEView::GetCommandState(int id, bool& enabled, bool& checked)
     switch (id) {
     case ID_VIEW_ZOOM_OUT: enabled = IsZoomOutEnabled(); break;
     case ID_FILE_EXPORT_GRAPH_DATA: enabled = true; break;
+    // The view prints its graph; its preview is a contour view's alone.
+    case ID_FILE_PRINT: case ID_FILE_PRINT_DIRECT: enabled = GetGraph() != nullptr; break;
+    case ID_FILE_PRINT_PREVIEW: enabled = false; break;
     default: return false;
     }
     checked = false;

@@ -111,7 +111,8 @@ public:
     virtual bool GetViewCommandState(int /*id*/, bool& /*enabled*/, bool& /*checked*/) { return false; }
     // The update state of any command the view handles: the view's own (GetViewCommandState),
     // then the chart commands every view has (Zoom Out enabled while zoomed, Export Graph Data
-    // enabled). False for an id the view has no rule for.
+    // enabled, Print enabled while there is a graph to print). False for an id the view has no
+    // rule for.
     bool GetCommandState(int id, bool& enabled, bool& checked);
     // The frame's messages to its views: the current ensemble or burst changed (returns 1), and
     // the range of the main view after a zoom or an update (code, X min, X max, Y min, Y max).

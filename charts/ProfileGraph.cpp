@@ -86,9 +86,14 @@ BOOL CProfileGraph::LoadData(CContTSDoc* doc)
     if (!doc)
         return FALSE;
     const int subsets = TakeSubsetKeys();
-    if (subsets == 0)
-        return FALSE;
     HCHART h = m_hChart;
+    if (subsets == 0) {
+        // No time marks: the chart shows that, with the document's range axis, without the
+        // curves and legend of the last ones.
+        ChartSetText(h, kYLabel, doc->IsDepthAxis() ? kDepth : kDistance);
+        Rebuild();
+        return FALSE;
+    }
     CGraphData& series = doc->GetGraphData();
     ChartSetInt(h, kOpaque2636, 1);
     const int n = series.GetCellCount();

@@ -1,6 +1,7 @@
 #include "shell/ChildFrame.h"
 
 #include "charts/ContTSView.h"
+#include "charts/PEContourView.h"
 #include "charts/PEView.h"
 #include "charts/ViewFrame.h"
 #include "charts/documents/BurstTSDoc.h"
@@ -203,6 +204,9 @@ void CChildFrame::ClearProfileGraphs()
     CPEGraph* g = main ? main->GetGraph() : nullptr;
     if (!g) return;
     g->m_timeMarks.RemoveAll();
+    // What the contour read out at the marks goes with them.
+    if (auto* contour = dynamic_cast<CPEContourView*>(main))
+        contour->ClearReadout();
     g->Redraw();
     m_content.PostToFrame(WM_REFRESH_PROFILE_PANE, 0, 0);
 }

@@ -177,12 +177,24 @@ CCommandTable DataFrameCommands(CChildFrame& rules, IChildFrameContent& content,
     return table;
 }
 
+namespace {
+
+// Zoom Out and printing act on the chart view the user works in: the pane with the focus, else
+// the main view.
+bool GoesToActiveView(int id)
+{
+    return id == ID_VIEW_ZOOM_OUT || id == CPEView::ID_FILE_PRINT || id == CPEView::ID_FILE_PRINT_DIRECT ||
+           id == CPEView::ID_FILE_PRINT_PREVIEW;
+}
+
+} // namespace
+
 bool RouteCommand(IChildFrameContent& content, const CCommandTable& table, int id)
 {
     if (const int pane = PaneForCommand(id); pane >= 0)
         if (CPEView* v = content.Pane(static_cast<PaneView>(pane)); v && v->OnViewCommand(id))
             return true;
-    if (CPEView* pane = id == ID_VIEW_ZOOM_OUT ? content.ActivePane() : nullptr)
+    if (CPEView* pane = GoesToActiveView(id) ? content.ActivePane() : nullptr)
         return pane->OnViewCommand(id);
     if (CPEView* main = content.MainView(); main && main->OnViewCommand(id))
         return true;
@@ -195,8 +207,9 @@ std::optional<CommandUpdate> RouteUpdate(IChildFrameContent& content, const CCom
     if (const int pane = PaneForCommand(id); pane >= 0)
         if (CPEView* v = content.Pane(static_cast<PaneView>(pane)); v && v->GetViewCommandState(id, u.enabled, u.checked))
             return u;
-    // Zoom Out follows the view it would go to: the active pane's, else the main view's.
-    if (CPEView* pane = id == ID_VIEW_ZOOM_OUT ? content.ActivePane() : nullptr)
+    // Zoom Out and printing follow the view they would go to: the active pane's, else the main
+    // view's.
+    if (CPEView* pane = GoesToActiveView(id) ? content.ActivePane() : nullptr)
         return pane->GetCommandState(id, u.enabled, u.checked) ? std::optional<CommandUpdate>(u) : std::nullopt;
     if (CPEView* main = content.MainView(); main && main->GetCommandState(id, u.enabled, u.checked))
         return u;

@@ -6,13 +6,17 @@
 
 namespace childframe {
 
-std::vector<int> FitPaneDocks(const std::vector<int>& wanted, int room, double share, int least, int sash)
+std::vector<int> FitPaneDocks(const std::vector<int>& wanted, int room, double share, int least, int sash,
+                              int mainLeast)
 {
     std::vector<int> sizes(wanted.size());
     if (wanted.empty()) return sizes;
     least = std::max(0, least);
     const int sashes = std::max(0, sash) * static_cast<int>(wanted.size());
-    const int cap = std::max(0, static_cast<int>(std::floor(room * (1.0 - share))) - sashes);
+    int cap = std::max(0, static_cast<int>(std::floor(room * (1.0 - share))) - sashes);
+    // The main view's least useful size first, while the docks keep their least.
+    if (mainLeast > 0)
+        cap = std::min(cap, std::max(room - sashes - mainLeast, least * static_cast<int>(wanted.size())));
     long total = 0;
     for (size_t i = 0; i < wanted.size(); ++i) {
         sizes[i] = std::max(least, wanted[i]);

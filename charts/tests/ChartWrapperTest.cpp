@@ -574,6 +574,11 @@ TEST(ChartView, ScalingWhileOpenOnlyActivatesAndDestroyClosesIt)
 TEST(ChartView, CommandsWithoutGraphsDoNothing)
 {
     TestView v;
+    bool enabled = true, checked = true;
+    for (int id : {CPEView::ID_FILE_PRINT, CPEView::ID_FILE_PRINT_DIRECT}) {
+        EXPECT_TRUE(v.GetCommandState(id, enabled, checked)) << id;
+        EXPECT_FALSE(enabled) << id << ": nothing to print";
+    }
     EXPECT_FALSE(v.IsZoomOutEnabled());
     EXPECT_TRUE(v.OnCommandId(CPEView::ID_VIEW_ZOOM_OUT));
     EXPECT_TRUE(v.OnCommandId(CPEView::ID_FILE_PRINT));
@@ -585,7 +590,8 @@ TEST(ChartView, CommandsWithoutGraphsDoNothing)
 }
 
 // The command states a frame asks a view for: the view's own rules first, then Zoom Out
-// (enabled while zoomed, following the chart's zoom notifications) and Export Graph Data.
+// (enabled while zoomed, following the chart's zoom notifications), Export Graph Data and Print
+// (there while a graph is; a plain chart view has no preview).
 TEST(ChartView, CommandStatesOfTheViewThenOfEveryChartView)
 {
     struct OwnRules : TestView {
@@ -613,6 +619,9 @@ TEST(ChartView, CommandStatesOfTheViewThenOfEveryChartView)
     };
     expect({{CPEView::ID_VIEW_ZOOM_OUT, true, false, false},
             {CPEView::ID_FILE_EXPORT_GRAPH_DATA, true, true, false},
+            {CPEView::ID_FILE_PRINT, true, true, false},
+            {CPEView::ID_FILE_PRINT_DIRECT, true, true, false},
+            {CPEView::ID_FILE_PRINT_PREVIEW, true, false, false},
             {33000, true, false, true},
             {32999, false, false, false}},
            "not zoomed");

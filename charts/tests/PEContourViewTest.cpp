@@ -291,6 +291,17 @@ TEST(PEContourView, TheReadoutShowsTheCellUnderTheMouse)
     EXPECT_NE(text.find(", Dist: "), std::string::npos) << text;
     EXPECT_NE(text.find(", Value: "), std::string::npos) << text;
     EXPECT_EQ(ChartGetInt(t.h(), kCursorMode), 1);
+    // Clearing the time marks takes the read-out line and the chart's cursor read-out along.
+    ASSERT_EQ(ChartGetInt(t.h(), kCursorReadout), 1);
+    t.view.ClearReadout();
+    EXPECT_EQ(t.Readout(), "");
+    int width = 0;
+    ChartGetElement(t.h(), kTableWidths, 0, &width);
+    EXPECT_EQ(width, CPEContourGraph::kReadoutWidth) << "the empty line as before the first read-out";
+    EXPECT_EQ(ChartGetInt(t.h(), kCursorMode), 0);
+    EXPECT_EQ(ChartGetInt(t.h(), kCursorReadout), 0);
+    t.view.OnChartMouseMove(&t.graph());
+    EXPECT_EQ(ChartGetInt(t.h(), kCursorMode), 1);
     // Outside the plot the cursor goes off.
     t.Cursor(p.left - 20, p.top - 20);
     t.view.OnChartMouseMove(&t.graph());
@@ -796,6 +807,32 @@ TEST(PEContourView, TextExportToALongPathIsWrittenWhole)
     size_t lines = 0;
     for (char ch : text) lines += ch == '\n';
     EXPECT_EQ(lines, 31u);
+}
+
+// The window's Print commands print the picture the chart menu's "Print..." prints, and preview
+// it; they are there while the view has its graph and the window's output.
+TEST(PEContourView, PrintCommandsPrintAndPreviewThePicture)
+{
+    ProfileView t;
+    struct Case {
+        int id;
+        bool preview;
+    };
+    for (const Case c : {Case{CPEView::ID_FILE_PRINT, false}, Case{CPEView::ID_FILE_PRINT_DIRECT, false},
+                         Case{CPEView::ID_FILE_PRINT_PREVIEW, true}}) {
+        bool enabled = false, checked = true;
+        ASSERT_TRUE(t.view.GetCommandState(c.id, enabled, checked)) << c.id;
+        EXPECT_TRUE(enabled) << c.id;
+        EXPECT_FALSE(checked) << c.id;
+        t.output.prints.clear();
+        EXPECT_TRUE(t.view.OnViewCommand(c.id));
+        EXPECT_EQ(t.output.prints, std::vector<bool>{c.preview}) << c.id;
+        // Without the window's output there is nothing to print with.
+        t.view.SetOutputHost(nullptr);
+        ASSERT_TRUE(t.view.GetCommandState(c.id, enabled, checked));
+        EXPECT_FALSE(enabled) << c.id;
+        t.view.SetOutputHost(&t.output);
+    }
 }
 
 TEST(PEContourView, MenuItemsGoToTheirOutput)

@@ -5,9 +5,15 @@
 #include "charts/ProfileView.h"
 #include "charts/tests/PaneFixtures.h"
 
+#include "platform/chart/CairoCanvas.h"
 #include "platform/chart/ChartModel.h"
 
+#include <cairo.h>
+
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
 
 using namespace chartprop;
 
@@ -68,6 +74,40 @@ TEST(PanesWithContourView, TheProfileShowsTheContourQuantityAtItsTimeMarks)
     ASSERT_EQ(g->m_axes.front().GetSubsetCount(), 1);
     EXPECT_EQ(g->m_axes.front().m_subsets.front().m_strLabel, "Prof 3");
     EXPECT_EQ(ChartGetModel(g->m_hChart)->GetNums(kXData).size(), 20u);
+}
+
+// The window shows the chart's last rendering: once the contour's time marks are cleared, that
+// rendering is of the profile without curves, so no legend names the cleared ones.
+TEST(PanesWithContourView, ClearedTimeMarksLeaveTheProfileShownWithoutTheirLegend)
+{
+    Frame f;
+    CPEGraph* g = f.profile.GetGraph();
+    ASSERT_NE(g, nullptr);
+    g->Move(0, 0, 330, 300);
+    f.C().m_timeMarks.Add("|TP3", 0.0, 2, 0, 16);
+    f.C().m_timeMarks.Add("|TP5", 0.0, 4, 0, 17);
+    f.profile.ShowQuantity(g, 51, false);
+    ASSERT_EQ(g->GetSubsetCount(), 2);
+    auto shownIsCurrent = [&] {
+        CairoCanvas* shown = ChartLastImage(g->m_hChart);
+        if (!shown) return false;
+        std::unique_ptr<CairoCanvas> now = CairoCanvas::CreateImage(static_cast<int>(shown->Width()),
+                                                                   static_cast<int>(shown->Height()));
+        ChartRenderTo(g->m_hChart, *now, 1.0);
+        cairo_surface_flush(shown->Surface());
+        cairo_surface_flush(now->Surface());
+        const int bytes = cairo_image_surface_get_stride(shown->Surface()) * cairo_image_surface_get_height(shown->Surface());
+        return bytes == cairo_image_surface_get_stride(now->Surface()) * cairo_image_surface_get_height(now->Surface()) &&
+               std::memcmp(cairo_image_surface_get_data(shown->Surface()), cairo_image_surface_get_data(now->Surface()),
+                           static_cast<size_t>(bytes)) == 0;
+    };
+    EXPECT_TRUE(shownIsCurrent()) << "with two curves";
+    f.C().m_timeMarks.RemoveAll();
+    f.profile.ShowQuantity(g, 51, false);
+    EXPECT_EQ(ChartGetInt(g->m_hChart, kSubsets), 0);
+    EXPECT_TRUE(shownIsCurrent()) << "cleared";
+    // Its range axis is the document's still (not the label the cleared curves' axis had).
+    EXPECT_EQ(ChartGetModel(g->m_hChart)->GetText(kYLabel), f.loaded.doc.IsDepthAxis() ? "Depth (m)" : "Distance (m)");
 }
 
 } // namespace

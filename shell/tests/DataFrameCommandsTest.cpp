@@ -287,4 +287,47 @@ TEST_F(DataFrameCommandsTest, TheViewsAreAskedBeforeTheTable)
     EXPECT_FALSE(RouteUpdate(content, table, ID_FILE_NEW).has_value());
 }
 
+// File > Print... and Ctrl+P print the chart view the user works in, the pane with the focus or
+// else the main view, and are there while that view has a graph; a window whose views do not
+// answer leaves them to the main frame's rule (greyed).
+TEST_F(DataFrameCommandsTest, PrintGoesToTheActiveChartViewAndIsThereWhileItHasAGraph)
+{
+    struct PrintingView final : CPEView {
+        bool OnViewCommand(int id) override
+        {
+            offered.push_back(id);
+            return CPEView::OnViewCommand(id);
+        }
+        std::vector<int> offered;
+    };
+    content.doc = &profile;
+    PrintingView main, pane;
+    content.main = &main;
+    content.contTs = &pane;
+    for (const int id : {CPEView::ID_FILE_PRINT, CPEView::ID_FILE_PRINT_DIRECT}) {
+        EXPECT_FALSE(RouteUpdate(content, table, id)->enabled) << id << ": no graph, nothing to print";
+        main.AddGraph([] { return std::make_unique<CPEGraph>(); });
+        EXPECT_TRUE(RouteUpdate(content, table, id)->enabled) << id;
+        EXPECT_TRUE(RouteCommand(content, table, id));
+        EXPECT_EQ(main.offered, std::vector<int>{id});
+        // The pane with the focus prints itself; without a graph it has nothing to print.
+        content.active = &pane;
+        EXPECT_FALSE(RouteUpdate(content, table, id)->enabled) << id;
+        EXPECT_TRUE(RouteCommand(content, table, id));
+        EXPECT_EQ(pane.offered, std::vector<int>{id});
+        EXPECT_EQ(main.offered.size(), 1U);
+        content.active = nullptr;
+        main.offered.clear();
+        pane.offered.clear();
+        main.OnDestroy();
+    }
+    // A chart view without a contour has no preview; the contour view's own rule gives one.
+    main.AddGraph([] { return std::make_unique<CPEGraph>(); });
+    EXPECT_FALSE(RouteUpdate(content, table, CPEView::ID_FILE_PRINT_PREVIEW)->enabled);
+    // No view answers: the main frame's rule.
+    content.main = nullptr;
+    EXPECT_FALSE(RouteUpdate(content, table, CPEView::ID_FILE_PRINT).has_value());
+    EXPECT_FALSE(RouteCommand(content, table, CPEView::ID_FILE_PRINT));
+}
+
 } // namespace

@@ -8,6 +8,9 @@ using namespace childframe;
 
 namespace {
 
+// The docks get what they want while the main view keeps its share; given the main view's least
+// useful size, a small window gives the main view the room first: the docks shrink to their
+// least before it gets less than that (and it never gets less than its share).
 TEST(FrameLayout, PaneDocksGetWhatTheyWantWhileTheMainViewKeepsItsShare)
 {
     struct Case {
@@ -17,6 +20,7 @@ TEST(FrameLayout, PaneDocksGetWhatTheyWantWhileTheMainViewKeepsItsShare)
         double share;
         int sash;
         std::vector<int> sizes;
+        int least = 80, mainLeast = 0;
     };
     const Case cases[] = {
         {"room for what they want", {330}, 1000, 0.5, 5, {330}},
@@ -29,14 +33,25 @@ TEST(FrameLayout, PaneDocksGetWhatTheyWantWhileTheMainViewKeepsItsShare)
         {"no room", {300}, 0, 0.5, 5, {0}},
         {"a negative room", {300}, -40, 0.5, 5, {0}},
         {"no dock", {}, 500, 0.5, 5, {}},
+        {"the main view's least: room for both", {300}, 1000, 0.5, 5, {300}, 120, 240},
+        {"the main view's least: the share counts first", {600}, 1000, 0.5, 5, {495}, 120, 240},
+        {"cut for the main view's least", {330}, 400, 0.5, 5, {155}, 120, 240},
+        {"down to the dock's least, the main view gets the rest", {330}, 300, 0.5, 5, {120}, 120, 240},
+        {"two docks cut in proportion for the main view", {300, 200}, 700, 0.4, 0, {80 + 90, 80 + 49}, 80, 400},
+        {"the least sizes do not fit beside the share", {300, 300}, 200, 0.5, 5, {45, 45}, 80, 240},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::vector<int> sizes = FitPaneDocks(c.wanted, c.room, c.share, 80, c.sash);
+        const std::vector<int> sizes = FitPaneDocks(c.wanted, c.room, c.share, c.least, c.sash, c.mainLeast);
         EXPECT_EQ(sizes, c.sizes);
         // Whatever the docks want, the main view keeps its share beside them and their sashes.
         const double sashes = c.sash * static_cast<double>(sizes.size());
-        EXPECT_LE(std::accumulate(sizes.begin(), sizes.end(), 0), std::max(0.0, c.room * (1 - c.share) - sashes));
+        const int docks = std::accumulate(sizes.begin(), sizes.end(), 0);
+        EXPECT_LE(docks, std::max(0.0, c.room * (1 - c.share) - sashes));
+        // Docks above their least leave the main view its least.
+        if (!sizes.empty() && sizes.front() > c.least) {
+            EXPECT_GE(c.room - docks - sashes, std::min(c.mainLeast, c.room));
+        }
     }
 }
 

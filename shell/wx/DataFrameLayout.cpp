@@ -76,7 +76,7 @@ void FittingToolBar::OnOverflowClick(wxAuiToolBarEvent&)
     RefreshOverflowState();
 }
 
-DataFrameDocks::DataFrameDocks()
+DataFrameDocks::DataFrameDocks(const childframe::DockFit& fit) : m_fit(fit)
 {
     // A pane dock starts at its panes' best size; the share the main view keeps is Fit's.
     SetDockSizeConstraint(1.0, 1.0);
@@ -134,7 +134,8 @@ void DataFrameDocks::Fit()
     int roomX = client.x, roomY = client.y;
     for (size_t k = 0; k < m_docks.GetCount(); ++k) {
         const wxAuiDockInfo& d = m_docks[k];
-        if (d.toolbar && d.dock_direction != wxAUI_DOCK_CENTER) (horizontal(d.dock_direction) ? roomY : roomX) -= d.size;
+        if ((d.toolbar || d.fixed) && d.dock_direction != wxAUI_DOCK_CENTER && !d.panes.IsEmpty())
+            (horizontal(d.dock_direction) ? roomY : roomX) -= d.size;
     }
     // The top and bottom docks share the height, the side docks the width.
     for (const bool rows : {true, false}) {
@@ -143,7 +144,8 @@ void DataFrameDocks::Fit()
         int least = 0;
         for (size_t k = 0; k < m_docks.GetCount(); ++k) {
             wxAuiDockInfo& d = m_docks[k];
-            if (d.toolbar || d.dock_direction == wxAUI_DOCK_CENTER || horizontal(d.dock_direction) != rows ||
+            // A fixed dock (the main window's tab strip) keeps its size.
+            if (d.toolbar || d.fixed || d.dock_direction == wxAUI_DOCK_CENTER || horizontal(d.dock_direction) != rows ||
                 d.panes.IsEmpty())
                 continue;
             const Key key{d.dock_direction, d.dock_layer, d.dock_row};
@@ -155,8 +157,8 @@ void DataFrameDocks::Fit()
             least = std::max(least, d.min_size);
         }
         const std::vector<int> sizes = childframe::FitPaneDocks(
-            wanted, rows ? roomY : roomX, rows ? childframe::kMainViewShareDown : childframe::kMainViewShareAcross, least,
-            GetArtProvider()->GetMetric(wxAUI_DOCKART_SASH_SIZE));
+            wanted, rows ? roomY : roomX, rows ? m_fit.shareDown : m_fit.shareAcross, least,
+            GetArtProvider()->GetMetric(wxAUI_DOCKART_SASH_SIZE), rows ? m_fit.mainLeastDown : m_fit.mainLeastAcross);
         for (size_t k = 0; k < docks.size(); ++k) docks[k]->size = sizes[k];
     }
     Update();

@@ -4,6 +4,7 @@
 // button's menu.
 #pragma once
 
+#include "shell/FrameLayout.h"
 #include "shell/wx/WxDockManager.h"
 
 #include <wx/aui/aui.h>
@@ -35,7 +36,8 @@ private:
 
 class DataFrameDocks : public CDockManager {
 public:
-    DataFrameDocks();
+    // fit: the share and least size the managed window's centre keeps beside its pane docks.
+    explicit DataFrameDocks(const childframe::DockFit& fit = childframe::kDataWindowFit);
     // Fits the toolbars and the pane docks to the managed window's client size and lays it out.
     void Fit();
     // The size of the dock of the direction (wxAUI_DOCK_*), layer and row; 0 when there is none.
@@ -46,5 +48,6 @@ private:
     // The pane docks' sizes as wanted (their panes' best sizes, or where the user dragged them)
     // and as last laid out.
     std::map<Key, int> m_wanted, m_laidOut;
+    childframe::DockFit m_fit;
     bool m_fitting = false;
 };

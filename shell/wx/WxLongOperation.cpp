@@ -3,6 +3,7 @@
 #include <wx/app.h>
 #include <wx/apptrait.h>
 #include <wx/evtloop.h>
+#include <wx/toplevel.h>
 #include <wx/utils.h>
 
 #include <algorithm>
@@ -96,6 +97,7 @@ CLongOperation::CLongOperation() : m_outermost(g_depth++ == 0)
     if (InLayout())
         return;
     // Every top-level window, the modal dialog that started the run too.
+    m_focus = wxWindow::FindFocus();
     m_disabler = std::make_unique<wxWindowDisabler>(true);
 }
 
@@ -107,6 +109,7 @@ CLongOperation::~CLongOperation()
         if (m_disabler) {
             YieldFor(wxEVT_CATEGORY_UI | wxEVT_CATEGORY_USER_INPUT);
             m_disabler.reset();
+            RestoreFocus();
         }
         // A timer started (or deleted) by the run is among them as it is now.
         const std::vector<CPlayTimer*> timers = PlayTimers();
@@ -116,6 +119,18 @@ CLongOperation::~CLongOperation()
         return;
     }
     --g_depth;
+}
+
+void CLongOperation::RestoreFocus()
+{
+    // Only where the focus went nowhere else meanwhile (a window the run opened keeps it).
+    wxWindow* focus = m_focus.get();
+    if (!focus || focus->IsBeingDeleted() || !focus->IsShownOnScreen() || !focus->IsEnabled())
+        return;
+    wxWindow* now = wxWindow::FindFocus();
+    if (now == focus || (now && now != wxGetTopLevelParent(focus)))
+        return;
+    focus->SetFocus();
 }
 
 bool CLongOperation::IsRunning()

@@ -9,7 +9,9 @@
 // On GTK a wxTimer is a GLib timeout that fires from any turn of the main loop, a yield for
 // paints too; no event category can hold it back, so playback's timers are held by name.
 // At the end the input that came meanwhile reaches the still disabled windows and is dropped,
-// then the windows are enabled and the held timers run again. Nested guards do nothing.
+// then the windows are enabled, the window that had the keyboard focus has it again (disabled,
+// the toolkit took it away: a chart whose zoom read its document answers Escape at once), and
+// the held timers run again. Nested guards do nothing.
 // An operation that starts while the toolkit lays windows out (a chart rebuilt for its new
 // size, inside a size event) disables nothing and lets nothing through: enabling, disabling or
 // yielding in the middle of a layout makes the toolkit lay out again inside it, on widgets it
@@ -17,6 +19,8 @@
 #pragma once
 
 #include <wx/timer.h>
+#include <wx/weakref.h>
+#include <wx/window.h>
 
 #include <memory>
 
@@ -72,6 +76,10 @@ public:
     static bool InLayout();
 
 private:
+    void RestoreFocus();
+
     bool m_outermost;
     std::unique_ptr<wxWindowDisabler> m_disabler;
+    // The window with the keyboard focus when the windows were disabled; null once destroyed.
+    wxWeakRef<wxWindow> m_focus;
 };

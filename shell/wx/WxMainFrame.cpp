@@ -207,6 +207,19 @@ bool CMainFrameWnd::CreateContent()
     Bind(wxEVT_UPDATE_UI, &CMainFrameWnd::OnUpdateCommand, this, ToWxId(kFirstCommandId), ToWxId(kLastCommandId));
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrameWnd::OnClose, this);
     Bind(wxEVT_IDLE, &CMainFrameWnd::OnIdle, this);
+    // The side panes follow the frame's size, once the toolkit's layout for the new size has
+    // ended (laid out again inside it, the data windows would lay theirs out inside their own).
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+        if (!m_fitPending) {
+            m_fitPending = true;
+            // (A frame destroyed meanwhile takes the queued call with it.)
+            CallAfter([this] {
+                m_fitPending = false;
+                m_mgr.Fit();
+            });
+        }
+        e.Skip();
+    });
     Bind(wxEVT_MENU, &CMainFrameWnd::OnWindowListItem, this, ToWxId(kWindowListFirstId),
          ToWxId(kWindowListFirstId + static_cast<int>(kWindowListSize) - 1));
     GetNotebook()->Bind(wxEVT_AUINOTEBOOK_TAB_RIGHT_DOWN, &CMainFrameWnd::OnTabRightDown, this);

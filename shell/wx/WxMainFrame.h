@@ -8,6 +8,7 @@
 #include "shell/CommandBars.h"
 #include "shell/MainFrame.h"
 #include "shell/MainFrameCommands.h"
+#include "shell/wx/DataFrameLayout.h"
 #include "shell/wx/WxDockManager.h"
 
 #include <wx/aui/aui.h>
@@ -137,7 +138,10 @@ private:
     CPelmiraGUIApp& m_app;
     WxConfigSettings& m_settings;
     std::unique_ptr<CMainFrame> m_frame;
-    CDockManager m_mgr;
+    // The side panes (Properties, Help) shrink to their least before the data windows get less
+    // than a data window needs.
+    DataFrameDocks m_mgr{childframe::kMainWindowFit};
+    bool m_fitPending = false; // a fit to the new size is queued
     std::unique_ptr<AutoHidePanes> m_autoHide;
     SideTabBar* m_sideTabs = nullptr;
     wxAuiToolBar* m_standardBar = nullptr;

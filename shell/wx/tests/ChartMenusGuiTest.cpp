@@ -372,6 +372,12 @@ TEST_F(ChartMenusGuiTest, ScalingOpensTheDialogOfEachView)
             ASSERT_NE(dialog, nullptr) << expected[i].name;
             EXPECT_TRUE(dialog->IsShown()) << expected[i].name;
             EXPECT_EQ(dialog->HasTimeAxis(), expected[i].timeAxis) << expected[i].name;
+            // It opens over the chart it scales, at the menu's point.
+            PumpEvents();
+            const wxRect chart = w->GetScreenRect(), shown = dialog->GetScreenRect();
+            EXPECT_TRUE(chart.Intersects(shown))
+                << expected[i].name << ": chart at " << chart.x << "," << chart.y << " " << chart.width << "x"
+                << chart.height << ", dialog at " << shown.x << "," << shown.y;
             // Cancel closes it and tells the view.
             Click(*dialog, wxID_CANCEL);
             PumpEvents();
@@ -467,6 +473,41 @@ TEST_F(ChartMenusGuiTest, ZoomOutIsEnabledWhileTheViewItGoesToIsZoomed)
     key.m_keyCode = WXK_ESCAPE;
     w->GetEventHandler()->ProcessEvent(key);
     EXPECT_FALSE(FrameUpdate(wave, ID_VIEW_ZOOM_OUT).GetEnabled());
+}
+
+// The contour's zoom reads the document under the program's wait (its windows disabled): the
+// chart has the keyboard focus again afterwards, so Escape, which goes to the window with the
+// focus, undoes the zoom at once, without a click first.
+TEST_F(ChartMenusGuiTest, EscapeStraightAfterADragZoomOnTheContourUndoesIt)
+{
+    CChildFrameWx* frame = OpenProfile();
+    ASSERT_NE(frame, nullptr);
+    ChartWindow* w = WindowOf(frame->MainHost());
+    ASSERT_NE(w, nullptr);
+    w->SetFocus();
+    for (int i = 0; i < 50 && wxWindow::FindFocus() != w; ++i) PumpEvents();
+    ASSERT_EQ(wxWindow::FindFocus(), w);
+    CPEGraph* g = frame->MainHost()->GetView().GetGraph();
+    double x0, x1, y0, y1;
+    g->GetVisibleRange(x0, x1, y0, y1);
+    const double fullMin = x0, fullMax = x1;
+    DragZoom(w);
+    PumpEvents();
+    ASSERT_EQ(ChartGetInt(w->GetChart(), kZoomed), 1);
+    g->GetVisibleRange(x0, x1, y0, y1);
+    EXPECT_GT(x0, fullMin);
+    wxWindow* focus = wxWindow::FindFocus();
+    EXPECT_EQ(focus, w);
+    ASSERT_NE(focus, nullptr);
+    wxKeyEvent key(wxEVT_KEY_DOWN);
+    key.m_keyCode = WXK_ESCAPE;
+    key.SetEventObject(focus);
+    focus->GetEventHandler()->ProcessEvent(key);
+    PumpEvents();
+    EXPECT_EQ(ChartGetInt(w->GetChart(), kZoomed), 0);
+    g->GetVisibleRange(x0, x1, y0, y1);
+    EXPECT_DOUBLE_EQ(x0, fullMin);
+    EXPECT_DOUBLE_EQ(x1, fullMax);
 }
 
 TEST_F(ChartMenusGuiTest, TheLibrarysExportWritesAnImageAndAText)

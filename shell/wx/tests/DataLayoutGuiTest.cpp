@@ -178,6 +178,36 @@ TEST_F(DataLayoutGuiTest, InASmallMainWindowTheMainViewKeepsItsShareBesideThePan
     ForgetModifications(m_shell->DocManager());
 }
 
+// At 640 x 480 the data window's main view gets the room first: the main window's Properties
+// pane and the data window's panes shrink to their least before the main view goes below its
+// least useful size; at 1280 x 800, before and after, the Properties pane has its own width.
+TEST_F(DataLayoutGuiTest, AtTheSmallestMainWindowThePanesShrinkBeforeTheMainView)
+{
+    ASSERT_TRUE(Start());
+    wxWindow* properties = Frame()->Manager().GetPane("Properties").window;
+    ASSERT_NE(properties, nullptr);
+    for (const DataFile& file : TheDataFiles()) {
+        SCOPED_TRACE(file.name);
+        const std::vector<CChildFrameWx*> frames = Open(file, 1280, 800);
+        ASSERT_FALSE(frames.empty());
+        EXPECT_EQ(properties->GetSize().x, Frame()->Manager().GetPane("Properties").best_size.x);
+        Resize(640, 480);
+        EXPECT_LE(properties->GetSize().x, Frame()->Manager().GetPane("Properties").min_size.x + 12);
+        for (CChildFrameWx* frame : frames) {
+            Show(frame);
+            const wxSize main = frame->MainHost()->GetSize();
+            SCOPED_TRACE(::testing::Message() << "main view " << main.x << "x" << main.y);
+            // The borders of the pane round it.
+            EXPECT_GE(main.x, kMainViewLeastAcross - 6);
+            EXPECT_GE(main.y, kMainViewLeastDown - 6);
+        }
+        // Made large again, the Properties pane has its own width back.
+        Resize(1280, 800);
+        EXPECT_EQ(properties->GetSize().x, Frame()->Manager().GetPane("Properties").best_size.x);
+    }
+    ForgetModifications(m_shell->DocManager());
+}
+
 TEST_F(DataLayoutGuiTest, AToolbarLongerThanItsRowReachesItsHiddenToolsThroughTheOverflowMenu)
 {
     ASSERT_TRUE(Start());

@@ -14,6 +14,7 @@
 #include "shell/wx/WxCommandBars.h"
 #include "shell/wx/WxDataDocuments.h"
 #include "shell/wx/WxFathomixStartupDlg.h"
+#include "charts/PEContourView.h"
 #include "charts/wx/ChartViewHost.h"
 #include "shell/wx/WxHelp.h"
 #include "shell/wx/WxHtmlPage.h"
@@ -554,6 +555,47 @@ TEST_F(FrameCommandsGuiTest, F1InADialogOpensThePageOfTheDialog)
     EXPECT_TRUE(HelpPage().EndsWith("DataWindows.htm")) << HelpPage();
     CloseHelp();
     EXPECT_TRUE(m_notices.texts.empty());
+    ForgetWorkspaceChanges();
+}
+
+// ---- Printing ----
+
+// File > Print... (Ctrl+P) prints the data window's chart view: the contour's picture through
+// the window's output, as the chart menu's "Print..." does; without a data window it is greyed.
+TEST_F(FrameCommandsGuiTest, FilePrintPrintsTheActiveDataWindowsContour)
+{
+    struct RecordingOutput final : IContourOutputHost {
+        bool SetClipboard(const std::vector<ClipboardItem>&) override { return false; }
+        void Print(CPEContourView&, bool preview) override { prints.push_back(preview); }
+        int RunExportDialog(CPEExportDlg&) override { return CPEExportDlg::IDCANCEL; }
+        std::vector<bool> prints;
+    } output;
+    ASSERT_TRUE(Start());
+    EXPECT_FALSE(MenuItemEnabled(ID_FILE_PRINT)) << "no window to print";
+    DataFolder folder;
+    ASSERT_TRUE(theApp.LoadDataFile(folder.Write("RUN.zmp", datafiles::ProfilerFile(6))));
+    PumpEvents();
+    ASSERT_EQ(DataFrames().size(), 1u);
+    CChildFrameWx* frame = DataFrames()[0];
+    auto* contour = dynamic_cast<CPEContourView*>(frame->MainView());
+    ASSERT_NE(contour, nullptr);
+    contour->SetOutputHost(&output);
+    frame->MainHost()->SetFocus();
+    PumpEvents();
+    wxMenuItem* item = Frame()->GetMenuBar()->FindItem(ToWxId(ID_FILE_PRINT));
+    ASSERT_NE(item, nullptr);
+    std::unique_ptr<wxAcceleratorEntry> accel(item->GetAccel());
+    ASSERT_TRUE(accel);
+    EXPECT_EQ(accel->GetFlags(), wxACCEL_CTRL);
+    EXPECT_EQ(accel->GetKeyCode(), 'P');
+    EXPECT_TRUE(MenuItemEnabled(ID_FILE_PRINT));
+    Command(ID_FILE_PRINT);
+    EXPECT_EQ(output.prints, std::vector<bool>{false});
+    contour->SetOutputHost(nullptr);
+    EXPECT_FALSE(MenuItemEnabled(ID_FILE_PRINT)) << "nothing to print with";
+    theApp.CloseDataDocuments();
+    PumpEvents();
+    EXPECT_FALSE(MenuItemEnabled(ID_FILE_PRINT));
     ForgetWorkspaceChanges();
 }
 
