@@ -547,18 +547,21 @@ TEST(ExportData, KilledAtAnyStepLeavesTheEarlierOrTheWholeExport)
 }
 
 // The export reads only a processed file: one whose header does not read, or a raw file under
-// the processed file's name, is refused with the open's message and nothing is written.
+// the processed file's name, is refused with the open's message, an empty one is told as
+// empty, and nothing is written.
 TEST(ExportData, InputThatIsNotAProcessedFileIsRefusedAndWritesNothing)
 {
     EarlierExport e;
     const std::string text = "Station 4, deployed in May.\nNothing but notes here.\n";
+    const std::string& path = e.doc->m_strProcessedFilePath;
     const struct {
         const char* name;
         Bytes bytes;
-        const char* says;
+        std::string says;
     } cases[] = {
-        {"notes", Bytes(text.begin(), text.end()), "\rInvalid data file header"},
-        {"a raw file", ReadFileBytes(e.doc->m_strRawFilePath), "\rInvalid file type."},
+        {"notes", Bytes(text.begin(), text.end()), path + "\rInvalid data file header"},
+        {"a raw file", ReadFileBytes(e.doc->m_strRawFilePath), path + "\rInvalid file type."},
+        {"empty", Bytes{}, "Export stopped: cannot read " + path + ": the file is empty"},
     };
     const uint32_t bitsOfEach[] = {kWholeExportBits, EXPORT_VELOCITY, EXPORT_WAVE_PARAMETERS};
     for (const auto& c : cases) {
@@ -569,7 +572,7 @@ TEST(ExportData, InputThatIsNotAProcessedFileIsRefusedAndWritesNothing)
             e.notices.texts.clear();
             EXPECT_FALSE(e.doc->ExportData(Ole(At(0)), Ole(At(120)), e.out.string(), 1, 0, 0, 0, ";", bits, FALSE,
                                            TRUE));
-            EXPECT_EQ(Names{e.doc->m_strProcessedFilePath + c.says}, e.notices.texts);
+            EXPECT_EQ(Names{c.says}, e.notices.texts);
             EXPECT_EQ(e.old, FilesOf(e.out));
             EXPECT_EQ(Names{}, TemporaryFilesIn(e.out));
         }
