@@ -555,13 +555,7 @@ bool AtomicFile::Complete()
         Discard();
         return false;
     }
-    // An unnamed file gets its temporary name now; the descriptor (and with it the lock of a
-    // named one) stays until the file is in place.
-    if (m_tmp.empty() && !NameUnnamedTemporary(m_fd, m_dirFd, m_tmp)) {
-        Fail("write", errno);
-        Discard();
-        return false;
-    }
+    // The descriptor (and with it the lock) stays until the file is in place.
     Step("completed");
     return true;
 }
@@ -604,9 +598,18 @@ bool AtomicFile::CommitAll(std::span<AtomicFile* const> files)
             return false;
         }
     }
-    // Every file is complete under its temporary name: the renames follow one another, and the
-    // folders are synced once after the last, so that the moment a kill finds the set half
-    // placed is only as long as the renames themselves.
+    // Every file is complete: the unnamed ones get their temporary names only now, so that a
+    // kill leaves named ones only for the moment of the links and renames. The renames follow
+    // one another, and the folders are synced once after the last, so that the moment a kill
+    // finds the set half placed is only as long as the renames themselves.
+    for (AtomicFile* f : files) {
+        if (f->m_tmp.empty() && !NameUnnamedTemporary(f->m_fd, f->m_dirFd, f->m_tmp)) {
+            f->Fail("write", errno);
+            for (AtomicFile* other : files)
+                other->Discard();
+            return false;
+        }
+    }
     Step("placing");
     bool placed = true;
     for (AtomicFile* f : files) {

@@ -90,7 +90,7 @@ public:
     // (the default); off, they use named ones, as on a file system without them.
     static void UseUnnamedTemporaries(bool use);
     // A function called at each step of a writer's life that a kill could interrupt: "opened"
-    // (the temporary file exists), "completed" (a file written, synced and named), "placing"
+    // (the temporary file exists), "completed" (a file written and synced), "placing"
     // (a set complete, before its first rename), "placed" (after its last rename) and
     // "synced" (its folders synced). For tests that stop a process at a chosen step; nullptr
     // for none.
@@ -126,8 +126,8 @@ private:
     bool Settle();
     // Settles and stops the thread of WriteBehind; later flushes write directly.
     bool EndWriteBehind();
-    // Commit's first step: the complete file synced and closed under its temporary name.
-    // On failure the file is discarded.
+    // Commit's first step: the complete file synced; it stays open (and locked) until it is
+    // placed. On failure the file is discarded.
     bool Complete();
     // Commit's second step: the completed file renamed over the target.
     bool Place();

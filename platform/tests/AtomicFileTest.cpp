@@ -781,6 +781,14 @@ TEST_F(AtomicFileTest, KilledAtAnyStepOfASetLeavesTheOldOrTheNewFiles)
                     EXPECT_EQ(fs::exists(m_dir / names[i]), i == 0) << names[i];
             }
             EXPECT_EQ(ReadAll(m_dir / "a.txt"), isNew ? Pattern(70000, 0) : "old a");
+            // Unnamed temporary files get names only for the links and renames (step 6,
+            // "placing", lies between them): killed at any other step, nothing is left.
+            if (unnamed && step != 6) {
+                size_t temporaries = 0;
+                for (const std::string& name : Names())
+                    temporaries += name.rfind(".brisel-", 0) == 0 ? 1 : 0;
+                EXPECT_EQ(temporaries, 0u);
+            }
             ASSERT_TRUE(Save(m_dir / "a.txt", ReadAll(m_dir / "a.txt")));
             const std::set<std::string> expected =
                 isNew ? std::set<std::string>{"a.txt", "b.txt", "c.txt"} : std::set<std::string>{"a.txt"};
