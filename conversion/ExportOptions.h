@@ -44,3 +44,6 @@ constexpr uint32_t EXPORT_DEFAULT_PROCESSED = EXPORT_HEADER | EXPORT_WAVE_PARAME
 
 // The bits, EXPORT_FULL_DETAIL aside, are EXPORT_HEADER alone: only the header is written.
 constexpr bool IsHeaderOnly(uint32_t options) { return (options & ~EXPORT_FULL_DETAIL) == EXPORT_HEADER; }
+
+// The notice of an export whose time window holds no record, before the window and the file.
+inline constexpr const char* kNoRecordsInWindowText = "No data records lie in the selected time segment.";

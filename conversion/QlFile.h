@@ -47,6 +47,9 @@ private:
 // joined by the separator ("03 05 2024 14 07 09").
 std::string DateText(const SYSTEMTIME& t, const char* separator);
 
+// The notice of an export whose window [start, end] holds no record of the file at path.
+std::string NoRecordsInWindowText(const COleDateTime* start, const COleDateTime* end, const std::string& path);
+
 // The kinds of output that the header report describes when a line was written to them.
 enum WrittenMark {
     WRITTEN_DAT,
@@ -160,7 +163,9 @@ public:
     // ---- Reports (bodies with the header report and the state log) ----
     BOOL OpenSystemStateLog(const std::string& base);
     BOOL LogSystemState(const uint8_t* record, const COleDateTime* start);
-    void CloseSystemStateLog();
+    // Ends the state log with its last measurement; FALSE, with the failure in *error, when it
+    // cannot be written (the run's files then go into place no more than the log does).
+    BOOL CloseSystemStateLog(std::string* error = nullptr);
     void WriteHeaderFile(uint32_t options, const std::string& base);
     // The first and last measurement times of the run: the converter's, or for a run of XB3RP
     // profiles alone (no whole-second times) the millisecond copies.
@@ -351,6 +356,7 @@ private:
         bool waveHeaderSeen = false;
         int sampleIndex = 0;
         CSystemTime sampleClock;
+        uint64_t windowTested = 0, windowTaken = 0; // timed records tested against the window, and taken
         bool velocityHeaderWritten = false;
         bool datLineWritten = false;
         bool velocimeterLineOpen = false; // a velocimeter line waits for its inertial record

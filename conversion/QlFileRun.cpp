@@ -86,6 +86,14 @@ inline int FixedSizeRule(uint8_t id, int size)
 
 void CQlFile::Fail(const std::string& message) { throw CConversionError(message); }
 
+std::string NoRecordsInWindowText(const COleDateTime* start, const COleDateTime* end, const std::string& path)
+{
+    auto text = [](const COleDateTime* t) {
+        return IsValid(t) ? t->FormatLocaleDate() + t->Format(" %H:%M:%S") : std::string();
+    };
+    return std::string(kNoRecordsInWindowText) + "\r" + text(start) + " - " + text(end) + "\r" + path;
+}
+
 BOOL CQlFile::Convert(const std::string& path, COleDateTime* start, COleDateTime* end, uint32_t options,
                       int velocityTime, int interpolation, int rawPings, int analogScaling, const char* separator,
                       IProgressSink* progress)
@@ -95,6 +103,7 @@ BOOL CQlFile::Convert(const std::string& path, COleDateTime* start, COleDateTime
     BeginRun(path, start, end, options, velocityTime, interpolation, rawPings, analogScaling, separator);
 
     bool ok = true;
+    bool empty = false;
     std::string message;
     LoopState loop;
     loop.progress = progress;
@@ -107,15 +116,27 @@ BOOL CQlFile::Convert(const std::string& path, COleDateTime* start, COleDateTime
             RunRecordLoop(loop);
             FlushCsvLines();
         }
-        FinishRun(start, end);
+        // A window that takes none of the file's timed records would replace the files of an
+        // earlier export with empty ones.
+        empty = m_run.windowTested > 0 && m_run.windowTaken == 0;
+        if (!empty)
+            FinishRun(start, end);
     } catch (const CConversionError& e) {
         ok = false;
         message = e.Message();
     }
+    if (empty) {
+        ok = false;
+        message = NoRecordsInWindowText(start, end, m_path);
+    }
     m_csvLines.reset(); // the workers stopped; a failed run's unwritten lines are dropped
 
     // Always, after an error too: the state log, the truncation offer and the files.
-    CloseSystemStateLog();
+    std::string logError;
+    if (!CloseSystemStateLog(&logError) && ok) {
+        ok = false;
+        message = logError;
+    }
     OfferTruncation();
     std::string closeError;
     if (!CloseOutputFiles(TRUE, ok, &closeError) && ok) {
@@ -123,7 +144,7 @@ BOOL CQlFile::Convert(const std::string& path, COleDateTime* start, COleDateTime
         message = closeError;
     }
     if (!ok) {
-        m_notices->Notice(message, NOTICE_ERROR);
+        m_notices->Notice(message, empty ? NOTICE_WARNING : NOTICE_ERROR);
         return FALSE;
     }
     if (progress != nullptr && loop.lastPercent < 100)
@@ -549,6 +570,8 @@ int CQlFile::CheckTimeDiscrepancy(const SYSTEMTIME& clock, const COleDateTime* s
             result = -1;
         else if (t > static_cast<double>(*end))
             result = 1;
+        ++m_run.windowTested;
+        m_run.windowTaken += result == 0 ? 1 : 0;
     }
     if (result == 0) {
         if (m_convFirst.GetStatus() != COleDateTime::valid)
@@ -576,6 +599,8 @@ int CQlFile::CheckTimeWindow(const CSystemTime& time, const CSystemTime& start, 
             result = -1;
         else if (whole > end)
             result = 1;
+        ++m_run.windowTested;
+        m_run.windowTaken += result == 0 ? 1 : 0;
     }
     if (result == 0) {
         if (m_convFirstMs.IsEmpty())

@@ -146,22 +146,25 @@ BOOL CQlFile::LogSystemState(const uint8_t* record, const COleDateTime* start)
     return TRUE;
 }
 
-void CQlFile::CloseSystemStateLog()
+BOOL CQlFile::CloseSystemStateLog(std::string* error)
 {
     if (!m_stateLogFile.IsOpen())
-        return;
+        return TRUE;
     try {
         if (!m_stateLog.lastTime.IsEmpty())
             Put(m_stateLogFile, m_stateLog.lastTime.Format() +
                                     StrPrintf("%6.2x%6.2x", m_stateLog.previousError, m_stateLog.previousStatus) +
                                     kInfo + "Last measurement\n");
     } catch (const CConversionError& e) {
-        // The log cannot be completed: it is dropped rather than left half-written.
+        // The log cannot be completed: it is dropped rather than left half-written, and with it
+        // the run's other files, which are one set with it.
         m_stateLogFile.Discard();
-        m_notices->Notice(e.Message(), NOTICE_ERROR);
-        return;
+        if (error != nullptr)
+            *error = e.Message();
+        return FALSE;
     }
     if (m_stateLog.events && m_messageBox)
         m_notices->Notice("Errors or suspicious events found.\rPlease check the system state (.ssl) file.",
                           NOTICE_WARNING);
+    return TRUE;
 }

@@ -9,12 +9,17 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <atomic>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
+#include <random>
+#include <signal.h>
 #include <system_error>
 #include <thread>
 #include <vector>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -83,13 +88,112 @@ void StartWriteback(int fd, unsigned long long& from, unsigned long long end)
     from = end;
 }
 
-void SyncFolder(const std::filesystem::path& folder)
+// Temporary files: unnamed (O_TMPFILE) where the file system makes them, so that a killed
+// process leaves nothing; else, and for the moment between naming and renaming at a commit,
+// ".brisel-<pid>-XXXXXX" held under an exclusive lock while its writer has it open.
+constexpr const char* kTemporaryPrefix = ".brisel-";
+std::atomic<bool> g_unnamedTemporaries{true};
+std::atomic<void (*)(const char*)> g_stepHook{nullptr};
+
+void Step(const char* step)
 {
-    const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd < 0)
+    if (void (*hook)(const char*) = g_stepHook.load())
+        hook(step);
+}
+
+// The pid in a temporary file's name of this writer's pattern, or 0 for any other name.
+pid_t TemporaryOwner(const char* name)
+{
+    const size_t prefix = std::strlen(kTemporaryPrefix);
+    if (std::strncmp(name, kTemporaryPrefix, prefix) != 0)
+        return 0;
+    const char* p = name + prefix;
+    long long pid = 0;
+    const char* digits = p;
+    while (*p >= '0' && *p <= '9' && pid < (1LL << 31))
+        pid = pid * 10 + (*p++ - '0');
+    if (p == digits || *p != '-' || std::strlen(p + 1) != 6 || pid <= 0 || pid >= (1LL << 31))
+        return 0;
+    return static_cast<pid_t>(pid);
+}
+
+// Removes the temporaries of the pattern in the folder that no live writer holds: the process
+// named in the name is gone and nobody holds the file's lock (a folder shared with another
+// machine, whose processes this one cannot see, still has its writers' locks).
+void RemoveStaleTemporaries(int dirFd)
+{
+    const int listFd = ::dup(dirFd);
+    if (listFd < 0)
         return;
-    ::fsync(dfd);
-    ::close(dfd);
+    DIR* dir = ::fdopendir(listFd);
+    if (dir == nullptr) {
+        ::close(listFd);
+        return;
+    }
+    ::rewinddir(dir);
+    std::vector<std::string> stale;
+    while (const dirent* e = ::readdir(dir)) {
+        const pid_t owner = TemporaryOwner(e->d_name);
+        if (owner == 0 || owner == ::getpid() || ::kill(owner, 0) == 0 || errno != ESRCH)
+            continue;
+        stale.emplace_back(e->d_name);
+    }
+    ::closedir(dir);
+    for (const std::string& name : stale) {
+        const int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(dirFd, name.c_str(), 0);
+        ::close(fd);
+    }
+}
+
+// A new temporary name of the pattern for this process.
+std::string TemporaryName()
+{
+    static std::atomic<unsigned long long> counter{std::random_device{}()};
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned long long x = counter.fetch_add(0x9E3779B97F4A7C15ull) * 0xBF58476D1CE4E5B9ull;
+    std::string name = kTemporaryPrefix + std::to_string(::getpid()) + "-";
+    for (int i = 0; i < 6; ++i) {
+        name += kLetters[x % (sizeof kLetters - 1)];
+        x /= sizeof kLetters - 1;
+    }
+    return name;
+}
+
+// Creates a named temporary file in the folder, locked; its name in name. -1 with errno set.
+int CreateNamedTemporary(int dirFd, std::string& name)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = TemporaryName();
+        const int fd = ::openat(dirFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd >= 0)
+            ::flock(fd, LOCK_EX | LOCK_NB);
+        return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// Gives an unnamed temporary file a temporary name in its folder (a link cannot replace a
+// file, the rename that follows does). False with errno set.
+bool NameUnnamedTemporary(int fd, int dirFd, std::string& name)
+{
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = TemporaryName();
+        if (::linkat(AT_FDCWD, self.c_str(), dirFd, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return true;
+        if (errno != EEXIST)
+            break;
+    }
+    name.clear();
+    return false;
 }
 
 // The file that a write to path replaces: path itself, or through a chain of symbolic links
@@ -229,17 +333,30 @@ bool AtomicFile::Open(const std::filesystem::path& target)
     if (::stat(m_final.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
         return Fail("write", EISDIR);
 
-    // A short unique name in the same folder, so that the rename stays on one file system
-    // and works for target names of any allowed length.
+    // The temporary file lies in the target's folder, held open by its descriptor, so that the
+    // rename stays on one file system and a folder moved meanwhile takes the file with it.
     const std::filesystem::path folder = m_final.parent_path();
-    std::string pattern = (folder / ".brisel-XXXXXX").string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0)
+    m_dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_dirFd < 0)
         return Fail("write", errno);
+    RemoveStaleTemporaries(m_dirFd);
+    int fd = -1;
+    if (g_unnamedTemporaries.load() && ::access("/proc/self/fd", X_OK) == 0) {
+        fd = ::openat(m_dirFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            ::flock(fd, LOCK_EX | LOCK_NB); // held for the name the commit gives it
+    }
+    if (fd < 0)
+        fd = CreateNamedTemporary(m_dirFd, m_tmp);
+    if (fd < 0) {
+        const int err = errno;
+        ::close(m_dirFd);
+        m_dirFd = -1;
+        m_tmp.clear();
+        return Fail("write", err);
+    }
     m_fd = fd;
-    m_tmp = name.data();
+    Step("opened");
     if (!m_buffer)
         m_buffer = std::make_unique_for_overwrite<unsigned char[]>(kBufferBytes);
     m_limit = kBufferBytes;
@@ -438,31 +555,39 @@ bool AtomicFile::Complete()
         Discard();
         return false;
     }
-    const int fd = m_fd;
-    m_fd = -1;
-    if (::close(fd) != 0) {
-        Fail("write", errno);
-        Discard();
-        return false;
-    }
+    // The descriptor (and with it the lock) stays until the file is in place.
+    Step("completed");
     return true;
 }
 
 bool AtomicFile::Place()
 {
-    if (::rename(m_tmp.c_str(), m_final.c_str()) != 0) {
+    if (::renameat(m_dirFd, m_tmp.c_str(), m_dirFd, m_final.filename().c_str()) != 0) {
         Fail("write", errno);
         Discard();
         return false;
     }
     m_tmp.clear();
-    // The rename is done: a folder that cannot be synced (some file systems refuse) does not
-    // undo it, so it is not reported as a failure.
-    SyncFolder(m_final.parent_path());
     return true;
 }
 
-bool AtomicFile::Commit() { return Complete() && Place(); }
+void AtomicFile::Close()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (m_dirFd >= 0) {
+        ::close(m_dirFd);
+        m_dirFd = -1;
+    }
+}
+
+bool AtomicFile::Commit()
+{
+    AtomicFile* self = this;
+    return CommitAll(std::span<AtomicFile* const>(&self, 1));
+}
 
 bool AtomicFile::CommitAll(std::span<AtomicFile* const> files)
 {
@@ -473,6 +598,19 @@ bool AtomicFile::CommitAll(std::span<AtomicFile* const> files)
             return false;
         }
     }
+    // Every file is complete: the unnamed ones get their temporary names only now, so that a
+    // kill leaves named ones only for the moment of the links and renames. The renames follow
+    // one another, and the folders are synced once after the last, so that the moment a kill
+    // finds the set half placed is only as long as the renames themselves.
+    for (AtomicFile* f : files) {
+        if (f->m_tmp.empty() && !NameUnnamedTemporary(f->m_fd, f->m_dirFd, f->m_tmp)) {
+            f->Fail("write", errno);
+            for (AtomicFile* other : files)
+                other->Discard();
+            return false;
+        }
+    }
+    Step("placing");
     bool placed = true;
     for (AtomicFile* f : files) {
         if (!placed)
@@ -480,8 +618,26 @@ bool AtomicFile::CommitAll(std::span<AtomicFile* const> files)
         else if (!f->Place())
             placed = false;
     }
+    Step("placed");
+    // A folder that cannot be synced (some file systems refuse) does not undo the renames, so
+    // it is not reported as a failure.
+    std::vector<std::pair<dev_t, ino_t>> synced;
+    for (AtomicFile* f : files) {
+        struct stat st {};
+        if (f->m_dirFd >= 0 && ::fstat(f->m_dirFd, &st) == 0 &&
+            std::find(synced.begin(), synced.end(), std::pair(st.st_dev, st.st_ino)) == synced.end()) {
+            ::fsync(f->m_dirFd);
+            synced.emplace_back(st.st_dev, st.st_ino);
+        }
+        f->Close();
+    }
+    Step("synced");
     return placed;
 }
+
+void AtomicFile::UseUnnamedTemporaries(bool use) { g_unnamedTemporaries.store(use); }
+
+void AtomicFile::SetStepHook(void (*hook)(const char* step)) { g_stepHook.store(hook); }
 
 void AtomicFile::Discard()
 {
@@ -496,13 +652,11 @@ void AtomicFile::Discard()
         m_behind.reset();
     }
     m_limit = kBufferBytes;
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        m_fd = -1;
-    }
-    if (!m_tmp.empty()) {
-        ::unlink(m_tmp.c_str());
-        m_tmp.clear();
-    }
+    // A named temporary file is removed by its name in the folder it was made in, wherever
+    // that folder has moved since.
+    if (!m_tmp.empty() && m_dirFd >= 0)
+        ::unlinkat(m_dirFd, m_tmp.c_str(), 0);
+    m_tmp.clear();
+    Close();
     m_used = 0;
 }

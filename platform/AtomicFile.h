@@ -1,7 +1,10 @@
 // The one way the program writes a file: a streaming writer that builds the new contents in
-// a uniquely named temporary file beside the target and renames it over the target only on
-// Commit. Until then the target stays exactly as it was; a writer destroyed or failed before
-// Commit removes its temporary file.
+// a temporary file in the target's folder and renames it over the target only on Commit.
+// Until then the target stays exactly as it was; a writer destroyed or failed before Commit
+// removes its temporary file. Where the file system allows, the temporary file has no name
+// until the commit names it (a killed writer leaves nothing); else, and for a killed commit,
+// a named temporary ".brisel-<pid>-XXXXXX" is left, which the next writer into that folder
+// removes once its process is gone and no writer holds its lock.
 #pragma once
 
 #include <cstddef>
@@ -71,16 +74,27 @@ public:
     // Flushes, syncs, gives the file the target's permission bits (a new file: 0666 less
     // the umask), renames it over the target (through a symbolic link the file it points to
     // is replaced, the link stays) and syncs the folder. Returns false, with the target
-    // untouched and no temporary file left, on any failure.
+    // untouched and no temporary file left, on any failure. CommitAll of the one file.
     bool Commit();
 
     // Commits open files as one set: every file is first flushed, given its permission bits
     // and synced, and only when all of them are complete are they renamed over their targets.
     // A failure before the first rename (a write, a full disk) discards every file of the set,
     // so every target stays as it was; the file that failed holds the error. A rename that
-    // fails afterwards leaves the files renamed before it in place and drops the rest. Every
-    // file must be open. Returns false on any failure.
+    // fails afterwards leaves the files renamed before it in place and drops the rest. The
+    // renames follow one another; each folder of the set is synced once, after the last.
+    // Every file must be open. Returns false on any failure.
     static bool CommitAll(std::span<AtomicFile* const> files);
+
+    // Whether new writers may use unnamed temporary files where the file system makes them
+    // (the default); off, they use named ones, as on a file system without them.
+    static void UseUnnamedTemporaries(bool use);
+    // A function called at each step of a writer's life that a kill could interrupt: "opened"
+    // (the temporary file exists), "completed" (a file written and synced), "placing"
+    // (a set complete, before its first rename), "placed" (after its last rename) and
+    // "synced" (its folders synced). For tests that stop a process at a chosen step; nullptr
+    // for none.
+    static void SetStepHook(void (*hook)(const char* step));
 
     // Drops the temporary file; the target stays as it was. Harmless when not open.
     void Discard();
@@ -112,17 +126,20 @@ private:
     bool Settle();
     // Settles and stops the thread of WriteBehind; later flushes write directly.
     bool EndWriteBehind();
-    // Commit's first step: the complete file synced and closed under its temporary name.
-    // On failure the file is discarded.
+    // Commit's first step: the complete file synced; it stays open (and locked) until it is
+    // placed. On failure the file is discarded.
     bool Complete();
     // Commit's second step: the completed file renamed over the target.
     bool Place();
+    // Closes the file and its folder, the temporary file placed or removed.
+    void Close();
     bool Fail(const char* step, int err);
 
     int m_fd = -1;
+    int m_dirFd = -1;                 // the folder the temporary file lies in
     std::filesystem::path m_target;   // as given, made absolute
     std::filesystem::path m_final;    // the file that is replaced (a link resolved)
-    std::string m_tmp;
+    std::string m_tmp;                // the temporary file's name in its folder; empty while unnamed
     std::unique_ptr<unsigned char[]> m_buffer; // kBufferBytes, or kBehindBytes written behind
     size_t m_used = 0;                         // bytes in the buffer
     size_t m_limit = 0;                        // bytes the buffer takes before it is flushed

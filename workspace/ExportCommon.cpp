@@ -3,13 +3,16 @@
 #include "workspace/PelmiraGUIDoc.h"
 
 #include "conversion/CurrentQcSettings.h"
+#include "conversion/QlFile.h"
 #include "core/SplitPath.h"
 #include "platform/Checked.h"
 #include "platform/StrFormat.h"
+#include "records/MemMapFile.h"
 #include "workspace/DayCount.h"
 #include "workspace/InputFileChecks.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 
 std::string CPelmiraGUIDoc::InFolder(const std::string& folder, const std::string& name)
@@ -66,7 +69,55 @@ std::string CPelmiraGUIDoc::ExportWriteFailureText(const CStdioFileExt& f)
 std::string CPelmiraGUIDoc::ExportReadFailureText(int err) const
 {
     return StrPrintf("Export stopped: cannot read %s: %s", m_strProcessedFilePath.c_str(),
-                     MappingErrorText(err).c_str());
+                     MappingErrorText(m_strProcessedFilePath, err).c_str());
+}
+
+std::string CPelmiraGUIDoc::EmptyExportWindowText(const COleDateTime& start, const COleDateTime& end) const
+{
+    return NoRecordsInWindowText(&start, &end, m_strProcessedFilePath);
+}
+
+BOOL CPelmiraGUIDoc::MapProcessedInput(CMemMapFile& map)
+{
+    errno = 0;
+    if (!map.Open(m_strProcessedFilePath)) {
+        const int err = errno;
+        ReportFailure(ExportReadFailureText(err), err);
+        return FALSE;
+    }
+    // The shell refuses these files when they are opened; the export refuses them itself, so
+    // that no caller exports header-only files from a file that is not a processed one.
+    const BYTE* view = map.Lock();
+    const size_t size = static_cast<size_t>(map.GetViewSize());
+    const char* refusal = !HasReadableHeader(view, size) ? kInvalidHeaderText
+                          : HoldsRawRecords(view, size)   ? kInvalidFileTypeText
+                                                          : nullptr;
+    map.Unlock();
+    if (refusal != nullptr) {
+        map.Close();
+        m_pNotices->Notice(m_strProcessedFilePath + "\r" + refusal, NOTICE_ERROR);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CPelmiraGUIDoc::CommitProcessedExport(const COleDateTime& start, const COleDateTime& end, const std::string& base,
+                                           int rawPings, uint32_t bits, bool found)
+{
+    // A window without a record would replace the files there with empty ones.
+    if (!found) {
+        DiscardExportFiles();
+        m_pNotices->Notice(EmptyExportWindowText(start, end), NOTICE_WARNING);
+        return FALSE;
+    }
+    // The report, written once for the whole export, after the counts of all its parts.
+    if ((bits & EXPORT_HEADER_REPORT) && m_reportFile.IsOpen() &&
+        !m_reportFile.WriteString(FormatExportReport(base, bits, rawPings))) {
+        ReportFailure(ExportWriteFailureText(m_reportFile), m_reportFile.SystemErrno());
+        DiscardExportFiles();
+        return FALSE;
+    }
+    return CloseExportFiles();
 }
 
 std::string CPelmiraGUIDoc::ExportSourceChangedText() const

@@ -1,6 +1,7 @@
 // The processed current export: the quality-controlled ensembles of the processed file as text,
 // one file per beam and value, a sensor file, a profile file, a CSV file and an NMEA file.
-// Every file is built beside its target and put in place only when the whole run succeeded.
+// Every file is built beside its target and put in place, with the wave export's files of the
+// same run, only when the whole export succeeded.
 #include "workspace/PelmiraGUIDoc.h"
 
 #include "platform/StrFormat.h"
@@ -46,7 +47,7 @@ CStdioFileExt& BeamFile(CPelmiraGUIDoc& doc)
     return (doc.*Files)[Beam];
 }
 
-// Every export file in the order they are opened.
+// Every export file in the order they are opened; the report is the one of the whole export.
 constexpr ExportFileSlot kExportFiles[] = {
     {&SingleFile<&CPelmiraGUIDoc::m_reportFile>, ".whr", EXPORT_HEADER, false},
     {&BeamFile<&CPelmiraGUIDoc::m_velocityFiles, 0>, "_p.v1", EXPORT_VELOCITY, false},
@@ -67,7 +68,7 @@ constexpr ExportFileSlot kExportFiles[] = {
     {&SingleFile<&CPelmiraGUIDoc::m_nmeaFile>, "_p.nmea", EXPORT_NMEA, false},
 };
 
-// The export files, open or not, that hold a write failure.
+// The first open export file that holds a write failure.
 CStdioFileExt* FirstFailedFile(CPelmiraGUIDoc& doc)
 {
     for (const ExportFileSlot& s : kExportFiles) {
@@ -76,12 +77,6 @@ CStdioFileExt* FirstFailedFile(CPelmiraGUIDoc& doc)
             return &f;
     }
     return nullptr;
-}
-
-void DiscardAll(CPelmiraGUIDoc& doc)
-{
-    for (const ExportFileSlot& s : kExportFiles)
-        s.file(doc).Discard();
 }
 
 // Average of two words read as unsigned and as signed 16-bit numbers.
@@ -97,30 +92,35 @@ uint16_t MeanSigned(uint16_t a, uint16_t b)
 BOOL CPelmiraGUIDoc::ExportCurrentData(const COleDateTime& start, const COleDateTime& end, const std::string& folder,
                                        int interpolation, int rawPings, uint32_t bits)
 {
-    m_nMeasurements = 0;
-    m_nChecksumErrors = 0;
-    m_nmeaInfoSentence.clear();
     if (m_strProcessedFilePath.empty())
         return FALSE;
-
-    const CSystemTime spanStart(start);
-    const CSystemTime spanEnd(end);
     const std::string base = ProcessedExportBase(folder);
     if (base.empty()) {
         m_pNotices->Notice(kNoDestinationFolderText, NOTICE_WARNING);
         return FALSE;
     }
+    if (!WriteCurrentExport(start, end, base, interpolation, rawPings, bits))
+        return FALSE;
+    if (!CommitProcessedExport(start, end, base, rawPings, bits, m_nMeasurements > 0))
+        return FALSE;
+    m_pProgress->Progress(100);
+    return TRUE;
+}
+
+BOOL CPelmiraGUIDoc::WriteCurrentExport(const COleDateTime& start, const COleDateTime& end, const std::string& base,
+                                        int interpolation, int rawPings, uint32_t bits)
+{
+    m_nMeasurements = 0;
+    m_nChecksumErrors = 0;
+    m_nmeaInfoSentence.clear();
+
+    const CSystemTime spanStart(start);
+    const CSystemTime spanEnd(end);
+    CMemMapFile map;
+    if (!MapProcessedInput(map))
+        return FALSE;
     if (!OpenExportFiles(base, bits))
         return FALSE;
-
-    CMemMapFile map;
-    errno = 0;
-    if (!map.Open(m_strProcessedFilePath)) {
-        const int err = errno;
-        ReportFailure(ExportReadFailureText(err), err);
-        DiscardAll(*this);
-        return FALSE;
-    }
     const BYTE* view = map.Lock();
     const size_t size = static_cast<size_t>(map.GetViewSize());
     CQlDataBuffer scanner(view, size);
@@ -168,24 +168,16 @@ BOOL CPelmiraGUIDoc::ExportCurrentData(const COleDateTime& start, const COleDate
     const bool damaged = map.IsDamaged();
     map.Unlock();
     map.Close();
-    if (!failed && !damaged && (bits & EXPORT_HEADER_REPORT) && m_reportFile.IsOpen()) {
-        m_reportFile.WriteString(FormatExportReport(base, bits, rawPings));
-        failed = FirstFailedFile(*this);
-    }
     if (failed) {
         ReportFailure(ExportWriteFailureText(*failed), failed->SystemErrno());
-        DiscardAll(*this);
+        DiscardExportFiles();
         return FALSE;
     }
     if (damaged) {
         ReportFailure(ExportSourceChangedText(), EIO);
-        DiscardAll(*this);
+        DiscardExportFiles();
         return FALSE;
     }
-
-    if (!CloseExportFiles())
-        return FALSE;
-    m_pProgress->Progress(100);
     return TRUE;
 }
 
@@ -196,17 +188,19 @@ BOOL CPelmiraGUIDoc::OpenExportFiles(const std::string& base, uint32_t bits)
         if (!(bits & s.bit) || (s.fourthBeam && beams <= 3))
             continue;
         CStdioFileExt& f = s.file(*this);
+        if (f.IsOpen())
+            continue; // the report, opened by the wave export of the same run
         const std::filesystem::path target(base + s.suffix);
         if (IsExportSourceFile(target)) {
             m_pNotices->Notice(StrPrintf("Export stopped: %s would replace the data file it is exported from.",
                                          target.string().c_str()),
                                NOTICE_ERROR);
-            DiscardAll(*this);
+            DiscardExportFiles();
             return FALSE;
         }
         if (!f.Open(target)) {
             ReportFailure(ExportWriteFailureText(f), f.SystemErrno());
-            DiscardAll(*this);
+            DiscardExportFiles();
             return FALSE;
         }
     }
@@ -225,12 +219,24 @@ BOOL CPelmiraGUIDoc::CloseExportFiles()
         if (f.IsOpen())
             open.push_back(&f);
     }
+    for (CStdioFileExt& f : m_waveFiles) {
+        if (f.IsOpen())
+            open.push_back(&f);
+    }
     CStdioFileExt* failed = nullptr;
     if (CStdioFileExt::CloseAll(open, &failed))
         return TRUE;
     ReportFailure(ExportWriteFailureText(*failed), failed->SystemErrno());
-    DiscardAll(*this);
+    DiscardExportFiles();
     return FALSE;
+}
+
+void CPelmiraGUIDoc::DiscardExportFiles()
+{
+    for (const ExportFileSlot& s : kExportFiles)
+        s.file(*this).Discard();
+    for (CStdioFileExt& f : m_waveFiles)
+        f.Discard();
 }
 
 BOOL CPelmiraGUIDoc::ReadNextEnsemble(const CSystemTime& start, const CSystemTime& end, CQlDataBuffer& scanner)

@@ -92,13 +92,26 @@ BOOL CPelmiraGUIDoc::ExportData(const COleDateTime& start, const COleDateTime& e
         return FALSE;
     if (!processed)
         return TRUE;
+    if (m_strProcessedFilePath.empty())
+        return FALSE;
+    const std::string base = ProcessedExportBase(folder);
     // The first and last accepted times grow over the processing run and the exports alike:
-    // the report's first time may come from an earlier run.
-    if (HasCurrentExport(bits) && !ExportCurrentData(start, end, folder, interpolation, rawPings, bits))
+    // the report's first time may come from an earlier run. The current and wave files are one
+    // export: they go into place together, the report once, or none of them does.
+    const bool current = HasCurrentExport(bits) != FALSE;
+    const bool wave = HasWaveExport(bits) != FALSE;
+    if (!current && !wave)
+        return TRUE;
+    if (current && !WriteCurrentExport(start, end, base, interpolation, rawPings, bits))
         return FALSE;
-    if (HasWaveExport(bits) && !ExportWaveData(start, end, folder, rawPings, bits))
+    if (wave && !WriteWaveExport(start, end, base, bits)) {
+        m_pProgress->Progress(100);
         return FALSE;
-    return TRUE;
+    }
+    const bool found = (current && m_nMeasurements > 0) || (wave && m_nWaveBursts > 0);
+    const BOOL ok = CommitProcessedExport(start, end, base, rawPings, bits, found);
+    m_pProgress->Progress(100);
+    return ok;
 }
 
 BOOL CPelmiraGUIDoc::ExportRawFile(const COleDateTime& start, const COleDateTime& end, const std::string& folder,

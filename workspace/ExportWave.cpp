@@ -1,7 +1,8 @@
 // The processed wave export: the wave results of the processed file as text. Each burst is read
 // back from its records, its directional spectra are computed again with the current wave
 // settings, and its rows go to the files of the chosen bits. The files are built beside their
-// targets and put in place only when the whole run succeeded.
+// targets and put in place, with the current export's files of the same run, only when the
+// whole export succeeded.
 #include "workspace/PelmiraGUIDoc.h"
 
 #include "platform/StrFormat.h"
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <span>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -56,6 +58,7 @@ constexpr WaveFileKind kWaveFiles[] = {
      [](const CWaveDataEx& w, int) { return WftBlock(w); }},
 };
 constexpr size_t kWaveFileCount = std::size(kWaveFiles);
+static_assert(kWaveFileCount == std::tuple_size_v<decltype(CPelmiraGUIDoc::m_waveFiles)>);
 constexpr size_t kReportIndex = 0;
 
 // The energy values beyond those the burst's records hold are missing. The rows run over the
@@ -101,53 +104,60 @@ BOOL CPelmiraGUIDoc::ExportWaveData(const COleDateTime& start, const COleDateTim
         m_pNotices->Notice(kNoDestinationFolderText, NOTICE_WARNING);
         return FALSE;
     }
+    const BOOL ok = WriteWaveExport(start, end, base, bits) &&
+                    CommitProcessedExport(start, end, base, rawPings, bits, m_nWaveBursts > 0);
+    m_pProgress->Progress(100);
+    return ok;
+}
+
+BOOL CPelmiraGUIDoc::WriteWaveExport(const COleDateTime& start, const COleDateTime& end, const std::string& base,
+                                     uint32_t bits)
+{
     const CSystemTime spanStart(start);
     const CSystemTime spanEnd(end);
+    m_nWaveBursts = 0;
+    m_nBadBursts = 0;
 
     WaveProcPar par{};
     m_waveProcParam.GetProcPar(par);
     m_waveDataEx.SetProcessingParameters(par);
 
-    // Every failure drops every file of the run, so that earlier files of these names stay.
-    std::array<CStdioFileExt, kWaveFileCount> files;
+    // Every failure drops every file of the export, so that earlier files of these names stay.
     auto fail = [&](const std::string& text, int err) {
         ReportFailure(text, err);
-        for (CStdioFileExt& f : files)
-            f.Discard();
-        m_pProgress->Progress(100);
+        DiscardExportFiles();
         return FALSE;
     };
     auto writeFailed = [&](CStdioFileExt& f) {
         return fail(ExportWriteFailureText(f), f.SystemErrno());
     };
 
+    CMemMapFile map;
+    if (!MapProcessedInput(map)) {
+        DiscardExportFiles();
+        return FALSE;
+    }
     for (size_t i = 0; i < kWaveFileCount; ++i) {
         const WaveFileKind& kind = kWaveFiles[i];
-        if (!(bits & kind.bit))
+        // The report is the export's one, which the current export may have opened.
+        CStdioFileExt& f = i == kReportIndex ? m_reportFile : m_waveFiles[i];
+        if (!(bits & kind.bit) || f.IsOpen())
             continue;
         const std::filesystem::path target = base + kind.suffix;
         if (IsExportSourceFile(target))
             return fail(StrPrintf("Export stopped: %s is a data file being exported.", target.string().c_str()), 0);
-        if (!files[i].Open(target))
-            return writeFailed(files[i]);
-        if (kind.header && !files[i].WriteString(kind.header(m_waveDataEx)))
-            return writeFailed(files[i]);
+        if (!f.Open(target))
+            return writeFailed(f);
+        if (kind.header && !f.WriteString(kind.header(m_waveDataEx)))
+            return writeFailed(f);
     }
 
-    CMemMapFile map;
-    errno = 0;
-    if (!map.Open(m_strProcessedFilePath)) {
-        const int err = errno;
-        return fail(ExportReadFailureText(err), err);
-    }
     const BYTE* view = map.Lock();
     const size_t size = static_cast<size_t>(map.GetViewSize());
     CQlDataBuffer scanner(view, size);
     const double scale = ExportProgressScale(start, end, size);
     m_pProgress->Progress(0);
 
-    m_nWaveBursts = 0;
-    m_nBadBursts = 0;
     uint64_t reported = 0;
     while (ReadNextWaveBurst(spanStart, spanEnd, scanner)) {
         PrepareWaveSpectra();
@@ -156,8 +166,9 @@ BOOL CPelmiraGUIDoc::ExportWaveData(const COleDateTime& start, const COleDateTim
             ++m_nBadBursts;
         for (size_t i = 0; i < kWaveFileCount; ++i) {
             const WaveFileKind& kind = kWaveFiles[i];
-            if (kind.burst && files[i].IsOpen() && !files[i].WriteString(kind.burst(m_waveDataEx, m_nWaveBursts)))
-                return writeFailed(files[i]);
+            CStdioFileExt& f = m_waveFiles[i];
+            if (kind.burst && f.IsOpen() && !f.WriteString(kind.burst(m_waveDataEx, m_nWaveBursts)))
+                return writeFailed(f);
         }
         ReportExportProgress(scanner.GetPosition(), scale, reported);
     }
@@ -165,25 +176,8 @@ BOOL CPelmiraGUIDoc::ExportWaveData(const COleDateTime& start, const COleDateTim
     // would silently lack its last bursts.
     if (map.IsDamaged())
         return fail(ExportSourceChangedText(), EIO);
-
-    CStdioFileExt& report = files[kReportIndex];
-    if ((bits & EXPORT_HEADER_REPORT) && report.IsOpen() &&
-        !report.WriteString(FormatExportReport(base, bits, rawPings)))
-        return writeFailed(report);
-
-    m_pProgress->Progress(100);
     map.Unlock();
     map.Close();
-    // Every file is written and synced before the first is put in place, so that a failure
-    // (a full disk) leaves none of the run's files and every earlier file as it was.
-    std::vector<CStdioFileExt*> open;
-    for (CStdioFileExt& f : files) {
-        if (f.IsOpen())
-            open.push_back(&f);
-    }
-    CStdioFileExt* failed = nullptr;
-    if (!CStdioFileExt::CloseAll(open, &failed))
-        return writeFailed(*failed);
     return TRUE;
 }
 

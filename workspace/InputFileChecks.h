@@ -1,16 +1,69 @@
 // Checks of the input files that the processing run and the exports share: whether two paths
-// name one file (NameSameFile, so a run never writes over its input), and why a file could not
-// be mapped.
+// name one file (NameSameFile, so a run never writes over its input), why a file could not be
+// mapped, whether its header reads and which kind of data file its records make it.
 #pragma once
 
 #include "platform/SameFile.h"
 #include "platform/StrFormat.h"
+#include "platform/WinTypes.h"
+#include "processing/CurrentData.h"
+#include "records/FileInfo.h"
+#include "records/QlDataBuffer.h"
+#include "records/RecordFrame.h"
+#include "workspace/RecordSetups.h"
 
+#include <cstddef>
 #include <string>
+#include <sys/stat.h>
 
-// Why a data file could not be mapped: the system's text, or the mapping's own refusal of an
-// empty file or one that is not a regular file (no system error then).
-inline std::string MappingErrorText(int err)
+// Why the data file at path could not be mapped, in the user's words: the mapping refuses an
+// empty file and one that is not a regular file with an error number of its own (EINVAL), so
+// the file itself is looked at first; otherwise the system's text for err.
+inline std::string MappingErrorText(const std::string& path, int err)
 {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return "it is a folder, not a data file";
+        if (!S_ISREG(st.st_mode))
+            return "it is not a regular file";
+        if (st.st_size == 0)
+            return "the file is empty";
+    }
     return err == 0 ? "the file is empty or not a regular file" : SystemErrorText(err);
+}
+
+// The header a data document reads from the file's start: valid, with streams, and with no
+// more cells than an ensemble holds. The shell refuses a file without one when it is opened.
+inline bool HasReadableHeader(const BYTE* view, size_t size)
+{
+    CFileInfo info;
+    return info.ReadHeader(view, size) && info.m_Config.m_Cells <= kMaxCurrentCells;
+}
+
+// Records only the processing run writes: its quality-controlled current records and the
+// distance series of its wave results. A raw instrument file holds none.
+inline bool IsRecordOfProcessing(unsigned id)
+{
+    return id == REC_PROCESSED_CURRENT || id == REC_DIST_SERIES_A || id == REC_DIST_SERIES_B ||
+           id == REC_DIST_SERIES_AB;
+}
+
+// Whether the records of a mapped data file show a raw instrument file: a wave burst's header or
+// samples (a processed file keeps only the results), or current records with no record of the
+// processing run. The scan ends at the first record that decides; in a processed file that is
+// the second record.
+inline bool HoldsRawRecords(const BYTE* view, size_t size)
+{
+    CQlDataBuffer scanner(view, size);
+    bool currents = false;
+    for (const BYTE* r = scanner.FindFirstRecord(CQlDataBuffer::ANY_RECORD_ID); r; r = scanner.FindNextRecord()) {
+        const unsigned id = r[1];
+        if (IsRecordOfProcessing(id))
+            return false;
+        if (id == REC_WAVE_HEADER || id == REC_WAVE_DATA || id == REC_WAVE_DATA_EXT || id == REC_WAVE_DATA_CELLS)
+            return true;
+        currents = currents || IsQualityControlledCurrentId(id);
+    }
+    return currents;
 }

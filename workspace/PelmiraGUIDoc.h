@@ -40,6 +40,7 @@ class IExportDialogRunner;
 class IMailRunner;
 
 class CArchiveException;
+class CMemMapFile;
 
 class CPelmiraGUIDoc : public CObject {
 public:
@@ -131,10 +132,15 @@ public:
 
     // ---- Processing run ----
     // The notice of a run whose span holds no record of the raw file, before the file's path.
-    static constexpr const char* kNoRecordsInSpanText = "No data records lie in the selected time segment.";
+    static constexpr const char* kNoRecordsInSpanText = kNoRecordsInWindowText;
+    // The notices of an input file that is not a data file of the kind the run or export reads,
+    // after the file's path: its header does not read, or its records are of the other kind.
+    static constexpr const char* kInvalidHeaderText = "Invalid data file header";
+    static constexpr const char* kInvalidFileTypeText = "Invalid file type.";
     // The whole run: the raw file into the processed file. FALSE when the processed path is
-    // empty (nothing happens), when the settings or paths are refused, when the span holds no
-    // record of the raw file, or when a file failure ended the run; each refusal and failure
+    // empty (nothing happens), when the settings or paths are refused, when the raw file's
+    // header does not read or its records are those of a processed file, when the span holds
+    // no record of the raw file, or when a file failure ended the run; each refusal and failure
     // but the empty path gives one notice. A failed run leaves an earlier processed file and
     // m_bProcessedFile as they were.
     BOOL ProcessDataFile();
@@ -175,7 +181,9 @@ public:
     void ExportRawData(IExportDialogRunner& runner);
     void ExportProcessedData(IExportDialogRunner& runner);
     // The export run the dialogs' "Export" button calls: the raw export, then the processed
-    // current and wave exports. TRUE when every selected export succeeded.
+    // current and wave exports as one export, whose files (the report once) are put in place
+    // together or not at all. TRUE when every selected export succeeded; an export whose window
+    // holds no record leaves the files there as they were and says so.
     BOOL ExportData(const COleDateTime& start, const COleDateTime& end, const std::string& folder, int velocityTime,
                     int interpolation, int rawPings, int analogScaling, const std::string& separator, uint32_t bits,
                     BOOL raw, BOOL processed);
@@ -213,13 +221,34 @@ public:
     static std::string ExportWriteFailureText(const CStdioFileExt& f);
     std::string ExportReadFailureText(int err) const;
     std::string ExportSourceChangedText() const;
+    // The notice of an export window that holds no record: the window and the processed file.
+    std::string EmptyExportWindowText(const COleDateTime& start, const COleDateTime& end) const;
+    // Maps the processed file for an export. FALSE, with one notice and the map closed, when it
+    // cannot be mapped, its header does not read or its records are those of a raw file.
+    BOOL MapProcessedInput(CMemMapFile& map);
+    // The end of a processed export: with a record found in its window, the report written
+    // once and every open file of the current and wave exports put in place as one set;
+    // without one, every file dropped and the empty window told. FALSE, with one notice and
+    // the files dropped, on a failure.
+    BOOL CommitProcessedExport(const COleDateTime& start, const COleDateTime& end, const std::string& base,
+                               int rawPings, uint32_t bits, bool found);
+    // Drops every open file of the processed current and wave exports.
+    void DiscardExportFiles();
 
     // ---- Processed current export (ExportCurrent.cpp) ----
+    // The current ensembles of the processed file inside [start, end] into the files of the
+    // current bits, put in place as one set. FALSE, with one notice and the files there as they
+    // were, when the window holds no ensemble or the export fails.
     BOOL ExportCurrentData(const COleDateTime& start, const COleDateTime& end, const std::string& folder,
                            int interpolation, int rawPings, uint32_t bits);
+    // The current export's files written, left open for the export's commit; m_nMeasurements
+    // counts the ensembles. FALSE, with one notice and every file dropped, on a failure.
+    BOOL WriteCurrentExport(const COleDateTime& start, const COleDateTime& end, const std::string& base,
+                            int interpolation, int rawPings, uint32_t bits);
     BOOL OpenExportFiles(const std::string& base, uint32_t bits);
-    // Puts every open export file in place as one set. FALSE, with one notice naming the file
-    // that failed and none of the files in place, when one cannot be completed.
+    // Puts every open export file (current and wave) in place as one set. FALSE, with one
+    // notice naming the file that failed and none of the files in place, when one cannot be
+    // completed.
     BOOL CloseExportFiles();
     BOOL ReadNextEnsemble(const CSystemTime& start, const CSystemTime& end, CQlDataBuffer& scanner);
     void InterpolateEnsemble();
@@ -231,9 +260,13 @@ public:
     // The wave bursts of the processed file inside [start, end] into the files of the wave bits
     // (base + ".whr", ".wap", ".was", ".wdr", ".wds", ".wcf", ".wst", ".wft"), counting them in
     // m_nWaveBursts and m_nBadBursts. FALSE, with one notice naming the file and every file of
-    // the run dropped, when a file cannot be written or the processed file cannot be read.
+    // the run dropped, when a file cannot be written or the processed file cannot be read, and
+    // when the window holds no burst.
     BOOL ExportWaveData(const COleDateTime& start, const COleDateTime& end, const std::string& folder, int rawPings,
                         uint32_t bits);
+    // The wave export's files written, left open for the export's commit (the report is
+    // m_reportFile). FALSE, with one notice and every file dropped, on a failure.
+    BOOL WriteWaveExport(const COleDateTime& start, const COleDateTime& end, const std::string& base, uint32_t bits);
     // The next burst in the span with at least one energy spectrum into m_waveDataEx; bursts
     // without one are passed over. FALSE when none is left.
     BOOL ReadNextWaveBurst(const CSystemTime& start, const CSystemTime& end, CQlDataBuffer& scanner);
@@ -332,6 +365,8 @@ public:
     CStdioFileExt m_csvFile;
     CStdioFileExt m_nmeaFile;
     std::string m_nmeaInfoSentence;   // the run's "$PQVMI" sentence; empty until its first NMEA ensemble
+    // ---- Files of the processed wave export, by kind; the report is m_reportFile ----
+    std::array<CStdioFileExt, 8> m_waveFiles;
 
 private:
     // Expected bytes of the chosen segment, for the progress percentage: the mapped size scaled
@@ -339,9 +374,9 @@ private:
     // do not give a usable share.
     double ProgressScale(uint64_t mappedSize) const;
     // The run from the progress start to the last record, over the mapped raw file; FALSE when
-    // a write failed (the writer keeps the failure). taken counts the records whose clock lies
-    // in the span.
-    BOOL RunOnView(const BYTE* view, size_t size, AtomicFile& out, uint64_t& taken);
+    // a write failed (the writer keeps the failure) or a record of a processed file was found
+    // (processedInput is then set). taken counts the records whose clock lies in the span.
+    BOOL RunOnView(const BYTE* view, size_t size, AtomicFile& out, uint64_t& taken, bool& processedInput);
     BOOL WriteRecord(std::span<const uint8_t> bytes, AtomicFile& out);
     // The outputs of a current record the library never saw: every cell rejected.
     void RejectAllCells();

@@ -337,12 +337,18 @@ BOOL CPelmiraGUIDoc::ProcessDataFile()
     if (!map.Open(m_strRawFilePath)) {
         const int err = errno;
         ReportFailure(StrPrintf("Processing stopped: cannot read %s: %s", m_strRawFilePath.c_str(),
-                                MappingErrorText(err).c_str()),
+                                MappingErrorText(m_strRawFilePath, err).c_str()),
                       err);
         return FALSE;
     }
     const BYTE* view = map.Lock();
     const size_t size = static_cast<size_t>(map.GetViewSize());
+    // The shell refuses a file whose header does not read when it is opened; the run refuses it
+    // itself, so that no caller makes a processed file without a measurement.
+    if (!HasReadableHeader(view, size)) {
+        m_pNotices->Notice(m_strRawFilePath + "\r" + kInvalidHeaderText, NOTICE_ERROR);
+        return FALSE;
+    }
 
     AtomicFile out;
     if (!out.Open(m_strProcessedFilePath)) {
@@ -353,7 +359,8 @@ BOOL CPelmiraGUIDoc::ProcessDataFile()
     // while the run fills the next (without the thread the run writes it itself).
     out.WriteBehind();
     uint64_t taken = 0;
-    const BOOL scanned = RunOnView(view, size, out, taken);
+    bool processedInput = false;
+    const BOOL scanned = RunOnView(view, size, out, taken, processedInput);
     // A raw file cut short by another program while it was mapped reads as zeros past the cut:
     // the result would be incomplete, so the run fails and the earlier processed file stays.
     const bool damaged = map.IsDamaged();
@@ -365,6 +372,12 @@ BOOL CPelmiraGUIDoc::ProcessDataFile()
                                 "was processed.",
                                 m_strRawFilePath.c_str()),
                       EIO);
+        return FALSE;
+    }
+    // A processed file given as the raw one would lose its wave results.
+    if (processedInput) {
+        out.Discard();
+        m_pNotices->Notice(m_strRawFilePath + "\r" + kInvalidFileTypeText, NOTICE_ERROR);
         return FALSE;
     }
     // A span that takes no record would leave a processed file of the configuration alone in
@@ -393,7 +406,7 @@ double CPelmiraGUIDoc::ProgressScale(uint64_t mappedSize) const
                                m_segmentStart.GetDateMs(), m_segmentEnd.GetDateMs());
 }
 
-BOOL CPelmiraGUIDoc::RunOnView(const BYTE* view, size_t size, AtomicFile& out, uint64_t& taken)
+BOOL CPelmiraGUIDoc::RunOnView(const BYTE* view, size_t size, AtomicFile& out, uint64_t& taken, bool& processedInput)
 {
     const double scale = ProgressScale(size);
     m_pProgress->Progress(0);
@@ -421,6 +434,10 @@ BOOL CPelmiraGUIDoc::RunOnView(const BYTE* view, size_t size, AtomicFile& out, u
         if (!out.Error().empty())
             return FALSE;
         const unsigned id = r[1];
+        if (IsRecordOfProcessing(id)) {
+            processedInput = true;
+            return FALSE;
+        }
         if (!IsDataRecordId(id))
             continue;
         const std::span<const uint8_t> record(r, static_cast<size_t>(GetRecordSize(r)));

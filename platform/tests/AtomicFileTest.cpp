@@ -17,7 +17,10 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -60,6 +63,50 @@ bool Save(const fs::path& target, const std::string& contents, std::string* erro
     if (error)
         *error = f.Error();
     return ok;
+}
+
+// While it lasts, new writers make named temporary files, as on a file system without
+// unnamed ones.
+class NamedTemporaries {
+public:
+    explicit NamedTemporaries(bool named = true) : m_named(named)
+    {
+        if (m_named)
+            AtomicFile::UseUnnamedTemporaries(false);
+    }
+    ~NamedTemporaries()
+    {
+        if (m_named)
+            AtomicFile::UseUnnamedTemporaries(true);
+    }
+    NamedTemporaries(const NamedTemporaries&) = delete;
+    NamedTemporaries& operator=(const NamedTemporaries&) = delete;
+
+private:
+    bool m_named;
+};
+
+// The steps a writer's hook was called at, and the step (counted from 0) at which the hook
+// kills the process; -1 for none.
+std::vector<std::string> g_steps;
+int g_killAtStep = -1;
+
+void RecordStep(const char* step)
+{
+    if (static_cast<int>(g_steps.size()) == g_killAtStep)
+        ::raise(SIGKILL);
+    g_steps.emplace_back(step);
+}
+
+// A pid that no process has: a child's, after it ended and was reaped.
+pid_t EndedPid()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        _exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
 }
 
 class AtomicFileTest : public ::testing::Test {
@@ -536,13 +583,17 @@ TEST_F(AtomicFileTest, DroppedBeforeCommitLeavesTheTarget)
 {
     const fs::path target = m_dir / "kept.txt";
     WriteFile(target, "old");
-    {
-        AtomicFile f;
-        ASSERT_TRUE(f.Open(target));
-        ASSERT_TRUE(f.Write(Pattern(100000)));
-        EXPECT_EQ(Names().size(), 2u); // the temporary file beside the target
+    for (const bool unnamed : {false, true}) {
+        SCOPED_TRACE(unnamed ? "unnamed temporary" : "named temporary");
+        const NamedTemporaries named(!unnamed);
+        {
+            AtomicFile f;
+            ASSERT_TRUE(f.Open(target));
+            ASSERT_TRUE(f.Write(Pattern(100000)));
+            EXPECT_EQ(Names().size(), unnamed ? 1u : 2u); // a named temporary file beside the target
+        }
+        EXPECT_EQ(Names(), std::set<std::string>{"kept.txt"});
     }
-    EXPECT_EQ(Names(), std::set<std::string>{"kept.txt"});
     {
         AtomicFile f;
         ASSERT_TRUE(f.Open(target));
@@ -594,6 +645,157 @@ TEST_F(AtomicFileTest, ErrorsCarryThePathAndTheSystemText)
     EXPECT_FALSE(unopened.Error().empty());
     EXPECT_EQ(Names(), (std::set<std::string>{"plain.txt", "sub"}));
     EXPECT_TRUE(fs::is_empty(m_dir / "sub"));
+}
+
+TEST_F(AtomicFileTest, KilledWriterLeavesNoTemporaryAfterTheNextWrite)
+{
+    // A writer killed before its commit: an unnamed temporary file vanishes with it, a named
+    // one is removed by the next writer into the folder.
+    const fs::path target = m_dir / "kept.txt";
+    WriteFile(target, "old");
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed temporary" : "named temporary");
+        const NamedTemporaries named(!unnamed);
+        auto killedWhileWriting = [&target] {
+            AtomicFile f;
+            if (f.Open(target) && f.Write(Pattern(200000)))
+                ::raise(SIGKILL);
+            _exit(1);
+        };
+        EXPECT_EXIT(killedWhileWriting(), ::testing::KilledBySignal(SIGKILL), "");
+        EXPECT_EQ(ReadAll(target), "old");
+        if (unnamed) {
+            EXPECT_EQ(Names(), std::set<std::string>{"kept.txt"});
+        }
+        AtomicFile next;
+        ASSERT_TRUE(next.Open(m_dir / "other.txt")) << next.Error();
+        next.Discard();
+        EXPECT_EQ(Names(), std::set<std::string>{"kept.txt"});
+    }
+}
+
+TEST_F(AtomicFileTest, OnlyTemporariesThatNoLiveWriterHoldsAreRemoved)
+{
+    const NamedTemporaries named;
+    const std::string ended = std::to_string(EndedPid());
+    const std::string alive = std::to_string(::getppid());
+    const std::set<std::string> kept = {
+        ".brisel-" + alive + "-abcdef",  // its process lives
+        ".brisel-" + ended + "-locked",  // a writer (here the test) holds its lock
+        ".brisel-ABCDEF",                // not of the pattern
+        ".brisel-" + ended + "-toolong", // not of the pattern
+        "brisel-" + ended + "-abcdef",   // not of the pattern
+    };
+    for (const std::string& name : kept)
+        WriteFile(m_dir / name, "x");
+    WriteFile(m_dir / (".brisel-" + ended + "-stale1"), "x");
+    WriteFile(m_dir / (".brisel-" + ended + "-stale2"), "x");
+    const int held = ::open((m_dir / (".brisel-" + ended + "-locked")).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    ASSERT_TRUE(Save(m_dir / "new.txt", "new"));
+    ::close(held);
+    std::set<std::string> expected = kept;
+    expected.insert("new.txt");
+    EXPECT_EQ(Names(), expected);
+}
+
+TEST_F(AtomicFileTest, DiscardAfterTheFolderMovedLeavesNothing)
+{
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed temporary" : "named temporary");
+        const NamedTemporaries named(!unnamed);
+        fs::remove_all(m_dir / "before");
+        fs::remove_all(m_dir / "after");
+        fs::create_directory(m_dir / "before");
+        AtomicFile f;
+        ASSERT_TRUE(f.Open(m_dir / "before" / "out.txt")) << f.Error();
+        ASSERT_TRUE(f.Write(Pattern(100000)));
+        fs::rename(m_dir / "before", m_dir / "after");
+        f.Discard();
+        EXPECT_TRUE(fs::is_empty(m_dir / "after"));
+        EXPECT_EQ(Names(), std::set<std::string>{"after"});
+    }
+}
+
+TEST_F(AtomicFileTest, SetIsRenamedWholeBeforeItsFolderIsSynced)
+{
+    g_steps.clear();
+    g_killAtStep = -1;
+    AtomicFile::SetStepHook(&RecordStep);
+    AtomicFile files[3];
+    AtomicFile* set[] = {&files[0], &files[1], &files[2]};
+    for (size_t i = 0; i < 3; ++i)
+        ASSERT_TRUE(files[i].Open(m_dir / ("f" + std::to_string(i))) && files[i].Write("new"));
+    const bool committed = AtomicFile::CommitAll(set);
+    AtomicFile::SetStepHook(nullptr);
+    EXPECT_TRUE(committed);
+    EXPECT_EQ(g_steps, (std::vector<std::string>{"opened", "opened", "opened", "completed", "completed", "completed",
+                                                 "placing", "placed", "synced"}));
+}
+
+TEST_F(AtomicFileTest, KilledAtAnyStepOfASetLeavesTheOldOrTheNewFiles)
+{
+    // A set replacing one file and adding two, killed at each step the writer names: every
+    // file is old, or every file is new, and after the next write into the folder no
+    // temporary file is left.
+    const char* names[] = {"a.txt", "b.txt", "c.txt"};
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed temporaries" : "named temporaries");
+        const NamedTemporaries named(!unnamed);
+        bool finished = false;
+        for (int step = 0; !finished && step < 20; ++step) {
+            SCOPED_TRACE(step);
+            for (const auto& e : fs::directory_iterator(m_dir))
+                fs::remove(e.path());
+            WriteFile(m_dir / "a.txt", "old a");
+            const fs::path dir = m_dir;
+            auto commitKilled = [&dir, &names, step] {
+                g_steps.clear();
+                g_killAtStep = step;
+                AtomicFile::SetStepHook(&RecordStep);
+                AtomicFile files[3];
+                AtomicFile* set[] = {&files[0], &files[1], &files[2]};
+                for (size_t i = 0; i < 3; ++i) {
+                    if (!files[i].Open(dir / names[i]) || !files[i].Write(Pattern(70000, static_cast<unsigned>(i))))
+                        _exit(3);
+                }
+                _exit(AtomicFile::CommitAll(set) ? 0 : 1);
+            };
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0)
+                commitKilled();
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            finished = WIFEXITED(status);
+            if (finished)
+                EXPECT_EQ(WEXITSTATUS(status), 0);
+            else
+                EXPECT_EQ(WTERMSIG(status), SIGKILL);
+            const bool isNew = ReadAll(m_dir / "a.txt") == Pattern(70000, 0);
+            for (size_t i = 0; i < 3; ++i) {
+                if (isNew)
+                    EXPECT_EQ(ReadAll(m_dir / names[i]), Pattern(70000, static_cast<unsigned>(i))) << names[i];
+                else
+                    EXPECT_EQ(fs::exists(m_dir / names[i]), i == 0) << names[i];
+            }
+            EXPECT_EQ(ReadAll(m_dir / "a.txt"), isNew ? Pattern(70000, 0) : "old a");
+            // Unnamed temporary files get names only for the links and renames (step 6,
+            // "placing", lies between them): killed at any other step, nothing is left.
+            if (unnamed && step != 6) {
+                size_t temporaries = 0;
+                for (const std::string& name : Names())
+                    temporaries += name.rfind(".brisel-", 0) == 0 ? 1 : 0;
+                EXPECT_EQ(temporaries, 0u);
+            }
+            ASSERT_TRUE(Save(m_dir / "a.txt", ReadAll(m_dir / "a.txt")));
+            const std::set<std::string> expected =
+                isNew ? std::set<std::string>{"a.txt", "b.txt", "c.txt"} : std::set<std::string>{"a.txt"};
+            EXPECT_EQ(Names(), expected);
+        }
+        EXPECT_TRUE(finished);
+    }
 }
 
 } // namespace

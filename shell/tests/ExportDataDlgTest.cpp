@@ -7,7 +7,9 @@
 #include "records/InstrumentType.h"
 #include "shell/AnalogScalingDlg.h"
 #include "shell/tests/FakeLauncher.h"
+#include "testsupport/DataFileBuilder.h"
 #include "testsupport/RecordingSinks.h"
+#include "testsupport/core/TestTime.h"
 #include "testsupport/core/TempFile.h"
 #include "workspace/PelmiraGUIDoc.h"
 
@@ -191,6 +193,42 @@ TEST_F(ExportModelTest, RefusedTextsExportNothingAndKeepTheList)
         // Only an accepted Export refreshes the list.
         EXPECT_EQ(dlg->ViewFiles().size(), c.notice ? dlg->ViewFiles().size() : 0u);
     }
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+}
+
+// The dialog checks only the window's bounds: a window inside the file's span that holds no
+// record is refused by the export itself, which leaves the earlier files and says so.
+TEST_F(ExportModelTest, WindowWithoutRecordsLeavesTheEarlierFiles)
+{
+    const fs::path folder = testsupport::UniqueTempPath(".dir");
+    fs::create_directories(folder);
+    const testsupport::Bytes raw =
+        testsupport::ProfileSeriesFile(testsupport::Kind::WaveProfiler, testsupport::MakeTime(2024, 5, 6, 10, 0, 0), 3);
+    std::ofstream(folder / "RUN.skq", std::ios::binary).write(reinterpret_cast<const char*>(raw.data()),
+                                                               static_cast<std::streamsize>(raw.size()));
+    doc.m_strRawFilePath = (folder / "RUN.skq").string();
+    ASSERT_TRUE(doc.m_rawFileInfo.ReadHeader(raw.data(), raw.size()));
+    model.bits = EXPORT_HEADER | EXPORT_VELOCITY;
+    model.folder = folder.string() + "/";
+    auto dlg = Open(ExportDialogKind::Raw);
+    ASSERT_TRUE(dlg->OnOK("2024-05-06 10:00:00", "2024-05-06 10:02:00", ";", model.folder));
+    ASSERT_EQ(notices.texts, std::vector<std::string>{});
+    const auto contents = [&folder] {
+        std::vector<std::pair<std::string, uintmax_t>> files;
+        for (const auto& e : fs::directory_iterator(folder))
+            files.emplace_back(e.path().filename().string(), fs::file_size(e.path()));
+        std::sort(files.begin(), files.end());
+        return files;
+    };
+    const auto before = contents();
+    ASSERT_GT(before.size(), 2u);
+
+    // The profiles lie at 10:00, 10:01 and 10:02.
+    EXPECT_TRUE(dlg->OnOK("2024-05-06 10:00:20", "2024-05-06 10:00:40", ";", model.folder));
+    ASSERT_EQ(notices.texts.size(), 1u);
+    EXPECT_EQ(notices.texts[0].rfind(std::string(kNoRecordsInWindowText) + "\r", 0), 0u) << notices.texts[0];
+    EXPECT_EQ(contents(), before);
     std::error_code ec;
     fs::remove_all(folder, ec);
 }

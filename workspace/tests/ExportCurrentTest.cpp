@@ -565,18 +565,27 @@ TEST(ExportCurrent, DamagedProcessedFilesExportEveryOtherEnsemble)
     }
 }
 
-TEST(ExportCurrent, WindowSelectsTheEnsemblesAndAnEmptyWindowGivesTheCsvHeaderOnly)
+// A window without an ensemble, after the file's span or between two ensembles, would replace
+// the files of an earlier export with empty ones: the export refuses it, tells the window and
+// leaves them as they were.
+TEST(ExportCurrent, WindowSelectsTheEnsemblesAndAnEmptyWindowLeavesTheEarlierFiles)
 {
     Processed run(FourProfiles(), At(0), At(600));
     ASSERT_TRUE(run.doc->ExportCurrentData(COleDateTime(At(60)), COleDateTime(At(120)), run.Out().string(), 0, 0,
                                            EXPORT_VELOCITY | EXPORT_PROFILE_CSV));
     EXPECT_EQ((std::vector<std::string>{Ensemble(2), Ensemble(3)}), Lines(run.OutFile("_p.v1")));
+    const std::vector<std::string> v1 = Lines(run.OutFile("_p.v1")), csv = Lines(run.OutFile("_p.csv"));
 
-    ASSERT_TRUE(run.doc->ExportCurrentData(COleDateTime(At(3600)), COleDateTime(At(7200)), run.Out().string(), 0, 0,
-                                           EXPORT_VELOCITY | EXPORT_PROFILE_CSV));
-    EXPECT_EQ(0u, fs::file_size(run.OutFile("_p.v1")));
-    EXPECT_EQ(1u, Lines(run.OutFile("_p.csv")).size());
-    EXPECT_EQ(0, run.doc->m_nMeasurements);
+    for (const auto& [start, end] : {std::pair(At(3600), At(7200)), std::pair(At(61), At(89))}) {
+        run.notices.texts.clear();
+        EXPECT_FALSE(run.doc->ExportCurrentData(COleDateTime(start), COleDateTime(end), run.Out().string(), 0, 0,
+                                                EXPORT_VELOCITY | EXPORT_PROFILE_CSV));
+        EXPECT_EQ(v1, Lines(run.OutFile("_p.v1")));
+        EXPECT_EQ(csv, Lines(run.OutFile("_p.csv")));
+        EXPECT_EQ(0, run.doc->m_nMeasurements);
+        EXPECT_EQ(std::vector<std::string>{run.doc->EmptyExportWindowText(COleDateTime(start), COleDateTime(end))},
+                  run.notices.texts);
+    }
 }
 
 // ---- Progress -------------------------------------------------------------------------------

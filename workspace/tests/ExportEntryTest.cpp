@@ -2,6 +2,9 @@
 // option bits and the raw and processed flags, and the models the two dialogs are filled with.
 #include "workspace/PelmiraGUIDoc.h"
 
+#include "conversion/QlFile.h"
+#include "platform/AtomicFile.h"
+
 #include "testsupport/core/TimeZone.h"
 #include "workspace/ExportDialogModel.h"
 #include "workspace/tests/RunFiles.h"
@@ -10,9 +13,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -431,6 +438,178 @@ TEST(ExportData, FailedCurrentExportStopsTheWaveExport)
     EXPECT_EQ(Names{"deploy_p.v1"}, EntriesOf(out));
     EXPECT_EQ(77, doc->m_nWaveBursts);
     EXPECT_EQ(5, doc->m_nBadBursts);
+}
+
+// ---- One export, one set ----------------------------------------------------------------------
+
+COleDateTime Ole(const SYSTEMTIME& t) { return CSystemTime(t).GetOleDateTime(); }
+
+// The current files, the wave files and the report of one processed export.
+constexpr uint32_t kWholeExportBits = EXPORT_HEADER | EXPORT_HEADER_REPORT | EXPORT_VELOCITY | EXPORT_PROFILE_CSV |
+                                      EXPORT_WAVE_PARAMETERS | EXPORT_ENERGY_SPECTRA | EXPORT_AST_TIME_SERIES;
+
+// A processed export of the first half hour lying in the output folder, and the files the
+// export of the whole file puts in its place.
+struct EarlierExport {
+    EarlierExport()
+    {
+        doc = ProcessedDocument(folder, notices);
+        fs::create_directories(out);
+        EXPECT_TRUE(Run(At(0), At(30)));
+        old = FilesOf(out);
+        EXPECT_TRUE(RunWhole());
+        whole = FilesOf(out);
+        RestoreFiles(out, old);
+        notices.texts.clear();
+    }
+    BOOL Run(const SYSTEMTIME& start, const SYSTEMTIME& end)
+    {
+        return doc->ExportData(Ole(start), Ole(end), out.string(), 1, 0, 0, 0, ";", kWholeExportBits, FALSE, TRUE);
+    }
+    BOOL RunWhole() { return Run(At(0), At(120)); }
+
+    TempFolder folder;
+    RecordingNotices notices;
+    std::unique_ptr<CPelmiraGUIDoc> doc;
+    const fs::path out = folder / "out";
+    FolderFiles old, whole;
+};
+
+TEST(ExportData, TheEarlierAndTheWholeExportDifferInEveryKindOfFile)
+{
+    const EarlierExport e;
+    EXPECT_EQ((Names{"deploy.wap", "deploy.was", "deploy.whr", "deploy.wst", "deploy_p.csv", "deploy_p.v1",
+                     "deploy_p.v2", "deploy_p.v3"}),
+              EntriesOf(e.out));
+    ASSERT_EQ(e.old.size(), e.whole.size());
+    for (const auto& [name, bytes] : e.old) {
+        ASSERT_EQ(1u, e.whole.count(name)) << name;
+        EXPECT_NE(bytes, e.whole.at(name)) << name;
+    }
+}
+
+// A full disk at any of the export's files (one byte short of each size the files have, and at
+// the first byte) fails the whole export: every earlier file stays, none is added, and the one
+// notice names the file and the cause.
+TEST(ExportData, FullDiskAtAnyFileLeavesTheWholeEarlierExport)
+{
+    EarlierExport e;
+    std::vector<uintmax_t> limits = {0};
+    for (const auto& [name, bytes] : e.whole)
+        limits.push_back(bytes.size() - 1);
+    std::sort(limits.begin(), limits.end());
+    limits.erase(std::unique(limits.begin(), limits.end()), limits.end());
+    for (const uintmax_t limit : limits) {
+        SCOPED_TRACE(limit);
+        auto exportOverLimit = [&e, limit] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            // The limit is lifted again for the report, which the test reads from a file.
+            rlimit limits{};
+            if (::getrlimit(RLIMIT_FSIZE, &limits) != 0)
+                _exit(2);
+            const rlimit low{static_cast<rlim_t>(limit), limits.rlim_max};
+            if (::setrlimit(RLIMIT_FSIZE, &low) != 0)
+                _exit(2);
+            const BOOL ok = e.RunWhole();
+            if (::setrlimit(RLIMIT_FSIZE, &limits) != 0)
+                _exit(2);
+            for (const std::string& text : e.notices.texts)
+                std::fprintf(stderr, "notice: %s\n", text.c_str());
+            _exit(!ok && e.notices.texts.size() == 1 ? 0 : 1);
+        };
+        EXPECT_EXIT(exportOverLimit(), testing::ExitedWithCode(0),
+                    "notice: Export stopped: cannot write " + e.out.string() + "/deploy[^ ]*: File too large");
+        EXPECT_EQ(e.old, FilesOf(e.out));
+        EXPECT_EQ(Names{}, TemporaryFilesIn(e.out));
+    }
+}
+
+// A kill at any step of the file writers leaves every earlier file or every new one, and once
+// the next write into the folder has run, no temporary file.
+TEST(ExportData, KilledAtAnyStepLeavesTheEarlierOrTheWholeExport)
+{
+    EarlierExport e;
+    int step = 0;
+    for (; step < 200; ++step) {
+        SCOPED_TRACE(step);
+        RestoreFiles(e.out, e.old);
+        const bool killed = KilledAtWriterStep(step, [&e] { return e.RunWhole() != FALSE; });
+        const FolderFiles now = FilesOf(e.out);
+        EXPECT_TRUE(now == e.old || now == e.whole);
+        AtomicFile next;
+        ASSERT_TRUE(next.Open(e.out / "next.txt")) << next.Error();
+        next.Discard();
+        EXPECT_EQ(Names{}, TemporaryFilesIn(e.out));
+        if (!killed)
+            break;
+    }
+    EXPECT_EQ(19, step); // opened and completed for each of the 8 files; placing, placed and synced once
+}
+
+// The export reads only a processed file: one whose header does not read, or a raw file under
+// the processed file's name, is refused with the open's message, an empty one is told as
+// empty, and nothing is written.
+TEST(ExportData, InputThatIsNotAProcessedFileIsRefusedAndWritesNothing)
+{
+    EarlierExport e;
+    const std::string text = "Station 4, deployed in May.\nNothing but notes here.\n";
+    const std::string& path = e.doc->m_strProcessedFilePath;
+    const struct {
+        const char* name;
+        Bytes bytes;
+        std::string says;
+    } cases[] = {
+        {"notes", Bytes(text.begin(), text.end()), path + "\rInvalid data file header"},
+        {"a raw file", ReadFileBytes(e.doc->m_strRawFilePath), path + "\rInvalid file type."},
+        {"empty", Bytes{}, "Export stopped: cannot read " + path + ": the file is empty"},
+    };
+    const uint32_t bitsOfEach[] = {kWholeExportBits, EXPORT_VELOCITY, EXPORT_WAVE_PARAMETERS};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFileBytes(e.doc->m_strProcessedFilePath, c.bytes);
+        for (const uint32_t bits : bitsOfEach) {
+            SCOPED_TRACE(bits);
+            e.notices.texts.clear();
+            EXPECT_FALSE(e.doc->ExportData(Ole(At(0)), Ole(At(120)), e.out.string(), 1, 0, 0, 0, ";", bits, FALSE,
+                                           TRUE));
+            EXPECT_EQ(Names{c.says}, e.notices.texts);
+            EXPECT_EQ(e.old, FilesOf(e.out));
+            EXPECT_EQ(Names{}, TemporaryFilesIn(e.out));
+        }
+    }
+}
+
+// A window that holds no record, beyond the file or between its records, leaves the earlier
+// export as it was and says so with the window; the raw export likewise.
+TEST(ExportData, WindowWithoutRecordsLeavesTheEarlierExport)
+{
+    EarlierExport e;
+    for (const auto& [start, end] : {std::pair(At(200), At(300)), std::pair(At(50), At(55))}) {
+        e.notices.texts.clear();
+        EXPECT_FALSE(e.Run(start, end));
+        EXPECT_EQ(Names{e.doc->EmptyExportWindowText(Ole(start), Ole(end))}, e.notices.texts);
+        EXPECT_EQ(e.old, FilesOf(e.out));
+    }
+    EXPECT_EQ(0u, e.notices.texts.at(0).find(std::string(CPelmiraGUIDoc::kNoRecordsInSpanText) + "\r"));
+
+    TempFolder folder;
+    RecordingNotices notices;
+    auto raw = RawDocument(folder, "deploy.skq", ProfilerRaw(), notices);
+    const fs::path out = folder / "out";
+    fs::create_directories(out);
+    const uint32_t bits = EXPORT_HEADER | EXPORT_SENSORS | EXPORT_VELOCITY | EXPORT_PROFILE_CSV;
+    ASSERT_TRUE(raw->ExportRawFile(Ole(At(0)), Ole(At(2)), out.string(), 1, 0, 0, 0, ";", bits));
+    const FolderFiles before = FilesOf(out);
+    // Profiles lie at 10:00, 10:01 and 10:02.
+    const SYSTEMTIME between = AddSeconds(At(0), 20), stillBetween = AddSeconds(At(0), 40);
+    for (const auto& [start, end] : {std::pair(At(10), At(20)), std::pair(between, stillBetween)}) {
+        notices.texts.clear();
+        const COleDateTime s = Ole(start), t = Ole(end);
+        EXPECT_FALSE(raw->ExportRawFile(s, t, out.string(), 1, 0, 0, 0, ";", bits));
+        EXPECT_EQ(Names{NoRecordsInWindowText(&s, &t, raw->m_strRawFilePath)}, notices.texts);
+        EXPECT_EQ(before, FilesOf(out));
+        EXPECT_EQ(Names{}, TemporaryFilesIn(out));
+    }
 }
 
 // ---- The dialogs' models ----------------------------------------------------------------------

@@ -370,21 +370,25 @@ TEST(ExportWave, WaveParametersWithTheReportWriteOnlyThoseTwoFiles)
         << whr;
 }
 
-TEST(ExportWave, WindowWithoutBurstsGivesTheHeaderRowsOnly)
+// A window without a burst would replace the files of an earlier export with header rows: the
+// export refuses it, tells the window and leaves them as they were.
+TEST(ExportWave, WindowWithoutBurstsLeavesTheEarlierFilesAndSaysSo)
 {
     ExportRun run(WaveDeployment().skb);
-    ASSERT_TRUE(run.Export(kAllWaveBits, At(2), At(59)));
+    ASSERT_TRUE(run.Export(kAllWaveBits));
+    const std::vector<std::string> entries = run.OutEntries();
+    std::vector<std::string> before;
+    for (const std::string& name : entries)
+        before.push_back(run.Text(name.substr(name.find('.')).c_str()));
+    run.notices.texts.clear();
+    EXPECT_FALSE(run.Export(kAllWaveBits, At(2), At(59)));
     EXPECT_EQ(0, run.doc->m_nWaveBursts);
-    EXPECT_EQ(0, run.doc->m_nBadBursts);
-    EXPECT_TRUE(run.Text(".wap").empty());
-    EXPECT_TRUE(run.Text(".wst").empty());
-    for (const char* suffix : {".was", ".wdr", ".wds", ".wcf"}) {
-        SCOPED_TRACE(suffix);
-        EXPECT_EQ(1u, run.Lines(suffix).size());
-    }
-    const std::string wft = run.Text(".wft");
-    EXPECT_TRUE(StartsWith(wft, kWftReport));
-    EXPECT_EQ(0u, Count(wft, "MM DD YYYY"));
+    ASSERT_EQ(1u, run.notices.texts.size());
+    EXPECT_EQ(run.doc->EmptyExportWindowText(Ole(At(2)), Ole(At(59))), run.notices.texts[0]);
+    EXPECT_TRUE(StartsWith(run.notices.texts[0], std::string(CPelmiraGUIDoc::kNoRecordsInSpanText) + "\r"));
+    EXPECT_EQ(entries, run.OutEntries());
+    for (size_t i = 0; i < entries.size(); ++i)
+        EXPECT_EQ(before[i], run.Text(entries[i].substr(entries[i].find('.')).c_str())) << entries[i];
 }
 
 TEST(ExportWave, WftAloneGetsTheReportWithoutTitleAndOneBlockPerBurst)
@@ -462,7 +466,7 @@ TEST(ExportWave, GarbageAndACutLastRecordLeaveEveryOtherBurst)
     EXPECT_EQ(1u + 2 * 4, run.Lines(".wcf").size());
 }
 
-TEST(ExportWave, ProcessedFileWithoutWaveRecordsGivesHeaderRowsOnly)
+TEST(ExportWave, ProcessedFileWithoutWaveRecordsWritesNothing)
 {
     // A current profiler's processed file.
     DataFileBuilder b(ProfilerSetup(Kind::Profiler, 3, 5));
@@ -472,10 +476,11 @@ TEST(ExportWave, ProcessedFileWithoutWaveRecordsGivesHeaderRowsOnly)
     auto processing = DocumentFor(b.Data(), folder, At(0), At(120));
     ASSERT_TRUE(processing->ProcessDataFile());
     ExportRun run(ReadFileBytes(folder / "deploy.skb"), b.Data());
-    ASSERT_TRUE(run.Export(EXPORT_WAVE_PARAMETERS | EXPORT_ENERGY_SPECTRA));
+    EXPECT_FALSE(run.Export(EXPORT_WAVE_PARAMETERS | EXPORT_ENERGY_SPECTRA));
     EXPECT_EQ(0, run.doc->m_nWaveBursts);
-    EXPECT_TRUE(run.Text(".wap").empty());
-    EXPECT_EQ(1u, run.Lines(".was").size());
+    EXPECT_TRUE(run.OutEntries().empty());
+    ASSERT_EQ(1u, run.notices.texts.size());
+    EXPECT_TRUE(StartsWith(run.notices.texts[0], CPelmiraGUIDoc::kNoRecordsInSpanText));
 }
 
 // ---- Files that cannot be written or read ------------------------------------------------------

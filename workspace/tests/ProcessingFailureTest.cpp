@@ -3,6 +3,7 @@
 // file byte for byte, the processed-file flag as it was, and one notice naming the path.
 #include "workspace/PelmiraGUIDoc.h"
 
+#include "platform/AtomicFile.h"
 #include "workspace/tests/RunFiles.h"
 
 #include <gtest/gtest.h>
@@ -63,15 +64,22 @@ TEST(ProcessingFailure, RawFileThatCannotBeMappedLeavesTheEarlierFile)
     WriteFileBytes(folder / "empty.skq", Bytes{});
     std::filesystem::create_directory(folder / "folder.skq");
     doc->m_bProcessedFile = true;
-    const std::string raws[] = {(folder / "gone.skq").string(), (folder / "empty.skq").string(),
-                                (folder / "folder.skq").string()};
-    for (const std::string& raw : raws) {
+    // What is wrong is said in the user's words, not as the mapping's own error number.
+    const struct {
+        std::string raw;
+        const char* says;
+    } cases[] = {
+        {(folder / "gone.skq").string(), "No such file or directory"},
+        {(folder / "empty.skq").string(), "the file is empty"},
+        {(folder / "folder.skq").string(), "it is a folder, not a data file"},
+    };
+    for (const auto& [raw, says] : cases) {
         SCOPED_TRACE(raw);
         notices.texts.clear();
         doc->m_strRawFilePath = raw;
         EXPECT_FALSE(doc->ProcessDataFile());
         ASSERT_EQ(1u, notices.texts.size());
-        EXPECT_TRUE(Mentions(notices.texts[0], raw)) << notices.texts[0];
+        EXPECT_EQ("Processing stopped: cannot read " + raw + ": " + says, notices.texts[0]);
         EXPECT_TRUE(doc->m_bProcessedFile);
         EXPECT_EQ(kEarlier, ReadFileBytes(folder / "deploy.skb"));
         EXPECT_EQ((std::vector<std::string>{"deploy.skb", "deploy.skq", "empty.skq", "folder.skq"}),
@@ -233,6 +241,70 @@ TEST(ProcessingFailure, SpanWithoutRecordsLeavesTheEarlierFile)
     EXPECT_TRUE(doc->ProcessDataFile());
     EXPECT_TRUE(notices.texts.empty());
     EXPECT_EQ(CPelmiraGUIDoc::kConfigRecordsBytes + 212u + 596u, ReadFileBytes(folder / "deploy.skb").size());
+}
+
+// The run reads only a raw file: one whose header does not read, or a processed file under the
+// raw file's name (whose wave results the run would drop), is refused with the shell's message
+// and nothing is written.
+TEST(ProcessingFailure, InputThatIsNotARawFileIsRefusedAndWritesNothing)
+{
+    TempFolder folder;
+    RecordingNotices notices;
+    auto doc = DocumentFor(LargeRawFile(), folder, At(0), At(300), notices);
+    ASSERT_TRUE(doc->ProcessDataFile());
+    WriteFileBytes(folder / "processed.skq", ReadFileBytes(folder / "deploy.skb"));
+    Bytes noise(4000);
+    uint32_t x = 12345;
+    for (uint8_t& b : noise) {
+        x = x * 1103515245u + 12345u;
+        b = static_cast<uint8_t>(x >> 24);
+    }
+    WriteFileBytes(folder / "noise.skq", noise);
+    WriteFileBytes(folder / "deploy.skb", kEarlier);
+    const std::vector<std::string> entries = folder.Entries();
+    const struct {
+        std::string raw;
+        const char* says;
+    } cases[] = {
+        {(folder / "noise.skq").string(), "\rInvalid data file header"},
+        {(folder / "processed.skq").string(), "\rInvalid file type."},
+    };
+    for (const auto& [raw, says] : cases) {
+        SCOPED_TRACE(raw);
+        notices.texts.clear();
+        doc->m_bProcessedFile = false;
+        doc->m_strRawFilePath = raw;
+        EXPECT_FALSE(doc->ProcessDataFile());
+        EXPECT_EQ(std::vector<std::string>{raw + says}, notices.texts);
+        EXPECT_FALSE(doc->m_bProcessedFile);
+        EXPECT_EQ(kEarlier, ReadFileBytes(folder / "deploy.skb"));
+        EXPECT_EQ(entries, folder.Entries());
+    }
+}
+
+// A kill at any step of the run's file writer leaves the earlier processed file or the new one,
+// and once the next write into the folder has run, no temporary file.
+TEST(ProcessingFailure, KilledAtAnyStepLeavesTheEarlierOrTheNewFile)
+{
+    TempFolder folder;
+    auto doc = DocumentFor(LargeRawFile(), folder, At(0), At(300));
+    ASSERT_TRUE(doc->ProcessDataFile());
+    const Bytes processed = ReadFileBytes(folder / "deploy.skb");
+    int step = 0;
+    for (; step < 20; ++step) {
+        SCOPED_TRACE(step);
+        WriteFileBytes(folder / "deploy.skb", kEarlier);
+        const bool killed = KilledAtWriterStep(step, [&doc] { return doc->ProcessDataFile() != FALSE; });
+        const Bytes now = ReadFileBytes(folder / "deploy.skb");
+        EXPECT_TRUE(now == kEarlier || now == processed);
+        AtomicFile next;
+        ASSERT_TRUE(next.Open(folder / "next.txt")) << next.Error();
+        next.Discard();
+        EXPECT_EQ((std::vector<std::string>{"deploy.skb", "deploy.skq"}), folder.Entries());
+        if (!killed)
+            break;
+    }
+    EXPECT_EQ(5, step); // opened, completed, placing, placed and synced
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "workspace/tests/RunFixture.h"
 
+#include "platform/AtomicFile.h"
 #include "records/QlDataBuffer.h"
 #include "records/RecordFrame.h"
 
@@ -8,11 +9,75 @@
 #include <algorithm>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <fstream>
 #include <iterator>
 
 namespace testsupport {
+
+namespace {
+
+int g_stepsLeft = -1; // in a child of KilledAtWriterStep: the writer steps before its kill
+
+void KillAtStep(const char*)
+{
+    if (g_stepsLeft-- == 0)
+        ::raise(SIGKILL);
+}
+
+bool IsTemporaryName(const std::string& name) { return name.rfind(".brisel-", 0) == 0; }
+
+} // namespace
+
+FolderFiles FilesOf(const std::filesystem::path& folder)
+{
+    FolderFiles files;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        const std::string name = e.path().filename().string();
+        if (!IsTemporaryName(name))
+            files[name] = ReadFileBytes(e.path());
+    }
+    return files;
+}
+
+void RestoreFiles(const std::filesystem::path& folder, const FolderFiles& files)
+{
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        std::filesystem::remove_all(e.path());
+    for (const auto& [name, bytes] : files)
+        WriteFileBytes(folder / name, bytes);
+}
+
+std::vector<std::string> TemporaryFilesIn(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        const std::string name = e.path().filename().string();
+        if (IsTemporaryName(name))
+            names.push_back(name);
+    }
+    return names;
+}
+
+bool KilledAtWriterStep(int step, const std::function<bool()>& run)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        g_stepsLeft = step;
+        AtomicFile::SetStepHook(&KillAtStep);
+        _exit(run() ? 0 : 1);
+    }
+    int status = 0;
+    EXPECT_GT(child, 0);
+    EXPECT_EQ(child, ::waitpid(child, &status, 0));
+    if (WIFSIGNALED(status)) {
+        EXPECT_EQ(SIGKILL, WTERMSIG(status));
+        return true;
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run failed without a kill";
+    return false;
+}
 
 TempFolder::TempFolder() : m_path(UniqueTempPath(".d")) { std::filesystem::create_directories(m_path); }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,6 +44,20 @@ void WriteFileBytes(const std::filesystem::path& path, std::span<const uint8_t> 
 // file.
 void ExpectFullDiskLeavesTheOldFiles(const std::vector<std::filesystem::path>& targets,
                                      const std::function<BOOL()>& exportRun);
+
+// The files of a folder by name, with their bytes; the file writer's temporary files
+// (".brisel-...") apart.
+using FolderFiles = std::map<std::string, Bytes>;
+FolderFiles FilesOf(const std::filesystem::path& folder);
+// The folder emptied and given exactly these files.
+void RestoreFiles(const std::filesystem::path& folder, const FolderFiles& files);
+// The names of the file writer's temporary files in the folder.
+std::vector<std::string> TemporaryFilesIn(const std::filesystem::path& folder);
+
+// Runs run() in a child process whose file writers kill it at their step-th named step
+// (counted from 0 over every writer of the child). True when the child was killed there; false
+// when it ended before reaching that step, which it must do with run() true.
+bool KilledAtWriterStep(int step, const std::function<bool()>& run);
 
 // (id, size in bytes) of every record the scanner finds, in file order.
 std::vector<std::pair<int, int>> ScanRecords(std::span<const uint8_t> file);
