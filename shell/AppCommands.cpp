@@ -30,22 +30,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Keeps the first notice given instead of showing it.
-class FirstNotice final : public INoticeSink {
-public:
-    void Notice(const std::string& text, int kind) override
-    {
-        if (!m_given) {
-            m_given = true;
-            m_text = text;
-            m_kind = kind;
-        }
-    }
-    bool m_given = false;
-    std::string m_text;
-    int m_kind = NOTICE_ERROR;
-};
-
 // A scanned record time: 0 stands for none found and is not valid.
 COleDateTime ScannedTime(double t)
 {
@@ -109,7 +93,7 @@ DataFileCheck CheckDataFile(const std::string& path)
     DataFileCheck check;
     check.first.SetStatus(COleDateTime::invalid);
     check.last.SetStatus(COleDateTime::invalid);
-    FirstNotice opening;
+    appcmd::FirstNotice opening;
     CQlFile file(opening);
     if (!file.OpenDataFile(path)) {
         // Missing, empty, or of an extension no data file has: the open's own message.

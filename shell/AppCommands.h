@@ -4,6 +4,7 @@
 // tests); files and pages outside the program open through ILauncher.
 #pragma once
 
+#include "core/Notices.h"
 #include "platform/OleDateTime.h"
 #include "shell/DataLoading.h"
 
@@ -37,6 +38,22 @@ public:
 bool StartProcessing(CPelmiraGUIApp& app);
 
 namespace appcmd {
+// Keeps the first notice given instead of showing it: a check tells the refusal it found once.
+class FirstNotice final : public INoticeSink {
+public:
+    void Notice(const std::string& text, int kind) override
+    {
+        if (!m_given) {
+            m_given = true;
+            m_text = text;
+            m_kind = kind;
+        }
+    }
+    bool m_given = false;
+    std::string m_text;
+    int m_kind = NOTICE_ERROR;
+};
+
 // What a chosen data file gives before anything is closed for it: whether it is refused, the
 // one message to show (the refusal, or the open's warning of a header whose instrument kind
 // differs from the extension's), its first and last record time (not valid when none can be

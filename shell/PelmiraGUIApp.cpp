@@ -76,6 +76,16 @@ CPelmiraGUIDoc* CPelmiraGUIApp::OpenDocumentFile(const std::string* path)
 {
     if (!m_services.Host() || !m_pWorkspaceTemplate)
         return nullptr;
+    // A file that cannot be read, is no workspace or names a data file set that is gone is
+    // refused before anything closes or is offered for saving: the open workspace stays, its
+    // windows, title and modified mark as they were.
+    if (path) {
+        const WorkspaceFileCheck check = m_services.Host()->CheckWorkspaceFile(*path);
+        if (check.refused) {
+            Notices().Notice(check.text, check.kind);
+            return nullptr;
+        }
+    }
     // Cancel at the save prompt (or a save that failed) stops here, leaving the workspace
     // as it was.
     if (!m_services.Host()->SaveAndCloseAll())
@@ -105,11 +115,11 @@ CPelmiraGUIDoc* CPelmiraGUIApp::OpenDocumentFile(const std::string* path)
         return doc;
     }
     if (!m_services.Host()->OpenWorkspaceFile(*doc, *path))
-        return nullptr;
+        return AbandonOpen(*doc);
     // A workspace saved before any data file was opened has no file set to look for.
     if (!doc->m_strDataFilePath.empty() && !LoadDataFile(doc->m_strDataFilePath)) {
         Notices().Notice(CPelmiraGUIDoc::DataFileProblemText(doc->m_strDataFilePath), NOTICE_WARNING);
-        return nullptr;
+        return AbandonOpen(*doc);
     }
     m_services.Host()->SetModified(*doc, true);
     if (m_services.ProcessingSheet())
@@ -117,6 +127,16 @@ CPelmiraGUIDoc* CPelmiraGUIApp::OpenDocumentFile(const std::string* path)
     if (m_services.MainFrame())
         m_services.MainFrame()->UpdateWorkspaceTitle();
     return doc;
+}
+
+CPelmiraGUIDoc* CPelmiraGUIApp::AbandonOpen(CPelmiraGUIDoc& doc)
+{
+    // The file changed between its check and its read, or its data file since: the previous
+    // workspace has closed, and what the read opened closes too. An untitled workspace takes
+    // its place, so that the title, Save and the windows tell of the same workspace.
+    m_services.Host()->SetModified(doc, false);
+    OpenDocumentFile(nullptr);
+    return nullptr;
 }
 
 ILauncher& CPelmiraGUIApp::Launcher()

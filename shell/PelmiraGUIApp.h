@@ -11,6 +11,7 @@
 #include "shell/MyMultiDocTemplate.h"
 #include "core/Notices.h"
 #include "shell/ShellServices.h"
+#include "shell/WorkspaceCheck.h"
 #include "core/SystemTime.h"
 
 #include <cstdint>
@@ -44,6 +45,9 @@ public:
     virtual std::string GetDocumentTitle(const CPelmiraGUIDoc& doc) const = 0;
     // The framework's new-document step.
     virtual bool NewDocument(CPelmiraGUIDoc& doc) = 0;
+    // The workspace file read through without opening anything (CheckWorkspaceFile): whether
+    // its open would be refused, and the message why.
+    virtual WorkspaceFileCheck CheckWorkspaceFile(const std::string& path) = 0;
     // Reads the workspace file into doc (reporting its own failure); sets the path name and
     // adds it to the recent-file list on success.
     virtual bool OpenWorkspaceFile(CPelmiraGUIDoc& doc, const std::string& path) = 0;
@@ -82,7 +86,9 @@ public:
 
     // The single entry of New and Open Workspace: without a path an untitled workspace, with
     // one the workspace file, whose data file loads whole (the four times of the data file
-    // chosen last are cleared). Null when the document cannot be made or the open fails.
+    // chosen last are cleared). Null when the document cannot be made or the open fails. A
+    // file refused by the host's check changes nothing; an open that fails once the previous
+    // workspace has closed leaves an untitled workspace.
     CPelmiraGUIDoc* OpenDocumentFile(const std::string* path);
     // The four workspace commands beside New: Open asks a file and opens it; Save and Save
     // As save the workspace document and update the window title.
@@ -202,6 +208,10 @@ public:
     int m_nSnrErrorLevel = 10;
 
 private:
+    // Ends an open that failed after the previous workspace closed: a new untitled workspace in
+    // place of the one half read (its windows closed). Null.
+    CPelmiraGUIDoc* AbandonOpen(CPelmiraGUIDoc& doc);
+
     std::unique_ptr<CMyMultiDocTemplate> m_templates[6];
     ShellServices m_services;
 };

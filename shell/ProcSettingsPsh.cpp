@@ -119,6 +119,7 @@ void CProcSettingsPsh::ReloadWorkspaceSettings()
     CPelmiraGUIDoc* workspace = Workspace();
     if (!workspace)
         return;
+    m_bProcessAgain = false;
     if (m_pCurrentPage) {
         m_profProcParam = workspace->m_profProcParam;
         m_pCurrentPage->LoadSettings();
@@ -206,8 +207,11 @@ void CProcSettingsPsh::Apply(bool reprocess)
     // Apply takes the pages' edits: nothing is pending afterwards.
     for (CSettingsPage* page : m_pages)
         page->SetModified(false);
-    if ((m_pCurrentPage || m_pWavePage) && reprocess && m_processHook)
+    m_bProcessAgain = false;
+    if ((m_pCurrentPage || m_pWavePage) && reprocess && m_processHook) {
         m_processHook();
+        m_bProcessAgain = true;
+    }
 
     if (!m_pDocument)
         return;

@@ -46,8 +46,12 @@ public:
     void SyncOffsets();
     void RemoveAllPages();
 
-    // A page holds edits not applied yet: the apply button is enabled.
+    // A page holds edits not applied yet.
     bool IsModified() const;
+    // The apply button is enabled: while a page holds edits, and once Process has started a
+    // processing run, however the run ended, so that it can run again (after the cause of a
+    // failure is mended, say). An apply without processing and a new workspace end that.
+    bool IsApplyEnabled() const { return m_bProcessAgain || IsModified(); }
 
     // A new or opened workspace: its processing settings into the sheet's copies and the
     // processing pages, which show them (the view settings wait for a document). Edits not
@@ -100,6 +104,7 @@ private:
     ISettingsDocument* m_pDocument = nullptr;
     WorkspaceSource m_workspace;
     std::function<void()> m_processHook;
+    bool m_bProcessAgain = false;
     std::function<void()> m_changed;
     std::vector<CSettingsPage*> m_pages;
     CSettingsPage* m_pActive = nullptr;

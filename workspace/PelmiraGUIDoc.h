@@ -97,9 +97,9 @@ public:
     // The notice when the data files of an opened workspace are not found: what is wrong with
     // the file the workspace names (missing, empty, or not a data file).
     static std::string DataFileProblemText(const std::string& path);
-    // The notice for a workspace file that cannot be read: the file's path, "Unexpected file
-    // format." and the cause in plain words with its byte offset.
-    static std::string DamagedWorkspaceText(const std::string& path, const CArchiveException& e);
+    // The notice for a workspace file whose bytes do not read as a workspace (damaged, cut
+    // short, or of another kind): the file's path, then kInvalidWorkspaceText.
+    static std::string DamagedWorkspaceText(const std::string& path);
 
     void SetDocumentList(DocumentListSlot slot, IDocumentListArchiver* list) { m_documentLists[slot] = list; }
     void SetClassRegistry(const CClassRegistry* registry) { m_pClassRegistry = registry; }

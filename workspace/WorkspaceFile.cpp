@@ -5,7 +5,6 @@
 #include "platform/StrFormat.h"
 
 #include <filesystem>
-#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -177,7 +176,7 @@ BOOL CPelmiraGUIDoc::LoadWorkspaceFile(const std::string& path)
         if (e.GetCause() == CArchiveException::fileError)
             m_pNotices->Notice(std::string("Failed to open document.\n") + e.what(), NOTICE_ERROR);
         else
-            m_pNotices->Notice(DamagedWorkspaceText(path, e), NOTICE_ERROR);
+            m_pNotices->Notice(DamagedWorkspaceText(path), NOTICE_ERROR);
         return FALSE;
     }
     ResolveWorkspacePaths(path);
@@ -235,34 +234,7 @@ std::string CPelmiraGUIDoc::DataFileProblemText(const std::string& path)
     return "The data file of this workspace is not a data file:\n" + path;
 }
 
-std::string CPelmiraGUIDoc::DamagedWorkspaceText(const std::string& path, const CArchiveException& e)
+std::string CPelmiraGUIDoc::DamagedWorkspaceText(const std::string& path)
 {
-    const size_t at = e.GetOffset();
-    std::string cause;
-    switch (e.GetCause()) {
-    case CArchiveException::endOfFile:
-        cause = StrPrintf("The file ends early, at byte %zu.", at);
-        break;
-    case CArchiveException::badLength:
-        // The workspace's own counts say which count it is; the archive's lengths do not.
-        cause = StrPrintf(std::string_view(e.what()).find("document count") != std::string_view::npos
-                              ? "The document count at byte %zu is more than the rest of the file holds."
-                              : "The length at byte %zu is more than the rest of the file holds.",
-                          at);
-        break;
-    case CArchiveException::badClass: {
-        const std::string_view text(e.what());
-        const size_t open = text.find('"');
-        const size_t close = open == std::string_view::npos ? open : text.find('"', open + 1);
-        const std::string name =
-            close == std::string_view::npos ? std::string() : std::string(text.substr(open, close - open + 1));
-        cause = StrPrintf("The file holds a document of a kind this program does not know%s%s, at byte %zu.",
-                          name.empty() ? "" : ", ", name.c_str(), at);
-        break;
-    }
-    default:
-        cause = StrPrintf("The file is damaged at byte %zu.", at);
-        break;
-    }
-    return path + "\nUnexpected file format.\n" + cause;
+    return path + "\n" + kInvalidWorkspaceText;
 }

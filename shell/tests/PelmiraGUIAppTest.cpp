@@ -144,7 +144,10 @@ TEST_F(OpenDocumentFileTest, ADocumentThatCannotBeMadeGivesTheFrameworksMessage)
     EXPECT_EQ(app.m_pWorkspaceTemplate->GetUntitledCount(), 0);
 }
 
-TEST_F(OpenDocumentFileTest, AFailedOpenKeepsTheNewDocumentAndTheTitle)
+// An open that fails once the previous workspace has closed (the file read fails half way, or
+// its data file went after the check) leaves an untitled workspace, named so in the title,
+// unmodified: Save asks for a name as the title says.
+TEST_F(OpenDocumentFileTest, AnOpenThatFailsAfterTheCloseLeavesAnUntitledWorkspace)
 {
     MemorySettingsStore settings;
     CMainFrame frame(app, settings);
@@ -152,13 +155,40 @@ TEST_F(OpenDocumentFileTest, AFailedOpenKeepsTheNewDocumentAndTheTitle)
     frame.SetWindow(&window);
     app.Services().MainFrame().Set(&frame);
     frame.OnCreate();
-    ASSERT_NE(app.OpenDocumentFile(nullptr), nullptr);
-    std::string path = "/nowhere/work.qpw";
-    EXPECT_EQ(app.OpenDocumentFile(&path), nullptr);
-    EXPECT_EQ(host.openedPaths, std::vector<std::string>{path});
-    EXPECT_NE(app.m_pWorkspaceDoc, nullptr);
-    EXPECT_EQ(window.text, "Brisel - [Untitled1] - v1.17.11");
-    EXPECT_EQ(app.m_pWorkspaceTemplate->GetUntitledCount(), 1);
+    struct Case {
+        const char* what;
+        bool readFails;
+        const char* dataFile; // the data file the read gives the workspace
+        std::vector<std::string> notices;
+    };
+    const Case cases[] = {
+        {"the read fails", true, "", {}},
+        {"the data file is gone", false, "/nowhere/run.skq",
+         {"The data file of this workspace cannot be found:\n/nowhere/run.skq"}},
+    };
+    int untitled = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.canOpen = true;
+        host.onOpen = nullptr;
+        std::string kept = "/w/kept.qpw";
+        ASSERT_NE(app.OpenDocumentFile(&kept), nullptr);
+        ASSERT_EQ(window.text, "Brisel - [kept.qpw] - v1.17.11");
+        notices.texts.clear();
+        host.canOpen = !c.readFails;
+        host.onOpen = [&c](CPelmiraGUIDoc& doc) { doc.m_strDataFilePath = c.dataFile; };
+        std::string path = "/w/work.qpw";
+        EXPECT_EQ(app.OpenDocumentFile(&path), nullptr);
+        ASSERT_NE(app.m_pWorkspaceDoc, nullptr);
+        ++untitled;
+        const std::string title = "Untitled" + std::to_string(untitled);
+        EXPECT_EQ(app.GetWorkspaceTitle(), title);
+        EXPECT_EQ(window.text, "Brisel - [" + title + "] - v1.17.11");
+        EXPECT_EQ(app.m_pWorkspaceDoc->m_strDataFilePath, "");
+        EXPECT_FALSE(host.modified);
+        EXPECT_EQ(app.m_pWorkspaceTemplate->GetUntitledCount(), untitled);
+        EXPECT_EQ(notices.texts, c.notices);
+    }
 }
 
 TEST_F(OpenDocumentFileTest, RecentWorkspacePathIsTheFullPathOfTheNewestEntry)

@@ -360,6 +360,40 @@ TEST(ProcSettingsPsh, ProcessHookRunsOnceOnlyOnProcessWithAProcessingPage)
     EXPECT_EQ(profile.rebuilds, std::vector<int>{0}); // the view sheet applied its settings
 }
 
+// Process stays enabled once it has started a run, however the run went, until an apply
+// without processing or a new workspace; an apply that processes nothing waits for an edit.
+TEST(ProcSettingsPsh, ProcessIsEnabledAgainOnceItsRunHasEnded)
+{
+    FakeSettingsDocument profile(ISettingsDocument::kProfileDocument);
+    SheetFixture proc(CProcSettingsPsh::kProcessingSheetMask);
+    bool enabledDuringTheRun = true;
+    proc.sheet.SetProcessHook([&] { enabledDuringTheRun = proc.sheet.IsApplyEnabled(); });
+    proc.sheet.SetDocument(&profile, CProcSettingsPsh::kProcessingSheetMask);
+    EXPECT_FALSE(proc.sheet.IsApplyEnabled());
+    proc.sheet.m_pCurrentPage->SetModified();
+    EXPECT_TRUE(proc.sheet.IsApplyEnabled());
+    proc.sheet.OnApplyNow();
+    EXPECT_FALSE(enabledDuringTheRun);
+    EXPECT_FALSE(proc.sheet.IsModified());
+    EXPECT_TRUE(proc.sheet.IsApplyEnabled());
+    proc.sheet.SetDocument(&profile, CProcSettingsPsh::kProcessingSheetMask); // the run's new window
+    EXPECT_TRUE(proc.sheet.IsApplyEnabled());
+    proc.sheet.OnOK();
+    EXPECT_FALSE(proc.sheet.IsApplyEnabled());
+    proc.sheet.OnApplyNow(); // without an edit too
+    EXPECT_TRUE(proc.sheet.IsApplyEnabled());
+    proc.sheet.ReloadWorkspaceSettings();
+    EXPECT_FALSE(proc.sheet.IsApplyEnabled());
+
+    // The view sheet's apply processes nothing.
+    SheetFixture view(CProcSettingsPsh::kViewSheetMask);
+    view.sheet.SetProcessHook([] {});
+    view.sheet.SetDocument(&profile, CProcSettingsPsh::kViewSheetMask);
+    view.sheet.m_pAvgPage->SetModified();
+    view.sheet.OnApplyNow();
+    EXPECT_FALSE(view.sheet.IsApplyEnabled());
+}
+
 TEST(ProcSettingsPsh, ModifiedUntilAppliedOrANewWorkspace)
 {
     FakeSettingsDocument profile(ISettingsDocument::kProfileDocument);

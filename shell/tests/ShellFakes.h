@@ -7,6 +7,8 @@
 #include "testsupport/RecordingSinks.h"
 #include "workspace/PelmiraGUIDoc.h"
 
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -92,10 +94,21 @@ public:
         return it == titles.end() ? std::string() : it->second;
     }
     bool NewDocument(CPelmiraGUIDoc&) override { return true; }
-    bool OpenWorkspaceFile(CPelmiraGUIDoc&, const std::string& path) override
+    WorkspaceFileCheck CheckWorkspaceFile(const std::string& path) override
+    {
+        checkedPaths.push_back(path);
+        return checkAnswer;
+    }
+    bool OpenWorkspaceFile(CPelmiraGUIDoc& doc, const std::string& path) override
     {
         openedPaths.push_back(path);
-        return canOpen;
+        if (!canOpen)
+            return false;
+        // The framework's open names the document after its file.
+        titles[&doc] = std::filesystem::path(path).filename().string();
+        if (onOpen)
+            onOpen(doc);
+        return true;
     }
     void SetModified(CPelmiraGUIDoc&, bool m) override { modified = m; }
     std::string GetRecentFile(size_t index) const override { return index < recent.size() ? recent[index] : std::string(); }
@@ -110,6 +123,7 @@ public:
 
     std::vector<std::unique_ptr<CPelmiraGUIDoc>> docs;
     std::map<const CPelmiraGUIDoc*, std::string> titles;
+    std::vector<std::string> checkedPaths;
     std::vector<std::string> openedPaths;
     std::vector<std::string> recent;
     bool canCreate = true;
@@ -121,6 +135,8 @@ public:
     std::string saveName;        // the name a save gives; empty: the save is cancelled
     std::vector<bool> saves;     // saveAs of every save
     std::string openAnswer;      // the file the open dialog gives
+    std::function<void(CPelmiraGUIDoc&)> onOpen; // what the read of a workspace file gives the document
+    WorkspaceFileCheck checkAnswer;              // what the check of a workspace file finds
 };
 
 class FakeChildFrame : public IChildFrameWindow {

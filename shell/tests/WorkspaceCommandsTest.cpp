@@ -56,6 +56,33 @@ TEST_F(CommandFixture, OpenAsksAFileAndOpensIt)
     EXPECT_TRUE(host.modified);
 }
 
+// A file its check refuses (missing, no workspace, damaged, its data file gone) is refused
+// before the save prompt: the open workspace keeps its document, title and modified mark.
+TEST_F(CommandFixture, AWorkspaceFileItsCheckRefusesChangesNothing)
+{
+    host.canOpen = true;
+    const std::string kept = "/w/kept.qpw";
+    CPelmiraGUIDoc* doc = app.OpenDocumentFile(&kept);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(host.modified);
+    const int closes = host.closeAlls;
+    host.checkAnswer = {true, "/w/bad.qpw\nInvalid or incompatible workspace file!", NOTICE_ERROR};
+    for (const bool byDialog : {false, true}) {
+        notices.texts.clear();
+        host.openAnswer = "/w/bad.qpw";
+        const std::string bad = host.openAnswer;
+        EXPECT_EQ(byDialog ? app.OnFileOpen() : app.OpenDocumentFile(&bad), nullptr);
+        EXPECT_EQ(host.checkedPaths.back(), "/w/bad.qpw");
+        EXPECT_EQ(notices.texts, std::vector<std::string>{"/w/bad.qpw\nInvalid or incompatible workspace file!"});
+        EXPECT_EQ(host.closeAlls, closes) << "nothing closed, no save prompt";
+        EXPECT_EQ(host.openedPaths, std::vector<std::string>{kept});
+        EXPECT_EQ(app.m_pWorkspaceDoc, doc);
+        EXPECT_EQ(host.docs.size(), 1u);
+        EXPECT_TRUE(host.modified);
+        EXPECT_EQ(window.text, "Brisel - [kept.qpw] - v1.17.11");
+    }
+}
+
 TEST_F(CommandFixture, CommandsAreEnabledInEveryStateAndKeepTheirItems)
 {
     // What the menus and the toolbar ask (the frame's rules, which hand these to the

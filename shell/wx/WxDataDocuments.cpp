@@ -77,12 +77,6 @@ private:
     ChartViewHost* m_host;
 };
 
-// The main views until a document class has its own: a view with no graph and no record.
-class EmptyView final : public CPEView, public IArchivedView {
-public:
-    void Serialize(CArchive&) override {}
-};
-
 CDataWxDoc* FindWxDoc(wxDocManager* manager, const CObject* data)
 {
     if (!manager) return nullptr;
@@ -112,32 +106,9 @@ void SetSettingsSheetPresenter(SettingsSheetPresenter presenter) { Presenter() =
 
 DataFrameViews MakeDataFrameViews(CMyDocument& doc)
 {
-    DataFrameViews v;
     // The views' messages (a refused axis, a failed export) go where the document's go; the
     // charts take their font and plot colour from the desktop.
-    INoticeSink* notices = doc.Context().notices;
-    const IChartLook* look = &TheDesktopChartLook();
-    switch (DocClassOf(&doc)) {
-    case DOC_PROFILE:
-        v.main = std::make_unique<CPEContourView>(notices, look);
-        v.panes = {std::make_unique<CContTSView>(notices, look), std::make_unique<CProfileView>(notices, look),
-                   nullptr};
-        break;
-    case DOC_RAW_WAVE:
-        v.main = std::make_unique<CBurstTSView>(notices, look);
-        v.panes = {std::make_unique<CBurstView>(notices, look), std::make_unique<CBurstProcView>(notices, look),
-                   std::make_unique<CBurstContourView>(notices, look)};
-        break;
-    case DOC_PROCESSED_WAVE:
-        v.main = std::make_unique<CPEContourView>(notices, look);
-        v.panes = {std::make_unique<CBurstTSProcView>(notices, look), std::make_unique<CBurstProcView>(notices, look),
-                   std::make_unique<CBurstContourView>(notices, look)};
-        break;
-    default:
-        v.main = std::make_unique<EmptyView>();
-        break;
-    }
-    return v;
+    return MakeDocumentViews(doc, doc.Context().notices, &TheDesktopChartLook());
 }
 
 // ---- The document ----

@@ -7,6 +7,7 @@
 #include "charts/PEView.h"
 #include "charts/documents/DocumentShell.h"
 #include "shell/ChildFrame.h"
+#include "shell/DataFrameViews.h"
 #include "shell/DataFrameCommands.h"
 #include "shell/MyMultiDocTemplate.h"
 #include "shell/wx/DataFrameLayout.h"
@@ -36,17 +37,11 @@ class CContTSView;
 class CPEView;
 class CProfileView;
 
-// The views of one frame: the main view and the three panes (time series, sample, spectrum
-// contour); missing panes stay null. Each view is also an IArchivedView (its workspace record).
-struct DataFrameViews {
-    std::unique_ptr<CPEView> main;
-    std::array<std::unique_ptr<CPEView>, 3> panes;
-};
 // Makes the views of a new frame of the document; the program installs the views of the
 // document classes, tests their own.
 using DataViewFactory = std::function<DataFrameViews(CMyDocument& doc)>;
 void SetDataViewFactory(DataViewFactory factory);
-// The views the program shows for each document class.
+// The views the program shows for each document class, with the desktop's chart look.
 DataFrameViews MakeDataFrameViews(CMyDocument& doc);
 
 class CDataWxDoc : public wxDocument, public IDocumentShell {

@@ -531,7 +531,7 @@ void CProcSettingsPshWx::FitToPages()
 void CProcSettingsPshWx::UpdateApplyButton()
 {
     if (wxWindow* apply = FindWindow(CProcSettingsPsh::ID_APPLY_NOW))
-        apply->Enable(!m_detached && m_model.IsModified());
+        apply->Enable(!m_detached && m_model.IsApplyEnabled());
 }
 
 CSettingsPageWx* CProcSettingsPshWx::GetPageWindow(size_t index) const

@@ -115,7 +115,7 @@ private:
     void OnApply(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
     CSettingsPageWx* ActiveWindow() const;
-    // The apply button follows the pages' modified state.
+    // The apply button follows the sheet's rule (CProcSettingsPsh::IsApplyEnabled).
     void UpdateApplyButton();
 
     CProcSettingsPsh& m_model;

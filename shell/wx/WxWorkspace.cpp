@@ -179,6 +179,12 @@ bool WxWorkspaceHost::NewDocument(CPelmiraGUIDoc& doc)
     return w && w->OnNewDocument();
 }
 
+WorkspaceFileCheck WxWorkspaceHost::CheckWorkspaceFile(const std::string& path)
+{
+    wxBusyCursor wait;
+    return ::CheckWorkspaceFile(path);
+}
+
 bool WxWorkspaceHost::OpenWorkspaceFile(CPelmiraGUIDoc& doc, const std::string& path)
 {
     CWorkspaceWxDoc* w = Find(doc);

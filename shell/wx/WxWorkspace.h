@@ -76,6 +76,7 @@ public:
     void SetDocumentTitle(CPelmiraGUIDoc& doc, const std::string& title) override;
     std::string GetDocumentTitle(const CPelmiraGUIDoc& doc) const override;
     bool NewDocument(CPelmiraGUIDoc& doc) override;
+    WorkspaceFileCheck CheckWorkspaceFile(const std::string& path) override;
     bool OpenWorkspaceFile(CPelmiraGUIDoc& doc, const std::string& path) override;
     void SetModified(CPelmiraGUIDoc& doc, bool modified) override;
     std::string GetRecentFile(size_t index) const override;

@@ -252,7 +252,7 @@ TEST(WorkspaceFile, EveryPrefixOfAValidFileIsRefused)
     const std::vector<uint8_t> bytes = FilledBytes();
     for (size_t n = 0; n < bytes.size(); ++n)
         ExpectRefused(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n)),
-                      "Unexpected file format.", "prefix " + std::to_string(n));
+                      CPelmiraGUIDoc::kInvalidWorkspaceText, "prefix " + std::to_string(n));
 }
 
 TEST(WorkspaceFile, HugeCountsAndUnknownNamesAreRefused)
@@ -264,18 +264,17 @@ TEST(WorkspaceFile, HugeCountsAndUnknownNamesAreRefused)
         const char* label;
         size_t listOffset;
         std::vector<uint8_t> tail; // replaces the bytes from the list's count on
-        const char* message;
     };
     const std::vector<uint8_t> fooDoc = {1, 0, 0, 0, 7, 'C', 'F', 'o', 'o', 'D', 'o', 'c', 0, 0, 0, 0};
     const Case cases[] = {
-        {"count 0x7FFFFFFF", 405, {0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0, 0, 0, 0, 0}, "document count"},
-        {"count 0x7FFFFFFF, last list", 421, {0xFF, 0xFF, 0xFF, 0x7F}, "document count"},
-        {"name CFooDoc", 409, fooDoc, "CFooDoc"},
+        {"count 0x7FFFFFFF", 405, {0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"count 0x7FFFFFFF, last list", 421, {0xFF, 0xFF, 0xFF, 0x7F}},
+        {"name CFooDoc", 409, fooDoc},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes(base.begin(), base.begin() + static_cast<std::ptrdiff_t>(c.listOffset));
         bytes.insert(bytes.end(), c.tail.begin(), c.tail.end());
-        ExpectRefused(bytes, c.message, c.label);
+        ExpectRefused(bytes, CPelmiraGUIDoc::kInvalidWorkspaceText, c.label);
     }
 }
 
@@ -376,39 +375,19 @@ TEST(WorkspaceFile, AMissingFileIsNamedAsNotFound)
     }
 }
 
-// A damaged workspace: the path, the refusal, and where the file fails in plain words.
-TEST(WorkspaceFile, ADamagedWorkspaceSaysWhereItFailsInPlainWords)
+// A damaged workspace, wherever it fails: its path and the refusal the user knows, without the
+// reader's own words.
+TEST(WorkspaceFile, ADamagedWorkspaceGivesItsPathAndTheRefusal)
 {
     const std::vector<uint8_t> bytes = FilledBytes();
-    struct Case {
-        size_t keep; // bytes of the valid file that are left
-        const char* cause;
-    };
-    const Case cases[] = {
-        {0, "The file ends early, at byte 0."},
-        {3, "The file ends early, at byte 0."},
-        {4, "The file ends early, at byte 4."},
-        {66, "The file ends early, at byte 66."},
-        {100, "The length at byte 66 is more than the rest of the file holds."},
-        {bytes.size() - 1, nullptr}, // somewhere before the end
-    };
-    for (const Case& c : cases) {
+    for (const size_t keep : {size_t{0}, size_t{3}, size_t{4}, size_t{66}, size_t{100}, bytes.size() - 1}) {
         TempFolder folder;
         const std::string path = (folder / "bad.qpw").string();
-        testsupport::WriteFileBytes(path, std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(c.keep)));
+        testsupport::WriteFileBytes(path, std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(keep)));
         RecordingNotices notices;
         CPelmiraGUIDoc doc(notices);
-        EXPECT_FALSE(doc.LoadWorkspaceFile(path)) << c.keep;
-        ASSERT_EQ(notices.texts.size(), 1u) << c.keep;
-        const std::string head = path + "\nUnexpected file format.\n";
-        EXPECT_EQ(notices.texts[0].substr(0, head.size()), head) << c.keep;
-        const std::string cause = notices.texts[0].substr(std::min(head.size(), notices.texts[0].size()));
-        if (c.cause) {
-            EXPECT_EQ(cause, c.cause) << c.keep;
-        }
-        EXPECT_EQ(cause.find("archive"), std::string::npos) << c.keep << ": " << cause;
-        EXPECT_EQ(cause.find("reading"), std::string::npos) << c.keep << ": " << cause;
-        EXPECT_EQ(cause.substr(0, 4), "The ") << c.keep << ": " << cause;
+        EXPECT_FALSE(doc.LoadWorkspaceFile(path)) << keep;
+        EXPECT_EQ(notices.texts, std::vector<std::string>{path + "\nInvalid or incompatible workspace file!"}) << keep;
     }
 }
 

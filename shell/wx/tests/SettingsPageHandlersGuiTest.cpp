@@ -315,7 +315,8 @@ TEST_F(SheetHandlersTest, ApplyIsEnabledWhileAPageHoldsEditsAndProcessRunsTheHoo
     PressButton(CProcSettingsPsh::ID_APPLY_NOW);
     EXPECT_EQ(m_processRuns, 1);
     EXPECT_DOUBLE_EQ(m_workspace.m_profProcParam.m_LowSnrThreshold, 8.0);
-    EXPECT_FALSE(ApplyButton()->IsEnabled());
+    // Nothing is pending, and the run can be started again.
+    EXPECT_TRUE(ApplyButton()->IsEnabled());
     EXPECT_FALSE(m_model.IsModified());
 
     // A field that does not read: nothing is applied, nothing runs, Apply stays enabled.

@@ -547,6 +547,46 @@ TEST_F(SheetWindowsGuiTest, TheMessagesOfTheActiveSheetShowInFrontOfIt)
     start->SetValue("0.03");
 }
 
+// "Process" on the sheet runs the processing; when the run ends, failed (a folder where the
+// processed file goes) or done, the button is enabled again for another run.
+TEST_F(SheetWindowsGuiTest, ProcessIsEnabledAgainWhenItsRunEnds)
+{
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(OpenRawWave());
+    CChildFrameWx* wave = ActiveFrame(childframe::DOC_RAW_WAVE);
+    ASSERT_NE(wave, nullptr);
+    ASSERT_TRUE(wave->RouteCommand(ID_PROCESSING_SETTINGS));
+    CProcSettingsPshWx* sheet = m_shell->ProcessingSheet();
+    ASSERT_TRUE(sheet->IsShown());
+    const std::filesystem::path processed = m_folder.dir / "WAVES.skb";
+    struct Case {
+        const char* what;
+        bool fails;
+        const char* start; // the start frequency typed before Process
+    };
+    for (const Case& c : {Case{"failed", true, "0.03"}, Case{"done", false, "0.04"}}) {
+        SCOPED_TRACE(c.what);
+        if (c.fails)
+            std::filesystem::create_directories(processed / "kept");
+        else
+            std::filesystem::remove_all(processed);
+        m_notices.texts.clear();
+        auto* start = dynamic_cast<wxTextCtrl*>(sheet->GetPageWindow(1)->FindWindow(CProcWavePpg::IDC_START_FREQ));
+        ASSERT_NE(start, nullptr);
+        start->SetValue(c.start);
+        ASSERT_TRUE(sheet->FindWindow(CProcSettingsPsh::ID_APPLY_NOW)->IsEnabled());
+        Press(sheet, CProcSettingsPsh::ID_APPLY_NOW);
+        PumpEvents();
+        EXPECT_EQ(m_notices.texts.size(), c.fails ? 1u : 0u);
+        EXPECT_EQ(std::filesystem::is_regular_file(processed), !c.fails);
+        wxWindow* button = sheet->FindWindow(CProcSettingsPsh::ID_APPLY_NOW);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->GetLabel().utf8_string(), "Process");
+        EXPECT_TRUE(button->IsEnabled());
+        EXPECT_TRUE(sheet->IsEnabled());
+    }
+}
+
 // The processed wave window's toolbar checks, each tool's toggled state by command.
 std::map<int, bool> ToolbarChecks(CChildFrameWx* frame)
 {

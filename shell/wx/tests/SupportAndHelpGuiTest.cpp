@@ -278,6 +278,24 @@ TEST_F(SupportAndHelpGuiTest, F1OpensTheHelp)
     EXPECT_TRUE(m_notices.texts.empty());
 }
 
+// Help > Release Notes opens the release notes installed with the help pages: this version's,
+// with what it does not do.
+TEST_F(SupportAndHelpGuiTest, ReleaseNotesOpenTheNotesInstalledWithTheHelp)
+{
+    InstallHelp();
+    ASSERT_TRUE(Start());
+    RecordingLauncher launcher;
+    ILauncher* program = theApp.Services().Launcher().Get();
+    theApp.Services().Launcher().Set(&launcher);
+    Command(ID_HELP_RELEASE_NOTES);
+    theApp.Services().Launcher().Set(program);
+    EXPECT_TRUE(m_notices.texts.empty()) << m_notices.texts[0];
+    ASSERT_EQ(launcher.files, std::vector<std::string>{(ProgramFolder() / "Brisel_ReadMe.txt").string()});
+    const std::string notes = testsupport::ReadFileText(launcher.files[0]);
+    EXPECT_EQ(notes.rfind("Brisel release notes\n" + theApp.m_strVersion + "\n", 0), 0u) << notes.substr(0, 80);
+    EXPECT_NE(notes.find("\nWhat it does not do\n"), std::string::npos);
+}
+
 TEST_F(SupportAndHelpGuiTest, WithoutTheHelpFilesHelpSaysWhereItLooked)
 {
     ASSERT_TRUE(Start());

@@ -3,7 +3,10 @@
 // whether to save. The toolkit's dialogs are answered through its testing hook.
 #include "shell/wx/tests/ShellGuiFixture.h"
 
+#include "shell/wx/tests/DataFileFixtures.h"
+
 #include "shell/Commands.h"
+#include "shell/WorkspaceCheck.h"
 #include "shell/wx/WxWorkspace.h"
 #include "workspace/PelmiraGUIDoc.h"
 
@@ -12,6 +15,8 @@
 #include <wx/testing.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -263,7 +268,7 @@ TEST_F(WorkspaceGuiTest, RefusedWorkspacesOpenNothing)
     v109[0] = 109;
     const Case cases[] = {
         {"version 109", v109, "Invalid or incompatible workspace file!"},
-        {"prefix", {110, 0, 0, 0, 0}, "Unexpected file format."},
+        {"prefix", {110, 0, 0, 0, 0}, "Invalid or incompatible workspace file!"},
     };
     for (const Case& c : cases) {
         m_notices.texts.clear();
@@ -375,6 +380,158 @@ TEST_F(WorkspaceGuiTest, TheRecentListShowsFullPathsAndSaveAsOpensInTheLastFolde
             EXPECT_NE(label.find(c.listed[i]), std::string::npos) << c.saved << ": " << label;
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// The workspace document among the documents, also with data windows open.
+CWorkspaceWxDoc* WorkspaceOf(wxDocManager& manager)
+{
+    for (wxDocument* d : manager.GetDocumentsVector())
+        if (auto* w = dynamic_cast<CWorkspaceWxDoc*>(d))
+            return w;
+    return nullptr;
+}
+
+std::vector<uint8_t> FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes, size_t count)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(count));
+}
+
+// A workspace with a profile and a wave window (the profile in two) is open and modified;
+// a workspace file that cannot open is refused before anything closes or a save prompt shows
+// (the hook fails on any dialog): the windows, the title and the modified mark stay. The same
+// file whole opens again with its windows.
+TEST_F(WorkspaceGuiTest, AWorkspaceThatCannotOpenLeavesTheOpenOneAsItWas)
+{
+    ASSERT_TRUE(Start());
+    datafiles::DataFolder data;
+    const auto loadWaves = [&](const std::string& name) {
+        theApp.m_fileFirstTime = doctest::CAt(0);
+        theApp.m_fileLastTime = doctest::CAt(3 * 3600);
+        const bool loaded = theApp.LoadDataFile(data.Write(name, datafiles::WaveAndProfileFile(3)));
+        PumpEvents();
+        return loaded;
+    };
+    // A workspace whose data file goes, and one that is gone itself (still in the recent list).
+    ASSERT_TRUE(loadWaves("LOST.skq"));
+    const std::string lost = WorkspacePath("lost.qpw");
+    AnswerSaveAs(lost);
+    Command(ID_FILE_SAVE_WORKSPACE_AS);
+    const std::string gone = WorkspacePath("gone.qpw");
+    AnswerSaveAs(gone);
+    Command(ID_FILE_SAVE_WORKSPACE_AS);
+    ASSERT_TRUE(std::filesystem::exists(lost) && std::filesystem::exists(gone));
+    std::filesystem::remove(data.dir / "LOST.skq");
+    std::filesystem::remove(gone);
+    Command(ID_FILE_NEW);
+
+    ASSERT_TRUE(loadWaves("WAVES.skq"));
+    ASSERT_EQ(DataDocs().size(), 2u);
+    CDataWxDoc* profile = DataDocs()[0];
+    ASSERT_TRUE(FrameOf(profile)->RouteCommand(ID_WINDOW_NEW));
+    PumpEvents();
+    ASSERT_EQ(profile->GetFrameCount(), 2);
+    const std::string kept = WorkspacePath("b.qpw");
+    AnswerSaveAs(kept);
+    Command(ID_FILE_SAVE_WORKSPACE_AS);
+    ASSERT_EQ(Title(), "Brisel - [b.qpw] - v1.17.11");
+    ASSERT_TRUE(m_notices.texts.empty()) << m_notices.texts[0];
+    const std::vector<uint8_t> bytes = FileBytes(kept);
+    ASSERT_GT(bytes.size(), 1000u);
+
+    const std::string cut = WorkspacePath("cut.qpw");
+    const std::string text = WorkspacePath("notes.qpw");
+    std::ofstream(text) << "not a workspace";
+    const std::string invalid = "\nInvalid or incompatible workspace file!";
+    struct Case {
+        std::string label;
+        std::string path;
+        size_t keep; // bytes of b.qpw the file holds; 0: the file as it is
+        std::string notice;
+    };
+    std::vector<Case> cases = {
+        {"missing", gone, 0, gone + "\rFile not found."},
+        {"not a workspace", text, 0, "Invalid or incompatible workspace file!"}, // its "version" is wrong
+        {"data file gone", lost, 0, "The data file of this workspace cannot be found:\n" + (data.dir / "LOST.skq").string()},
+    };
+    // Cut in the head, in the data documents' records and their views' graphs, at the end.
+    for (const size_t keep : {size_t{4}, size_t{300}, bytes.size() / 3, bytes.size() / 2, bytes.size() * 4 / 5,
+                              bytes.size() - 1})
+        cases.push_back({"cut at " + std::to_string(keep), cut, keep, cut + invalid});
+
+    const std::vector<CDataWxDoc*> docs = DataDocs();
+    CPelmiraGUIDoc* doc = theApp.m_pWorkspaceDoc;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (c.keep)
+            WriteBytes(c.path, bytes, c.keep);
+        WorkspaceOf(m_shell->DocManager())->Modify(true);
+        m_notices.texts.clear();
+        // The recent list's entry of the workspace that is gone, the open dialog for the others.
+        if (c.path == gone) {
+            ASSERT_EQ(theApp.Services().Host()->GetRecentFile(1), gone);
+            Command(ID_FILE_MRU_FILE1 + 1);
+        } else {
+            CWorkspaceWxDoc::s_askOpenPath = [&c](const std::string&) { return c.path; };
+            Command(ID_FILE_OPEN);
+        }
+        PumpEvents();
+        EXPECT_EQ(m_notices.texts, std::vector<std::string>{c.notice});
+        EXPECT_EQ(DataDocs(), docs);
+        EXPECT_EQ(profile->GetFrameCount(), 2);
+        EXPECT_EQ(theApp.m_pWorkspaceDoc, doc);
+        EXPECT_EQ(Title(), "Brisel - [b.qpw] - v1.17.11");
+        ASSERT_NE(WorkspaceOf(m_shell->DocManager()), nullptr);
+        EXPECT_TRUE(WorkspaceOf(m_shell->DocManager())->IsModified());
+    }
+
+    // The file whole opens, with its windows.
+    m_notices.texts.clear();
+    ForgetModifications(m_shell->DocManager());
+    ASSERT_NE(theApp.OpenDocumentFile(&kept), nullptr);
+    PumpEvents();
+    EXPECT_TRUE(m_notices.texts.empty()) << m_notices.texts[0];
+    ASSERT_EQ(DataDocs().size(), 2u);
+    EXPECT_EQ(DataDocs()[0]->GetFrameCount(), 2);
+    EXPECT_EQ(Title(), "Brisel - [b.qpw] - v1.17.11");
+    ForgetModifications(m_shell->DocManager());
+}
+
+// The check of a workspace refuses what the read refuses, and only that: a workspace with data
+// windows cut anywhere (at every byte of its first and last 64, and at a hundred places
+// between) is refused, the whole file accepted.
+TEST_F(WorkspaceGuiTest, TheCheckOfAWorkspaceRefusesItsCuts)
+{
+    ASSERT_TRUE(Start());
+    datafiles::DataFolder data;
+    theApp.m_fileFirstTime = doctest::CAt(0);
+    theApp.m_fileLastTime = doctest::CAt(3 * 3600);
+    ASSERT_TRUE(theApp.LoadDataFile(data.Write("WAVES.skq", datafiles::WaveAndProfileFile(3))));
+    PumpEvents();
+    const std::string whole = WorkspacePath("whole.qpw");
+    ASSERT_TRUE(theApp.m_pWorkspaceDoc->SaveWorkspaceFile(whole));
+    const std::vector<uint8_t> bytes = FileBytes(whole);
+    EXPECT_FALSE(CheckWorkspaceFile(whole).refused) << CheckWorkspaceFile(whole).text;
+    const std::string cut = WorkspacePath("cut.qpw");
+    std::vector<size_t> cuts;
+    for (size_t keep = 0; keep < bytes.size(); keep += keep < 64 || keep + 64 >= bytes.size() ? 1 : bytes.size() / 100 + 1)
+        cuts.push_back(keep);
+    for (const size_t keep : cuts) {
+        WriteBytes(cut, bytes, keep);
+        const WorkspaceFileCheck check = CheckWorkspaceFile(cut);
+        ASSERT_TRUE(check.refused) << keep;
+        EXPECT_EQ(check.text, cut + "\nInvalid or incompatible workspace file!") << keep;
+    }
+    ForgetModifications(m_shell->DocManager());
 }
 
 } // namespace
