@@ -183,6 +183,20 @@ struct AtomicFile::Behind {
         }
     }
 
+    // The writer wrote up to end itself (the thread idle): the syncing thread goes on with it.
+    void WrittenTo(unsigned long long end)
+    {
+        {
+            const std::lock_guard lock(mutex);
+            if (error != 0 || end <= writtenTo)
+                return;
+            writtenTo = end;
+            if (writtenTo < syncedTo + kSyncBehindStep)
+                return;
+        }
+        syncWanted.notify_all();
+    }
+
     // Wakes both threads, which have been told to stop, and waits for their end.
     void Join()
     {
@@ -363,7 +377,9 @@ bool AtomicFile::WriteThrough(const void* data, size_t n)
             if (!WriteAll(m_fd, bytes, n, m_written, err))
                 return Fail("write", err);
             m_written += n;
-            if (!m_behind)
+            if (m_behind)
+                m_behind->WrittenTo(m_written);
+            else
                 StartWriteback(m_fd, m_writebackFrom, m_written);
             return true;
         }
