@@ -432,6 +432,8 @@ void BM_Process(benchmark::State& state, int method, const char* name)
 // The scan (three times, as BM_Scan's iterations) and both runs in turn, each timed on its own,
 // so that all see the same load of a shared machine: each repetition gives each run against the
 // scan, and the CPU time of the thread that called the run (the run's own threads not counted).
+// Then the default method with its pipeline held to one worker thread and with none (the run's
+// thread doing everything, as on a processor of few threads), each against the scan.
 void BM_InTurn(benchmark::State& state)
 {
     const Day& day = TheDay();
@@ -443,7 +445,11 @@ void BM_InTurn(benchmark::State& state)
     const BYTE* view = map.Lock();
     auto puv = day.Document(WAVE_METHOD_PUV);
     auto mlmAst = day.Document(WAVE_METHOD_MLM_AST);
-    double scan = 0, puvRun = 0, mlmAstRun = 0, runCpu = 0;
+    auto oneWorker = day.Document(WAVE_METHOD_MLM_AST);
+    oneWorker->m_processingWorkers = 1;
+    auto noWorker = day.Document(WAVE_METHOD_MLM_AST);
+    noWorker->m_processingWorkers = -1;
+    double scan = 0, puvRun = 0, mlmAstRun = 0, runCpu = 0, oneWorkerRun = 0, noWorkerRun = 0;
     const auto run = [&](CPelmiraGUIDoc& doc, double& seconds) {
         return TimedCompleteRun(state, day, doc, seconds, &runCpu) != 0;
     };
@@ -456,6 +462,11 @@ void BM_InTurn(benchmark::State& state)
         });
         if (!run(*puv, puvRun) || !run(*mlmAst, mlmAstRun))
             return;
+        for (auto [doc, seconds] : {std::pair{oneWorker.get(), &oneWorkerRun}, std::pair{noWorker.get(), &noWorkerRun}}) {
+            RemoveOutput(*doc);
+            if (TimedCompleteRun(state, day, *doc, *seconds) == 0)
+                return;
+        }
     }
     map.Unlock();
     scan /= 3; // one scan's time
@@ -465,6 +476,8 @@ void BM_InTurn(benchmark::State& state)
     state.counters["default_method"] = mlmAstRun / scan;
     state.counters["run_ms"] = (puvRun + mlmAstRun) * 1e3 / (2 * n);
     state.counters["run_cpu_ms"] = runCpu * 1e3 / (2 * n);
+    state.counters["one_worker"] = oneWorkerRun / scan;
+    state.counters["no_worker"] = noWorkerRun / scan;
 }
 
 // Both runs of the records on disk and, for each, a plain write of as many bytes into the same
@@ -673,6 +686,9 @@ int main(int argc, char** argv)
                     reporter.MedianCounter("BM_InTurn", counter), limit);
     std::printf("a run in turn: %.0f ms, %.0f ms of CPU on the thread that calls it\n",
                 reporter.MedianCounter("BM_InTurn", "run_ms"), reporter.MedianCounter("BM_InTurn", "run_cpu_ms"));
+    std::printf("BM_Process/default_method, in turn: %.1fx the scan with its pipeline held to one worker thread, "
+                "%.1fx with none (the run's thread doing everything; one worker no slower than none)\n",
+                reporter.MedianCounter("BM_InTurn", "one_worker"), reporter.MedianCounter("BM_InTurn", "no_worker"));
     const double written = reporter.MedianCounter("BM_OutputInTurn", "written_mb");
     const std::filesystem::path& disk = TheDiskDay().folder.parent_path();
     std::printf("output: a run of %d MiB of records (%.1f MB written, %.2fx its input) against a plain sequential "

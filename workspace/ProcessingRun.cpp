@@ -28,6 +28,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -349,7 +350,13 @@ public:
     // False when no thread could be started: the run then does everything itself.
     bool Started() const { return m_started; }
     // A write failed: the file holds the failure once Finish returns or the pipeline is gone.
-    bool Failed() const { return m_failed.load(std::memory_order_relaxed); }
+    // Memory for a batch ran out: raised on the run's thread, as there.
+    bool Failed() const
+    {
+        if (m_noMemory.load(std::memory_order_relaxed))
+            throw std::bad_alloc();
+        return m_failed.load(std::memory_order_relaxed);
+    }
     // The scanner's position after the last record whose output is written: the run's progress.
     size_t WrittenPosition() const { return m_writtenPosition.load(std::memory_order_relaxed); }
 
@@ -431,17 +438,24 @@ private:
             Batch& b = m_slots[seq % m_slots.size()];
             lock.unlock();
             b.bytes.Clear();
-            for (const BYTE* r : b.records) {
-                const size_t size = static_cast<size_t>(GetRecordSize(r));
-                QualityOfRecord(r, size, m_settings, ensemble, flags, result);
-                b.bytes.Append(r, size);
-                if (processed > 0) {
-                    uint8_t* p = b.bytes.Room(processed);
-                    if (PutProcessedCurrent(std::span<const uint8_t>(r, size), m_settings, flags, result, p, processed))
-                        b.bytes.Keep(processed);
+            try {
+                for (const BYTE* r : b.records) {
+                    const size_t size = static_cast<size_t>(GetRecordSize(r));
+                    QualityOfRecord(r, size, m_settings, ensemble, flags, result);
+                    b.bytes.Append(r, size);
+                    if (processed > 0) {
+                        uint8_t* p = b.bytes.Room(processed);
+                        if (PutProcessedCurrent(std::span<const uint8_t>(r, size), m_settings, flags, result, p,
+                                                processed))
+                            b.bytes.Keep(processed);
+                    }
                 }
+                b.bytes.Append(b.tail.data(), b.tail.size());
+            } catch (const std::bad_alloc&) {
+                // The run's thread raises it in its place; nothing more is written.
+                m_noMemory.store(true, std::memory_order_relaxed);
+                m_failed.store(true, std::memory_order_relaxed);
             }
-            b.bytes.Append(b.tail.data(), b.tail.size());
             lock.lock();
             b.done = true;
             if (seq == m_writeSeq)
@@ -458,9 +472,9 @@ private:
                 return;
             const Batch& b = m_slots[m_writeSeq % m_slots.size()];
             lock.unlock();
-            // A batch is larger than the file's buffer, so it goes from here to the file
-            // without a copy; a failure shows at once.
-            const bool ok = !Failed() && m_out.Write(b.bytes.Data(), b.bytes.Size());
+            // A batch larger than the file's buffer goes from here to the file without a copy,
+            // and a failure shows at once; a smaller one goes through the buffer.
+            const bool ok = !m_failed.load(std::memory_order_relaxed) && m_out.Write(b.bytes.Data(), b.bytes.Size());
             if (ok)
                 m_writtenPosition.store(b.position, std::memory_order_relaxed);
             else
@@ -484,6 +498,7 @@ private:
     size_t m_writeSeq = 0;             // batches written
     bool m_stop = false;
     std::atomic<bool> m_failed{false};
+    std::atomic<bool> m_noMemory{false};
     std::atomic<size_t> m_writtenPosition{0};
     bool m_started = false;
     std::thread m_writer;
