@@ -8,10 +8,12 @@
 // time of the thread that calls it: the part of the run no thread of its own takes), and a
 // digest of each processed file (the same bytes give the same digest from one build to the
 // next). The run writes more
-// than it reads: the same day in the temporary folder, on disk, gives in turns each run's output
-// rate against a plain synced sequential write of as many bytes into that folder, beside its
-// limit. Every run is checked to have written every ensemble and every burst, or the benchmark
-// stops with an error.
+// than it reads: 1 GiB of the same records in the temporary folder, on disk (another size by
+// --output_mb=N), gives in turns each run's output rate against a plain synced sequential write
+// of as many bytes into that folder, beside its limit, and the runs PUV, the default method and
+// PUV again one after another into one processed file, each against the same run alone. Every
+// run is checked to have written every ensemble and every burst, or the benchmark stops with an
+// error.
 //
 // Then the memory of the run: files of 64, 256 and 1024 MB of the same records on disk, each run
 // in a child process whose peak resident size is reset just before the run; the run's own peak
@@ -212,6 +214,9 @@ struct Day {
         std::filesystem::remove_all(folder, ec);
     }
 
+    // One burst header opens each hour.
+    int Bursts() const { return (seconds + 3599) / 3600; }
+
     std::unique_ptr<CPelmiraGUIDoc> Document(int method) const
     {
         auto doc = std::make_unique<CPelmiraGUIDoc>();
@@ -237,10 +242,26 @@ const Day& TheDay()
     return day;
 }
 
-// The same day in the temporary folder, on the disk where the output rate is compared.
+// Bytes per second of a day: a profile every second and an hourly burst.
+double BytesPerSecond()
+{
+    return static_cast<double>(Profile(0).size()) +
+           (static_cast<double>(WaveHeader(kStart, 0).size()) +
+            kBurstSamples * static_cast<double>(SampleRecord(WaveSample{}).size())) /
+               3600.0;
+}
+
+// The seconds of records that fill mb MiB.
+int SecondsOf(int mb) { return static_cast<int>(mb * 1048576.0 / BytesPerSecond()); }
+
+// The input size in MiB of the runs on disk (--output_mb), large enough by default that the
+// disk's cache does not take the plain write of a run's output whole.
+int g_diskMb = 1024;
+
+// Records of that size in the temporary folder, on the disk where the output rate is compared.
 const Day& TheDiskDay()
 {
-    static const Day day(kSeconds, false);
+    static const Day day(SecondsOf(g_diskMb), false);
     return day;
 }
 
@@ -320,12 +341,12 @@ bool CountProcessed(const std::string& path, int& ensembles, int& bursts, uint64
 }
 
 // The bytes of a processed file when it holds every ensemble and burst of the day, else 0.
-uint64_t CompleteOutput(const CPelmiraGUIDoc& doc)
+uint64_t CompleteOutput(const CPelmiraGUIDoc& doc, const Day& day)
 {
     int ensembles = 0, bursts = 0;
     uint64_t bytes = 0;
-    if (!CountProcessed(doc.m_strProcessedFilePath, ensembles, bursts, bytes) || ensembles != kSeconds ||
-        bursts != kBursts)
+    if (!CountProcessed(doc.m_strProcessedFilePath, ensembles, bursts, bytes) || ensembles != day.seconds ||
+        bursts != day.Bursts())
         return 0;
     return bytes;
 }
@@ -341,7 +362,8 @@ double ThreadCpuSeconds()
 // One timed run of the document, added to seconds (and the CPU time of the calling thread during
 // the run to cpuSeconds): the bytes it wrote, or 0 with the error given when it failed or left
 // out an ensemble or a burst.
-uint64_t TimedCompleteRun(benchmark::State& state, CPelmiraGUIDoc& doc, double& seconds, double* cpuSeconds = nullptr)
+uint64_t TimedCompleteRun(benchmark::State& state, const Day& day, CPelmiraGUIDoc& doc, double& seconds,
+                          double* cpuSeconds = nullptr)
 {
     const double cpu = ThreadCpuSeconds();
     const bool done = Timed(seconds, [&] { return doc.ProcessDataFile(); });
@@ -351,7 +373,7 @@ uint64_t TimedCompleteRun(benchmark::State& state, CPelmiraGUIDoc& doc, double& 
         state.SkipWithError("processing failed");
         return 0;
     }
-    const uint64_t bytes = CompleteOutput(doc);
+    const uint64_t bytes = CompleteOutput(doc, day);
     if (bytes == 0)
         state.SkipWithError("the processed file misses records");
     return bytes;
@@ -399,7 +421,7 @@ void BM_Process(benchmark::State& state, int method, const char* name)
     }
     Digests()[name] = Fnv1a(out.Lock(), out.GetViewSize());
     out.Unlock();
-    if (CompleteOutput(*doc) == 0) {
+    if (CompleteOutput(*doc, day) == 0) {
         state.SkipWithError("the processed file misses records");
         return;
     }
@@ -410,6 +432,8 @@ void BM_Process(benchmark::State& state, int method, const char* name)
 // The scan (three times, as BM_Scan's iterations) and both runs in turn, each timed on its own,
 // so that all see the same load of a shared machine: each repetition gives each run against the
 // scan, and the CPU time of the thread that called the run (the run's own threads not counted).
+// Then the default method with its pipeline held to one worker thread and with none (the run's
+// thread doing everything, as on a processor of few threads), each against the scan.
 void BM_InTurn(benchmark::State& state)
 {
     const Day& day = TheDay();
@@ -421,9 +445,13 @@ void BM_InTurn(benchmark::State& state)
     const BYTE* view = map.Lock();
     auto puv = day.Document(WAVE_METHOD_PUV);
     auto mlmAst = day.Document(WAVE_METHOD_MLM_AST);
-    double scan = 0, puvRun = 0, mlmAstRun = 0, runCpu = 0;
+    auto oneWorker = day.Document(WAVE_METHOD_MLM_AST);
+    oneWorker->m_processingWorkers = 1;
+    auto noWorker = day.Document(WAVE_METHOD_MLM_AST);
+    noWorker->m_processingWorkers = -1;
+    double scan = 0, puvRun = 0, mlmAstRun = 0, runCpu = 0, oneWorkerRun = 0, noWorkerRun = 0;
     const auto run = [&](CPelmiraGUIDoc& doc, double& seconds) {
-        return TimedCompleteRun(state, doc, seconds, &runCpu) != 0;
+        return TimedCompleteRun(state, day, doc, seconds, &runCpu) != 0;
     };
     for (auto _ : state) {
         RemoveOutput(*puv);
@@ -434,6 +462,11 @@ void BM_InTurn(benchmark::State& state)
         });
         if (!run(*puv, puvRun) || !run(*mlmAst, mlmAstRun))
             return;
+        for (auto [doc, seconds] : {std::pair{oneWorker.get(), &oneWorkerRun}, std::pair{noWorker.get(), &noWorkerRun}}) {
+            RemoveOutput(*doc);
+            if (TimedCompleteRun(state, day, *doc, *seconds) == 0)
+                return;
+        }
     }
     map.Unlock();
     scan /= 3; // one scan's time
@@ -443,50 +476,92 @@ void BM_InTurn(benchmark::State& state)
     state.counters["default_method"] = mlmAstRun / scan;
     state.counters["run_ms"] = (puvRun + mlmAstRun) * 1e3 / (2 * n);
     state.counters["run_cpu_ms"] = runCpu * 1e3 / (2 * n);
+    state.counters["one_worker"] = oneWorkerRun / scan;
+    state.counters["no_worker"] = noWorkerRun / scan;
 }
 
-// Both runs of the day in the temporary folder, each followed by a plain write of as many bytes
-// as it wrote into the same folder, each timed on its own: each repetition gives each run's
-// output rate against the plain write's, the rate at which the folder's disk takes synced
-// bytes.
+// Both runs of the records on disk and, for each, a plain write of as many bytes into the same
+// folder, each timed on its own: each repetition gives each run's output rate against the plain
+// write's, the rate at which the folder's disk takes synced bytes. Every side starts with no
+// output of the sides before it left (the earlier files removed before it is timed), and the
+// repetitions alternate which side goes first, so that neither inherits the other's writeback.
 void BM_OutputInTurn(benchmark::State& state)
 {
+    static int repetition = 0;
+    const bool runFirst = repetition++ % 2 == 0;
     const Day& day = TheDiskDay();
     auto puv = day.Document(WAVE_METHOD_PUV);
     auto mlmAst = day.Document(WAVE_METHOD_MLM_AST);
     const std::filesystem::path plain = day.folder / "plain.bin";
+    // The bytes each run writes, known from its first run (a run goes first in the first repetition).
+    static uint64_t puvBytes = 0, mlmAstBytes = 0;
     double puvRun = 0, mlmAstRun = 0, puvWrite = 0, mlmAstWrite = 0;
-    uint64_t written = 0;
-    // A run and the plain write of its output's size; false, with the error given, when either
-    // failed or the run left out an ensemble or a burst.
-    const auto runAndWrite = [&](CPelmiraGUIDoc& doc, double& runSeconds, double& writeSeconds) {
+    const auto clear = [&] {
         std::error_code ec;
         std::filesystem::remove(plain, ec);
-        const uint64_t bytes = TimedCompleteRun(state, doc, runSeconds);
-        if (bytes == 0)
-            return false;
-        written = bytes;
-        if (!Timed(writeSeconds, [&] { return PlainWrite(plain, bytes); })) {
+        RemoveOutput(*puv);
+    };
+    // A run and the plain write of its output's size, in the repetition's order; false, with the
+    // error given, when either failed or the run left out an ensemble or a burst.
+    const auto runAndWrite = [&](CPelmiraGUIDoc& doc, uint64_t& bytes, double& runSeconds, double& writeSeconds) {
+        const auto run = [&] {
+            clear();
+            bytes = TimedCompleteRun(state, day, doc, runSeconds);
+            return bytes != 0;
+        };
+        const auto write = [&] {
+            clear();
+            if (Timed(writeSeconds, [&] { return PlainWrite(plain, bytes); }))
+                return true;
             state.SkipWithError("the plain write failed");
             return false;
-        }
-        return true;
+        };
+        return runFirst || bytes == 0 ? run() && write() : write() && run();
     };
     for (auto _ : state) {
-        RemoveOutput(*puv);
-        RemoveOutput(*mlmAst);
-        if (!runAndWrite(*puv, puvRun, puvWrite) || !runAndWrite(*mlmAst, mlmAstRun, mlmAstWrite))
+        if (!runAndWrite(*puv, puvBytes, puvRun, puvWrite) || !runAndWrite(*mlmAst, mlmAstBytes, mlmAstRun, mlmAstWrite))
             return;
     }
-    std::error_code ec;
-    std::filesystem::remove(plain, ec);
+    clear();
     const double n = static_cast<double>(state.iterations());
     // The same bytes each: the rates' ratio is the times' inverse ratio.
-    state.counters["written_mb"] = static_cast<double>(written) / 1e6;
+    state.counters["written_mb"] = static_cast<double>(puvBytes + mlmAstBytes) / 2e6;
     state.counters["output_puv"] = puvWrite / puvRun;
     state.counters["output_default_method"] = mlmAstWrite / mlmAstRun;
     state.counters["write_ms"] = (puvWrite + mlmAstWrite) * 1e3 / (2 * n);
     state.counters["run_ms"] = (puvRun + mlmAstRun) * 1e3 / (2 * n);
+    state.counters["run_first"] = runFirst ? 1 : 0;
+}
+
+// The runs on disk one after another into the same processed file, as a user reprocesses a
+// large file with another method: PUV, the default method, PUV again, each replacing the file of
+// the run before, against the same run alone (started with no processed file and none of its
+// pages in the cache) in the same repetition.
+void BM_RunsInARow(benchmark::State& state)
+{
+    const Day& day = TheDiskDay();
+    auto puv = day.Document(WAVE_METHOD_PUV);
+    auto mlmAst = day.Document(WAVE_METHOD_MLM_AST);
+    double puvAlone = 0, mlmAstAlone = 0, first = 0, second = 0, third = 0;
+    for (auto _ : state) {
+        RemoveOutput(*puv);
+        if (TimedCompleteRun(state, day, *puv, puvAlone) == 0)
+            return;
+        RemoveOutput(*puv);
+        if (TimedCompleteRun(state, day, *mlmAst, mlmAstAlone) == 0)
+            return;
+        RemoveOutput(*puv);
+        if (TimedCompleteRun(state, day, *puv, first) == 0 || TimedCompleteRun(state, day, *mlmAst, second) == 0 ||
+            TimedCompleteRun(state, day, *puv, third) == 0)
+            return;
+    }
+    RemoveOutput(*puv);
+    const double n = static_cast<double>(state.iterations());
+    state.counters["puv_alone_ms"] = puvAlone * 1e3 / n;
+    state.counters["default_alone_ms"] = mlmAstAlone * 1e3 / n;
+    state.counters["row_puv"] = first / puvAlone;
+    state.counters["row_default_method"] = second / mlmAstAlone;
+    state.counters["row_puv_again"] = third / puvAlone;
 }
 
 BENCHMARK(BM_Scan)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->Iterations(3);
@@ -496,6 +571,7 @@ BENCHMARK_CAPTURE(BM_Process, default_method, WAVE_METHOD_MLM_AST, "default_meth
     ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->Iterations(1);
 BENCHMARK(BM_InTurn)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->Iterations(1);
 BENCHMARK(BM_OutputInTurn)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->Iterations(1);
+BENCHMARK(BM_RunsInARow)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->Iterations(1);
 
 // ---- Memory ------------------------------------------------------------------------------------
 
@@ -561,12 +637,8 @@ RunMemory MeasureRun(const Day& day, int method)
 
 void ReportMemory()
 {
-    // Bytes per second of the day: a profile every second and an hourly burst.
-    const double perSecond = static_cast<double>(Profile(0).size()) +
-                             (static_cast<double>(WaveHeader(kStart, 0).size()) +
-                              kBurstSamples * static_cast<double>(SampleRecord(WaveSample{}).size())) / 3600.0;
     for (const int mb : {64, 256, 1024}) {
-        const Day day(static_cast<int>(mb * 1048576.0 / perSecond), false);
+        const Day day(SecondsOf(mb), false);
         const double input = static_cast<double>(std::filesystem::file_size(day.raw)) / 1048576.0;
         const RunMemory m = MeasureRun(day, WAVE_METHOD_MLM_AST);
         if (!m.ok) {
@@ -585,14 +657,20 @@ void ReportMemory()
 int main(int argc, char** argv)
 {
     bool memory = true;
-    for (int i = 1; i < argc; ++i)
-        if (std::string_view(argv[i]) == "--no_memory") {
+    for (int i = 1; i < argc;) {
+        const std::string_view arg(argv[i]);
+        if (arg == "--no_memory")
             memory = false;
-            for (int j = i; j + 1 < argc; ++j)
-                argv[j] = argv[j + 1];
-            --argc;
-            break;
+        else if (arg.starts_with("--output_mb=") && std::atoi(argv[i] + 12) > 0)
+            g_diskMb = std::atoi(argv[i] + 12);
+        else {
+            ++i;
+            continue;
         }
+        for (int j = i; j + 1 < argc; ++j)
+            argv[j] = argv[j + 1];
+        --argc;
+    }
     benchmark::Initialize(&argc, argv);
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -608,16 +686,29 @@ int main(int argc, char** argv)
                     reporter.MedianCounter("BM_InTurn", counter), limit);
     std::printf("a run in turn: %.0f ms, %.0f ms of CPU on the thread that calls it\n",
                 reporter.MedianCounter("BM_InTurn", "run_ms"), reporter.MedianCounter("BM_InTurn", "run_cpu_ms"));
+    std::printf("BM_Process/default_method, in turn: %.1fx the scan with its pipeline held to one worker thread, "
+                "%.1fx with none (the run's thread doing everything; one worker no slower than none)\n",
+                reporter.MedianCounter("BM_InTurn", "one_worker"), reporter.MedianCounter("BM_InTurn", "no_worker"));
     const double written = reporter.MedianCounter("BM_OutputInTurn", "written_mb");
-    std::printf("the runs write %.1f MB each (%.2fx their input), in %s\n", written,
-                written * 1e6 / static_cast<double>(std::filesystem::file_size(TheDay().raw)),
-                InMemory(TheDiskDay().folder) ? "a folder in memory (no disk to compare with: the rates compare the run's "
-                                                "work with a copy)"
-                                              : "a folder on disk");
+    const std::filesystem::path& disk = TheDiskDay().folder.parent_path();
+    std::printf("output: a run of %d MiB of records (%.1f MB written, %.2fx its input) against a plain sequential "
+                "write of as many bytes in blocks of 1 MiB, synced at its end, in %s (%s); each side in turn, the "
+                "earlier outputs removed before it is timed, the side that goes first alternating\n",
+                g_diskMb, written, written * 1e6 / static_cast<double>(std::filesystem::file_size(TheDiskDay().raw)),
+                disk.c_str(), InMemory(disk) ? "a folder in memory: no disk to compare with, the rates compare the "
+                                               "run's work with a copy"
+                                             : "a folder on disk");
     for (const char* method : {"puv", "default_method"})
-        std::printf("BM_Process/%s: output rate %.2fx a plain synced sequential write of as many bytes to the same "
-                    "folder, in turn (limit at least 0.8)\n",
-                    method, reporter.MedianCounter("BM_OutputInTurn", std::string("output_") + method));
+        std::printf("BM_Process/%s: output rate %.2fx the plain write's (limit at least 0.8)\n", method,
+                    reporter.MedianCounter("BM_OutputInTurn", std::string("output_") + method));
+    std::printf("runs in a row on the same %d MiB into the same processed file, each against the same run alone "
+                "(%.0f ms PUV, %.0f ms the default method; limit within 15 %%): PUV %.2fx, the default method "
+                "%.2fx, PUV again %.2fx\n",
+                g_diskMb, reporter.MedianCounter("BM_RunsInARow", "puv_alone_ms"),
+                reporter.MedianCounter("BM_RunsInARow", "default_alone_ms"),
+                reporter.MedianCounter("BM_RunsInARow", "row_puv"),
+                reporter.MedianCounter("BM_RunsInARow", "row_default_method"),
+                reporter.MedianCounter("BM_RunsInARow", "row_puv_again"));
     for (const auto& [name, digest] : Digests())
         std::printf("%s: processed file digest %016" PRIx64 "\n", name.c_str(), digest);
     if (memory)

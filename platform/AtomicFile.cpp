@@ -5,6 +5,7 @@
 #include "platform/StrFormat.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
@@ -44,8 +45,12 @@ mode_t CurrentUmask()
     return mask;
 }
 
-// Writes n bytes at offset at of the file. Every write names its place, so that the thread of
-// WriteBehind and the writer may each write a buffer at the same time.
+ssize_t SystemPwrite(int fd, const void* data, size_t n, off_t at) { return ::pwrite(fd, data, n, at); }
+
+std::atomic<AtomicFile::PositionedWrite> g_pwrite{&SystemPwrite};
+
+// Writes n bytes at offset at of the file. Every write names its place: the thread of
+// WriteBehind writes at the place the writer gave it.
 bool WriteAll(int fd, const void* bytes, size_t n, unsigned long long at, int& err)
 {
     const char* data = static_cast<const char*>(bytes);
@@ -54,7 +59,7 @@ bool WriteAll(int fd, const void* bytes, size_t n, unsigned long long at, int& e
             err = EFBIG;
             return false;
         }
-        const ssize_t put = ::pwrite(fd, data, n, static_cast<off_t>(at));
+        const ssize_t put = g_pwrite.load(std::memory_order_relaxed)(fd, data, n, static_cast<off_t>(at));
         if (put < 0 && errno == EINTR)
             continue;
         if (put <= 0) {
@@ -282,6 +287,20 @@ struct AtomicFile::Behind {
         }
     }
 
+    // The writer wrote up to end itself (the thread idle): the syncing thread goes on with it.
+    void WrittenTo(unsigned long long end)
+    {
+        {
+            const std::lock_guard lock(mutex);
+            if (error != 0 || end <= writtenTo)
+                return;
+            writtenTo = end;
+            if (writtenTo < syncedTo + kSyncBehindStep)
+                return;
+        }
+        syncWanted.notify_all();
+    }
+
     // Wakes both threads, which have been told to stop, and waits for their end.
     void Join()
     {
@@ -371,24 +390,22 @@ bool AtomicFile::Flush()
     int err = 0;
     if (m_behind) {
         // The thread takes the buffer when it is done with the one before, which comes back.
-        // When it is not (a busy machine), the writer writes the buffer itself rather than wait.
-        bool handed = false;
+        // Until then the writer waits: writing the buffer itself beside the thread's write
+        // would make both contend for the file's lock, spinning where a wait sleeps.
         {
-            const std::lock_guard lock(m_behind->mutex);
+            std::unique_lock lock(m_behind->mutex);
+            m_behind->changed.wait(lock, [this] { return m_behind->handed == 0; });
             err = m_behind->error;
-            if (err == 0 && m_behind->handed == 0) {
+            if (err == 0) {
                 std::swap(m_buffer, m_behind->buffer);
                 m_behind->handed = m_used;
                 m_behind->at = at;
-                handed = true;
             }
         }
-        if (handed)
-            m_behind->changed.notify_all();
-        const bool ok = err == 0 && (handed || WriteAll(m_fd, m_buffer.get(), m_used, at, err));
         m_used = 0;
-        if (!ok)
+        if (err != 0)
             return Fail("write", err);
+        m_behind->changed.notify_all();
         // A quarter of the file so far: a small file is handed on as often as it is flushed
         // without the thread, a large one in pieces that outlast waking the thread.
         m_limit = static_cast<size_t>(std::clamp<unsigned long long>(m_written / 4, kBufferBytes, kBehindBytes));
@@ -400,6 +417,11 @@ bool AtomicFile::Flush()
         return Fail("write", err);
     StartWriteback(m_fd, m_writebackFrom, m_written);
     return true;
+}
+
+void AtomicFile::SetPositionedWrite(PositionedWrite write)
+{
+    g_pwrite.store(write ? write : &SystemPwrite, std::memory_order_relaxed);
 }
 
 bool AtomicFile::Settle()
@@ -472,7 +494,9 @@ bool AtomicFile::WriteThrough(const void* data, size_t n)
             if (!WriteAll(m_fd, bytes, n, m_written, err))
                 return Fail("write", err);
             m_written += n;
-            if (!m_behind)
+            if (m_behind)
+                m_behind->WrittenTo(m_written);
+            else
                 StartWriteback(m_fd, m_writebackFrom, m_written);
             return true;
         }

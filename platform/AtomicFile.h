@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 class AtomicFile {
 public:
@@ -60,12 +61,18 @@ public:
     }
 
     // From now until Commit or Discard, a full buffer is written by a thread of its own while
-    // the caller fills the next one (or by the caller, when the thread is still busy), so that
-    // the system's copy of the bytes overlaps the caller's work: for a large file made in many
-    // small writes. A failure of such a write
+    // the caller fills the next one, so that the system's copy of the bytes overlaps the
+    // caller's work: for a large file made in many small writes. When the thread is still
+    // busy with the buffer before, the caller waits for it: two writes to one file at a time
+    // would only contend for the file. A failure of such a write
     // shows at a later write or at Commit, as one of a buffered write does. False, the writer
     // as it was, when it is not open or no thread can be started.
     bool WriteBehind();
+
+    // The call that puts bytes at a place of a file (pwrite), replaceable by tests that watch
+    // which thread writes when; nullptr restores pwrite. Not to be changed while a file is open.
+    using PositionedWrite = ssize_t (*)(int fd, const void* data, size_t n, off_t at);
+    static void SetPositionedWrite(PositionedWrite write);
 
     // Cuts the file back to its first size bytes (at most BytesWritten()); later writes follow
     // them. False, with the first failure kept, when the file is not open or the cut fails.

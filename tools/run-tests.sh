@@ -45,8 +45,8 @@ xvfb-run -a -s "-noreset -screen 0 1280x1024x24" bash -c '
 
 # The data documents share a load's averaging intervals out among threads, the conversion
 # formats its CSV lines on worker threads, the file writer writes and syncs behind on threads
-# of its own, the processing run finds its records on one: their tests run once more under
-# ThreadSanitizer.
+# of its own, the processing run finds its records on one and formats its current records on
+# worker threads: their tests run once more under ThreadSanitizer.
 echo "== thread sanitizer build and tests of the data documents, the conversion, the file writer and the processing run"
 cmake -S "$root" -B "$out/tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRISEL_THREAD_SANITIZE=ON -DBRISEL_WERROR=ON >/dev/null
 cmake --build "$out/tsan" --target documents_tests conversion_tests platform_tests workspace_tests --parallel "$jobs"

@@ -34,6 +34,7 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <vector>
 
 struct ExportDialogModel;
 class IExportDialogRunner;
@@ -156,8 +157,8 @@ public:
     // Quality control of a current record found by the scan and its two output records: the
     // record unchanged and its 0x6A. FALSE when writing failed.
     BOOL ProcessCurrentRecord(const BYTE* r, AtomicFile& out);
-    // Processes the assembled burst; TRUE when its records were written.
-    BOOL ProcessWaveBurst(AtomicFile& out);
+    // Processes the assembled burst and appends its records to out; TRUE when it did.
+    BOOL ProcessWaveBurst(std::vector<uint8_t>& out);
     // The span test of the run and the export readers; it also widens the first and last
     // accepted times.
     BOOL IsInDataSpan(const CSystemTime& recordTime, const CSystemTime& spanStart, const CSystemTime& spanEnd);
@@ -165,13 +166,13 @@ public:
     // ---- Record writers of the processed file (FALSE when nothing was written) ----
     BOOL WriteRawRecord(const BYTE* record, AtomicFile& out);
     BOOL WriteProcessedCurrent(std::span<const uint8_t> raw, AtomicFile& out);
-    BOOL WriteWaveParameters(const BcdClock& clock, AtomicFile& out);
-    BOOL WriteBandEstimates1(const BcdClock& clock, AtomicFile& out);
-    BOOL WriteBandEstimates2(const BcdClock& clock, AtomicFile& out);
+    BOOL WriteWaveParameters(const BcdClock& clock, std::vector<uint8_t>& out);
+    BOOL WriteBandEstimates1(const BcdClock& clock, std::vector<uint8_t>& out);
+    BOOL WriteBandEstimates2(const BcdClock& clock, std::vector<uint8_t>& out);
     // kind 0 pressure, 1 velocity, 3 surface track; FALSE for a kind the burst lacks.
-    BOOL WriteEnergySpectrum(const BcdClock& clock, int kind, AtomicFile& out);
-    BOOL WriteFourierSpectrum(const BcdClock& clock, AtomicFile& out);
-    BOOL WriteDistanceSeries(const BcdClock& clock, AtomicFile& out);
+    BOOL WriteEnergySpectrum(const BcdClock& clock, int kind, std::vector<uint8_t>& out);
+    BOOL WriteFourierSpectrum(const BcdClock& clock, std::vector<uint8_t>& out);
+    BOOL WriteDistanceSeries(const BcdClock& clock, std::vector<uint8_t>& out);
 
     // ---- Export entry (ExportEntry.cpp) ----
     // What the two export dialogs test: any processed current or wave output bit.
@@ -332,6 +333,10 @@ public:
     CWaveDataEx m_waveDataEx;
 
     // ---- The run's own state ----
+    // Worker threads that quality-control and format the current records while the run's thread
+    // walks the file: 0 as many as the processor offers (at most 8), -1 none (the run's thread
+    // does everything itself). The output is the same either way.
+    int m_processingWorkers = 0;
     CurrentDataInfo m_currentDataInfo{};
     CurrentQualityParams m_qualityParams{};
     alignas(64) CurrentQualityFlags m_qualityFlags{}; // aligned words fill fastest
@@ -377,9 +382,7 @@ private:
     // a write failed (the writer keeps the failure) or a record of a processed file was found
     // (processedInput is then set). taken counts the records whose clock lies in the span.
     BOOL RunOnView(const BYTE* view, size_t size, AtomicFile& out, uint64_t& taken, bool& processedInput);
-    BOOL WriteRecord(std::span<const uint8_t> bytes, AtomicFile& out);
-    // The outputs of a current record the library never saw: every cell rejected.
-    void RejectAllCells();
+    BOOL WriteRecord(std::span<const uint8_t> bytes, std::vector<uint8_t>& out);
     void ReportFailure(const std::string& text, int err);
 
     INoticeSink* m_pNotices;

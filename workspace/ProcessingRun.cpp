@@ -15,6 +15,7 @@
 #include "records/RecordFrame.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <climits>
@@ -25,7 +26,10 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <mutex>
+#include <new>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -189,6 +193,329 @@ float ToFloat(double v)
     if (std::isfinite(v))
         v = std::clamp(v, -kMax, kMax);
     return static_cast<float>(v);
+}
+
+// What the quality rules take besides the record, fixed for a whole run.
+struct CurrentRunSettings {
+    const CurrentQualityParams* params;
+    int beams;
+    int cells;
+    int16_t defaultNoise;
+    double pressureOffset;
+};
+
+// The quality rules over the current record r of size bytes into flags and result, through
+// ensemble; every cell rejected when the record does not hold the ensemble the settings give.
+void QualityOfRecord(const BYTE* r, size_t size, const CurrentRunSettings& s, CurrentEnsemble& ensemble,
+                     CurrentQualityFlags& flags, CurrentQualityResult& result)
+{
+    const CurrentLayout* layout = FindCurrentLayout(r[1]);
+    const int beams = s.beams;
+    const int cells = s.cells;
+
+    // Every field the ensemble takes must lie before the record's checksum word.
+    bool fits = false;
+    if (layout && IsBeamCountUsable(beams) && IsCellCountUsable(cells)) {
+        const size_t n = static_cast<size_t>(beams) * static_cast<size_t>(cells);
+        const size_t need = layout->dataStart + n * (layout->correlations ? 4 : 3);
+        fits = need + 2 <= size;
+    }
+    if (!fits) {
+        // Given no ensemble, the library fills both records with every slot out of use: all
+        // cells rejected, no values.
+        QLCurrentQuality(s.params, nullptr, &flags, &result);
+        return;
+    }
+
+    // Each record starts from an empty ensemble: nothing of the record before carries over.
+    std::memset(&ensemble, 0, sizeof ensemble);
+    using namespace bytes;
+    const CurrentLayout& l = *layout;
+    const double scale = l.attitudeScale;
+    ensemble.errorWord = I16(r, l.errorOffset);
+    ensemble.analogInput1 = U16(r, l.analogOffset);
+    ensemble.battery = static_cast<float>(U16(r, 14) * 0.1);
+    ensemble.soundSpeed = static_cast<float>(U16(r, l.soundSpeedOffset) * 0.1);
+    ensemble.heading = static_cast<float>((l.unsignedHeading ? U16(r, 18) : I16(r, 18)) * scale);
+    ensemble.pitch = static_cast<float>(I16(r, 20) * scale);
+    ensemble.roll = static_cast<float>(I16(r, 22) * scale);
+    ensemble.temperature = static_cast<float>(I16(r, 28) * 0.01);
+    ensemble.pressure = ToFloat((U8(r, 24) * 65536.0 + U16(r, 26)) / 1000.0 + s.pressureOffset);
+    ensemble.orientation = U8(r, 25) & 1;
+    const size_t n = static_cast<size_t>(beams) * static_cast<size_t>(cells);
+    const size_t amplitudes = l.dataStart + 2 * n;
+    const size_t correlations = amplitudes + n;
+    // The record's beam rows are the ensemble's rows: little-endian words and bytes, copied as
+    // they stand.
+    static_assert(std::endian::native == std::endian::little);
+    const size_t row = static_cast<size_t>(cells);
+    for (int b = 0; b < beams; ++b) {
+        const size_t first = static_cast<size_t>(b) * row;
+        ensemble.noise[b] = static_cast<uint8_t>(s.defaultNoise & 0xFF);
+        std::memcpy(ensemble.velocity[b], r + l.dataStart + 2 * first, 2 * row);
+        std::memcpy(ensemble.amplitude[b], r + amplitudes + first, row);
+        if (l.correlations)
+            std::memcpy(ensemble.correlation[b], r + correlations + first, row);
+    }
+    QLCurrentQuality(s.params, &ensemble, &flags, &result);
+}
+
+// The 0x6A record of a current record at p, exactly ProcessedCurrentRecordBytes bytes; false,
+// nothing written, when the record cannot be made.
+bool PutProcessedCurrent(std::span<const uint8_t> raw, const CurrentRunSettings& s, const CurrentQualityFlags& flags,
+                         const CurrentQualityResult& result, uint8_t* p, size_t size)
+{
+    return skb::PutProcessedCurrentRecord(
+        raw, s.beams, s.cells,
+        std::span<const uint8_t, skb::kQualityFlagsBytes>(reinterpret_cast<const uint8_t*>(&flags),
+                                                          skb::kQualityFlagsBytes),
+        std::span<const uint8_t, skb::kQualityResultBytes>(reinterpret_cast<const uint8_t*>(&result),
+                                                           skb::kQualityResultBytes),
+        std::span<uint8_t>(p, size));
+}
+
+// Bytes that grow without being cleared first: a batch's output, rewritten in every use.
+class ByteRun {
+public:
+    // Room for n more bytes at the end, which Keep then takes.
+    uint8_t* Room(size_t n)
+    {
+        if (n > m_capacity - m_size) {
+            const size_t capacity = std::max(m_capacity * 2, m_size + n);
+            auto grown = std::make_unique_for_overwrite<uint8_t[]>(capacity);
+            if (m_size > 0)
+                std::memcpy(grown.get(), m_bytes.get(), m_size);
+            m_bytes = std::move(grown);
+            m_capacity = capacity;
+        }
+        return m_bytes.get() + m_size;
+    }
+    void Keep(size_t n) { m_size += n; }
+    void Append(const uint8_t* p, size_t n)
+    {
+        if (n == 0)
+            return;
+        std::memcpy(Room(n), p, n);
+        m_size += n;
+    }
+    void Clear() { m_size = 0; }
+    const uint8_t* Data() const { return m_bytes.get(); }
+    size_t Size() const { return m_size; }
+
+private:
+    std::unique_ptr<uint8_t[]> m_bytes;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
+};
+
+// The current records of a run quality-controlled and formatted by worker threads, in batches of
+// consecutive records, and written by a thread of its own in file order: each batch's records
+// (each followed by its 0x6A record, as the run writes them itself) and then the bytes the run
+// put after them (a burst's records). The run's thread walks the file and fills the batches;
+// a bounded ring of them keeps the memory small. Only the writing thread touches the file until
+// Finish or the end.
+class CurrentPipeline {
+public:
+    CurrentPipeline(unsigned workers, const CurrentRunSettings& settings, AtomicFile& out)
+        : m_settings(settings), m_out(out), m_slots(2 * static_cast<size_t>(workers) + 2)
+    {
+        try {
+            m_writer = std::thread(&CurrentPipeline::Write, this);
+            for (unsigned i = 0; i < workers; ++i)
+                m_workers.emplace_back(&CurrentPipeline::Work, this);
+        } catch (const std::system_error&) {
+            // With the writer and at least one worker the pipeline runs; else the run does it all.
+        }
+        m_started = m_writer.joinable() && !m_workers.empty();
+        for (Batch& b : m_slots)
+            b.records.reserve(kBatchRecords);
+    }
+    ~CurrentPipeline()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_work.notify_all();
+        m_written.notify_all();
+        m_done.notify_all();
+        for (std::thread& t : m_workers)
+            t.join();
+        if (m_writer.joinable())
+            m_writer.join();
+    }
+    CurrentPipeline(const CurrentPipeline&) = delete;
+    CurrentPipeline& operator=(const CurrentPipeline&) = delete;
+
+    // False when no thread could be started: the run then does everything itself.
+    bool Started() const { return m_started; }
+    // A write failed: the file holds the failure once Finish returns or the pipeline is gone.
+    // Memory for a batch ran out: raised on the run's thread, as there.
+    bool Failed() const
+    {
+        if (m_noMemory.load(std::memory_order_relaxed))
+            throw std::bad_alloc();
+        return m_failed.load(std::memory_order_relaxed);
+    }
+    // The scanner's position after the last record whose output is written: the run's progress.
+    size_t WrittenPosition() const { return m_writtenPosition.load(std::memory_order_relaxed); }
+
+    // A current record, with the scanner's position after it.
+    void Add(const BYTE* record, size_t position)
+    {
+        Batch& b = Open();
+        b.records.push_back(record);
+        b.position = position;
+        if (b.records.size() == kBatchRecords)
+            HandOn();
+    }
+    // The bytes that follow the records added so far; EndBatch then hands them on with them.
+    std::vector<uint8_t>& Tail() { return Open().tail; }
+    void EndBatch(size_t position)
+    {
+        if (!m_open)
+            return;
+        m_slots[m_fillSeq % m_slots.size()].position = position;
+        HandOn();
+    }
+    // Hands on what is open and waits until everything is written; false when a write failed.
+    bool Finish(size_t position)
+    {
+        EndBatch(position);
+        std::unique_lock lock(m_mutex);
+        m_written.wait(lock, [this] { return m_writeSeq == m_fillSeq || m_stop; });
+        return !Failed();
+    }
+
+private:
+    static constexpr size_t kBatchRecords = 1024;
+    struct Batch {
+        std::vector<const BYTE*> records;
+        std::vector<uint8_t> tail;
+        ByteRun bytes;     // the output, made by a worker
+        size_t position = 0;
+        bool done = false; // guarded by the mutex
+    };
+
+    // The batch the run's thread fills: the next slot once the writer has freed it.
+    Batch& Open()
+    {
+        Batch& b = m_slots[m_fillSeq % m_slots.size()];
+        if (!m_open) {
+            std::unique_lock lock(m_mutex);
+            m_written.wait(lock, [this] { return m_fillSeq - m_writeSeq < m_slots.size() || m_stop; });
+            lock.unlock();
+            b.records.clear();
+            b.tail.clear();
+            m_open = true;
+        }
+        return b;
+    }
+    void HandOn()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_slots[m_fillSeq % m_slots.size()].done = false;
+            m_queue.push_back(m_fillSeq++);
+        }
+        m_open = false;
+        m_work.notify_one();
+    }
+
+    void Work()
+    {
+        alignas(64) CurrentQualityFlags flags{};
+        alignas(64) CurrentQualityResult result{};
+        CurrentEnsemble ensemble{};
+        const size_t processed = skb::ProcessedCurrentRecordBytes(m_settings.beams, m_settings.cells);
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_work.wait(lock, [this] { return !m_queue.empty() || m_stop; });
+            if (m_stop)
+                return;
+            const size_t seq = m_queue.front();
+            m_queue.pop_front();
+            Batch& b = m_slots[seq % m_slots.size()];
+            lock.unlock();
+            b.bytes.Clear();
+            try {
+                for (const BYTE* r : b.records) {
+                    const size_t size = static_cast<size_t>(GetRecordSize(r));
+                    QualityOfRecord(r, size, m_settings, ensemble, flags, result);
+                    b.bytes.Append(r, size);
+                    if (processed > 0) {
+                        uint8_t* p = b.bytes.Room(processed);
+                        if (PutProcessedCurrent(std::span<const uint8_t>(r, size), m_settings, flags, result, p,
+                                                processed))
+                            b.bytes.Keep(processed);
+                    }
+                }
+                b.bytes.Append(b.tail.data(), b.tail.size());
+            } catch (const std::bad_alloc&) {
+                // The run's thread raises it in its place; nothing more is written.
+                m_noMemory.store(true, std::memory_order_relaxed);
+                m_failed.store(true, std::memory_order_relaxed);
+            }
+            lock.lock();
+            b.done = true;
+            if (seq == m_writeSeq)
+                m_done.notify_one();
+        }
+    }
+
+    void Write()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_done.wait(lock, [this] { return m_stop || (m_writeSeq < m_fillSeq && m_slots[m_writeSeq % m_slots.size()].done); });
+            if (m_stop)
+                return;
+            const Batch& b = m_slots[m_writeSeq % m_slots.size()];
+            lock.unlock();
+            // A batch larger than the file's buffer goes from here to the file without a copy,
+            // and a failure shows at once; a smaller one goes through the buffer.
+            const bool ok = !m_failed.load(std::memory_order_relaxed) && m_out.Write(b.bytes.Data(), b.bytes.Size());
+            if (ok)
+                m_writtenPosition.store(b.position, std::memory_order_relaxed);
+            else
+                m_failed.store(true, std::memory_order_relaxed);
+            lock.lock();
+            ++m_writeSeq;
+            m_written.notify_all();
+        }
+    }
+
+    const CurrentRunSettings m_settings;
+    AtomicFile& m_out;
+    std::vector<Batch> m_slots;
+    size_t m_fillSeq = 0;  // batches handed on; the open one is slot m_fillSeq
+    bool m_open = false;   // the run's thread holds the open batch (its own, unguarded)
+    std::mutex m_mutex;
+    std::condition_variable m_work;    // a batch to work on
+    std::condition_variable m_done;    // the batch the writer waits for is done
+    std::condition_variable m_written; // a batch was written: its slot is free
+    std::deque<size_t> m_queue;        // batches for the workers; guarded, as are the two below
+    size_t m_writeSeq = 0;             // batches written
+    bool m_stop = false;
+    std::atomic<bool> m_failed{false};
+    std::atomic<bool> m_noMemory{false};
+    std::atomic<size_t> m_writtenPosition{0};
+    bool m_started = false;
+    std::thread m_writer;
+    std::vector<std::thread> m_workers;
+};
+
+// The worker threads a run starts: the setting, or when it is 0 the processor's threads less
+// those of the run itself, its record finder, the pipeline's writer and the file's own thread
+// (at most 8); 0 for none.
+unsigned PipelineWorkers(int setting)
+{
+    if (setting < 0)
+        return 0;
+    if (setting > 0)
+        return static_cast<unsigned>(std::min(setting, 64));
+    const unsigned threads = std::thread::hardware_concurrency();
+    return threads > 4 ? std::min(threads - 4, 8u) : 0;
 }
 
 } // namespace
@@ -425,13 +752,41 @@ BOOL CPelmiraGUIDoc::RunOnView(const BYTE* view, size_t size, AtomicFile& out, u
 
     const CSystemTime spanStart = m_rawFileInfo.GetFirstTime();
     const CSystemTime spanEnd = m_rawFileInfo.GetLastTime();
+    std::optional<CurrentPipeline> pipeline;
+    if (const unsigned workers = PipelineWorkers(m_processingWorkers); workers > 0) {
+        const CurrentRunSettings settings{&m_qualityParams, m_currentDataInfo.beams, m_currentDataInfo.cells,
+                                          m_defaultNoise, m_profProcParam.m_PressureOffset};
+        pipeline.emplace(workers, settings, out);
+        if (!pipeline->Started())
+            pipeline.reset();
+    }
+    size_t position = 0;   // the scanner's position after the record
+    // A burst's records follow the current records before it: with the pipeline they end its
+    // open batch.
+    std::vector<uint8_t> burst;
+    const auto writeBurst = [&] {
+        std::vector<uint8_t>& bytes = pipeline ? pipeline->Tail() : burst;
+        ProcessWaveBurst(bytes);
+        if (pipeline) {
+            pipeline->EndBatch(position);
+        } else {
+            out.Write(bytes.data(), bytes.size());
+            bytes.clear();
+        }
+    };
+    uint64_t reported = 0; // last progress percentage reported
+    const auto report = [&](size_t at) {
+        const uint64_t p = CheckedFloatToInt<uint64_t>(static_cast<double>(at) * 100.0 / scale);
+        if (p > reported) {
+            m_pProgress->Progress(static_cast<int>(std::min<uint64_t>(p, INT_MAX)));
+            reported = p;
+        }
+    };
     CRecordsAhead records(view, size);
     uint64_t headers = 0;  // burst headers taken so far
     uint64_t samples = 0;  // sample records given to the open burst
-    uint64_t reported = 0; // last progress percentage reported
-    size_t position = 0;   // the scanner's position after the record
     for (const BYTE* r = records.Next(position); r; r = records.Next(position)) {
-        if (!out.Error().empty())
+        if (pipeline ? pipeline->Failed() : !out.Error().empty())
             return FALSE;
         const unsigned id = r[1];
         if (IsRecordOfProcessing(id)) {
@@ -450,7 +805,7 @@ BOOL CPelmiraGUIDoc::RunOnView(const BYTE* view, size_t size, AtomicFile& out, u
                 // belong to no burst taken.
                 if (id == REC_WAVE_HEADER) {
                     if (headers > 0 && samples > 0)
-                        ProcessWaveBurst(out);
+                        writeBurst();
                     headers = 0;
                     samples = 0;
                 }
@@ -460,10 +815,13 @@ BOOL CPelmiraGUIDoc::RunOnView(const BYTE* view, size_t size, AtomicFile& out, u
         }
 
         if (IsQualityControlledCurrentId(id)) {
-            ProcessCurrentRecord(r, out);
+            if (pipeline)
+                pipeline->Add(r, position);
+            else
+                ProcessCurrentRecord(r, out);
         } else if (id == REC_WAVE_HEADER) {
             if (headers > 0 && samples > 0)
-                ProcessWaveBurst(out);
+                writeBurst();
             m_waveDataEx.Decode(nullptr, record, TRUE);
             ++headers;
             samples = 0;
@@ -474,81 +832,30 @@ BOOL CPelmiraGUIDoc::RunOnView(const BYTE* view, size_t size, AtomicFile& out, u
             }
         }
 
-        const double percent = static_cast<double>(position) * 100.0 / scale;
-        const uint64_t p = CheckedFloatToInt<uint64_t>(percent);
-        if (p > reported) {
-            m_pProgress->Progress(static_cast<int>(std::min<uint64_t>(p, INT_MAX)));
-            reported = p;
-        }
+        // With the pipeline, the part written: a run that fails at a write stops short of 100.
+        report(pipeline ? pipeline->WrittenPosition() : position);
     }
     if (headers > 0 && samples > 0)
-        ProcessWaveBurst(out);
+        writeBurst();
+    if (pipeline) {
+        if (!pipeline->Finish(position))
+            return FALSE;
+        report(position);
+    }
     m_pProgress->Progress(100);
     return out.Error().empty() ? TRUE : FALSE;
 }
 
 // ---- Current records --------------------------------------------------------------------------
 
-void CPelmiraGUIDoc::RejectAllCells()
-{
-    // Given no ensemble, the library fills both records with every slot out of use: all cells
-    // rejected, no values.
-    QLCurrentQuality(&m_qualityParams, nullptr, &m_qualityFlags, &m_qualityResult);
-}
-
 BOOL CPelmiraGUIDoc::ProcessCurrentRecord(const BYTE* r, AtomicFile& out)
 {
     if (!r)
         return FALSE;
     const size_t size = static_cast<size_t>(GetRecordSize(r));
-    const CurrentLayout* layout = FindCurrentLayout(r[1]);
-    const int beams = m_currentDataInfo.beams;
-    const int cells = m_currentDataInfo.cells;
-
-    // Every field the ensemble takes must lie before the record's checksum word.
-    bool fits = false;
-    if (layout && IsBeamCountUsable(beams) && IsCellCountUsable(cells)) {
-        const size_t n = static_cast<size_t>(beams) * static_cast<size_t>(cells);
-        const size_t need = layout->dataStart + n * (layout->correlations ? 4 : 3);
-        fits = need + 2 <= size;
-    }
-
-    // Each record starts from an empty ensemble: nothing of the record before carries over.
-    std::memset(&m_ensemble, 0, sizeof m_ensemble);
-    if (fits) {
-        using namespace bytes;
-        const CurrentLayout& l = *layout;
-        const double scale = l.attitudeScale;
-        m_ensemble.errorWord = I16(r, l.errorOffset);
-        m_ensemble.analogInput1 = U16(r, l.analogOffset);
-        m_ensemble.battery = static_cast<float>(U16(r, 14) * 0.1);
-        m_ensemble.soundSpeed = static_cast<float>(U16(r, l.soundSpeedOffset) * 0.1);
-        m_ensemble.heading = static_cast<float>((l.unsignedHeading ? U16(r, 18) : I16(r, 18)) * scale);
-        m_ensemble.pitch = static_cast<float>(I16(r, 20) * scale);
-        m_ensemble.roll = static_cast<float>(I16(r, 22) * scale);
-        m_ensemble.temperature = static_cast<float>(I16(r, 28) * 0.01);
-        m_ensemble.pressure = ToFloat((U8(r, 24) * 65536.0 + U16(r, 26)) / 1000.0 + m_profProcParam.m_PressureOffset);
-        m_ensemble.orientation = U8(r, 25) & 1;
-        const size_t n = static_cast<size_t>(beams) * static_cast<size_t>(cells);
-        const size_t amplitudes = l.dataStart + 2 * n;
-        const size_t correlations = amplitudes + n;
-        // The record's beam rows are the ensemble's rows: little-endian words and bytes, copied as
-        // they stand.
-        static_assert(std::endian::native == std::endian::little);
-        const size_t row = static_cast<size_t>(cells);
-        for (int b = 0; b < beams; ++b) {
-            const size_t first = static_cast<size_t>(b) * row;
-            m_ensemble.noise[b] = static_cast<uint8_t>(m_defaultNoise & 0xFF);
-            std::memcpy(m_ensemble.velocity[b], r + l.dataStart + 2 * first, 2 * row);
-            std::memcpy(m_ensemble.amplitude[b], r + amplitudes + first, row);
-            if (l.correlations)
-                std::memcpy(m_ensemble.correlation[b], r + correlations + first, row);
-        }
-        QLCurrentQuality(&m_qualityParams, &m_ensemble, &m_qualityFlags, &m_qualityResult);
-    } else {
-        RejectAllCells();
-    }
-
+    const CurrentRunSettings settings{&m_qualityParams, m_currentDataInfo.beams, m_currentDataInfo.cells,
+                                      m_defaultNoise, m_profProcParam.m_PressureOffset};
+    QualityOfRecord(r, size, settings, m_ensemble, m_qualityFlags, m_qualityResult);
     const BOOL raw = WriteRawRecord(r, out);
     const BOOL processed = WriteProcessedCurrent(std::span<const uint8_t>(r, size), out);
     return raw && processed ? TRUE : FALSE;
@@ -556,7 +863,7 @@ BOOL CPelmiraGUIDoc::ProcessCurrentRecord(const BYTE* r, AtomicFile& out)
 
 // ---- Wave bursts ------------------------------------------------------------------------------
 
-BOOL CPelmiraGUIDoc::ProcessWaveBurst(AtomicFile& out)
+BOOL CPelmiraGUIDoc::ProcessWaveBurst(std::vector<uint8_t>& out)
 {
     // Only a burst that is complete now is processed; the results of an earlier burst stay in
     // the record after an incomplete one and must not be written again.
@@ -597,16 +904,18 @@ uint8_t StoredMethod(const CQlConf& conf) { return static_cast<uint8_t>(conf.Get
 
 } // namespace
 
-BOOL CPelmiraGUIDoc::WriteRecord(std::span<const uint8_t> bytes, AtomicFile& out)
+BOOL CPelmiraGUIDoc::WriteRecord(std::span<const uint8_t> bytes, std::vector<uint8_t>& out)
 {
     if (bytes.empty())
         return FALSE;
-    return out.Write(bytes.data(), bytes.size()) ? TRUE : FALSE;
+    out.insert(out.end(), bytes.begin(), bytes.end());
+    return TRUE;
 }
 
 BOOL CPelmiraGUIDoc::WriteRawRecord(const BYTE* record, AtomicFile& out)
 {
-    return WriteRecord(std::span<const uint8_t>(record, static_cast<size_t>(GetRecordSize(record))), out);
+    const size_t size = static_cast<size_t>(GetRecordSize(record));
+    return size > 0 && out.Write(record, size) ? TRUE : FALSE;
 }
 
 BOOL CPelmiraGUIDoc::WriteProcessedCurrent(std::span<const uint8_t> raw, AtomicFile& out)
@@ -616,54 +925,50 @@ BOOL CPelmiraGUIDoc::WriteProcessedCurrent(std::span<const uint8_t> raw, AtomicF
     const size_t size = skb::ProcessedCurrentRecordBytes(beams, cells);
     if (size == 0)
         return FALSE;
-    const std::span<const uint8_t, skb::kQualityFlagsBytes> flags(reinterpret_cast<const uint8_t*>(&m_qualityFlags),
-                                                                  skb::kQualityFlagsBytes);
-    const std::span<const uint8_t, skb::kQualityResultBytes> result(
-        reinterpret_cast<const uint8_t*>(&m_qualityResult), skb::kQualityResultBytes);
+    const CurrentRunSettings settings{&m_qualityParams, beams, cells, m_defaultNoise, m_profProcParam.m_PressureOffset};
     // Built in the writer's buffer: one record for every ensemble, so no copy of it.
     return out.WriteInPlace(size,
                             [&](uint8_t* p) {
-                                return skb::PutProcessedCurrentRecord(raw, beams, cells, flags, result,
-                                                                      std::span<uint8_t>(p, size));
+                                return PutProcessedCurrent(raw, settings, m_qualityFlags, m_qualityResult, p, size);
                             })
                ? TRUE
                : FALSE;
 }
 
-BOOL CPelmiraGUIDoc::WriteWaveParameters(const BcdClock& clock, AtomicFile& out)
+BOOL CPelmiraGUIDoc::WriteWaveParameters(const BcdClock& clock, std::vector<uint8_t>& out)
 {
     return WriteRecord(skb::WaveParametersRecord(clock, StoredMethod(m_rawFileInfo.m_Conf), m_waveDataEx.m_WavePar,
                                                  m_waveDataEx.m_MeanCurrent),
                        out);
 }
 
-BOOL CPelmiraGUIDoc::WriteBandEstimates1(const BcdClock& clock, AtomicFile& out)
+BOOL CPelmiraGUIDoc::WriteBandEstimates1(const BcdClock& clock, std::vector<uint8_t>& out)
 {
     return WriteRecord(
         skb::BandEstimateRecord(clock, StoredMethod(m_rawFileInfo.m_Conf), m_waveDataEx.m_BandEstimate[0]), out);
 }
 
-BOOL CPelmiraGUIDoc::WriteBandEstimates2(const BcdClock& clock, AtomicFile& out)
+BOOL CPelmiraGUIDoc::WriteBandEstimates2(const BcdClock& clock, std::vector<uint8_t>& out)
 {
     return WriteRecord(
         skb::BandEstimateRecord(clock, StoredMethod(m_rawFileInfo.m_Conf), m_waveDataEx.m_BandEstimate[1]), out);
 }
 
-BOOL CPelmiraGUIDoc::WriteEnergySpectrum(const BcdClock& clock, int kind, AtomicFile& out)
+BOOL CPelmiraGUIDoc::WriteEnergySpectrum(const BcdClock& clock, int kind, std::vector<uint8_t>& out)
 {
     return WriteRecord(skb::EnergySpectrumRecord(clock, kind, m_waveDataEx.m_Spectrum, m_waveDataEx.m_ScaledSpectra,
                                                  StoredBandsOf(m_rawFileInfo.m_Conf)),
                        out);
 }
 
-BOOL CPelmiraGUIDoc::WriteFourierSpectrum(const BcdClock& clock, AtomicFile& out)
+BOOL CPelmiraGUIDoc::WriteFourierSpectrum(const BcdClock& clock, std::vector<uint8_t>& out)
 {
     return WriteRecord(skb::FourierSpectrumRecord(clock, StoredMethod(m_rawFileInfo.m_Conf), m_waveDataEx.m_Spectrum,
                                                   StoredBandsOf(m_rawFileInfo.m_Conf)),
                        out);
 }
 
-BOOL CPelmiraGUIDoc::WriteDistanceSeries(const BcdClock& clock, AtomicFile& out)
+BOOL CPelmiraGUIDoc::WriteDistanceSeries(const BcdClock& clock, std::vector<uint8_t>& out)
 {
     const WavePreProcessData& series = m_waveDataEx.m_PreProcess[m_waveDataEx.m_Setup.m_SuvMode ? 1 : 0];
     return WriteRecord(skb::DistanceSeriesRecord(clock, series, static_cast<float>(m_waveDataEx.m_Offset),

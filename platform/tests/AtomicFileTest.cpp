@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/resource.h>
@@ -313,6 +316,64 @@ TEST_F(AtomicFileTest, LargeFileCommitsWholeAfterItsEarlyPartsWentToDisk)
         ASSERT_TRUE(f.Commit()) << f.Error();
         EXPECT_EQ(ReadAll(target), expected);
     }
+}
+
+// A positioned write that counts the writes in progress and the most at once, and who made
+// them: the write-behind thread's writes are slowed, so that the caller comes to a full buffer
+// while the thread is still busy with the one before.
+struct WatchedWrites {
+    static inline std::atomic<int> inProgress{0};
+    static inline std::atomic<int> most{0};
+    static inline std::atomic<int> byThread{0};
+    static inline std::atomic<int> byCaller{0};
+    static inline std::thread::id caller;
+
+    static ssize_t Write(int fd, const void* data, size_t n, off_t at)
+    {
+        const int now = inProgress.fetch_add(1) + 1;
+        int seen = most.load();
+        while (now > seen && !most.compare_exchange_weak(seen, now)) {
+        }
+        if (std::this_thread::get_id() == caller) {
+            byCaller.fetch_add(1);
+        } else {
+            byThread.fetch_add(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        const ssize_t put = ::pwrite(fd, data, n, at);
+        inProgress.fetch_sub(1);
+        return put;
+    }
+};
+
+// Written behind, the caller never writes while the thread does: it waits for the thread's write
+// to end (two writes to one file at a time contend for the file's lock). Its own large writes and
+// cuts also come only once the thread is idle; the file holds every byte in order.
+TEST_F(AtomicFileTest, CallerNeverWritesWhileTheWriteBehindThreadDoes)
+{
+    WatchedWrites::caller = std::this_thread::get_id();
+    AtomicFile::SetPositionedWrite(&WatchedWrites::Write);
+    const fs::path target = m_dir / "watched.dat";
+    std::string expected;
+    {
+        AtomicFile f;
+        ASSERT_TRUE(Open(f, target, true));
+        for (unsigned i = 0; expected.size() < (size_t{12} << 20); ++i) {
+            const std::string piece = Pattern(i % 97 == 96 ? (size_t{1} << 17) + i : 3000 + i % 2000, i);
+            ASSERT_TRUE(f.Write(piece)) << i;
+            expected += piece;
+            if (i == 3000) {
+                expected.resize(expected.size() - 70000);
+                ASSERT_TRUE(f.Truncate(expected.size())) << f.Error();
+            }
+        }
+        ASSERT_TRUE(f.Commit()) << f.Error();
+    }
+    AtomicFile::SetPositionedWrite(nullptr);
+    EXPECT_EQ(ReadAll(target), expected);
+    EXPECT_GT(WatchedWrites::byThread.load(), 5);
+    EXPECT_EQ(WatchedWrites::most.load(), 1) << WatchedWrites::byCaller.load() << " writes by the caller, "
+                                             << WatchedWrites::byThread.load() << " by the thread";
 }
 
 // A write behind that fails (a full disk) shows at a later write or at Commit, with the path and

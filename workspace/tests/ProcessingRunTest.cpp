@@ -283,6 +283,44 @@ TEST(ProcessingRun, WaveProfilerWritesEachProcessedBurstWhereTheNextHeaderIsMet)
     ExpectProgressShape(progress.values);
 }
 
+// Worker threads quality-control and format the current records while the run walks the file:
+// whatever their number, the processed file is byte for byte the one the run's own thread makes
+// alone, over several batches of records with bursts (one incomplete) between them, records
+// too short for the settings and records past the span.
+TEST(ProcessingRun, WorkerThreadsWriteTheSameFileAsTheRunAlone)
+{
+    const Preparer prep(WaveProfilerSetup());
+    DataFileBuilder b(WaveProfilerSetup());
+    for (int k = 0; k < 5000; ++k) {
+        if (k == 60 || k == 1500 || k == 4096)
+            prep.AddBurst(b, At(0, k));
+        if (k == 2100)
+            prep.AddBurst(b, At(0, k), 700);
+        b.Add(Profile(k % 777 == 5 ? 0x21 : 0x20, At(0, k), 3, k % 613 == 7 ? 2 : 5));
+    }
+    const Bytes raw = b.Data();
+
+    Bytes alone;
+    for (const int workers : {-1, 1, 2, 3, 8}) {
+        SCOPED_TRACE(workers);
+        TempFolder folder;
+        RecordingProgress progress;
+        auto doc = DocumentFor(raw, folder, At(0), At(80), SilentNotices(), progress);
+        doc->m_processingWorkers = workers;
+        ASSERT_TRUE(doc->ProcessDataFile());
+        const Bytes out = ReadFileBytes(folder / "deploy.skb");
+        ExpectProgressShape(progress.values);
+        if (workers < 0) {
+            alone = out;
+            // Every profile of the span (its end included) with its quality record, and the three
+            // complete bursts.
+            EXPECT_EQ(kHeader.size() + 2 * 4801 + 3 * kBurst.size(), WalkRecords(out).size());
+        } else {
+            EXPECT_TRUE(out == alone) << out.size() << " bytes against " << alone.size();
+        }
+    }
+}
+
 TEST(ProcessingRun, SkippedHeaderEndsTheOpenBurstAndDropsSamplesUntilTheNextTakenHeader)
 {
     const Preparer prep(WaveProfilerSetup());
