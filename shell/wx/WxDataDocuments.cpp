@@ -179,7 +179,7 @@ void CDataWxDoc::UpdateAllViews(int hint)
         if (auto* dv = dynamic_cast<CDataWxView*>(v)) dv->UpdateViews(hint);
 }
 
-void CDataWxDoc::UpdatePropertiesPane(const CFileInfo& info) { CPropertiesGrid::GetInstance().ShowFileInfo(info); }
+void CDataWxDoc::UpdatePropertiesPane(const CFileInfo& info) { m_app.Services().PropertiesGrid().ShowFileInfo(info); }
 
 int CDataWxDoc::GetFrameCount() { return static_cast<int>(GetViewsVector().size()); }
 
