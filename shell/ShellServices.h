@@ -18,7 +18,9 @@
 //     host's are emptied when the frame is destroyed (the frame's own destructor empties its
 //     slot), which may come before the scope closes.
 //   - The Properties pane's model (PropertiesGrid()) is no slot: the ShellServices owns it, and
-//     the main frame's pane shows it while the frame lives.
+//     the main frame's pane shows it while the frame lives. The function that shows a settings
+//     sheet's window (SheetPresenter()) is set by the start-up with the sheets' windows and
+//     emptied before they go.
 //   - An empty slot reads as null; the notices then go nowhere (a silent sink). The sink that
 //     Notices() gives stays valid as long as the ShellServices: a notice raised through it
 //     after the real sink is gone is dropped, never sent to a destroyed object.
@@ -88,6 +90,11 @@ public:
     const ServiceSlot<CProcSettingsPsh>& ViewSheet() const { return m_viewSheet; }
     // The header of the file the Properties pane shows.
     CPropertiesGrid& PropertiesGrid() { return m_propertiesGrid; }
+    // Shows a settings sheet's window: the start-up, which knows the windows of the two sheets,
+    // sets it and empties it when they go; empty, a data window's settings commands show
+    // nothing.
+    using SheetShower = std::function<void(CProcSettingsPsh& sheet)>;
+    SheetShower& SheetPresenter() { return m_sheetPresenter; }
 
 private:
     class Forwarder final : public INoticeSink {
@@ -109,6 +116,7 @@ private:
     ServiceSlot<CProcSettingsPsh> m_viewSheet;
     Forwarder m_forwarder{m_notices};
     CPropertiesGrid m_propertiesGrid;
+    SheetShower m_sheetPresenter;
 };
 
 // What one owner (the program's start-up) puts into the services, undone in reverse order

@@ -37,18 +37,6 @@ using namespace childframe;
 
 namespace {
 
-SettingsSheetPresenter& Presenter()
-{
-    static SettingsSheetPresenter p;
-    return p;
-}
-
-DataViewFactory& Factory()
-{
-    static DataViewFactory f;
-    return f;
-}
-
 // A frame message on its way through the frame's event queue.
 class FrameMessageEvent final : public wxEvent {
 public:
@@ -107,8 +95,6 @@ wxAuiMDIParentFrame* MainWindow() { return wxTheApp ? dynamic_cast<wxAuiMDIParen
 
 } // namespace
 
-void SetDataViewFactory(DataViewFactory factory) { Factory() = std::move(factory); }
-void SetSettingsSheetPresenter(SettingsSheetPresenter presenter) { Presenter() = std::move(presenter); }
 
 DataFrameViews MakeDataFrameViews(CMyDocument& doc)
 {
@@ -252,7 +238,7 @@ bool CDataWxView::OnCreate(wxDocument* doc, long)
     wxAuiMDIParentFrame* parent = MainWindow();
     if (!wxdoc || !wxdoc->Data() || !parent) return false;
     CMyDocument& data = *wxdoc->Data();
-    DataFrameViews views = Factory() ? Factory()(data) : MakeDataFrameViews(data);
+    DataFrameViews views = MakeDataFrameViews(data);
     if (!views.main) return false;
     auto* tpl = dynamic_cast<CDataWxTemplate*>(doc->GetDocumentTemplate());
     m_frame = new CChildFrameWx(wxdoc, this, parent, std::move(views), tpl ? tpl->List() : nullptr, wxdoc->App());
@@ -569,8 +555,8 @@ void CChildFrameWx::CustomizeWindow()
 
 void CChildFrameWx::ShowSettingsSheet(CProcSettingsPsh& sheet)
 {
-    if (Presenter())
-        Presenter()(sheet);
+    if (const auto& show = m_app.Services().SheetPresenter())
+        show(sheet);
 }
 
 void CChildFrameWx::OpenNewWindow()
