@@ -295,7 +295,7 @@ public:
     std::string FormatVelocimeterLine(Record record, int burst, int ensemble, int checksumGood, double temperature,
                                       bool lineEnd) const;
     std::string FormatImuLine(Record record, bool lineEnd);
-    std::string FormatImuAttitude(double heading, double pitch, double roll) const;
+    std::string FormatImuAngles(double heading, double pitch, double roll) const;
     std::string FormatLabHeader(Record record) const;
     std::string FormatLabVelocityLine(Record record, int ensemble) const;
     std::string FormatTwoBeamProfileLine(const SYSTEMTIME& time, Record record) const;
@@ -305,7 +305,7 @@ public:
     void WriteBinaryHeader(Record record);
     void WriteBinaryVelocity(Record record);
     std::string FormatWaveHeaderLine(const SYSTEMTIME& time, Record record, int burst, uint32_t options) const;
-    std::string FormatWaveHeaderLineMs(const SYSTEMTIME& time, Record record, int burst) const;
+    std::string FormatXb3rpWaveHeaderLine(const SYSTEMTIME& time, Record record, int burst) const;
     std::string FormatLevelBlockLine(const SYSTEMTIME& time, Record record) const;
     std::string FormatWaveSampleLine(const SYSTEMTIME& time, Record record, const double* v) const;
     std::string FormatWaveSampleCountLine(Record record, int burst, int ensemble, const double* v) const;
@@ -319,7 +319,7 @@ public:
     std::string FormatEnergySpectrumLine(Record record);
     std::string FormatFourierLine(Record record);
     std::string FormatStageLine(Record record) const;
-    std::string FormatStageLineCounted(Record record, int burst, int ensemble) const;
+    std::string FormatWaveStageLine(Record record, int burst, int ensemble) const;
     std::string FormatStageSensorLine(const SYSTEMTIME& time, Record record) const;
     std::string FormatRangeLine(const SYSTEMTIME& time, Record record, int cells, int beam) const;
 

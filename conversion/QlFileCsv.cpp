@@ -32,13 +32,7 @@ void CQlFile::AppendCsvDate(std::string& out, const uint8_t* r, locale_t dateLoc
     const COleDateTime t(st);
     if (t.GetStatus() != COleDateTime::valid)
         return;
-    std::tm tm{};
-    tm.tm_year = st.wYear - 1900;
-    tm.tm_mon = st.wMonth - 1;
-    tm.tm_mday = st.wDay;
-    tm.tm_hour = st.wHour;
-    tm.tm_min = st.wMinute;
-    tm.tm_sec = st.wSecond;
+    const std::tm tm = SystemTimeToTm(st);
     char date[128] = {};
     size_t n = 0;
     if (dateLocale != static_cast<locale_t>(nullptr))

@@ -293,13 +293,13 @@ int CQlFile::HandleInertial(Record r, bool valid)
     if (m_options & EXPORT_VELOCITY) {
         if (const int check = VelocimeterTimeCheck())
             return TimeOutcome(check);
-        imuText = FormatImuLine(r, false) + FormatImuAttitude(heading, pitch, roll);
+        imuText = FormatImuLine(r, false) + FormatImuAngles(heading, pitch, roll);
         Put(m_dataFile, imuText);
         run.velocimeterLineOpen = false;
     }
     if (m_enuFile.IsOpen()) {
         if (imuText.empty())
-            imuText = FormatImuLine(r, false) + FormatImuAttitude(heading, pitch, roll);
+            imuText = FormatImuLine(r, false) + FormatImuAngles(heading, pitch, roll);
         WriteEnuLine(enu, imuText, valid);
     }
     return HANDLE_NEXT;
@@ -424,7 +424,7 @@ int CQlFile::HandleStage(Record r)
         m_kind = INSTRUMENT_TYPE_TWO_BEAM_METER;
     ++m_measurementCount;
     PutMarked(m_stageFile,
-              m_kind == INSTRUMENT_TYPE_WAVE_PROFILER ? FormatStageLineCounted(r, run.burst, run.sample) : FormatStageLine(r),
+              m_kind == INSTRUMENT_TYPE_WAVE_PROFILER ? FormatWaveStageLine(r, run.burst, run.sample) : FormatStageLine(r),
               WRITTEN_STG);
     return HANDLE_NEXT;
 }
@@ -680,7 +680,7 @@ int CQlFile::HandleWaveHeader(Record r)
     if (m_kind == INSTRUMENT_TYPE_PROFILER)
         SetWaveRotation(r);
     if (m_options & EXPORT_WAVE) {
-        const std::string line = m_config.m_IsXb3rp ? FormatWaveHeaderLineMs(clock, r, run.burst)
+        const std::string line = m_config.m_IsXb3rp ? FormatXb3rpWaveHeaderLine(clock, r, run.burst)
                                                     : FormatWaveHeaderLine(clock, r, run.burst, m_options);
         Put(m_waveHeaderFile, line);
     }

@@ -321,7 +321,7 @@ std::string CQlFile::FormatImuLine(Record record, bool lineEnd)
     return line + (lineEnd ? "\n" : s);
 }
 
-std::string CQlFile::FormatImuAttitude(double heading, double pitch, double roll) const
+std::string CQlFile::FormatImuAngles(double heading, double pitch, double roll) const
 {
     const char* s = m_fieldSep;
     return StrPrintf("%5.1f%s%5.1f%s%5.1f\n", heading, s, pitch, s, roll);

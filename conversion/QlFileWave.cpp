@@ -64,7 +64,7 @@ std::string CQlFile::FormatWaveHeaderLine(const SYSTEMTIME& time, Record record,
     return line + "\n";
 }
 
-std::string CQlFile::FormatWaveHeaderLineMs(const SYSTEMTIME& time, Record record, int burst) const
+std::string CQlFile::FormatXb3rpWaveHeaderLine(const SYSTEMTIME& time, Record record, int burst) const
 {
     const CRecordFields r(record);
     const char* s = m_fieldSep;
@@ -297,7 +297,7 @@ std::string CQlFile::FormatStageLine(Record record) const
            CellAmplitudes(r, s);
 }
 
-std::string CQlFile::FormatStageLineCounted(Record record, int burst, int ensemble) const
+std::string CQlFile::FormatWaveStageLine(Record record, int burst, int ensemble) const
 {
     const CRecordFields r(record);
     const char* s = m_fieldSep;

@@ -50,13 +50,13 @@ void RunWriters(const uint8_t* data, size_t size)
     (void)f.FormatProbeDistances();
     (void)f.FormatVelocimeterLine(r, burst, ensemble, 1, 10.0, at(11) & 2);
     (void)f.FormatImuLine(r, at(11) & 4);
-    (void)f.FormatImuAttitude(1.0, 2.0, 3.0);
+    (void)f.FormatImuAngles(1.0, 2.0, 3.0);
     (void)f.FormatLabHeader(r);
     (void)f.FormatLabVelocityLine(r, ensemble);
     (void)f.FormatTwoBeamProfileLine(t, r);
     (void)f.FormatProbeCheckLine(r);
     (void)f.FormatWaveHeaderLine(t, r, burst, f.m_options);
-    (void)f.FormatWaveHeaderLineMs(t, r, burst);
+    (void)f.FormatXb3rpWaveHeaderLine(t, r, burst);
     (void)f.FormatLevelBlockLine(t, r);
     (void)f.FormatWaveSampleLine(t, r, v);
     (void)f.FormatWaveSampleCountLine(r, burst, ensemble, v);
@@ -68,7 +68,7 @@ void RunWriters(const uint8_t* data, size_t size)
     (void)f.FormatEnergySpectrumLine(r);
     (void)f.FormatFourierLine(r);
     (void)f.FormatStageLine(r);
-    (void)f.FormatStageLineCounted(r, burst, ensemble);
+    (void)f.FormatWaveStageLine(r, burst, ensemble);
     (void)f.FormatStageSensorLine(t, r);
     (void)f.FormatRangeLine(t, r, at(3) % 140, at(2) % 4);
     // No binary file is open: the writers must still read only inside the record.

@@ -169,10 +169,8 @@ BOOL VariantTimeToSystemTime(DATE d, SYSTEMTIME* st)
     return TRUE;
 }
 
-BOOL LocalTimeToTime64(const SYSTEMTIME& st, int64_t* t)
+std::tm SystemTimeToTm(const SYSTEMTIME& st)
 {
-    if (t == nullptr)
-        return FALSE;
     std::tm tm{};
     tm.tm_year = st.wYear - 1900;
     tm.tm_mon = st.wMonth - 1;
@@ -180,6 +178,14 @@ BOOL LocalTimeToTime64(const SYSTEMTIME& st, int64_t* t)
     tm.tm_hour = st.wHour;
     tm.tm_min = st.wMinute;
     tm.tm_sec = st.wSecond;
+    return tm;
+}
+
+BOOL LocalTimeToTime64(const SYSTEMTIME& st, int64_t* t)
+{
+    if (t == nullptr)
+        return FALSE;
+    std::tm tm = SystemTimeToTm(st);
     tm.tm_isdst = -1; // let the zone rules decide whether daylight saving applies
     // mktime returns -1 both for an error and for 1969-12-31 23:59:59 UTC; it fills in the day
     // of week only on success.

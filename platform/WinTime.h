@@ -6,6 +6,7 @@
 #include "platform/WinTypes.h"
 
 #include <cstdint>
+#include <ctime>
 
 struct SYSTEMTIME {
     WORD wYear;
@@ -41,6 +42,10 @@ BOOL SystemTimeToVariantTime(const SYSTEMTIME* st, DATE* d);
 // OLE DATE to calendar fields, rounded to the nearest second as Windows does; milliseconds 0.
 // FALSE outside the years 100..9999 or for a value that is not finite.
 BOOL VariantTimeToSystemTime(DATE d, SYSTEMTIME* st);
+
+// The calendar fields as the C library's broken-down time; day of week, day of year and
+// daylight saving left 0.
+std::tm SystemTimeToTm(const SYSTEMTIME& st);
 
 // Local-time and UTC breakdowns of the platform clock.
 // Fields read as local time with the zone deciding daylight saving (mktime with tm_isdst -1);

@@ -1,14 +1,10 @@
 #include "records/Config.h"
 
-std::string g_strConfigMessages;
-MessageModule g_hMessageModule = nullptr;
-
 // The in-class initialisers hold every kind's block at its defaults for a current meter
 // with 3 beams at 2 MHz; the constructor resets the option and prediction members and the
 // wave-processing store explicitly.
 CConfig::CConfig()
 {
-    g_hMessageModule = nullptr;
     m_AstOption = 0;
     m_HighResolution = 0;
     m_SpecialModeOption = 0;

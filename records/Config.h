@@ -25,11 +25,6 @@
 
 class CQlConf;
 
-// Message of the latest finding of CConfig::Validate; empty at program start.
-extern std::string g_strConfigMessages;
-// Text source for the two parts of a composed message; null means the program's own texts.
-extern MessageModule g_hMessageModule;
-
 // Frequency bands of the per-kind rules (head frequency in Hz).
 inline constexpr double kBand210k = 210000.0;
 inline constexpr double kBand410k = 410000.0;
@@ -157,9 +152,13 @@ public:
     // ---- Validation -----------------------------------------------------------------------
 
     // Checks the settings against the limits of the kind and head frequency, corrects what can
-    // be corrected and leaves the last finding in g_strConfigMessages. -1 when a stop was
+    // be corrected and leaves the last finding in m_strConfigMessages. -1 when a stop was
     // reached, else 1 when a warning was given, else 0.
     int Validate();
+    // The message of the latest finding of Validate on this model.
+    std::string m_strConfigMessages;
+    // Text source for the two parts of a composed message; null means the program's own texts.
+    MessageModule m_hMessageModule = nullptr;
 
     // ---- Settings and timing words ------------------------------------------------------
 

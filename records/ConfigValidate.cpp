@@ -1,6 +1,6 @@
 // CConfig::Validate: the check of the deployment settings against the limits of the kind and
 // head frequency. It corrects what can be corrected (clamps, intervals rounded up to whole
-// multiples), words each finding as a message in g_strConfigMessages and shows the few notices
+// multiples), words each finding as the model's message (m_strConfigMessages) and shows the few notices
 // a dialog puts in a box through the notice sink.
 //
 // A warning sets the result to 1 and the checks go on; a stop sets it to -1 and ends the
@@ -45,26 +45,26 @@ Text Fmt(unsigned id, Args... args)
     return StrPrintf(format.c_str(), args...);
 }
 
-// Prefix text + formatted text + suffix text, the two ids looked up in g_hMessageModule; a
-// missing part adds nothing.
-std::string Composed(unsigned prefixId, const Text& text, unsigned suffixId)
+// Prefix text + formatted text + suffix text, the two ids looked up in the model's message
+// module; a missing part adds nothing.
+std::string Composed(const CConfig& model, unsigned prefixId, const Text& text, unsigned suffixId)
 {
     std::string result;
     std::string part;
-    if (prefixId != 0 && LoadConfigMessage(g_hMessageModule, prefixId, part))
+    if (prefixId != 0 && LoadConfigMessage(model.m_hMessageModule, prefixId, part))
         result += part;
     if (text)
         result += *text;
-    if (suffixId != 0 && LoadConfigMessage(g_hMessageModule, suffixId, part))
+    if (suffixId != 0 && LoadConfigMessage(model.m_hMessageModule, suffixId, part))
         result += part;
     return result;
 }
 
-// Replaces the message; a text that could not be loaded leaves it as it was.
-void SetMessage(const Text& text)
+// Replaces the model's message; a text that could not be loaded leaves it as it was.
+void SetMessage(CConfig& model, const Text& text)
 {
     if (text)
-        g_strConfigMessages = *text;
+        model.m_strConfigMessages = *text;
 }
 
 
@@ -132,34 +132,34 @@ int Band3(double f) { return f < kBand410k ? 0 : f < kBand610k ? 1 : 2; }
 
 // The warnings and stops on blanking b, vertical cell size c and profile range p; maxCells > 0
 // adds the cell-count stop between them. Returns -1 at a stop, else the updated result.
-int CheckProfileLimits(const ProfileLimits& l, double b, double c, double p, int cells, int maxCells, int result)
+int CheckProfileLimits(CConfig& model, const ProfileLimits& l, double b, double c, double p, int cells, int maxCells, int result)
 {
     if (b < l.warnBlanking) {
-        SetMessage(Composed(0, Fmt(IDS_BLANKING_BELOW, l.warnBlanking), IDS_VELOCITY_ERRORS));
+        SetMessage(model, Composed(model, 0, Fmt(IDS_BLANKING_BELOW, l.warnBlanking), IDS_VELOCITY_ERRORS));
         result = kWarn;
     }
     if (c < l.warnCellSize) {
-        SetMessage(Composed(0, Fmt(IDS_CELL_SIZE_BELOW, l.warnCellSize), IDS_VELOCITY_ERRORS));
+        SetMessage(model, Composed(model, 0, Fmt(IDS_CELL_SIZE_BELOW, l.warnCellSize), IDS_VELOCITY_ERRORS));
         result = kWarn;
     }
     if (p > l.warnRange) {
-        SetMessage(Composed(0, Fmt(IDS_PROFILING_RANGE_ABOVE, l.warnRange), IDS_VELOCITY_ERRORS));
+        SetMessage(model, Composed(model, 0, Fmt(IDS_PROFILING_RANGE_ABOVE, l.warnRange), IDS_VELOCITY_ERRORS));
         result = kWarn;
     }
     if (maxCells > 0 && cells > maxCells) {
-        SetMessage(Fmt(IDS_MAX_CELLS, maxCells));
+        SetMessage(model, Fmt(IDS_MAX_CELLS, maxCells));
         return kStop;
     }
     if (Outside(b, l.blankingLow, l.blankingHigh)) {
-        SetMessage(Fmt(IDS_INVALID_BLANKING, l.blankingLow, l.blankingHigh));
+        SetMessage(model, Fmt(IDS_INVALID_BLANKING, l.blankingLow, l.blankingHigh));
         return kStop;
     }
     if (Outside(c, l.cellLow, l.cellHigh)) {
-        SetMessage(Fmt(IDS_INVALID_CELL_SIZE, l.cellLow, l.cellHigh));
+        SetMessage(model, Fmt(IDS_INVALID_CELL_SIZE, l.cellLow, l.cellHigh));
         return kStop;
     }
     if (p > l.stopRange) {
-        SetMessage(Composed(0, Fmt(IDS_PROFILE_RANGE_ABOVE, l.stopRange), IDS_REDUCE_CELLS));
+        SetMessage(model, Composed(model, 0, Fmt(IDS_PROFILE_RANGE_ABOVE, l.stopRange), IDS_REDUCE_CELLS));
         return kStop;
     }
     return result;
@@ -167,15 +167,15 @@ int CheckProfileLimits(const ProfileLimits& l, double b, double c, double p, int
 
 // The stops on the diagnostics samples: they must fit between two measurements (M, A) and
 // within the diagnostics interval. FALSE after a stop.
-bool DiagnosticsSamplesFit(int samples, int32_t interval, int M, int A)
+bool DiagnosticsSamplesFit(CConfig& model, int samples, int32_t interval, int M, int A)
 {
     const int s = std::max(M - A - 5, 0);
     if (samples > s) {
-        SetMessage(Fmt(IDS_DIAG_SAMPLES_MEASUREMENT, M, A, s));
+        SetMessage(model, Fmt(IDS_DIAG_SAMPLES_MEASUREMENT, M, A, s));
         return false;
     }
     if (samples > interval) {
-        SetMessage(Fmt(IDS_DIAG_SAMPLES_INTERVAL, static_cast<int>(interval), static_cast<int>(interval)));
+        SetMessage(model, Fmt(IDS_DIAG_SAMPLES_INTERVAL, static_cast<int>(interval), static_cast<int>(interval)));
         return false;
     }
     return true;
@@ -195,7 +195,7 @@ int32_t RoundedDiagnosticsInterval(int32_t interval, uint16_t average, uint16_t 
 void CConfig::ShowMessage()
 {
     if (m_NoticeSink != nullptr)
-        m_NoticeSink->Notice(g_strConfigMessages, NOTICE_INFORMATION);
+        m_NoticeSink->Notice(m_strConfigMessages, NOTICE_INFORMATION);
 }
 
 int CConfig::Validate()
@@ -225,15 +225,15 @@ int CConfig::ValidateVelocimeter()
         n = std::trunc(n / 2.0);
 
     m_MeasurementInterval = std::min<uint16_t>(m_MeasurementInterval, 32400);
-    g_strConfigMessages.clear();
+    m_strConfigMessages.clear();
 
     const int needed = VelocimeterLoadCount(CheckedFloatToInt<int>(n), m_VelocityRangeCode);
     if (m_MeasurementLoad < needed) {
         if (!m_FromTimingWords && !m_SettingsLoaded) {
-            SetMessage(Composed(IDS_INVALID_CONFIGURATION, std::nullopt, IDS_INCREASE_VELOCITY_RANGE));
+            SetMessage(*this, Composed(*this, IDS_INVALID_CONFIGURATION, std::nullopt, IDS_INCREASE_VELOCITY_RANGE));
             return kStop;
         }
-        SetMessage(Plain(IDS_LOAD_INCREASED));
+        SetMessage(*this, Plain(IDS_LOAD_INCREASED));
         result = kWarn;
         m_MeasurementLoad = SaturateCast<int16_t>(needed);
     }
@@ -250,13 +250,13 @@ int CConfig::ValidateVelocimeter()
         }
         // A rate of 0 leaves no time for the burst at all.
         if (std::ceil(GuardedDiv(m_BurstSamples, rate, kUnbounded)) + 5.0 > m_MeasurementInterval) {
-            SetMessage(Plain(IDS_BURST_INTERVAL_SHORT));
+            SetMessage(*this, Plain(IDS_BURST_INTERVAL_SHORT));
             return kStop;
         }
     }
 
     if (m_AnalogInput1 == 1 && m_AnalogInput2 == 1) {
-        SetMessage(Plain(IDS_ANALOG_INPUTS_SLOW));
+        SetMessage(*this, Plain(IDS_ANALOG_INPUTS_SLOW));
         return kStop;
     }
     return result;
@@ -282,7 +282,7 @@ int CConfig::ValidateProfiler()
 
     // Only one analog input can carry the wave sensor's data.
     if (m_AnalogInput1 >= 2 && m_AnalogInput2 >= 2) {
-        SetMessage(Composed(IDS_ANALOG_INPUTS_WAVE, std::nullopt, IDS_CHANGE_SETTING));
+        SetMessage(*this, Composed(*this, IDS_ANALOG_INPUTS_WAVE, std::nullopt, IDS_CHANGE_SETTING));
         return kStop;
     }
     if (m_FromTimingWords && M != A)
@@ -307,7 +307,7 @@ void CConfig::LimitProfilerIntervals()
         }
         if (m_MeasurementInterval < t) {
             m_MeasurementInterval = SaturateCast<uint16_t>(t);
-            SetMessage(Plain(IDS_MODEM_INTERVAL));
+            SetMessage(*this, Plain(IDS_MODEM_INTERVAL));
             ShowMessage();
         }
     }
@@ -339,8 +339,8 @@ void CConfig::FitProfilerWaveBursts()
         m_MeasurementInterval = SaturateCast<uint16_t>(interval);
     }
     if (m_MeasurementInterval != before) {
-        g_strConfigMessages = kIntervalNoticeLine1;
-        g_strConfigMessages += kIntervalNoticeLine2;
+        m_strConfigMessages = kIntervalNoticeLine1;
+        m_strConfigMessages += kIntervalNoticeLine2;
         ShowMessage();
     }
 }
@@ -377,9 +377,9 @@ CConfig::VerticalProfile CConfig::ProfilerVerticalProfile()
 int CConfig::CheckProfilerSettings(const VerticalProfile& v, uint16_t M, uint16_t A)
 {
     int result = 0;
-    g_strConfigMessages.clear();
+    m_strConfigMessages.clear();
     if (m_ModemEnabled && m_ModemLowPower) {
-        SetMessage(Plain(IDS_MODEM_LOW_POWER));
+        SetMessage(*this, Plain(IDS_MODEM_LOW_POWER));
         result = kWarn;
     }
     return m_HighResolution ? CheckHrProfiler(v, M, A, result) : CheckStandardProfiler(v, M, A, result);
@@ -394,18 +394,18 @@ int CConfig::CheckStandardProfiler(const VerticalProfile& v, uint16_t M, uint16_
         limits.warnRange = kWaveProfilerWarnRange410k;
         limits.stopRange = kWaveProfilerStopRange410k;
     }
-    result = CheckProfileLimits(limits, v.blanking, v.cell, v.range, m_Cells, 96, result);
+    result = CheckProfileLimits(*this, limits, v.blanking, v.cell, v.range, m_Cells, 96, result);
     if (result == kStop)
         return kStop;
 
     // The Z cell's size and blanking.
     if (m_ZCellEnabled) {
         if (Outside(m_ZCellSize, 0.4, 1.5)) {
-            g_strConfigMessages = StrPrintf(kZCellSizeFormat, 0.4, 1.5);
+            m_strConfigMessages = StrPrintf(kZCellSizeFormat, 0.4, 1.5);
             return kStop;
         }
         if (Outside(m_ZCellBlanking * 0.01, 0.1, 2.5)) {
-            g_strConfigMessages = StrPrintf(kZCellBlankingFormat, 0.1, 2.5);
+            m_strConfigMessages = StrPrintf(kZCellBlankingFormat, 0.1, 2.5);
             return kStop;
         }
     }
@@ -420,7 +420,7 @@ int CConfig::CheckStandardProfiler(const VerticalProfile& v, uint16_t M, uint16_
 
     // Waves need two seconds between the end of the average and the next measurement.
     if (M < A + 2) {
-        SetMessage(Composed(IDS_INVALID_CONFIGURATION, std::nullopt, IDS_PROFILE_INTERVAL_SHORT));
+        SetMessage(*this, Composed(*this, IDS_INVALID_CONFIGURATION, std::nullopt, IDS_PROFILE_INTERVAL_SHORT));
         return kStop;
     }
     return result;
@@ -432,30 +432,30 @@ int CConfig::WarnProfilerWaves(double b, uint16_t A, int result)
     const bool waveProfiler = m_Kind == INSTRUMENT_TYPE_WAVE_PROFILER;
     const int wband = Band3(f);
     if (waveProfiler && A < 55) {
-        SetMessage(Fmt(m_AstOption ? IDS_MIN_AVERAGE_ADAPTIVE_AST : IDS_MIN_AVERAGE_ADAPTIVE_CELL, 55));
+        SetMessage(*this, Fmt(m_AstOption ? IDS_MIN_AVERAGE_ADAPTIVE_AST : IDS_MIN_AVERAGE_ADAPTIVE_CELL, 55));
         result = kWarn;
     }
     if (waveProfiler) {
         if (m_WaveDepth < b) {
-            SetMessage(Fmt(IDS_WAVE_DEPTH_QUALITY, b));
+            SetMessage(*this, Fmt(IDS_WAVE_DEPTH_QUALITY, b));
             result = kWarn;
         } else if (m_WaveDepth > kWaveDepthWarnHigh[wband]) {
-            SetMessage(Fmt(IDS_WAVE_DEPTH_QUALITY, kWaveDepthWarnHigh[wband]));
+            SetMessage(*this, Fmt(IDS_WAVE_DEPTH_QUALITY, kWaveDepthWarnHigh[wband]));
             result = kWarn;
         }
     }
     if (!m_AstOption) {
         const double limit = f < kBand610k ? 45.0 : 25.0;
         if (waveProfiler && m_WaveCellMode == 0 && m_WaveCellPosition * 0.01 > limit) {
-            SetMessage(Composed(0, Fmt(IDS_WAVE_CELL_POSITION_ABOVE, limit), IDS_MAX_RANGE_SCATTERING));
+            SetMessage(*this, Composed(*this, 0, Fmt(IDS_WAVE_CELL_POSITION_ABOVE, limit), IDS_MAX_RANGE_SCATTERING));
             result = kWarn;
         }
     } else if (m_WaveCellMode == 0 && m_AstEnabled && Outside(m_AstQualityThreshold, 70.0, 110.0)) {
-        SetMessage(Composed(IDS_AST_THRESHOLD_VARIES, Fmt(IDS_RECOMMENDED_VALUES, 70, 110), 0));
+        SetMessage(*this, Composed(*this, IDS_AST_THRESHOLD_VARIES, Fmt(IDS_RECOMMENDED_VALUES, 70, 110), 0));
         result = kWarn;
     }
     if (m_WaveSamples == 0) {
-        SetMessage(Plain(IDS_CONTINUOUS_MODE));
+        SetMessage(*this, Plain(IDS_CONTINUOUS_MODE));
         result = kWarn;
     }
     return result;
@@ -467,14 +467,14 @@ bool CConfig::WaveProfilerWaveCellFits()
     const int wband = Band3(f);
     const Range depth = kWaveDepthRange[wband];
     if (Outside(m_WaveDepth, depth.low, depth.high)) {
-        SetMessage(Fmt(IDS_INVALID_DEPTH, depth.low, depth.high));
+        SetMessage(*this, Fmt(IDS_INVALID_DEPTH, depth.low, depth.high));
         return false;
     }
     if (m_WaveCellMode != 0)
         return true;
     const Range size = kWaveCellSizeRange[wband];
     if (Outside(m_WaveCellSize, size.low, size.high)) {
-        SetMessage(Fmt(IDS_INVALID_WAVE_CELL_SIZE, size.low, size.high));
+        SetMessage(*this, Fmt(IDS_INVALID_WAVE_CELL_SIZE, size.low, size.high));
         return false;
     }
     if (m_AstOption)
@@ -482,7 +482,7 @@ bool CConfig::WaveProfilerWaveCellFits()
     const double low = m_WaveCellSize + (f < kBand610k ? 0.5 : 0.3);
     const double high = f < kBand610k ? 70.0 : 40.0;
     if (Outside(m_WaveCellPosition * 0.01, low, high)) {
-        SetMessage(Fmt(IDS_INVALID_CELL_POSITION, low, high));
+        SetMessage(*this, Fmt(IDS_INVALID_CELL_POSITION, low, high));
         return false;
     }
     return true;
@@ -493,7 +493,7 @@ bool CConfig::AstWindowFits(int wband)
     const double low = m_WaveCellSize + 0.1;
     const double high = kAstWindowStartTop[wband] - m_WaveCellSize;
     if (Outside(m_AstWindowStart, low, high)) {
-        SetMessage(Fmt(IDS_INVALID_AST_WINDOW_START, low, high));
+        SetMessage(*this, Fmt(IDS_INVALID_AST_WINDOW_START, low, high));
         return false;
     }
     const double start = m_AstWindowStart;
@@ -505,11 +505,11 @@ bool CConfig::AstWindowFits(int wband)
     else
         window = {1.0, std::min(2.0 * (42.0 - start), 47.0)};
     if (Outside(m_AstWindowSize, window.low, window.high)) {
-        SetMessage(Fmt(IDS_INVALID_AST_WINDOW_SIZE, window.low, window.high));
+        SetMessage(*this, Fmt(IDS_INVALID_AST_WINDOW_SIZE, window.low, window.high));
         return false;
     }
     if (m_AstEnabled && m_AstQualityThreshold < 50) {
-        SetMessage(Fmt(IDS_INVALID_AST_THRESHOLD, 50));
+        SetMessage(*this, Fmt(IDS_INVALID_AST_THRESHOLD, 50));
         return false;
     }
     return true;
@@ -520,7 +520,7 @@ bool CConfig::ProfilerWaveCellFits(double c)
     const Range size = kProfilerWaveCellRange[Band4(m_HeadFrequency)];
     const double low = std::max(size.low, c);
     if (Outside(m_WaveCellSize, low, size.high)) {
-        SetMessage(Fmt(IDS_INVALID_WAVE_CELL_SIZE, low, size.high));
+        SetMessage(*this, Fmt(IDS_INVALID_WAVE_CELL_SIZE, low, size.high));
         return false;
     }
     return true;
@@ -537,32 +537,32 @@ int CConfig::CheckHrProfiler(const VerticalProfile& v, uint16_t M, uint16_t A, i
     // Blanking, cells, cell size and profile range of the band.
     const double warnBlanking = kProfilerBlankingWarn[Band4(f)];
     if (b < warnBlanking) {
-        SetMessage(Composed(0, Fmt(IDS_BLANKING_BELOW, warnBlanking), IDS_VELOCITY_ERRORS));
+        SetMessage(*this, Composed(*this, 0, Fmt(IDS_BLANKING_BELOW, warnBlanking), IDS_VELOCITY_ERRORS));
         result = kWarn;
     }
     if (m_HrMaxVelocity > m_HorizontalVelocityRange) {
-        SetMessage(Plain(IDS_VELOCITY_RANGE_LOWER));
+        SetMessage(*this, Plain(IDS_VELOCITY_RANGE_LOWER));
         result = kWarn;
     }
     if (m_Cells > 128) {
-        SetMessage(Fmt(IDS_MAX_CELLS_PULSE, 128));
+        SetMessage(*this, Fmt(IDS_MAX_CELLS_PULSE, 128));
         return kStop;
     }
     const Range blanking = high ? Range{0.03, 1.5} : Range{0.2, 3.0};
     if (Outside(b, blanking.low, blanking.high)) {
-        SetMessage(Fmt(IDS_INVALID_BLANKING, blanking.low, blanking.high));
+        SetMessage(*this, Fmt(IDS_INVALID_BLANKING, blanking.low, blanking.high));
         return kStop;
     }
     const Range cell = high ? Range{0.007, 0.15} : Range{0.02, 0.3};
     if (Outside(c, cell.low, cell.high) || m_T3 == 0) {
-        SetMessage(Fmt(IDS_INVALID_CELL_SIZE_MM, CheckedRoundToInt<int>(cell.low * 1000.0),
+        SetMessage(*this, Fmt(IDS_INVALID_CELL_SIZE_MM, CheckedRoundToInt<int>(cell.low * 1000.0),
                        CheckedRoundToInt<int>(cell.high * 1000.0)));
         return kStop;
     }
     const double g = high ? 2000000.0 : 1000000.0;
     const double rangeLimit = std::cos(25.0 / kDegreesPerRadian) * 750.0 / (g / 18.0) * 488.0;
     if (P > rangeLimit) {
-        SetMessage(Composed(0, Fmt(IDS_PROFILE_RANGE_ABOVE, rangeLimit), IDS_REDUCE_CELLS));
+        SetMessage(*this, Composed(*this, 0, Fmt(IDS_PROFILE_RANGE_ABOVE, rangeLimit), IDS_REDUCE_CELLS));
         return kStop;
     }
     return CheckHrPings(M, A, result);
@@ -576,26 +576,26 @@ int CConfig::CheckHrPings(uint16_t M, uint16_t A, int result)
         const double burst =
             RoundHalfAway(static_cast<double>(m_BurstSamples) / SamplingRateFromCode(m_SamplingRateCode));
         if (M - 2.0 < burst) {
-            SetMessage(Plain(IDS_BURST_INTERVAL_SHORT));
+            SetMessage(*this, Plain(IDS_BURST_INTERVAL_SHORT));
             return kStop;
         }
     }
     const int64_t pings = m_PingsWord;
     if (static_cast<int64_t>(m_T3) * pings * A < (high ? 12 : 15)) {
-        SetMessage(Plain(m_BurstMode ? IDS_INVALID_CONFIG_RATE : IDS_INVALID_CONFIG_LOAD));
+        SetMessage(*this, Plain(m_BurstMode ? IDS_INVALID_CONFIG_RATE : IDS_INVALID_CONFIG_LOAD));
         return kStop;
     }
     const int64_t cellCounts = (static_cast<int64_t>(DistanceToCounts(m_CellSize)) + 128) / 256;
     if (cellCounts * pings * A > 32766) {
-        SetMessage(Plain(IDS_INVALID_CONFIG_AVERAGE));
+        SetMessage(*this, Plain(IDS_INVALID_CONFIG_AVERAGE));
         result = kWarn;
     }
     if (m_Lag2 != 0 && static_cast<int64_t>(m_T3Lag2) * pings * A > 32767) {
-        SetMessage(Plain(IDS_INVALID_CONFIG_EXTENDED));
+        SetMessage(*this, Plain(IDS_INVALID_CONFIG_EXTENDED));
         result = kWarn;
     }
     if (m_HrSecondLag && m_HrSecondBlanking < 5.0) {
-        g_strConfigMessages = kSecondLagStopText;
+        m_strConfigMessages = kSecondLagStopText;
         return kStop;
     }
     return result;
@@ -613,10 +613,10 @@ int CConfig::ValidateTwoBeamMeter()
     const double P = m_Cells * c;
 
     if (!m_FromTimingWords) {
-        g_strConfigMessages.clear();
+        m_strConfigMessages.clear();
         const double f = m_HeadFrequency;
         const int band = f < kBand610k ? 0 : f < kBand1010k ? 1 : 2;
-        result = CheckProfileLimits(kTwoBeamLimits[band], b, c, P, m_Cells, 0, result);
+        result = CheckProfileLimits(*this, kTwoBeamLimits[band], b, c, P, m_Cells, 0, result);
         if (result == kStop)
             return kStop;
     }
@@ -627,7 +627,7 @@ int CConfig::ValidateTwoBeamMeter()
     if (m_DiagnosticsEnabled)
         n += m_DiagnosticsSamples + 2;
     if (n > m_MeasurementInterval) {
-        SetMessage(Composed(IDS_INVALID_CONFIGURATION, std::nullopt, IDS_INTERVAL_TOO_SHORT));
+        SetMessage(*this, Composed(*this, IDS_INVALID_CONFIGURATION, std::nullopt, IDS_INTERVAL_TOO_SHORT));
         return kStop;
     }
     return result;
@@ -663,20 +663,20 @@ int CConfig::ValidateLargeProfiler()
     const double c = BeamToVertical2(m_CellSize);
     const double P = m_Cells * c;
     if (!m_FromTimingWords) {
-        g_strConfigMessages.clear();
+        m_strConfigMessages.clear();
         const int band = m_HeadFrequency < kBand210k ? 0 : 1;
-        result = CheckProfileLimits(kLargeProfilerLimits[band], b, c, P, m_Cells, 0, result);
+        result = CheckProfileLimits(*this, kLargeProfilerLimits[band], b, c, P, m_Cells, 0, result);
         if (result == kStop)
             return kStop;
     }
 
     if (m_AnalogInput1 >= 2 && m_AnalogInput2 >= 2) {
-        SetMessage(Composed(IDS_ANALOG_INPUTS_WAVE, std::nullopt, IDS_CHANGE_SETTING));
+        SetMessage(*this, Composed(*this, IDS_ANALOG_INPUTS_WAVE, std::nullopt, IDS_CHANGE_SETTING));
         return kStop;
     }
 
     if (m_DiagnosticsEnabled && m_SettingsLoaded
-        && !DiagnosticsSamplesFit(m_DiagnosticsSamples, m_DiagnosticsInterval, M, A))
+        && !DiagnosticsSamplesFit(*this, m_DiagnosticsSamples, m_DiagnosticsInterval, M, A))
         return kStop;
 
     if (m_FromTimingWords && M != A)
@@ -691,7 +691,7 @@ int CConfig::ValidateLabVelocimeter()
     m_AverageInterval = static_cast<uint16_t>(50000 / m_SamplingRateCode);
     if (m_LabFlags[kLabFlagWord20Bit10] == 0)
         m_AnalogInputBits[1] = 1;
-    g_strConfigMessages.clear();
+    m_strConfigMessages.clear();
     return 0;
 }
 
@@ -720,7 +720,7 @@ int CConfig::ValidateCurrentMeter()
         }
         if (m_MeasurementInterval < t) {
             m_MeasurementInterval = SaturateCast<uint16_t>(t);
-            SetMessage(Plain(IDS_MODEM_INTERVAL));
+            SetMessage(*this, Plain(IDS_MODEM_INTERVAL));
             ShowMessage();
         }
     }
@@ -730,12 +730,12 @@ int CConfig::ValidateCurrentMeter()
         if (m_AverageInterval < 15) {
             m_AverageInterval = 15;
             m_MeasurementInterval = std::max<uint16_t>(m_MeasurementInterval, 15);
-            SetMessage(Plain(IDS_SERIAL_CT_INTERVAL));
+            SetMessage(*this, Plain(IDS_SERIAL_CT_INTERVAL));
             ShowMessage();
         }
         if (m_MeasurementInterval < m_AverageInterval + 2) {
             m_MeasurementInterval = SaturateCast<uint16_t>(m_AverageInterval + 2);
-            SetMessage(Plain(IDS_SERIAL_CT_INTERVAL));
+            SetMessage(*this, Plain(IDS_SERIAL_CT_INTERVAL));
             ShowMessage();
         }
     }
@@ -761,28 +761,28 @@ int CConfig::ValidateCurrentMeter()
     }
 
     // Findings on the user's own settings: the modem's low-power mode, blanking, pings, pulse.
-    g_strConfigMessages.clear();
+    m_strConfigMessages.clear();
     if (m_ModemEnabled && m_ModemLowPower) {
-        SetMessage(Plain(IDS_MODEM_LOW_POWER));
+        SetMessage(*this, Plain(IDS_MODEM_LOW_POWER));
         result = kWarn;
     }
     if (Outside(m_Blanking * 0.01, 0.35, 5.0)) {
-        SetMessage(Fmt(IDS_INVALID_BLANKING, 0.35, 5.0));
+        SetMessage(*this, Fmt(IDS_INVALID_BLANKING, 0.35, 5.0));
         return kStop;
     }
     if (static_cast<double>(m_PingsWord) * m_ReceiveRange * m_Beams > 69000.0) {
-        SetMessage(Composed(IDS_INVALID_CONFIGURATION, std::nullopt, IDS_TOO_MANY_PINGS));
+        SetMessage(*this, Composed(*this, IDS_INVALID_CONFIGURATION, std::nullopt, IDS_TOO_MANY_PINGS));
         return kStop;
     }
     // No beams leave no time for any pulse.
     if (m_ReceiveRange < GuardedDiv(m_PulseLength, m_Beams * 0.066, kUnbounded)) {
-        SetMessage(Composed(IDS_INVALID_CONFIGURATION, std::nullopt, IDS_PULSE_TOO_LONG));
+        SetMessage(*this, Composed(*this, IDS_INVALID_CONFIGURATION, std::nullopt, IDS_PULSE_TOO_LONG));
         return kStop;
     }
 
     // The diagnostics samples fit between measurements and in the diagnostics interval.
     if (m_DiagnosticsEnabled && m_SettingsLoaded
-        && !DiagnosticsSamplesFit(m_DiagnosticsSamples, m_DiagnosticsInterval, M, A))
+        && !DiagnosticsSamplesFit(*this, m_DiagnosticsSamples, m_DiagnosticsInterval, M, A))
         return kStop;
     return result;
 }

@@ -1,9 +1,9 @@
 #include "shell/CommandBars.h"
 
+#include "platform/AsciiCase.h"
 #include "shell/SettingsStore.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <set>
 
@@ -170,14 +170,6 @@ bool LoadItem(std::string_view text, const std::function<bool(int)>& known, size
     default:
         return false;
     }
-}
-
-std::string Lowered(const std::string& text)
-{
-    std::string out = text;
-    for (char& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
 }
 
 // The commands of a menu's items, its submenus' too, in menu order.
@@ -421,7 +413,7 @@ std::vector<Category> BuildCategories(std::span<const MenuDef> menus, std::span<
         if (c.id != 0 && seen.insert(c.id).second)
             all.entries.push_back({BarItem::Command(c.id), DisplayText(c.text)});
     std::stable_sort(all.entries.begin(), all.entries.end(),
-                     [](const CommandEntry& a, const CommandEntry& b) { return Lowered(a.text) < Lowered(b.text); });
+                     [](const CommandEntry& a, const CommandEntry& b) { return AsciiLower(a.text) < AsciiLower(b.text); });
     categories.push_back(std::move(all));
     categories.push_back(std::move(builtin));
     categories.push_back({kNewMenu, {{BarItem::NewMenu(kNewMenuTitle), kNewMenuTitle}}});

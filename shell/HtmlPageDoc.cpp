@@ -1,7 +1,8 @@
 #include "shell/HtmlPageDoc.h"
 
+#include "platform/AsciiCase.h"
+
 #include <algorithm>
-#include <cctype>
 #include <utility>
 
 CHtmlPageDoc::CHtmlPageDoc(std::string homePage) : m_strUrl(homePage), m_strHomePage(std::move(homePage))
@@ -14,9 +15,7 @@ bool CHtmlPageDoc::IsLoadableAddress(const std::string& url)
     const size_t colon = url.find(':');
     if (colon == std::string::npos)
         return false;
-    std::string scheme = url.substr(0, colon);
-    for (char& c : scheme)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string scheme = AsciiLower(url.substr(0, colon));
     // "http:foo" has no host: the browser would take it relative to nothing.
     return (scheme == "http" || scheme == "https") && url.compare(colon, 3, "://") == 0 && url.size() > colon + 3;
 }

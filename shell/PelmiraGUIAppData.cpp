@@ -82,7 +82,7 @@ bool CPelmiraGUIApp::LoadDataDocuments(int flags)
         if (propertiesPending) {
             if (m_services.ProcessingSheet()) m_services.ProcessingSheet()->SetDocument(&doc, kProcessingPageMask);
             if (m_services.ViewSheet()) m_services.ViewSheet()->SetDocument(&doc, viewMask);
-            if (CFileInfo* info = doc.GetFileInfo()) CPropertiesGrid::GetInstance().ShowFileInfo(*info);
+            if (CFileInfo* info = doc.GetFileInfo()) m_services.PropertiesGrid().ShowFileInfo(*info);
             propertiesPending = false;
         } else if (m_services.ViewSheet()) {
             m_services.ViewSheet()->SetDocument(&doc, viewMask);

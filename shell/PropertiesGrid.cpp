@@ -409,12 +409,6 @@ std::string Xb3rpBeams(int slant, bool vertical, int list)
 
 // ---- CPropertiesGrid ------------------------------------------------------------------------
 
-CPropertiesGrid& CPropertiesGrid::GetInstance()
-{
-    static CPropertiesGrid instance;
-    return instance;
-}
-
 PropertyItem& CPropertiesGrid::AddCategory(const std::string& caption)
 {
     PropertyItem category;

@@ -29,9 +29,6 @@ public:
 
 class CPropertiesGrid {
 public:
-    // The program's one grid, made on first use.
-    static CPropertiesGrid& GetInstance();
-
     CPropertiesGrid() = default;
     CPropertiesGrid(const CPropertiesGrid&) = delete;
     CPropertiesGrid& operator=(const CPropertiesGrid&) = delete;

@@ -1,7 +1,8 @@
 // The services the windowing side of the shell gives the application: the notices, the
 // settings, the launcher, the workspace host, the dialogs, the load host, the main frame and
-// the two settings sheets. The application holds one ShellServices and passes it (or the one
-// service) to what needs it; nothing looks them up through a global.
+// the two settings sheets, and the model of the Properties pane. The application holds one
+// ShellServices and passes it (or the one service) to what needs it; nothing looks them up
+// through a global.
 //
 // Lifetimes, once for all:
 //   - The ShellServices object belongs to the application object and lives as long as it.
@@ -16,12 +17,17 @@
 //   - The main frame is a window: the toolkit owns and destroys it. Its slot and the load
 //     host's are emptied when the frame is destroyed (the frame's own destructor empties its
 //     slot), which may come before the scope closes.
+//   - The Properties pane's model (PropertiesGrid()) is no slot: the ShellServices owns it, and
+//     the main frame's pane shows it while the frame lives. The function that shows a settings
+//     sheet's window (SheetPresenter()) is set by the start-up with the sheets' windows and
+//     emptied before they go.
 //   - An empty slot reads as null; the notices then go nowhere (a silent sink). The sink that
 //     Notices() gives stays valid as long as the ShellServices: a notice raised through it
 //     after the real sink is gone is dropped, never sent to a destroyed object.
 #pragma once
 
 #include "core/Notices.h"
+#include "shell/PropertiesGrid.h"
 
 #include <functional>
 #include <memory>
@@ -82,6 +88,13 @@ public:
     const ServiceSlot<CMainFrame>& MainFrame() const { return m_mainFrame; }
     const ServiceSlot<CProcSettingsPsh>& ProcessingSheet() const { return m_procSheet; }
     const ServiceSlot<CProcSettingsPsh>& ViewSheet() const { return m_viewSheet; }
+    // The header of the file the Properties pane shows.
+    CPropertiesGrid& PropertiesGrid() { return m_propertiesGrid; }
+    // Shows a settings sheet's window: the start-up, which knows the windows of the two sheets,
+    // sets it and empties it when they go; empty, a data window's settings commands show
+    // nothing.
+    using SheetShower = std::function<void(CProcSettingsPsh& sheet)>;
+    SheetShower& SheetPresenter() { return m_sheetPresenter; }
 
 private:
     class Forwarder final : public INoticeSink {
@@ -102,6 +115,8 @@ private:
     ServiceSlot<CProcSettingsPsh> m_procSheet;
     ServiceSlot<CProcSettingsPsh> m_viewSheet;
     Forwarder m_forwarder{m_notices};
+    CPropertiesGrid m_propertiesGrid;
+    SheetShower m_sheetPresenter;
 };
 
 // What one owner (the program's start-up) puts into the services, undone in reverse order

@@ -1,16 +1,30 @@
-# Checks that no production file includes a header from a folder its layer may not use, and
-# that every include of the tree's own headers names the folder of its header.
-#   cmake -DSOURCE_DIR=<tree> -P CheckLayers.cmake
+# Checks that no production file includes a header from a folder its layer may not use, that
+# every include of the tree's own headers names the folder of its header, and, given the links
+# of the build's targets, that each target of the table links only the targets of the folders
+# its layer may use, PUBLIC where its headers need them and PRIVATE where they do not.
+#   cmake -DSOURCE_DIR=<tree> [-DLINKS=<file>] [-DSTAMP=<file> -DDEPFILE=<file>] -P CheckLayers.cmake
+# The build runs it as a step before it compiles (tools/Layers.cmake writes LINKS, and takes
+# STAMP and DEPFILE for the build tool: STAMP is written when the tree keeps to the table,
+# DEPFILE lists every file and folder read, so that the step runs again when one changes).
+#
 # The layers come from the table in <tree>/docs/architecture.md whose header holds the columns
-# "folder" and "may use": a row names its folder in backticks (`records/`) and, in its "may use"
-# column, the folders it builds on (in backticks, ending in "/"; anything else there, such as
-# the standard library or wxWidgets, is not a folder of the tree). A folder may use its own
-# headers, the folders it names and all that those may use. A file belongs to the deepest
-# folder of the table above it; files below a tests/, check/ or testsupport/ folder are not
-# production files and may include any folder. An include names its header from the root of
-# the tree ("records/Config.h"; in angle brackets too), so the header's folder is the deepest
-# folder of the table above that path. An include found only beside its file ("Config.h") names no folder and is
-# reported in every file; one found neither way is not ours (a system or toolkit header).
+# "folder" and "may use" (and "target", for the links): a row names its folder in backticks
+# (`records/`), in its "target" column the targets the folder's CMakeLists defines (`records`),
+# and in its "may use" column the folders it builds on (in backticks, ending in "/"; anything
+# else there, such as the standard library or wxWidgets, is not a folder of the tree). A folder
+# may use its own headers, the folders it names and all that those may use. A file belongs to
+# the deepest folder of the table above it; files below a tests/, check/ or testsupport/ folder
+# are not production files and may include any folder. An include names its header from the
+# root of the tree ("records/Config.h"; in angle brackets too), so the header's folder is the
+# deepest folder of the table above that path. An include found only beside its file
+# ("Config.h") names no folder and is reported in every file; one found neither way is not ours
+# (a system or toolkit header). Includes inside comments, and in the branches that `#if 0` (or
+# the `#else` of `#if 1`) leaves out, are not counted.
+#
+# A link is to a target of the table: links to anything else (the toolkits, the system) are not
+# checked. A PUBLIC link is needed when the folder's headers include a header of a folder that
+# only that link gives to the target's users; every folder the headers include must come with
+# one of the target's PUBLIC links.
 cmake_minimum_required(VERSION 3.25)
 
 if(NOT SOURCE_DIR)
@@ -21,10 +35,15 @@ if(NOT EXISTS "${doc}")
   message(FATAL_ERROR "CheckLayers: ${doc} is missing")
 endif()
 
+# The extensions of the files read: every source and header of C and C++.
+set(source_extensions c cc cpp cxx c++)
+set(header_extensions h hh hpp hxx h++ inl ipp tcc tpp)
+
 # ---- The table ----
 file(STRINGS "${doc}" lines)
 set(folders)
 set(in_table FALSE)
+set(target_column "")
 foreach(line IN LISTS lines)
   if(NOT in_table)
     string(TOLOWER "${line}" lower)
@@ -37,6 +56,8 @@ foreach(line IN LISTS lines)
           set(folder_column ${index})
         elseif(cell STREQUAL "may use")
           set(use_column ${index})
+        elseif(cell STREQUAL "target")
+          set(target_column ${index})
         endif()
         math(EXPR index "${index} + 1")
       endforeach()
@@ -65,6 +86,15 @@ foreach(line IN LISTS lines)
   string(MAKE_C_IDENTIFIER "${folder}" key)
   set(uses_${key} ${uses})
   list(APPEND folders ${folder})
+  if(NOT target_column STREQUAL "")
+    list(GET cells ${target_column} target_cell)
+    string(REGEX MATCHALL "`[^`/]+`" row_targets "${target_cell}")
+    string(REPLACE "`" "" row_targets "${row_targets}")
+    foreach(target IN LISTS row_targets)
+      set(folder_of_target_${target} ${folder})
+    endforeach()
+    list(APPEND table_targets ${row_targets})
+  endif()
 endforeach()
 list(LENGTH folders folder_count)
 if(folder_count EQUAL 0)
@@ -114,16 +144,70 @@ function(owner_of path out)
 endfunction()
 
 set(files)
+set(patterns)
 foreach(folder IN LISTS folders)
-  file(GLOB_RECURSE found RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/${folder}*.h" "${SOURCE_DIR}/${folder}*.hpp"
-       "${SOURCE_DIR}/${folder}*.cpp" "${SOURCE_DIR}/${folder}*.c")
-  list(APPEND files ${found})
+  foreach(extension IN LISTS source_extensions header_extensions)
+    list(APPEND patterns "${SOURCE_DIR}/${folder}*.${extension}")
+  endforeach()
 endforeach()
+file(GLOB_RECURSE files RELATIVE "${SOURCE_DIR}" ${patterns})
 list(REMOVE_DUPLICATES files)
+list(SORT files)
 
 # ---- The includes ----
+# The includes of a file that count: the headers named by the #include lines that are neither
+# inside a comment nor in a branch that #if 0 leaves out, in file order.
+string(CONCAT token_regex
+  "/\\*([^*]|\\*+[^*/])*\\*+/"               # a comment of C
+  "|//[^\n]*"                                # a comment to the end of the line
+  "|\"([^\"\\\\\n]|\\\\.)*\""                # a string
+  "|[0-9][0-9A-Za-z_.']*"                    # a number, its digit separators too
+  "|'([^'\\\\\n]|\\\\.)*'"                   # a character
+  "|\n[ \t]*#([^\n/]|/[^\n*/])*")            # a directive, up to a comment that follows it
+function(counted_includes path out)
+  file(READ "${SOURCE_DIR}/${path}" content)
+  # What would split the list of tokens is no part of a directive that counts.
+  string(REPLACE ";" " " content "${content}")
+  string(REPLACE "[" " " content "${content}")
+  string(REPLACE "]" " " content "${content}")
+  string(REGEX MATCHALL "${token_regex}" tokens "\n${content}")
+  list(FILTER tokens INCLUDE REGEX "^\n")
+  set(headers)
+  # One entry per open #if: what its condition is (zero, one or other) and whether its first
+  # branch or a later one is read; the first branch of `#if 0` and the later ones of `#if 1`
+  # are left out.
+  set(branches)
+  foreach(token IN LISTS tokens)
+    string(REGEX REPLACE "^\n[ \t]*#[ \t]*" "" directive "${token}")
+    if(directive MATCHES "^if(def|ndef)?([ \t(]|$)")
+      set(kind other)
+      if(directive MATCHES "^if[ \t(]+0*[ \t)]*$")
+        set(kind zero)
+      elseif(directive MATCHES "^if[ \t(]+0*1[ \t)]*$")
+        set(kind one)
+      endif()
+      list(APPEND branches ${kind}_first)
+    elseif(directive MATCHES "^(elif|else)" AND branches)
+      list(POP_BACK branches last)
+      string(REPLACE "_first" "_later" last "${last}")
+      list(APPEND branches ${last})
+    elseif(directive MATCHES "^endif" AND branches)
+      list(POP_BACK branches)
+    elseif(directive MATCHES "^include[ \t]*([\"<])([^\">]+)[\">]")
+      # The header with the quote or bracket it is named in.
+      if(NOT "zero_first" IN_LIST branches AND NOT "one_later" IN_LIST branches)
+        list(APPEND headers "${CMAKE_MATCH_1}${CMAKE_MATCH_2}")
+      endif()
+    endif()
+  endforeach()
+  set(${out} ${headers} PARENT_SCOPE)
+endfunction()
+
 set(broken 0)
 set(production_count 0)
+set(header_regex "\\.(${header_extensions})$")
+string(REPLACE ";" "|" header_regex "${header_regex}")
+string(REPLACE "+" "\\+" header_regex "${header_regex}")
 foreach(path IN LISTS files)
   set(production TRUE)
   if(path MATCHES "(^|/)(tests|check|testsupport)/")
@@ -134,20 +218,27 @@ foreach(path IN LISTS files)
   owner_of("${path}" owner)
   string(MAKE_C_IDENTIFIER "${owner}" owner_key)
   get_filename_component(dir "${SOURCE_DIR}/${path}" DIRECTORY)
-  file(STRINGS "${SOURCE_DIR}/${path}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
+  counted_includes("${path}" includes)
   foreach(include IN LISTS includes)
-    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]+)[\">].*$" "\\1" header "${include}")
+    string(SUBSTRING "${include}" 1 -1 header)
     if(EXISTS "${SOURCE_DIR}/${header}" AND NOT IS_DIRECTORY "${SOURCE_DIR}/${header}")
       if(NOT production)
         continue()
       endif()
       owner_of("${header}" from)
+      # What the folder's headers include, for the check of the links.
+      if(path MATCHES "${header_regex}" AND NOT from STREQUAL "" AND NOT from STREQUAL owner)
+        if(NOT from IN_LIST header_uses_${owner_key})
+          list(APPEND header_uses_${owner_key} ${from})
+          string(MAKE_C_IDENTIFIER "${from}" from_key)
+          set(header_use_example_${owner_key}_${from_key} "${path}")
+        endif()
+      endif()
       if(from STREQUAL "" OR from IN_LIST allowed_${owner_key})
         continue()
       endif()
       message(SEND_ERROR "${path}: includes \"${header}\" from `${from}`, which `${owner}` may not use")
-    elseif(include MATCHES "^[ \t]*#[ \t]*include[ \t]*\"" AND EXISTS "${dir}/${header}"
-           AND NOT IS_DIRECTORY "${dir}/${header}")
+    elseif(include MATCHES "^\"" AND EXISTS "${dir}/${header}" AND NOT IS_DIRECTORY "${dir}/${header}")
       file(RELATIVE_PATH named "${SOURCE_DIR}" "${dir}/${header}")
       message(SEND_ERROR "${path}: includes \"${header}\" without its folder: write \"${named}\"")
     else()
@@ -157,9 +248,156 @@ foreach(path IN LISTS files)
   endforeach()
 endforeach()
 
+# ---- The links ----
+# LINKS holds a line "<target>|<folder of its CMakeLists>|<type>" for each target of the build
+# and "<target>|<folder>|<type>|<PUBLIC, PRIVATE or INTERFACE>|<item>" for each item of its
+# target_link_libraries. A program has no users: its links are PRIVATE.
+set(link_breaks 0)
+set(checked_targets 0)
+if(LINKS)
+  if(target_column STREQUAL "")
+    message(FATAL_ERROR "CheckLayers: the layer table of ${doc} has no column \"target\" to check the links by")
+  endif()
+  file(STRINGS "${LINKS}" link_lines)
+  set(defined_targets)
+  foreach(line IN LISTS link_lines)
+    string(REPLACE "|" ";" fields "${line}")
+    list(GET fields 0 target)
+    list(GET fields 1 target_dir)
+    list(GET fields 2 target_type)
+    if(NOT target IN_LIST defined_targets)
+      list(APPEND defined_targets ${target})
+      set(dir_of_${target} "${target_dir}")
+      set(type_of_${target} "${target_type}")
+      set(links_of_${target})
+    endif()
+    list(LENGTH fields count)
+    if(count GREATER 4)
+      list(GET fields 3 scope)
+      list(GET fields 4 item)
+      if(DEFINED folder_of_target_${item})
+        list(APPEND links_of_${target} "${scope}:${item}")
+      endif()
+    endif()
+  endforeach()
+
+  foreach(target IN LISTS table_targets)
+    set(folder "${folder_of_target_${target}}")
+    string(MAKE_C_IDENTIFIER "${folder}" key)
+    if(NOT target IN_LIST defined_targets)
+      message(SEND_ERROR "`${target}`: the layer table names it in the row of `${folder}`, but the build defines no such target")
+      math(EXPR link_breaks "${link_breaks} + 1")
+      continue()
+    endif()
+    math(EXPR checked_targets "${checked_targets} + 1")
+    owner_of("${dir_of_${target}}/" defined_in)
+    if(NOT defined_in STREQUAL folder)
+      set(lists "${dir_of_${target}}/CMakeLists.txt")
+      string(REGEX REPLACE "^/" "" lists "${lists}")
+      message(SEND_ERROR "`${target}`: the layer table puts it in `${folder}`, but ${lists} defines it")
+      math(EXPR link_breaks "${link_breaks} + 1")
+    endif()
+    # The folders that the PUBLIC links give the target's users.
+    set(public_links)
+    foreach(link IN LISTS links_of_${target})
+      string(REGEX REPLACE "^([A-Z]+):(.*)$" "\\1;\\2" parts "${link}")
+      list(GET parts 0 scope)
+      list(GET parts 1 linked)
+      set(linked_folder "${folder_of_target_${linked}}")
+      if(NOT linked_folder IN_LIST allowed_${key})
+        message(SEND_ERROR "`${target}` (`${folder}`): links `${linked}` of `${linked_folder}`, which `${folder}` may not use")
+        math(EXPR link_breaks "${link_breaks} + 1")
+        continue()
+      endif()
+      if(NOT scope STREQUAL "PRIVATE")
+        list(APPEND public_links ${linked})
+      endif()
+    endforeach()
+    # What the headers include reaches the users of a library; a program has none.
+    set(header_uses ${header_uses_${key}})
+    if(type_of_${target} STREQUAL "EXECUTABLE")
+      set(header_uses)
+    endif()
+    # Each folder the headers include comes with a PUBLIC link,
+    foreach(used IN LISTS header_uses)
+      string(MAKE_C_IDENTIFIER "${used}" used_key)
+      set(given FALSE)
+      foreach(linked IN LISTS public_links)
+        string(MAKE_C_IDENTIFIER "${folder_of_target_${linked}}" linked_key)
+        if(used IN_LIST allowed_${linked_key})
+          set(given TRUE)
+          break()
+        endif()
+      endforeach()
+      if(NOT given)
+        message(SEND_ERROR "`${target}` (`${folder}`): its header ${header_use_example_${key}_${used_key}} includes "
+                           "headers of `${used}`, which no PUBLIC link gives its users: link the target of "
+                           "`${used}` (or one above it) PUBLIC")
+        math(EXPR link_breaks "${link_breaks} + 1")
+      endif()
+    endforeach()
+    # and each PUBLIC link gives a folder the headers include that no other PUBLIC link gives.
+    foreach(linked IN LISTS public_links)
+      set(needed FALSE)
+      string(MAKE_C_IDENTIFIER "${folder_of_target_${linked}}" linked_key)
+      foreach(used IN LISTS header_uses)
+        if(NOT used IN_LIST allowed_${linked_key})
+          continue()
+        endif()
+        set(elsewhere FALSE)
+        foreach(other IN LISTS public_links)
+          string(MAKE_C_IDENTIFIER "${folder_of_target_${other}}" other_key)
+          if(NOT other STREQUAL linked AND used IN_LIST allowed_${other_key})
+            set(elsewhere TRUE)
+            break()
+          endif()
+        endforeach()
+        if(NOT elsewhere)
+          set(needed TRUE)
+          break()
+        endif()
+      endforeach()
+      if(NOT needed)
+        message(SEND_ERROR "`${target}` (`${folder}`): links `${linked}` PUBLIC, but no header of `${folder}` needs "
+                           "what only it gives (its other PUBLIC links give the rest): link it PRIVATE")
+        math(EXPR link_breaks "${link_breaks} + 1")
+      endif()
+    endforeach()
+  endforeach()
+endif()
+
 list(LENGTH files file_count)
-if(broken GREATER 0)
-  message(FATAL_ERROR "CheckLayers: ${broken} include(s) break the rules of docs/architecture.md")
+if(DEPFILE)
+  # Every file read, and the folders they are in, so that a file added or removed counts too.
+  set(read "${doc}" "${CMAKE_CURRENT_LIST_FILE}")
+  if(LINKS)
+    list(APPEND read "${LINKS}")
+  endif()
+  foreach(folder IN LISTS folders)
+    list(APPEND read "${SOURCE_DIR}/${folder}")
+  endforeach()
+  foreach(path IN LISTS files)
+    list(APPEND read "${SOURCE_DIR}/${path}")
+    get_filename_component(dir "${SOURCE_DIR}/${path}" DIRECTORY)
+    list(APPEND read "${dir}")
+  endforeach()
+  list(REMOVE_DUPLICATES read)
+  set(text "${STAMP}:")
+  foreach(item IN LISTS read)
+    string(REPLACE " " "\\ " item "${item}")
+    string(APPEND text " \\\n  ${item}")
+  endforeach()
+  file(WRITE "${DEPFILE}" "${text}\n")
+endif()
+
+if(broken GREATER 0 OR link_breaks GREATER 0)
+  message(FATAL_ERROR "CheckLayers: ${broken} include(s) and ${link_breaks} link(s) break the rules of docs/architecture.md")
+endif()
+if(STAMP)
+  file(WRITE "${STAMP}" "")
 endif()
 message(STATUS "CheckLayers: ${production_count} production files of ${folder_count} folders keep to the layer table, "
                "and the includes of all ${file_count} files name their folders")
+if(LINKS)
+  message(STATUS "CheckLayers: the links of the table's ${checked_targets} targets keep to it")
+endif()

@@ -17,7 +17,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
-#include <filesystem>
 #include <limits>
 #include <new>
 
@@ -25,13 +24,6 @@ namespace {
 
 // Largest bytes of the arrays one request may hold; more is refused as lack of memory.
 constexpr uint64_t kMaxArrayBytes = uint64_t{4} << 30;
-
-bool IsProcessedDataFile(const std::string& path)
-{
-    std::string ext = std::filesystem::path(path).extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-    return ext == ".skb";
-}
 
 // The library's missing value -9 becomes the charts' missing value.
 float Result(float v) { return std::fabs(v + 9.0f) < 1e-4f ? kMissingValue : v; }
@@ -240,7 +232,7 @@ BOOL CBurstTSDoc::LoadFile(const std::string& path, const CSystemTime& fileFirst
             return FALSE;
         CFileInfo* info = &load.Info();
         CQlDataBuffer& scanner = load.Scanner();
-        const bool processed = IsProcessedDataFile(path);
+        const bool processed = CPelmiraGUIDoc::IsProcessedDataFile(path);
         CDataInfo& stream = info->m_WaveInfo;
         stream.m_RecordId = processed ? REC_WAVE_PARAMS : REC_WAVE_HEADER;
         const BYTE id = static_cast<BYTE>(stream.m_RecordId);

@@ -364,7 +364,7 @@ TEST(VelocityLines, ImuTimerFromTheSamplingRateWithHardwareFlag14)
     // A code beyond the table falls back on the record's own timer.
     w.f.m_config.m_SamplingRateCode = 9;
     EXPECT_EQ(w.f.FormatImuLine(BuildInsRecord(d2), true).substr(0, 16), "    6      3.500");
-    EXPECT_EQ(w.f.FormatImuAttitude(123.44, -1.26, 0.04), "123.4  -1.3   0.0\n");
+    EXPECT_EQ(w.f.FormatImuAngles(123.44, -1.26, 0.04), "123.4  -1.3   0.0\n");
 }
 
 TEST(VelocityLines, ProbeCheckLinesWithAndWithoutFullDetail)

@@ -96,7 +96,7 @@ TEST(WaveLines, HeaderLinesAndLevelBlock)
     bytes::PutU16(xb.data(), 18, 12346);
     bytes::PutI16(xb.data(), 20, 120);
     bytes::PutI16(xb.data(), 22, -230);
-    const std::string x = w.f.FormatWaveHeaderLineMs(kT0, xb, 4);
+    const std::string x = w.f.FormatXb3rpWaveHeaderLine(kT0, xb, 4);
     EXPECT_EQ(x, "01 02 2024 10 00 00.000     4  2048  12.3 1500.1 123.5   1.2  -2.3  10.23\n");
     std::istringstream in(x);
     int columns = 0;
@@ -270,7 +270,7 @@ TEST(WaveLines, StageAndRangeLines)
     bytes::PutU16(k3.data(), 12, 1000);
     w.f.m_waveData.m_Offset = 0.5;
     // Column 7 is always 0 and the cell amplitudes continue the line.
-    EXPECT_EQ(w.f.FormatStageLineCounted(k3, 4, 9), "    4     9  12.845   1.500   2.846    77     0    0.001   -0.002    "
+    EXPECT_EQ(w.f.FormatWaveStageLine(k3, 4, 9), "    4     9  12.845   1.500   2.846    77     0    0.001   -0.002    "
                                                 "0.003    50    60    70    10    20    30    40\n");
 
     Bytes s = BuildRecordOfSize(REC_STAGE, 34);

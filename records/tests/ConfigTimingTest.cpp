@@ -270,9 +270,9 @@ TEST(ConfigTiming, NewerPlatformSkipsValidation)
     c.m_Blanking = 1000.0; // far outside what the validation accepts
     EXPECT_EQ(c.Recalculate(), -1);
     c.m_IsXb3rp = 1;
-    g_strConfigMessages = "unchanged";
+    c.m_strConfigMessages = "unchanged";
     EXPECT_EQ(c.Recalculate(), 0);
-    EXPECT_EQ(g_strConfigMessages, "unchanged");
+    EXPECT_EQ(c.m_strConfigMessages, "unchanged");
 }
 
 TEST(ConfigTiming, DamagedWordsRecalculateWithoutFault)

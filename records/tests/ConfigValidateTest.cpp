@@ -213,12 +213,7 @@ const Setup kAsIs = [](CConfig&) {};
 
 class ConfigValidate : public testing::TestWithParam<ValidateCase> {
 protected:
-    void SetUp() override
-    {
-        g_beamAngle = 25.0;
-        g_hMessageModule = nullptr;
-    }
-    void TearDown() override { g_hMessageModule = nullptr; }
+    void SetUp() override { g_beamAngle = 25.0; }
 };
 
 TEST_P(ConfigValidate, GivesResultMessageAndChanges)
@@ -226,14 +221,14 @@ TEST_P(ConfigValidate, GivesResultMessageAndChanges)
     const ValidateCase& t = GetParam();
     CConfig c = t.make();
     // Set after construction, which validates the defaults and empties it.
-    g_strConfigMessages = "previous";
+    c.m_strConfigMessages = "previous";
     testsupport::RecordingNoticeSink sink;
     c.SetNoticeSink(&sink);
     const FixedClock clock(CSystemTime(COleDateTime(2024, 6, 15, 10, 30, 0)));
     c.SetClock(&clock);
 
     EXPECT_EQ(c.Validate(), t.result);
-    EXPECT_EQ(g_strConfigMessages, t.message);
+    EXPECT_EQ(c.m_strConfigMessages, t.message);
     EXPECT_EQ(sink.notices, t.notices);
     if (t.check)
         t.check(c);
@@ -1346,7 +1341,7 @@ bool TranslatedPrefixOnly(unsigned id, std::string& out)
     return false;
 }
 
-// The two parts of a composed message come from the message module; a part it lacks is
+// The two parts of a composed message come from the model's message module; a part it lacks is
 // dropped. Formatted texts always come from the program's own table.
 TEST(ConfigValidateMessages, ComposedPartsComeFromTheMessageModule)
 {
@@ -1356,23 +1351,24 @@ TEST(ConfigValidateMessages, ComposedPartsComeFromTheMessageModule)
     CConfig warn = Valid(K2, 600000);
     SetBlanking(warn, 0.45);
 
-    // Set after the models, whose constructor resets it.
-    g_hMessageModule = TranslatedPrefixOnly;
+    stop.m_hMessageModule = TranslatedPrefixOnly;
+    warn.m_hMessageModule = TranslatedPrefixOnly;
     EXPECT_EQ(stop.Validate(), -1);
-    EXPECT_EQ(g_strConfigMessages, "Ungueltig!\r\r");
+    EXPECT_EQ(stop.m_strConfigMessages, "Ungueltig!\r\r");
 
     EXPECT_EQ(warn.Validate(), 1);
-    EXPECT_EQ(g_strConfigMessages, "The blanking distance is less than 0.50 m.\r\r");
-
-    g_hMessageModule = nullptr;
+    EXPECT_EQ(warn.m_strConfigMessages, "The blanking distance is less than 0.50 m.\r\r");
+    // Each model keeps the message of its own latest finding.
+    EXPECT_EQ(stop.m_strConfigMessages, "Ungueltig!\r\r");
 }
 
-// A new model resets the message module to the program's own texts.
+// A new model uses the program's own texts, whatever another model was given.
 TEST(ConfigValidateMessages, ConstructorResetsTheMessageModule)
 {
-    g_hMessageModule = TranslatedPrefixOnly;
+    CConfig translated;
+    translated.m_hMessageModule = TranslatedPrefixOnly;
     CConfig c;
-    EXPECT_EQ(g_hMessageModule, nullptr);
+    EXPECT_EQ(c.m_hMessageModule, nullptr);
 }
 
 // Without a sink the shown notices go nowhere, and the check still corrects the settings.

@@ -1,6 +1,7 @@
 // The whole pane as ShowFileInfo builds it: the "Data File Statistics" category with its
 // stream rows, the order of the categories per instrument type from files read by
 // CFileInfo::ReadHeader, and the expanded state kept across refills.
+#include "shell/ShellServices.h"
 #include "shell/tests/PropertiesTestSupport.h"
 
 #include "records/QlDataBuffer.h"
@@ -495,5 +496,7 @@ TEST_F(PropertiesTest, ViewToldOfEveryRefillAndOneInstance)
     grid.SetView(nullptr);
     grid.ShowFileInfo(info);
     EXPECT_EQ(view.rebuilds, 2);
-    EXPECT_EQ(&CPropertiesGrid::GetInstance(), &CPropertiesGrid::GetInstance());
+    // The program's one grid belongs to its services.
+    ShellServices services;
+    EXPECT_EQ(&services.PropertiesGrid(), &services.PropertiesGrid());
 }

@@ -164,14 +164,14 @@ void CBriselShell::CreateSettingsSheets()
     // The sheet windows go before their models.
     m_scope.AtClose([this] { DestroySheets(); });
     // The data windows' settings commands show these windows.
-    SetSettingsSheetPresenter([this](CProcSettingsPsh& sheet) {
+    services.SheetPresenter() = [this](CProcSettingsPsh& sheet) {
         for (CProcSettingsPshWx* w : {m_procSheetWnd.get(), m_viewSheetWnd.get()})
             if (w && &w->Model() == &sheet) {
                 w->Show();
                 w->Raise();
             }
-    });
-    m_scope.AtClose([] { SetSettingsSheetPresenter(nullptr); });
+    };
+    m_scope.AtClose([&services] { services.SheetPresenter() = nullptr; });
 }
 
 void CBriselShell::RunStartupDialogIfEnabled()

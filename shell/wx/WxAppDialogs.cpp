@@ -129,8 +129,6 @@ wxWindow* ActiveTopWindow()
     return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
 }
 
-std::function<std::string()> WxAppDialogs::s_askDataFilePath;
-
 wxWindow* WxAppDialogs::Parent() const
 {
     return m_parent ? m_parent : ActiveTopWindow();
@@ -138,8 +136,8 @@ wxWindow* WxAppDialogs::Parent() const
 
 std::string WxAppDialogs::AskDataFilePath()
 {
-    if (s_askDataFilePath)
-        return s_askDataFilePath();
+    if (m_askDataFilePath)
+        return m_askDataFilePath();
     wxFileDialog dialog(Parent(), appcmd::kDataFileDialogTitle, wxString(), wxString(), appcmd::kDataFileFilter,
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (dialog.ShowModal() != wxID_OK)

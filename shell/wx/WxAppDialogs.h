@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 class wxDatePickerCtrl;
 class wxStaticText;
@@ -48,7 +49,7 @@ public:
 
     // The data-file dialog's answer: tests set it to answer without a dialog; empty shows the
     // toolkit's file dialog.
-    static std::function<std::string()> s_askDataFilePath;
+    void AnswerDataFilePath(std::function<std::string()> answer) { m_askDataFilePath = std::move(answer); }
 
     std::string AskDataFilePath() override;
     bool RunSegmentDialog(COpenSegmentDlg& dialog) override;
@@ -58,4 +59,5 @@ public:
 private:
     wxWindow* Parent() const;
     wxWindow* m_parent;
+    std::function<std::string()> m_askDataFilePath;
 };

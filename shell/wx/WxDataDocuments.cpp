@@ -37,18 +37,6 @@ using namespace childframe;
 
 namespace {
 
-SettingsSheetPresenter& Presenter()
-{
-    static SettingsSheetPresenter p;
-    return p;
-}
-
-DataViewFactory& Factory()
-{
-    static DataViewFactory f;
-    return f;
-}
-
 // A frame message on its way through the frame's event queue.
 class FrameMessageEvent final : public wxEvent {
 public:
@@ -101,8 +89,6 @@ wxAuiMDIParentFrame* MainWindow() { return wxTheApp ? dynamic_cast<wxAuiMDIParen
 
 } // namespace
 
-void SetDataViewFactory(DataViewFactory factory) { Factory() = std::move(factory); }
-void SetSettingsSheetPresenter(SettingsSheetPresenter presenter) { Presenter() = std::move(presenter); }
 
 DataFrameViews MakeDataFrameViews(CMyDocument& doc)
 {
@@ -157,7 +143,7 @@ void CDataWxDoc::UpdateAllViews(int hint)
         if (auto* dv = dynamic_cast<CDataWxView*>(v)) dv->UpdateViews(hint);
 }
 
-void CDataWxDoc::UpdatePropertiesPane(const CFileInfo& info) { CPropertiesGrid::GetInstance().ShowFileInfo(info); }
+void CDataWxDoc::UpdatePropertiesPane(const CFileInfo& info) { m_app.Services().PropertiesGrid().ShowFileInfo(info); }
 
 int CDataWxDoc::GetFrameCount() { return static_cast<int>(GetViewsVector().size()); }
 
@@ -230,7 +216,7 @@ bool CDataWxView::OnCreate(wxDocument* doc, long)
     wxAuiMDIParentFrame* parent = MainWindow();
     if (!wxdoc || !wxdoc->Data() || !parent) return false;
     CMyDocument& data = *wxdoc->Data();
-    DataFrameViews views = Factory() ? Factory()(data) : MakeDataFrameViews(data);
+    DataFrameViews views = MakeDataFrameViews(data);
     if (!views.main) return false;
     auto* tpl = dynamic_cast<CDataWxTemplate*>(doc->GetDocumentTemplate());
     m_frame = new CChildFrameWx(wxdoc, this, parent, std::move(views), tpl ? tpl->List() : nullptr, wxdoc->App());
@@ -567,8 +553,8 @@ void CChildFrameWx::CustomizeWindow()
 
 void CChildFrameWx::ShowSettingsSheet(CProcSettingsPsh& sheet)
 {
-    if (Presenter())
-        Presenter()(sheet);
+    if (const auto& show = m_app.Services().SheetPresenter())
+        show(sheet);
 }
 
 void CChildFrameWx::OpenNewWindow()

@@ -37,10 +37,6 @@ class CContTSView;
 class CPEView;
 class CProfileView;
 
-// Makes the views of a new frame of the document; the program installs the views of the
-// document classes, tests their own.
-using DataViewFactory = std::function<DataFrameViews(CMyDocument& doc)>;
-void SetDataViewFactory(DataViewFactory factory);
 // The views the program shows for each document class, with the desktop's chart look.
 DataFrameViews MakeDataFrameViews(CMyDocument& doc);
 
@@ -200,10 +196,6 @@ private:
     CChildFrameWx* m_frame = nullptr;
     wxDECLARE_DYNAMIC_CLASS(CDataWxView);
 };
-
-// Shows a settings sheet's window (the shell knows the windows of the two sheets).
-using SettingsSheetPresenter = std::function<void(CProcSettingsPsh& sheet)>;
-void SetSettingsSheetPresenter(SettingsSheetPresenter presenter);
 
 // The templates of the four data document kinds, each with its document factory on the
 // application's list of that kind. Made once after the application's templates.

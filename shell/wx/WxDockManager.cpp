@@ -5,24 +5,6 @@
 #include <wx/utils.h>
 #include <wx/window.h>
 
-namespace {
-
-CDockManager::ButtonProbe& Probe()
-{
-    static CDockManager::ButtonProbe probe;
-    return probe;
-}
-
-bool LeftButtonHeld()
-{
-    if (Probe())
-        return Probe()();
-    // A round trip to the X server: the button as it is now, not as the last event had it.
-    return wxGetMouseState().LeftIsDown();
-}
-
-} // namespace
-
 // Escape pressed anywhere in the program while a drag of this manager is open ends the drag.
 // The keys go to the window with the focus, not to the frame that holds the mouse, so they
 // are watched before any window sees them.
@@ -48,9 +30,12 @@ private:
     CDockManager& m_manager;
 };
 
-void CDockManager::SetButtonProbe(ButtonProbe probe)
+bool CDockManager::LeftButtonHeld() const
 {
-    Probe() = std::move(probe);
+    if (m_buttonProbe)
+        return m_buttonProbe();
+    // A round trip to the X server: the button as it is now, not as the last event had it.
+    return wxGetMouseState().LeftIsDown();
 }
 
 CDockManager::CDockManager() : m_keys(std::make_unique<KeyWatch>(*this))

@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class CDockManager : public wxAuiManager {
 public:
@@ -46,7 +47,7 @@ public:
     // Whether the left button is held now: the X server's answer unless a test sets its own.
     // An empty function restores the server's.
     using ButtonProbe = std::function<bool()>;
-    static void SetButtonProbe(ButtonProbe probe);
+    void SetButtonProbe(ButtonProbe probe) { m_buttonProbe = std::move(probe); }
 
     // Counts the layouts of the managed window in progress (its size events), and runs the
     // drag's step or release that came during them once the outermost has ended.
@@ -56,12 +57,15 @@ private:
     class KeyWatch;
     class LayoutScope;
 
+    ButtonProbe m_buttonProbe;
+
     void OnDockMotion(wxMouseEvent& e);
     void OnDockLeftUp(wxMouseEvent& e);
     // True when the frame is being laid out during a drag: the drag's release, or a sash drag's
     // step, at the point is kept for the layout's end (a release replaces a step).
     bool DeferredDuringLayout(bool release, const wxPoint& at);
     void RunDeferred();
+    bool LeftButtonHeld() const;
     void OnDockLeftDown(wxMouseEvent& e);
     void OnDockCaptureLost(wxMouseCaptureLostEvent& e);
     void OnDockDestroy(wxWindowDestroyEvent& e);

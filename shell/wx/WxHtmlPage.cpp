@@ -24,8 +24,6 @@ CHtmlPageWxTemplate* HtmlTemplate(const wxDocument* doc)
 wxIMPLEMENT_DYNAMIC_CLASS(CHtmlPageWxDoc, wxDocument);
 wxIMPLEMENT_DYNAMIC_CLASS(CHtmlPageView, wxView);
 
-std::function<void(wxWebView&)> CHtmlPageView::s_print = [](wxWebView& browser) { browser.Print(); };
-
 CHtmlPageWxDoc::~CHtmlPageWxDoc()
 {
     CHtmlPageWxTemplate* tmpl = HtmlTemplate(this);
@@ -84,8 +82,10 @@ bool CHtmlPageView::OnCreate(wxDocument* doc, long)
     page->m_doc->AddView(this);
     page->m_doc->OnInitialUpdate(*this);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) {
-        if (m_browser && s_print)
-            s_print(*m_browser);
+        if (m_browser && m_print)
+            m_print(*m_browser);
+        else if (m_browser)
+            m_browser->Print();
     }, ToWxId(ID_FILE_PRINT));
     Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(m_browser != nullptr); }, ToWxId(ID_FILE_PRINT));
     // The tab was chosen before the frame listened to its activation: the document manager

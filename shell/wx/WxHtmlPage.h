@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class CPelmiraGUIApp;
 class ILauncher;
@@ -47,14 +48,16 @@ public:
 
     wxWebView* Browser() const { return m_browser; }
     // The print command (57607) prints the page through the browser's own printing; tests
-    // set another printer.
-    static std::function<void(wxWebView&)> s_print;
+    // set another printer (an empty one restores the browser's).
+    using Printer = std::function<void(wxWebView&)>;
+    void SetPrinter(Printer print) { m_print = std::move(print); }
 
 private:
     void OnNavigating(wxWebViewEvent& event);
     void OnNewWindow(wxWebViewEvent& event);
 
     wxWebView* m_browser = nullptr;
+    Printer m_print;
 
     wxDECLARE_DYNAMIC_CLASS(CHtmlPageView);
 };

@@ -179,7 +179,7 @@ bool CMainFrameWnd::CreateContent()
     m_properties->SetName("Properties");
     m_mgr.AddPane(m_properties, wxAuiPaneInfo().Name("Properties").Caption("Properties").Left().BestSize(250, 150)
                                     .MinSize(100, 100).CloseButton(true));
-    AttachToPane(CPropertiesGrid::GetInstance(), m_properties);
+    AttachToPane(m_app.Services().PropertiesGrid(), m_properties);
 
     // The Help pane beside it, hidden until asked for.
     m_helpView = new CDynamicHelpView(this, m_app.GetHelpIndexPath(), m_launcher);
@@ -436,7 +436,7 @@ void CMainFrameWnd::ApplyTheme(const ThemeSettings& theme)
         else
             nb->SetArtProvider(new wxAuiGenericTabArt);
     }
-    if (CPropertiesGridWnd* grid = GetPropertiesWindow(CPropertiesGrid::GetInstance()))
+    if (CPropertiesGridWnd* grid = GetPropertiesWindow(m_app.Services().PropertiesGrid()))
         grid->SetTheme(theme.propertyGrid);
     m_mgr.Update();
 }
@@ -589,7 +589,7 @@ void CMainFrameWnd::ShowPropertiesPane()
 {
     // An auto-hidden pane docks back.
     m_autoHide->DockBack(m_properties);
-    AttachToPane(CPropertiesGrid::GetInstance(), m_properties);
+    AttachToPane(m_app.Services().PropertiesGrid(), m_properties);
     wxAuiPaneInfo& pane = m_mgr.GetPane("Properties");
     pane.Show(true);
     m_mgr.Update();

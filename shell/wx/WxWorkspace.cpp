@@ -34,9 +34,6 @@ bool CWorkspaceWxDoc::DoSaveDocument(const wxString& file)
     return m_doc && m_doc->SaveWorkspaceFile(file.utf8_string());
 }
 
-CWorkspaceWxDoc::PathQuestion CWorkspaceWxDoc::s_askSavePath;
-CWorkspaceWxDoc::PathQuestion CWorkspaceWxDoc::s_askOpenPath;
-
 std::string CWorkspaceWxDoc::SaveAsFolder() const
 {
     if (!GetFilename().empty())
@@ -51,8 +48,6 @@ std::string CWorkspaceWxDoc::SaveAsFolder() const
 
 std::string CWorkspaceWxDoc::AskSavePath(const std::string& defaultName, const std::string& folder)
 {
-    if (s_askSavePath)
-        return s_askSavePath(defaultName);
     wxFileDialog dialog(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, "Save As", wxString::FromUTF8(folder),
                         wxString::FromUTF8(defaultName), wxString("Workspaces (*.qpw)|") + WxWorkspaceHost::kWorkspaceFilter,
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
@@ -63,8 +58,6 @@ std::string CWorkspaceWxDoc::AskSavePath(const std::string& defaultName, const s
 
 std::string CWorkspaceWxDoc::AskOpenPath()
 {
-    if (s_askOpenPath)
-        return s_askOpenPath(std::string());
     wxFileDialog dialog(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, "Open", wxString(), wxString(),
                         wxString("Workspaces (*.qpw)|") + WxWorkspaceHost::kWorkspaceFilter,
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
@@ -84,7 +77,8 @@ bool CWorkspaceWxDoc::Save()
 
 bool CWorkspaceWxDoc::SaveAs()
 {
-    std::string path = AskSavePath(wxFileNameFromPath(GetFilename()).utf8_string(), SaveAsFolder());
+    const std::string name = wxFileNameFromPath(GetFilename()).utf8_string();
+    std::string path = m_host ? m_host->AskSavePath(name, SaveAsFolder()) : AskSavePath(name, SaveAsFolder());
     if (path.empty())
         return false;
     if (std::filesystem::path(path).extension().empty())
@@ -148,6 +142,7 @@ CPelmiraGUIDoc* WxWorkspaceHost::CreateWorkspaceDocument()
         return nullptr;
     IProgressSink& progress = m_app.Services().MainFrame() ? static_cast<IProgressSink&>(*m_app.Services().MainFrame().Get()) : SilentProgress();
     wxdoc->m_doc = std::make_unique<CPelmiraGUIDoc>(m_app.Notices(), progress);
+    wxdoc->m_host = this;
     return wxdoc->m_doc.get();
 }
 
@@ -212,7 +207,12 @@ bool WxWorkspaceHost::SaveWorkspace(CPelmiraGUIDoc& doc, bool saveAs)
 
 std::string WxWorkspaceHost::AskOpenWorkspacePath()
 {
-    return CWorkspaceWxDoc::AskOpenPath();
+    return m_askOpenPath ? m_askOpenPath(std::string()) : CWorkspaceWxDoc::AskOpenPath();
+}
+
+std::string WxWorkspaceHost::AskSavePath(const std::string& defaultName, const std::string& folder) const
+{
+    return m_askSavePath ? m_askSavePath(defaultName) : CWorkspaceWxDoc::AskSavePath(defaultName, folder);
 }
 
 void WxWorkspaceHost::SetModified(CPelmiraGUIDoc& doc, bool modified)

@@ -11,6 +11,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+
+class WxWorkspaceHost;
 
 class CWorkspaceWxDoc : public wxDocument {
 public:
@@ -30,13 +33,8 @@ public:
     // takes its name with extension as the title; false when cancelled or not written.
     bool SaveAs() override;
 
-    // The file dialogs of the workspace files: a path, or empty when cancelled. Tests set
-    // these to answer without a dialog; empty functions show the toolkit's file dialogs
-    // on the filter "Workspaces (*.qpw)".
-    using PathQuestion = std::function<std::string(const std::string& defaultName)>;
-    static PathQuestion s_askSavePath;
-    static PathQuestion s_askOpenPath;
-    // folder: where the dialog opens.
+    // The toolkit's file dialogs of the workspace files on the filter "Workspaces (*.qpw)": a
+    // path, or empty when cancelled. folder: where the dialog opens.
     static std::string AskSavePath(const std::string& defaultName, const std::string& folder);
     // The folder Save As opens in: the workspace's own; for a new one the folder of its data
     // file, or without one the folder of the workspace used last (the first recent entry);
@@ -45,6 +43,8 @@ public:
     static std::string AskOpenPath();
 
     std::unique_ptr<CPelmiraGUIDoc> m_doc;
+    // The host that made the document; it asks the names of Save As.
+    const WxWorkspaceHost* m_host = nullptr;
 
     wxDECLARE_DYNAMIC_CLASS(CWorkspaceWxDoc);
 };
@@ -83,10 +83,20 @@ public:
     bool SaveWorkspace(CPelmiraGUIDoc& doc, bool saveAs) override;
     std::string AskOpenWorkspacePath() override;
 
+    // The answers of the workspaces' file dialogs: a path, or empty when cancelled. Tests set
+    // them to answer without a dialog; empty functions show the toolkit's file dialogs.
+    using PathQuestion = std::function<std::string(const std::string& defaultName)>;
+    void AnswerSavePath(PathQuestion answer) { m_askSavePath = std::move(answer); }
+    void AnswerOpenPath(PathQuestion answer) { m_askOpenPath = std::move(answer); }
+    // The name of a Save As: defaultName proposed, the dialog opening in folder.
+    std::string AskSavePath(const std::string& defaultName, const std::string& folder) const;
+
 private:
     CWorkspaceWxDoc* Find(const CPelmiraGUIDoc& doc) const;
 
     wxDocManager& m_manager;
     CPelmiraGUIApp& m_app;
     wxDocTemplate* m_template;
+    PathQuestion m_askSavePath;
+    PathQuestion m_askOpenPath;
 };

@@ -103,6 +103,10 @@ TEST_F(DataWindowsGuiTest, ARawProfileFileOpensInAContourWindow)
     EXPECT_TRUE(frame->RouteCommand(ID_VIEW_SETTINGS));
     EXPECT_EQ(theApp.Services().ViewSheet().Get()->GetDocument(), dynamic_cast<ISettingsDocument*>(doc));
     EXPECT_EQ(theApp.Services().ViewSheet().Get()->GetPageMask(), kProfileViewPageMask);
+    // and show its window.
+    ASSERT_NE(m_shell->ViewSheet(), nullptr);
+    EXPECT_TRUE(m_shell->ViewSheet()->IsShown());
+    m_shell->ViewSheet()->Hide();
     const bool gaps = doc->IsShowDataGapsChecked();
     EXPECT_EQ(frame->RouteUpdate(ID_VIEW_SHOW_DATA_GAPS)->checked, gaps);
     EXPECT_TRUE(frame->RouteCommand(ID_VIEW_SHOW_DATA_GAPS));

@@ -14,15 +14,20 @@ namespace {
 
 using datafiles::DataFolder;
 
-// The left button as the docking sees it, held or not, for the test's length.
+// The left button as a frame's docking sees it, held or not, for the test's length.
 class HeldButton {
 public:
-    HeldButton()
+    explicit HeldButton(CDockManager& manager) : m_manager(manager)
     {
-        CDockManager::SetButtonProbe([this] { return held; });
+        m_manager.SetButtonProbe([this] { return held; });
     }
-    ~HeldButton() { CDockManager::SetButtonProbe({}); }
+    ~HeldButton() { m_manager.SetButtonProbe({}); }
+    HeldButton(const HeldButton&) = delete;
+    HeldButton& operator=(const HeldButton&) = delete;
     bool held = true;
+
+private:
+    CDockManager& m_manager;
 };
 
 class DockDragGuiTest : public ShellGuiTest {
@@ -82,7 +87,7 @@ protected:
 
 TEST_F(DockDragGuiTest, ACaptureLostMidSashDragLeavesNoDragAndNoCapture)
 {
-    HeldButton button;
+    HeldButton button(Frame()->Manager());
     CDockManager& manager = Frame()->Manager();
     const int width = Frame()->PropertiesPane()->GetSize().x;
     const int x = PressPropertiesSash();
@@ -120,7 +125,7 @@ TEST_F(DockDragGuiTest, ACaptureLostMidSashDragLeavesNoDragAndNoCapture)
 
 TEST_F(DockDragGuiTest, EscapeEndsASashDrag)
 {
-    HeldButton button;
+    HeldButton button(Frame()->Manager());
     const int x = PressPropertiesSash();
     ASSERT_GE(x, 0);
     Mouse(Frame(), wxEVT_MOTION, wxPoint(x + 30, 200));
@@ -137,7 +142,7 @@ TEST_F(DockDragGuiTest, EscapeEndsASashDrag)
 
 TEST_F(DockDragGuiTest, AReleaseTheFrameNeverSawEndsTheSashDrag)
 {
-    HeldButton button;
+    HeldButton button(Frame()->Manager());
     const int x = PressPropertiesSash();
     ASSERT_GE(x, 0);
     Mouse(Frame(), wxEVT_MOTION, wxPoint(x + 20, 200));
@@ -159,7 +164,7 @@ TEST_F(DockDragGuiTest, AMoveOrReleaseDuringTheLayoutOfAStepWaitsForItsEnd)
 {
     for (const bool release : {false, true}) {
         SCOPED_TRACE(release ? "release" : "move");
-        HeldButton button;
+        HeldButton button(Frame()->Manager());
         CDockManager& manager = Frame()->Manager();
         const int x = PressPropertiesSash();
         ASSERT_GE(x, 0);
@@ -192,7 +197,7 @@ TEST_F(DockDragGuiTest, AMoveOrReleaseDuringTheLayoutOfAStepWaitsForItsEnd)
 
 TEST_F(DockDragGuiTest, ADataWindowClosedDuringItsSashDragGivesTheMouseBack)
 {
-    HeldButton button;
+    HeldButton button(m_child->Manager());
     // The sash left of the profile pane, inside the data window.
     ChartViewHost* pane = m_child->PaneHost(1);
     ASSERT_NE(pane, nullptr);

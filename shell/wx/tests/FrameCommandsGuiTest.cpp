@@ -638,11 +638,11 @@ TEST_F(FrameCommandsGuiTest, OnAWebPageSettingsAreDisabledNewWindowOpensAnotherA
 
     // Print: the active page's browser prints.
     std::vector<wxWebView*> printed;
-    auto keep = CHtmlPageView::s_print;
-    CHtmlPageView::s_print = [&](wxWebView& browser) { printed.push_back(&browser); };
+    for (wxView* view : wxdoc->GetViewsVector())
+        if (auto* pageView = dynamic_cast<CHtmlPageView*>(view))
+            pageView->SetPrinter([&](wxWebView& browser) { printed.push_back(&browser); });
     EXPECT_TRUE(MenuItemEnabled(ID_FILE_PRINT));
     Command(ID_FILE_PRINT);
-    CHtmlPageView::s_print = keep;
     auto* active = dynamic_cast<CHtmlPageView*>(wxdoc->GetViewsVector().back());
     ASSERT_NE(active, nullptr);
     EXPECT_EQ(printed, std::vector<wxWebView*>{active->Browser()});

@@ -205,9 +205,8 @@ TEST(DataFileDialogTest, TitleAndFilterOfTheOpenDialog)
     EXPECT_TRUE(hook.style & wxFD_OPEN);
     EXPECT_TRUE(hook.style & wxFD_FILE_MUST_EXIST);
 
-    WxAppDialogs::s_askDataFilePath = [] { return std::string("/d/deploy.skq"); };
+    dialogs.AnswerDataFilePath([] { return std::string("/d/deploy.skq"); });
     EXPECT_EQ(dialogs.AskDataFilePath(), "/d/deploy.skq");
-    WxAppDialogs::s_askDataFilePath = nullptr;
 }
 
 } // namespace

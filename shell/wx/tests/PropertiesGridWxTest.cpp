@@ -170,7 +170,7 @@ int WindowsIn(wxWindow* parent)
 
 TEST_F(PropertiesWindow, ShowsTheFileAndKeepsAnExpandedStatistics)
 {
-    CPropertiesGrid& model = CPropertiesGrid::GetInstance();
+    CPropertiesGrid& model = theApp.Services().PropertiesGrid();
     ASSERT_TRUE(AttachToPane(model, m_frame));
     CPropertiesGridWnd* wnd = GetPropertiesWindow(model);
     ASSERT_NE(wnd, nullptr);
@@ -205,7 +205,7 @@ TEST_F(PropertiesWindow, ShowsTheFileAndKeepsAnExpandedStatistics)
 
 TEST_F(PropertiesWindow, OneWindowAcrossAttachments)
 {
-    CPropertiesGrid& model = CPropertiesGrid::GetInstance();
+    CPropertiesGrid& model = theApp.Services().PropertiesGrid();
     ASSERT_TRUE(AttachToPane(model, m_frame));
     CPropertiesGridWnd* wnd = GetPropertiesWindow(model);
     ASSERT_TRUE(AttachToPane(model, m_frame));
@@ -238,7 +238,7 @@ TEST_F(PropertiesWindow, OneWindowAcrossAttachments)
 TEST_F(ShellGuiTest, MainFrameHoldsThePropertiesGrid)
 {
     ASSERT_TRUE(Start());
-    CPropertiesGrid& model = CPropertiesGrid::GetInstance();
+    CPropertiesGrid& model = theApp.Services().PropertiesGrid();
     CPropertiesGridWnd* wnd = GetPropertiesWindow(model);
     ASSERT_NE(wnd, nullptr);
     EXPECT_EQ(wnd->GetParent(), Frame()->PropertiesPane());
@@ -264,7 +264,7 @@ TEST_F(ShellGuiTest, MainFrameHoldsThePropertiesGrid)
 TEST_F(ShellGuiTest, AnEmptyPropertiesPaneShowsTheWindowBackgroundInEachTheme)
 {
     ASSERT_TRUE(Start());
-    CPropertiesGridWnd* wnd = GetPropertiesWindow(CPropertiesGrid::GetInstance());
+    CPropertiesGridWnd* wnd = GetPropertiesWindow(theApp.Services().PropertiesGrid());
     ASSERT_NE(wnd, nullptr);
     ASSERT_EQ(wnd->GetRoot()->GetChildCount(), 0u);
     const wxColour face = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);

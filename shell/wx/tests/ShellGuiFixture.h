@@ -56,8 +56,9 @@ protected:
     // Starts the program's shell; false when start-up failed.
     bool Start(const std::optional<std::string>& workspace = std::nullopt)
     {
-        // The properties are a process-wide table: a new program starts with it empty.
-        CPropertiesGrid::GetInstance().ResetContent();
+        // The properties belong to the application object, which outlives each start: a new
+        // program starts with them empty.
+        theApp.Services().PropertiesGrid().ResetContent();
         m_shell = std::make_unique<CBriselShell>(theApp);
         bool ok = m_shell->InitInstance((m_home / "bin" / "brisel").string(), workspace,
                                         m_messageBoxes ? nullptr : &m_notices);

@@ -45,11 +45,13 @@ protected:
     // The answer of the next Save As dialogs; empty: cancelled.
     void AnswerSaveAs(const std::string& path)
     {
-        CWorkspaceWxDoc::s_askSavePath = [this, path](const std::string& defaultName) {
+        Host().AnswerSavePath([this, path](const std::string& defaultName) {
             m_asked.push_back(defaultName);
             return path;
-        };
+        });
     }
+    // The running program's workspace host, which asks the workspaces' file names.
+    WxWorkspaceHost& Host() { return *dynamic_cast<WxWorkspaceHost*>(theApp.Services().Host().Get()); }
     wxDocument* WorkspaceWxDoc()
     {
         auto docs = m_shell->DocManager().GetDocumentsVector();
@@ -64,8 +66,6 @@ protected:
     }
     ~WorkspaceGuiTest() override
     {
-        CWorkspaceWxDoc::s_askSavePath = nullptr;
-        CWorkspaceWxDoc::s_askOpenPath = nullptr;
         // An opened workspace is modified; closing it must not wait on the save prompt.
         if (m_shell && WorkspaceWxDoc())
             WorkspaceWxDoc()->Modify(false);
@@ -119,10 +119,10 @@ TEST_F(WorkspaceGuiTest, SaveAsksANameAndTheRecentListAndTheCommandLineReopenIt)
     // Open Workspace through its file dialog: cancelled, nothing changes; chosen, it opens.
     WorkspaceWxDoc()->Modify(false);
     Command(ID_FILE_NEW);
-    CWorkspaceWxDoc::s_askOpenPath = [](const std::string&) { return std::string(); };
+    Host().AnswerOpenPath([](const std::string&) { return std::string(); });
     Command(ID_FILE_OPEN);
     EXPECT_EQ(Title(), "Brisel - [Untitled4] - v1.17.11");
-    CWorkspaceWxDoc::s_askOpenPath = [path](const std::string&) { return path; };
+    Host().AnswerOpenPath([path](const std::string&) { return path; });
     Command(ID_FILE_OPEN);
     EXPECT_EQ(Title(), "Brisel - [ws.qpw] - v1.17.11");
     EXPECT_EQ(theApp.m_pWorkspaceDoc->m_viewSettings.m_PlaybackRate, 321);
@@ -246,7 +246,7 @@ TEST_F(WorkspaceGuiTest, CancelOnOpensSavePromptChangesNothing)
     CPelmiraGUIDoc* doc = theApp.m_pWorkspaceDoc;
     doc->m_viewSettings.m_PlaybackRate = 55;
     WorkspaceWxDoc()->Modify(true);
-    CWorkspaceWxDoc::s_askOpenPath = [other](const std::string&) { return other; };
+    Host().AnswerOpenPath([other](const std::string&) { return other; });
     wxTEST_DIALOG(Command(ID_FILE_OPEN), wxExpectModal<wxMessageDialog>(wxID_CANCEL));
     EXPECT_EQ(theApp.m_pWorkspaceDoc, doc);
     EXPECT_EQ(doc->m_viewSettings.m_PlaybackRate, 55);
