@@ -481,7 +481,7 @@ TEST_F(WorkspaceGuiTest, AWorkspaceThatCannotOpenLeavesTheOpenOneAsItWas)
             ASSERT_EQ(theApp.Services().Host()->GetRecentFile(1), gone);
             Command(ID_FILE_MRU_FILE1 + 1);
         } else {
-            CWorkspaceWxDoc::s_askOpenPath = [&c](const std::string&) { return c.path; };
+            Host().AnswerOpenPath([&c](const std::string&) { return c.path; });
             Command(ID_FILE_OPEN);
         }
         PumpEvents();
