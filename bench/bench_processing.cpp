@@ -23,6 +23,7 @@
 #include "workspace/PelmiraGUIDoc.h"
 
 #include "core/Clock.h"
+#include "platform/AtomicFile.h"
 #include "platform/ByteAccess.h"
 #include "records/MemMapFile.h"
 #include "records/QlDataBuffer.h"
@@ -312,14 +313,16 @@ std::map<std::string, uint64_t>& Digests()
     return digests;
 }
 
-// Removes the processed file of an earlier run before the next is timed: a run that replaces
-// a file frees the old one's pages on a thread of its own after it returns, and that work
-// would run into whatever is timed next.
+// Removes the processed file of an earlier run before the next is timed, and waits until the
+// files runs replaced are freed: a run that replaces a file leaves the old one's pages and blocks
+// to a thread that frees them after it returns, and that work would run into whatever is timed
+// next.
 void RemoveOutput(const CPelmiraGUIDoc& doc)
 {
     std::error_code ec;
     if (!doc.m_strProcessedFilePath.empty())
         std::filesystem::remove(doc.m_strProcessedFilePath, ec);
+    AtomicFile::WaitForIdleCloses();
 }
 
 // The ensembles and bursts of a processed file; false when it cannot be read.
@@ -360,15 +363,20 @@ double ThreadCpuSeconds()
 }
 
 // One timed run of the document, added to seconds (and the CPU time of the calling thread during
-// the run to cpuSeconds): the bytes it wrote, or 0 with the error given when it failed or left
-// out an ensemble or a burst.
+// the run to cpuSeconds, and the time the file it replaced then takes to be freed to freeSeconds):
+// the bytes it wrote, or 0 with the error given when it failed or left out an ensemble or a burst.
 uint64_t TimedCompleteRun(benchmark::State& state, const Day& day, CPelmiraGUIDoc& doc, double& seconds,
-                          double* cpuSeconds = nullptr)
+                          double* cpuSeconds = nullptr, double* freeSeconds = nullptr)
 {
     const double cpu = ThreadCpuSeconds();
     const bool done = Timed(seconds, [&] { return doc.ProcessDataFile(); });
     if (cpuSeconds)
         *cpuSeconds += ThreadCpuSeconds() - cpu;
+    if (freeSeconds)
+        Timed(*freeSeconds, [] {
+            AtomicFile::WaitForIdleCloses();
+            return true;
+        });
     if (!done) {
         state.SkipWithError("processing failed");
         return 0;
@@ -536,13 +544,16 @@ void BM_OutputInTurn(benchmark::State& state)
 // The runs on disk one after another into the same processed file, as a user reprocesses a
 // large file with another method: PUV, the default method, PUV again, each replacing the file of
 // the run before, against the same run alone (started with no processed file and none of its
-// pages in the cache) in the same repetition.
+// pages in the cache) in the same repetition. Every run starts as the one alone does, with no
+// replaced file still being freed: the run that replaced it leaves that to a thread, which the
+// bench waits for after the run, untimed in the run and reported on its own (free_ms, the mean
+// of the two runs that replace a file).
 void BM_RunsInARow(benchmark::State& state)
 {
     const Day& day = TheDiskDay();
     auto puv = day.Document(WAVE_METHOD_PUV);
     auto mlmAst = day.Document(WAVE_METHOD_MLM_AST);
-    double puvAlone = 0, mlmAstAlone = 0, first = 0, second = 0, third = 0;
+    double puvAlone = 0, mlmAstAlone = 0, first = 0, second = 0, third = 0, freeing = 0;
     for (auto _ : state) {
         RemoveOutput(*puv);
         if (TimedCompleteRun(state, day, *puv, puvAlone) == 0)
@@ -551,8 +562,9 @@ void BM_RunsInARow(benchmark::State& state)
         if (TimedCompleteRun(state, day, *mlmAst, mlmAstAlone) == 0)
             return;
         RemoveOutput(*puv);
-        if (TimedCompleteRun(state, day, *puv, first) == 0 || TimedCompleteRun(state, day, *mlmAst, second) == 0 ||
-            TimedCompleteRun(state, day, *puv, third) == 0)
+        if (TimedCompleteRun(state, day, *puv, first) == 0 ||
+            TimedCompleteRun(state, day, *mlmAst, second, nullptr, &freeing) == 0 ||
+            TimedCompleteRun(state, day, *puv, third, nullptr, &freeing) == 0)
             return;
     }
     RemoveOutput(*puv);
@@ -562,6 +574,7 @@ void BM_RunsInARow(benchmark::State& state)
     state.counters["row_puv"] = first / puvAlone;
     state.counters["row_default_method"] = second / mlmAstAlone;
     state.counters["row_puv_again"] = third / puvAlone;
+    state.counters["free_ms"] = freeing * 1e3 / (2 * n);
 }
 
 BENCHMARK(BM_Scan)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->Iterations(3);
@@ -703,12 +716,14 @@ int main(int argc, char** argv)
                     reporter.MedianCounter("BM_OutputInTurn", std::string("output_") + method));
     std::printf("runs in a row on the same %d MiB into the same processed file, each against the same run alone "
                 "(%.0f ms PUV, %.0f ms the default method; limit within 15 %%): PUV %.2fx, the default method "
-                "%.2fx, PUV again %.2fx\n",
+                "%.2fx, PUV again %.2fx; each run starts with the file replaced before it freed, which takes "
+                "%.0f ms after the run that replaced it\n",
                 g_diskMb, reporter.MedianCounter("BM_RunsInARow", "puv_alone_ms"),
                 reporter.MedianCounter("BM_RunsInARow", "default_alone_ms"),
                 reporter.MedianCounter("BM_RunsInARow", "row_puv"),
                 reporter.MedianCounter("BM_RunsInARow", "row_default_method"),
-                reporter.MedianCounter("BM_RunsInARow", "row_puv_again"));
+                reporter.MedianCounter("BM_RunsInARow", "row_puv_again"),
+                reporter.MedianCounter("BM_RunsInARow", "free_ms"));
     for (const auto& [name, digest] : Digests())
         std::printf("%s: processed file digest %016" PRIx64 "\n", name.c_str(), digest);
     if (memory)

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <atomic>
 #include <cstring>
+#include <deque>
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
@@ -22,6 +23,7 @@
 #include <vector>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -314,6 +316,96 @@ struct AtomicFile::Behind {
 
 AtomicFile::AtomicFile() = default;
 
+namespace {
+
+// The replaced files waiting to be closed, the writers open and the thread that closes them.
+struct IdleCloses {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<int> fds;
+    int writers = 0;
+    bool closing = false;
+    bool started = false;
+};
+
+// Never destroyed: its thread lives as long as the process.
+IdleCloses& TheIdleCloses()
+{
+    static auto* closes = new IdleCloses;
+    return *closes;
+}
+
+void CloseWhileIdle(IdleCloses& c)
+{
+    // What the close reads of the file system's records waits behind the writers' input and
+    // output (best effort: a system without I/O classes leaves it as it is).
+    constexpr int kWhoThread = 1;
+    constexpr int kIdleClass = 3;
+    constexpr int kClassShift = 13;
+    ::syscall(SYS_ioprio_set, kWhoThread, 0, kIdleClass << kClassShift);
+    std::unique_lock lock(c.mutex);
+    for (;;) {
+        c.changed.wait(lock, [&] { return !c.fds.empty() && c.writers == 0; });
+        const int fd = c.fds.front();
+        c.fds.pop_front();
+        c.closing = true;
+        lock.unlock();
+        ::close(fd);
+        lock.lock();
+        c.closing = false;
+        c.changed.notify_all();
+    }
+}
+
+// A writer writes behind: no close starts until its file is closed, and one that runs is waited for.
+void WriterOpened()
+{
+    IdleCloses& c = TheIdleCloses();
+    std::unique_lock lock(c.mutex);
+    ++c.writers;
+    c.changed.wait(lock, [&] { return !c.closing; });
+}
+
+void WriterClosed()
+{
+    IdleCloses& c = TheIdleCloses();
+    const std::lock_guard lock(c.mutex);
+    --c.writers;
+    c.changed.notify_all();
+}
+
+} // namespace
+
+void AtomicFile::CloseWhenIdle(int fd)
+{
+    if (fd < 0)
+        return;
+    IdleCloses& c = TheIdleCloses();
+    {
+        const std::lock_guard lock(c.mutex);
+        if (!c.started) {
+            try {
+                std::thread([&c] { CloseWhileIdle(c); }).detach();
+                c.started = true;
+            } catch (const std::system_error&) {
+            }
+        }
+        if (c.started) {
+            c.fds.push_back(fd);
+            c.changed.notify_all();
+            return;
+        }
+    }
+    ::close(fd); // no thread: the caller closes it itself
+}
+
+void AtomicFile::WaitForIdleCloses()
+{
+    IdleCloses& c = TheIdleCloses();
+    std::unique_lock lock(c.mutex);
+    c.changed.wait(lock, [&] { return (c.fds.empty() || c.writers > 0) && !c.closing; });
+}
+
 AtomicFile::~AtomicFile() { Discard(); }
 
 bool AtomicFile::Fail(const char* step, int err)
@@ -459,6 +551,8 @@ bool AtomicFile::WriteBehind()
     std::memcpy(buffer.get(), m_buffer.get(), m_used);
     m_buffer = std::move(buffer);
     m_behind = std::move(behind);
+    m_holdsCloses = true;
+    WriterOpened();
     return true;
 }
 
@@ -600,6 +694,10 @@ void AtomicFile::Close()
     if (m_fd >= 0) {
         ::close(m_fd);
         m_fd = -1;
+    }
+    if (m_holdsCloses) {
+        m_holdsCloses = false;
+        WriterClosed();
     }
     if (m_dirFd >= 0) {
         ::close(m_dirFd);

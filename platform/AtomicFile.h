@@ -103,6 +103,16 @@ public:
     // for none.
     static void SetStepHook(void (*hook)(const char* step));
 
+    // Closes fd, the descriptor of a file a commit replaced, on a thread of its own and only
+    // while no writer writes behind (from WriteBehind until its file is committed or dropped):
+    // the last close of a large file makes the system free its pages and its blocks, which takes
+    // seconds and would contend with the large file's writes. WriteBehind, called while such a
+    // close runs, waits for it to end.
+    static void CloseWhenIdle(int fd);
+    // Waits until every descriptor handed to CloseWhenIdle is closed; returns at once when none
+    // is, and when a writer writes behind (the closes wait for it).
+    static void WaitForIdleCloses();
+
     // Drops the temporary file; the target stays as it was. Harmless when not open.
     void Discard();
 
@@ -151,6 +161,7 @@ private:
     size_t m_used = 0;                         // bytes in the buffer
     size_t m_limit = 0;                        // bytes the buffer takes before it is flushed
     std::unique_ptr<Behind> m_behind;          // while WriteBehind lasts
+    bool m_holdsCloses = false;                // from WriteBehind until Close: CloseWhenIdle waits
     unsigned long long m_written = 0;
     unsigned long long m_writebackFrom = 0;    // written through: where the next writeback starts
     std::string m_error;

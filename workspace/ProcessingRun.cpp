@@ -605,8 +605,9 @@ BOOL CPelmiraGUIDoc::StoreProcessingSettings(CQlConf& conf)
 
 namespace {
 
-// The processed file a run replaces, held open across the rename: its pages are freed when the
-// last descriptor closes, which for a large file takes a while and is left to a thread of its own.
+// The processed file a run replaces, held open across the rename: its pages and blocks are freed
+// when the last descriptor closes, which for a large file takes seconds and is left to a thread
+// that does it while no file is written.
 class ReplacedFile {
 public:
     explicit ReplacedFile(const std::string& path)
@@ -624,9 +625,8 @@ public:
     {
         if (m_fd < 0)
             return;
-        const int fd = m_fd;
+        AtomicFile::CloseWhenIdle(m_fd);
         m_fd = -1;
-        std::thread([fd] { ::close(fd); }).detach();
     }
 
 private:

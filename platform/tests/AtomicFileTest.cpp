@@ -24,6 +24,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -374,6 +375,63 @@ TEST_F(AtomicFileTest, CallerNeverWritesWhileTheWriteBehindThreadDoes)
     EXPECT_GT(WatchedWrites::byThread.load(), 5);
     EXPECT_EQ(WatchedWrites::most.load(), 1) << WatchedWrites::byCaller.load() << " writes by the caller, "
                                              << WatchedWrites::byThread.load() << " by the thread";
+}
+
+// Whether the write end of a pipe was closed: its read end, empty, then reports the hang-up.
+bool HungUp(int readEnd)
+{
+    pollfd p{readEnd, POLLIN, 0};
+    return ::poll(&p, 1, 0) == 1 && (p.revents & POLLHUP) != 0;
+}
+
+// A positioned write that notes whether a descriptor handed to CloseWhenIdle was closed by the
+// time of any write.
+struct ClosedDuringWrites {
+    static inline int readEnd = -1;
+    static inline std::atomic<bool> seen{false};
+
+    static ssize_t Write(int fd, const void* data, size_t n, off_t at)
+    {
+        if (HungUp(readEnd))
+            seen.store(true);
+        return ::pwrite(fd, data, n, at);
+    }
+};
+
+// A replaced file handed over to be closed is closed only while no writer writes behind: not
+// during a large file's writes nor its commit's sync, but once that file is committed (or, with
+// no writer, at once). With no writer writing behind, the wait for the closes returns at once.
+TEST_F(AtomicFileTest, ReplacedFilesCloseOnlyWhileNoWriterWritesBehind)
+{
+    int idle[2];
+    ASSERT_EQ(::pipe(idle), 0);
+    AtomicFile::CloseWhenIdle(idle[1]);
+    AtomicFile::WaitForIdleCloses();
+    EXPECT_TRUE(HungUp(idle[0]));
+    ::close(idle[0]);
+
+    int held[2];
+    ASSERT_EQ(::pipe(held), 0);
+    ClosedDuringWrites::readEnd = held[0];
+    AtomicFile::SetPositionedWrite(&ClosedDuringWrites::Write);
+    const fs::path target = m_dir / "behind.dat";
+    {
+        AtomicFile f;
+        ASSERT_TRUE(Open(f, target, true));
+        AtomicFile::CloseWhenIdle(held[1]);
+        AtomicFile::WaitForIdleCloses(); // a writer writes behind: no wait
+        const std::string piece = Pattern(size_t{1} << 16, 7);
+        for (int i = 0; i < 64; ++i)
+            ASSERT_TRUE(f.Write(piece)) << i;
+        EXPECT_FALSE(HungUp(held[0]));
+        ASSERT_TRUE(f.Commit()) << f.Error();
+    }
+    AtomicFile::SetPositionedWrite(nullptr);
+    AtomicFile::WaitForIdleCloses();
+    EXPECT_TRUE(HungUp(held[0]));
+    EXPECT_FALSE(ClosedDuringWrites::seen.load());
+    ::close(held[0]);
+    EXPECT_EQ(fs::file_size(target), size_t{64} << 16);
 }
 
 // A write behind that fails (a full disk) shows at a later write or at Commit, with the path and
