@@ -16,6 +16,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
+#include <pthread.h>
 #include <random>
 #include <signal.h>
 #include <system_error>
@@ -318,20 +319,43 @@ AtomicFile::AtomicFile() = default;
 
 namespace {
 
-// The replaced files waiting to be closed, the writers open and the thread that closes them.
+// The replaced files waiting to be closed, the writers that hold them back and whether the thread
+// that closes them runs: it ends when none is left, so that a process that forks is left with no
+// thread of its own.
 struct IdleCloses {
     std::mutex mutex;
     std::condition_variable changed;
     std::deque<int> fds;
     int writers = 0;
     bool closing = false;
-    bool started = false;
+    bool running = false;
 };
 
-// Never destroyed: its thread lives as long as the process.
+IdleCloses& TheIdleCloses();
+
+// A child of fork has none of the parent's threads: it closes what the parent's thread had left
+// (the parent still holds those files) and starts its own when it needs one.
+void LockIdleCloses() { TheIdleCloses().mutex.lock(); }
+void UnlockIdleCloses() { TheIdleCloses().mutex.unlock(); }
+void ResetIdleClosesInChild()
+{
+    IdleCloses& c = TheIdleCloses();
+    for (const int fd : c.fds)
+        ::close(fd);
+    c.fds.clear();
+    c.running = false;
+    c.closing = false;
+    c.mutex.unlock();
+}
+
+// Never destroyed: its thread may outlive main.
 IdleCloses& TheIdleCloses()
 {
-    static auto* closes = new IdleCloses;
+    static IdleCloses* closes = [] {
+        auto* c = new IdleCloses;
+        ::pthread_atfork(&LockIdleCloses, &UnlockIdleCloses, &ResetIdleClosesInChild);
+        return c;
+    }();
     return *closes;
 }
 
@@ -345,7 +369,12 @@ void CloseWhileIdle(IdleCloses& c)
     ::syscall(SYS_ioprio_set, kWhoThread, 0, kIdleClass << kClassShift);
     std::unique_lock lock(c.mutex);
     for (;;) {
-        c.changed.wait(lock, [&] { return !c.fds.empty() && c.writers == 0; });
+        c.changed.wait(lock, [&] { return c.fds.empty() || c.writers == 0; });
+        if (c.fds.empty()) {
+            c.running = false;
+            c.changed.notify_all();
+            return;
+        }
         const int fd = c.fds.front();
         c.fds.pop_front();
         c.closing = true;
@@ -383,14 +412,14 @@ void AtomicFile::CloseWhenIdle(int fd)
     IdleCloses& c = TheIdleCloses();
     {
         const std::lock_guard lock(c.mutex);
-        if (!c.started) {
+        if (!c.running) {
             try {
                 std::thread([&c] { CloseWhileIdle(c); }).detach();
-                c.started = true;
+                c.running = true;
             } catch (const std::system_error&) {
             }
         }
-        if (c.started) {
+        if (c.running) {
             c.fds.push_back(fd);
             c.changed.notify_all();
             return;
