@@ -723,6 +723,7 @@ ChartLayout ComputeLayout(const ChartModel& m, Canvas& canvas, double scale, con
     L.x = ResolveScale(m.GetInt(kXMode), m.GetInt(kXType), m.GetDouble(kXMin), m.GetDouble(kXMax), xe.min, xe.max,
                        xe.Any());
     L.z = ResolveScale(0, m.GetInt(kZType), m.GetDouble(kZMin), m.GetDouble(kZMax), ze.min, ze.max, ze.Any());
+    L.xScale = L.x;
     if (m.GetInt(kZoomed) != 0) {
         ScaleRange zx{m.GetDouble(kZoomXMin), m.GetDouble(kZoomXMax), L.x.log};
         Widen(zx);
@@ -764,6 +765,8 @@ ChartLayout ComputeLayout(const ChartModel& m, Canvas& canvas, double scale, con
                                m.GetDoubleAt(kYMax, axis), le.min, le.max, le.Any());
         ax.right = ResolveScale(m.GetIntAt(kRMode, axis), m.GetIntAt(kRType, axis), m.GetDoubleAt(kRMin, axis),
                                 m.GetDoubleAt(kRMax, axis), re.min, re.max, re.Any());
+        ax.leftScale = ax.left;
+        ax.rightScale = ax.right;
         // A log scale has no mirror image.
         ax.mirrorLabels = ax.mirrorLabels && !ax.left.log;
         ax.mirror = ax.left.min + ax.left.max;

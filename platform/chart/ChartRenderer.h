@@ -33,6 +33,9 @@ struct AxisLayout {
     CanvasRect rect;
     ScaleRange left;
     ScaleRange right;
+    // The scales' ranges before a zoom (what their settings and the data give).
+    ScaleRange leftScale;
+    ScaleRange rightScale;
     // 3033: the left scale runs downward (its minimum at the top). The right scale always has its
     // maximum at the top.
     bool inverted = false;
@@ -109,6 +112,7 @@ struct ChartLayout {
     double scale = 1.0;
     CanvasRect plot;
     ScaleRange x;
+    ScaleRange xScale;  // X before a zoom
     bool dates = false;
     ScaleRange z;
     std::vector<AxisLayout> axes;

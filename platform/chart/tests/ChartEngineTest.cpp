@@ -1270,6 +1270,90 @@ TEST(ChartEngine, FixedRangeWithMinAboveMaxNeverDividesByZero)
     EXPECT_GT(hi, 3.0);
 }
 
+TEST(ChartEngine, FixingTheRangesReadKeepsThePictureThroughNewData)
+{
+    // Reading a scale's ends gives the range the chart draws, automatic or not; a scale fixed
+    // (type 3) at what was read draws the same picture, and new data do not move it. Two
+    // stacked axes: the second has a right-scale subset; the configured ends (0 .. 100 unless
+    // set) are far from the data.
+    struct Case {
+        const char* name;
+        int xType, yType;
+        bool dates;
+    };
+    const Case cases[] = {
+        {"automatic", 0, 0, false},
+        {"fixed minimum, dates", 1, 1, true},
+        {"fixed maximum", 2, 2, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Chart c;
+        const std::vector<float> x = {0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3};
+        const std::vector<float> y = {20.0f, 20.1f, 20.4f, 20.2f, 10.9f, 11.5f, 12.3f, 11.0f, 300, 310, 305, 320};
+        SetSeries(c.h_, x, y, 3);
+        if (k.dates) {
+            std::vector<double> d;
+            for (float v : x) d.push_back(46000.25 + v / 24.0);
+            ChartSetArray(c.h_, kXDates, d.data(), static_cast<int>(d.size()));
+            ChartSetInt(c.h_, kUseDates, 1);
+        }
+        const int perAxis[2] = {1, 2};
+        ChartSetArray(c.h_, kSubsetsPerAxis, perAxis, 2);
+        const double set[2] = {-5.0, 30.0};
+        ChartSetInt(c.h_, kXType, k.xType);
+        ChartSetArray(c.h_, kXMin, &set[0], 1);
+        for (int axis : {0, 1}) {
+            ChartSetInt(c.h_, kWorkingAxis, axis);
+            ChartSetInt(c.h_, kYType, k.yType);
+            ChartSetInt(c.h_, kRType, 0);
+            // A fixed end of the left scale lies beside the data.
+            ChartSetArray(c.h_, kYMin, &set[0], 1);
+            ChartSetArray(c.h_, kYMax, &set[1], 1);
+        }
+        ChartSetInt(c.h_, kWorkingAxis, 1);
+        ChartSetInt(c.h_, kRightSubsets, 1);
+        ChartSetInt(c.h_, kWorkingAxis, 0);
+        const auto before = Render(c.h_);
+        // What fixing does: read the ends of X and of each axis's scales, then type 3 (nothing
+        // is written back).
+        auto read = [&](int prop) {
+            double v = 0;
+            ChartGetArray(c.h_, prop, &v, 1);
+            return v;
+        };
+        std::vector<double> ends = {read(kXMin), read(kXMax)};
+        ChartSetInt(c.h_, kXType, 3);
+        for (int axis : {0, 1}) {
+            ChartSetInt(c.h_, kWorkingAxis, axis);
+            for (int prop : {kYMin, kYMax, kRMin, kRMax}) ends.push_back(read(prop));
+            ChartSetInt(c.h_, kYType, 3);
+            ChartSetInt(c.h_, kRType, 3);
+        }
+        ChartSetInt(c.h_, kWorkingAxis, 0);
+        // The data's own ranges were read where automatic.
+        if (k.yType == 0) {
+            EXPECT_NEAR(ends[2], 20.0, 1e-6);
+            EXPECT_NEAR(ends[3], 20.4, 1e-6);
+        }
+        EXPECT_NEAR(ends[8], 300.0, 1e-6);
+        EXPECT_NEAR(ends[9], 320.0, 1e-6);
+        const auto fixed = Render(c.h_);
+        EXPECT_TRUE(fixed->Bytes() == before->Bytes());
+        // New points far outside: the ranges stay.
+        const std::vector<float> y2 = {50, 51, 52, 53, 1, 2, 3, 4, 900, 901, 902, 903};
+        ChartSetArray(c.h_, kYData, y2.data(), static_cast<int>(y2.size()));
+        ChartRebuild(c.h_);
+        std::vector<double> after = {read(kXMin), read(kXMax)};
+        for (int axis : {0, 1}) {
+            ChartSetInt(c.h_, kWorkingAxis, axis);
+            for (int prop : {kYMin, kYMax, kRMin, kRMax}) after.push_back(read(prop));
+        }
+        ChartSetInt(c.h_, kWorkingAxis, 0);
+        EXPECT_EQ(after, ends);
+    }
+}
+
 TEST(ChartEngine, StateBlobRoundTripsAndBadBlobsChangeNothing)
 {
     Chart a;
