@@ -1173,6 +1173,13 @@ int ChartKeyEscape(HCHART h)
     return 1;
 }
 
+std::string ChartSubsetName(HCHART h, int subset)
+{
+    const ChartRef c = Get(h);
+    if (!c || subset < 0 || subset >= SubsetCount(c->model)) return {};
+    return SubsetName(c->model, subset);
+}
+
 std::vector<ChartMenuItem> ChartGetMenu(HCHART h)
 {
     std::vector<ChartMenuItem> items;

@@ -1,3 +1,4 @@
+#include "platform/OleDateTime.h"
 #include "platform/chart/CairoCanvas.h"
 #include "platform/chart/ChartEngine.h"
 #include "testsupport/core/TempFile.h"
@@ -1351,6 +1352,88 @@ TEST(ChartEngine, FixingTheRangesReadKeepsThePictureThroughNewData)
         }
         ChartSetInt(c.h_, kWorkingAxis, 0);
         EXPECT_EQ(after, ends);
+    }
+}
+
+TEST(ChartEngine, AxesDrawOnlyTheTickLabelsThatFitWithoutTouching)
+{
+    // Ten hours of a time series in charts down to a small pane: the time labels below the plot
+    // and the value labels left of it never touch their neighbours, and each axis keeps a label.
+    struct Case {
+        int width, height;
+    };
+    const Case cases[] = {{90, 300}, {130, 300}, {200, 300}, {640, 400}, {400, 75}, {400, 110}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(::testing::Message() << k.width << " x " << k.height);
+        Chart c(nullptr, k.width, k.height);
+        std::vector<double> x;
+        std::vector<float> y;
+        for (int i = 0; i <= 60; ++i) {
+            x.push_back(46000.25 + i / 144.0);
+            y.push_back(static_cast<float>(i) * 1.7f);
+        }
+        ChartSetInt(c.h_, kSubsets, 1);
+        ChartSetInt(c.h_, kPoints, static_cast<int>(y.size()));
+        ChartSetArray(c.h_, kXDates, x.data(), static_cast<int>(x.size()));
+        ChartSetInt(c.h_, kUseDates, 1);
+        ChartSetArray(c.h_, kYData, y.data(), static_cast<int>(y.size()));
+        ChartRebuild(c.h_);
+        RecordingCanvas rec(k.width, k.height);
+        ChartRenderTo(c.h_, rec, 1.0);
+        const ChartLayout* L = ChartGetLayout(c.h_);
+        // Each label's extent along its axis.
+        std::vector<std::pair<double, double>> below, left;
+        for (const RecordingCanvas::Call& t : rec.Calls()) {
+            if (t.op != RecordingCanvas::Op::Text) continue;
+            const TextExtent e = rec.MeasureText(t.text, t.font);
+            if (t.h == HAlign::Centre && t.v == VAlign::Top && t.rect.y > L->plot.y + L->plot.h &&
+                t.rect.y < L->plot.y + L->plot.h + 8)
+                below.emplace_back(t.rect.x - e.width / 2, t.rect.x + e.width / 2);
+            if (t.h == HAlign::Right && t.v == VAlign::Middle && t.rect.x < L->plot.x)
+                left.emplace_back(t.rect.y - e.height / 2, t.rect.y + e.height / 2);
+        }
+        for (auto* labels : {&below, &left}) {
+            ASSERT_FALSE(labels->empty());
+            std::sort(labels->begin(), labels->end());
+            for (size_t i = 1; i < labels->size(); ++i)
+                EXPECT_LT((*labels)[i - 1].second, (*labels)[i].first) << (labels == &below ? "time " : "value ") << i;
+        }
+    }
+}
+
+TEST(ChartEngine, TheReadOutStaysInsideThePlotAndKeepsTheValue)
+{
+    // The cursor's read-out in the plot's top right corner: whole where it fits, else without
+    // the date, else the value alone; never past the plot's edges.
+    struct Case {
+        int width;
+        const char* text;
+    };
+    const Case cases[] = {
+        {640, "2026-01-05 06:05:04  20.25"}, {200, "06:05:04  20.25"}, {120, "20.25"}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.width);
+        Chart c(nullptr, k.width, 300);
+        const double x[2] = {COleDateTime(2026, 1, 5, 6, 5, 4).m_dt, COleDateTime(2026, 1, 5, 7, 0, 0).m_dt};
+        const float y[2] = {20.25f, 21.0f};
+        ChartSetInt(c.h_, kSubsets, 1);
+        ChartSetInt(c.h_, kPoints, 2);
+        ChartSetArray(c.h_, kXDates, x, 2);
+        ChartSetInt(c.h_, kUseDates, 1);
+        ChartSetArray(c.h_, kYData, y, 2);
+        ChartSetInt(c.h_, kCursorMode, 1);
+        ChartSetInt(c.h_, kCursorReadout, 1);
+        ChartRebuild(c.h_);
+        RecordingCanvas rec(k.width, 300);
+        ChartRenderTo(c.h_, rec, 1.0);
+        const ChartLayout* L = ChartGetLayout(c.h_);
+        const RecordingCanvas::Call* readout = nullptr;
+        for (const RecordingCanvas::Call& t : rec.Calls())
+            if (t.op == RecordingCanvas::Op::Text && t.h == HAlign::Right && t.v == VAlign::Top) readout = &t;
+        ASSERT_NE(readout, nullptr);
+        EXPECT_EQ(readout->text, k.text);
+        EXPECT_LE(readout->rect.x, L->plot.x + L->plot.w);
+        EXPECT_GE(readout->rect.x - rec.MeasureText(readout->text, readout->font).width, L->plot.x);
     }
 }
 
