@@ -800,11 +800,12 @@ ChartLayout ComputeLayout(const ChartModel& m, Canvas& canvas, double scale, con
         ax.leftScale = ax.left;
         ax.rightScale = ax.right;
         if (ax.leftStyle == 24) {
-            // The bands the contour paints, one per subset colour, from the Z scale's minimum.
+            // The bands the contour paints, one per subset colour, from the Z scale's minimum;
+            // a contour without values has an empty key (in the same place).
             ax.colourKey = true;
-            ax.keyBands = std::max(1, subsets);
+            ax.keyBands = data.z.Any() ? std::max(1, subsets) : 0;
             ax.keyStep = ContourBandStep(m, L.z, subsets);
-            ax.key = {L.z.min, L.z.min + ax.keyStep * ax.keyBands, false};
+            ax.key = {L.z.min, L.z.min + ax.keyStep * std::max(1, subsets), false};
             Widen(ax.key);
         }
         // A log scale has no mirror image.
@@ -1517,7 +1518,7 @@ struct Painter {
     void ColourKey(const AxisLayout& a, const CanvasRect& box)
     {
         const std::vector<double>& colours = m.GetNums(kSubsetColour);
-        const int y0 = static_cast<int>(std::floor(box.y)), y1 = static_cast<int>(std::ceil(box.y + box.h));
+        const int y0 = static_cast<int>(std::floor(box.y)), y1 = a.keyBands > 0 ? static_cast<int>(std::ceil(box.y + box.h)) : y0;
         int runStart = y0, runBand = -1;
         auto flush = [&](int end) {
             if (runBand >= 0 && end > runStart)

@@ -53,7 +53,8 @@ struct AxisLayout {
     AxisTitle leftTitle;
     AxisTitle rightTitle;
     // A filled contour (style 24) has a colour key right of its plot in place of a right scale:
-    // its bands, each keyStep of Z from the Z scale's minimum, over the Z values of `key`.
+    // its bands (none without Z values), each keyStep of Z from the Z scale's minimum, over the
+    // Z values of `key`.
     bool colourKey = false;
     ScaleRange key;
     double keyStep = 1.0;

@@ -576,4 +576,10 @@ TEST(ContourBands, AColourKeyBesideThePlotShowsTheBandsTheirValuesAndTheTitle)
         EXPECT_GT(std::stod(values[i]->text), std::stod(values[i - 1]->text));
     }
     EXPECT_LT(values.back()->rect.x + rec.MeasureText(values.back()->text, values.back()->font).width, title->rect.x);
+    // A contour without values keeps the key's place, with no bands in it.
+    auto empty = chart.Background(640, 400, 1.0);
+    EXPECT_NE(empty->PixelAt(bx, static_cast<int>(a.rect.y + a.rect.h / 2)),
+              image->PixelAt(bx, static_cast<int>(a.rect.y + a.rect.h / 2)));
+    for (int y = static_cast<int>(a.rect.y) + 2; y < a.rect.y + a.rect.h - 2; y += 7)
+        EXPECT_EQ(empty->PixelAt(bx, y), empty->PixelAt(bx, static_cast<int>(a.rect.y) + 2)) << y;
 }
