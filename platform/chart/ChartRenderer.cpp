@@ -1743,6 +1743,9 @@ void RenderChart(const ChartModel& m, const ChartLayout& L, Canvas& c, const std
 
     // Frames, ticks and labels.
     const double lh = c.MeasureText("Xg", P.labelFont).height;
+    // The lowest edge of the labels the stacked axes above drew on the left and on the right:
+    // an axis's labels keep clear of them too.
+    double leftBelow = -std::numeric_limits<double>::infinity(), rightBelow = leftBelow;
     for (size_t ai = 0; ai < L.axes.size(); ++ai) {
         const AxisLayout& a = L.axes[ai];
         // The frame on whole pixels: its lines on the first and the last column and row of the
@@ -1754,19 +1757,22 @@ void RenderChart(const ChartModel& m, const ChartLayout& L, Canvas& c, const std
                      {a.rect.x + a.rect.w, a.rect.y, fw, a.rect.h + fw}},
                     text);
         // Ticks down one side of the axis at x0 (outward by dir), their labels at x0 + dir 6 px
-        // as many as fit.
-        auto sideTicks = [&](const std::vector<Tick>& ticks, const ScaleRange& r, bool rightScale, double x0, double dir) {
+        // as many as fit, none touching the labels above `below` (which then marks these).
+        auto sideTicks = [&](const std::vector<Tick>& ticks, const ScaleRange& r, bool rightScale, double x0, double dir,
+                             double& below) {
             std::vector<double> at, sizes(ticks.size(), lh);
             for (const Tick& t : ticks) at.push_back(P.Py(a, r, t.value, rightScale));
             const size_t stride = LabelStride(at, sizes, 1.0 * s);
+            const double above = below;
             for (size_t i = 0; i < ticks.size(); ++i) {
                 c.Polyline({{x0, at[i]}, {x0 + dir * 4 * s, at[i]}}, text, 1.0 * s, {});
-                if (i % stride == 0)
-                    c.Text(x0 + dir * 6 * s, at[i], ticks[i].label, P.labelFont, text, dir < 0 ? HAlign::Right : HAlign::Left,
-                           VAlign::Middle);
+                if (i % stride != 0 || at[i] - lh / 2 < above + 1.0 * s) continue;
+                c.Text(x0 + dir * 6 * s, at[i], ticks[i].label, P.labelFont, text, dir < 0 ? HAlign::Right : HAlign::Left,
+                       VAlign::Middle);
+                below = std::max(below, at[i] + lh / 2);
             }
         };
-        sideTicks(LeftTicks(a, AxisTickCount(a.rect.h, lh)), a.left, false, a.rect.x, -1);
+        sideTicks(LeftTicks(a, AxisTickCount(a.rect.h, lh)), a.left, false, a.rect.x, -1, leftBelow);
         // The titles as the layout fitted them, their lines side by side from the chart's edge.
         auto title = [&](const AxisTitle& t, double x0) {
             FontSpec rot = P.labelFont;
@@ -1780,10 +1786,10 @@ void RenderChart(const ChartModel& m, const ChartLayout& L, Canvas& c, const std
         if (a.colourKey) {
             const double bx = a.rect.x + a.rect.w + 6 * s;
             P.ColourKey(a, {bx, a.rect.y, kKeyBar * s, a.rect.h});
-            sideTicks(RightTicks(a, AxisTickCount(a.rect.h, lh)), a.key, true, bx + kKeyBar * s, 1);
+            sideTicks(RightTicks(a, AxisTickCount(a.rect.h, lh)), a.key, true, bx + kKeyBar * s, 1, rightBelow);
             title(a.rightTitle, L.width - L.reservedRight - 4 * s - a.rightTitle.Band());
         } else if (a.rightCount > 0) {
-            sideTicks(RightTicks(a, AxisTickCount(a.rect.h, lh)), a.right, true, a.rect.x + a.rect.w, 1);
+            sideTicks(RightTicks(a, AxisTickCount(a.rect.h, lh)), a.right, true, a.rect.x + a.rect.w, 1, rightBelow);
             title(a.rightTitle, L.width - L.reservedRight - 4 * s - a.rightTitle.Band());
         }
     }

@@ -1358,22 +1358,27 @@ TEST(ChartEngine, FixingTheRangesReadKeepsThePictureThroughNewData)
 TEST(ChartEngine, AxesDrawOnlyTheTickLabelsThatFitWithoutTouching)
 {
     // Ten hours of a time series in charts down to a small pane: the time labels below the plot
-    // and the value labels left of it never touch their neighbours, and each axis keeps a label.
+    // and the value labels left of it (of one axis, or of two stacked axes) never touch their
+    // neighbours, and each axis keeps a label.
     struct Case {
-        int width, height;
+        int width, height, axes;
     };
-    const Case cases[] = {{90, 300}, {130, 300}, {200, 300}, {640, 400}, {400, 75}, {400, 110}};
+    const Case cases[] = {{90, 300, 1},  {130, 300, 1}, {200, 300, 1}, {640, 400, 1},
+                          {400, 75, 1},  {400, 110, 1}, {400, 160, 2}, {400, 400, 2}};
     for (const Case& k : cases) {
-        SCOPED_TRACE(::testing::Message() << k.width << " x " << k.height);
+        SCOPED_TRACE(::testing::Message() << k.width << " x " << k.height << ", " << k.axes << " axes");
         Chart c(nullptr, k.width, k.height);
         std::vector<double> x;
         std::vector<float> y;
-        for (int i = 0; i <= 60; ++i) {
-            x.push_back(46000.25 + i / 144.0);
-            y.push_back(static_cast<float>(i) * 1.7f);
-        }
-        ChartSetInt(c.h_, kSubsets, 1);
-        ChartSetInt(c.h_, kPoints, static_cast<int>(y.size()));
+        for (int s = 0; s < k.axes; ++s)
+            for (int i = 0; i <= 60; ++i) {
+                x.push_back(46000.25 + i / 144.0);
+                y.push_back(static_cast<float>(i) * (s == 0 ? 1.7f : 0.01f));
+            }
+        const int perAxis[2] = {1, 1};
+        if (k.axes == 2) ChartSetArray(c.h_, kSubsetsPerAxis, perAxis, 2);
+        ChartSetInt(c.h_, kSubsets, k.axes);
+        ChartSetInt(c.h_, kPoints, static_cast<int>(y.size()) / k.axes);
         ChartSetArray(c.h_, kXDates, x.data(), static_cast<int>(x.size()));
         ChartSetInt(c.h_, kUseDates, 1);
         ChartSetArray(c.h_, kYData, y.data(), static_cast<int>(y.size()));
