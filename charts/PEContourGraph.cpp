@@ -5,6 +5,7 @@
 #include "platform/StrFormat.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <new>
 #include <span>
@@ -292,6 +293,12 @@ BOOL CPEContourGraph::LoadSpectrumData(CBurstTSProcDoc* doc)
     HCHART h = m_hChart;
     ChartSetInt(h, kSubsets, f);
     ChartSetInt(h, kPoints, columns);
+    // Each frequency's subset is named by its frequency, as the contour's rows are placed: the
+    // text export heads its column so.
+    const double first = GetWaveStartFrequency(*params), step = GetWaveFrequencyStep(*params);
+    const int decimals = step > 0 && step < 1 ? std::clamp(static_cast<int>(std::ceil(-std::log10(step) - 1e-9)), 0, 6) : 0;
+    for (int i = 0; i < f; ++i)
+        ChartSetElement(h, kSubsetLabels, i, StrPrintf("%.*f Hz", decimals, first + i * step).c_str());
     ChartSetInt(h, kOpaque3018, 1);
     ChartSetArray(h, kXDates, x.data(), static_cast<int>(x.size()));
     ChartSetArray(h, kYData, y.data(), static_cast<int>(y.size()));

@@ -16,14 +16,14 @@ void CPEContourView::OnChartCustomMenu(CPEGraph* graph)
 {
     if (!graph || m_nAxisUnderCursor < 0) return;
     HCHART h = graph->m_hChart;
-    switch (ChartGetInt(h, kMenuChosen)) {
-    case 5:
+    switch (graph->GetChosenMenuCommand()) {
+    case ChartMenuCommand::Customize:
         ChartSetInt(h, kCustomizeDialogFlag, 0);
         graph->BuildMenu();
         ChartCustomizeDialog(h);
         ChartSetInt(h, kCustomizeDialogFlag, 1);
         break;
-    case 6: {
+    case ChartMenuCommand::ExportData: {
         if (!m_pOutput) return;
         CPEExportDlg dlg;
         dlg.m_nFormat = peexport::FORMAT_BMP;
@@ -54,7 +54,7 @@ void CPEContourView::OnChartCustomMenu(CPEGraph* graph)
         }
         break;
     }
-    case 7: OnViewCommand(ID_FILE_PRINT); break;
+    case ChartMenuCommand::Print: OnViewCommand(ID_FILE_PRINT); break;
     default: CPEView::OnChartCustomMenu(graph); break;
     }
 }

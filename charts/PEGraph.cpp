@@ -38,16 +38,24 @@ constexpr MenuEntry kMenuEntries[] = {
     {kMenuUndoZoom, 1, 1},
 };
 
-const char* const kMenuItemTexts[] = {"Refresh Window", "|", "Fixed scaling", "Scaling...", "|",
-                                      "Customization...", "Export Data...", "Print..."};
-constexpr int kFixedScalingItem = 2;
-
 void SetMenuEntries(HCHART h, bool full)
 {
     for (const MenuEntry& e : kMenuEntries) ChartSetInt(h, e.prop, full ? e.full : e.reduced);
 }
 
 }  // namespace
+
+const std::vector<ChartMenuItemDef>& DefaultChartMenu()
+{
+    using C = ChartMenuCommand;
+    static const std::vector<ChartMenuItemDef> items = {
+        {"Refresh Window", C::RefreshWindow, 0}, {"|", C::None, 0},
+        {"Fixed scaling", C::FixedScaling, 0},   {"Scaling...", C::Scaling, 0},
+        {"|", C::None, 0},                       {"Customization...", C::Customize, 3},
+        {"Export Data...", C::ExportData, 3},    {"Print...", C::Print, 3},
+    };
+    return items;
+}
 
 const IChartLook& DefaultChartLook()
 {
@@ -56,7 +64,8 @@ const IChartLook& DefaultChartLook()
 }
 
 CPEGraph::CPEGraph()
-    : m_dataIds(50), m_parameters(50), m_pNotices(&SilentNotices()), m_pLook(&DefaultChartLook())
+    : m_dataIds(50), m_parameters(50), m_pNotices(&SilentNotices()), m_pLook(&DefaultChartLook()),
+      m_menuItems(DefaultChartMenu())
 {
 }
 
@@ -140,18 +149,50 @@ void CPEGraph::InitChart()
 void CPEGraph::BuildMenu()
 {
     HCHART h = m_hChart;
-    for (int i = 0; i < 8; ++i) ChartSetElement(h, kMenuItems, i, kMenuItemTexts[i]);
-    bool automatic;
-    if (CPEAxis* axis = GetAxis(GetAxisAtCursor())) automatic = axis->HasAutoScale();
-    else automatic = HasAutoScale();
-    const int check = automatic ? 0 : 1;
-    ChartSetCell(h, kMenuChecks, kFixedScalingItem, 0, &check);
-    const int types[8] = {0, 0, 0, 0, 0, 3, 3, 3};
-    ChartSetArray(h, kMenuTypes, types, 8);
+    std::vector<std::string> texts;
+    std::vector<int> types;
+    for (const ChartMenuItemDef& item : m_menuItems) {
+        texts.push_back(item.text);
+        types.push_back(item.type);
+    }
+    // A chart that holds other items (none yet, or a menu laid out otherwise) loses them and
+    // their checks first, so that no text or check stays at a place another item now has.
+    const ChartModel* model = ChartGetModel(h);
+    if (!model || model->GetTexts(kMenuItems) != texts) {
+        ChartSetArray(h, kMenuItems, nullptr, 0);
+        ChartSetArray(h, kMenuChecks, nullptr, 0);
+    }
+    const int count = static_cast<int>(texts.size());
+    for (int i = 0; i < count; ++i) ChartSetElement(h, kMenuItems, i, texts[static_cast<size_t>(i)].c_str());
+    if (const int fixed = FindMenuItem(ChartMenuCommand::FixedScaling); fixed >= 0) {
+        bool automatic;
+        if (CPEAxis* axis = GetAxis(GetAxisAtCursor())) automatic = axis->HasAutoScale();
+        else automatic = HasAutoScale();
+        const int check = automatic ? 0 : 1;
+        ChartSetCell(h, kMenuChecks, fixed, 0, &check);
+    }
+    if (types.empty()) ChartSetArray(h, kMenuTypes, nullptr, 0);
+    else ChartSetArray(h, kMenuTypes, types.data(), count);
     SetMenuEntries(h, true);
     ChartRebuild(h);
     ChartRenderImage(h, 0, 0);
 }
+
+ChartMenuCommand CPEGraph::GetMenuCommand(int place) const
+{
+    if (place < 0 || static_cast<size_t>(place) >= m_menuItems.size()) return ChartMenuCommand::None;
+    return m_menuItems[static_cast<size_t>(place)].command;
+}
+
+int CPEGraph::FindMenuItem(ChartMenuCommand command) const
+{
+    if (command == ChartMenuCommand::None) return -1;
+    const auto at = std::find_if(m_menuItems.begin(), m_menuItems.end(),
+                                 [command](const ChartMenuItemDef& item) { return item.command == command; });
+    return at == m_menuItems.end() ? -1 : static_cast<int>(at - m_menuItems.begin());
+}
+
+ChartMenuCommand CPEGraph::GetChosenMenuCommand() const { return GetMenuCommand(ChartGetInt(m_hChart, kMenuChosen)); }
 
 void CPEGraph::BuildReducedMenu()
 {

@@ -12,6 +12,7 @@
 #include <cfloat>
 #include <list>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CArchive;
@@ -30,6 +31,22 @@ public:
 };
 const IChartLook& DefaultChartLook();
 
+// What an item of the chart's own menu does; a separator does nothing.
+enum class ChartMenuCommand { None, RefreshWindow, FixedScaling, Scaling, Customize, ExportData, Print };
+
+// An item of the chart's own menu: its text ("|" a separator), its command and its type in the
+// engine's menu (3: the item ends in a dialog).
+struct ChartMenuItemDef {
+    std::string text;
+    ChartMenuCommand command = ChartMenuCommand::None;
+    int type = 0;
+
+    bool operator==(const ChartMenuItemDef&) const = default;
+};
+// The own items of every chart: "Refresh Window", "Fixed scaling", "Scaling...",
+// "Customization...", "Export Data...", "Print...", with two separators.
+const std::vector<ChartMenuItemDef>& DefaultChartMenu();
+
 class CPEGraph : public CObject {
 public:
     static constexpr int kMaxAxes = 16;
@@ -46,6 +63,17 @@ public:
     virtual void InitChart();
     virtual void BuildMenu();
     virtual void BuildReducedMenu();
+    // The own items the menu is built from (DefaultChartMenu until set). The engine tells which
+    // was chosen by its place in the menu built last; the command is looked up in these items,
+    // so an item added or left out moves no other item's command. Takes effect at BuildMenu.
+    const std::vector<ChartMenuItemDef>& GetMenuItems() const { return m_menuItems; }
+    void SetMenuItems(std::vector<ChartMenuItemDef> items) { m_menuItems = std::move(items); }
+    // The command of the item at a place of the menu; None for a separator or a place outside it.
+    ChartMenuCommand GetMenuCommand(int place) const;
+    // The place of the item giving a command, or -1 when the menu has none.
+    int FindMenuItem(ChartMenuCommand command) const;
+    // The command of the item the engine last told as chosen.
+    ChartMenuCommand GetChosenMenuCommand() const;
     virtual void EnableFixedScaling();
     virtual void DisableFixedScaling();
     // The graph's default axes, and the axis of a quantity type toggled on (with its labels,
@@ -144,4 +172,6 @@ protected:
 
 private:
     void CollectSubsetFlags(std::vector<int>& a, std::vector<int>& b) const;
+
+    std::vector<ChartMenuItemDef> m_menuItems;
 };

@@ -203,7 +203,8 @@ void CPEView::ToggleFixedScaling(CPEGraph* graph, int axisKey)
 void CPEView::FollowFixedScalingCheck(CPEGraph* graph)
 {
     int check = 0;
-    ChartGetCell(graph->m_hChart, kMenuChecks, 2, 0, &check);
+    const int fixed = graph->FindMenuItem(ChartMenuCommand::FixedScaling);
+    if (fixed >= 0) ChartGetCell(graph->m_hChart, kMenuChecks, fixed, 0, &check);
     if (check == 1) graph->EnableFixedScaling();
     else graph->DisableFixedScaling();
     graph->Rebuild();
@@ -212,10 +213,12 @@ void CPEView::FollowFixedScalingCheck(CPEGraph* graph)
 int CPEView::FlipFixedScalingCheck(CPEGraph* graph)
 {
     HCHART h = graph->m_hChart;
+    const int fixed = graph->FindMenuItem(ChartMenuCommand::FixedScaling);
+    if (fixed < 0) return 0;
     int check = 0;
-    ChartGetCell(h, kMenuChecks, 2, 0, &check);
+    ChartGetCell(h, kMenuChecks, fixed, 0, &check);
     check = check == 0 ? 1 : 0;
-    ChartSetCell(h, kMenuChecks, 2, 0, &check);
+    ChartSetCell(h, kMenuChecks, fixed, 0, &check);
     return check;
 }
 
@@ -261,21 +264,21 @@ void CPEView::OnChartCustomMenu(CPEGraph* graph)
 {
     if (m_nAxisUnderCursor < 0) return;
     HCHART h = graph->m_hChart;
-    switch (ChartGetInt(h, kMenuChosen)) {
-    case 0: OnUpdate(nullptr, 1, nullptr); break;
-    case 2: ToggleFixedScaling(graph, m_nAxisUnderCursor); break;
-    case 3: {
+    switch (graph->GetChosenMenuCommand()) {
+    case ChartMenuCommand::RefreshWindow: OnUpdate(nullptr, 1, nullptr); break;
+    case ChartMenuCommand::FixedScaling: ToggleFixedScaling(graph, m_nAxisUnderCursor); break;
+    case ChartMenuCommand::Scaling: {
         ChartPoint pt;
         graph->GetCursorPoint(pt);
         ShowScalingDialog(graph, m_nAxisUnderCursor, pt);
         break;
     }
-    case 5:
+    case ChartMenuCommand::Customize:
         graph->BuildMenu();
         ChartCustomizeDialog(h);
         break;
-    case 6: ChartExportDialog(h); break;
-    case 7: ChartPrint(h, 1, nullptr); break;
-    default: break;
+    case ChartMenuCommand::ExportData: ChartExportDialog(h); break;
+    case ChartMenuCommand::Print: ChartPrint(h, 1, nullptr); break;
+    case ChartMenuCommand::None: break;
     }
 }

@@ -150,7 +150,8 @@ public:
     int m_nAxisUnderCursor = 0;
 
 protected:
-    // Flips the "Fixed scaling" check of the graph's menu; the new check (0 or 1).
+    // Flips the "Fixed scaling" check of the graph's menu; the new check (0 or 1), 0 when the
+    // menu has no such item.
     static int FlipFixedScalingCheck(CPEGraph* graph);
     // The graph's whole fixed scaling follows the "Fixed scaling" check, then it is rebuilt.
     static void FollowFixedScalingCheck(CPEGraph* graph);

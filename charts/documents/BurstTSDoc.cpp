@@ -936,7 +936,9 @@ int CBurstTSProcDoc::BuildSpectrogram(int id, int b, int e, const CSystemTime& f
     const int64_t S = seconds / B + 1;
     ts = Step(ts);
     cs = Step(cs);
-    if (!scanner.FindWaveParamsAfter(from))
+    // A burst at the segment's first instant is the first slot's: the search starts just before.
+    CSystemTime before = from;
+    if (!before.AddMilliseconds(-1) || !scanner.FindWaveParamsAfter(before))
         return 0;
     IProgressSink& progress = Progress();
     progress.Progress(0);
@@ -978,7 +980,9 @@ int CBurstTSProcDoc::BuildSpectrogram(int id, int b, int e, const CSystemTime& f
         if (id == GQ_DIRECTION_SPECTRUM || id == GQ_SPREAD_SPECTRUM)
             PrepareFourierCoefficients();
         const CSystemTime t(m_wave->m_TimeOverride);
-        while (room && M < S && t.DiffSeconds(J) > 0) {
+        // The burst belongs to the slot it falls in, [J, J + B): the slots before it that no
+        // burst took are gaps. (A burst later than its slot's start is still that slot's.)
+        while (room && M < S && t.DiffSeconds(J) >= B) {
             if (M >= CheckedRoundToInt<int64_t>(static_cast<float>(static_cast<double>(C) * ts)))
                 room = column(J.GetDateMs(), true);
             ++M;

@@ -244,9 +244,10 @@ TEST(BurstContour, ThePeaksBandIsDrawnAtThePeakOnly)
     EXPECT_EQ(static_cast<int>((static_cast<float>(1.4125) - zMin) / 0.05f), 28);
     const uint32_t band28 = CHART_COLOR_TABLE[static_cast<size_t>(CBurstContourGraph::RowLevel(28))];
     EXPECT_EQ(image->PixelAt(static_cast<int>(px(16)), static_cast<int>(py(20))), band28);
+    // Over the plot (the colour key beside it shows every band).
     int inside = 0;
-    for (int y = 0; y < image->Height(); ++y)
-        for (int x = 0; x < image->Width(); ++x) {
+    for (int y = static_cast<int>(a.rect.y); y <= a.rect.y + a.rect.h; ++y)
+        for (int x = static_cast<int>(a.rect.x); x <= a.rect.x + a.rect.w; ++x) {
             if (image->PixelAt(x, y) != band28) continue;
             ++inside;
             EXPECT_TRUE(x + 1 > px(15) && x < px(17) && y + 1 > py(21) && y < py(19)) << x << "," << y;

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace chartprop;
 
@@ -664,6 +668,82 @@ TEST(ChartView, CustomMenuItemsAndRefresh)
     v.m_nAxisUnderCursor = -1;
     ChartChooseMenu(g->m_hChart, menu[0]);
     EXPECT_EQ(v.updates.size(), 1u);
+}
+
+// Records the dialogs and the printing the chart's menu asks its window for.
+struct MenuActions : IChartHost {
+    void CustomizeDialog(HCHART) override { done.emplace_back("customize"); }
+    void ExportDialog(HCHART) override { done.emplace_back("export"); }
+    void Print(HCHART) override { done.emplace_back("print"); }
+    std::vector<std::string> done;
+};
+
+TEST(ChartView, AMenuItemAddedOrLeftOutMovesNoOtherItemsCommand)
+{
+    using C = ChartMenuCommand;
+    std::vector<ChartMenuItemDef> hidden = DefaultChartMenu();
+    hidden.erase(hidden.begin(), hidden.begin() + 2);  // no "Refresh Window" and its separator
+    std::vector<ChartMenuItemDef> added = DefaultChartMenu();
+    added.insert(added.begin(), {"Show Cells", C::None, 0});
+    added.insert(added.begin() + 4, {"|", C::None, 0});
+    const struct {
+        const char* layout;
+        std::vector<ChartMenuItemDef> items;
+    } layouts[] = {{"default", DefaultChartMenu()}, {"hidden", hidden}, {"added", added}};
+    // What each item does, seen from the view and the chart's window.
+    const struct {
+        const char* text;
+        const char* action;
+    } actions[] = {
+        {"Refresh Window", "refresh"}, {"Fixed scaling", "fixed"}, {"Scaling...", "scaling"},
+        {"Customization...", "customize"}, {"Export Data...", "export"}, {"Print...", "print"},
+        {"Show Cells", ""},
+    };
+    for (const auto& [layout, items] : layouts) {
+        TestView v;
+        MenuActions host;
+        CPEGraph* g = v.Add();
+        HCHART h = g->m_hChart;
+        ChartSetHost(h, &host);
+        v.SetScalingDialogFactory([&host](CPEView&, CPEGraph*, CPEAxis*, ChartPoint) -> IScalingDialog* {
+            host.done.emplace_back("scaling");
+            return nullptr;
+        });
+        AddAxis(*g, 0, 1);
+        g->ApplyAxes();
+        g->SetMenuItems(items);
+        g->BuildMenu();
+        const int fixed = g->FindMenuItem(C::FixedScaling);
+        ASSERT_GE(fixed, 0) << layout;
+        EXPECT_EQ(g->GetMenuCommand(fixed), C::FixedScaling) << layout;
+        // The check marks are the "Fixed scaling" item's alone, wherever it stands.
+        for (const ChartMenuItem& item : ChartGetMenu(h)) {
+            if (!item.own) continue;
+            EXPECT_EQ(item.checkable, item.text == "Fixed scaling") << layout << ": " << item.text;
+        }
+        for (const auto& a : actions) {
+            const std::string text = a.text;
+            const std::vector<ChartMenuItem> menu = ChartGetMenu(h);
+            const auto item = std::find_if(menu.begin(), menu.end(),
+                                           [text](const ChartMenuItem& i) { return i.own && i.text == text; });
+            const bool shown = std::any_of(items.begin(), items.end(),
+                                           [text](const ChartMenuItemDef& i) { return i.text == text; });
+            ASSERT_EQ(item != menu.end(), shown) << layout << ": " << text;
+            if (!shown) continue;
+            host.done.clear();
+            v.updates.clear();
+            int before = -1, after = -1;
+            ChartGetCell(h, kMenuChecks, fixed, 0, &before);
+            ASSERT_EQ(ChartChooseMenu(h, *item), 1) << layout << ": " << text;
+            ChartGetCell(h, kMenuChecks, fixed, 0, &after);
+            std::vector<std::string> done = host.done;
+            if (!v.updates.empty()) done.emplace_back("refresh");
+            if (after != before) done.emplace_back("fixed");
+            const std::vector<std::string> expected =
+                *a.action ? std::vector<std::string>{a.action} : std::vector<std::string>{};
+            EXPECT_EQ(done, expected) << layout << ": " << text;
+        }
+    }
 }
 
 TEST(ChartView, HotSpotMovesTheCursorInTimeSeriesMode)

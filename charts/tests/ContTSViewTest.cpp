@@ -399,3 +399,40 @@ TEST(ContTSView, RecreateGraphsGivesEveryViewADefaultGraph)
 }
 
 } // namespace
+
+TEST(ContTSView, FixedScalingKeepsEveryAxisAsDrawnThroughAReload)
+{
+    Pane p;
+    CContTSGraph& g = p.G();
+    ASSERT_GE(g.GetAxisCount(), 1);
+    HCHART h = g.m_hChart;
+    auto picture = [&] {
+        g.Rebuild();
+        return ChartRenderBytes(h, ChartFormat::Png, 640, 400, 1.0);
+    };
+    // The left and right ends of every axis, as the chart reads them.
+    auto ranges = [&] {
+        std::vector<double> r;
+        for (int key = 0; key < g.GetAxisCount(); ++key) {
+            ChartSetInt(h, kWorkingAxis, key);
+            for (int prop : {kYMin, kYMax, kRMin, kRMax})
+                r.push_back(GetChartDouble(h, prop));
+        }
+        ChartSetInt(h, kWorkingAxis, 0);
+        return r;
+    };
+    ASSERT_TRUE(p.view.OnViewCommand(CPEView::ID_WINDOW_REFRESH));
+    const std::vector<uint8_t> before = picture();
+    const std::vector<double> drawn = ranges();
+    for (int key = 0; key < g.GetAxisCount(); ++key) {
+        const int unchecked = 0;
+        ChartSetCell(h, kMenuChecks, 2, 0, &unchecked);
+        p.view.ToggleFixedScaling(&g, key);
+        EXPECT_FALSE(g.GetAxis(key)->HasAutoScale()) << key;
+    }
+    EXPECT_EQ(ranges(), drawn);
+    EXPECT_TRUE(picture() == before);
+    // The document read again (a new ensemble): the ranges stay as they were.
+    EXPECT_TRUE(p.view.OnViewCommand(CPEView::ID_WINDOW_REFRESH));
+    EXPECT_EQ(ranges(), drawn);
+}

@@ -3,6 +3,7 @@
 #include "charts/documents/BurstTSDoc.h"
 #include "charts/documents/ContTSDoc.h"
 #include "charts/documents/tests/DocFixtures.h"
+#include "platform/StrFormat.h"
 #include "platform/chart/ChartModel.h"
 #include "records/QlConfRecords.h"
 #include "records/RecordFrame.h"
@@ -293,6 +294,44 @@ TEST(PEContourGraph, SpectrumDataGivesOneSubsetPerFrequency)
     EXPECT_DOUBLE_EQ(t.D(kXBreakStep), 2.5 * 3600 / 86400.0);
     EXPECT_EQ(t.D(kXMin), CAt(0).GetDateMs());
     EXPECT_FALSE(t.g.LoadSpectrumData(nullptr));
+}
+
+TEST(PEContourGraph, TheSpectrumExportNamesEveryFrequencyColumnAndStartsWithTheFirstBurst)
+{
+    // The text export of the spectrogram: a header of the time column and one column per
+    // frequency of the settings, then a row per burst; the first burst's row holds its values.
+    DocEnv env(CBurstTSDoc::kViewsPerFrame);
+    env.workspace.m_waveProcParam.m_Method = WAVE_METHOD_PUV;
+    testsupport::TempFile file(ProcessedWaveFile(60), ".skb");
+    CBurstTSProcDoc doc(env.Context());
+    CSystemTime from = CAt(0), to = CAt(14460);
+    ASSERT_TRUE(doc.LoadFile(file.PathString(), CAt(0), CAt(14460), from, to));
+    const CWaveProcParam& par = env.workspace.m_waveProcParam;
+    const int f = GetWaveFrequencyCount(par);
+    Graph t;
+    t.g.SetQuantity(233);
+    ASSERT_TRUE(t.g.LoadSpectrumData(&doc));
+    const std::string text = ChartExportTextString(t.h());
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = text.find("\r\n", at);
+        ASSERT_NE(end, std::string::npos);
+        lines.push_back(text.substr(at, end - at));
+        at = end + 2;
+    }
+    std::string header = "Time";
+    for (int i = 0; i < f; ++i)
+        header += StrPrintf("\t%.2f Hz", GetWaveStartFrequency(par) + i * GetWaveFrequencyStep(par));
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[0], header);
+    EXPECT_EQ(lines[0].substr(0, 20), "Time\t0.02 Hz\t0.03 Hz");
+    // Burst 0 (0.1 at the first bin), then bursts 1 and 2, the gap, burst 4.
+    const double first[] = {0.1, 0.2, 0.3, 0.0, 0.5};
+    for (size_t r = 1; r < lines.size(); ++r) {
+        const size_t tab = lines[r].find('\t');
+        ASSERT_NE(tab, std::string::npos);
+        EXPECT_NEAR(std::stod(lines[r].substr(tab + 1)), first[r - 1], 1e-5) << r;
+    }
 }
 
 } // namespace

@@ -336,6 +336,33 @@ TEST(ProfileView, FixedScalingFreezesXYAndRightY)
     EXPECT_EQ(g.m_nRightType, 0);
 }
 
+TEST(ProfileView, FixedScalingKeepsThePictureAndItsRangesForTheNextProfile)
+{
+    Pane p;
+    MarkTimes(p.contourGraph->m_timeMarks, {2});
+    p.view.ShowQuantity(&p.G(), 51, false);
+    CProfileGraph& g = p.G();
+    HCHART h = g.m_hChart;
+    auto picture = [&] {
+        g.Rebuild();
+        return ChartRenderBytes(h, ChartFormat::Png, 400, 500, 1.0);
+    };
+    auto ranges = [&] {
+        return std::vector<double>{GetChartDouble(h, kXMin), GetChartDouble(h, kXMax), GetChartDouble(h, kYMin),
+                                   GetChartDouble(h, kYMax)};
+    };
+    const std::vector<uint8_t> before = picture();
+    const std::vector<double> drawn = ranges();
+    p.view.ToggleFixedScaling(&g, 0);
+    EXPECT_EQ(ranges(), drawn);
+    EXPECT_TRUE(picture() == before);
+    // Another ensemble's profile: drawn in the same ranges.
+    MarkTimes(p.contourGraph->m_timeMarks, {9});
+    EXPECT_TRUE(p.view.OnViewCommand(CPEView::ID_WINDOW_REFRESH));
+    g.Rebuild();
+    EXPECT_EQ(ranges(), drawn);
+}
+
 TEST(ProfileView, RefreshReloadsTheCurves)
 {
     Pane p;

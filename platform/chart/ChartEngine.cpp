@@ -324,7 +324,18 @@ ChartRect ToRect(const CanvasRect& r)
     return {i(r.x), i(r.y), i(r.x + r.w), i(r.y + r.h)};
 }
 
-// Rebuilds the layout on the window's size and stores the plot and axis rectangles.
+// The automatic ends of a scale (type 0 both, 1 the maximum, 2 the minimum) keep the range the
+// rebuild gave the scale (before any zoom), as reads of them give it unzoomed: a scale fixed
+// then (type 3) at the ends read draws the same picture, and keeps it whatever data come.
+void StoreAutomaticEnds(ChartModel& m, int typeProp, int minProp, int maxProp, const ScaleRange& drawn)
+{
+    const int type = m.GetInt(typeProp);
+    if (type != 1 && type != 3) m.SetDouble(minProp, drawn.min);
+    if (type != 2 && type != 3) m.SetDouble(maxProp, drawn.max);
+}
+
+// Rebuilds the layout on the window's size, stores the plot and axis rectangles and the
+// automatic scale ends.
 void Layout(ChartObject* c)
 {
     const int w = std::max(1, c->window.right - c->window.left), hgt = std::max(1, c->window.bottom - c->window.top);
@@ -357,6 +368,8 @@ void Layout(ChartObject* c)
     PropValue& pv = m.Slot(kPlotRect, PropType::Record);
     pv.bytes.resize(16);
     std::memcpy(pv.bytes.data(), &plot, 16);
+    StoreAutomaticEnds(m, kXType, kXMin, kXMax, c->layout.xScale);
+    StoreAutomaticEnds(m, kZType, kZMin, kZMax, c->layout.z);
     const int working = m.WorkingAxis();
     for (size_t a = 0; a < c->layout.axes.size(); ++a) {
         m.SetInt(kWorkingAxis, static_cast<int>(a));
@@ -364,6 +377,8 @@ void Layout(ChartObject* c)
         PropValue& av = m.Slot(kAxisRect, PropType::Record);
         av.bytes.resize(16);
         std::memcpy(av.bytes.data(), &r, 16);
+        StoreAutomaticEnds(m, kYType, kYMin, kYMax, c->layout.axes[a].leftScale);
+        StoreAutomaticEnds(m, kRType, kRMin, kRMax, c->layout.axes[a].rightScale);
     }
     m.SetInt(kWorkingAxis, working);
     for (ChartLayerEntry& e : c->layers)
@@ -1156,6 +1171,13 @@ int ChartKeyEscape(HCHART h)
     if (!c) return 0;
     UndoZoom(c.get());
     return 1;
+}
+
+std::string ChartSubsetName(HCHART h, int subset)
+{
+    const ChartRef c = Get(h);
+    if (!c || subset < 0 || subset >= SubsetCount(c->model)) return {};
+    return SubsetName(c->model, subset);
 }
 
 std::vector<ChartMenuItem> ChartGetMenu(HCHART h)

@@ -154,6 +154,10 @@ int ChartCancelDrag(HCHART h);
 // Whether a left-button press has started a drag that no release or cancel has ended.
 bool ChartIsDragging(HCHART h);
 
+// The name the legend shows a subset by (its label, or "Subset n"); empty for a subset the chart
+// does not have.
+std::string ChartSubsetName(HCHART h, int subset);
+
 // A menu item of the chart's right-click menu.
 struct ChartMenuItem {
     std::string text;   // "|" a separator

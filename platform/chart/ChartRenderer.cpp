@@ -154,6 +154,18 @@ int PointCount(const ChartModel& m) { return std::clamp(m.GetInt(kPoints), 0, kM
 // The ticks an axis of this height gets: one every two and a half label lines.
 int AxisTickCount(double axisHeight, double lh) { return std::max(2, static_cast<int>(axisHeight / (2.5 * lh))); }
 
+// The Z span of a filled contour's band: 3685 when it is a step, else the Z scale over the bands.
+double ContourBandStep(const ChartModel& m, const ScaleRange& z, int bands)
+{
+    const double step = m.GetDouble(kContourStep);
+    if (step > 0 && Finite(step)) return step;
+    const double span = (z.max - z.min) / static_cast<double>(std::max(1, bands));
+    return span > 0 && Finite(span) ? span : 1.0;
+}
+
+// The width of a colour key's bar, and the room it takes right of the plot before its labels.
+constexpr double kKeyBar = 12, kKeyRoom = 6 + kKeyBar;
+
 // A legend entry: its subset, where its colour mark starts and its row (0 = first).
 struct LegendPlace {
     int subset;
@@ -172,7 +184,7 @@ std::vector<LegendPlace> PlaceLegend(const ChartModel& m, Canvas& c, const FontS
     double x = x0;
     int row = 0;
     for (int sub : LegendSubsets(m)) {
-        const double w = 18 * s + c.MeasureText(m.GetTextElement(kSubsetLabels, static_cast<size_t>(sub)), font).width;
+        const double w = 18 * s + c.MeasureText(SubsetName(m, sub), font).width;
         if (x > x0 && x + w > right) {
             ++row;
             x = x0;
@@ -276,6 +288,12 @@ DataView::DataView(const ChartModel& m)
       m_points(PointCount(m)),
       m_missing{m.GetDouble(kMissing1), m.GetDouble(kMissing2), m.GetDouble(kMissing3)}
 {
+}
+
+std::string SubsetName(const ChartModel& m, int subset)
+{
+    std::string label = subset >= 0 ? m.GetTextElement(kSubsetLabels, static_cast<size_t>(subset)) : std::string();
+    return label.empty() ? StrPrintf("Subset %d", subset + 1) : label;
 }
 
 bool PointXY(const ChartModel& m, int subset, int point, double& x, double& y)
@@ -430,6 +448,20 @@ std::vector<Tick> LeftTicks(const AxisLayout& a, int maxTicks)
     std::vector<Tick> ticks = NumericTicks({a.mirror - a.left.max, a.mirror - a.left.min, false}, maxTicks);
     for (Tick& t : ticks) t.value = a.mirror - t.value;
     return ticks;
+}
+
+std::vector<Tick> RightTicks(const AxisLayout& a, int maxTicks) { return NumericTicks(a.colourKey ? a.key : a.right, maxTicks); }
+
+size_t LabelStride(const std::vector<double>& centres, const std::vector<double>& sizes, double gap)
+{
+    const size_t n = std::min(centres.size(), sizes.size());
+    for (size_t stride = 1; stride < n; ++stride) {
+        bool apart = true;
+        for (size_t i = 0; i + stride < n && apart; i += stride)
+            apart = std::fabs(centres[i + stride] - centres[i]) >= (sizes[i] + sizes[i + stride]) / 2 + gap;
+        if (apart) return stride;
+    }
+    return std::max<size_t>(n, 1);
 }
 
 std::vector<Tick> TimeTicks(double minDays, double maxDays, int maxTicks)
@@ -723,6 +755,7 @@ ChartLayout ComputeLayout(const ChartModel& m, Canvas& canvas, double scale, con
     L.x = ResolveScale(m.GetInt(kXMode), m.GetInt(kXType), m.GetDouble(kXMin), m.GetDouble(kXMax), xe.min, xe.max,
                        xe.Any());
     L.z = ResolveScale(0, m.GetInt(kZType), m.GetDouble(kZMin), m.GetDouble(kZMax), ze.min, ze.max, ze.Any());
+    L.xScale = L.x;
     if (m.GetInt(kZoomed) != 0) {
         ScaleRange zx{m.GetDouble(kZoomXMin), m.GetDouble(kZoomXMax), L.x.log};
         Widen(zx);
@@ -764,6 +797,17 @@ ChartLayout ComputeLayout(const ChartModel& m, Canvas& canvas, double scale, con
                                m.GetDoubleAt(kYMax, axis), le.min, le.max, le.Any());
         ax.right = ResolveScale(m.GetIntAt(kRMode, axis), m.GetIntAt(kRType, axis), m.GetDoubleAt(kRMin, axis),
                                 m.GetDoubleAt(kRMax, axis), re.min, re.max, re.Any());
+        ax.leftScale = ax.left;
+        ax.rightScale = ax.right;
+        if (ax.leftStyle == 24) {
+            // The bands the contour paints, one per subset colour, from the Z scale's minimum;
+            // a contour without values has an empty key (in the same place).
+            ax.colourKey = true;
+            ax.keyBands = data.z.Any() ? std::max(1, subsets) : 0;
+            ax.keyStep = ContourBandStep(m, L.z, subsets);
+            ax.key = {L.z.min, L.z.min + ax.keyStep * std::max(1, subsets), false};
+            Widen(ax.key);
+        }
         // A log scale has no mirror image.
         ax.mirrorLabels = ax.mirrorLabels && !ax.left.log;
         ax.mirror = ax.left.min + ax.left.max;
@@ -790,13 +834,14 @@ ChartLayout ComputeLayout(const ChartModel& m, Canvas& canvas, double scale, con
     top += tablesAbove;
     top += lh / 2;
     double tickW = 0, rtickW = 0;
-    bool anyRight = false, anyLeftLabel = false, anyRightLabel = false;
+    bool anyRight = false, anyKey = false, anyLeftLabel = false, anyRightLabel = false;
     for (size_t a = 0; a < L.axes.size(); ++a) {
         for (const Tick& t : LeftTicks(L.axes[a], 5)) tickW = std::max(tickW, canvas.MeasureText(t.label, labelFont).width);
         if (!m.GetTextAt(kYLabel, static_cast<int>(a)).empty()) anyLeftLabel = true;
-        if (L.axes[a].rightCount > 0) {
+        if (L.axes[a].HasRightSide()) {
             anyRight = true;
-            for (const Tick& t : NumericTicks(L.axes[a].right, 5))
+            anyKey = anyKey || L.axes[a].colourKey;
+            for (const Tick& t : RightTicks(L.axes[a], 5))
                 rtickW = std::max(rtickW, canvas.MeasureText(t.label, labelFont).width);
             if (!m.GetTextAt(kRLabel, static_cast<int>(a)).empty()) anyRightLabel = true;
         }
@@ -810,7 +855,9 @@ ChartLayout ComputeLayout(const ChartModel& m, Canvas& canvas, double scale, con
     auto place = [&](double leftTicks, double rightTicks) {
         const double left = 6 * s + leftTicks + 6 * s + (leftBand > 0 ? leftBand + 4 * s : 0);
         const double right =
-            (anyRight ? 6 * s + rightTicks + 6 * s + (rightBand > 0 ? rightBand + 4 * s : 0) : 16 * s) + L.reservedRight;
+            (anyRight ? 6 * s + (anyKey ? kKeyRoom * s : 0) + rightTicks + 6 * s + (rightBand > 0 ? rightBand + 4 * s : 0)
+                      : 16 * s) +
+            L.reservedRight;
         double bottom = 6 * s + lh + 4 * s + (m.GetText(kXLabel).empty() ? 0 : lh + 2 * s);
         const int legendRows =
             LegendRows(PlaceLegend(m, canvas, labelFont, left, L.width - 6 * s, s, L.height, lh + 4 * s));
@@ -842,8 +889,8 @@ ChartLayout ComputeLayout(const ChartModel& m, Canvas& canvas, double scale, con
     for (const AxisLayout& a : L.axes) {
         for (const Tick& t : LeftTicks(a, AxisTickCount(a.rect.h, lh)))
             drawnL = std::max(drawnL, canvas.MeasureText(t.label, labelFont).width);
-        if (a.rightCount > 0)
-            for (const Tick& t : NumericTicks(a.right, AxisTickCount(a.rect.h, lh)))
+        if (a.HasRightSide())
+            for (const Tick& t : RightTicks(a, AxisTickCount(a.rect.h, lh)))
                 drawnR = std::max(drawnR, canvas.MeasureText(t.label, labelFont).width);
     }
     if (drawnL > tickW || drawnR > rtickW)
@@ -858,7 +905,7 @@ ChartLayout ComputeLayout(const ChartModel& m, Canvas& canvas, double scale, con
             const double room = L.axes.size() > 1 ? ax.rect.h + 4 * s : std::numeric_limits<double>::infinity();
             ax.leftTitle = FitAxisTitle(canvas, m.GetTextAt(kYLabel, static_cast<int>(a)), labelFont, room, leftLimit);
             needLeft = std::max(needLeft, ax.leftTitle.Band());
-            ax.rightTitle = ax.rightCount > 0 ? FitAxisTitle(canvas, m.GetTextAt(kRLabel, static_cast<int>(a)), labelFont,
+            ax.rightTitle = ax.HasRightSide() ? FitAxisTitle(canvas, m.GetTextAt(kRLabel, static_cast<int>(a)), labelFont,
                                                              room, rightLimit)
                                               : AxisTitle{};
             needRight = std::max(needRight, ax.rightTitle.Band());
@@ -1441,9 +1488,7 @@ struct Painter {
     void Contour(const DataView& data, const AxisLayout& a)
     {
         const int total = data.Subsets();
-        double step = m.GetDouble(kContourStep);
-        if (!(step > 0) || !Finite(step)) step = GuardedDiv(L.z.max - L.z.min, static_cast<double>(std::max(1, total)), 1.0);
-        if (!(step > 0)) step = 1.0;
+        const double step = ContourBandStep(m, L.z, total);
         if (data.Points() < 2 || a.subsetCount < 2) return;
         BandImage img;
         const double cx0 = std::max(0.0, std::floor(a.rect.x)), cy0 = std::max(0.0, std::floor(a.rect.y));
@@ -1466,6 +1511,31 @@ struct Painter {
         img.lastBand = static_cast<double>(img.palette.size() - 1);
         if (!GridContour(data, a, step, img)) CellContour(data, a, step, img);
         if (img.any) c.Image({cx0, cy0, cx1 - cx0, cy1 - cy0}, img.w, img.h, img.rgba);
+    }
+
+    // A colour key in the box: each pixel row in the colour of the band its Z value lies in, as
+    // the contour paints it, framed.
+    void ColourKey(const AxisLayout& a, const CanvasRect& box)
+    {
+        const std::vector<double>& colours = m.GetNums(kSubsetColour);
+        const int y0 = static_cast<int>(std::floor(box.y)), y1 = a.keyBands > 0 ? static_cast<int>(std::ceil(box.y + box.h)) : y0;
+        int runStart = y0, runBand = -1;
+        auto flush = [&](int end) {
+            if (runBand >= 0 && end > runStart)
+                c.FillRect({box.x, static_cast<double>(runStart), box.w, static_cast<double>(end - runStart)},
+                           SubsetColour(colours, runBand));
+        };
+        for (int y = y0; y < y1; ++y) {
+            const double z = PixelToScale(a.key, y + 0.5, a.rect.y, a.rect.h, true);
+            const double t = (z - L.z.min) / a.keyStep;
+            const int band = static_cast<int>(std::min(t > 0 ? t : 0.0, static_cast<double>(a.keyBands - 1)));
+            if (band == runBand) continue;
+            flush(y);
+            runStart = y;
+            runBand = band;
+        }
+        flush(y1);
+        c.StrokeRect(box, ChartColour(m.GetInt(kTextColour)), 1.0 * s);
     }
 
     // Grid lines as whole-pixel boxes in a light grey (one fill per axis).
@@ -1573,9 +1643,19 @@ struct Painter {
             }
         }
         if (m.GetInt(kCursorReadout) != 0) {
-            const std::string xs = L.dates ? COleDateTime(x).Format("%Y-%m-%d %H:%M:%S") : StrPrintf("%g", x);
-            c.Text(L.plot.x + L.plot.w - 2 * s, L.plot.y + 2 * s, xs + "  " + StrPrintf("%g", y), labelFont,
-                   colour, HAlign::Right, VAlign::Top);
+            // Inside the plot's top right corner: a plot too narrow for the whole read-out shows
+            // the time without the date, then the value alone, cut short at last.
+            const std::string value = StrPrintf("%g", y);
+            const double room = L.plot.w - 4 * s;
+            std::string text;
+            for (const std::string& form :
+                 {(L.dates ? COleDateTime(x).Format("%Y-%m-%d %H:%M:%S") : StrPrintf("%g", x)) + "  " + value,
+                  L.dates ? COleDateTime(x).Format("%H:%M:%S") + "  " + value : std::string(), value}) {
+                text = form;
+                if (!form.empty() && c.MeasureText(form, labelFont).width <= room) break;
+            }
+            c.Text(L.plot.x + L.plot.w - 2 * s, L.plot.y + 2 * s, FitText(c, text, labelFont, room), labelFont, colour,
+                   HAlign::Right, VAlign::Top);
         }
     }
 };
@@ -1663,6 +1743,9 @@ void RenderChart(const ChartModel& m, const ChartLayout& L, Canvas& c, const std
 
     // Frames, ticks and labels.
     const double lh = c.MeasureText("Xg", P.labelFont).height;
+    // The lowest edge of the labels the stacked axes above drew on the left and on the right:
+    // an axis's labels keep clear of them too.
+    double leftBelow = -std::numeric_limits<double>::infinity(), rightBelow = leftBelow;
     for (size_t ai = 0; ai < L.axes.size(); ++ai) {
         const AxisLayout& a = L.axes[ai];
         // The frame on whole pixels: its lines on the first and the last column and row of the
@@ -1673,11 +1756,23 @@ void RenderChart(const ChartModel& m, const ChartLayout& L, Canvas& c, const std
                      {a.rect.x, a.rect.y, fw, a.rect.h + fw},
                      {a.rect.x + a.rect.w, a.rect.y, fw, a.rect.h + fw}},
                     text);
-        for (const Tick& t : LeftTicks(a, AxisTickCount(a.rect.h, lh))) {
-            const double ty = P.Py(a, a.left, t.value);
-            c.Polyline({{a.rect.x - 4 * s, ty}, {a.rect.x, ty}}, text, 1.0 * s, {});
-            c.Text(a.rect.x - 6 * s, ty, t.label, P.labelFont, text, HAlign::Right, VAlign::Middle);
-        }
+        // Ticks down one side of the axis at x0 (outward by dir), their labels at x0 + dir 6 px
+        // as many as fit, none touching the labels above `below` (which then marks these).
+        auto sideTicks = [&](const std::vector<Tick>& ticks, const ScaleRange& r, bool rightScale, double x0, double dir,
+                             double& below) {
+            std::vector<double> at, sizes(ticks.size(), lh);
+            for (const Tick& t : ticks) at.push_back(P.Py(a, r, t.value, rightScale));
+            const size_t stride = LabelStride(at, sizes, 1.0 * s);
+            const double above = below;
+            for (size_t i = 0; i < ticks.size(); ++i) {
+                c.Polyline({{x0, at[i]}, {x0 + dir * 4 * s, at[i]}}, text, 1.0 * s, {});
+                if (i % stride != 0 || at[i] - lh / 2 < above + 1.0 * s) continue;
+                c.Text(x0 + dir * 6 * s, at[i], ticks[i].label, P.labelFont, text, dir < 0 ? HAlign::Right : HAlign::Left,
+                       VAlign::Middle);
+                below = std::max(below, at[i] + lh / 2);
+            }
+        };
+        sideTicks(LeftTicks(a, AxisTickCount(a.rect.h, lh)), a.left, false, a.rect.x, -1, leftBelow);
         // The titles as the layout fitted them, their lines side by side from the chart's edge.
         auto title = [&](const AxisTitle& t, double x0) {
             FontSpec rot = P.labelFont;
@@ -1688,21 +1783,26 @@ void RenderChart(const ChartModel& m, const ChartLayout& L, Canvas& c, const std
                        HAlign::Centre, VAlign::Top);
         };
         title(a.leftTitle, 4 * s);
-        if (a.rightCount > 0) {
-            const double rx = a.rect.x + a.rect.w;
-            for (const Tick& t : NumericTicks(a.right, AxisTickCount(a.rect.h, lh))) {
-                const double ty = P.Py(a, a.right, t.value, true);
-                c.Polyline({{rx, ty}, {rx + 4 * s, ty}}, text, 1.0 * s, {});
-                c.Text(rx + 6 * s, ty, t.label, P.labelFont, text, HAlign::Left, VAlign::Middle);
-            }
+        if (a.colourKey) {
+            const double bx = a.rect.x + a.rect.w + 6 * s;
+            P.ColourKey(a, {bx, a.rect.y, kKeyBar * s, a.rect.h});
+            sideTicks(RightTicks(a, AxisTickCount(a.rect.h, lh)), a.key, true, bx + kKeyBar * s, 1, rightBelow);
+            title(a.rightTitle, L.width - L.reservedRight - 4 * s - a.rightTitle.Band());
+        } else if (a.rightCount > 0) {
+            sideTicks(RightTicks(a, AxisTickCount(a.rect.h, lh)), a.right, true, a.rect.x + a.rect.w, 1, rightBelow);
             title(a.rightTitle, L.width - L.reservedRight - 4 * s - a.rightTitle.Band());
         }
     }
     const double by = L.plot.y + L.plot.h;
+    std::vector<double> xat, widths;
     for (const Tick& t : xt) {
-        const double tx = P.Px(t.value);
-        c.Polyline({{tx, by}, {tx, by + 4 * s}}, text, 1.0 * s, {});
-        c.Text(tx, by + 6 * s, t.label, P.labelFont, text, HAlign::Centre, VAlign::Top);
+        xat.push_back(P.Px(t.value));
+        widths.push_back(c.MeasureText(t.label, P.labelFont).width);
+    }
+    const size_t xstride = LabelStride(xat, widths, L.charWidth / 2);
+    for (size_t i = 0; i < xt.size(); ++i) {
+        c.Polyline({{xat[i], by}, {xat[i], by + 4 * s}}, text, 1.0 * s, {});
+        if (i % xstride == 0) c.Text(xat[i], by + 6 * s, xt[i].label, P.labelFont, text, HAlign::Centre, VAlign::Top);
     }
     double ly = by + 6 * s + lh + 2 * s;
     if (!m.GetText(kXLabel).empty()) {
@@ -1714,7 +1814,7 @@ void RenderChart(const ChartModel& m, const ChartLayout& L, Canvas& c, const std
     for (const LegendPlace& e : legend) {
         const double ry = ly + e.row * (lh + 4 * s);
         c.FillRect({e.x, ry + lh / 2 - 1.5 * s, 14 * s, 3 * s}, SubsetColour(m, e.subset));
-        c.Text(e.x + 18 * s, ry + 2 * s, m.GetTextElement(kSubsetLabels, static_cast<size_t>(e.subset)), P.labelFont,
+        c.Text(e.x + 18 * s, ry + 2 * s, SubsetName(m, e.subset), P.labelFont,
                text, HAlign::Left, VAlign::Top);
     }
     ly += LegendRows(legend) * (lh + 4 * s);

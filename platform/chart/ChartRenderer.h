@@ -33,6 +33,9 @@ struct AxisLayout {
     CanvasRect rect;
     ScaleRange left;
     ScaleRange right;
+    // The scales' ranges before a zoom (what their settings and the data give).
+    ScaleRange leftScale;
+    ScaleRange rightScale;
     // 3033: the left scale runs downward (its minimum at the top). The right scale always has its
     // maximum at the top.
     bool inverted = false;
@@ -45,11 +48,21 @@ struct AxisLayout {
     int rightCount = 0;
     int leftStyle = 0;
     int rightStyle = 0;
-    // The titles of the left scale and, when the axis has right subsets, of the right scale.
+    // The titles of the left scale and, when the axis has right subsets or a colour key, of the
+    // right side.
     AxisTitle leftTitle;
     AxisTitle rightTitle;
+    // A filled contour (style 24) has a colour key right of its plot in place of a right scale:
+    // its bands (none without Z values), each keyStep of Z from the Z scale's minimum, over the
+    // Z values of `key`.
+    bool colourKey = false;
+    ScaleRange key;
+    double keyStep = 1.0;
+    int keyBands = 0;
     // The flip argument of ScaleToPixel and PixelToScale for the left or the right scale.
     bool Upright(bool rightScale) const { return rightScale || !inverted; }
+    // Whether labels and a title stand right of the plot.
+    bool HasRightSide() const { return rightCount > 0 || colourKey; }
 };
 
 struct Tick {
@@ -109,6 +122,7 @@ struct ChartLayout {
     double scale = 1.0;
     CanvasRect plot;
     ScaleRange x;
+    ScaleRange xScale;  // X before a zoom
     bool dates = false;
     ScaleRange z;
     std::vector<AxisLayout> axes;
@@ -191,6 +205,10 @@ private:
     double m_missing[3];
 };
 
+// The name a subset is shown by in the legend and the dialogs: its label (2125), or "Subset n"
+// (n counted from 1) when it has none.
+std::string SubsetName(const ChartModel& m, int subset);
+
 // X and Y of a point; false when it is not set or missing.
 bool PointXY(const ChartModel& m, int subset, int point, double& x, double& y);
 
@@ -213,6 +231,12 @@ std::vector<Tick> NumericTicks(const ScaleRange& s, int maxTicks);
 // where the axis says so).
 std::vector<Tick> LeftTicks(const AxisLayout& a, int maxTicks);
 std::vector<Tick> TimeTicks(double minDays, double maxDays, int maxTicks);
+// The ticks right of an axis: of its right scale, or of its colour key.
+std::vector<Tick> RightTicks(const AxisLayout& a, int maxTicks);
+// The labels of a row of ticks drawn: every stride-th from the first, the smallest stride at
+// which no two labels drawn come nearer than the gap (centres and sizes along the axis). The
+// ticks of the labels left out are still drawn.
+size_t LabelStride(const std::vector<double>& centres, const std::vector<double>& sizes, double gap);
 
 // The rows and columns of text table t: 2951 and 2952 when set, else one row of as many
 // columns as the table has cells. Texts lie row by row in 2954.

@@ -14,11 +14,12 @@ struct LoadedProc {
     testsupport::TempFile file;
     CBurstTSProcDoc doc;
     BOOL loaded = FALSE;
-    LoadedProc() : file(ProcessedWaveFile(), ".skb"), doc(env.Context())
+    // The bursts later than their slots' starts by the offset; the window ends at the last.
+    explicit LoadedProc(int offset = 0) : file(ProcessedWaveFile(offset), ".skb"), doc(env.Context())
     {
         env.workspace.m_waveProcParam.m_Method = WAVE_METHOD_PUV;
-        CSystemTime from = CAt(0), to = CAt(14400);
-        loaded = doc.LoadFile(file.PathString(), CAt(0), CAt(14400), from, to);
+        CSystemTime from = CAt(0), to = CAt(14400 + offset);
+        loaded = doc.LoadFile(file.PathString(), CAt(0), CAt(14400 + offset), from, to);
         const int ids[] = {215};
         doc.BuildBurstSeries(REC_WAVE_PARAMS, ids, &times, &values);
     }
@@ -61,10 +62,9 @@ TEST(BurstTSProcDoc, SpectrogramColumnsWithGapsAndAdjacentBursts)
         p.doc.m_viewSettings.m_ShowDataGaps = gapsShown;
         std::vector<double> times(8);
         std::vector<float> values(8 * 48, -1.0f);
-        // Bursts later than 0 s: the burst at 0 is not taken, so its slot is a gap; the slot
-        // of 10800 s has none.
+        // The burst at the segment's start has its slot's column; the slot of 10800 s has none.
         ASSERT_EQ(p.doc.BuildSpectrogram(233, 0, 47, CAt(0), CAt(14400), 1, 1, times, values, 48), 5);
-        const int burstOf[] = {-1, 1, 2, -1, 4};
+        const int burstOf[] = {0, 1, 2, -1, 4};
         for (int c = 0; c < 5; ++c) {
             const int k = burstOf[c];
             EXPECT_NEAR(times[static_cast<size_t>(c)], CAt(3600 * (k < 0 ? c : k)).GetDateMs(), 1e-9) << c;
@@ -83,6 +83,39 @@ TEST(BurstTSProcDoc, SpectrogramColumnsWithGapsAndAdjacentBursts)
     }
 }
 
+TEST(BurstTSProcDoc, SpectrogramPutsEveryBurstInTheColumnOfItsSlot)
+{
+    // Bursts a minute, half an hour and a second short of an hour after their slots' starts
+    // (the segment starts on the slot of the first): each burst has the column of its slot,
+    // and only the slot without a burst (10800 s) is a gap.
+    for (int offset : {60, 1800, 3599}) {
+        SCOPED_TRACE(offset);
+        LoadedProc p(offset);
+        ASSERT_TRUE(p.loaded);
+        std::vector<double> times(8);
+        std::vector<float> values(8 * 48, -1.0f);
+        ASSERT_EQ(p.doc.BuildSpectrogram(233, 0, 47, CAt(0), CAt(14400 + offset), 1, 1, times, values, 48), 5);
+        const int burstOf[] = {0, 1, 2, -1, 4};
+        for (int c = 0; c < 5; ++c) {
+            const int k = burstOf[c];
+            EXPECT_NEAR(times[static_cast<size_t>(c)], k < 0 ? CAt(3600 * c).GetDateMs() : CAt(3600 * k + offset).GetDateMs(),
+                        1e-9)
+                << c;
+            for (int i : {0, 47}) {
+                const float v = values[static_cast<size_t>(c * 48 + i)];
+                if (k >= 0)
+                    EXPECT_NEAR(v, 0.1 * (k + 1) + 0.0001 * i, 1e-5) << c;
+                else
+                    EXPECT_EQ(v, 0.0f) << c;
+            }
+        }
+        // A column every second slot: slots 0, 2 and 4, each its burst.
+        ASSERT_EQ(p.doc.BuildSpectrogram(233, 0, 47, CAt(0), CAt(14400 + offset), 2, 1, times, values, 48), 3);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(values[static_cast<size_t>(c * 48)], 0.1 * (2 * c + 1), 1e-5) << c;
+    }
+}
+
 TEST(BurstTSProcDoc, NormalisedSpectrogramPeaksAtOne)
 {
     LoadedProc p;
@@ -90,7 +123,7 @@ TEST(BurstTSProcDoc, NormalisedSpectrogramPeaksAtOne)
     std::vector<float> values(8 * 48);
     // Id 231 serves the spectrum of the type in use: the pressure spectrum here.
     ASSERT_EQ(p.doc.BuildSpectrogram(231, 0, 47, CAt(0), CAt(14400), 1, 1, times, values, 48), 5);
-    for (int c : {1, 2, 4})
+    for (int c : {0, 1, 2, 4})
         EXPECT_FLOAT_EQ(*std::max_element(values.begin() + c * 48, values.begin() + c * 48 + 48), 1.0f) << c;
 }
 

@@ -187,19 +187,20 @@ Bytes ProcessedCurrentFile()
 
 namespace doctest {
 
-Bytes ProcessedWaveFile()
+Bytes ProcessedWaveFile(int offsetSeconds)
 {
     DataFileBuilder file(WaveProfilerConfig(false));
     for (int k : {0, 1, 2, 4}) {
+        const int64_t seconds = 3600 * k + offsetSeconds;
         WaveParamsFields p;
-        p.time = At(3600 * k);
+        p.time = At(seconds);
         p.hm0 = static_cast<uint16_t>(1000 * (k + 1));
         p.method = WAVE_METHOD_PUV;
         file.Add(BuildWaveParamsRecord(p));
         std::vector<uint16_t> values(48);
         for (int i = 0; i < 48; ++i)
             values[static_cast<size_t>(i)] = static_cast<uint16_t>(1000 * (k + 1) + i);
-        file.Add(BuildEnergySpectrumRecord(At(3600 * k), 0, 65535, values));
+        file.Add(BuildEnergySpectrumRecord(At(seconds), 0, 65535, values));
     }
     return file.Data();
 }

@@ -152,9 +152,10 @@ Bytes ProcessedCurrentFile();
 namespace doctest {
 
 // The processed wave file of the tests: bursts k = 0, 1, 2 at 0, 3600 and 7200 s, one after
-// the other with nothing between them, none at 10800 s, burst 4 at 14400 s. Each is its 0x60
-// (Hm0 (k + 1) m) and a pressure energy spectrum of 48 bins, 0.1 (k + 1) + 0.0001 i m^2/Hz.
-Bytes ProcessedWaveFile();
+// the other with nothing between them, none at 10800 s, burst 4 at 14400 s, each later by the
+// offset. Each is its 0x60 (Hm0 (k + 1) m) and a pressure energy spectrum of 48 bins,
+// 0.1 (k + 1) + 0.0001 i m^2/Hz.
+Bytes ProcessedWaveFile(int offsetSeconds = 0);
 
 } // namespace doctest
 

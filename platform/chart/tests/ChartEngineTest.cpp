@@ -1,3 +1,4 @@
+#include "platform/OleDateTime.h"
 #include "platform/chart/CairoCanvas.h"
 #include "platform/chart/ChartEngine.h"
 #include "testsupport/core/TempFile.h"
@@ -1268,6 +1269,177 @@ TEST(ChartEngine, FixedRangeWithMinAboveMaxNeverDividesByZero)
     ChartGetArray(c.h_, kYMax, &hi, 1);
     EXPECT_LT(lo, 3.0);
     EXPECT_GT(hi, 3.0);
+}
+
+TEST(ChartEngine, FixingTheRangesReadKeepsThePictureThroughNewData)
+{
+    // Reading a scale's ends gives the range the chart draws, automatic or not; a scale fixed
+    // (type 3) at what was read draws the same picture, and new data do not move it. Two
+    // stacked axes: the second has a right-scale subset; the configured ends (0 .. 100 unless
+    // set) are far from the data.
+    struct Case {
+        const char* name;
+        int xType, yType;
+        bool dates;
+    };
+    const Case cases[] = {
+        {"automatic", 0, 0, false},
+        {"fixed minimum, dates", 1, 1, true},
+        {"fixed maximum", 2, 2, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Chart c;
+        const std::vector<float> x = {0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3};
+        const std::vector<float> y = {20.0f, 20.1f, 20.4f, 20.2f, 10.9f, 11.5f, 12.3f, 11.0f, 300, 310, 305, 320};
+        SetSeries(c.h_, x, y, 3);
+        if (k.dates) {
+            std::vector<double> d;
+            for (float v : x) d.push_back(46000.25 + v / 24.0);
+            ChartSetArray(c.h_, kXDates, d.data(), static_cast<int>(d.size()));
+            ChartSetInt(c.h_, kUseDates, 1);
+        }
+        const int perAxis[2] = {1, 2};
+        ChartSetArray(c.h_, kSubsetsPerAxis, perAxis, 2);
+        const double set[2] = {-5.0, 30.0};
+        ChartSetInt(c.h_, kXType, k.xType);
+        ChartSetArray(c.h_, kXMin, &set[0], 1);
+        for (int axis : {0, 1}) {
+            ChartSetInt(c.h_, kWorkingAxis, axis);
+            ChartSetInt(c.h_, kYType, k.yType);
+            ChartSetInt(c.h_, kRType, 0);
+            // A fixed end of the left scale lies beside the data.
+            ChartSetArray(c.h_, kYMin, &set[0], 1);
+            ChartSetArray(c.h_, kYMax, &set[1], 1);
+        }
+        ChartSetInt(c.h_, kWorkingAxis, 1);
+        ChartSetInt(c.h_, kRightSubsets, 1);
+        ChartSetInt(c.h_, kWorkingAxis, 0);
+        const auto before = Render(c.h_);
+        // What fixing does: read the ends of X and of each axis's scales, then type 3 (nothing
+        // is written back).
+        auto read = [&](int prop) {
+            double v = 0;
+            ChartGetArray(c.h_, prop, &v, 1);
+            return v;
+        };
+        std::vector<double> ends = {read(kXMin), read(kXMax)};
+        ChartSetInt(c.h_, kXType, 3);
+        for (int axis : {0, 1}) {
+            ChartSetInt(c.h_, kWorkingAxis, axis);
+            for (int prop : {kYMin, kYMax, kRMin, kRMax}) ends.push_back(read(prop));
+            ChartSetInt(c.h_, kYType, 3);
+            ChartSetInt(c.h_, kRType, 3);
+        }
+        ChartSetInt(c.h_, kWorkingAxis, 0);
+        // The data's own ranges were read where automatic.
+        if (k.yType == 0) {
+            EXPECT_NEAR(ends[2], 20.0, 1e-6);
+            EXPECT_NEAR(ends[3], 20.4, 1e-6);
+        }
+        EXPECT_NEAR(ends[8], 300.0, 1e-6);
+        EXPECT_NEAR(ends[9], 320.0, 1e-6);
+        const auto fixed = Render(c.h_);
+        EXPECT_TRUE(fixed->Bytes() == before->Bytes());
+        // New points far outside: the ranges stay.
+        const std::vector<float> y2 = {50, 51, 52, 53, 1, 2, 3, 4, 900, 901, 902, 903};
+        ChartSetArray(c.h_, kYData, y2.data(), static_cast<int>(y2.size()));
+        ChartRebuild(c.h_);
+        std::vector<double> after = {read(kXMin), read(kXMax)};
+        for (int axis : {0, 1}) {
+            ChartSetInt(c.h_, kWorkingAxis, axis);
+            for (int prop : {kYMin, kYMax, kRMin, kRMax}) after.push_back(read(prop));
+        }
+        ChartSetInt(c.h_, kWorkingAxis, 0);
+        EXPECT_EQ(after, ends);
+    }
+}
+
+TEST(ChartEngine, AxesDrawOnlyTheTickLabelsThatFitWithoutTouching)
+{
+    // Ten hours of a time series in charts down to a small pane: the time labels below the plot
+    // and the value labels left of it (of one axis, or of two stacked axes) never touch their
+    // neighbours, and each axis keeps a label.
+    struct Case {
+        int width, height, axes;
+    };
+    const Case cases[] = {{90, 300, 1},  {130, 300, 1}, {200, 300, 1}, {640, 400, 1},
+                          {400, 75, 1},  {400, 110, 1}, {400, 160, 2}, {400, 400, 2}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(::testing::Message() << k.width << " x " << k.height << ", " << k.axes << " axes");
+        Chart c(nullptr, k.width, k.height);
+        std::vector<double> x;
+        std::vector<float> y;
+        for (int s = 0; s < k.axes; ++s)
+            for (int i = 0; i <= 60; ++i) {
+                x.push_back(46000.25 + i / 144.0);
+                y.push_back(static_cast<float>(i) * (s == 0 ? 1.7f : 0.01f));
+            }
+        const int perAxis[2] = {1, 1};
+        if (k.axes == 2) ChartSetArray(c.h_, kSubsetsPerAxis, perAxis, 2);
+        ChartSetInt(c.h_, kSubsets, k.axes);
+        ChartSetInt(c.h_, kPoints, static_cast<int>(y.size()) / k.axes);
+        ChartSetArray(c.h_, kXDates, x.data(), static_cast<int>(x.size()));
+        ChartSetInt(c.h_, kUseDates, 1);
+        ChartSetArray(c.h_, kYData, y.data(), static_cast<int>(y.size()));
+        ChartRebuild(c.h_);
+        RecordingCanvas rec(k.width, k.height);
+        ChartRenderTo(c.h_, rec, 1.0);
+        const ChartLayout* L = ChartGetLayout(c.h_);
+        // Each label's extent along its axis.
+        std::vector<std::pair<double, double>> below, left;
+        for (const RecordingCanvas::Call& t : rec.Calls()) {
+            if (t.op != RecordingCanvas::Op::Text) continue;
+            const TextExtent e = rec.MeasureText(t.text, t.font);
+            if (t.h == HAlign::Centre && t.v == VAlign::Top && t.rect.y > L->plot.y + L->plot.h &&
+                t.rect.y < L->plot.y + L->plot.h + 8)
+                below.emplace_back(t.rect.x - e.width / 2, t.rect.x + e.width / 2);
+            if (t.h == HAlign::Right && t.v == VAlign::Middle && t.rect.x < L->plot.x)
+                left.emplace_back(t.rect.y - e.height / 2, t.rect.y + e.height / 2);
+        }
+        for (auto* labels : {&below, &left}) {
+            ASSERT_FALSE(labels->empty());
+            std::sort(labels->begin(), labels->end());
+            for (size_t i = 1; i < labels->size(); ++i)
+                EXPECT_LT((*labels)[i - 1].second, (*labels)[i].first) << (labels == &below ? "time " : "value ") << i;
+        }
+    }
+}
+
+TEST(ChartEngine, TheReadOutStaysInsideThePlotAndKeepsTheValue)
+{
+    // The cursor's read-out in the plot's top right corner: whole where it fits, else without
+    // the date, else the value alone; never past the plot's edges.
+    struct Case {
+        int width;
+        const char* text;
+    };
+    const Case cases[] = {
+        {640, "2026-01-05 06:05:04  20.25"}, {200, "06:05:04  20.25"}, {120, "20.25"}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.width);
+        Chart c(nullptr, k.width, 300);
+        const double x[2] = {COleDateTime(2026, 1, 5, 6, 5, 4).m_dt, COleDateTime(2026, 1, 5, 7, 0, 0).m_dt};
+        const float y[2] = {20.25f, 21.0f};
+        ChartSetInt(c.h_, kSubsets, 1);
+        ChartSetInt(c.h_, kPoints, 2);
+        ChartSetArray(c.h_, kXDates, x, 2);
+        ChartSetInt(c.h_, kUseDates, 1);
+        ChartSetArray(c.h_, kYData, y, 2);
+        ChartSetInt(c.h_, kCursorMode, 1);
+        ChartSetInt(c.h_, kCursorReadout, 1);
+        ChartRebuild(c.h_);
+        RecordingCanvas rec(k.width, 300);
+        ChartRenderTo(c.h_, rec, 1.0);
+        const ChartLayout* L = ChartGetLayout(c.h_);
+        const RecordingCanvas::Call* readout = nullptr;
+        for (const RecordingCanvas::Call& t : rec.Calls())
+            if (t.op == RecordingCanvas::Op::Text && t.h == HAlign::Right && t.v == VAlign::Top) readout = &t;
+        ASSERT_NE(readout, nullptr);
+        EXPECT_EQ(readout->text, k.text);
+        EXPECT_LE(readout->rect.x, L->plot.x + L->plot.w);
+        EXPECT_GE(readout->rect.x - rec.MeasureText(readout->text, readout->font).width, L->plot.x);
+    }
 }
 
 TEST(ChartEngine, StateBlobRoundTripsAndBadBlobsChangeNothing)

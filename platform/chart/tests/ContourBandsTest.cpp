@@ -432,9 +432,10 @@ TEST(ContourBands, ABandReachedOnlyAtAPointIsDrawnThere)
     const double py = ScaleToPixel(a.left, 4, a.rect.y, a.rect.h, true);
     const uint32_t peak = static_cast<uint32_t>(chart.colours[9]);
     EXPECT_EQ(image->PixelAt(static_cast<int>(px), static_cast<int>(py)), peak);
+    // In the plot (the colour key beside it shows every band).
     int count = 0;
-    for (int y = 0; y < 300; ++y)
-        for (int x = 0; x < 400; ++x) count += image->PixelAt(x, y) == peak;
+    for (int y = static_cast<int>(a.rect.y); y <= a.rect.y + a.rect.h; ++y)
+        for (int x = static_cast<int>(a.rect.x); x <= a.rect.x + a.rect.w; ++x) count += image->PixelAt(x, y) == peak;
     EXPECT_EQ(count, 1);
     // Each band on the way down to the floor shows around the peak.
     for (int b = 1; b < 9; ++b) {
@@ -518,3 +519,67 @@ TEST(ContourBands, AnImageIntoAnEmptyTargetLeavesTheCanvasDrawing)
 }
 
 }  // namespace
+
+TEST(ContourBands, AColourKeyBesideThePlotShowsTheBandsTheirValuesAndTheTitle)
+{
+    // 37 rows of a peak (Z 0 .. 1) in bands of 0.03: right of the plot a bar of the bands, from
+    // band 0 at the bottom to band 36 at the top, the Z values beside it and the right-axis
+    // title beyond them.
+    Grid g;
+    g.rows = 37;
+    g.cols = 20;
+    g.x = [](int, int p) { return 0.02 + 0.02 * p; };
+    g.y = [](int r, int) { return 10.0 * r; };
+    g.z = [](int r, int p) { return std::exp(-std::pow((p - 8) / 4.0, 2) - std::pow((r - 18) / 6.0, 2)); };
+    ContourChart chart(g, BandColours(37), 0.03, 640, 400);
+    ChartSetText(chart.h, kRLabel, "Spectrum (m2/Hz)");
+    ChartRebuild(chart.h);
+    ChartLayout L;
+    auto image = chart.Render(640, 400, 1.0, &L);
+    const AxisLayout& a = L.axes.at(0);
+    ASSERT_TRUE(a.colourKey);
+    EXPECT_EQ(a.keyBands, 37);
+    EXPECT_NEAR(a.key.max - a.key.min, 37 * 0.03, 1e-9);
+    const int bx = static_cast<int>(a.rect.x + a.rect.w + 12);
+    auto bandAt = [&](double y) {
+        const uint32_t p = image->PixelAt(bx, static_cast<int>(y));
+        for (size_t b = 0; b < chart.colours.size(); ++b)
+            if (p == static_cast<uint32_t>(chart.colours[b])) return static_cast<int>(b);
+        return -1;
+    };
+    EXPECT_EQ(bandAt(a.rect.y + a.rect.h - 2), 0);
+    EXPECT_EQ(bandAt(a.rect.y + 2), 36);
+    // The bands in order from the bottom up, each once.
+    int last = -1, seen = 0;
+    for (double y = a.rect.y + a.rect.h - 2; y > a.rect.y + 1; --y) {
+        const int b = bandAt(y);
+        ASSERT_GE(b, last) << y;
+        seen += b != last;
+        last = b;
+    }
+    EXPECT_EQ(seen, 37);
+
+    RecordingCanvas rec(640, 400);
+    ChartRenderTo(chart.h, rec, 1.0);
+    const RecordingCanvas::Call* title = rec.FindText("Spectrum (m2/Hz)");
+    ASSERT_NE(title, nullptr);
+    EXPECT_GT(title->rect.x, bx + 12);
+    EXPECT_LE(title->rect.x, 640);
+    // The Z values left-aligned right of the bar, from the bottom up.
+    std::vector<const RecordingCanvas::Call*> values;
+    for (const RecordingCanvas::Call& c : rec.Calls())
+        if (c.op == RecordingCanvas::Op::Text && c.h == HAlign::Left && c.rect.x > a.rect.x + a.rect.w + 12)
+            values.push_back(&c);
+    ASSERT_GE(values.size(), 3u);
+    for (size_t i = 1; i < values.size(); ++i) {
+        EXPECT_LT(values[i]->rect.y, values[i - 1]->rect.y);
+        EXPECT_GT(std::stod(values[i]->text), std::stod(values[i - 1]->text));
+    }
+    EXPECT_LT(values.back()->rect.x + rec.MeasureText(values.back()->text, values.back()->font).width, title->rect.x);
+    // A contour without values keeps the key's place, with no bands in it.
+    auto empty = chart.Background(640, 400, 1.0);
+    EXPECT_NE(empty->PixelAt(bx, static_cast<int>(a.rect.y + a.rect.h / 2)),
+              image->PixelAt(bx, static_cast<int>(a.rect.y + a.rect.h / 2)));
+    for (int y = static_cast<int>(a.rect.y) + 2; y < a.rect.y + a.rect.h - 2; y += 7)
+        EXPECT_EQ(empty->PixelAt(bx, y), empty->PixelAt(bx, static_cast<int>(a.rect.y) + 2)) << y;
+}

@@ -58,11 +58,8 @@ CustomizeChartDialog::CustomizeChartDialog(wxWindow* parent, HCHART chart)
     m_xLabel = field("X axis label", kXLabel);
     m_subsets = std::clamp(ChartGetInt(m_chart, kSubsets), 0, 4096);
     wxArrayString names;
-    for (int s = 0; s < m_subsets; ++s) {
-        char buf[256] = {};
-        ChartGetElement(m_chart, kSubsetLabels, s, buf, sizeof buf);
-        names.Add(wxString::FromUTF8(buf));
-    }
+    // Each subset by the name the legend shows it by.
+    for (int s = 0; s < m_subsets; ++s) names.Add(wxString::FromUTF8(ChartSubsetName(m_chart, s)));
     sizer->Add(new wxStaticText(this, wxID_ANY, "Subsets drawn"), 0, wxLEFT | wxTOP, 8);
     m_drawn = new wxCheckListBox(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, names);
     sizer->Add(m_drawn, 1, wxEXPAND | wxLEFT | wxRIGHT, 8);

@@ -14,20 +14,26 @@ namespace {
 
 using datafiles::DataFolder;
 
-// The left button as a frame's docking sees it, held or not, for the test's length.
+// The left button as a frame's docking sees it, held or not, for the test's length (or until
+// the frame that owns the docking goes: the probe goes with its manager).
 class HeldButton {
 public:
-    explicit HeldButton(CDockManager& manager) : m_manager(manager)
+    explicit HeldButton(CDockManager& manager) : m_manager(&manager)
     {
-        m_manager.SetButtonProbe([this] { return held; });
+        m_manager->SetButtonProbe([this] { return held; });
     }
-    ~HeldButton() { m_manager.SetButtonProbe({}); }
+    ~HeldButton()
+    {
+        if (m_manager) m_manager->SetButtonProbe({});
+    }
     HeldButton(const HeldButton&) = delete;
     HeldButton& operator=(const HeldButton&) = delete;
+    // The manager's frame was destroyed: nothing is left to give the probe back to.
+    void ManagerGone() { m_manager = nullptr; }
     bool held = true;
 
 private:
-    CDockManager& m_manager;
+    CDockManager* m_manager;
 };
 
 class DockDragGuiTest : public ShellGuiTest {
@@ -210,6 +216,7 @@ TEST_F(DockDragGuiTest, ADataWindowClosedDuringItsSashDragGivesTheMouseBack)
     m_child->Close(true);
     m_child = nullptr;
     PumpEvents();
+    button.ManagerGone();
     EXPECT_EQ(wxWindow::GetCapture(), nullptr);
 }
 

@@ -415,6 +415,31 @@ TEST(ChartWindow, CustomizeDialogShowsTheChartAndWritesItsControlsBack)
     EXPECT_TRUE(ChartExportTextString(f.chart).starts_with("X\r\n"));
 }
 
+TEST(ChartWindow, CustomizeDialogListsEverySubsetByTheNameTheLegendShows)
+{
+    // Three subsets, the middle one without a label: the dialog's lists and the legend show the
+    // same names.
+    REQUIRE_DISPLAY();
+    Fixture f(false);
+    ChartSetInt(f.chart, kSubsets, 3);
+    const float x[9] = {0, 1, 2, 0, 1, 2, 0, 1, 2}, y[9] = {0, 1, 2, 2, 1, 0, 1, 1, 1};
+    ChartSetArray(f.chart, kXData, x, 9);
+    ChartSetArray(f.chart, kYData, y, 9);
+    ChartSetElement(f.chart, kSubsetLabels, 2, "Level");
+    CustomizeChartDialog dlg(f.window, f.chart);
+    const std::vector<std::string> names = {"Rise", "Subset 2", "Level"};
+    ASSERT_EQ(dlg.m_drawn->GetCount(), 3u);
+    ASSERT_EQ(dlg.m_legend->GetCount(), 3u);
+    RecordingCanvas legend(400, 300);
+    ChartRebuild(f.chart);
+    ChartRenderTo(f.chart, legend, 1.0);
+    for (unsigned s = 0; s < 3; ++s) {
+        EXPECT_EQ(dlg.m_drawn->GetString(s).utf8_string(), names[s]) << s;
+        EXPECT_EQ(dlg.m_legend->GetString(s).utf8_string(), names[s]) << s;
+        EXPECT_NE(legend.FindText(names[s]), nullptr) << s;
+    }
+}
+
 TEST(ChartWindow, ExportDialogWritesEveryFormatToAFileOrTheClipboard)
 {
     REQUIRE_DISPLAY();
