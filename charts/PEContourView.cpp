@@ -203,6 +203,10 @@ void CPEContourView::OnUpdate(CPEView*, int hint, void*)
         m_bExportDataLoaded = true;
         if (wave) g->LoadSpectrumData(wave);
         else g->LoadProfileData(profile);
+        // The values loaded span the first to the last column's time; the axis keeps the
+        // columns' outer edges, so the cells stay where they were and under the same times.
+        g->SetXScale(1, 3, t0, t1);
+        g->Rebuild();
         m_bRescalePending = false;
         return;
     }
@@ -241,11 +245,6 @@ BOOL CPEContourView::PrepareContour()
     const ChartRect window = m_client;
     double xMin = 0, xMax = 0, yMin = 0, yMax = 0;
     g->GetVisibleRange(xMin, xMax, yMin, yMax);
-    if (m_bExportDataLoaded) {
-        const double half = m_contourData.GetIntervalDays() / 2.0;
-        xMin -= half;
-        xMax += half;
-    }
     m_contourData.SetVisibleTime(xMin, xMax);
     m_contourData.SetVisibleRange(yMin, yMax);
     const double columns = m_contourData.GetVisibleColumns(), rows = m_contourData.GetVisibleRows();

@@ -596,6 +596,45 @@ struct WaveView {
     }
 };
 
+// Exports the view's data as text to a file through the chart menu; the picture before and
+// after.
+std::pair<std::vector<uint8_t>, std::vector<uint8_t>> ExportTextAround(CPEContourView& view, RecordingOutput& output)
+{
+    view.SetOutputHost(&output);
+    view.m_nAxisUnderCursor = 0;
+    std::vector<uint8_t> before = view.RenderPng();
+    testsupport::TempFile out(testsupport::Bytes{}, ".dat");
+    const std::string path = out.PathString();
+    output.answer = CPEExportDlg::IDOK;
+    output.choose = [&](CPEExportDlg& dlg) {
+        dlg.m_nFormat = peexport::FORMAT_TEXT;
+        dlg.m_nDestination = peexport::DEST_FILE;
+        dlg.m_strFilePath = path;
+    };
+    ChartSetInt(view.GetGraph()->m_hChart, kMenuChosen, 6);
+    view.OnChartCustomMenu(view.GetGraph());
+    EXPECT_TRUE(view.IsExportDataLoaded());
+    EXPECT_GT(std::filesystem::file_size(path), 0u);
+    return {std::move(before), view.RenderPng()};
+}
+
+TEST(PEContourView, ATextExportKeepsThePictureAndItsTimeAxis)
+{
+    ProfileView profile;
+    WaveView wave(WAVE_METHOD_PUV);
+    RecordingOutput output;
+    for (CPEContourView* view : {&profile.view, &wave.view}) {
+        const bool isWave = view == &wave.view;
+        const auto [before, after] = ExportTextAround(*view, output);
+        ASSERT_FALSE(before.empty()) << isWave;
+        EXPECT_TRUE(after == before) << isWave;
+        // The axis still spans the columns' outer edges.
+        const CContourData& d = view->GetContourData();
+        EXPECT_DOUBLE_EQ(GetChartDouble(view->GetGraph()->m_hChart, kXMin), d.GetTimeAxisStart()) << isWave;
+        EXPECT_DOUBLE_EQ(GetChartDouble(view->GetGraph()->m_hChart, kXMax), d.GetTimeAxisEnd()) << isWave;
+    }
+}
+
 TEST(PEContourView, WaveAxisUsesTheMethodsBandUpToNyquist)
 {
     struct Case {
