@@ -13,8 +13,7 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 . "$(dirname "$0")/desktop.sh"
-printf '[StartupDlg]\nStartUp=1\n' >"$conf"
-"$write_demo_files" "$work/data" >/dev/null || fail "could not write the demo files"
+demo_session
 
 # A known place and size, so that the charts lie where the clicks go.
 start_brisel 1270 1000

@@ -12,8 +12,7 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 . "$(dirname "$0")/desktop.sh"
-printf '[StartupDlg]\nStartUp=1\n' >"$conf"
-"$write_demo_files" "$work/data" >/dev/null || fail "could not write the demo files"
+demo_session
 
 for file in PROFILER20.zmp WAVES.skq; do
   : >"$work/stderr"

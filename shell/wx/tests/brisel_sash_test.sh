@@ -16,8 +16,7 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 . "$(dirname "$0")/desktop.sh"
-printf '[StartupDlg]\nStartUp=1\n' >"$conf"
-"$write_demo_files" "$work/data" >/dev/null || fail "could not write the demo files"
+demo_session
 
 # A known place and size, with room below it for the other program's window.
 start_brisel 1270 800

@@ -28,6 +28,13 @@ fail() {
   exit 1
 }
 
+# The program starts without its start-up dialog, with the demo files in $work/data, written
+# by the sourcing script's $write_demo_files.
+demo_session() {
+  printf '[StartupDlg]\nStartUp=1\n' >"$conf"
+  "$write_demo_files" "$work/data" >/dev/null || fail "could not write the demo files"
+}
+
 # The id of the visible window whose name is exactly the text, waited for up to $2 tenths of
 # a second (10 s by default).
 wait_window() {
