@@ -44,6 +44,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fcntl.h>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -317,12 +318,27 @@ std::map<std::string, uint64_t>& Digests()
 // files runs replaced are freed: a run that replaces a file leaves the old one's pages and blocks
 // to a thread that frees them after it returns, and that work would run into whatever is timed
 // next.
+// Commits what the file system of the processed file still holds of earlier work (a removed
+// file's freed blocks, their discards, dirty pages), so that the next run timed pays none of it.
+void SettleFileSystem(const CPelmiraGUIDoc& doc)
+{
+    if (doc.m_strProcessedFilePath.empty())
+        return;
+    const std::filesystem::path folder = std::filesystem::path(doc.m_strProcessedFilePath).parent_path();
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::syncfs(fd);
+    ::close(fd);
+}
+
 void RemoveOutput(const CPelmiraGUIDoc& doc)
 {
     std::error_code ec;
     if (!doc.m_strProcessedFilePath.empty())
         std::filesystem::remove(doc.m_strProcessedFilePath, ec);
     AtomicFile::WaitForIdleCloses();
+    SettleFileSystem(doc);
 }
 
 // The ensembles and bursts of a processed file; false when it cannot be read.
@@ -372,11 +388,13 @@ uint64_t TimedCompleteRun(benchmark::State& state, const Day& day, CPelmiraGUIDo
     const bool done = Timed(seconds, [&] { return doc.ProcessDataFile(); });
     if (cpuSeconds)
         *cpuSeconds += ThreadCpuSeconds() - cpu;
-    if (freeSeconds)
+    if (freeSeconds) {
         Timed(*freeSeconds, [] {
             AtomicFile::WaitForIdleCloses();
             return true;
         });
+        SettleFileSystem(doc);
+    }
     if (!done) {
         state.SkipWithError("processing failed");
         return 0;
@@ -440,8 +458,10 @@ void BM_Process(benchmark::State& state, int method, const char* name)
 // The scan (three times, as BM_Scan's iterations) and both runs in turn, each timed on its own,
 // so that all see the same load of a shared machine: each repetition gives each run against the
 // scan, and the CPU time of the thread that called the run (the run's own threads not counted).
-// Then the default method with its pipeline held to one worker thread and with none (the run's
-// thread doing everything, as on a processor of few threads), each against the scan.
+// Then a plain write of the default method's output into the same folder, the least any run
+// that writes its file through one writer can take, and the default method with its pipeline held
+// to one worker thread and with none (the run's thread doing everything, as on a processor of few
+// threads), each against the scan.
 void BM_InTurn(benchmark::State& state)
 {
     const Day& day = TheDay();
@@ -457,9 +477,12 @@ void BM_InTurn(benchmark::State& state)
     oneWorker->m_processingWorkers = 1;
     auto noWorker = day.Document(WAVE_METHOD_MLM_AST);
     noWorker->m_processingWorkers = -1;
-    double scan = 0, puvRun = 0, mlmAstRun = 0, runCpu = 0, oneWorkerRun = 0, noWorkerRun = 0;
+    const std::filesystem::path plain = day.folder / "plain.bin";
+    double scan = 0, puvRun = 0, mlmAstRun = 0, runCpu = 0, oneWorkerRun = 0, noWorkerRun = 0, write = 0;
+    uint64_t written = 0;
     const auto run = [&](CPelmiraGUIDoc& doc, double& seconds) {
-        return TimedCompleteRun(state, day, doc, seconds, &runCpu) != 0;
+        written = TimedCompleteRun(state, day, doc, seconds, &runCpu);
+        return written != 0;
     };
     for (auto _ : state) {
         RemoveOutput(*puv);
@@ -470,6 +493,15 @@ void BM_InTurn(benchmark::State& state)
         });
         if (!run(*puv, puvRun) || !run(*mlmAst, mlmAstRun))
             return;
+        // The least a run that writes its output through one file can take here: a plain write
+        // of as many bytes into the same folder.
+        std::error_code ec;
+        std::filesystem::remove(plain, ec);
+        if (!Timed(write, [&] { return PlainWrite(plain, written); })) {
+            state.SkipWithError("the plain write failed");
+            return;
+        }
+        std::filesystem::remove(plain, ec);
         for (auto [doc, seconds] : {std::pair{oneWorker.get(), &oneWorkerRun}, std::pair{noWorker.get(), &noWorkerRun}}) {
             RemoveOutput(*doc);
             if (TimedCompleteRun(state, day, *doc, *seconds) == 0)
@@ -486,6 +518,8 @@ void BM_InTurn(benchmark::State& state)
     state.counters["run_cpu_ms"] = runCpu * 1e3 / (2 * n);
     state.counters["one_worker"] = oneWorkerRun / scan;
     state.counters["no_worker"] = noWorkerRun / scan;
+    state.counters["plain_write"] = write / scan;
+    state.counters["written_mb"] = static_cast<double>(written) / 1e6;
 }
 
 // Both runs of the records on disk and, for each, a plain write of as many bytes into the same
@@ -547,7 +581,8 @@ void BM_OutputInTurn(benchmark::State& state)
 // pages in the cache) in the same repetition. Every run starts as the one alone does, with no
 // replaced file still being freed: the run that replaced it leaves that to a thread, which the
 // bench waits for after the run, untimed in the run and reported on its own (free_ms, the mean
-// of the two runs that replace a file).
+// of the two runs that replace a file). Before each run the file system commits what removing or
+// freeing a file left it, so no run pays for the one before.
 void BM_RunsInARow(benchmark::State& state)
 {
     const Day& day = TheDiskDay();
@@ -694,9 +729,14 @@ int main(int argc, char** argv)
                 std::printf("%s: %.1fx the scan, each alone\n", name.c_str(), time / scan->second);
     }
     // The limits stand against the runs in turn: the median of the repetitions' ratios.
-    for (const auto& [counter, limit] : {std::pair{"puv", 25}, std::pair{"default_method", 30}})
-        std::printf("BM_Process/%s: %.1fx the scan, in turn (limit %d)\n", counter,
-                    reporter.MedianCounter("BM_InTurn", counter), limit);
+    for (const char* counter : {"puv", "default_method"})
+        std::printf("BM_Process/%s: %.1fx the scan, in turn (limit 8)\n", counter,
+                    reporter.MedianCounter("BM_InTurn", counter));
+    std::printf("a plain write of a run's %.1f MB in blocks of 1 MiB, synced, into the same folder (%s): %.1fx the "
+                "scan, in turn; the least a run that writes its file through one writer takes there\n",
+                reporter.MedianCounter("BM_InTurn", "written_mb"),
+                InMemory(TheDay().folder) ? "in memory" : "on disk: no memory file system here",
+                reporter.MedianCounter("BM_InTurn", "plain_write"));
     std::printf("a run in turn: %.0f ms, %.0f ms of CPU on the thread that calls it\n",
                 reporter.MedianCounter("BM_InTurn", "run_ms"), reporter.MedianCounter("BM_InTurn", "run_cpu_ms"));
     std::printf("BM_Process/default_method, in turn: %.1fx the scan with its pipeline held to one worker thread, "
