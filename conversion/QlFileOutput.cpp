@@ -23,133 +23,163 @@ void CQlFile::ResetOutputFiles()
     m_binaryHeaderWritten = false;
 }
 
-BOOL CQlFile::OpenOutputFile(uint8_t id, uint32_t options, int beams, const std::string& base, std::string& error)
-{
-    bool ok = true;
-    // Opens one file, named base + suffix, unless it is open already or its bit is clear (the
-    // name is only made then: this runs for every record); the first failure names the file.
-    auto open = [&](CStdioFileExt& file, uint32_t bit, std::string_view suffix, bool text = true) {
-        if (!(options & bit) || file.IsOpen())
+namespace {
+
+// Opens the output files of a record, each named base + suffix, unless it is open already or
+// its bit is clear (the name is only made then: this runs for every record); the first failure
+// names the file in the error.
+class OutputOpener {
+public:
+    OutputOpener(uint32_t options, int beams, const std::string& base, const std::string& rawPath, std::string& error)
+        : m_options(options), m_beams(std::clamp(beams, 0, CQlFile::kMaxBeams)), m_base(base), m_rawPath(rawPath), m_error(error)
+    {
+    }
+    bool Ok() const { return m_ok; }
+    bool Open(CStdioFileExt& file, uint32_t bit, std::string_view suffix, bool text = true)
+    {
+        if (!(m_options & bit) || file.IsOpen())
             return true;
-        const std::string name = base + std::string(suffix);
+        const std::string name = m_base + std::string(suffix);
         const std::filesystem::path target(name);
         std::error_code ec;
         std::string why;
         // An output must never replace the raw file it is made from.
-        if (NameSameFile(target, m_path))
+        if (NameSameFile(target, m_rawPath))
             why = "The output file is the raw data file.";
         else if (!file.Open(target, text))
             why = file.SystemError();
         if (why.empty())
             return true;
-        if (ok) {
+        if (m_ok) {
             std::string full = std::filesystem::absolute(target, ec).string();
             if (full.empty())
                 full = name;
-            error = full + "\rUnable to open file.\r" + why;
+            m_error = full + "\rUnable to open file.\r" + why;
         }
-        ok = false;
+        m_ok = false;
         return false;
-    };
-    const int n = std::clamp(beams, 0, kMaxBeams);
-    auto perBeam = [&](CStdioFileExt* files, uint32_t bit, const char* pattern) {
-        for (int b = 0; b < n; ++b)
-            if ((options & bit) && !files[b].IsOpen() && !open(files[b], bit, StrPrintf(pattern, b + 1)))
+    }
+    // One file per beam, suffix pattern with the beam's number; the first failure stops.
+    void PerBeam(CStdioFileExt* files, uint32_t bit, const char* pattern)
+    {
+        for (int b = 0; b < m_beams; ++b)
+            if ((m_options & bit) && !files[b].IsOpen() && !Open(files[b], bit, StrPrintf(pattern, b + 1)))
                 break;
-    };
+    }
 
+private:
+    uint32_t m_options;
+    int m_beams;
+    const std::string& m_base;
+    const std::string& m_rawPath;
+    std::string& m_error;
+    bool m_ok = true;
+};
+
+// The files of a profile record, each kind's in turn (a per-beam failure stops that kind's loop;
+// the later files are still opened); false when the run must stop at once (error set).
+bool OpenProfileFiles(CQlFile& f, uint8_t id, uint32_t options, OutputOpener& open, std::string& error)
+{
+    open.PerBeam(f.m_velocityFiles, EXPORT_VELOCITY, ".v%d");
+    if (id == REC_HR_PROFILE)
+        open.Open(f.m_hrFile, EXPORT_VELOCITY, ".hr2");
+    open.PerBeam(f.m_amplitudeFiles, EXPORT_AMPLITUDE, ".a%d");
+    if (id == REC_HR_PROFILE || id == REC_XB3RP_PROFILE)
+        open.PerBeam(f.m_correlationFiles, EXPORT_CORRELATION, ".c%d");
+    if (!open.Open(f.m_sensorFile, EXPORT_SENSORS, ".sen"))
+        return true;
+    if (!open.Open(f.m_dataFile, EXPORT_PROFILE, ".dat"))
+        return true;
+    if (!f.m_csvFile.IsOpen() && (options & EXPORT_PROFILE_CSV)) {
+        if (!open.Open(f.m_csvFile, EXPORT_PROFILE_CSV, ".csv"))
+            return true;
+        if (id == REC_XB3RP_PROFILE && !f.m_csvFile.WriteString(f.m_currentData.FormatColumnHeader(f.m_separator))) {
+            error = f.m_csvFile.GetFilePath().string() + "\r" + f.m_csvFile.SystemError();
+            return false;
+        }
+    }
+    open.Open(f.m_nmeaFile, EXPORT_NMEA, ".nmea");
+    return true;
+}
+
+} // namespace
+
+BOOL CQlFile::OpenOutputFile(uint8_t id, uint32_t options, int beams, const std::string& base, std::string& error)
+{
+    OutputOpener open(options, beams, base, m_path, error);
     switch (id) {
     case REC_USER_CONFIG:
     case REC_HEAD_CONFIG:
     case REC_HARDWARE_CONFIG:
-        open(m_headerFile, EXPORT_HEADER, ".hdr");
+        open.Open(m_headerFile, EXPORT_HEADER, ".hdr");
         break;
     case REC_VELOCITY:
     case REC_VELOCITY_EXT:
     case REC_BURST_VELOCITY:
     case REC_TWO_BEAM_PROFILE:
-        open(m_dataFile, EXPORT_VELOCITY, ".dat");
+        open.Open(m_dataFile, EXPORT_VELOCITY, ".dat");
         break;
     case REC_SENSOR:
     case REC_PV_SYSTEM:
-        open(m_sensorFile, EXPORT_SENSORS, ".sen");
+        open.Open(m_sensorFile, EXPORT_SENSORS, ".sen");
         break;
     case REC_PROBE_CHECK:
-        open(m_probeCheckFile, EXPORT_VELOCITY, ".pck");
+        open.Open(m_probeCheckFile, EXPORT_VELOCITY, ".pck");
         break;
     case REC_PV_VELOCITY_1BEAM:
     case REC_PV_VELOCITY_2BEAM:
     case REC_PV_VELOCITY:
     case REC_LV_VELOCITY:
         // Only the lab velocimeter's samples go to the binary file.
-        if (open(m_dataFile, EXPORT_VELOCITY, ".dat") && m_imuOn && id != REC_LV_VELOCITY)
-            open(m_enuFile, EXPORT_VELOCITY, "_ENU.dat");
-        if (ok && id == REC_LV_VELOCITY)
-            open(m_binaryFile, EXPORT_BINARY_VELOCITY, ".adv", false);
+        if (open.Open(m_dataFile, EXPORT_VELOCITY, ".dat") && m_imuOn && id != REC_LV_VELOCITY)
+            open.Open(m_enuFile, EXPORT_VELOCITY, "_ENU.dat");
+        if (open.Ok() && id == REC_LV_VELOCITY)
+            open.Open(m_binaryFile, EXPORT_BINARY_VELOCITY, ".adv", false);
         break;
     case REC_PV_VELOCITY_HEADER:
-        open(m_velocityHeaderFile, EXPORT_VELOCITY, ".vhd");
+        open.Open(m_velocityHeaderFile, EXPORT_VELOCITY, ".vhd");
         break;
     case REC_LV_HEADER:
-        open(m_binaryFile, EXPORT_BINARY_VELOCITY, ".adv", false);
+        open.Open(m_binaryFile, EXPORT_BINARY_VELOCITY, ".adv", false);
         break;
     case REC_WAVE_DATA:
     case REC_WAVE_DATA_EXT:
     case REC_WAVE_DATA_CELLS:
-        open(m_waveDataFile, EXPORT_WAVE, ".wad");
+        open.Open(m_waveDataFile, EXPORT_WAVE, ".wad");
         break;
     case REC_WAVE_HEADER:
-        if (open(m_waveHeaderFile, EXPORT_WAVE, ".whd"))
-            open(m_levelFile, EXPORT_WAVE_LEVEL, ".lev");
+        if (open.Open(m_waveHeaderFile, EXPORT_WAVE, ".whd"))
+            open.Open(m_levelFile, EXPORT_WAVE_LEVEL, ".lev");
         break;
     case REC_RAW_AMPLITUDE:
-        perBeam(m_rangeFiles, EXPORT_RANGE, ".ra%d");
+        open.PerBeam(m_rangeFiles, EXPORT_RANGE, ".ra%d");
         break;
     case REC_STAGE:
-        open(m_stageFile, EXPORT_SENSORS, ".stg");
+        open.Open(m_stageFile, EXPORT_SENSORS, ".stg");
         break;
     case REC_WAVE_PARAMS:
-        open(m_waveParamFile, EXPORT_WAVE, ".wap");
+        open.Open(m_waveParamFile, EXPORT_WAVE, ".wap");
         break;
     case REC_WAVE_BANDS:
-        open(m_waveBandFile, EXPORT_WAVE, ".wbd");
+        open.Open(m_waveBandFile, EXPORT_WAVE, ".wbd");
         break;
     case REC_ENERGY_SPECTRUM:
-        open(m_waveSpectrumFile, EXPORT_WAVE, ".was");
+        open.Open(m_waveSpectrumFile, EXPORT_WAVE, ".was");
         break;
     case REC_FOURIER_SPECTRUM:
-        open(m_fourierFile, EXPORT_WAVE, ".wcf");
+        open.Open(m_fourierFile, EXPORT_WAVE, ".wcf");
         break;
     case REC_DIAG_DATA:
-        open(m_diagFile, EXPORT_DIAGNOSTICS, ".dia");
+        open.Open(m_diagFile, EXPORT_DIAGNOSTICS, ".dia");
         break;
     default:
         if (!IsProfileId(id))
             break;
-        // A per-beam failure stops that kind's loop; the later files are still opened.
-        perBeam(m_velocityFiles, EXPORT_VELOCITY, ".v%d");
-        if (id == REC_HR_PROFILE)
-            open(m_hrFile, EXPORT_VELOCITY, ".hr2");
-        perBeam(m_amplitudeFiles, EXPORT_AMPLITUDE, ".a%d");
-        if (id == REC_HR_PROFILE || id == REC_XB3RP_PROFILE)
-            perBeam(m_correlationFiles, EXPORT_CORRELATION, ".c%d");
-        if (!open(m_sensorFile, EXPORT_SENSORS, ".sen"))
-            break;
-        if (!open(m_dataFile, EXPORT_PROFILE, ".dat"))
-            break;
-        if (!m_csvFile.IsOpen() && (options & EXPORT_PROFILE_CSV)) {
-            if (!open(m_csvFile, EXPORT_PROFILE_CSV, ".csv"))
-                break;
-            if (id == REC_XB3RP_PROFILE && !m_csvFile.WriteString(m_currentData.FormatColumnHeader(m_separator))) {
-                error = m_csvFile.GetFilePath().string() + "\r" + m_csvFile.SystemError();
-                return FALSE;
-            }
-        }
-        if (!open(m_nmeaFile, EXPORT_NMEA, ".nmea"))
-            break;
+        if (!OpenProfileFiles(*this, id, options, open, error))
+            return FALSE;
         break;
     }
-    return ok ? TRUE : FALSE;
+    return open.Ok() ? TRUE : FALSE;
 }
 
 BOOL CQlFile::CloseOutputFiles(BOOL closeHeader, bool commit, std::string* error)

@@ -92,80 +92,111 @@ std::string CQlFile::FormatVelocityDataLine(const SYSTEMTIME& time, Record recor
     return FormatBurstVelocityLine(time, record, -1, -1);
 }
 
+namespace {
+
+// What a current meter's velocity or burst line shows of its record, in physical units, with
+// the sound speed and the sea water's values worked out as its head and settings ask.
+struct CurrentMeterValues {
+    bool isBurst = false;
+    double v[3] = {}, amp[3] = {};
+    double battery = 0.0, heading = 0.0, pitch = 0.0, roll = 0.0, pressure = 0.0, temperature = 0.0;
+    uint16_t ai1 = 0, ai2 = 0;
+    double sound = 0.0, speed = 0.0, direction = 0.0;
+    bool listed = false, conductivity = false;
+    // Form A: listed head with conductivity; B: listed; C: conductivity; D: neither.
+    char form = 'D';
+    double cond = 0.0, salinity = 0.0;
+    double k = 1.0, soundUsed = 0.0, depth = 0.0;
+    std::string errorBits, status;
+};
+
+CurrentMeterValues ReadCurrentMeterValues(const CRecordFields& r, int beamCount, const CConfig& config,
+                                          const CQlConf& conf)
+{
+    CurrentMeterValues c;
+    const bool isBurst = r.U8(1) == REC_BURST_VELOCITY;
+    c.isBurst = isBurst;
+    const int beams = std::clamp(beamCount, 1, 3);
+    const int velocityAt = isBurst ? 40 : 30;
+
+    for (int b = 0; b < beams; ++b) {
+        c.v[b] = r.I16(velocityAt + 2 * b) * 0.001;
+        c.amp[b] = r.U8(velocityAt + 2 * beams + b);
+    }
+    const uint16_t error = r.U16(10);
+    c.battery = r.U16(14) * 0.1;
+    c.heading = r.I16(18) * 0.1;
+    c.pitch = r.I16(20) * 0.1;
+    c.roll = r.I16(22) * 0.1;
+    const double pressure = (r.U8(24) * 65536.0 + r.U16(26)) * 0.001;
+    c.pressure = pressure;
+    double temperature = r.I16(28) * 0.01;
+    c.ai1 = r.U16(12);
+    const bool analog2Used = isBurst || conf.IsAnalogInputUsed();
+    c.ai2 = analog2Used ? r.U16(16) : 0;
+    const bool fixedSound = config.m_ModeFlag0 == 1;
+
+    double sound;
+    if (isBurst)
+        sound = r.U16(30) * 0.1;
+    else if (conf.IsAnalogInputUsed())
+        sound = fixedSound ? config.m_SoundSpeed : CalcSoundSpeed(config.m_Salinity, temperature, pressure);
+    else
+        sound = r.U16(16) * 0.1;
+
+    if (config.m_CoordinateSystem != COORD_BEAM) {
+        c.speed = std::sqrt(c.v[0] * c.v[0] + c.v[1] * c.v[1]);
+        c.direction = Atan2Degrees(c.v[0], c.v[1]);
+    }
+
+    const bool listed = conf.IsListedHeadType() != FALSE;
+    c.listed = listed;
+    const uint8_t id = r.U8(1);
+    const bool conductivity = (id == REC_VELOCITY || isBurst) && config.m_ModeFlag9 != 0;
+    c.conductivity = conductivity;
+    c.form = listed ? (conductivity ? 'A' : 'B') : (conductivity ? 'C' : 'D');
+
+    if (conductivity) {
+        if (error & 0x100) {
+            temperature = (r.U16(28) - 10000) * 0.001;
+            c.cond = r.U16(16) * 0.0001;
+            sound = CalcSoundSpeed(config.m_Salinity, temperature, pressure);
+        }
+        c.salinity = SalinityFromConductivity(c.cond * 10.0, temperature, pressure);
+    }
+    if (listed) {
+        if (fixedSound) {
+            c.soundUsed = config.m_SoundSpeed;
+        } else {
+            c.soundUsed = CalcSoundSpeed(conf.GetSalinity(), temperature, pressure);
+            if (c.soundUsed > 0.0 && sound > 0.0)
+                c.k = c.soundUsed / sound;
+        }
+        c.depth = DepthFromPressure(pressure, 0.0);
+    }
+    c.temperature = temperature;
+    c.sound = sound;
+
+    c.errorBits = ByteToBitString(static_cast<BYTE>(error & 0xFF));
+    const std::string pair = ByteToBitString(static_cast<BYTE>(error >> 8)) + ByteToBitString(r.U8(25));
+    if (conductivity)
+        c.status = pair.substr(pair.size() - 11);
+    else if (c.form == 'D' && conf.IsModeTestFlag12())
+        c.status = pair;
+    else
+        c.status = ByteToBitString(r.U8(25));
+    return c;
+}
+
+} // namespace
+
 // One writer for 0x01, 0x70, 0x80 and (with its counters, burst >= 0) 0x81.
 std::string CQlFile::FormatBurstVelocityLine(const SYSTEMTIME& time, Record record, int burst, int ensemble)
 {
     const CRecordFields r(record);
     const char* s = m_fieldSep;
-    const bool isBurst = r.U8(1) == REC_BURST_VELOCITY;
-    const int beams = std::clamp(m_beams, 1, 3);
-    const int velocityAt = isBurst ? 40 : 30;
-
-    double v[3] = {}, amp[3] = {};
-    for (int b = 0; b < beams; ++b) {
-        v[b] = r.I16(velocityAt + 2 * b) * 0.001;
-        amp[b] = r.U8(velocityAt + 2 * beams + b);
-    }
-    const uint16_t error = r.U16(10);
-    const double battery = r.U16(14) * 0.1;
-    const double heading = r.I16(18) * 0.1, pitch = r.I16(20) * 0.1, roll = r.I16(22) * 0.1;
-    const double pressure = (r.U8(24) * 65536.0 + r.U16(26)) * 0.001;
-    double temperature = r.I16(28) * 0.01;
-    const uint16_t ai1 = r.U16(12);
-    const bool analog2Used = isBurst || m_conf.IsAnalogInputUsed();
-    const uint16_t ai2 = analog2Used ? r.U16(16) : 0;
-    const bool fixedSound = m_config.m_ModeFlag0 == 1;
-
-    double sound;
-    if (isBurst)
-        sound = r.U16(30) * 0.1;
-    else if (m_conf.IsAnalogInputUsed())
-        sound = fixedSound ? m_config.m_SoundSpeed : CalcSoundSpeed(m_config.m_Salinity, temperature, pressure);
-    else
-        sound = r.U16(16) * 0.1;
-
-    double speed = 0.0, direction = 0.0;
-    if (m_config.m_CoordinateSystem != COORD_BEAM) {
-        speed = std::sqrt(v[0] * v[0] + v[1] * v[1]);
-        direction = Atan2Degrees(v[0], v[1]);
-    }
-
-    const bool listed = m_conf.IsListedHeadType() != FALSE;
-    const uint8_t id = r.U8(1);
-    const bool conductivity = (id == REC_VELOCITY || isBurst) && m_config.m_ModeFlag9 != 0;
-    // Form A: listed head with conductivity; B: listed; C: conductivity; D: neither.
-    const char form = listed ? (conductivity ? 'A' : 'B') : (conductivity ? 'C' : 'D');
-
-    double cond = 0.0, salinity = 0.0;
-    if (conductivity) {
-        if (error & 0x100) {
-            temperature = (r.U16(28) - 10000) * 0.001;
-            cond = r.U16(16) * 0.0001;
-            sound = CalcSoundSpeed(m_config.m_Salinity, temperature, pressure);
-        }
-        salinity = SalinityFromConductivity(cond * 10.0, temperature, pressure);
-    }
-    double k = 1.0, soundUsed = 0.0, depth = 0.0;
-    if (listed) {
-        if (fixedSound) {
-            soundUsed = m_config.m_SoundSpeed;
-        } else {
-            soundUsed = CalcSoundSpeed(m_conf.GetSalinity(), temperature, pressure);
-            if (soundUsed > 0.0 && sound > 0.0)
-                k = soundUsed / sound;
-        }
-        depth = DepthFromPressure(pressure, 0.0);
-    }
-
-    const std::string errorBits = ByteToBitString(static_cast<BYTE>(error & 0xFF));
-    const std::string pair = ByteToBitString(static_cast<BYTE>(error >> 8)) + ByteToBitString(r.U8(25));
-    std::string status;
-    if (conductivity)
-        status = pair.substr(pair.size() - 11);
-    else if (form == 'D' && m_conf.IsModeTestFlag12())
-        status = pair;
-    else
-        status = ByteToBitString(r.U8(25));
+    const CurrentMeterValues c = ReadCurrentMeterValues(r, m_beams, m_config, m_conf);
+    const double temperature = c.temperature;
 
     auto analog = [&](uint16_t counts, const CAnalogInput* scaling, bool scaled) {
         return scaled ? StrPrintf("%5.1lf", scaling->Convert(counts, temperature, m_config.m_Salinity))
@@ -186,29 +217,29 @@ std::string CQlFile::FormatBurstVelocityLine(const SYSTEMTIME& time, Record reco
         line = DateText(time, s);
     }
     line += s;
-    if (isBurst)
+    if (c.isBurst)
         line += StrPrintf("%5d%s%5d%s", burst, s, ensemble, s);
-    line += errorBits + s + status;
-    const double f = listed ? k : 1.0;
-    line += StrPrintf("%s%8.3f%s%8.3f%s%8.3f%s%5d%s%5d%s%5d%s%5.1f%s%6.1f", s, f * v[0], s, f * v[1], s, f * v[2], s,
-                      static_cast<int>(amp[0]), s, static_cast<int>(amp[1]), s, static_cast<int>(amp[2]), s, battery, s,
-                      sound);
-    if (listed)
-        line += StrPrintf("%s%6.1f", s, soundUsed);
-    line += StrPrintf("%s%5.1f%s%5.1f%s%5.1f%s%7.3f", s, heading, s, pitch, s, roll, s, pressure);
-    if (listed)
-        line += StrPrintf("%s%7.3f", s, depth);
-    line += StrPrintf(form == 'C' ? "%s%7.3f" : "%s%6.2f", s, temperature);
-    if (conductivity) {
-        line += s + analog(ai1, m_analogInput1, m_analogScaling && m_analogInput1 != nullptr);
-        line += StrPrintf("%s%8.4f%s%8.3f", s, cond, s, salinity);
+    line += c.errorBits + s + c.status;
+    const double f = c.listed ? c.k : 1.0;
+    line += StrPrintf("%s%8.3f%s%8.3f%s%8.3f%s%5d%s%5d%s%5d%s%5.1f%s%6.1f", s, f * c.v[0], s, f * c.v[1], s, f * c.v[2],
+                      s, static_cast<int>(c.amp[0]), s, static_cast<int>(c.amp[1]), s, static_cast<int>(c.amp[2]), s,
+                      c.battery, s, c.sound);
+    if (c.listed)
+        line += StrPrintf("%s%6.1f", s, c.soundUsed);
+    line += StrPrintf("%s%5.1f%s%5.1f%s%5.1f%s%7.3f", s, c.heading, s, c.pitch, s, c.roll, s, c.pressure);
+    if (c.listed)
+        line += StrPrintf("%s%7.3f", s, c.depth);
+    line += StrPrintf(c.form == 'C' ? "%s%7.3f" : "%s%6.2f", s, temperature);
+    if (c.conductivity) {
+        line += s + analog(c.ai1, m_analogInput1, m_analogScaling && m_analogInput1 != nullptr);
+        line += StrPrintf("%s%8.4f%s%8.3f", s, c.cond, s, c.salinity);
     } else {
-        line += s + analog(ai1, m_analogInput1, both) + s + analog(ai2, m_analogInput2, both);
+        line += s + analog(c.ai1, m_analogInput1, both) + s + analog(c.ai2, m_analogInput2, both);
     }
-    line += StrPrintf("%s%8.3f%s%8.2f", s, f * speed, s, direction);
-    if (isBurst)
+    line += StrPrintf("%s%8.3f%s%8.2f", s, f * c.speed, s, c.direction);
+    if (c.isBurst)
         line += StrPrintf("%s%5d%s%5d%s%5d", s, r.I16(34), s, r.I16(36), s, r.I16(38));
-    if (form == 'D' && m_conf.IsModeTestFlag12())
+    if (c.form == 'D' && m_conf.IsModeTestFlag12())
         line += StrPrintf("%s%6.2f%s%5.2f%s%6.1f%s%8.4f", s, r.F32(42), s, r.F32(48), s, r.F32(54), s, r.F32(60));
     return line + "\n";
 }

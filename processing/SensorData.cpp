@@ -285,6 +285,42 @@ BOOL CSensorData::DecodeScannedValues(std::span<const BYTE> record)
     return ok;
 }
 
+// The current meter's burst record (0x81).
+void CSensorData::DecodeBurstSensors(const SYSTEMTIME* overrideTime, const BYTE* r)
+{
+    SetTimes(overrideTime, r);
+    m_Error = U16(r, 10);
+    m_Status = SignedByte(r, 25);
+    m_Analog1 = U16(r, 12);
+    m_Battery = Tenths(U16(r, 14));
+    m_Analog2 = U16(r, 16);
+    m_Heading = Tenths(I16(r, 18));
+    m_Pitch = Tenths(I16(r, 20));
+    m_Roll = Tenths(I16(r, 22));
+    m_Pressure = Pressure(r, 24, 26);
+    m_Temperature = Hundredths(I16(r, 28));
+    m_SoundSpeed = Tenths(U16(r, 30));
+    for (size_t i = 0; i < 3; ++i)
+        m_ExtraWord[i] = U16(r, 34 + 2 * i);
+}
+
+// The high-resolution profile's sensors.
+void CSensorData::DecodeHighResolutionSensors(const SYSTEMTIME* overrideTime, const BYTE* r)
+{
+    SetTimes(overrideTime, r);
+    m_Error = U16(r, 12);
+    m_Status = SignedByte(r, 25);
+    m_Battery = Tenths(U16(r, 14));
+    m_SoundSpeed = Tenths(U16(r, 16));
+    m_Heading = Tenths(U16(r, 18));
+    m_Pitch = Tenths(I16(r, 20));
+    m_Roll = Tenths(I16(r, 22));
+    m_Pressure = Pressure(r, 24, 26);
+    m_Temperature = Hundredths(I16(r, 28));
+    m_Analog1 = InSensorFields(m_Setup.m_AnalogRouting1) ? U16(r, 30) : 0;
+    m_Analog2 = InSensorFields(m_Setup.m_AnalogRouting2) ? U16(r, 32) : 0;
+}
+
 BOOL CSensorData::DecodeChecked(const SYSTEMTIME* overrideTime, std::span<const BYTE> record)
 {
     const BYTE* r = record.data();
@@ -314,34 +350,10 @@ BOOL CSensorData::DecodeChecked(const SYSTEMTIME* overrideTime, std::span<const 
         m_WaveValue = Hundredths(I16(r, 116));
         break;
     case REC_BURST_VELOCITY:
-        SetTimes(overrideTime, r);
-        m_Error = U16(r, 10);
-        m_Status = SignedByte(r, 25);
-        m_Analog1 = U16(r, 12);
-        m_Battery = Tenths(U16(r, 14));
-        m_Analog2 = U16(r, 16);
-        m_Heading = Tenths(I16(r, 18));
-        m_Pitch = Tenths(I16(r, 20));
-        m_Roll = Tenths(I16(r, 22));
-        m_Pressure = Pressure(r, 24, 26);
-        m_Temperature = Hundredths(I16(r, 28));
-        m_SoundSpeed = Tenths(U16(r, 30));
-        for (size_t i = 0; i < 3; ++i)
-            m_ExtraWord[i] = U16(r, 34 + 2 * i);
+        DecodeBurstSensors(overrideTime, r);
         break;
     case REC_HR_PROFILE:
-        SetTimes(overrideTime, r);
-        m_Error = U16(r, 12);
-        m_Status = SignedByte(r, 25);
-        m_Battery = Tenths(U16(r, 14));
-        m_SoundSpeed = Tenths(U16(r, 16));
-        m_Heading = Tenths(U16(r, 18));
-        m_Pitch = Tenths(I16(r, 20));
-        m_Roll = Tenths(I16(r, 22));
-        m_Pressure = Pressure(r, 24, 26);
-        m_Temperature = Hundredths(I16(r, 28));
-        m_Analog1 = InSensorFields(m_Setup.m_AnalogRouting1) ? U16(r, 30) : 0;
-        m_Analog2 = InSensorFields(m_Setup.m_AnalogRouting2) ? U16(r, 32) : 0;
+        DecodeHighResolutionSensors(overrideTime, r);
         break;
     case REC_XB3RP_PROFILE:
         DecodeXb3rpPing(overrideTime, r);

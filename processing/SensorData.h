@@ -119,6 +119,8 @@ private:
     bool m_KeepTimes = false; // set while DecodeScannedValues runs
     void DecodeProfileSensors(const SYSTEMTIME* overrideTime, const BYTE* r, bool routed1, bool routed2);
     void DecodeXb3rpPing(const SYSTEMTIME* overrideTime, const BYTE* r);
+    void DecodeBurstSensors(const SYSTEMTIME* overrideTime, const BYTE* r);
+    void DecodeHighResolutionSensors(const SYSTEMTIME* overrideTime, const BYTE* r);
     void DecodeSensorRecord(const SYSTEMTIME* overrideTime, const BYTE* r);
     std::string AnalogText(const CAnalogInput* scaling, uint16_t raw) const;
     std::string DateTimeText() const;

@@ -382,6 +382,7 @@ private:
     // a write failed (the writer keeps the failure) or a record of a processed file was found
     // (processedInput is then set). taken counts the records whose clock lies in the span.
     BOOL RunOnView(const BYTE* view, size_t size, AtomicFile& out, uint64_t& taken, bool& processedInput);
+    void WriteConfigurationRecords(AtomicFile& out);
     BOOL WriteRecord(std::span<const uint8_t> bytes, std::vector<uint8_t>& out);
     void ReportFailure(const std::string& text, int err);
 

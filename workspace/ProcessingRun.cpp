@@ -733,11 +733,10 @@ double CPelmiraGUIDoc::ProgressScale(uint64_t mappedSize) const
                                m_segmentStart.GetDateMs(), m_segmentEnd.GetDateMs());
 }
 
-BOOL CPelmiraGUIDoc::RunOnView(const BYTE* view, size_t size, AtomicFile& out, uint64_t& taken, bool& processedInput)
+// The processed file's head: the configuration records with the processing settings stored
+// in them, and the configuration's text record when the raw file has one.
+void CPelmiraGUIDoc::WriteConfigurationRecords(AtomicFile& out)
 {
-    const double scale = ProgressScale(size);
-    m_pProgress->Progress(0);
-
     CQlConf& conf = m_rawFileInfo.m_Conf;
     StoreProcessingSettings(conf);
     conf.GetConfigRecords(m_hardwareConfig, m_headConfig, m_userConfig);
@@ -749,6 +748,14 @@ BOOL CPelmiraGUIDoc::RunOnView(const BYTE* view, size_t size, AtomicFile& out, u
         const size_t n = bytes::U16(text.data(), kStringRecordLengthOffset) + kStringRecordTextOffset;
         out.Write(text.data(), std::min(n, text.size()));
     }
+}
+
+BOOL CPelmiraGUIDoc::RunOnView(const BYTE* view, size_t size, AtomicFile& out, uint64_t& taken, bool& processedInput)
+{
+    const double scale = ProgressScale(size);
+    m_pProgress->Progress(0);
+
+    WriteConfigurationRecords(out);
 
     const CSystemTime spanStart = m_rawFileInfo.GetFirstTime();
     const CSystemTime spanEnd = m_rawFileInfo.GetLastTime();

@@ -261,6 +261,31 @@ void ApplyEchoSpike(const Scope& s, const Params& q, const Ensemble& e, Outputs&
     }
 }
 
+// |v - median| > limit compared as |2 v - 2 median|, an integer of at most 131070, against t,
+// the floor of twice the limit: 2 v > 2 median + t or 2 v < 2 median - t, that is v above
+// `high` or below `low`, 16-bit bounds when some value can lie between them. Every cell of a
+// beam's velocities v with the cells not kept (flagged) masked out.
+void FlagVelocityOutside(const int16_t* v, const uint8_t* flagged, int cells, int32_t twiceMedian, double limit,
+                         uint8_t* flags)
+{
+    const int32_t t = TwiceLimitFloor(limit, 131070);
+    const int32_t m2 = twiceMedian;
+    const int32_t high = (m2 + t) >> 1;    // floor((m2 + t) / 2)
+    const int32_t low = -((t - m2) >> 1);  // ceil((m2 - t) / 2)
+    const bool every = t < 0 || high < std::numeric_limits<int16_t>::min() || low > std::numeric_limits<int16_t>::max();
+    const int16_t high16 = static_cast<int16_t>(std::min<int32_t>(high, std::numeric_limits<int16_t>::max()));
+    const int16_t low16 = static_cast<int16_t>(std::max<int32_t>(low, std::numeric_limits<int16_t>::min()));
+    if (every) {
+        for (int c = 0; c < cells; ++c)
+            flags[c] |= flagged[c] == 0 ? FLOWKIT_FLAG_VELOCITY_VARIATION : 0;
+        return;
+    }
+    for (int c = 0; c < cells; ++c) {
+        const bool outside = (v[c] > high16) | (v[c] < low16); // no branches: vectorised
+        flags[c] |= static_cast<uint8_t>(((flagged[c] == 0) & outside) * FLOWKIT_FLAG_VELOCITY_VARIATION);
+    }
+}
+
 void ApplyVelocityVariation(const Scope& s, const Params& q, const Ensemble& e, Outputs& o)
 {
     // A cell is flagged on some beam in use by a cell-wide rule or by its own beam's.
@@ -340,30 +365,9 @@ void ApplyVelocityVariation(const Scope& s, const Params& q, const Ensemble& e, 
     // The median is a whole or half count: twice it is exact in integers.
     for (int r = 0; r < rows; ++r)
         twiceMedian[r] = n % 2 ? 2 * order[n / 2][r] : order[n / 2 - 1][r] + order[n / 2][r];
-    // |v - median| > limit compared as |2 v - 2 median|, an integer of at most 131070, against t,
-    // the floor of twice the limit: 2 v > 2 median + t or 2 v < 2 median - t, that is v above
-    // `high` or below `low`, 16-bit bounds when some value can lie between them. Every cell with
-    // the cells not kept masked out.
     for (int r = 0; r < rows; ++r) {
         const double limit = static_cast<double>(q.velocityVariationFactor) * std::sqrt(squares[r] / n);
-        const int32_t t = TwiceLimitFloor(limit, 131070);
-        const int32_t m2 = twiceMedian[r];
-        const int32_t high = (m2 + t) >> 1;    // floor((m2 + t) / 2)
-        const int32_t low = -((t - m2) >> 1);  // ceil((m2 - t) / 2)
-        const bool every = t < 0 || high < std::numeric_limits<int16_t>::min() || low > std::numeric_limits<int16_t>::max();
-        const int16_t high16 = static_cast<int16_t>(std::min<int32_t>(high, std::numeric_limits<int16_t>::max()));
-        const int16_t low16 = static_cast<int16_t>(std::max<int32_t>(low, std::numeric_limits<int16_t>::min()));
-        const int16_t* v = e.velocity[beamOfRow[r]];
-        uint8_t* flags = o.beamFlags[beamOfRow[r]];
-        if (every) {
-            for (int c = 0; c < s.cells; ++c)
-                flags[c] |= flagged[c] == 0 ? FLOWKIT_FLAG_VELOCITY_VARIATION : 0;
-            continue;
-        }
-        for (int c = 0; c < s.cells; ++c) {
-            const bool outside = (v[c] > high16) | (v[c] < low16); // no branches: vectorised
-            flags[c] |= static_cast<uint8_t>(((flagged[c] == 0) & outside) * FLOWKIT_FLAG_VELOCITY_VARIATION);
-        }
+        FlagVelocityOutside(e.velocity[beamOfRow[r]], flagged, s.cells, twiceMedian[r], limit, o.beamFlags[beamOfRow[r]]);
     }
 }
 

@@ -203,6 +203,38 @@ void CairoCanvas::FillRects(const std::vector<CanvasRect>& rects, uint32_t colou
     cairo_fill(m_cr);
 }
 
+namespace {
+
+// A box of whole pixels, from (x0, y0) to before (x1, y1).
+struct Box {
+    int x0, y0, x1, y1;
+};
+
+// Fills the boxes as one path (sorting them by rows).
+void FillRowRuns(cairo_t* cr, std::vector<Box>& edges)
+{
+    if (edges.empty()) return;
+    // Pieces side by side on the same rows make one box (the fill covers their union).
+    std::sort(edges.begin(), edges.end(), [](const Box& a, const Box& b) {
+        return a.y0 != b.y0 ? a.y0 < b.y0 : a.y1 != b.y1 ? a.y1 < b.y1 : a.x0 < b.x0;
+    });
+    Box run = edges[0];
+    auto add = [&](const Box& b) { cairo_rectangle(cr, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0); };
+    for (size_t i = 1; i < edges.size(); ++i) {
+        const Box& b = edges[i];
+        if (b.y0 == run.y0 && b.y1 == run.y1 && b.x0 <= run.x1) {
+            run.x1 = std::max(run.x1, b.x1);
+            continue;
+        }
+        add(run);
+        run = b;
+    }
+    add(run);
+    cairo_fill(cr);
+}
+
+}  // namespace
+
 // Many whole-pixel rectangles on an image: cairo fills a path of many boxes slowly, so the
 // part of them on pixels the clip covers wholly is set in a mask of our own and painted
 // through it in one step; the parts on the clip's partly covered edge pixels are filled as a
@@ -227,9 +259,6 @@ bool CairoCanvas::FillAlignedRects(const std::vector<CanvasRect>& rects)
     if (!(cx0 < cx1 && cy0 < cy1)) return true;  // nothing is visible
     const double ix0 = std::ceil(cx0), iy0 = std::ceil(cy0), ix1 = std::floor(cx1), iy1 = std::floor(cy1);
     const double ox0 = std::floor(cx0), oy0 = std::floor(cy0), ox1 = std::ceil(cx1), oy1 = std::ceil(cy1);
-    struct Box {
-        int x0, y0, x1, y1;
-    };
     std::vector<Box> inner, edges;
     inner.reserve(rects.size());
     int bx0 = INT32_MAX, by0 = INT32_MAX, bx1 = INT32_MIN, by1 = INT32_MIN;
@@ -255,25 +284,7 @@ bool CairoCanvas::FillAlignedRects(const std::vector<CanvasRect>& rects)
             edge(x0, y0, x1, y1);
         }
     }
-    if (!edges.empty()) {
-        // Pieces side by side on the same rows make one box (the fill covers their union).
-        std::sort(edges.begin(), edges.end(), [](const Box& a, const Box& b) {
-            return a.y0 != b.y0 ? a.y0 < b.y0 : a.y1 != b.y1 ? a.y1 < b.y1 : a.x0 < b.x0;
-        });
-        Box run = edges[0];
-        auto add = [&](const Box& b) { cairo_rectangle(m_cr, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0); };
-        for (size_t i = 1; i < edges.size(); ++i) {
-            const Box& b = edges[i];
-            if (b.y0 == run.y0 && b.y1 == run.y1 && b.x0 <= run.x1) {
-                run.x1 = std::max(run.x1, b.x1);
-                continue;
-            }
-            add(run);
-            run = b;
-        }
-        add(run);
-        cairo_fill(m_cr);
-    }
+    FillRowRuns(m_cr, edges);
     if (inner.empty()) return true;
     if ((m_colour >> 24) == 0xFF) {
         // An opaque colour on wholly covered pixels is the colour itself: set them directly.

@@ -111,6 +111,7 @@ struct DecodeCase {
     std::function<void(const CCurrentData&)> check;
 };
 
+// NOLINTNEXTLINE(readability-function-size): one table of cases, each built in its block
 std::vector<DecodeCase> DecodeCases()
 {
     std::vector<DecodeCase> cases;

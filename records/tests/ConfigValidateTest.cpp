@@ -57,6 +57,44 @@ void SetVertical(CConfig& c, double blankingM, double cellM)
 void SetBlanking(CConfig& c, double blankingM) { c.m_Blanking = blankingM * 100.0 / kCos25; }
 void SetCell(CConfig& c, double cellM) { c.m_CellSize = cellM / kCos25; }
 
+// The profilers' members of Valid (hr: the high-resolution mode).
+void SetValidProfiler(CConfig& c, double f, bool hr)
+{
+    if (hr) {
+        SetVertical(c, 0.5, 0.05);
+        c.m_MeasurementInterval = 1;
+        c.m_AverageInterval = 1;
+        c.m_T3 = 2;
+        c.m_T3Lag2 = 2;
+        c.m_PingsWord = 10;
+        c.m_Lag2 = 0;
+        c.m_BurstMode = 0;
+        c.m_BurstSamples = 512;
+        c.m_SamplingRateCode = 0;
+        c.m_HrMaxVelocity = 0.25;
+        c.m_HorizontalVelocityRange = 1.0;
+        c.m_HrSecondLag = 0;
+        c.m_HrSecondBlanking = 10;
+    } else {
+        const double base = f < kBand410k ? 2.0 : f < kBand610k ? 1.0 : f < kBand1010k ? 0.5 : 0.2;
+        SetVertical(c, base, base);
+    }
+    c.m_ZCellSize = 1.0;
+    c.m_ZCellBlanking = 40;
+    c.m_WaveSamples = 1024;
+    c.m_WaveInterval = 3600;
+    c.m_WaveDataKind = 0;
+    c.m_WaveDepth = 20;
+    c.m_WaveCellMode = 0;
+    c.m_WaveCellSize = 1.0;
+    c.m_WaveCellPosition = 1500;
+    c.m_AstWindowStart = 10;
+    c.m_AstWindowSize = 4;
+    c.m_AstQualityThreshold = 100;
+    for (int32_t& flag : c.m_WaveStoreFlags)
+        flag = 0;
+}
+
 // Settings that pass every check of their kind and band, with every member the check reads set.
 CConfig Valid(int kind, double f, bool hr = false)
 {
@@ -107,39 +145,7 @@ CConfig Valid(int kind, double f, bool hr = false)
         break;
     case K2:
     case K3:
-        if (hr) {
-            SetVertical(c, 0.5, 0.05);
-            c.m_MeasurementInterval = 1;
-            c.m_AverageInterval = 1;
-            c.m_T3 = 2;
-            c.m_T3Lag2 = 2;
-            c.m_PingsWord = 10;
-            c.m_Lag2 = 0;
-            c.m_BurstMode = 0;
-            c.m_BurstSamples = 512;
-            c.m_SamplingRateCode = 0;
-            c.m_HrMaxVelocity = 0.25;
-            c.m_HorizontalVelocityRange = 1.0;
-            c.m_HrSecondLag = 0;
-            c.m_HrSecondBlanking = 10;
-        } else {
-            const double base = f < kBand410k ? 2.0 : f < kBand610k ? 1.0 : f < kBand1010k ? 0.5 : 0.2;
-            SetVertical(c, base, base);
-        }
-        c.m_ZCellSize = 1.0;
-        c.m_ZCellBlanking = 40;
-        c.m_WaveSamples = 1024;
-        c.m_WaveInterval = 3600;
-        c.m_WaveDataKind = 0;
-        c.m_WaveDepth = 20;
-        c.m_WaveCellMode = 0;
-        c.m_WaveCellSize = 1.0;
-        c.m_WaveCellPosition = 1500;
-        c.m_AstWindowStart = 10;
-        c.m_AstWindowSize = 4;
-        c.m_AstQualityThreshold = 100;
-        for (int32_t& flag : c.m_WaveStoreFlags)
-            flag = 0;
+        SetValidProfiler(c, f, hr);
         break;
     case K4: {
         const double base = f < kBand610k ? 1.0 : f < kBand1010k ? 0.5 : 0.2;

@@ -219,6 +219,7 @@ DATE MakeDate(int y, int mo, int d, int h, int mi, int s)
     return date;
 }
 
+// NOLINTNEXTLINE(readability-function-size): one table, an entry per accessor
 std::vector<Accessor> AllAccessors()
 {
     using C = CQlConf;

@@ -112,6 +112,7 @@ std::vector<size_t> Offsets(const std::vector<Placed>& v)
     return out;
 }
 
+// NOLINTNEXTLINE(readability-function-size): one table of cases, each built in its block
 std::vector<ScanCase> ScanCases()
 {
     std::vector<ScanCase> cases;

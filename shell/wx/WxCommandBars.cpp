@@ -328,6 +328,30 @@ CCustomizeSheetWx::CCustomizeSheetWx(wxWindow* parent, CCustomizeSheet& model, T
 {
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* book = new wxNotebook(this, wxID_ANY);
+    AddCommandsPage(book);
+    top->Add(book, 1, wxALL | wxEXPAND, 8);
+    auto* close = new wxButton(this, wxID_CLOSE, "Close");
+    close->SetDefault();
+    close->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_CLOSE); });
+    SetEscapeId(wxID_CLOSE);
+    top->Add(close, 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, 8);
+    SetSizerAndFit(top);
+
+    BindLists();
+    ShowCategories();
+    ShowCommands();
+    m_bars->SetSelection(m_model.GetBar());
+    ShowRows();
+    ShowStates();
+    SetMinSize(GetSize());
+}
+
+CCustomizeSheetWx::~CCustomizeSheetWx() = default;
+
+// The commands page: the categories, their commands and the toolbar's buttons side by side,
+// the buttons that change the toolbar beside them.
+void CCustomizeSheetWx::AddCommandsPage(wxNotebook* book)
+{
     auto* page = new wxPanel(book);
     book->AddPage(page, CCustomizeSheet::kCommandsPage, true);
 
@@ -357,7 +381,7 @@ CCustomizeSheetWx::CCustomizeSheetWx(wxWindow* parent, CCustomizeSheet& model, T
     addColumn(label("Commands:"), m_commands, 1);
     wxBoxSizer* barRow = label("&Toolbar:");
     m_bars = new wxChoice(page, wxID_ANY);
-    for (const std::string& title : model.BarTitles())
+    for (const std::string& title : m_model.BarTitles())
         m_bars->Append(wxString::FromUTF8(title));
     barRow->Add(m_bars, 1);
     m_rows = newList(230);
@@ -382,15 +406,11 @@ CCustomizeSheetWx::CCustomizeSheetWx(wxWindow* parent, CCustomizeSheet& model, T
                                     "onto the commands to take it off."),
                    0, wxALL, 8);
     page->SetSizer(pageSizer);
+}
 
-    top->Add(book, 1, wxALL | wxEXPAND, 8);
-    auto* close = new wxButton(this, wxID_CLOSE, "Close");
-    close->SetDefault();
-    close->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_CLOSE); });
-    SetEscapeId(wxID_CLOSE);
-    top->Add(close, 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, 8);
-    SetSizerAndFit(top);
-
+// What the lists do when the user chooses in them, activates an item or drags one.
+void CCustomizeSheetWx::BindLists()
+{
     // A choice in a list the window fills itself is not the user's.
     auto chosen = [this](auto&& act) {
         return [this, act](auto& e) {
@@ -429,16 +449,7 @@ CCustomizeSheetWx::CCustomizeSheetWx(wxWindow* parent, CCustomizeSheet& model, T
     m_rows->Bind(wxEVT_LIST_BEGIN_DRAG, [this](wxListEvent& e) { BeginDrag(RowPayload(static_cast<int>(e.GetIndex()))); });
     m_rows->SetDropTarget(new ButtonsDropTarget(*this));
     m_commands->SetDropTarget(new CommandsDropTarget(*this));
-
-    ShowCategories();
-    ShowCommands();
-    m_bars->SetSelection(m_model.GetBar());
-    ShowRows();
-    ShowStates();
-    SetMinSize(GetSize());
 }
-
-CCustomizeSheetWx::~CCustomizeSheetWx() = default;
 
 wxButton* CCustomizeSheetWx::Button(int id) const { return dynamic_cast<wxButton*>(FindWindow(id)); }
 

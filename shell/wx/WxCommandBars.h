@@ -20,6 +20,7 @@ class wxChoice;
 class wxListBox;
 class wxListCtrl;
 class wxMenu;
+class wxNotebook;
 
 // A menu from its table; ITEM_SUBMENU_BEGIN .. ITEM_SUBMENU_END nest. The items of the ids omit
 // accepts are left out, and with them a separator that would follow another. The recent-file
@@ -86,6 +87,8 @@ public:
     };
 
 private:
+    void AddCommandsPage(wxNotebook* book);
+    void BindLists();
     void ShowCategories();
     void ShowCommands();
     void ShowRows();

@@ -331,6 +331,14 @@ CChildFrameWx::CChildFrameWx(CDataWxDoc* doc, CDataWxView* view, wxAuiMDIParentF
         host->AttachGraphs();
     }
 
+    BindFrameEvents();
+    if (m_list) m_list->AddChildFrame(this);
+}
+
+// The frame's own events: its size, its closing, the messages of its views, the timer, the
+// commands and their states, and its activation.
+void CChildFrameWx::BindFrameEvents()
+{
     // The docks follow the frame's size (the manager has laid out for the old sizes).
     Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
         m_mgr.Fit();
@@ -371,7 +379,6 @@ CChildFrameWx::CChildFrameWx(CDataWxDoc* doc, CDataWxView* view, wxAuiMDIParentF
         }
         e.Skip();
     });
-    if (m_list) m_list->AddChildFrame(this);
 }
 
 CChildFrameWx::~CChildFrameWx()

@@ -154,6 +154,7 @@ public:
 
 private:
     void BuildToolbars();
+    void BindFrameEvents();
     // Remembers a pane's view under its kind.
     void KeepPaneView(CPEView* pane);
     void OnCommand(wxCommandEvent& e);

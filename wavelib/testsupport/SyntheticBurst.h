@@ -319,9 +319,9 @@ inline std::vector<double> ProbeSeries(const std::vector<SeaComponent>& sea, dou
     return RealPartOfInverse(std::move(re), std::move(im));
 }
 
-inline SyntheticBurst MakeBurst(const BurstSpec& b)
+// The instrument's configuration, the processing parameters and the burst header of a spec.
+inline void SetBurstSettings(const BurstSpec& b, SyntheticBurst& out)
 {
-    SyntheticBurst out;
     WaveInstrumentConfig& c = out.config;
     c.noiseCount = 1000000; // a negligible velocity noise level
     c.rateCode = b.rateCode;
@@ -355,6 +355,45 @@ inline SyntheticBurst MakeBurst(const BurstSpec& b)
     h.heading = b.heading;
     h.pitch = b.pitch;
     h.roll = b.roll;
+}
+
+// The sea's components in the channel frame: the library adds its heading reference to the
+// directions it finds.
+inline std::vector<SeaComponent> SeaOf(const BurstSpec& b, bool mlm, int n, double fs, double depth)
+{
+    const double headingRef = (mlm && b.coordSys != COORD_ENU) ? b.heading + b.dirOffset : b.dirOffset;
+    std::vector<SeaComponent> sea;
+    for (const WaveComponent& w : b.waves) {
+        const double theta = (90.0 - (w.dirDeg - headingRef)) * kDeg;
+        const int bin = static_cast<int>(std::lround(w.freq * n / fs));
+        sea.push_back({bin, 2.0 * kPiD * w.freq, WaveNumberOf(w.freq, depth), w.amplitude, std::cos(theta),
+                       std::sin(theta), w.phase});
+    }
+    return sea;
+}
+
+// The matrix from the channel frame to the recorded velocities, and the current in them.
+inline void InputFrame(const BurstSpec& b, const Frames& fr, bool mlm, Mat3& toInput, double curIn[3])
+{
+    const double cur[3] = {b.currentEast, b.currentNorth, 0.0};
+    if (mlm) {
+        // Beams to the input: earth of an instrument at heading 0, instrument axes, or beams.
+        const Mat3 id = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+        toInput = b.coordSys == COORD_ENU ? fr.m : (b.coordSys == COORD_XYZ ? fr.hm : id);
+        const Mat3 curTo = b.coordSys == COORD_ENU ? id
+                                                   : (b.coordSys == COORD_XYZ ? Inverse(fr.hdT) : Inverse(fr.hdTHm));
+        Apply(curTo, cur, curIn);
+    } else {
+        const Mat3 id = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+        toInput = b.coordSys == COORD_XYZ ? Inverse(fr.hdT) : (b.coordSys == COORD_BEAM ? Inverse(fr.hdTHm) : id);
+        Apply(toInput, cur, curIn);
+    }
+}
+
+inline SyntheticBurst MakeBurst(const BurstSpec& b)
+{
+    SyntheticBurst out;
+    SetBurstSettings(b, out);
 
     const int n = b.samples; // a power of two
     const double fs = b.rateCode == 0 ? 0.75 : b.rateCode;
@@ -366,15 +405,7 @@ inline SyntheticBurst MakeBurst(const BurstSpec& b)
     const bool ast = b.method == WAVE_METHOD_SUV || b.method == WAVE_METHOD_MLM_AST;
     const Frames fr = MakeFrames(b);
 
-    // Directions in the channel frame: the library adds its heading reference to what it finds.
-    const double headingRef = (mlm && b.coordSys != COORD_ENU) ? b.heading + b.dirOffset : b.dirOffset;
-    std::vector<SeaComponent> sea;
-    for (const WaveComponent& w : b.waves) {
-        const double theta = (90.0 - (w.dirDeg - headingRef)) * kDeg;
-        const int bin = static_cast<int>(std::lround(w.freq * n / fs));
-        sea.push_back({bin, 2.0 * kPiD * w.freq, WaveNumberOf(w.freq, depth), w.amplitude, std::cos(theta),
-                       std::sin(theta), w.phase});
-    }
+    const std::vector<SeaComponent> sea = SeaOf(b, mlm, n, fs, depth);
 
     const std::vector<double> pressure =
         ProbeSeries(sea, depth, {Probe::Pressure, 0, 0, meanPress, {0, 0, 0}, pressureTau}, n);
@@ -422,21 +453,9 @@ inline SyntheticBurst MakeBurst(const BurstSpec& b)
         noiseState = noiseState * 1664525u + 1013904223u;
         return b.noise * ((noiseState >> 8) / double(1u << 23) - 1.0);
     };
-    const double cur[3] = {b.currentEast, b.currentNorth, 0.0};
     Mat3 toInput{};
     double curIn[3] = {0, 0, 0};
-    if (mlm) {
-        // Beams to the input: earth of an instrument at heading 0, instrument axes, or beams.
-        const Mat3 id = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-        toInput = b.coordSys == COORD_ENU ? fr.m : (b.coordSys == COORD_XYZ ? fr.hm : id);
-        const Mat3 curTo = b.coordSys == COORD_ENU ? id
-                                                   : (b.coordSys == COORD_XYZ ? Inverse(fr.hdT) : Inverse(fr.hdTHm));
-        Apply(curTo, cur, curIn);
-    } else {
-        const Mat3 id = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-        toInput = b.coordSys == COORD_XYZ ? Inverse(fr.hdT) : (b.coordSys == COORD_BEAM ? Inverse(fr.hdTHm) : id);
-        Apply(toInput, cur, curIn);
-    }
+    InputFrame(b, fr, mlm, toInput, curIn);
 
     out.samples.resize(n);
     for (int i = 0; i < n; ++i) {
