@@ -122,8 +122,9 @@ std::string Xb3rpProfileLines(const CConfig& c, CQlConf& conf)
     std::string t;
     t += Item("Measurement/Burst interval", Seconds(c.m_MeasurementInterval));
     t += Item("Number of cells", StrPrintf("%d", c.m_Cells));
-    t += Item("Cell size", StrPrintf("%d mm", CheckedFloatToInt<int>(BeamToVertical3(c.m_CellSize) * 1000.0)));
-    t += Item("Blanking distance", StrPrintf("%.3lf m", BeamToVertical3(c.m_Blanking * 0.01)));
+    t += Item("Cell size",
+              StrPrintf("%d mm", CheckedFloatToInt<int>(BeamToVertical3(c.m_CellSize, c.m_BeamAngle) * 1000.0)));
+    t += Item("Blanking distance", StrPrintf("%.3lf m", BeamToVertical3(c.m_Blanking * 0.01, c.m_BeamAngle)));
     t += Item("Average interval", Seconds(c.m_AverageInterval));
     t += Item("Measurement load", StrPrintf("%d %%", c.m_MeasurementLoad));
     // Burst sampling on the newer platform: bit 3 or bit 5 of the extended flags.
@@ -137,10 +138,11 @@ std::string ClassicProfileLines(const CConfig& c, CQlConf& conf)
     std::string t;
     t += Item("Profile interval", Seconds(c.m_MeasurementInterval));
     t += Item("Number of cells", StrPrintf("%d", c.m_Cells));
-    t += Item("Cell size", StrPrintf("%d cm", CheckedFloatToInt<int>(BeamToVertical2(c.m_CellSize) * 100.0)));
+    t += Item("Cell size",
+              StrPrintf("%d cm", CheckedFloatToInt<int>(BeamToVertical2(c.m_CellSize, c.m_BeamAngle) * 100.0)));
     t += Item("Average interval", Seconds(c.m_AverageInterval));
     t += Item("Measurement load", StrPrintf("%d %%", c.m_MeasurementLoad));
-    auto grid = [](double cm) { return RoundHalfAway(BeamToVertical2(cm * 0.01) * 20.0) * 0.05; };
+    auto grid = [&c](double cm) { return RoundHalfAway(BeamToVertical2(cm * 0.01, c.m_BeamAngle) * 20.0) * 0.05; };
     t += Item("Transmit pulse length", StrPrintf("%.2lf m", grid(c.m_PulseLength)));
     t += Item("Blanking distance", StrPrintf("%.2lf m", grid(c.m_Blanking)));
     if (conf.IsZCellEnabled()) {
@@ -233,9 +235,10 @@ std::string TwoBeamSetupLines(const CConfig& c, CQlConf& conf)
     std::string t;
     t += Item("Measurement interval", Seconds(c.m_MeasurementInterval));
     t += Item("Average interval", Seconds(c.m_AverageInterval));
-    t += Item("Cell size", StrPrintf("%d cm", CheckedFloatToInt<int>(BeamToVertical2(c.m_CellSize) * 100.0)));
+    t += Item("Cell size",
+              StrPrintf("%d cm", CheckedFloatToInt<int>(BeamToVertical2(c.m_CellSize, c.m_BeamAngle) * 100.0)));
     t += Item("Blanking distance",
-              StrPrintf("%.2lf m", RoundHalfAway(BeamToVertical2(c.m_Blanking * 0.01) * 20.0) * 0.05));
+              StrPrintf("%.2lf m", RoundHalfAway(BeamToVertical2(c.m_Blanking * 0.01, c.m_BeamAngle) * 20.0) * 0.05));
     t += Item("Measurement load", StrPrintf("%d %%", c.m_MeasurementLoad));
     t += Item("Diagnostics measurements", report::EnabledText(c.m_DiagnosticsEnabled != 0));
     t += Item("Diagnostics - Interval", StrPrintf("%u sec", static_cast<unsigned>(conf.GetDiagnosticsInterval())));
@@ -332,8 +335,8 @@ std::string UserSetupText(CQlFile& f)
 std::string CQlFile::FormatCellPositions() const
 {
     std::string text = "\n\nCurrent profile cell center distance from head (m)\n" + report::Rule();
-    const double b = RoundHalfAway(BeamToVertical2(m_config.m_Blanking * 0.01) * 20.0) * 0.05;
-    const double s = BeamToVertical2(m_config.m_CellSize);
+    const double b = RoundHalfAway(BeamToVertical2(m_config.m_Blanking * 0.01, m_config.m_BeamAngle) * 20.0) * 0.05;
+    const double s = BeamToVertical2(m_config.m_CellSize, m_config.m_BeamAngle);
     const bool zCell = m_conf.IsZCellEnabled() != 0;
     for (int j = 0; j < m_config.m_Cells; ++j) {
         const int n = zCell ? j : j + 1;
@@ -349,7 +352,7 @@ std::string CQlFile::FormatCellPositionsBeamVertical() const
                        "       Beam    Vertical\n" +
                        report::Rule();
     const double B = m_config.m_Blanking * 0.01, C = m_config.m_CellSize;
-    const double Bv = BeamToVertical3(B), Cv = BeamToVertical3(C);
+    const double Bv = BeamToVertical3(B, m_config.m_BeamAngle), Cv = BeamToVertical3(C, m_config.m_BeamAngle);
     const bool zCell = m_conf.IsZCellEnabled() != 0;
     for (int j = 0; j < m_config.m_Cells; ++j) {
         const int n = zCell ? j : j + 1;

@@ -132,11 +132,11 @@ BOOL CQlFile::OpenDataFile(const std::string& path)
     ClampBeamsCells();
     m_velocityScale = m_conf.IsFineVelocityScaling() ? 0.0001 : 0.001;
     if (m_config.m_HighResolution) {
-        m_verticalBlanking = BeamToVertical3(m_config.m_Blanking * 0.01);
-        m_verticalCellSize = BeamToVertical3(m_config.m_CellSize);
+        m_verticalBlanking = BeamToVertical3(m_config.m_Blanking * 0.01, m_config.m_BeamAngle);
+        m_verticalCellSize = BeamToVertical3(m_config.m_CellSize, m_config.m_BeamAngle);
     } else {
-        m_verticalBlanking = BeamToVertical2(m_config.m_Blanking * 0.01);
-        m_verticalCellSize = BeamToVertical2(m_config.m_CellSize);
+        m_verticalBlanking = BeamToVertical2(m_config.m_Blanking * 0.01, m_config.m_BeamAngle);
+        m_verticalCellSize = BeamToVertical2(m_config.m_CellSize, m_config.m_BeamAngle);
     }
     return TRUE;
 }
@@ -195,7 +195,6 @@ BOOL CQlFile::ScanConfiguration()
     if (m_kind == INSTRUMENT_TYPE_PROFILER && m_beams == 4 && m_conf.IsModeTestFlag8())
         m_beams = 3;
     ClampBeamsCells();
-    g_beamAngle = m_conf.GetBeamAngle();
     return TRUE;
 }
 

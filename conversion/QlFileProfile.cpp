@@ -31,12 +31,12 @@ bool HasVelocities(uint8_t id) { return id != REC_PROFILE_COMPACT; }
 void CQlFile::CellGeometry(uint8_t id, double& blanking, double& cellSize) const
 {
     if (id == REC_HR_PROFILE) {
-        blanking = BeamToVertical3(m_config.m_Blanking * 0.01);
-        cellSize = BeamToVertical3(m_config.m_CellSize);
+        blanking = BeamToVertical3(m_config.m_Blanking * 0.01, m_config.m_BeamAngle);
+        cellSize = BeamToVertical3(m_config.m_CellSize, m_config.m_BeamAngle);
     } else {
-        const double v = BeamToVertical2(m_config.m_Blanking * 0.01);
+        const double v = BeamToVertical2(m_config.m_Blanking * 0.01, m_config.m_BeamAngle);
         blanking = RoundToScale(v, 20.0);
-        cellSize = BeamToVertical2(m_config.m_CellSize);
+        cellSize = BeamToVertical2(m_config.m_CellSize, m_config.m_BeamAngle);
     }
 }
 

@@ -92,11 +92,11 @@ void CQlFile::SetupProcessors()
     cs.m_CoordinateSystem = m_conf.GetCoordinateSystem();
     cs.m_AverageInterval = m_conf.GetAverageInterval();
     if (cs.m_HighResolution) {
-        cs.m_Blanking = BeamToVertical3(m_config.m_Blanking * 0.01);
-        cs.m_CellSize = BeamToVertical3(m_config.m_CellSize);
+        cs.m_Blanking = BeamToVertical3(m_config.m_Blanking * 0.01, m_config.m_BeamAngle);
+        cs.m_CellSize = BeamToVertical3(m_config.m_CellSize, m_config.m_BeamAngle);
     } else {
-        cs.m_Blanking = RoundToScale(BeamToVertical2(m_config.m_Blanking * 0.01), 20.0);
-        cs.m_CellSize = BeamToVertical2(m_config.m_CellSize);
+        cs.m_Blanking = RoundToScale(BeamToVertical2(m_config.m_Blanking * 0.01, m_config.m_BeamAngle), 20.0);
+        cs.m_CellSize = BeamToVertical2(m_config.m_CellSize, m_config.m_BeamAngle);
     }
     cs.m_VelocityScale = m_conf.IsFineVelocityScaling() ? 0.0001 : 0.001;
     cs.m_AnalogRouting1 = route1;

@@ -146,9 +146,9 @@ std::string CQlFile::FormatWaveBeamSampleLine(Record record, int burst, int ense
                                    r.U16(30), s, burst, s, ensemble, s, r.F32(20), s, r.F32(4), s, r.U16(8), s,
                                    r.F32(12), s, r.U16(16), s, r.U16(32) * 0.01, s, r.I16(34) * 0.01, s,
                                    r.I16(36) * 0.01, s, r.I16(18), s, beams, s, cells);
-    const double bv = BeamToVertical2(m_config.m_Blanking * 0.01);
+    const double bv = BeamToVertical2(m_config.m_Blanking * 0.01, m_config.m_BeamAngle);
     const double blanking = RoundHalfAway(20.0 * bv) * 0.05;
-    const double cellSize = BeamToVertical2(m_config.m_CellSize);
+    const double cellSize = BeamToVertical2(m_config.m_CellSize, m_config.m_BeamAngle);
     const char* vf = m_conf.IsFineVelocityScaling() ? "%s%7.4f" : "%s%7.3f";
     const int n = beams * cells;
     for (int c = 0; c < cells; ++c) {

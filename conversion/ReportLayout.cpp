@@ -134,7 +134,8 @@ std::string HighResolutionProfilerLines(const CConfig& c)
     auto sec = [](int v) { return StrPrintf("%d sec", v); };
     std::string t;
     t += Item("Measurement/Burst interval", sec(c.m_MeasurementInterval));
-    t += Item("Cell size", StrPrintf("%d mm", CheckedFloatToInt<int>(BeamToVertical3(c.m_CellSize) * 1000.0)));
+    t += Item("Cell size",
+              StrPrintf("%d mm", CheckedFloatToInt<int>(BeamToVertical3(c.m_CellSize, c.m_BeamAngle) * 1000.0)));
     switch (c.m_HrLagMode) {
     case 0:
         t += Item("Orientation", "DOWNLOOKING");
@@ -150,14 +151,14 @@ std::string HighResolutionProfilerLines(const CConfig& c)
         break;
     }
     t += Item("Extended velocity range", OnOffText(c.m_HrSecondLag != 0));
-    t += Item("Pulse distance (Lag1)", StrPrintf("%.2lf m", BeamToVertical2(c.m_HrLag)));
-    t += Item("Pulse distance (Lag2)", StrPrintf("%.2lf m", BeamToVertical2(c.LagToDistance(c.m_Lag2))));
+    t += Item("Pulse distance (Lag1)", StrPrintf("%.2lf m", BeamToVertical2(c.m_HrLag, c.m_BeamAngle)));
+    t += Item("Pulse distance (Lag2)", StrPrintf("%.2lf m", BeamToVertical2(c.LagToDistance(c.m_Lag2), c.m_BeamAngle)));
     t += Item("Profile range", StrPrintf("%.2lf m", c.m_ProfileExtent));
     t += Item("Horizontal velocity range", StrPrintf("%.2lf m/s", c.m_HorizontalVelocityRange));
     t += Item("Vertical velocity range", StrPrintf("%.2lf m/s", c.m_BeamVelocityRange));
     t += Item("Number of cells", StrPrintf("%d", c.m_Cells));
     t += Item("Average interval", sec(c.m_AverageInterval));
-    t += Item("Blanking distance", StrPrintf("%.3lf m", BeamToVertical3(c.m_Blanking * 0.01)));
+    t += Item("Blanking distance", StrPrintf("%.3lf m", BeamToVertical3(c.m_Blanking * 0.01, c.m_BeamAngle)));
     t += Item("Measurement load", StrPrintf("%d %%", c.m_DisplayLoad));
     return t + BurstLines(c, c.m_BurstMode != 0);
 }

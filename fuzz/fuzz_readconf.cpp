@@ -72,8 +72,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ++data;
     --size;
 
-    g_beamAngle = 25.0;
-
     // A 0xB0 record, with its frame made right when the selector says so.
     if (selector & 0x80) {
         std::array<uint8_t, kXb3rpSize> record{};
@@ -96,7 +94,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             again.ReadConf(conf, FALSE);
             CheckFinite(again);
         }
-        g_beamAngle = 25.0;
         return 0;
     }
 
@@ -130,6 +127,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     reread.SetNoticeSink(&SilentNotices());
     reread.ReadConf(written, TRUE);
     CheckFinite(reread);
-    g_beamAngle = 25.0;
     return 0;
 }

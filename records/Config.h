@@ -5,9 +5,10 @@
 //
 // "Word N" in the comments is the user configuration record's 16-bit word at byte N, "head
 // word N" the head record's. Distances run along the beam as the instrument counts them (cm
-// for the timing distances, m for cell sizes) unless marked vertical. Per-kind rules compare
-// the head frequency in Hz with 210,000, 410,000, 610,000 and 1,010,000, so that 200, 400, 600
-// and 1000 kHz heads fall below the respective limit.
+// for the timing distances, m for cell sizes) unless marked vertical; vertical ones follow with
+// the model's own beam angle. Per-kind rules compare the head frequency in Hz with 210,000,
+// 410,000, 610,000 and 1,010,000, so that 200, 400, 600 and 1000 kHz heads fall below the
+// respective limit.
 //
 // The model is a flat aggregate of plain values, copied member by member. The notice sink and
 // the clock it holds are not owned: whoever sets them keeps them alive while the model (or a
@@ -19,6 +20,7 @@
 #include "platform/WinTypes.h"
 #include "records/ConfigMessages.h"
 #include "records/InstrumentType.h"
+#include "records/RecordHelpers.h"
 
 #include <cstdint>
 #include <string>
@@ -192,8 +194,9 @@ public:
 
     // ---- Configuration exchange ----------------------------------------------------------
 
-    // Fills the model from the three records of conf, recalculates, validates and predicts;
-    // leaves m_FromTimingWords at fromTimingWords. Returns Recalculate's result.
+    // Fills the model from the three records of conf (the beam angle from its head),
+    // recalculates, validates and predicts; leaves m_FromTimingWords at fromTimingWords.
+    // Returns Recalculate's result.
     int ReadConf(CQlConf& conf, BOOL fromTimingWords);
     // Replaces the user record of conf with the model's configuration.
     void WriteConf(CQlConf& conf);
@@ -233,6 +236,9 @@ public:
 
     int32_t m_Kind = INSTRUMENT_TYPE_CURRENT_METER; // InstrumentType 0..6
     double m_HeadFrequency = 2000000.0;             // Hz
+    // Degrees, of the head the settings were read from: turns the distances along the beam
+    // into vertical ones and back.
+    double m_BeamAngle = kDefaultBeamAngle;
     int32_t m_AstOption = 0;
     int32_t m_HighResolution = 0;    // HR option: the high-resolution rules of kind 2
     int32_t m_SpecialModeOption = 0; // the kind-5 variant with its own block

@@ -342,7 +342,7 @@ int CConfig::VelocityRangeToLag(double metresPerSecond) const
 
 double CConfig::GetVerticalExtent(int n, double size) const
 {
-    return m_HighResolution ? BeamToVertical3(n * size) : BeamToVertical2(n * size);
+    return m_HighResolution ? BeamToVertical3(n * size, m_BeamAngle) : BeamToVertical2(n * size, m_BeamAngle);
 }
 
 double CConfig::GetProfileRange(int cells, double cellSize, double blankCm, double pulseCm) const
@@ -358,7 +358,7 @@ int CConfig::CellsForRange(double range, double cellSize, double blankCm, double
         const double minimum = m_HeadFrequency < kBand1010k ? 14.0 : 7.0;
         cells = std::floor(GuardedDiv(range - std::max(blankCm + pulseCm, minimum) * 0.01, cellSize));
     } else {
-        cells = RoundHalfAway(GuardedDiv(range, BeamToVertical2(m_CellSize)));
+        cells = RoundHalfAway(GuardedDiv(range, BeamToVertical2(m_CellSize, m_BeamAngle)));
     }
     const int n = CheckedFloatToInt<int>(cells);
     return n < 2 ? 1 : n;
@@ -547,7 +547,7 @@ double CConfig::DefaultBlanking() const
     case INSTRUMENT_TYPE_LARGE_PROFILER: vertical = f < kBand210k ? 2.0 : 1.0; break;
     default: return 35.0;
     }
-    return VerticalToBeam2(vertical) * 100.0;
+    return VerticalToBeam2(vertical, m_BeamAngle) * 100.0;
 }
 
 double CConfig::DefaultCellSize() const
@@ -556,9 +556,9 @@ double CConfig::DefaultCellSize() const
     switch (m_Kind) {
     case INSTRUMENT_TYPE_PROFILER:
     case INSTRUMENT_TYPE_WAVE_PROFILER:
-        return VerticalToBeam5(f < kBand410k ? 2.5 : f < kBand610k ? 2.0 : f < kBand1010k ? 1.0 : 0.5);
-    case INSTRUMENT_TYPE_TWO_BEAM_METER: return VerticalToBeam2(f < kBand610k ? 2.0 : 1.0);
-    case INSTRUMENT_TYPE_LARGE_PROFILER: return VerticalToBeam2(f < kBand210k ? 5.0 : 2.0);
+        return VerticalToBeam5(f < kBand410k ? 2.5 : f < kBand610k ? 2.0 : f < kBand1010k ? 1.0 : 0.5, m_BeamAngle);
+    case INSTRUMENT_TYPE_TWO_BEAM_METER: return VerticalToBeam2(f < kBand610k ? 2.0 : 1.0, m_BeamAngle);
+    case INSTRUMENT_TYPE_LARGE_PROFILER: return VerticalToBeam2(f < kBand210k ? 5.0 : 2.0, m_BeamAngle);
     default: return 1.0;
     }
 }

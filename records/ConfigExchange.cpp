@@ -573,6 +573,7 @@ int CConfig::ReadConf(CQlConf& conf, BOOL fromTimingWords)
     const WORD days = conf.GetDeploymentDays();
     m_DeploymentDays = days != 0 ? days : 30.0;
     m_Kind = conf.GetInstrumentType();
+    m_BeamAngle = conf.GetBeamAngle();
     m_AstOption = conf.HasAstOption();
     m_HighResolution = conf.HasHrOption();
     m_SpecialModeOption = conf.HasSpecialModeOption();
@@ -798,7 +799,7 @@ BOOL CConfig::ReadXb3rpRecord(const BYTE* record, size_t available, CQlConf& con
 
     // Blanking and cell size are vertical in the record; they convert along the beam with the
     // beam angle of this head, which must be in place before the settings are built.
-    g_beamAngle = conf.GetBeamAngle();
+    m_BeamAngle = conf.GetBeamAngle();
 
     m_IsXb3rp = 1;
     m_AstOption = conf.HasAstOption();
@@ -809,8 +810,8 @@ BOOL CConfig::ReadXb3rpRecord(const BYTE* record, size_t available, CQlConf& con
     m_MeasurementInterval = bytes::U16(record, xb3rp::MEASUREMENT_INTERVAL);
     m_AverageInterval = bytes::U16(record, xb3rp::AVERAGE_INTERVAL);
     m_AutoPings = 1;
-    m_Blanking = VerticalToBeam2(bytes::U16(record, xb3rp::BLANKING) * 0.1);
-    m_CellSize = VerticalToBeam2(bytes::U16(record, xb3rp::CELL_SIZE) * 0.1) * 0.01;
+    m_Blanking = VerticalToBeam2(bytes::U16(record, xb3rp::BLANKING) * 0.1, m_BeamAngle);
+    m_CellSize = VerticalToBeam2(bytes::U16(record, xb3rp::CELL_SIZE) * 0.1, m_BeamAngle) * 0.01;
     m_Cells = bytes::I16(record, xb3rp::CELLS);
     m_CompassUpdateRate = m_MeasurementInterval;
     m_CoordinateSystem = bytes::U16(record, xb3rp::COORDINATE_SYSTEM);

@@ -689,7 +689,7 @@ void CConfig::PredictMemory()
         m_ProfileExtent = GetVerticalExtent(mb.t, m_CellSize);
         break;
     case INSTRUMENT_TYPE_TWO_BEAM_METER:
-        m_ProfileExtent = GetVerticalExtent(mb.t, m_CellSize) + BeamToVertical2(m_Blanking) * 0.01;
+        m_ProfileExtent = GetVerticalExtent(mb.t, m_CellSize) + BeamToVertical2(m_Blanking, m_BeamAngle) * 0.01;
         break;
     default:
         break;

@@ -56,13 +56,13 @@ void ProfilerDefaults(CConfig& c, double frequencyHz)
         c.m_MeasurementInterval = 600;
         c.m_Cells = 20;
         c.m_CellSize = c.DefaultCellSize();
-        c.m_ZCellSize = c.ZCellSizeForCellSize(BeamToVertical2(c.m_CellSize));
+        c.m_ZCellSize = c.ZCellSizeForCellSize(BeamToVertical2(c.m_CellSize, c.m_BeamAngle));
         c.m_CompassUpdateCode = 2;
         c.m_DeploymentCode = 0;
         c.m_DeploymentDays = 30.0;
     } else {
         c.m_MeasurementInterval = 1;
-        c.m_CellSize = VerticalToBeam5(c.m_HeadFrequency < kBand1010k ? 0.05 : 0.03);
+        c.m_CellSize = VerticalToBeam5(c.m_HeadFrequency < kBand1010k ? 0.05 : 0.03, c.m_BeamAngle);
         c.m_HrMaxVelocity = 0.25;
         c.m_HrProfileRange[0] = 2.0;
         c.m_HrProfileRange[1] = 2.0;
@@ -240,14 +240,14 @@ void HrProfilerDerivedDefaults(CConfig& c)
     c.m_MeasurementLoad = 100;
     c.m_PowerLevel = 1;
     c.m_ZCellPowerLevel = 0;
-    c.m_Blanking = VerticalToBeam2(c.m_HeadFrequency < kBand1010k ? 40.0 : 10.0);
+    c.m_Blanking = VerticalToBeam2(c.m_HeadFrequency < kBand1010k ? 40.0 : 10.0, c.m_BeamAngle);
     const double maxVelocityLag =
         c.LagToDistance(SaturateCast<uint16_t>(c.VelocityRangeToLag(c.m_HrMaxVelocity)));
     c.m_HrLagDistances[0] = c.m_HrProfileRange[0] + 0.1;
     c.m_HrLagDistances[1] = c.m_HrProfileRange[1] * 0.5;
-    c.m_HrLagDistances[2] = BeamToVertical3(maxVelocityLag);
+    c.m_HrLagDistances[2] = BeamToVertical3(maxVelocityLag, c.m_BeamAngle);
     if (c.m_HrLagMode == 0 || c.m_HrLagMode == 1)
-        c.m_HrLag = VerticalToBeam5(c.m_HrLagDistances[c.m_HrLagMode]);
+        c.m_HrLag = VerticalToBeam5(c.m_HrLagDistances[c.m_HrLagMode], c.m_BeamAngle);
     else
         c.m_HrLag = maxVelocityLag;
     c.m_Beams = 3;
@@ -942,7 +942,7 @@ void RecalculateProfiler(CConfig& c)
                 const double lag = c.GetProfileRange(cellLimit, c.m_CellSize, c.m_Blanking, c.m_PulseLength);
                 c.m_HrLag = lag;
                 if (c.m_HrLagMode >= 0 && c.m_HrLagMode < 3)
-                    c.m_HrLagDistances[c.m_HrLagMode] = BeamToVertical3(lag);
+                    c.m_HrLagDistances[c.m_HrLagMode] = BeamToVertical3(lag, c.m_BeamAngle);
             }
             c.SettingsToHardware();
         }

@@ -359,10 +359,10 @@ void CConfig::ApplySuvModeLimits()
 
 CConfig::VerticalProfile CConfig::ProfilerVerticalProfile()
 {
-    const double cosBeam = CosBeamAngle();
+    const double cosBeam = CosBeamAngle(m_BeamAngle);
     VerticalProfile v;
     v.blanking = RoundToScale(m_Blanking * 0.01 * cosBeam, m_HighResolution ? 200.0 : 20.0);
-    v.cell = m_HighResolution ? BeamToVertical3(m_CellSize) : BeamToVertical2(m_CellSize);
+    v.cell = m_HighResolution ? BeamToVertical3(m_CellSize, m_BeamAngle) : BeamToVertical2(m_CellSize, m_BeamAngle);
     v.range = m_Cells * v.cell;
     if (m_HighResolution) {
         // The second lag samples at 16 Hz at most, and its cell is at most three cells long.
@@ -608,8 +608,8 @@ int CConfig::ValidateTwoBeamMeter()
     int result = 0;
     m_AverageInterval = std::min(m_AverageInterval, m_MeasurementInterval);
     m_StageWords[0] = std::min<uint16_t>(m_StageWords[0], 120);
-    const double b = BeamToVertical2(m_Blanking * 0.01);
-    const double c = BeamToVertical2(m_CellSize);
+    const double b = BeamToVertical2(m_Blanking * 0.01, m_BeamAngle);
+    const double c = BeamToVertical2(m_CellSize, m_BeamAngle);
     const double P = m_Cells * c;
 
     if (!m_FromTimingWords) {
@@ -659,8 +659,8 @@ int CConfig::ValidateLargeProfiler()
 
     const uint16_t M = m_MeasurementInterval;
     const uint16_t A = m_AverageInterval;
-    const double b = BeamToVertical2(m_Blanking * 0.01);
-    const double c = BeamToVertical2(m_CellSize);
+    const double b = BeamToVertical2(m_Blanking * 0.01, m_BeamAngle);
+    const double c = BeamToVertical2(m_CellSize, m_BeamAngle);
     const double P = m_Cells * c;
     if (!m_FromTimingWords) {
         m_strConfigMessages.clear();

@@ -259,7 +259,6 @@ BOOL CFileInfo::ReadHeader(const BYTE* data, size_t available)
             m_Xb3rpConfig.Parse(text);
     }
 
-    g_beamAngle = m_Conf.GetBeamAngle();
     return TRUE;
 }
 

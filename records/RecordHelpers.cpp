@@ -11,8 +11,6 @@
 #include <cmath>
 #include <cstring>
 
-double g_beamAngle = 25.0;
-
 namespace {
 
 WORD ClockYear(BYTE bcdYear)
@@ -136,12 +134,12 @@ int GetDefaultNoiseLevel(int instrumentType, int headFrequencyKHz)
     }
 }
 
-double CosBeamAngle() { return std::cos(g_beamAngle / kDegreesPerRadian); }
+double CosBeamAngle(double beamAngle) { return std::cos(beamAngle / kDegreesPerRadian); }
 
-double BeamToVertical2(double x) { return RoundToScale(x * CosBeamAngle(), 1e2); }
-double VerticalToBeam2(double x) { return RoundToScale(GuardedDiv(x, CosBeamAngle()), 1e2); }
-double BeamToVertical3(double x) { return RoundToScale(x * CosBeamAngle(), 1e3); }
-double VerticalToBeam5(double x) { return RoundToScale(GuardedDiv(x, CosBeamAngle()), 1e5); }
+double BeamToVertical2(double x, double beamAngle) { return RoundToScale(x * CosBeamAngle(beamAngle), 1e2); }
+double VerticalToBeam2(double x, double beamAngle) { return RoundToScale(GuardedDiv(x, CosBeamAngle(beamAngle)), 1e2); }
+double BeamToVertical3(double x, double beamAngle) { return RoundToScale(x * CosBeamAngle(beamAngle), 1e3); }
+double VerticalToBeam5(double x, double beamAngle) { return RoundToScale(GuardedDiv(x, CosBeamAngle(beamAngle)), 1e5); }
 
 // ---- Seawater and directions ------------------------------------------------------------
 

@@ -56,21 +56,22 @@ void OleDateTimeToBcdClock(BcdClock& out, const COleDateTime& dt);
 // head frequency in kHz.
 int GetDefaultNoiseLevel(int instrumentType, int headFrequencyKHz);
 
-// Beam angle in degrees used by the scalings below; set when a configuration is read.
-extern double g_beamAngle;
+// Beam angle in degrees of most heads, and of settings no configuration was read into.
+inline constexpr double kDefaultBeamAngle = 25.0;
 
 // Degrees in one radian: angles are in degrees and divided by this for the trigonometry.
 inline constexpr double kDegreesPerRadian = 57.29577951308232;
 
-// cos(g_beamAngle): the along-beam to vertical factor.
-double CosBeamAngle();
+// cos(beamAngle), the angle in degrees: the along-beam to vertical factor.
+double CosBeamAngle(double beamAngle);
 
 // Along-beam to vertical (x cos(beam angle)) and back, rounded half away from zero to the
-// number of decimals in the name.
-double BeamToVertical2(double x);
-double VerticalToBeam2(double x);
-double BeamToVertical3(double x);
-double VerticalToBeam5(double x);
+// number of decimals in the name; the angle in degrees is that of the head the distance
+// belongs to.
+double BeamToVertical2(double x, double beamAngle);
+double VerticalToBeam2(double x, double beamAngle);
+double BeamToVertical3(double x, double beamAngle);
+double VerticalToBeam5(double x, double beamAngle);
 
 // ---- Seawater and directions ------------------------------------------------------------
 

@@ -128,12 +128,15 @@ std::string CmAsMetres(double cm) { return StrPrintf("%.2lf m", Rounded(cm) * 0.
 std::string CmAsMillimetres(double cm) { return StrPrintf("%.1lf mm", Rounded(cm * 100.0) * 0.1); }
 
 // Metres along the beam shown as whole vertical centimetres.
-std::string VerticalCentimetres(double metres) { return StrPrintf("%d cm", TruncateNear(BeamToVertical2(metres) * 100.0)); }
+std::string VerticalCentimetres(double metres, double beamAngle)
+{
+    return StrPrintf("%d cm", TruncateNear(BeamToVertical2(metres, beamAngle) * 100.0));
+}
 
 // Centimetres along the beam shown as vertical metres on the 0.05 m grid.
-std::string VerticalBlankingGrid(double cm)
+std::string VerticalBlankingGrid(double cm, double beamAngle)
 {
-    return StrPrintf("%.2lf m", Rounded(BeamToVertical2(cm * 0.01) * 20.0) * 0.05);
+    return StrPrintf("%.2lf m", Rounded(BeamToVertical2(cm * 0.01, beamAngle) * 20.0) * 0.05);
 }
 
 std::string Seconds(long long s) { return StrPrintf("%lld sec", s); }
@@ -215,7 +218,7 @@ void AddVelocimeterRows(RowAdder& add, const CConfig& c, const CQlConf& conf)
 void AddHighResolutionRows(RowAdder& add, const CConfig& c)
 {
     add("Measurement interval", Seconds(role::MeasurementInterval(c)));
-    add("Cell size", VerticalCentimetres(role::CellSize(c)));
+    add("Cell size", VerticalCentimetres(role::CellSize(c), c.m_BeamAngle));
     const uint32_t orientation = role::Orientation(c);
     switch (orientation) {
     case 0:
@@ -231,13 +234,13 @@ void AddHighResolutionRows(RowAdder& add, const CConfig& c)
         add("Requested vel.range", StrPrintf("%.2lf m/s", role::RequestedVelocityRange(c)));
         break;
     }
-    add("Pulse distance", StrPrintf("%.2lf m", BeamToVertical2(role::PulseDistance(c))));
+    add("Pulse distance", StrPrintf("%.2lf m", BeamToVertical2(role::PulseDistance(c), c.m_BeamAngle)));
     add("Profile range", StrPrintf("%.2lf m", role::ProfileRange(c)));
     add("Horiz. vel. range", StrPrintf("%.2lf m/s", role::HorizontalVelocityRange(c)));
     add("Vert. vel. range", StrPrintf("%.2lf m/s", role::VerticalVelocityRange(c)));
     add("Number of cells", Number(role::Cells(c)));
     add("Average interval", Seconds(role::AverageInterval(c)));
-    add("Blanking distance", StrPrintf("%.2lf m", BeamToVertical2(role::Blanking(c)) * 0.01));
+    add("Blanking distance", StrPrintf("%.2lf m", BeamToVertical2(role::Blanking(c), c.m_BeamAngle) * 0.01));
     add("Measurement load", Percent(role::HrMeasurementLoad(c)));
     add("Reduced power first ping", role::ReducedPowerFirstPing(c) != 0 ? "ON" : "OFF");
     const bool burst = role::BurstSampling(c) != 0;
@@ -265,11 +268,11 @@ void AddProfilerRows(RowAdder& add, const CConfig& c, const CQlConf& conf, int t
 {
     add("Profile interval", Seconds(role::MeasurementInterval(c)));
     add("#Cells", Number(role::Cells(c)));
-    add("Cell size", VerticalCentimetres(role::CellSize(c)));
+    add("Cell size", VerticalCentimetres(role::CellSize(c), c.m_BeamAngle));
     add("Average interval", Seconds(role::AverageInterval(c)));
     add("Measurement load", Percent(role::MeasurementLoad(c)));
     add("Transmit pulse length", CmAsMetres(role::TransmitPulseLength(c)));
-    add("Blanking distance", VerticalBlankingGrid(role::Blanking(c)));
+    add("Blanking distance", VerticalBlankingGrid(role::Blanking(c), c.m_BeamAngle));
     if (role::ZCell(c) != 0) {
         add("Z-cell - Cell size", StrPrintf("%d cm", TruncateNear(role::ZCellSize(c) * 100.0)));
         add("Z-cell - Blanking distance", CmAsMetres(role::ZCellBlanking(c)));
@@ -316,8 +319,8 @@ void AddTwoBeamMeterRows(RowAdder& add, const CConfig& c, const CQlConf& conf)
 {
     add("Measurement interval", Seconds(role::MeasurementInterval(c)));
     add("Average interval", Seconds(role::AverageInterval(c)));
-    add("Cell size", VerticalCentimetres(role::CellSize(c)));
-    add("Blanking distance", VerticalBlankingGrid(role::Blanking(c)));
+    add("Cell size", VerticalCentimetres(role::CellSize(c), c.m_BeamAngle));
+    add("Blanking distance", VerticalBlankingGrid(role::Blanking(c), c.m_BeamAngle));
     add("Measurement load", Percent(role::MeasurementLoad(c)));
     add("Diagnostics measurements", OnOff(role::Diagnostics(c)));
     add("Diag - Interval", Seconds(conf.GetDiagnosticsInterval()));

@@ -1,6 +1,5 @@
 #include "testsupport/SettingsFixtures.h"
 
-#include "records/RecordHelpers.h"
 #include "testsupport/core/TestTime.h"
 
 namespace testsupport {
@@ -10,10 +9,6 @@ const FixedClock& TestClock()
     static const FixedClock clock(CSystemTime(MakeTime(2024, 5, 14, 10, 30, 0)));
     return clock;
 }
-
-BeamAngleGuard::BeamAngleGuard() : m_saved(g_beamAngle) {}
-
-BeamAngleGuard::~BeamAngleGuard() { g_beamAngle = m_saved; }
 
 CConfig BareModel(int kind, double frequencyHz, bool highResolution)
 {
@@ -26,8 +21,8 @@ CConfig BareModel(int kind, double frequencyHz, bool highResolution)
 
 CConfig KindDefaults(int kind, double frequencyHz, int beams, bool highResolution)
 {
-    g_beamAngle = 25.0;
     CConfig c;
+    c.m_BeamAngle = 25.0;
     c.SetClock(&TestClock());
     c.m_HighResolution = highResolution ? 1 : 0;
     c.SetDefaults(beams, kind, frequencyHz);

@@ -33,18 +33,6 @@ public:
     std::vector<std::string> notices;
 };
 
-// Gives g_beamAngle back at the end of a test that changes it.
-class BeamAngleGuard {
-public:
-    BeamAngleGuard();
-    ~BeamAngleGuard();
-    BeamAngleGuard(const BeamAngleGuard&) = delete;
-    BeamAngleGuard& operator=(const BeamAngleGuard&) = delete;
-
-private:
-    double m_saved;
-};
-
 // A model with only the kind, the head frequency and high resolution set; nothing derived.
 CConfig BareModel(int kind, double frequencyHz, bool highResolution = false);
 

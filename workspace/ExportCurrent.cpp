@@ -389,8 +389,9 @@ std::string CPelmiraGUIDoc::FormatNmeaInfoSentence()
     const CConfig& config = m_rawFileInfo.m_Config;
     std::string serial = m_rawFileInfo.m_Conf.GetHeadSerialNumber();
     std::erase(serial, ' ');
-    return AddNmeaChecksum(StrPrintf("$PQVMI,%d,%s,%u,%u,%.2f,%.2f,%d", static_cast<int>(config.m_Kind),
-                                     serial.c_str(), static_cast<unsigned>(config.m_Beams),
-                                     static_cast<unsigned>(config.m_Cells), BeamToVertical3(config.m_Blanking * 0.01),
-                                     BeamToVertical2(config.m_CellSize), static_cast<int>(config.m_CoordinateSystem)));
+    return AddNmeaChecksum(StrPrintf("$PQVMI,%d,%s,%u,%u,%.2f,%.2f,%d", static_cast<int>(config.m_Kind), serial.c_str(),
+                                     static_cast<unsigned>(config.m_Beams), static_cast<unsigned>(config.m_Cells),
+                                     BeamToVertical3(config.m_Blanking * 0.01, config.m_BeamAngle),
+                                     BeamToVertical2(config.m_CellSize, config.m_BeamAngle),
+                                     static_cast<int>(config.m_CoordinateSystem)));
 }

@@ -40,9 +40,9 @@ CurrentSetup MakeCurrentSetup(CQlConf& conf, const CConfig& settings)
     current.m_CoordinateSystem = conf.GetCoordinateSystem();
     current.m_AverageInterval = conf.GetAverageInterval();
     // The vertical blanking in m, held to a multiple of 0.05 m (halves away from zero).
-    const double blanking20 = BeamToVertical2(settings.m_Blanking * 0.01) * 20.0;
+    const double blanking20 = BeamToVertical2(settings.m_Blanking * 0.01, settings.m_BeamAngle) * 20.0;
     current.m_Blanking = std::round(blanking20) * 0.05;
-    current.m_CellSize = BeamToVertical2(settings.m_CellSize);
+    current.m_CellSize = BeamToVertical2(settings.m_CellSize, settings.m_BeamAngle);
     current.m_VelocityScale = conf.IsFineVelocityScaling() == 1 ? 0.0001 : 0.001;
     current.m_AnalogRouting1 = routing1;
     current.m_AnalogRouting2 = routing2;

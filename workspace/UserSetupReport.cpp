@@ -18,7 +18,10 @@ using report::MillimetreText;
 namespace {
 
 // A beam distance in centimetres as the vertical distance in metres on a 0.05 m grid.
-double VerticalGrid(double cm) { return RoundHalfAway(BeamToVertical2(cm * 0.01) * 20.0) * 0.05; }
+double VerticalGrid(double cm, double beamAngle)
+{
+    return RoundHalfAway(BeamToVertical2(cm * 0.01, beamAngle) * 20.0) * 0.05;
+}
 
 std::string Int(long long v) { return StrPrintf("%lld", v); }
 std::string Seconds(long long v) { return StrPrintf("%lld sec", v); }
@@ -89,11 +92,11 @@ std::string ProfilerBlock(const CConfig& c)
     std::string t;
     t += Item("Profile interval", Seconds(c.m_MeasurementInterval));
     t += Item("Number of cells", Int(c.m_Cells));
-    t += Item("Cell size", Truncated(BeamToVertical2(c.m_CellSize) * 100.0, "cm"));
+    t += Item("Cell size", Truncated(BeamToVertical2(c.m_CellSize, c.m_BeamAngle) * 100.0, "cm"));
     t += Item("Average interval", Seconds(c.m_AverageInterval));
     t += Item("Measurement load", StrPrintf("%d %%", c.m_MeasurementLoad));
-    t += Item("Transmit pulse length", Metres(VerticalGrid(c.m_PulseLength)));
-    t += Item("Blanking distance", Metres(VerticalGrid(c.m_Blanking)));
+    t += Item("Transmit pulse length", Metres(VerticalGrid(c.m_PulseLength, c.m_BeamAngle)));
+    t += Item("Blanking distance", Metres(VerticalGrid(c.m_Blanking, c.m_BeamAngle)));
     if (c.m_ZCellEnabled) {
         t += Item("Z-cell - Cell size", Truncated(c.m_ZCellSize * 100.0, "cm"));
         t += Item("Z-cell - Blanking distance", MetreText(c.m_ZCellBlanking));
@@ -193,8 +196,8 @@ std::string TwoBeamMeterBlock(const CConfig& c, const CQlConf& conf)
     std::string t;
     t += Item("Measurement interval", Seconds(c.m_MeasurementInterval));
     t += Item("Average interval", Seconds(c.m_AverageInterval));
-    t += Item("Cell size", Truncated(BeamToVertical2(c.m_CellSize) * 100.0, "cm"));
-    t += Item("Blanking distance", Metres(VerticalGrid(c.m_Blanking)));
+    t += Item("Cell size", Truncated(BeamToVertical2(c.m_CellSize, c.m_BeamAngle) * 100.0, "cm"));
+    t += Item("Blanking distance", Metres(VerticalGrid(c.m_Blanking, c.m_BeamAngle)));
     t += Item("Measurement load", StrPrintf("%d %%", c.m_MeasurementLoad));
     t += Item("Diagnostics measurements", EnabledText(c.m_DiagnosticsEnabled != 0));
     t += Item("Diagnostics - Interval", Seconds(conf.GetDiagnosticsInterval()));

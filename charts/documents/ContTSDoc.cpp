@@ -94,13 +94,13 @@ double CContTSDoc::GetAveragingIntervalDays()
 double CContTSDoc::GetBlankingDistance()
 {
     CFileInfo* info = GetFileInfo();
-    return info ? BeamToVertical2(info->m_Config.m_Blanking * 0.01) : 0.0;
+    return info ? BeamToVertical2(info->m_Config.m_Blanking * 0.01, info->m_Config.m_BeamAngle) : 0.0;
 }
 
 double CContTSDoc::GetCellSize()
 {
     CFileInfo* info = GetFileInfo();
-    return info ? BeamToVertical2(info->m_Config.m_CellSize) : 1.0;
+    return info ? BeamToVertical2(info->m_Config.m_CellSize, info->m_Config.m_BeamAngle) : 1.0;
 }
 
 BOOL CContTSDoc::IsZCellLayout()
@@ -196,8 +196,8 @@ void CContTSDoc::SetUpRecords()
 
     TransformSetup t{};
     t.m_DistanceOffset = 0.0;
-    t.m_Blanking = BeamToVertical2(info.m_Config.m_Blanking * 0.01);
-    t.m_CellSize = BeamToVertical2(info.m_Config.m_CellSize);
+    t.m_Blanking = BeamToVertical2(info.m_Config.m_Blanking * 0.01, info.m_Config.m_BeamAngle);
+    t.m_CellSize = BeamToVertical2(info.m_Config.m_CellSize, info.m_Config.m_BeamAngle);
     const BYTE* head = conf.GetHeadConfig();
     for (int i = 0; i < 16; ++i)
         t.m_HeadMatrix[i] = bytes::I16(head, 30 + 2 * i);

@@ -168,7 +168,6 @@ struct Golden {
     ScopedDir dir;
     RecordingNoticeSink notices;
     CQlFile file{notices};
-    BeamAngleGuard angle;
     fs::path raw;
     std::string base;
 
@@ -179,7 +178,7 @@ struct Golden {
         std::ofstream(raw, std::ios::binary).write(reinterpret_cast<const char*>(data.data()),
                                                    static_cast<std::streamsize>(data.size()));
         EXPECT_TRUE(file.OpenDataFile(raw.string()));
-        g_beamAngle = 25.0;
+        file.m_config.m_BeamAngle = 25.0;
         base = (dir.path / "B").string();
         EXPECT_TRUE(file.m_headerFile.Open(dir.path / "B.hdr"));
         file.m_measurementCount = 2;
@@ -559,7 +558,6 @@ TEST(HeaderGolden, LabVelocimeter)
 TEST(HeaderGolden, LabVelocimeterWithVelocityHeader)
 {
     ScopedEnv lc("LC_ALL", "C");
-    BeamAngleGuard angle;
     RawConfig r = LabConfig();
     RawConfig::Put(r.user, 16, 25000); // 50000 / 25000 = 2 Hz
     Bytes data = r.Joined();
@@ -665,8 +663,6 @@ TEST(HeaderGolden, LabVelocimeterWithVelocityHeader)
 TEST(HeaderGolden, FileWithoutConfigurationRecords)
 {
     ScopedEnv lc("LC_ALL", "C");
-    BeamAngleGuard angle;
-    g_beamAngle = 25.0;
     ScopedDir dir;
     const Bytes data = DataFileBuilder().Add(WorkedProfile(MakeTime(2024, 1, 2, 10, 0, 0))).Data();
     ConvRun run;

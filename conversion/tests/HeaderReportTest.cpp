@@ -322,8 +322,6 @@ TEST(DataFileFormat, ProfilerDatCsvAndNmeaBlocks)
 // three decimals 0.453 and 0.906.
 TEST(CellPositions, NormalAndHighResolutionTablesWithAndWithoutZCell)
 {
-    BeamAngleGuard angle;
-    g_beamAngle = 25.0;
     struct Case {
         bool zCell;
         std::string normal, beamVertical;
@@ -339,6 +337,7 @@ TEST(CellPositions, NormalAndHighResolutionTablesWithAndWithoutZCell)
             setup.userBits[68] = 0x8000;
         const ConfigRecords records = BuildConfigRecords(setup);
         ASSERT_TRUE(file.m_conf.SetUserConfig(records.user));
+        file.m_config.m_BeamAngle = 25.0;
         file.m_config.m_Blanking = 50.0;
         file.m_config.m_CellSize = 1.0;
         file.m_config.m_Cells = 3;

@@ -83,7 +83,7 @@ ConfigSetup KindSetup(Kind kind, uint16_t modeTestBits = 0, uint16_t modeBits = 
 // Blanking 50 cm and cells of 1 m along 25-degree beams: 0.45 m and 0.91 m vertical.
 void KnownGeometry(CQlFile& file)
 {
-    g_beamAngle = 25.0;
+    file.m_config.m_BeamAngle = 25.0;
     file.m_config.m_Blanking = 50.0;
     file.m_config.m_CellSize = 1.0;
 }
@@ -95,7 +95,6 @@ Bytes ZCellProfile() { return Standard(REC_PROFILE, {300, 0, 400, 0, -5, 0}, {10
 
 TEST(ProfileLines, FirstLineOfEachFileForEachLayout)
 {
-    BeamAngleGuard angle;
     const std::string ext20 = kWorkedSen + "   100000         7   -5.0    1.5   -2.5   10.0    0.0  12.34";
     Bytes withExtension = Standard(REC_PROFILE_EXT);
     bytes::PutU16(withExtension.data(), 30, 1);

@@ -20,7 +20,6 @@ void OpenRaw(CQlFile& file, const ScopedDir& dir, const ConfigSetup& setup, cons
 
 TEST(Setup, ProfilerBlocksFromTheConfiguration)
 {
-    BeamAngleGuard angle;
     for (bool fine : {false, true}) {
         ScopedDir dir;
         ConfigSetup setup = SetupForKind(Kind::Profiler);
@@ -30,7 +29,7 @@ TEST(Setup, ProfilerBlocksFromTheConfiguration)
             setup.userBits[usercfg::MODE_WORD] = 1u << 4;
         CQlFile file;
         OpenRaw(file, dir, setup, "P.zmp");
-        g_beamAngle = 25.0;
+        file.m_config.m_BeamAngle = 25.0;
         file.m_config.m_Blanking = 50.0;
         file.m_config.m_CellSize = 1.0;
         file.SetupProcessors();

@@ -145,9 +145,8 @@ TEST(WaveLines, EightSampleFormatsInBothStampModes)
 
 TEST(WaveLines, MultiBeamSampleHeadAndCellLines)
 {
-    BeamAngleGuard angle;
-    g_beamAngle = 25.0;
     Writer w;
+    w.f.m_config.m_BeamAngle = 25.0;
     w.f.m_config.m_Blanking = 50.0; // 0.45 m vertical
     w.f.m_config.m_CellSize = 0.5;  // 0.45 m vertical
     w.f.m_beams = 2;

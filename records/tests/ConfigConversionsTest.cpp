@@ -31,10 +31,7 @@ struct Case {
 #define TRACE_CASE(c) SCOPED_TRACE(testing::Message() << "kind " << (c).kind << " f " << (c).f << " hr " << (c).hr \
                                                       << " a " << (c).a << " b " << (c).b)
 
-class ConfigConversions : public testing::Test {
-protected:
-    void SetUp() override { g_beamAngle = 25.0; }
-};
+class ConfigConversions : public testing::Test {};
 
 TEST_F(ConfigConversions, RoundHalfAwayRoundsHalvesAwayFromZeroAndPassesNonFinite)
 {

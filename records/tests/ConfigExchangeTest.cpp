@@ -396,7 +396,6 @@ TEST(ConfigExchange, Xb3rpRecordsOfTwoThreeAndFourBeams)
     } const cases[] = {{2, 3}, {3, 3}, {4, 4}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.beams);
-        g_beamAngle = 25.0;
         Xb3rpFields fields;
         fields.beams = c.beams;
         const auto record = BuildXb3rpRecord(fields);
@@ -450,10 +449,9 @@ TEST(ConfigExchange, Xb3rpRecordsOfTwoThreeAndFourBeams)
 
 TEST(ConfigExchange, Xb3rpDistancesUseTheBeamAngleOfTheNewHead)
 {
-    // Heads at 55, 60, 75 and 250 kHz have 20-degree beams, whatever angle was set before.
+    // Heads at 55, 60, 75 and 250 kHz have 20-degree beams, whatever angle the model had before.
     for (int kHz : {55, 60, 75, 250}) {
         SCOPED_TRACE(kHz);
-        g_beamAngle = 25.0;
         Xb3rpFields fields;
         fields.frequencyKHz = kHz;
         fields.blankingMm = 1000;
@@ -462,13 +460,13 @@ TEST(ConfigExchange, Xb3rpDistancesUseTheBeamAngleOfTheNewHead)
         CQlConf conf;
         CConfig config;
         config.SetClock(&TestClock());
+        config.m_BeamAngle = 25.0;
         ASSERT_TRUE(config.ReadXb3rpRecord(record.data(), record.size(), conf));
-        EXPECT_EQ(g_beamAngle, 20.0);
+        EXPECT_EQ(config.m_BeamAngle, 20.0);
         const double cos20 = std::cos(20.0 / 57.29577951308232);
         EXPECT_DOUBLE_EQ(config.m_Blanking, Round2(100.0 / cos20)); // 106.42, not 110.34
         EXPECT_DOUBLE_EQ(config.m_CellSize, Round2(400.0 / cos20) * 0.01);
     }
-    g_beamAngle = 25.0;
 }
 
 TEST(ConfigExchange, Xb3rpHeadSerialOfTwelveCharactersIsKeptWhole)
@@ -484,7 +482,6 @@ TEST(ConfigExchange, Xb3rpHeadSerialOfTwelveCharactersIsKeptWhole)
     // The field ends at 22: the matrix behind it is untouched by the serial.
     const BYTE* head = conf.GetHeadConfig();
     EXPECT_EQ(head[headcfg::SERIAL + headcfg::SERIAL_LEN], 0);
-    g_beamAngle = 25.0;
 }
 
 TEST(ConfigExchange, DamagedXb3rpRecordsChangeNothing)
@@ -527,6 +524,7 @@ TEST(ConfigExchange, DamagedXb3rpRecordsChangeNothing)
         EXPECT_EQ(config.m_Cells, before.m_Cells);
         EXPECT_EQ(config.m_HeadFrequency, before.m_HeadFrequency);
         EXPECT_EQ(config.m_MeasurementInterval, before.m_MeasurementInterval);
+        EXPECT_EQ(config.m_BeamAngle, before.m_BeamAngle);
     }
 }
 

@@ -224,7 +224,7 @@ TEST(ConfigTiming, HighResolutionCellsAreCutTo128)
     EXPECT_EQ(c.m_Cells, 128);
     const double lag = c.GetProfileRange(128, c.m_CellSize, c.m_Blanking, c.m_PulseLength);
     EXPECT_DOUBLE_EQ(c.m_HrLag, lag);
-    EXPECT_DOUBLE_EQ(c.m_HrLagDistances[0], BeamToVertical3(lag));
+    EXPECT_DOUBLE_EQ(c.m_HrLagDistances[0], BeamToVertical3(lag, c.m_BeamAngle));
     EXPECT_EQ(c.m_Lag1, c.DistanceToLag(lag));
 }
 
@@ -245,7 +245,6 @@ TEST(ConfigTiming, LabVelocimeterDistanceFlagLengthensTheWindow)
 
 TEST(ConfigTiming, LargeProfilerSpecialMode)
 {
-    g_beamAngle = 25.0;
     CConfig c;
     c.SetClock(&TestClock());
     c.m_SpecialModeOption = 1;

@@ -217,10 +217,7 @@ std::function<CConfig()> HrWith(double f, const Setup& setup) { return With(K2, 
 
 const Setup kAsIs = [](CConfig&) {};
 
-class ConfigValidate : public testing::TestWithParam<ValidateCase> {
-protected:
-    void SetUp() override { g_beamAngle = 25.0; }
-};
+class ConfigValidate : public testing::TestWithParam<ValidateCase> {};
 
 TEST_P(ConfigValidate, GivesResultMessageAndChanges)
 {
@@ -1351,7 +1348,6 @@ bool TranslatedPrefixOnly(unsigned id, std::string& out)
 // dropped. Formatted texts always come from the program's own table.
 TEST(ConfigValidateMessages, ComposedPartsComeFromTheMessageModule)
 {
-    g_beamAngle = 25.0;
     CConfig stop = Valid(K0, 2000000);
     stop.m_PingsWord = 24;
     CConfig warn = Valid(K2, 600000);
@@ -1380,7 +1376,6 @@ TEST(ConfigValidateMessages, ConstructorResetsTheMessageModule)
 // Without a sink the shown notices go nowhere, and the check still corrects the settings.
 TEST(ConfigValidateMessages, NoSinkDropsNotices)
 {
-    g_beamAngle = 25.0;
     CConfig c = Valid(K0, 2000000);
     c.m_ModemEnabled = 1;
     c.m_MeasurementInterval = 100;
@@ -1391,7 +1386,6 @@ TEST(ConfigValidateMessages, NoSinkDropsNotices)
 // A zeroed or extreme model never faults, whatever its kind and band.
 TEST(ConfigValidateRobustness, ExtremeSettingsNeverFault)
 {
-    g_beamAngle = 25.0;
     const double frequencies[] = {0.0, -1.0, 200000, 1000000, 2000000, 1e300, std::nan("")};
     for (int kind = -1; kind <= 7; ++kind) {
         for (double f : frequencies) {

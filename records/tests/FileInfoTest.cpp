@@ -111,23 +111,22 @@ Bytes BuildFile(const StreamCase& c)
 
 TEST(CFileInfoReadHeader, ChoosesTheStreamsOfEveryInstrumentKind)
 {
-    const testsupport::BeamAngleGuard keepBeamAngle;
     for (const StreamCase& c : kStreamCases) {
         SCOPED_TRACE(c.name);
         const Bytes file = BuildFile(c);
         CFileInfo info;
         info.m_CurrentInfo.m_RecordId = 0x77; // marks fields ReadHeader must not touch
         info.m_WaveInfo.m_RecordId = 0x77;
-        g_beamAngle = -1.0;
+        info.m_Config.m_BeamAngle = -1.0;
 
         ASSERT_EQ(info.ReadHeader(file.data(), file.size()), c.result ? TRUE : FALSE);
-        // The configuration is loaded either way.
+        // The configuration is loaded either way, with the beam angle of its head.
         EXPECT_EQ(info.m_Config.m_Kind, c.type);
         EXPECT_EQ(info.m_Conf.GetSerialNumber(), SetupForKind(c.kind).hardwareSerial);
+        EXPECT_EQ(info.m_Config.m_BeamAngle, 25.0);
         if (!c.result) {
             EXPECT_EQ(info.m_CurrentInfo.m_RecordId, 0x77);
             EXPECT_EQ(info.m_WaveInfo.m_RecordId, 0x77);
-            EXPECT_EQ(g_beamAngle, -1.0);
             continue;
         }
         EXPECT_EQ(info.m_CurrentInfo.m_RecordId, c.currentId);
@@ -143,8 +142,31 @@ TEST(CFileInfoReadHeader, ChoosesTheStreamsOfEveryInstrumentKind)
         if (c.secondInterval != M) {
             EXPECT_EQ(info.m_WaveInfo.m_Interval, static_cast<int32_t>(kSecond));
         }
-        EXPECT_EQ(g_beamAngle, 25.0);
     }
+}
+
+// The settings of a header follow from its own head alone: the vertical distances of a file
+// of 25-degree beams are the same whether a file of 20-degree beams was read before or not.
+TEST(CFileInfoReadHeader, SettingsDoNotDependOnTheFileReadBefore)
+{
+    ConfigSetup wide = SetupForKind(Kind::Profiler, kMeasurement, kSecond);
+    wide.userWords[usercfg::CELLS] = 20;
+    wide.userWords[usercfg::CELL_SIZE] = 0x3000;
+    ConfigSetup narrow = wide;
+    narrow.headSerial = "ZMP 0001";
+    const Bytes narrowFile = DataFileBuilder(narrow).Data();
+    const Bytes wideFile = DataFileBuilder(wide).Data();
+
+    CFileInfo wideFirst;
+    CFileInfo narrowInfo;
+    CFileInfo wideAfter;
+    ASSERT_TRUE(wideFirst.ReadHeader(wideFile.data(), wideFile.size()));
+    ASSERT_TRUE(narrowInfo.ReadHeader(narrowFile.data(), narrowFile.size()));
+    ASSERT_TRUE(wideAfter.ReadHeader(wideFile.data(), wideFile.size()));
+    EXPECT_EQ(narrowInfo.m_Config.m_BeamAngle, 20.0);
+    EXPECT_EQ(wideAfter.m_Config.m_BeamAngle, 25.0);
+    EXPECT_NE(narrowInfo.m_Config.m_ProfileExtent, wideFirst.m_Config.m_ProfileExtent);
+    EXPECT_EQ(wideAfter.m_Config.m_ProfileExtent, wideFirst.m_Config.m_ProfileExtent);
 }
 
 TEST(CFileInfoReadHeader, NoticesOfTheSettingsCheckStaySilent)
@@ -229,7 +251,6 @@ TEST(CFileInfoReadHeader, Xb3rpConfigurationRecordGivesTheXb3rpStreams)
 
 TEST(CFileInfoReadHeader, RefusesHeadersWithoutValidConfiguration)
 {
-    const testsupport::BeamAngleGuard keepBeamAngle;
     testsupport::Xb3rpRecordSetup badSpec;
     badSpec.badChecksum = true;
     const Bytes good = testsupport::BuildXb3rpConfigRecord({});
@@ -251,10 +272,10 @@ TEST(CFileInfoReadHeader, RefusesHeadersWithoutValidConfiguration)
         SCOPED_TRACE(c.name);
         CFileInfo info;
         info.m_CurrentInfo.m_RecordId = 0x77;
-        g_beamAngle = -1.0;
+        info.m_Config.m_BeamAngle = -1.0;
         EXPECT_FALSE(ReadExact(info, c.bytes, c.bytes.size()));
         EXPECT_EQ(info.m_CurrentInfo.m_RecordId, 0x77);
-        EXPECT_EQ(g_beamAngle, -1.0);
+        EXPECT_EQ(info.m_Config.m_BeamAngle, -1.0);
     }
     CFileInfo info;
     EXPECT_FALSE(info.ReadHeader(nullptr, 784));

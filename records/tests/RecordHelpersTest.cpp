@@ -278,36 +278,27 @@ TEST(DefaultNoiseLevel, Table)
 
 // ---- Beam geometry ------------------------------------------------------------------------
 
-class BeamScaling : public testing::Test {
-protected:
-    void SetUp() override { saved_ = g_beamAngle; }
-    void TearDown() override { g_beamAngle = saved_; }
-    double saved_ = 0.0;
-};
+TEST(BeamScaling, StartsAt25Degrees) { EXPECT_EQ(25.0, kDefaultBeamAngle); }
 
-TEST_F(BeamScaling, StartsAt25Degrees) { EXPECT_EQ(25.0, saved_); }
-
-TEST_F(BeamScaling, RoundsToTheirDecimals)
+TEST(BeamScaling, RoundsToTheirDecimals)
 {
     // cos(25 deg) = 0.9063077870366499.
-    g_beamAngle = 25.0;
-    EXPECT_DOUBLE_EQ(9.06, BeamToVertical2(10.0));
-    EXPECT_DOUBLE_EQ(-9.06, BeamToVertical2(-10.0));
-    EXPECT_DOUBLE_EQ(11.03, VerticalToBeam2(10.0));
-    EXPECT_DOUBLE_EQ(9.063, BeamToVertical3(10.0));
-    EXPECT_DOUBLE_EQ(11.03378, VerticalToBeam5(10.0));
-    EXPECT_DOUBLE_EQ(-11.03378, VerticalToBeam5(-10.0));
+    EXPECT_DOUBLE_EQ(9.06, BeamToVertical2(10.0, 25.0));
+    EXPECT_DOUBLE_EQ(-9.06, BeamToVertical2(-10.0, 25.0));
+    EXPECT_DOUBLE_EQ(11.03, VerticalToBeam2(10.0, 25.0));
+    EXPECT_DOUBLE_EQ(9.063, BeamToVertical3(10.0, 25.0));
+    EXPECT_DOUBLE_EQ(11.03378, VerticalToBeam5(10.0, 25.0));
+    EXPECT_DOUBLE_EQ(-11.03378, VerticalToBeam5(-10.0, 25.0));
 
-    // The angle is read at each call.
-    g_beamAngle = 20.0;
-    EXPECT_DOUBLE_EQ(9.397, BeamToVertical3(10.0));
+    // The angle given is the one used.
+    EXPECT_DOUBLE_EQ(9.397, BeamToVertical3(10.0, 20.0));
 }
 
-TEST_F(BeamScaling, HalvesRoundAwayFromZero)
+TEST(BeamScaling, HalvesRoundAwayFromZero)
 {
-    g_beamAngle = 0.0; // cos = 1: only the rounding acts
+    const double angle = 0.0; // cos = 1: only the rounding acts
     const struct {
-        double (*fn)(double);
+        double (*fn)(double, double);
         double in;
         double expected;
     } cases[] = {
@@ -318,7 +309,7 @@ TEST_F(BeamScaling, HalvesRoundAwayFromZero)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "in=" << c.in);
-        EXPECT_DOUBLE_EQ(c.expected, c.fn(c.in));
+        EXPECT_DOUBLE_EQ(c.expected, c.fn(c.in, angle));
     }
 }
 

@@ -132,6 +132,27 @@ TEST_F(PropertiesTest, UserSettingsRowsPerTypeFromFiles)
         EXPECT_EQ(UserCaptions(FileInfoOf(SetupForKind(k.kind))), k.rows) << static_cast<int>(k.kind);
 }
 
+// A file's vertical distances follow with the beams of its own head, whatever file was read
+// after it.
+TEST_F(PropertiesTest, VerticalDistancesWithTheBeamsOfTheFilesOwnHead)
+{
+    ConfigSetup wide = SetupForKind(Kind::Profiler);
+    wide.userWords[usercfg::CELLS] = 20;
+    wide.userWords[usercfg::CELL_SIZE] = 0x3000;
+    ConfigSetup narrow = wide;
+    narrow.headSerial = "ZMP 0001"; // 20-degree beams
+    auto cellSize = [](const CFileInfo& info) {
+        CPropertiesGrid grid;
+        grid.ShowFileInfo(info);
+        return ValueOf(CategoryOf(grid, "User Settings"), "Cell size");
+    };
+    const CFileInfo narrowInfo = FileInfoOf(narrow);
+    const std::string alone = cellSize(narrowInfo);
+    const CFileInfo wideInfo = FileInfoOf(wide);
+    EXPECT_EQ(cellSize(narrowInfo), alone);
+    EXPECT_NE(cellSize(wideInfo), alone);
+}
+
 // The values that come straight from the records of the builder's files.
 TEST_F(PropertiesTest, ValuesStoredInTheRecords)
 {

@@ -102,11 +102,10 @@ inline void PutFirmware(uint8_t* hw, const char text[4])
         hw[hwcfg::FIRMWARE + i] = static_cast<uint8_t>(text[i]);
 }
 
-// Tests with the C locale's dates and a beam angle of their choosing, put back afterwards.
+// Tests with the C locale's dates.
 class PropertiesTest : public ::testing::Test {
 protected:
     testsupport::ScopedEnv m_locale{"LC_ALL", "C"};
-    testsupport::BeamAngleGuard m_angle;
 };
 
 } // namespace proptest

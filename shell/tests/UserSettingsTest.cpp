@@ -30,10 +30,11 @@ CQlConf CommonConf(int type)
     return conf;
 }
 
-// Settings every type's common rows read.
+// Settings every type's common rows read, of a head with 60-degree beams.
 CConfig Settings(int type, bool highResolution = false)
 {
     CConfig c = BareModel(type, 1000000.0, highResolution);
+    c.m_BeamAngle = 60.0;
     c.m_ModeFlag8 = 1;     // power output
     c.m_AnalogInput1 = 1;
     c.m_AnalogInput2 = 2;
@@ -93,10 +94,7 @@ Rows UserRows(int type, const CConfig& c, const CQlConf& conf)
     return RowsOf(grid.GetItems().at(0));
 }
 
-class UserSettings : public PropertiesTest {
-protected:
-    void SetUp() override { g_beamAngle = 60.0; }
-};
+class UserSettings : public PropertiesTest {};
 
 } // namespace
 

@@ -128,11 +128,8 @@ std::string LineOf(const std::string& text, const std::string& label)
 
 class ExportReport : public ::testing::Test {
 protected:
-    void SetUp() override { g_beamAngle = 25.0; }
-
     ScopedEnv m_all{"LC_ALL", "C"};
     ScopedEnv m_time{"LC_TIME", "C"};
-    BeamAngleGuard m_angle;
     CPelmiraGUIDoc doc;
 };
 

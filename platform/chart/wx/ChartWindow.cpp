@@ -23,31 +23,7 @@ constexpr int kFirstMenuId = wxID_HIGHEST + 1;
 // More than a chart's menu ever holds (its eight own items and the built-in entries).
 constexpr int kLastMenuId = kFirstMenuId + 63;
 
-ChartWindow::MenuPresenter& Presenter()
-{
-    static ChartWindow::MenuPresenter presenter;
-    return presenter;
-}
-
-ChartWindow::ExportFileChooser& FileChooser()
-{
-    static ChartWindow::ExportFileChooser chooser;
-    return chooser;
-}
-
-std::optional<wxString> AskExportFile(wxWindow* parent, const wxString& title, const wxString& defaultName,
-                                      const wxString& filter)
-{
-    if (FileChooser()) return FileChooser()(parent, defaultName, filter);
-    wxFileDialog fd(parent, title, wxString(), defaultName, filter, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (fd.ShowModal() != wxID_OK) return std::nullopt;
-    return fd.GetPath();
-}
-
 }  // namespace
-
-void ChartWindow::SetMenuPresenter(MenuPresenter presenter) { Presenter() = std::move(presenter); }
-void ChartWindow::SetExportFileChooser(ExportFileChooser chooser) { FileChooser() = std::move(chooser); }
 
 void ChartWindow::RegisterImageHandlers()
 {
@@ -258,7 +234,7 @@ void ChartWindow::OnMenu(wxCommandEvent& e) { ChooseMenuItem(e.GetId()); }
 void ChartWindow::ShowMenu(HCHART, int x, int y)
 {
     std::unique_ptr<wxMenu> menu = CreateMenu();
-    if (Presenter()) Presenter()(*this, *menu, wxPoint(x, y));
+    if (m_menuPresenter) m_menuPresenter(*this, *menu, wxPoint(x, y));
     else PopupMenu(menu.get(), x, y);
 }
 
@@ -290,12 +266,21 @@ void ChartWindow::ExportDialog(HCHART)
         return;
     }
     const std::optional<wxString> path =
-        AskExportFile(this, dlg.GetFormat() == ExportChartDialog::kText ? "Export Data" : "Export Image",
+        AskExportFile(dlg.GetFormat() == ExportChartDialog::kText ? "Export Data" : "Export Image",
                       dlg.DefaultFileName(), dlg.FileFilter());
     if (!path || dlg.Export(*path)) return;
     const std::string why = ChartGetLastError(m_chart);
     wxMessageBox(why.empty() ? wxString("The chart could not be exported.") : wxString::FromUTF8(why), "Export",
                  wxOK | wxICON_ERROR, this);
+}
+
+std::optional<wxString> ChartWindow::AskExportFile(const wxString& title, const wxString& defaultName,
+                                                   const wxString& filter)
+{
+    if (m_exportFileChooser) return m_exportFileChooser(this, defaultName, filter);
+    wxFileDialog fd(this, title, wxString(), defaultName, filter, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (fd.ShowModal() != wxID_OK) return std::nullopt;
+    return fd.GetPath();
 }
 
 void ChartWindow::Print(HCHART)

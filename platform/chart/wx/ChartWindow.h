@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class ChartWindow : public wxWindow, public IChartHost {
 public:
@@ -38,16 +39,16 @@ public:
     std::unique_ptr<wxMenu> CreateMenu();
     // Acts on an item of CreateMenu's menu.
     void ChooseMenuItem(int id);
-    // How the windows show their menu: PopupMenu at the point unless a presenter is set (a
+    // How this window shows its menu: PopupMenu at the point unless a presenter is set (a
     // test records the menu instead of popping it up, which waits for the user). Empty: the
     // popup again.
     using MenuPresenter = std::function<void(ChartWindow& window, wxMenu& menu, const wxPoint& at)>;
-    static void SetMenuPresenter(MenuPresenter presenter);
-    // Where the export dialog writes its file: a save-file dialog unless a chooser is set (a
-    // test names the file). Nothing when the user cancels.
+    void SetMenuPresenter(MenuPresenter presenter) { m_menuPresenter = std::move(presenter); }
+    // Where this window's export dialog writes its file: a save-file dialog unless a chooser is
+    // set (a test names the file). Nothing when the user cancels.
     using ExportFileChooser =
         std::function<std::optional<wxString>(wxWindow* parent, const wxString& defaultName, const wxString& filter)>;
-    static void SetExportFileChooser(ExportFileChooser chooser);
+    void SetExportFileChooser(ExportFileChooser chooser) { m_exportFileChooser = std::move(chooser); }
 
     // IChartHost.
     void CustomizeDialog(HCHART) override;
@@ -73,6 +74,8 @@ private:
     void OnMenu(wxCommandEvent& e);
     void OnMenuUpdate(wxUpdateUIEvent& e);
     void EnsureRendered();
+    // The file the export writes, from the chooser or a save-file dialog.
+    std::optional<wxString> AskExportFile(const wxString& title, const wxString& defaultName, const wxString& filter);
 
     HCHART m_chart;
     int m_paints = 0;
@@ -80,6 +83,8 @@ private:
     wxPoint m_dragStart, m_dragNow;
     std::vector<ChartMenuItem> m_menuItems;
     bool m_followsWindowSize = true;
+    MenuPresenter m_menuPresenter;
+    ExportFileChooser m_exportFileChooser;
 };
 
 // A cairo graphics context over a printer's page or an image (print previews and tests); null

@@ -31,11 +31,13 @@
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
+#include <wx/weakref.h>
 
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <tuple>
+#include <vector>
 
 using namespace childframe;
 using namespace chartprop;
@@ -92,22 +94,26 @@ void Click(wxWindow& d, int id)
     d.FindWindow(id)->ProcessWindowEvent(event);
 }
 
-// Answers the library's export dialog with a format to a file, and names the file.
+// Answers the library's export dialog of the window with a format to a file, and names the
+// file.
 class ExportAnswers final : public wxModalDialogHook {
 public:
-    ExportAnswers(ExportChartDialog::Format format, const std::string& path) : m_format(format)
+    ExportAnswers(ChartWindow& window, ExportChartDialog::Format format, const std::string& path)
+        : m_window(&window), m_format(format)
     {
         Register();
-        ChartWindow::SetExportFileChooser([this, path](wxWindow*, const wxString&, const wxString& filter) {
+        window.SetExportFileChooser([this, path](wxWindow*, const wxString&, const wxString& filter) {
             filters.push_back(filter.utf8_string());
             return std::optional<wxString>(wxString::FromUTF8(path));
         });
     }
     ~ExportAnswers() override
     {
-        ChartWindow::SetExportFileChooser({});
+        if (m_window) m_window->SetExportFileChooser({});
         Unregister();
     }
+    ExportAnswers(const ExportAnswers&) = delete;
+    ExportAnswers& operator=(const ExportAnswers&) = delete;
     int asked = 0;
     std::vector<std::string> filters;
 
@@ -127,17 +133,26 @@ protected:
     void Exit(wxDialog*) override {}
 
 private:
+    wxWeakRef<ChartWindow> m_window;
     ExportChartDialog::Format m_format;
 };
 
 class ChartMenusGuiTest : public ShellGuiTest {
 protected:
-    void SetUp() override
+    void SetUp() override { ASSERT_TRUE(Start()); }
+    void TearDown() override
     {
-        ASSERT_TRUE(Start());
-        // The menus are recorded as the toolkit would show them: it asks every item's state
-        // through the window the menu pops up over.
-        ChartWindow::SetMenuPresenter([this](ChartWindow& window, wxMenu& menu, const wxPoint&) {
+        for (const wxWeakRef<ChartWindow>& w : m_recorded)
+            if (w) w->SetMenuPresenter({});
+        ForgetModifications(m_shell->DocManager());
+    }
+
+    // The window's menus are recorded as the toolkit would show them: it asks every item's
+    // state through the window the menu pops up over.
+    void RecordMenus(ChartWindow* w)
+    {
+        m_recorded.emplace_back(w);
+        w->SetMenuPresenter([this](ChartWindow& window, wxMenu& menu, const wxPoint&) {
             menu.UpdateUI(window.GetEventHandler());
             ShownMenu shown;
             shown.window = &window;
@@ -151,11 +166,6 @@ protected:
             }
             m_shown = shown;
         });
-    }
-    void TearDown() override
-    {
-        ChartWindow::SetMenuPresenter({});
-        ForgetModifications(m_shell->DocManager());
     }
 
     // The frame of the document of the class; its views read their document.
@@ -223,6 +233,7 @@ protected:
     // showed, if any.
     std::optional<ShownMenu> RightClick(ChartWindow* w, const wxPoint& at)
     {
+        RecordMenus(w);
         m_shown.reset();
         w->GetParent()->Raise();
         PumpEvents();
@@ -240,6 +251,7 @@ protected:
     // not be on screen).
     ShownMenu MenuAt(ChartWindow* w, const wxPoint& at)
     {
+        RecordMenus(w);
         m_shown.reset();
         ChartMouseDown(w->GetChart(), at.x, at.y, 3);
         EXPECT_TRUE(m_shown.has_value());
@@ -285,6 +297,7 @@ protected:
 
     DataFolder m_folder;
     std::optional<ShownMenu> m_shown;
+    std::vector<wxWeakRef<ChartWindow>> m_recorded;
 };
 
 // What each chart of a window shows on a right click in its plot: the own items, then the
@@ -518,13 +531,13 @@ TEST_F(ChartMenusGuiTest, TheLibrarysExportWritesAnImageAndAText)
     ASSERT_NE(w, nullptr);
     const std::filesystem::path png = m_folder.dir / "series.png", text = m_folder.dir / "series.txt";
     {
-        ExportAnswers answers(ExportChartDialog::kPng, png.string());
+        ExportAnswers answers(*w, ExportChartDialog::kPng, png.string());
         Choose(MenuAt(w, PlotCentre(w)), "Export...");
         EXPECT_EQ(answers.asked, 1);
         EXPECT_EQ(answers.filters, std::vector<std::string>{"PNG images (*.png)|*.png"});
     }
     {
-        ExportAnswers answers(ExportChartDialog::kText, text.string());
+        ExportAnswers answers(*w, ExportChartDialog::kText, text.string());
         Choose(MenuAt(w, PlotCentre(w)), "Export...");
         EXPECT_EQ(answers.asked, 1);
         EXPECT_EQ(answers.filters, std::vector<std::string>{"Text files (*.txt)|*.txt"});
