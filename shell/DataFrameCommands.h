@@ -6,7 +6,7 @@
 #pragma once
 
 #include "shell/ChildFrame.h"
-#include "shell/CommandTable.h"
+#include "platform/CommandTable.h"
 
 #include <functional>
 #include <optional>

@@ -19,24 +19,28 @@ namespace {
 
 using namespace childframe;
 
-// A view that takes the commands it is told to and answers for them, keeping what it was offered.
+// A view whose table has an entry for each command the tests offer it: it takes those it is told
+// to and answers for them, keeping what it was offered.
 class ScriptedView final : public CPEView {
 public:
-    bool OnViewCommand(int id) override
-    {
-        offered.push_back(id);
-        return takes.count(id) != 0;
-    }
-    bool GetViewCommandState(int id, bool& enabled, bool& checked) override
-    {
-        if (!takes.count(id))
-            return false;
-        enabled = true;
-        checked = true;
-        return true;
-    }
     std::set<int> takes;
     std::vector<int> offered;
+
+protected:
+    void AddCommands(CCommandTable& table) override
+    {
+        CPEView::AddCommands(table);
+        for (const int id : {static_cast<int>(ID_DATA_NEXT), PaneCommandRanges().front().firstId,
+                             static_cast<int>(ID_VIEW_ZOOM_OUT)})
+            table.Set(id, [this, id] {
+                offered.push_back(id);
+                return takes.count(id) != 0;
+            }, [this, id]() -> std::optional<CommandUpdate> {
+                if (!takes.count(id))
+                    return std::nullopt;
+                return CCommandTable::Checked(true, true);
+            });
+    }
 };
 
 class FakeContent final : public IChildFrameContent, public IPlayTimer {
@@ -292,11 +296,17 @@ TEST_F(DataFrameCommandsTest, TheViewsAreAskedBeforeTheTable)
 // answer leaves them to the main frame's rule (greyed).
 TEST_F(DataFrameCommandsTest, PrintGoesToTheActiveChartViewAndIsThereWhileItHasAGraph)
 {
+    // A chart view whose print commands also note that they were offered.
     struct PrintingView final : CPEView {
-        bool OnViewCommand(int id) override
+        void AddCommands(CCommandTable& table) override
         {
-            offered.push_back(id);
-            return CPEView::OnViewCommand(id);
+            CPEView::AddCommands(table);
+            for (const CCommandTable::Entry& e : std::vector<CCommandTable::Entry>(table.Entries()))
+                if (e.id == ID_FILE_PRINT || e.id == ID_FILE_PRINT_DIRECT)
+                    table.Set(e.id, [this, e] {
+                        offered.push_back(e.id);
+                        return e.run();
+                    }, e.update);
         }
         std::vector<int> offered;
     };

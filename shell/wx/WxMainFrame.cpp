@@ -40,40 +40,6 @@
 
 namespace {
 
-struct ToolArt {
-    int id;
-    const char* icon;
-};
-
-// The toolbar pictures by meaning, named as the desktop's icon theme names them.
-constexpr ToolArt kToolArt[] = {
-    {ID_FILE_NEW, "document-new"},
-    {ID_FILE_OPEN, "document-open"},
-    {ID_FILE_SAVE_WORKSPACE, "document-save"},
-    {ID_FILE_OPEN_DATA_FILE, "folder-open"},
-    {ID_FILE_LOAD_MEASUREMENT_PLAN, "document-revert"},
-    {ID_PROCESSING_SETTINGS, "preferences-system"},
-    {ID_PROCESSING_START, "system-run"},
-    {ID_FILE_EXPORT_RAW, "document-save-as"},
-    {ID_FILE_EXPORT_PROCESSED, "document-send"},
-    {ID_MODE_IMPORT, "go-down"},
-    {ID_MODE_PROCESSING, "view-refresh"},
-    {ID_MODE_HISTORY, "document-open-recent"},
-    {ID_APP_ABOUT, "help-about"},
-    {ID_DATA_FIRST, "go-first"},
-    {ID_DATA_PREVIOUS, "go-previous"},
-    {ID_DATA_PLAY, "media-playback-start"},
-    {ID_DATA_PAUSE, "media-playback-pause"},
-    {ID_DATA_STOP, "media-playback-stop"},
-    {ID_DATA_NEXT, "go-next"},
-    {ID_DATA_LAST, "go-last"},
-    {ID_DATA_SELECT_PROFILE, "zoom-in"},
-    {ID_DATA_SELECT_TIMESERIES, "zoom-fit-best"},
-    {ID_DATA_CLEAR_PROFILE_GRAPHS, "edit-clear"},
-    {ID_DATA_CLEAR_TIMESERIES_GRAPHS, "edit-clear-all"},
-    {ID_DATA_SHOW_RAW_PINGS, "edit-find"},
-};
-
 // The geometry of a frame as named numbers, packed into one stored value.
 class PlacementSerializer : public wxTopLevelWindow::GeometrySerializer {
 public:
@@ -102,10 +68,8 @@ private:
 
 const char* ToolIconName(int id)
 {
-    for (const ToolArt& a : kToolArt)
-        if (a.id == id)
-            return a.icon;
-    return nullptr;
+    const CommandInfo* info = FindCommandInfo(id);
+    return info ? info->icon : nullptr;
 }
 
 CMainFrameWnd::CMainFrameWnd(wxDocManager* manager, CPelmiraGUIApp& app, WxConfigSettings& settings)
@@ -220,8 +184,17 @@ bool CMainFrameWnd::CreateContent()
         }
         e.Skip();
     });
-    Bind(wxEVT_MENU, &CMainFrameWnd::OnWindowListItem, this, ToWxId(kWindowListFirstId),
-         ToWxId(kWindowListFirstId + static_cast<int>(kWindowListSize) - 1));
+    // The window list's items run their entries of the list's table; a window out of the tab bar
+    // comes back to it.
+    m_windowListCommands = WindowListCommands([this](size_t index) {
+        const std::vector<wxAuiMDIChildFrame*> windows = datawindows::All(*this);
+        if (index < windows.size())
+            windows[index]->Activate();
+    });
+    Bind(wxEVT_MENU, [this](wxCommandEvent& e) {
+        if (!m_windowListCommands.Run(FromWxId(e.GetId())))
+            e.Skip();
+    }, ToWxId(kWindowListFirstId), ToWxId(kWindowListFirstId + static_cast<int>(kWindowListSize) - 1));
     GetNotebook()->Bind(wxEVT_AUINOTEBOOK_TAB_RIGHT_DOWN, &CMainFrameWnd::OnTabRightDown, this);
 
     if (!m_frame->OnCreate())
@@ -768,15 +741,6 @@ void CMainFrameWnd::RefreshWindowList()
         item->Check(static_cast<ptrdiff_t>(i) == active);
         m_windowListItems.push_back(item);
     }
-}
-
-void CMainFrameWnd::OnWindowListItem(wxCommandEvent& event)
-{
-    const size_t index = static_cast<size_t>(FromWxId(event.GetId()) - kWindowListFirstId);
-    const std::vector<wxAuiMDIChildFrame*> windows = datawindows::All(*this);
-    // A window out of the tab bar comes back to it.
-    if (index < windows.size())
-        windows[index]->Activate();
 }
 
 void RestoreWindowPlacement(wxTopLevelWindow* frame, ISettingsStore& settings)

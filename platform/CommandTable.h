@@ -1,16 +1,23 @@
 // A table of commands: each command id with its handler and its update rule. The main frame
-// has one (MainFrameCommands.h), each data window another (DataFrameCommands.h); the wx
-// frames only look commands up in them and pass on what a table does not take.
+// has one (shell/MainFrameCommands.h), each data window another (shell/DataFrameCommands.h)
+// and each chart view its own (charts/PEView.h); the wx frames only look commands up in them
+// and pass on what a table does not take.
 #pragma once
-
-#include "shell/Commands.h"
 
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+// What an update rule sets on a command's menu item or button.
+struct CommandUpdate {
+    bool enabled = false;
+    bool checked = false;
+    std::optional<std::string> text; // a new item text, or none to keep it
+};
 
 class CCommandTable {
 public:
@@ -27,7 +34,8 @@ public:
     };
 
     // Adds a command. The handler may return nothing (it always takes the command) or be
-    // nullptr (no handler here); the rule may return a CommandUpdate (it always answers).
+    // nullptr (no handler here); the rule may return a CommandUpdate (it always answers) or be
+    // nullptr (no rule here: the command's state is another's to say).
     template <class Run, class Update>
     void Add(int id, Run run, Update update)
     {
@@ -36,6 +44,19 @@ public:
         entry.run = MakeHandler(std::move(run));
         entry.update = MakeRule(std::move(update));
         m_entries.push_back(std::move(entry));
+    }
+    // Adds a command, or replaces the entry the table has for it in its place: a view's own
+    // rule over the one of the view it derives from.
+    template <class Run, class Update>
+    void Set(int id, Run run, Update update)
+    {
+        for (Entry& entry : m_entries)
+            if (entry.id == id) {
+                entry.run = MakeHandler(std::move(run));
+                entry.update = MakeRule(std::move(update));
+                return;
+            }
+        Add(id, std::move(run), std::move(update));
     }
 
     // Runs the command's handler; false when the table has none for it or the handler passes.
@@ -75,7 +96,9 @@ private:
     template <class Update>
     static Rule MakeRule(Update update)
     {
-        if constexpr (std::is_same_v<std::invoke_result_t<Update&>, CommandUpdate>)
+        if constexpr (std::is_same_v<Update, std::nullptr_t>)
+            return {};
+        else if constexpr (std::is_same_v<std::invoke_result_t<Update&>, CommandUpdate>)
             return [update = std::move(update)]() mutable { return std::optional<CommandUpdate>(update()); };
         else
             return Rule(std::move(update));
