@@ -1,5 +1,6 @@
-// The program's command ids (the wx ids of its menus and toolbars), the menu bar, the two
-// toolbars and the tab menu as tables, and whether a command is built in this program.
+// The program's command ids (the wx ids of its menus and toolbars are these shifted by
+// kWxCommandIdOffset), each command's one description, and the menu bar, the two toolbars and
+// the tab menu as tables.
 #pragma once
 
 #include "charts/ViewCommands.h"

@@ -214,7 +214,7 @@ void RunStartupDialog(CPelmiraGUIApp& app, IMainFrameCommandHost& host, bool onl
         host.SendCommand(next);
 }
 
-CCommandTable WindowListCommands(std::function<void(size_t index)> activate)
+CCommandTable WindowListCommands(const std::function<void(size_t index)>& activate)
 {
     CCommandTable table;
     for (size_t i = 0; i < kWindowListSize; ++i)

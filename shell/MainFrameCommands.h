@@ -68,7 +68,7 @@ CCommandTable MainFrameCommands(CPelmiraGUIApp& app, CMainFrame& frame);
 // The Window menu's list of the windows: one entry for each of its ids (kWindowListFirstId on,
 // MainFrame.h), whose handler activates the window of that place in the list. The list sets its
 // items' checks when it is made, so the rules only keep them enabled.
-CCommandTable WindowListCommands(std::function<void(size_t index)> activate);
+CCommandTable WindowListCommands(const std::function<void(size_t index)>& activate);
 
 // The start-up dialog (at start-up only while the user has not switched it off), then the
 // command its choice names, sent through the host.
