@@ -9,8 +9,9 @@ namespace {
 using namespace helptopics;
 
 // Every command's description: its menu text (with its mnemonic and, after a tab, its key),
-// its short text on a data window's toolbar, its toolbar picture and its help page. The menus,
-// the toolbars, the tooltips, the customise sheet and the help read them here.
+// its short text on a data window's toolbar, its toolbar picture, its help page and, for a
+// command without a menu item, its key. The menus, the toolbars, the tooltips, the customise
+// sheet, the main frame's keys and the help read them here.
 constexpr CommandInfo kCommandInfos[] = {
     // File
     {ID_FILE_NEW, "&New Workspace\tCtrl+N", nullptr, "document-new", TOPIC_WORKSPACES},
@@ -80,7 +81,7 @@ constexpr CommandInfo kCommandInfos[] = {
     {ID_HELP_TECHNICAL_SUPPORT, "Technical &Support...", nullptr, nullptr, TOPIC_SUPPORT},
     {ID_APP_ABOUT, "&About Pelmira...", nullptr, "help-about", TOPIC_INDEX},
     {ID_HELP_FINDER, nullptr, nullptr, nullptr, TOPIC_INDEX},
-    {ID_CONTEXT_HELP, nullptr, nullptr, nullptr, TOPIC_TOOLBARS},
+    {ID_CONTEXT_HELP, nullptr, nullptr, nullptr, TOPIC_TOOLBARS, "Shift+F1"},
     {ID_HELP, nullptr, nullptr, nullptr, TOPIC_INDEX},
     {ID_DEFAULT_HELP, nullptr, nullptr, nullptr, TOPIC_INDEX},
     {ID_TIP_OF_THE_DAY, nullptr, nullptr, nullptr, TOPIC_INDEX},

@@ -140,6 +140,7 @@ struct CommandInfo {
     const char* label;       // the short text of its button on a data window's toolbar, or null
     const char* icon;        // its toolbar picture, as the desktop's icon theme names it, or null
     helptopics::Topic topic; // the help page that tells of it
+    const char* key = nullptr; // a key of the main frame for a command without a menu item, or null
 };
 // Every command's description, once each.
 std::span<const CommandInfo> CommandInfos();

@@ -87,4 +87,19 @@ TEST(CommandDescriptions, TheHelpReadsTheTopicOfTheDescription)
     EXPECT_EQ(helptopics::TopicOfCommand(99999), helptopics::TOPIC_INDEX);
 }
 
+// The main frame's one key without a menu item is its command's description's; a menu item's key
+// follows the tab of its text.
+TEST(CommandDescriptions, TheKeysAreInTheDescriptions)
+{
+    for (const CommandInfo& info : CommandInfos())
+        if (info.key) {
+            EXPECT_EQ(info.id, ID_CONTEXT_HELP);
+            EXPECT_STREQ(info.key, "Shift+F1");
+            EXPECT_EQ(info.text, nullptr) << "a menu item's key is in its text";
+        }
+    EXPECT_STREQ(FindCommandInfo(ID_FILE_PRINT)->text, "&Print...\tCtrl+P");
+    EXPECT_STREQ(FindCommandInfo(ID_HELP_CONTENTS)->text, "&Contents and Index\tF1");
+}
+
 } // namespace
+

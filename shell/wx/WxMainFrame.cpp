@@ -37,6 +37,7 @@
 #include <wx/window.h>
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -162,9 +163,14 @@ bool CMainFrameWnd::CreateContent()
 
     GetNotebook()->SetWindowStyleFlag(wxAUI_NB_DEFAULT_STYLE | wxAUI_NB_WINDOWLIST_BUTTON);
 
-    // Shift+F1: the context-help mode.
-    wxAcceleratorEntry keys[] = {{wxACCEL_SHIFT, WXK_F1, ToWxId(ID_CONTEXT_HELP)}};
-    SetAcceleratorTable(wxAcceleratorTable(1, keys));
+    // The keys of the commands without a menu item (Shift+F1: the context-help mode).
+    std::vector<wxAcceleratorEntry> keys;
+    for (const CommandInfo& info : CommandInfos()) {
+        wxAcceleratorEntry key;
+        if (info.key && key.FromString(wxString("\t") + info.key))
+            keys.emplace_back(key.GetFlags(), key.GetKeyCode(), ToWxId(info.id));
+    }
+    SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(keys.size()), keys.data()));
     m_shellHelp = std::make_unique<CShellHelp>([this](const std::string& page) { return OpenHelp(page); });
 
     Bind(wxEVT_MENU, &CMainFrameWnd::OnCommand, this, ToWxId(kFirstCommandId), ToWxId(kLastCommandId));
