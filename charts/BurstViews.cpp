@@ -49,28 +49,15 @@ void CWaveView::ShowQuantity(CPEGraph* graph, int type)
     LoadGraphData(graph);
 }
 
-int CWaveView::QuantityFromCommand(int id) const { return CommandAxisType(Commands(), id); }
+int CWaveView::QuantityFromCommand(int id) const { return CommandAxisType(QuantityRows(), id); }
 
-bool CWaveView::GetViewCommandState(int id, bool& enabled, bool& checked)
+void CWaveView::AddCommands(CCommandTable& table)
 {
-    if (QuantityFromCommand(id) < 0) return false;
-    enabled = GetGraph() != nullptr;
-    checked = IsCommandChecked(id);
-    return true;
-}
-
-bool CWaveView::OnViewCommand(int id)
-{
-    if (id == ID_WINDOW_REFRESH) {
-        OnUpdate(nullptr, 1, nullptr);
-        return true;
-    }
-    const int type = QuantityFromCommand(id);
-    if (type >= 0) {
-        ShowQuantity(GetGraph(), type);
-        return true;
-    }
-    return OnCommandId(id);
+    CPEView::AddCommands(table);
+    table.Set(ID_WINDOW_REFRESH, [this] { OnUpdate(nullptr, 1, nullptr); }, nullptr);
+    for (const WaveCommandRow& row : QuantityRows())
+        table.Set(row.id, [this, id = row.id] { ShowQuantity(GetGraph(), QuantityFromCommand(id)); },
+                  [this, id = row.id] { return CCommandTable::Checked(GetGraph() != nullptr, IsCommandChecked(id)); });
 }
 
 bool CWaveView::IsCommandChecked(int id)
@@ -208,7 +195,7 @@ void CBurstProcView::ToggleFixedScaling(CPEGraph* graph, int axisKey)
 
 // ---- CBurstContourView ----
 
-std::span<const WaveCommandRow> CBurstContourView::Commands() const { return kContourCommands; }
+std::span<const WaveCommandRow> CBurstContourView::QuantityRows() const { return kContourCommands; }
 
 
 CBurstContourGraph* CBurstContourView::GetContourGraph() { return dynamic_cast<CBurstContourGraph*>(GetGraph()); }
@@ -228,14 +215,12 @@ BOOL CBurstContourView::LoadGraphData(CPEGraph* graph)
     return g ? g->LoadData(WaveDocument()) : FALSE;
 }
 
-bool CBurstContourView::OnViewCommand(int id)
+void CBurstContourView::AddCommands(CCommandTable& table)
 {
-    const int code = QuantityFromCommand(id);
-    if (code >= 0) {
-        ShowSpectrum(code);
-        return true;
-    }
-    return CWaveView::OnViewCommand(id);
+    CWaveView::AddCommands(table);
+    for (const WaveCommandRow& row : QuantityRows())
+        table.Set(row.id, [this, id = row.id] { ShowSpectrum(QuantityFromCommand(id)); },
+                  [this, id = row.id] { return CCommandTable::Checked(GetGraph() != nullptr, IsCommandChecked(id)); });
 }
 
 bool CBurstContourView::IsCommandChecked(int id)

@@ -29,19 +29,19 @@ public:
     virtual void CreateDefaultGraph();
     // Toggles the axis of the type, then reloads the graph.
     virtual void ShowQuantity(CPEGraph* graph, int type);
-    // Refresh and the view's commands; then CPEView's. False for an id nobody handles.
-    bool OnViewCommand(int id) override;
     // Checked while the graph holds an axis of the command's type.
     virtual bool IsCommandChecked(int id);
-    // The view's commands are enabled while it has a graph.
-    bool GetViewCommandState(int id, bool& enabled, bool& checked) override;
     // The axis type of a command of the view; -1 for another id.
     virtual int QuantityFromCommand(int id) const;
 
     CBurstTSDoc* WaveDocument() const;
 
 protected:
-    virtual std::span<const WaveCommandRow> Commands() const = 0;
+    // Refresh and the quantity commands of the view's rows beside CPEView's; the quantity
+    // commands are enabled while the view has a graph.
+    void AddCommands(CCommandTable& table) override;
+    // The view's quantity commands and their axis types (or spectrum codes).
+    virtual std::span<const WaveCommandRow> QuantityRows() const = 0;
     virtual std::unique_ptr<CPEGraph> NewGraph() const = 0;
     // Adds a graph of the view's class, initialised; nullptr when no chart could be made.
     CPEGraph* AddViewGraph();
@@ -60,7 +60,7 @@ public:
     BOOL LoadGraphData(CPEGraph* graph) override;
 
 protected:
-    std::span<const WaveCommandRow> Commands() const override { return BurstCommandTable(); }
+    std::span<const WaveCommandRow> QuantityRows() const override { return BurstCommandTable(); }
     std::unique_ptr<CPEGraph> NewGraph() const override { return std::make_unique<CBurstGraph>(); }
 };
 
@@ -80,7 +80,7 @@ public:
     int OnSelectionIndexChanged(long index) override;
 
 protected:
-    std::span<const WaveCommandRow> Commands() const override { return BurstTSCommandTable(); }
+    std::span<const WaveCommandRow> QuantityRows() const override { return BurstTSCommandTable(); }
     std::unique_ptr<CPEGraph> NewGraph() const override { return std::make_unique<CBurstTSGraph>(); }
 };
 
@@ -100,7 +100,7 @@ public:
     int SyncScale(int code, const std::array<double, 4>& range) override;
 
 protected:
-    std::span<const WaveCommandRow> Commands() const override { return BurstTSProcCommandTable(); }
+    std::span<const WaveCommandRow> QuantityRows() const override { return BurstTSProcCommandTable(); }
     std::unique_ptr<CPEGraph> NewGraph() const override { return std::make_unique<CBurstTSProcGraph>(); }
 };
 
@@ -114,7 +114,7 @@ public:
     void ToggleFixedScaling(CPEGraph* graph, int axisKey) override;
 
 protected:
-    std::span<const WaveCommandRow> Commands() const override { return BurstProcCommandTable(); }
+    std::span<const WaveCommandRow> QuantityRows() const override { return BurstProcCommandTable(); }
     std::unique_ptr<CPEGraph> NewGraph() const override { return std::make_unique<CBurstProcGraph>(); }
 };
 
@@ -128,7 +128,6 @@ public:
     BOOL LoadGraphData(CPEGraph* graph) override;
     // The graph's section, then the spectrum code.
     void Serialize(CArchive& ar) override;
-    bool OnViewCommand(int id) override;
     // Checked when the command's code is the graph's.
     bool IsCommandChecked(int id) override;
     void ShowSpectrum(int code);
@@ -136,6 +135,8 @@ public:
     CBurstContourGraph* GetContourGraph();
 
 protected:
-    std::span<const WaveCommandRow> Commands() const override;
+    // The spectrum commands show their spectrum.
+    void AddCommands(CCommandTable& table) override;
+    std::span<const WaveCommandRow> QuantityRows() const override;
     std::unique_ptr<CPEGraph> NewGraph() const override { return std::make_unique<CBurstContourGraph>(); }
 };

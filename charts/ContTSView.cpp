@@ -159,13 +159,14 @@ BOOL CContTSView::SyncScale(int code, const std::array<double, 4>& range)
     return SyncTimeSeriesScale(*this, code, range);
 }
 
-bool CContTSView::OnViewCommand(int id)
+void CContTSView::AddCommands(CCommandTable& table)
 {
-    if (id >= ID_TS_FIRST && id <= ID_TS_LAST) {
-        OnGraphCommand(id);
-        return true;
-    }
-    return CPaneView::OnViewCommand(id);
+    CPaneView::AddCommands(table);
+    for (const CommandType& c : kCommandTypes)
+        table.Set(c.id, [this, id = c.id] { OnGraphCommand(id); }, [this, id = c.id] {
+            const CommandState s = OnUpdateGraphCommand(id);
+            return CCommandTable::Checked(s.enabled, s.checked);
+        });
 }
 
 void CContTSView::OnGraphCommand(int id) { AddGraphType(GetGraph(), CommandToGraphType(id)); }
@@ -201,13 +202,4 @@ void RecreateGraphs(CContTSDoc& doc)
         ts->ApplyAxes();
         ts->Rebuild();
     }
-}
-
-bool CContTSView::GetViewCommandState(int id, bool& enabled, bool& checked)
-{
-    if (CommandToGraphType(id) < 0) return false;
-    const CommandState s = OnUpdateGraphCommand(id);
-    enabled = s.enabled;
-    checked = s.checked;
-    return true;
 }

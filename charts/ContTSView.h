@@ -86,8 +86,6 @@ public:
     // WM_SYNC_GRAPH_SCALE relayed by the frame.
     BOOL SyncScale(int code, const std::array<double, 4>& range) override;
 
-    // The toolbar's range, then the pane's commands.
-    bool OnViewCommand(int id) override;
     void OnGraphCommand(int id);
     struct CommandState {
         bool enabled = true;
@@ -97,9 +95,10 @@ public:
     // Per-cell commands are enabled only while the contour view has a cell mark; a command is
     // checked while the graph has an axis of its type.
     CommandState OnUpdateGraphCommand(int id);
-    bool GetViewCommandState(int id, bool& enabled, bool& checked) override;
 
 protected:
+    // The toolbar's commands beside the pane's.
+    void AddCommands(CCommandTable& table) override;
     GraphFactory GraphClass() const override;
 
 private:

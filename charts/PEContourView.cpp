@@ -375,35 +375,17 @@ bool CPEContourView::IsQuantityCommandChecked(int id) const
     return g && IsQuantityCommand(id) && QuantityFromCommand(id) == g->GetQuantity() && g->GetQuantity() != -1;
 }
 
-bool CPEContourView::GetViewCommandState(int id, bool& enabled, bool& checked)
+void CPEContourView::AddCommands(CCommandTable& table)
 {
+    CPEView::AddCommands(table);
+    for (const CommandQuantity& c : kCommandQuantities)
+        table.Set(c.id, [this, id = c.id] { OnQuantityCommand(id); },
+                  [this, id = c.id] { return CCommandTable::Checked(GetGraph() != nullptr, IsQuantityCommandChecked(id)); });
+    table.Set(ID_WINDOW_REFRESH, [this] { OnUpdate(nullptr, 1, nullptr); }, nullptr);
     // Printing and its preview go through the window's output, the picture of the graph.
-    if (id == ID_FILE_PRINT || id == ID_FILE_PRINT_DIRECT || id == ID_FILE_PRINT_PREVIEW) {
-        enabled = m_pOutput && GetGraph();
-        checked = false;
-        return true;
-    }
-    if (!IsQuantityCommand(id)) return false;
-    enabled = GetGraph() != nullptr;
-    checked = IsQuantityCommandChecked(id);
-    return true;
-}
-
-bool CPEContourView::OnViewCommand(int id)
-{
-    if (IsQuantityCommand(id)) {
-        OnQuantityCommand(id);
-        return true;
-    }
-    if (id == ID_WINDOW_REFRESH) {
-        OnUpdate(nullptr, 1, nullptr);
-        return true;
-    }
-    if (id == ID_FILE_PRINT || id == ID_FILE_PRINT_DIRECT || id == ID_FILE_PRINT_PREVIEW) {
-        if (m_pOutput) m_pOutput->Print(*this, id == ID_FILE_PRINT_PREVIEW);
-        return true;
-    }
-    return OnCommandId(id);
+    for (const int id : {ID_FILE_PRINT, ID_FILE_PRINT_DIRECT, ID_FILE_PRINT_PREVIEW})
+        table.Set(id, [this, id] { if (m_pOutput) m_pOutput->Print(*this, id == ID_FILE_PRINT_PREVIEW); },
+                  [this] { return CCommandTable::EnabledIf(m_pOutput && GetGraph()); });
 }
 
 // ---- Zoom ----

@@ -94,11 +94,8 @@ public:
     void OnChartCustomMenu(CPEGraph* graph) override;
     void Serialize(CArchive& ar) override;
 
-    // Commands: quantity commands, refresh, print; false for an id the view does not handle.
-    bool OnViewCommand(int id) override;
     // The update rule of a quantity command: enabled, and checked when it shows the graph's quantity.
     bool IsQuantityCommandChecked(int id) const;
-    bool GetViewCommandState(int id, bool& enabled, bool& checked) override;
     void OnQuantityCommand(int id);
     void ShowQuantity(int quantity);
 
@@ -146,6 +143,10 @@ public:
     int GetPendingTimeMarkIndex() const { return m_nPendingTimeMark; }
     // How many fills read the document (a repaint with nothing changed reads nothing).
     int GetFillCount() const { return m_nFills; }
+
+protected:
+    // The quantity commands, refresh, and printing and its preview through the window's output.
+    void AddCommands(CCommandTable& table) override;
 
 private:
     CContTSDoc* ProfileDocument() const;

@@ -49,12 +49,12 @@ void CPEContourView::OnChartCustomMenu(CPEGraph* graph)
             if (!ChartExportText(h, 1, dlg.m_strFilePath.c_str()))
                 m_pNotices->Notice(ChartGetLastError(h), NOTICE_ERROR);
             break;
-        case peexport::DEST_PRINTER: OnViewCommand(ID_FILE_PRINT); break;
+        case peexport::DEST_PRINTER: Commands().Run(ID_FILE_PRINT); break;
         default: break;
         }
         break;
     }
-    case ChartMenuCommand::Print: OnViewCommand(ID_FILE_PRINT); break;
+    case ChartMenuCommand::Print: Commands().Run(ID_FILE_PRINT); break;
     default: CPEView::OnChartCustomMenu(graph); break;
     }
 }

@@ -72,30 +72,23 @@ void CPEView::SetSelectMode(int mode)
     ChartSetInt(h, kCursorPoint, 0);
 }
 
-bool CPEView::OnCommandId(int id)
+const CCommandTable& CPEView::Commands()
 {
-    switch (id) {
-    case ID_FILE_EXPORT_GRAPH_DATA: OnExportGraphData(); return true;
-    case ID_VIEW_ZOOM_OUT: OnZoomOut(); return true;
-    case ID_FILE_PRINT: case ID_FILE_PRINT_DIRECT: OnFilePrint(); return true;
-    case ID_FILE_PRINT_PREVIEW: return true;
-    default: return false;
+    if (!m_bCommandsMade) {
+        m_bCommandsMade = true;
+        AddCommands(m_commands);
     }
+    return m_commands;
 }
 
-bool CPEView::GetCommandState(int id, bool& enabled, bool& checked)
+void CPEView::AddCommands(CCommandTable& table)
 {
-    if (GetViewCommandState(id, enabled, checked)) return true;
-    switch (id) {
-    case ID_VIEW_ZOOM_OUT: enabled = IsZoomOutEnabled(); break;
-    case ID_FILE_EXPORT_GRAPH_DATA: enabled = true; break;
+    table.Add(ID_FILE_EXPORT_GRAPH_DATA, [this] { OnExportGraphData(); }, CCommandTable::Enabled);
+    table.Add(ID_VIEW_ZOOM_OUT, [this] { OnZoomOut(); }, [this] { return CCommandTable::EnabledIf(IsZoomOutEnabled()); });
     // The view prints its graph; its preview is a contour view's alone.
-    case ID_FILE_PRINT: case ID_FILE_PRINT_DIRECT: enabled = GetGraph() != nullptr; break;
-    case ID_FILE_PRINT_PREVIEW: enabled = false; break;
-    default: return false;
-    }
-    checked = false;
-    return true;
+    for (const int id : {ID_FILE_PRINT, ID_FILE_PRINT_DIRECT})
+        table.Add(id, [this] { OnFilePrint(); }, [this] { return CCommandTable::EnabledIf(GetGraph() != nullptr); });
+    table.Add(ID_FILE_PRINT_PREVIEW, [] {}, CCommandTable::Disabled);
 }
 
 void CPEView::OnExportGraphData()
@@ -256,7 +249,7 @@ void CPEView::OnChartMenuReduced(CPEGraph* graph) { graph->BuildReducedMenu(); }
 void CPEView::OnChartZoomIn(CPEGraph*) { m_bZoomed = true; }
 
 // The command goes to the view as a command of its own would (a view may route it).
-void CPEView::OnChartZoomOut(CPEGraph*) { OnViewCommand(ID_VIEW_ZOOM_OUT); }
+void CPEView::OnChartZoomOut(CPEGraph*) { Commands().Run(ID_VIEW_ZOOM_OUT); }
 
 void CPEView::OnChartMenuQuery(CPEGraph* graph) { graph->BuildReducedMenu(); }
 

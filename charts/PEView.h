@@ -4,8 +4,10 @@
 #pragma once
 
 #include "charts/PEGraph.h"
+#include "charts/ViewCommands.h"
 #include "charts/ViewFrame.h"
 #include "core/Notices.h"
+#include "platform/CommandTable.h"
 #include "platform/chart/ChartEngine.h"
 
 #include <functional>
@@ -28,13 +30,8 @@ class CPEView : public IChartListener {
 public:
     enum SelectMode { SELECT_NONE = 0, SELECT_TIMESERIES = 1, SELECT_PROFILE = 2 };
 
-    // Command ids.
-    static constexpr int ID_FILE_EXPORT_GRAPH_DATA = 32840;
-    static constexpr int ID_VIEW_ZOOM_OUT = 32950;
-    static constexpr int ID_WINDOW_REFRESH = 32852;
-    static constexpr int ID_FILE_PRINT = 57607;
-    static constexpr int ID_FILE_PRINT_DIRECT = 57608;
-    static constexpr int ID_FILE_PRINT_PREVIEW = 57609;
+    // The ids of the commands every chart view takes (charts/ViewCommands.h).
+    using enum ChartViewCommandId;
 
     using GraphFactory = std::function<std::unique_ptr<CPEGraph>()>;
     using ScalingDialogFactory =
@@ -87,8 +84,11 @@ public:
     // OnUpdate does with a non-zero hint.
     void LoadAllGraphs();
 
-    // Commands; OnCommandId routes a command id, false when the view has no handler.
-    bool OnCommandId(int id);
+    // The view's command table: the commands of its own toolbar or menu, then those every chart
+    // view has (Zoom Out enabled while zoomed, Export Graph Data enabled, Print enabled while
+    // there is a graph to print; a plain chart view has no preview). It is made on first use,
+    // when the view's class is complete, by the AddCommands of that class.
+    const CCommandTable& Commands();
     void OnExportGraphData();
     void OnZoomOut();
     void OnFilePrint();
@@ -105,15 +105,6 @@ public:
 
     // The first update after the view and its document are joined (CView::OnInitialUpdate).
     virtual void OnInitialUpdate() {}
-    // A command of the view's own toolbar or menu: false when the view has none by that id.
-    virtual bool OnViewCommand(int id) { return OnCommandId(id); }
-    // The update state of such a command; false when the view does not handle it.
-    virtual bool GetViewCommandState(int /*id*/, bool& /*enabled*/, bool& /*checked*/) { return false; }
-    // The update state of any command the view handles: the view's own (GetViewCommandState),
-    // then the chart commands every view has (Zoom Out enabled while zoomed, Export Graph Data
-    // enabled, Print enabled while there is a graph to print). False for an id the view has no
-    // rule for.
-    bool GetCommandState(int id, bool& enabled, bool& checked);
     // The frame's messages to its views: the current ensemble or burst changed (returns 1), and
     // the range of the main view after a zoom or an update (code, X min, X max, Y min, Y max).
     virtual int OnSelectionIndexChanged(long) { return 1; }
@@ -150,6 +141,10 @@ public:
     int m_nAxisUnderCursor = 0;
 
 protected:
+    // Puts the commands of the view's class into its table: a view's class first adds its
+    // base's, then sets its own, which take the place of a base's entry of the same id.
+    virtual void AddCommands(CCommandTable& table);
+
     // Flips the "Fixed scaling" check of the graph's menu; the new check (0 or 1), 0 when the
     // menu has no such item.
     static int FlipFixedScalingCheck(CPEGraph* graph);
@@ -167,4 +162,6 @@ private:
     IViewFrame* m_pFrame = nullptr;
     ReadingListener m_readingListener;
     int m_nReadings = 0;
+    CCommandTable m_commands;
+    bool m_bCommandsMade = false;
 };

@@ -17,11 +17,8 @@ void CPaneView::OnUpdate(CPEView*, int hint, void*)
 
 void CPaneView::Serialize(CArchive& ar) { SerializeGraphs(*this, ar, GraphClass()); }
 
-bool CPaneView::OnViewCommand(int id)
+void CPaneView::AddCommands(CCommandTable& table)
 {
-    if (id == ID_WINDOW_REFRESH) {
-        OnUpdate(nullptr, 1, nullptr);
-        return true;
-    }
-    return OnCommandId(id);
+    CPEView::AddCommands(table);
+    table.Set(ID_WINDOW_REFRESH, [this] { OnUpdate(nullptr, 1, nullptr); }, nullptr);
 }

@@ -18,10 +18,10 @@ public:
     void OnInitialUpdate() override;
     void OnUpdate(CPEView* sender, int hint, void* object) override;
     void Serialize(CArchive& ar) override;
-    // ID_WINDOW_REFRESH, then the base's commands; false for an id neither handles.
-    bool OnViewCommand(int id) override;
 
 protected:
+    // ID_WINDOW_REFRESH beside the base's commands.
+    void AddCommands(CCommandTable& table) override;
     // Makes the pane's kind of graph.
     virtual GraphFactory GraphClass() const = 0;
     // The contour view's graph, or nullptr.

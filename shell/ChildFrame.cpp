@@ -234,31 +234,8 @@ void CChildFrame::ShowRawPings()
 
 const char* ViewCommandLabel(int id)
 {
-    struct Label {
-        int id;
-        const char* text;
-    };
-    static constexpr Label kLabels[] = {
-    {32968, "Speed"}, {32969, "Direction"}, {32970, "East"}, {32971, "North"}, {32972, "Up"}, {32973, "Vel Y"},
-    {32974, "Vel X"}, {32975, "Vel Z"}, {32976, "Vel B1"}, {32977, "Vel B2"}, {32978, "Vel B3"}, {32979, "Vel B4"},
-    {32980, "SNR B1"}, {32981, "SNR B2"}, {32982, "SNR B3"}, {32983, "SNR B4"}, {32984, "SNR avg"},
-    {32985, "Corr B1"}, {32986, "Corr B2"}, {32987, "Corr B3"}, {32988, "Corr B4"}, {32989, "Corr avg"},
-    {32990, "Status"}, {32991, "System"}, {32992, "Counter"}, {32993, "Speed/Dir"}, {32994, "ENU"}, {32995, "XYZ"},
-    {32996, "Beams"}, {32997, "Amplitude"}, {32998, "SNR"}, {32999, "Sensors"}, {33000, "Attitude"},
-    {33001, "Analog"}, {33002, "Speed"}, {33003, "Direction"}, {33004, "East"}, {33005, "North"}, {33006, "Up"},
-    {33007, "Vel X"}, {33008, "Vel Z"}, {33009, "Vel Y"}, {33010, "Beam 1"}, {33011, "Beam 2"}, {33012, "Beam 3"},
-    {33013, "Beam 4"}, {33014, "SNR 1"}, {33015, "SNR 2"}, {33016, "SNR 3"}, {33017, "SNR 4"}, {33018, "SNR avg"},
-    {33019, "Corr 1"}, {33020, "Corr 2"}, {33021, "Corr 3"}, {33022, "Corr 4"}, {33023, "Corr avg"},
-    {33024, "Status"}, {33025, "Attitude"}, {33026, "Sensors"}, {33027, "Pressure"}, {33028, "Position"},
-    {33029, "Noise"}, {33030, "Velocity"}, {33031, "SNR"}, {33032, "Amplitude"}, {33033, "Correlation"},
-    {33034, "Position"}, {33035, "Count"}, {33036, "Status"}, {33037, "Height"}, {33038, "Period (spectra)"},
-    {33039, "Period (series)"}, {33040, "Direction"}, {33041, "Pressure"}, {33042, "Energy"}, {33043, "Frequency"},
-    {33044, "Dir spectrum"}, {33045, "Spread"}, {33046, "Energy"}, {33047, "Direction"}, {33048, "AST"},
-    {33049, "Velocity"}, {33050, "Pressure"},
-    };
-    for (const Label& l : kLabels)
-        if (l.id == id) return l.text;
-    return "";
+    const CommandInfo* info = FindCommandInfo(id);
+    return info && info->label ? info->label : "";
 }
 
 } // namespace childframe

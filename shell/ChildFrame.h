@@ -25,8 +25,8 @@ enum DocClass { DOC_NONE = 0, DOC_PROFILE, DOC_RAW_WAVE, DOC_PROCESSED_WAVE, DOC
 DocClass DocClassOf(const CMyDocument* doc);
 DocClass DocClassOfName(const std::string& className);
 
-// The frame's commands are ID_DATA_STOP .. ID_DATA_SHOW_RAW_PINGS of Commands.h.
-inline constexpr int ID_VIEW_ZOOM_OUT = 32950;
+// The frame's commands are ID_DATA_STOP .. ID_DATA_SHOW_RAW_PINGS of Commands.h; Zoom Out and
+// printing are the chart views' (charts/ViewCommands.h).
 
 enum PaneId { ID_PANE_TIMESERIES = 32792, ID_PANE_SAMPLE = 32793, ID_PANE_SPECTRUM_CONTOUR = 32794 };
 enum PlayState { PLAY_STOPPED = 0, PLAY_RUNNING = 1, PLAY_PAUSED = 2 };
@@ -55,7 +55,8 @@ std::vector<int> ToolbarButtons(size_t i);
 // were made), so that the tabs and the window lists tell them apart. window counts from 0.
 std::string FrameTitle(const std::string& documentTitle, size_t window, size_t windows);
 
-// The short text of a view command's toolbar button ("" for an id outside the ranges).
+// The short text of a view command's toolbar button, its description's label (Commands.h); ""
+// for an id without one.
 const char* ViewCommandLabel(int id);
 
 // The pane views a frame of the class has: time series, sample, spectrum contour.

@@ -1,10 +1,13 @@
-// The program's command ids (the wx ids of its menus and toolbars), the menu bar, the two
-// toolbars and the tab menu as tables, and whether a command is built in this program.
+// The program's command ids (the wx ids of its menus and toolbars are these shifted by
+// kWxCommandIdOffset), each command's one description, and the menu bar, the two toolbars and
+// the tab menu as tables.
 #pragma once
 
-#include <optional>
+#include "charts/ViewCommands.h"
+#include "platform/CommandTable.h"
+#include "shell/HelpTopics.h"
+
 #include <span>
-#include <string>
 
 enum CommandId : int {
     // File
@@ -17,7 +20,6 @@ enum CommandId : int {
     ID_FILE_DATA_VALIDATION = 32896,
     ID_FILE_EXPORT_RAW = 33096,
     ID_FILE_EXPORT_PROCESSED = 33092,
-    ID_FILE_PRINT = 57607,
     ID_FILE_PRINT_SETUP = 57606,
     ID_FILE_MRU_FILE1 = 57616,
     ID_APP_EXIT = 57665,
@@ -130,12 +132,20 @@ std::span<const MenuItemDef> TabMenuDefs();
 // The toolbar buttons, left to right; 0 is a separator.
 std::span<const int> StandardToolbarIds();
 std::span<const int> DataToolbarIds();
-// The text of a command's menu item, or null when no menu carries it.
-const char* FindMenuText(int id);
-
-// What an update handler sets on a command's menu item or button.
-struct CommandUpdate {
-    bool enabled = false;
-    bool checked = false;
-    std::optional<std::string> text; // a new item text, or none to keep it
+// How the menus, the toolbars and their tips, the customise sheet and the help show a command:
+// its one description.
+struct CommandInfo {
+    int id;
+    const char* text;        // its menu text: mnemonic, and after a tab its key; null: no menu or toolbar text
+    const char* label;       // the short text of its button on a data window's toolbar, or null
+    const char* icon;        // its toolbar picture, as the desktop's icon theme names it, or null
+    helptopics::Topic topic; // the help page that tells of it
+    const char* key = nullptr; // a key of the main frame for a command without a menu item, or null
 };
+// Every command's description, once each.
+std::span<const CommandInfo> CommandInfos();
+// The command's description; null for an id without one.
+const CommandInfo* FindCommandInfo(int id);
+// The text of a command's menu item or toolbar button (its description's), or null when it
+// has none.
+const char* FindMenuText(int id);

@@ -183,8 +183,7 @@ namespace {
 // the main view.
 bool GoesToActiveView(int id)
 {
-    return id == ID_VIEW_ZOOM_OUT || id == CPEView::ID_FILE_PRINT || id == CPEView::ID_FILE_PRINT_DIRECT ||
-           id == CPEView::ID_FILE_PRINT_PREVIEW;
+    return id == ID_VIEW_ZOOM_OUT || id == ID_FILE_PRINT || id == ID_FILE_PRINT_DIRECT || id == ID_FILE_PRINT_PREVIEW;
 }
 
 } // namespace
@@ -192,27 +191,28 @@ bool GoesToActiveView(int id)
 bool RouteCommand(IChildFrameContent& content, const CCommandTable& table, int id)
 {
     if (const int pane = PaneForCommand(id); pane >= 0)
-        if (CPEView* v = content.Pane(static_cast<PaneView>(pane)); v && v->OnViewCommand(id))
+        if (CPEView* v = content.Pane(static_cast<PaneView>(pane)); v && v->Commands().Run(id))
             return true;
     if (CPEView* pane = GoesToActiveView(id) ? content.ActivePane() : nullptr)
-        return pane->OnViewCommand(id);
-    if (CPEView* main = content.MainView(); main && main->OnViewCommand(id))
+        return pane->Commands().Run(id);
+    if (CPEView* main = content.MainView(); main && main->Commands().Run(id))
         return true;
     return table.Run(id);
 }
 
 std::optional<CommandUpdate> RouteUpdate(IChildFrameContent& content, const CCommandTable& table, int id)
 {
-    CommandUpdate u;
     if (const int pane = PaneForCommand(id); pane >= 0)
-        if (CPEView* v = content.Pane(static_cast<PaneView>(pane)); v && v->GetViewCommandState(id, u.enabled, u.checked))
-            return u;
+        if (CPEView* v = content.Pane(static_cast<PaneView>(pane)))
+            if (std::optional<CommandUpdate> u = v->Commands().Find(id))
+                return u;
     // Zoom Out and printing follow the view they would go to: the active pane's, else the main
     // view's.
     if (CPEView* pane = GoesToActiveView(id) ? content.ActivePane() : nullptr)
-        return pane->GetCommandState(id, u.enabled, u.checked) ? std::optional<CommandUpdate>(u) : std::nullopt;
-    if (CPEView* main = content.MainView(); main && main->GetCommandState(id, u.enabled, u.checked))
-        return u;
+        return pane->Commands().Find(id);
+    if (CPEView* main = content.MainView())
+        if (std::optional<CommandUpdate> u = main->Commands().Find(id))
+            return u;
     return table.Find(id);
 }
 

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "shell/ChildFrame.h"
-#include "shell/CommandTable.h"
+#include "platform/CommandTable.h"
 
 #include <functional>
 #include <optional>
@@ -35,9 +35,9 @@ public:
 CCommandTable DataFrameCommands(CChildFrame& rules, IChildFrameContent& content, IDataFrameCommandHost& host,
                                 CPelmiraGUIApp& app, DocClass docClass);
 
-// A command in a data window: first the pane view its range belongs to, Zoom Out and printing
-// to the pane with the focus, the main view; then the window's table. False: the main frame's
-// turn.
+// A command in a data window, offered to the views' command tables: first the table of the pane
+// view its range belongs to, Zoom Out and printing to the pane with the focus, the main view's;
+// then the window's table. False: the main frame's turn.
 bool RouteCommand(IChildFrameContent& content, const CCommandTable& table, int id);
 // The update of a command in the same order; none: the main frame's rule.
 std::optional<CommandUpdate> RouteUpdate(IChildFrameContent& content, const CCommandTable& table, int id);

@@ -19,7 +19,8 @@ enum Topic {
 
 // The file name of the topic's page in the help folder.
 const char* PageOf(Topic topic);
-// The topic of a command of the menus and toolbars; the index for a command no page tells of.
+// The topic of a command of the menus and toolbars (its description's, shell/Commands.h); the
+// index for a command no page tells of.
 Topic TopicOfCommand(int id);
 
 } // namespace helptopics

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "core/ProgressSink.h"
-#include "shell/CommandTable.h"
+#include "platform/CommandTable.h"
 #include "shell/Commands.h"
 #include "shell/TextProgressCtrl.h"
 

@@ -213,3 +213,11 @@ void RunStartupDialog(CPelmiraGUIApp& app, IMainFrameCommandHost& host, bool onl
     if (next != 0)
         host.SendCommand(next);
 }
+
+CCommandTable WindowListCommands(const std::function<void(size_t index)>& activate)
+{
+    CCommandTable table;
+    for (size_t i = 0; i < kWindowListSize; ++i)
+        table.Add(kWindowListFirstId + static_cast<int>(i), [activate, i] { activate(i); }, Table::Enabled);
+    return table;
+}

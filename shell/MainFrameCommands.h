@@ -5,9 +5,11 @@
 // wx main frame implements; without one those commands do nothing and read as hidden panes.
 #pragma once
 
-#include "shell/CommandTable.h"
+#include "platform/CommandTable.h"
 #include "shell/ModalRunner.h"
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -62,6 +64,11 @@ public:
 // The main frame's commands over the application and the frame (and the frame's host); the
 // table keeps references to both and lives with the frame.
 CCommandTable MainFrameCommands(CPelmiraGUIApp& app, CMainFrame& frame);
+
+// The Window menu's list of the windows: one entry for each of its ids (kWindowListFirstId on,
+// MainFrame.h), whose handler activates the window of that place in the list. The list sets its
+// items' checks when it is made, so the rules only keep them enabled.
+CCommandTable WindowListCommands(const std::function<void(size_t index)>& activate);
 
 // The start-up dialog (at start-up only while the user has not switched it off), then the
 // command its choice names, sent through the host.

@@ -189,7 +189,7 @@ TEST(BurstContour, SpectrumCommandsTitlesAndChecks)
         EXPECT_EQ(Text(p.h(), kRLabel), "Spectrum (m2/Hz)");
         EXPECT_EQ(p.doc.lastId, code);
     }
-    EXPECT_TRUE(p.view.OnViewCommand(CBurstContourView::ID_DIRSPEC_VELOCITY));
+    EXPECT_TRUE(p.view.Commands().Run(CBurstContourView::ID_DIRSPEC_VELOCITY));
     EXPECT_EQ(p.g->GetQuantity(), 232);
     EXPECT_TRUE(p.view.IsCommandChecked(CBurstContourView::ID_DIRSPEC_VELOCITY));
     EXPECT_FALSE(p.view.IsCommandChecked(CBurstContourView::ID_DIRSPEC_AST));
@@ -290,7 +290,7 @@ TEST(BurstPictures, ThreeBeamBurstPaneDrawsQualityInCyan)
     v.SetDocument(&d.doc);
     v.OnInitialUpdate();
     CPEGraph* g = v.GetGraph();
-    v.OnViewCommand(CBurstView::ID_BURST_AMP_ALL);
+    v.Commands().Run(CBurstView::ID_BURST_AMP_ALL);
     ASSERT_TRUE(v.LoadGraphData(g));
     const CairoCanvas* image = ChartLastImage(g->m_hChart);
     ASSERT_NE(image, nullptr);
@@ -315,7 +315,7 @@ TEST(BurstPictures, ParameterPaneDrawsTheStatusLines)
     v.SetDocument(&doc);
     v.OnInitialUpdate();
     CPEGraph* g = v.GetGraph();
-    v.OnViewCommand(CBurstTSProcView::ID_WAVE_PAR_STATUS);
+    v.Commands().Run(CBurstTSProcView::ID_WAVE_PAR_STATUS);
     ASSERT_TRUE(v.LoadGraphData(g));
     const CairoCanvas* image = ChartLastImage(g->m_hChart);
     ASSERT_NE(image, nullptr);
@@ -390,8 +390,8 @@ TEST(WaveWorkspace, ReadGraphsKnowTheirAxisTypes)
 {
     CBurstTSProcView stored;
     stored.OnInitialUpdate();
-    stored.OnViewCommand(CBurstTSProcView::ID_WAVE_PAR_STATUS);
-    stored.OnViewCommand(CBurstTSProcView::ID_WAVE_PAR_PERIOD_TIMESERIES);
+    stored.Commands().Run(CBurstTSProcView::ID_WAVE_PAR_STATUS);
+    stored.Commands().Run(CBurstTSProcView::ID_WAVE_PAR_PERIOD_TIMESERIES);
     const std::vector<uint8_t> bytes = Store(stored);
 
     CBurstTSProcView v;
@@ -413,7 +413,7 @@ TEST(WaveWorkspace, ReadGraphsKnowTheirAxisTypes)
     // The status axis has its twelve lines again.
     EXPECT_EQ(Model(g).GetNums(kHType), std::vector<double>(12, 8.0));
     // A toggle removes the axis instead of adding a second one.
-    v.OnViewCommand(CBurstTSProcView::ID_WAVE_PAR_HEIGHT);
+    v.Commands().Run(CBurstTSProcView::ID_WAVE_PAR_HEIGHT);
     EXPECT_EQ(g->GetAxisCount(), 4);
     EXPECT_EQ(g->FindAxis(40, -1), -1);
 

@@ -320,12 +320,12 @@ TEST(WaveViews, ButtonsAreCheckedExactlyWhileTheirAxisExists)
         return on;
     };
     EXPECT_EQ(checks(), (std::vector<int>{33030, 33031, 33034}));
-    EXPECT_TRUE(v.OnViewCommand(CBurstView::ID_BURST_AMP_ALL));
+    EXPECT_TRUE(v.Commands().Run(CBurstView::ID_BURST_AMP_ALL));
     EXPECT_EQ(checks(), (std::vector<int>{33030, 33031, 33032, 33034}));
     // ID_BURST_AMP_ALL gives the dB axis with the SNR subsets, ID_BURST_SNR_ALL the counts axis.
     EXPECT_EQ(v.GetGraph()->m_axes.back().m_strLeftLabel, "Signal strength (dB)");
     EXPECT_EQ(v.GetGraph()->m_axes.back().m_subsets.front().m_strLabel, "SNR Beam1");
-    v.OnViewCommand(CBurstView::ID_BURST_BEAM_VELOCITY);
+    v.Commands().Run(CBurstView::ID_BURST_BEAM_VELOCITY);
     EXPECT_EQ(checks(), (std::vector<int>{33031, 33032, 33034}));
     EXPECT_FALSE(v.IsCommandChecked(33029));
 }
@@ -335,7 +335,7 @@ TEST(WaveViews, TheOnlyAxisStays)
     CBurstTSView v;
     v.OnInitialUpdate();
     EXPECT_TRUE(v.IsCommandChecked(CBurstTSView::ID_WAVE_HDR_SENSORS));
-    v.OnViewCommand(CBurstTSView::ID_WAVE_HDR_SENSORS);
+    v.Commands().Run(CBurstTSView::ID_WAVE_HDR_SENSORS);
     EXPECT_TRUE(v.IsCommandChecked(CBurstTSView::ID_WAVE_HDR_SENSORS));
     EXPECT_EQ(v.GetGraph()->GetAxisCount(), 1);
 }

@@ -95,7 +95,7 @@ TEST(BurstLoad, BurstSamplesAreTheDocumentsSeries)
     };
     EXPECT_EQ(labels(), (std::vector<std::string>{"Vel Beam 1", "Vel Beam 2", "Vel Beam 3"}));
     w.doc.GetFileInfo()->m_Config.m_SuvMode = 1;
-    v.OnViewCommand(CPEView::ID_WINDOW_REFRESH);
+    v.Commands().Run(CPEView::ID_WINDOW_REFRESH);
     EXPECT_EQ(labels(), (std::vector<std::string>{"Vel East", "Vel North", "Vel Up"}));
     // Hint 0 reads nothing.
     w.doc.GetFileInfo()->m_Config.m_SuvMode = 0;
@@ -122,8 +122,8 @@ TEST(BurstLoad, FourBeamsOnTheNewerPlatformComeFromTheFile)
     EXPECT_TRUE(g->m_bXb3rp);
     EXPECT_EQ(g->m_nBeams, doc.GetFileInfo()->m_Config.m_Beams);
     ASSERT_GE(g->m_nBeams, 4);
-    v.OnViewCommand(CBurstView::ID_BURST_AMP_ALL);
-    v.OnViewCommand(CBurstView::ID_BURST_CORR_ALL);
+    v.Commands().Run(CBurstView::ID_BURST_AMP_ALL);
+    v.Commands().Run(CBurstView::ID_BURST_CORR_ALL);
     for (const char* label : {"Vel Beam4", "SNR Beam4", "Amp Beam4", "Corr Beam4", "Leading Edge", "AST Quality",
                               "LE Quality"}) {
         bool found = false;
@@ -181,7 +181,7 @@ TEST(BurstLoad, StatusAxisAndAZoomedDayKept)
     EXPECT_EQ(v.SyncScale(0, {from, to, 0.0, 1.0}), 1);
     EXPECT_EQ(v.m_dSyncXMin, from);
     EXPECT_EQ(g->m_dXMin, from);
-    v.OnViewCommand(CBurstTSProcView::ID_WAVE_PAR_STATUS);
+    v.Commands().Run(CBurstTSProcView::ID_WAVE_PAR_STATUS);
     EXPECT_EQ(g->m_dXMin, from);
     EXPECT_EQ(g->m_dXMax, to);
     EXPECT_EQ(g->m_nXType, 3);

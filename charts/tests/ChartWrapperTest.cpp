@@ -1,4 +1,5 @@
 #include "charts/PEView.h"
+#include "charts/tests/ViewCommandState.h"
 #include "platform/Archive.h"
 #include "platform/chart/CairoCanvas.h"
 #include "testsupport/SettingsFixtures.h"
@@ -580,13 +581,13 @@ TEST(ChartView, CommandsWithoutGraphsDoNothing)
     TestView v;
     bool enabled = true, checked = true;
     for (int id : {CPEView::ID_FILE_PRINT, CPEView::ID_FILE_PRINT_DIRECT}) {
-        EXPECT_TRUE(v.GetCommandState(id, enabled, checked)) << id;
+        EXPECT_TRUE(CommandState(v, id, enabled, checked)) << id;
         EXPECT_FALSE(enabled) << id << ": nothing to print";
     }
     EXPECT_FALSE(v.IsZoomOutEnabled());
-    EXPECT_TRUE(v.OnCommandId(CPEView::ID_VIEW_ZOOM_OUT));
-    EXPECT_TRUE(v.OnCommandId(CPEView::ID_FILE_PRINT));
-    EXPECT_TRUE(v.OnCommandId(CPEView::ID_FILE_EXPORT_GRAPH_DATA));
+    EXPECT_TRUE(v.Commands().Run(CPEView::ID_VIEW_ZOOM_OUT));
+    EXPECT_TRUE(v.Commands().Run(CPEView::ID_FILE_PRINT));
+    EXPECT_TRUE(v.Commands().Run(CPEView::ID_FILE_EXPORT_GRAPH_DATA));
     EXPECT_FALSE(v.IsZoomOutEnabled());
     v.SetSelectMode(CPEView::SELECT_PROFILE);
     EXPECT_EQ(v.m_nSelectMode, CPEView::SELECT_PROFILE);
@@ -599,12 +600,10 @@ TEST(ChartView, CommandsWithoutGraphsDoNothing)
 TEST(ChartView, CommandStatesOfTheViewThenOfEveryChartView)
 {
     struct OwnRules : TestView {
-        bool GetViewCommandState(int id, bool& enabled, bool& checked) override
+        void AddCommands(CCommandTable& table) override
         {
-            if (id != 33000) return false;
-            enabled = false;
-            checked = true;
-            return true;
+            TestView::AddCommands(table);
+            table.Set(33000, nullptr, [] { return CCommandTable::Checked(false, true); });
         }
     } v;
     CPEGraph* g = v.Add();
@@ -615,7 +614,7 @@ TEST(ChartView, CommandStatesOfTheViewThenOfEveryChartView)
     auto expect = [&](std::initializer_list<Case> cases, const char* when) {
         for (const Case& c : cases) {
             bool enabled = !c.enabled, checked = !c.checked;
-            EXPECT_EQ(v.GetCommandState(c.id, enabled, checked), c.handled) << when << " " << c.id;
+            EXPECT_EQ(CommandState(v, c.id, enabled, checked), c.handled) << when << " " << c.id;
             if (!c.handled) continue;
             EXPECT_EQ(enabled, c.enabled) << when << " " << c.id;
             EXPECT_EQ(checked, c.checked) << when << " " << c.id;

@@ -285,9 +285,9 @@ TEST(ContTSView, RefreshReloadsAndAZeroHintDoesNothing)
     CContTSGraph& g = p.G();
     p.view.OnUpdate(nullptr, 0, nullptr);
     EXPECT_TRUE(ChartGetModel(g.m_hChart)->GetNums(kYData).empty());
-    EXPECT_TRUE(p.view.OnViewCommand(CPEView::ID_WINDOW_REFRESH));
+    EXPECT_TRUE(p.view.Commands().Run(CPEView::ID_WINDOW_REFRESH));
     EXPECT_EQ(ChartGetModel(g.m_hChart)->GetNums(kYData).size(), 5u * 10u);
-    EXPECT_FALSE(p.view.OnViewCommand(12345));
+    EXPECT_FALSE(p.view.Commands().Run(12345));
 }
 
 // ---- the workspace section ----
@@ -421,7 +421,7 @@ TEST(ContTSView, FixedScalingKeepsEveryAxisAsDrawnThroughAReload)
         ChartSetInt(h, kWorkingAxis, 0);
         return r;
     };
-    ASSERT_TRUE(p.view.OnViewCommand(CPEView::ID_WINDOW_REFRESH));
+    ASSERT_TRUE(p.view.Commands().Run(CPEView::ID_WINDOW_REFRESH));
     const std::vector<uint8_t> before = picture();
     const std::vector<double> drawn = ranges();
     for (int key = 0; key < g.GetAxisCount(); ++key) {
@@ -433,6 +433,6 @@ TEST(ContTSView, FixedScalingKeepsEveryAxisAsDrawnThroughAReload)
     EXPECT_EQ(ranges(), drawn);
     EXPECT_TRUE(picture() == before);
     // The document read again (a new ensemble): the ranges stay as they were.
-    EXPECT_TRUE(p.view.OnViewCommand(CPEView::ID_WINDOW_REFRESH));
+    EXPECT_TRUE(p.view.Commands().Run(CPEView::ID_WINDOW_REFRESH));
     EXPECT_EQ(ranges(), drawn);
 }

@@ -138,7 +138,7 @@ struct Contour {
         view.OnInitialUpdate();
         view.OnSize(kWidth, kHeight);
         view.OnUpdate(nullptr, 1, nullptr);
-        view.OnViewCommand(CPEContourView::ID_CONTOUR_SNR_BEAM1);
+        view.Commands().Run(CPEContourView::ID_CONTOUR_SNR_BEAM1);
     }
     HCHART h() { return view.GetGraph()->m_hChart; }
     // Zooms to the days [from, from + days) of the time axis and the range rows [row0, row1).
@@ -421,7 +421,7 @@ TEST(ContourPicture, AnyChangeOfTheSpanTheQuantityOrTheDataFillsTheGridAgain)
         {"the same zoom again", [](Contour& t) { t.Zoom(1.0, 0.25, 1, 3); }, false},
         {"six hours later", [](Contour& t) { t.Zoom(1.25, 0.25, 1, 3); }, true},
         {"two rows higher", [](Contour& t) { t.Zoom(1.0, 0.25, 2, 4); }, true},
-        {"another quantity", [](Contour& t) { t.view.OnViewCommand(CPEContourView::ID_CONTOUR_SNR_BEAM2); }, true},
+        {"another quantity", [](Contour& t) { t.view.Commands().Run(CPEContourView::ID_CONTOUR_SNR_BEAM2); }, true},
         {"a document update", [](Contour& t) { t.view.OnUpdate(nullptr, 1, nullptr); }, true},
     };
     for (const Case& c : cases) {

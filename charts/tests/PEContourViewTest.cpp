@@ -3,6 +3,7 @@
 #include "charts/documents/BurstTSDoc.h"
 #include "charts/documents/ContTSDoc.h"
 #include "charts/documents/tests/DocFixtures.h"
+#include "charts/tests/ViewCommandState.h"
 #include "platform/Archive.h"
 #include "platform/chart/CairoCanvas.h"
 #include "platform/chart/ChartModel.h"
@@ -217,14 +218,14 @@ TEST(PEContourView, AQuantityShownAgainComesBackWithItsLastRange)
 {
     ProfileView t;
     CPEContourGraph& g = t.graph();
-    t.view.OnViewCommand(33002);
+    t.view.Commands().Run(33002);
     double speedMin = 0, speedMax = 0;
     t.view.GetContourData().GetZRange(&speedMin, &speedMax);
-    t.view.OnViewCommand(33003);
+    t.view.Commands().Run(33003);
     EXPECT_EQ(g.GetQuantity(), 1);
     EXPECT_TRUE(t.view.IsQuantityCommandChecked(33003));
     EXPECT_FALSE(t.view.IsQuantityCommandChecked(33002));
-    t.view.OnViewCommand(33002);
+    t.view.Commands().Run(33002);
     double lo = 0, hi = 0;
     t.view.GetContourData().GetZRange(&lo, &hi);
     EXPECT_EQ(lo, speedMin);
@@ -235,7 +236,7 @@ TEST(PEContourView, AQuantityShownAgainComesBackWithItsLastRange)
 TEST(PEContourView, BeamFourSelectsNoQuantityAndChecksNothing)
 {
     ProfileView t;
-    t.view.OnViewCommand(33013);
+    t.view.Commands().Run(33013);
     EXPECT_EQ(t.graph().GetQuantity(), -1);
     for (int id = 33002; id <= 33023; ++id) EXPECT_FALSE(t.view.IsQuantityCommandChecked(id)) << id;
     char title[64] = {};
@@ -431,7 +432,7 @@ TEST(PEContourView, SelectionIndexChangesMoveTheCurrentTimeMark)
 TEST(PEContourView, WorkspaceSectionIsTheGraphThenTheQuantity)
 {
     ProfileView t;
-    t.view.OnViewCommand(33014);
+    t.view.Commands().Run(33014);
     CArchive out;
     t.view.Serialize(out);
     const std::vector<uint8_t> bytes(out.GetBuffer().begin(), out.GetBuffer().end());
@@ -662,17 +663,17 @@ TEST(PEContourView, DirectionSpectrumOfMethodFourEndsAtHalfTheBand)
 {
     WaveView t(WAVE_METHOD_MLM_AST, 0.49, 0.4);
     const double full = t.view.GetContourData().GetRangeAxisUpper();
-    t.view.OnViewCommand(33044);
+    t.view.Commands().Run(33044);
     EXPECT_EQ(t.view.GetContourGraph()->GetQuantity(), 235);
     const double half = std::min(0.2, t.Nyquist());
     EXPECT_LT(t.view.GetContourData().GetRangeAxisUpper(), full);
     EXPECT_NEAR(t.view.GetContourData().GetRangeAxisUpper(), half, 0.011);
     // The energy spectrogram goes back to the whole band; method 3 never halves.
-    t.view.OnViewCommand(33042);
+    t.view.Commands().Run(33042);
     EXPECT_NEAR(t.view.GetContourData().GetRangeAxisUpper(), full, 1e-9);
     WaveView mlm(WAVE_METHOD_MLM, 0.4);
     const double mlmFull = mlm.view.GetContourData().GetRangeAxisUpper();
-    mlm.view.OnViewCommand(33045);
+    mlm.view.Commands().Run(33045);
     EXPECT_NEAR(mlm.view.GetContourData().GetRangeAxisUpper(), mlmFull, 1e-9);
 }
 
@@ -776,7 +777,7 @@ TEST(PEContourView, ADownlookingContourMarksAndSyncsTheCellsItShows)
     // Looking down the first cell is drawn at the top. A shift-click there marks that cell, with
     // the line over its row; a zoom to the top rows tells the panes those cells' distances.
     ProfileView t(4, 30, true);
-    t.view.OnViewCommand(CPEContourView::ID_CONTOUR_SNR_BEAM1);  // amplitudes: a value for each cell
+    t.view.Commands().Run(CPEContourView::ID_CONTOUR_SNR_BEAM1);  // amplitudes: a value for each cell
     const CContourData& d = t.view.GetContourData();
     ASSERT_TRUE(d.IsDownlooking());
     const ChartRect p = t.Plot();
@@ -860,15 +861,15 @@ TEST(PEContourView, PrintCommandsPrintAndPreviewThePicture)
     for (const Case c : {Case{CPEView::ID_FILE_PRINT, false}, Case{CPEView::ID_FILE_PRINT_DIRECT, false},
                          Case{CPEView::ID_FILE_PRINT_PREVIEW, true}}) {
         bool enabled = false, checked = true;
-        ASSERT_TRUE(t.view.GetCommandState(c.id, enabled, checked)) << c.id;
+        ASSERT_TRUE(CommandState(t.view, c.id, enabled, checked)) << c.id;
         EXPECT_TRUE(enabled) << c.id;
         EXPECT_FALSE(checked) << c.id;
         t.output.prints.clear();
-        EXPECT_TRUE(t.view.OnViewCommand(c.id));
+        EXPECT_TRUE(t.view.Commands().Run(c.id));
         EXPECT_EQ(t.output.prints, std::vector<bool>{c.preview}) << c.id;
         // Without the window's output there is nothing to print with.
         t.view.SetOutputHost(nullptr);
-        ASSERT_TRUE(t.view.GetCommandState(c.id, enabled, checked));
+        ASSERT_TRUE(CommandState(t.view, c.id, enabled, checked));
         EXPECT_FALSE(enabled) << c.id;
         t.view.SetOutputHost(&t.output);
     }

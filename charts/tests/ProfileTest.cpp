@@ -358,7 +358,7 @@ TEST(ProfileView, FixedScalingKeepsThePictureAndItsRangesForTheNextProfile)
     EXPECT_TRUE(picture() == before);
     // Another ensemble's profile: drawn in the same ranges.
     MarkTimes(p.contourGraph->m_timeMarks, {9});
-    EXPECT_TRUE(p.view.OnViewCommand(CPEView::ID_WINDOW_REFRESH));
+    EXPECT_TRUE(p.view.Commands().Run(CPEView::ID_WINDOW_REFRESH));
     g.Rebuild();
     EXPECT_EQ(ranges(), drawn);
 }
@@ -369,7 +369,7 @@ TEST(ProfileView, RefreshReloadsTheCurves)
     MarkTimes(p.contourGraph->m_timeMarks, {2});
     p.view.ShowQuantity(&p.G(), 51, false);
     ChartSetArray(p.G().m_hChart, kXData, static_cast<const double*>(nullptr), 0);
-    EXPECT_TRUE(p.view.OnViewCommand(CPEView::ID_WINDOW_REFRESH));
+    EXPECT_TRUE(p.view.Commands().Run(CPEView::ID_WINDOW_REFRESH));
     EXPECT_EQ(p.M().GetNums(kXData).size(), 20u);
 }
 

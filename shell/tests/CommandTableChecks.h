@@ -2,7 +2,7 @@
 // none for another id, and an update rule in every entry.
 #pragma once
 
-#include "shell/CommandTable.h"
+#include "platform/CommandTable.h"
 
 #include <gtest/gtest.h>
 

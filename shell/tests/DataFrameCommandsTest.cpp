@@ -1,6 +1,8 @@
 // A data window's command table without a display: one entry per command of the data toolbar,
 // the document and the panes' ranges; the frame's rules in the states that matter; the
 // document's commands passed on without a document; the views asked before the table.
+#include "charts/ContTSView.h"
+#include "charts/PEContourView.h"
 #include "charts/PEView.h"
 #include "charts/documents/BurstTSDoc.h"
 #include "charts/documents/ContTSDoc.h"
@@ -19,24 +21,28 @@ namespace {
 
 using namespace childframe;
 
-// A view that takes the commands it is told to and answers for them, keeping what it was offered.
+// A view whose table has an entry for each command the tests offer it: it takes those it is told
+// to and answers for them, keeping what it was offered.
 class ScriptedView final : public CPEView {
 public:
-    bool OnViewCommand(int id) override
-    {
-        offered.push_back(id);
-        return takes.count(id) != 0;
-    }
-    bool GetViewCommandState(int id, bool& enabled, bool& checked) override
-    {
-        if (!takes.count(id))
-            return false;
-        enabled = true;
-        checked = true;
-        return true;
-    }
     std::set<int> takes;
     std::vector<int> offered;
+
+protected:
+    void AddCommands(CCommandTable& table) override
+    {
+        CPEView::AddCommands(table);
+        for (const int id : {static_cast<int>(ID_DATA_NEXT), PaneCommandRanges().front().firstId,
+                             static_cast<int>(ID_VIEW_ZOOM_OUT)})
+            table.Set(id, [this, id] {
+                offered.push_back(id);
+                return takes.count(id) != 0;
+            }, [this, id]() -> std::optional<CommandUpdate> {
+                if (!takes.count(id))
+                    return std::nullopt;
+                return CCommandTable::Checked(true, true);
+            });
+    }
 };
 
 class FakeContent final : public IChildFrameContent, public IPlayTimer {
@@ -292,11 +298,17 @@ TEST_F(DataFrameCommandsTest, TheViewsAreAskedBeforeTheTable)
 // answer leaves them to the main frame's rule (greyed).
 TEST_F(DataFrameCommandsTest, PrintGoesToTheActiveChartViewAndIsThereWhileItHasAGraph)
 {
+    // A chart view whose print commands also note that they were offered.
     struct PrintingView final : CPEView {
-        bool OnViewCommand(int id) override
+        void AddCommands(CCommandTable& table) override
         {
-            offered.push_back(id);
-            return CPEView::OnViewCommand(id);
+            CPEView::AddCommands(table);
+            for (const CCommandTable::Entry& e : std::vector<CCommandTable::Entry>(table.Entries()))
+                if (e.id == ID_FILE_PRINT || e.id == ID_FILE_PRINT_DIRECT)
+                    table.Set(e.id, [this, e] {
+                        offered.push_back(e.id);
+                        return e.run();
+                    }, e.update);
         }
         std::vector<int> offered;
     };
@@ -330,4 +342,37 @@ TEST_F(DataFrameCommandsTest, PrintGoesToTheActiveChartViewAndIsThereWhileItHasA
     EXPECT_FALSE(RouteCommand(content, table, CPEView::ID_FILE_PRINT));
 }
 
+// The real views' tables in a data window's order: a pane's toolbar command is answered by the
+// pane's table before the window's, a quantity of the contour by the main view's, a command
+// neither view has by the window's table, and without the views the main frame's rule follows.
+TEST_F(DataFrameCommandsTest, TheViewsTablesAnswerPaneFirstThenMainViewThenTheWindow)
+{
+    content.doc = &profile;
+    CContTSView pane;
+    CPEContourView main;
+    content.contTs = &pane;
+    content.main = &main;
+    // A per-cell command: the window's table has it while the pane is there; the pane's rule
+    // greys it without a cell mark of the contour.
+    EXPECT_TRUE(table.Update(CContTSView::ID_TS_SPEED).enabled);
+    ASSERT_TRUE(RouteUpdate(content, table, CContTSView::ID_TS_SPEED).has_value());
+    EXPECT_FALSE(RouteUpdate(content, table, CContTSView::ID_TS_SPEED)->enabled);
+    EXPECT_TRUE(RouteCommand(content, table, CContTSView::ID_TS_SPEED));
+    // A fixed type: the pane's rule enables it.
+    EXPECT_TRUE(RouteUpdate(content, table, CContTSView::ID_TS_STATUS)->enabled);
+    // The contour's quantity: the main view's rule, greyed without its graph; the window's table
+    // has no entry for it.
+    EXPECT_FALSE(table.Has(CPEContourView::ID_CONTOUR_SPEED));
+    ASSERT_TRUE(RouteUpdate(content, table, CPEContourView::ID_CONTOUR_SPEED).has_value());
+    EXPECT_FALSE(RouteUpdate(content, table, CPEContourView::ID_CONTOUR_SPEED)->enabled);
+    EXPECT_TRUE(RouteCommand(content, table, CPEContourView::ID_CONTOUR_SPEED));
+    // The navigation is the window's.
+    EXPECT_TRUE(RouteUpdate(content, table, ID_DATA_NEXT)->enabled);
+    // Without the main view the contour's quantity is no one's here: the main frame's turn.
+    content.main = nullptr;
+    EXPECT_FALSE(RouteUpdate(content, table, CPEContourView::ID_CONTOUR_SPEED).has_value());
+    EXPECT_FALSE(RouteCommand(content, table, CPEContourView::ID_CONTOUR_SPEED));
+}
+
 } // namespace
+

@@ -1,7 +1,7 @@
 // The command tables without a display: the table's own lookups, the main frame's table
 // against the menus, toolbars and keys, where each command goes and what its rule says in the
 // states that matter.
-#include "shell/CommandTable.h"
+#include "platform/CommandTable.h"
 #include "shell/MainFrameCommands.h"
 #include "shell/SettingsStore.h"
 #include "shell/tests/CommandTableChecks.h"
@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <set>
 #include <vector>
 
@@ -58,6 +59,27 @@ struct MainFrameCommandsTest : ::testing::Test, AppOnFakeFrame {
     const CCommandTable& Table() const { return frame.Commands(); }
     FakeCommandHost wx;
 };
+
+// Set puts a view's own entry in the place of its base's, or adds it; an entry without a rule
+// leaves the command's state to another.
+TEST(CommandTable, SetReplacesTheEntryOfTheIdOrAddsOne)
+{
+    CCommandTable table;
+    std::vector<int> runs;
+    table.Add(1, [&] { runs.push_back(1); }, CCommandTable::Enabled);
+    table.Add(2, [&] { runs.push_back(2); }, CCommandTable::Enabled);
+    table.Set(1, [&] { runs.push_back(10); }, [] { return CCommandTable::Checked(false, true); });
+    table.Set(3, [&] { runs.push_back(3); }, nullptr);
+    ASSERT_EQ(table.Entries().size(), 3U);
+    EXPECT_EQ(table.Entries()[0].id, 1);
+    EXPECT_EQ(table.Entries()[2].id, 3);
+    EXPECT_TRUE(table.Run(1));
+    EXPECT_TRUE(table.Run(3));
+    EXPECT_EQ(runs, (std::vector<int>{10, 3}));
+    EXPECT_TRUE(table.Update(1).checked);
+    EXPECT_FALSE(table.Find(3).has_value());
+    EXPECT_TRUE(table.Has(3));
+}
 
 // Every id a menu item, a toolbar button or a key of the main frame sends.
 std::vector<int> MainFrameCommandIds()
@@ -209,8 +231,8 @@ TEST_F(MainFrameCommandsTest, WindowCommandsFollowTheActiveWindowAndTheDockedPan
         for (int id : {ID_VIEW_PROPERTIES, ID_VIEW_HELP_PANE, ID_CUSTOMIZE, ID_HELP, ID_CONTEXT_HELP})
             EXPECT_TRUE(Table().Update(id).enabled) << id;
         // Commands a data window runs are off here.
-        for (int id : {ID_FILE_PRINT, ID_PROCESSING_START, ID_PROCESSING_PREVIEW, ID_VIEW_SETTINGS,
-                       ID_VIEW_TOOLBAR_CUSTOMIZE, ID_DATA_PLAY})
+        for (int id : std::initializer_list<int>{ID_FILE_PRINT, ID_PROCESSING_START, ID_PROCESSING_PREVIEW,
+                                                 ID_VIEW_SETTINGS, ID_VIEW_TOOLBAR_CUSTOMIZE, ID_DATA_PLAY})
             EXPECT_FALSE(Table().Update(id).enabled) << id;
     }
     // Windows a view mode took out of the tab bar, none active: the list still brings them back.
@@ -270,6 +292,25 @@ TEST_F(MainFrameCommandsTest, RecentFilesOpenTheListsEntries)
     EXPECT_EQ(host.openedPaths, std::vector<std::string>{"/w/second.qpw"});
     EXPECT_EQ(app.m_pWorkspaceDoc, opened);
     EXPECT_EQ(host.closeAlls, closes);
+}
+
+// The Window menu's list runs its items through a table of the same kind: one entry for each
+// place of the list, which activates the window at that place.
+TEST(WindowListCommands, EachPlaceOfTheListActivatesItsWindow)
+{
+    std::vector<size_t> activated;
+    const CCommandTable table = WindowListCommands([&](size_t index) { activated.push_back(index); });
+    std::vector<int> ids;
+    for (size_t i = 0; i < kWindowListSize; ++i)
+        ids.push_back(kWindowListFirstId + static_cast<int>(i));
+    ExpectOneEntryForEach(table, ids);
+    for (size_t i = 0; i < kWindowListSize; ++i) {
+        EXPECT_TRUE(table.Run(kWindowListFirstId + static_cast<int>(i)));
+        EXPECT_TRUE(table.Update(kWindowListFirstId + static_cast<int>(i)).enabled);
+    }
+    EXPECT_EQ(activated, (std::vector<size_t>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_FALSE(table.Run(kWindowListFirstId + static_cast<int>(kWindowListSize)));
+    EXPECT_FALSE(table.Run(kWindowListFirstId - 1));
 }
 
 } // namespace

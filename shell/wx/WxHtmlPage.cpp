@@ -10,6 +10,8 @@
 #include <wx/utils.h>
 #include <wx/webview.h>
 
+#include <optional>
+
 namespace {
 
 using CHtmlPageFrame = wxDocChildFrameAny<wxAuiMDIChildFrame, wxAuiMDIParentFrame>;
@@ -81,13 +83,31 @@ bool CHtmlPageView::OnCreate(wxDocument* doc, long)
     // "&New Window" adds a view to a document that has one.
     page->m_doc->AddView(this);
     page->m_doc->OnInitialUpdate(*this);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+    // The page's commands: Print prints the page while it has its browser. The view takes the
+    // ids of its table; the others go on to the frames.
+    m_commands = CCommandTable();
+    m_commands.Add(ID_FILE_PRINT, [this] {
         if (m_browser && m_print)
             m_print(*m_browser);
         else if (m_browser)
             m_browser->Print();
-    }, ToWxId(ID_FILE_PRINT));
-    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(m_browser != nullptr); }, ToWxId(ID_FILE_PRINT));
+    }, [this] { return CCommandTable::EnabledIf(m_browser != nullptr); });
+    for (const CCommandTable::Entry& entry : m_commands.Entries()) {
+        Bind(wxEVT_MENU, [this](wxCommandEvent& e) {
+            if (!m_commands.Run(FromWxId(e.GetId())))
+                e.Skip();
+        }, ToWxId(entry.id));
+        Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
+            const std::optional<CommandUpdate> u = m_commands.Find(FromWxId(e.GetId()));
+            if (!u) {
+                e.Skip();
+                return;
+            }
+            e.Enable(u->enabled);
+            if (e.IsCheckable())
+                e.Check(u->checked);
+        }, ToWxId(entry.id));
+    }
     // The tab was chosen before the frame listened to its activation: the document manager
     // learns here that this view takes the commands now.
     Activate(true);

@@ -3,6 +3,7 @@
 // template that the workspace reader creates them through.
 #pragma once
 
+#include "platform/CommandTable.h"
 #include "shell/HtmlPageDoc.h"
 
 #include <wx/docview.h>
@@ -47,6 +48,8 @@ public:
     void OnTitleChanged(const std::string& title) override;
 
     wxWebView* Browser() const { return m_browser; }
+    // The page's command table (its handlers and update rules).
+    const CCommandTable& Commands() const { return m_commands; }
     // The print command (57607) prints the page through the browser's own printing; tests
     // set another printer (an empty one restores the browser's).
     using Printer = std::function<void(wxWebView&)>;
@@ -58,6 +61,7 @@ private:
 
     wxWebView* m_browser = nullptr;
     Printer m_print;
+    CCommandTable m_commands;
 
     wxDECLARE_DYNAMIC_CLASS(CHtmlPageView);
 };

@@ -37,42 +37,9 @@
 #include <wx/window.h>
 
 #include <functional>
+#include <vector>
 
 namespace {
-
-struct ToolArt {
-    int id;
-    const char* icon;
-};
-
-// The toolbar pictures by meaning, named as the desktop's icon theme names them.
-constexpr ToolArt kToolArt[] = {
-    {ID_FILE_NEW, "document-new"},
-    {ID_FILE_OPEN, "document-open"},
-    {ID_FILE_SAVE_WORKSPACE, "document-save"},
-    {ID_FILE_OPEN_DATA_FILE, "folder-open"},
-    {ID_FILE_LOAD_MEASUREMENT_PLAN, "document-revert"},
-    {ID_PROCESSING_SETTINGS, "preferences-system"},
-    {ID_PROCESSING_START, "system-run"},
-    {ID_FILE_EXPORT_RAW, "document-save-as"},
-    {ID_FILE_EXPORT_PROCESSED, "document-send"},
-    {ID_MODE_IMPORT, "go-down"},
-    {ID_MODE_PROCESSING, "view-refresh"},
-    {ID_MODE_HISTORY, "document-open-recent"},
-    {ID_APP_ABOUT, "help-about"},
-    {ID_DATA_FIRST, "go-first"},
-    {ID_DATA_PREVIOUS, "go-previous"},
-    {ID_DATA_PLAY, "media-playback-start"},
-    {ID_DATA_PAUSE, "media-playback-pause"},
-    {ID_DATA_STOP, "media-playback-stop"},
-    {ID_DATA_NEXT, "go-next"},
-    {ID_DATA_LAST, "go-last"},
-    {ID_DATA_SELECT_PROFILE, "zoom-in"},
-    {ID_DATA_SELECT_TIMESERIES, "zoom-fit-best"},
-    {ID_DATA_CLEAR_PROFILE_GRAPHS, "edit-clear"},
-    {ID_DATA_CLEAR_TIMESERIES_GRAPHS, "edit-clear-all"},
-    {ID_DATA_SHOW_RAW_PINGS, "edit-find"},
-};
 
 // The geometry of a frame as named numbers, packed into one stored value.
 class PlacementSerializer : public wxTopLevelWindow::GeometrySerializer {
@@ -102,10 +69,8 @@ private:
 
 const char* ToolIconName(int id)
 {
-    for (const ToolArt& a : kToolArt)
-        if (a.id == id)
-            return a.icon;
-    return nullptr;
+    const CommandInfo* info = FindCommandInfo(id);
+    return info ? info->icon : nullptr;
 }
 
 CMainFrameWnd::CMainFrameWnd(wxDocManager* manager, CPelmiraGUIApp& app, WxConfigSettings& settings)
@@ -198,9 +163,14 @@ bool CMainFrameWnd::CreateContent()
 
     GetNotebook()->SetWindowStyleFlag(wxAUI_NB_DEFAULT_STYLE | wxAUI_NB_WINDOWLIST_BUTTON);
 
-    // Shift+F1: the context-help mode.
-    wxAcceleratorEntry keys[] = {{wxACCEL_SHIFT, WXK_F1, ToWxId(ID_CONTEXT_HELP)}};
-    SetAcceleratorTable(wxAcceleratorTable(1, keys));
+    // The keys of the commands without a menu item (Shift+F1: the context-help mode).
+    std::vector<wxAcceleratorEntry> keys;
+    for (const CommandInfo& info : CommandInfos()) {
+        wxAcceleratorEntry key;
+        if (info.key && key.FromString(wxString("\t") + info.key))
+            keys.emplace_back(key.GetFlags(), key.GetKeyCode(), ToWxId(info.id));
+    }
+    SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(keys.size()), keys.data()));
     m_shellHelp = std::make_unique<CShellHelp>([this](const std::string& page) { return OpenHelp(page); });
 
     Bind(wxEVT_MENU, &CMainFrameWnd::OnCommand, this, ToWxId(kFirstCommandId), ToWxId(kLastCommandId));
@@ -220,8 +190,17 @@ bool CMainFrameWnd::CreateContent()
         }
         e.Skip();
     });
-    Bind(wxEVT_MENU, &CMainFrameWnd::OnWindowListItem, this, ToWxId(kWindowListFirstId),
-         ToWxId(kWindowListFirstId + static_cast<int>(kWindowListSize) - 1));
+    // The window list's items run their entries of the list's table; a window out of the tab bar
+    // comes back to it.
+    m_windowListCommands = WindowListCommands([this](size_t index) {
+        const std::vector<wxAuiMDIChildFrame*> windows = datawindows::All(*this);
+        if (index < windows.size())
+            windows[index]->Activate();
+    });
+    Bind(wxEVT_MENU, [this](wxCommandEvent& e) {
+        if (!m_windowListCommands.Run(FromWxId(e.GetId())))
+            e.Skip();
+    }, ToWxId(kWindowListFirstId), ToWxId(kWindowListFirstId + static_cast<int>(kWindowListSize) - 1));
     GetNotebook()->Bind(wxEVT_AUINOTEBOOK_TAB_RIGHT_DOWN, &CMainFrameWnd::OnTabRightDown, this);
 
     if (!m_frame->OnCreate())
@@ -768,15 +747,6 @@ void CMainFrameWnd::RefreshWindowList()
         item->Check(static_cast<ptrdiff_t>(i) == active);
         m_windowListItems.push_back(item);
     }
-}
-
-void CMainFrameWnd::OnWindowListItem(wxCommandEvent& event)
-{
-    const size_t index = static_cast<size_t>(FromWxId(event.GetId()) - kWindowListFirstId);
-    const std::vector<wxAuiMDIChildFrame*> windows = datawindows::All(*this);
-    // A window out of the tab bar comes back to it.
-    if (index < windows.size())
-        windows[index]->Activate();
 }
 
 void RestoreWindowPlacement(wxTopLevelWindow* frame, ISettingsStore& settings)

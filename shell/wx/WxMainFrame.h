@@ -131,7 +131,6 @@ private:
     void OnStatusBarSize(wxSizeEvent& event);
     void OnTabRightDown(wxAuiNotebookEvent& event);
     void ShowTabMenu();
-    void OnWindowListItem(wxCommandEvent& event);
     void PlaceProgressWindow();
     void PackToolbars();
 
@@ -156,6 +155,8 @@ private:
     std::unique_ptr<CLongOperation> m_operation;
     wxMenu* m_recentMenu = nullptr;
     wxMenu* m_windowMenu = nullptr;
+    // The Window menu's list of the windows: its items' commands.
+    CCommandTable m_windowListCommands;
     std::vector<wxMenuItem*> m_windowListItems;
     std::vector<std::string> m_windowListTitles;
     ptrdiff_t m_windowListActive = -1;

@@ -1,4 +1,4 @@
-#include "shell/CommandTable.h"
+#include "platform/CommandTable.h"
 
 const CCommandTable::Entry* CCommandTable::FindEntry(int id) const
 {
