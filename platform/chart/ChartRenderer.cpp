@@ -1,3 +1,5 @@
+// The chart renderer's common part: the model's data as the units read it, the chart's titles,
+// annotations, cursor and legend, and RenderChart, which draws the parts in their order.
 #include "platform/chart/ChartRenderer.h"
 #include "platform/chart/ChartRendererParts.h"
 
