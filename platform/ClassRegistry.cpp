@@ -22,8 +22,3 @@ IClassCreator& CClassRegistry::Require(const std::string& name, size_t offset) c
     throw CArchiveException(CArchiveException::badClass, "unknown class \"" + name + "\"", offset);
 }
 
-CClassRegistry& CClassRegistry::Instance()
-{
-    static CClassRegistry registry;
-    return registry;
-}

@@ -42,9 +42,6 @@ public:
     // (badClass) naming the class and the offset.
     IClassCreator& Require(const std::string& name, size_t offset) const;
 
-    // The process-wide registry the program's templates register with.
-    static CClassRegistry& Instance();
-
 private:
     std::map<std::string, IClassCreator*> m_creators;
 };

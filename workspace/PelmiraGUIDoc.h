@@ -103,7 +103,9 @@ public:
     static std::string DamagedWorkspaceText(const std::string& path);
 
     void SetDocumentList(DocumentListSlot slot, IDocumentListArchiver* list) { m_documentLists[slot] = list; }
-    void SetClassRegistry(const CClassRegistry* registry) { m_pClassRegistry = registry; }
+    // The registry the workspace file's documents are created through; an empty one of the
+    // document's own when none is given.
+    void SetClassRegistry(const CClassRegistry* registry) { m_pClassRegistry = registry ? registry : &m_noClasses; }
     // The application's loading-workspace flag; the document's own flag when none is given.
     void SetLoadingWorkspaceFlag(bool* flag) { m_pLoadingWorkspace = flag ? flag : &m_bOwnLoadingFlag; }
     bool IsLoadingWorkspace() const { return *m_pLoadingWorkspace; }
@@ -389,7 +391,8 @@ private:
     INoticeSink* m_pNotices;
     IProgressSink* m_pProgress;
     std::array<IDocumentListArchiver*, DOCUMENT_LIST_COUNT> m_documentLists{};
-    const CClassRegistry* m_pClassRegistry = &CClassRegistry::Instance();
+    const CClassRegistry m_noClasses;
+    const CClassRegistry* m_pClassRegistry = &m_noClasses;
     bool m_bOwnLoadingFlag = false;
     bool* m_pLoadingWorkspace = &m_bOwnLoadingFlag;
     bool m_bModified = false;

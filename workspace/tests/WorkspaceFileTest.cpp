@@ -278,6 +278,26 @@ TEST(WorkspaceFile, HugeCountsAndUnknownNamesAreRefused)
     }
 }
 
+// A document whose registry was taken back (given none) knows no class: the documents of the
+// file are refused, nothing is created.
+TEST(WorkspaceFile, WithoutARegistryTheDocumentClassesAreRefused)
+{
+    RecordingNotices notices;
+    WiredDoc written(notices);
+    Fill(written);
+    const std::vector<uint8_t> bytes = Store(written.doc);
+    WiredDoc read(notices);
+    read.doc.SetClassRegistry(nullptr);
+    CArchive in{std::span<const uint8_t>(bytes)};
+    try {
+        read.doc.Serialize(in);
+        ADD_FAILURE() << "read without a registry";
+    } catch (const CArchiveException& e) {
+        EXPECT_EQ(e.GetCause(), CArchiveException::badClass);
+    }
+    EXPECT_EQ(read.templates.LiveDocuments(), 0u);
+}
+
 TEST(WorkspaceFile, NegativeCountReadsNoEntries)
 {
     RecordingNotices notices;
