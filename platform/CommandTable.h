@@ -50,12 +50,11 @@ public:
     template <class Run, class Update>
     void Set(int id, Run run, Update update)
     {
-        for (Entry& entry : m_entries)
-            if (entry.id == id) {
-                entry.run = MakeHandler(std::move(run));
-                entry.update = MakeRule(std::move(update));
-                return;
-            }
+        if (Entry* entry = FindEntry(id)) {
+            entry->run = MakeHandler(std::move(run));
+            entry->update = MakeRule(std::move(update));
+            return;
+        }
         Add(id, std::move(run), std::move(update));
     }
 
@@ -78,6 +77,7 @@ public:
 
 private:
     const Entry* FindEntry(int id) const;
+    Entry* FindEntry(int id) { return const_cast<Entry*>(std::as_const(*this).FindEntry(id)); }
 
     template <class Run>
     static Handler MakeHandler(Run run)

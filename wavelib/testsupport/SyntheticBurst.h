@@ -319,7 +319,7 @@ inline std::vector<double> ProbeSeries(const std::vector<SeaComponent>& sea, dou
     return RealPartOfInverse(std::move(re), std::move(im));
 }
 
-// The instrument's configuration, the processing parameters and the burst header of a spec.
+// The instrument's configuration, the processing parameters and the burst header a BurstSpec describes.
 inline void SetBurstSettings(const BurstSpec& b, SyntheticBurst& out)
 {
     WaveInstrumentConfig& c = out.config;
