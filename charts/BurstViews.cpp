@@ -54,7 +54,6 @@ int CWaveView::QuantityFromCommand(int id) const { return CommandAxisType(Quanti
 void CWaveView::AddCommands(CCommandTable& table)
 {
     CPEView::AddCommands(table);
-    table.Set(ID_WINDOW_REFRESH, [this] { OnUpdate(nullptr, 1, nullptr); }, nullptr);
     for (const WaveCommandRow& row : QuantityRows())
         table.Set(row.id, [this, id = row.id] { ShowQuantity(GetGraph(), QuantityFromCommand(id)); },
                   [this, id = row.id] { return CCommandTable::Checked(GetGraph() != nullptr, IsCommandChecked(id)); });

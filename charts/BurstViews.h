@@ -37,8 +37,8 @@ public:
     CBurstTSDoc* WaveDocument() const;
 
 protected:
-    // Refresh and the quantity commands of the view's rows beside CPEView's; the quantity
-    // commands are enabled while the view has a graph.
+    // The quantity commands of the view's rows beside CPEView's; they are enabled while the
+    // view has a graph.
     void AddCommands(CCommandTable& table) override;
     // The view's quantity commands and their axis types (or spectrum codes).
     virtual std::span<const WaveCommandRow> QuantityRows() const = 0;

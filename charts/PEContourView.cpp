@@ -381,11 +381,15 @@ void CPEContourView::AddCommands(CCommandTable& table)
     for (const CommandQuantity& c : kCommandQuantities)
         table.Set(c.id, [this, id = c.id] { OnQuantityCommand(id); },
                   [this, id = c.id] { return CCommandTable::Checked(GetGraph() != nullptr, IsQuantityCommandChecked(id)); });
-    table.Set(ID_WINDOW_REFRESH, [this] { OnUpdate(nullptr, 1, nullptr); }, nullptr);
+    // The chart menu's customisation and export of the contour, which the chart alone cannot draw.
+    table.Set(ID_CHART_CUSTOMIZE, [this] { OnChartCustomize(); },
+              [this] { return CCommandTable::EnabledIf(CommandGraph() != nullptr); });
+    table.Set(ID_CHART_EXPORT_DATA, [this] { OnChartExportData(); },
+              [this] { return CCommandTable::EnabledIf(m_pOutput && CommandGraph()); });
     // Printing and its preview go through the window's output, the picture of the graph.
     for (const int id : {ID_FILE_PRINT, ID_FILE_PRINT_DIRECT, ID_FILE_PRINT_PREVIEW})
         table.Set(id, [this, id] { if (m_pOutput) m_pOutput->Print(*this, id == ID_FILE_PRINT_PREVIEW); },
-                  [this] { return CCommandTable::EnabledIf(m_pOutput && GetGraph()); });
+                  [this] { return CCommandTable::EnabledIf(m_pOutput && CommandGraph()); });
 }
 
 // ---- Zoom ----

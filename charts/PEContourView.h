@@ -91,7 +91,6 @@ public:
     void OnChartClick(CPEGraph* graph) override;
     void OnChartZoomX(CPEGraph* graph) override;
     void OnChartZoomY(CPEGraph* graph) override;
-    void OnChartCustomMenu(CPEGraph* graph) override;
     void Serialize(CArchive& ar) override;
 
     // The update rule of a quantity command: enabled, and checked when it shows the graph's quantity.
@@ -105,6 +104,11 @@ public:
     // The time marks were cleared: the read-out line and the chart's cursor read-out go too.
     void ClearReadout();
     int OnExportGraph(int format);
+    // The chart menu's "Customization..." (the contour's layers kept out of the dialog's chart)
+    // and "Export Data..." (the graph export dialog: a picture to the clipboard, the values as
+    // text, or the printer).
+    void OnChartCustomize();
+    void OnChartExportData();
 
     // Fills the grid for the plot as it is now (before a rebuild or an off-screen render; never
     // inside a paint). FALSE when there is nothing to paint.
@@ -145,7 +149,8 @@ public:
     int GetFillCount() const { return m_nFills; }
 
 protected:
-    // The quantity commands, refresh, and printing and its preview through the window's output.
+    // The quantity commands, the chart menu's customisation and export, and printing and its
+    // preview through the window's output.
     void AddCommands(CCommandTable& table) override;
 
 private:

@@ -1,4 +1,4 @@
-// The contour view's output: the chart menu's export and print items, the clipboard and the
+// The contour view's output: the chart menu's customisation and export, the clipboard and the
 // printed page. Everything is drawn off screen by the chart with its layers, so the picture
 // holds the cells and never what happens to cover the window.
 #include "charts/PEContourView.h"
@@ -12,50 +12,47 @@
 
 using namespace chartprop;
 
-void CPEContourView::OnChartCustomMenu(CPEGraph* graph)
+void CPEContourView::OnChartCustomize()
 {
-    if (!graph || m_nAxisUnderCursor < 0) return;
+    CPEGraph* graph = CommandGraph();
+    if (!graph) return;
     HCHART h = graph->m_hChart;
-    switch (graph->GetChosenMenuCommand()) {
-    case ChartMenuCommand::Customize:
-        ChartSetInt(h, kCustomizeDialogFlag, 0);
-        graph->BuildMenu();
-        ChartCustomizeDialog(h);
-        ChartSetInt(h, kCustomizeDialogFlag, 1);
-        break;
-    case ChartMenuCommand::ExportData: {
-        if (!m_pOutput) return;
-        CPEExportDlg dlg;
-        dlg.m_nFormat = peexport::FORMAT_BMP;
-        dlg.m_nDestination = peexport::DEST_CLIPBOARD;
-        dlg.m_strFilePath.clear();
-        dlg.m_bLargeFont = FALSE;
-        dlg.m_nSizeUnit = peexport::UNIT_MILLIMETERS;
-        dlg.m_dWidth = 152.4;
-        dlg.m_dHeight = 101.6;
-        if (m_pOutput->RunExportDialog(dlg) != CPEExportDlg::IDOK) return;
-        switch (dlg.m_nDestination) {
-        case peexport::DEST_CLIPBOARD:
-            if (dlg.m_nFormat == peexport::FORMAT_EMF || dlg.m_nFormat == peexport::FORMAT_WMF ||
-                dlg.m_nFormat == peexport::FORMAT_BMP) {
-                OnExportGraph(dlg.m_nFormat);
-            } else if (dlg.m_nFormat == peexport::FORMAT_TEXT) {
-                OnUpdate(nullptr, 2, nullptr);
-                ChartExportText(h, 0, "");
-            }
-            break;
-        case peexport::DEST_FILE:
-            if (dlg.m_nFormat == peexport::FORMAT_TEXT) OnUpdate(nullptr, 2, nullptr);
-            if (!ChartExportText(h, 1, dlg.m_strFilePath.c_str()))
-                m_pNotices->Notice(ChartGetLastError(h), NOTICE_ERROR);
-            break;
-        case peexport::DEST_PRINTER: Commands().Run(ID_FILE_PRINT); break;
-        default: break;
+    ChartSetInt(h, kCustomizeDialogFlag, 0);
+    CustomizeChart(graph);
+    ChartSetInt(h, kCustomizeDialogFlag, 1);
+}
+
+void CPEContourView::OnChartExportData()
+{
+    CPEGraph* graph = CommandGraph();
+    if (!graph || !m_pOutput) return;
+    HCHART h = graph->m_hChart;
+    CPEExportDlg dlg;
+    dlg.m_nFormat = peexport::FORMAT_BMP;
+    dlg.m_nDestination = peexport::DEST_CLIPBOARD;
+    dlg.m_strFilePath.clear();
+    dlg.m_bLargeFont = FALSE;
+    dlg.m_nSizeUnit = peexport::UNIT_MILLIMETERS;
+    dlg.m_dWidth = 152.4;
+    dlg.m_dHeight = 101.6;
+    if (m_pOutput->RunExportDialog(dlg) != CPEExportDlg::IDOK) return;
+    switch (dlg.m_nDestination) {
+    case peexport::DEST_CLIPBOARD:
+        if (dlg.m_nFormat == peexport::FORMAT_EMF || dlg.m_nFormat == peexport::FORMAT_WMF ||
+            dlg.m_nFormat == peexport::FORMAT_BMP) {
+            OnExportGraph(dlg.m_nFormat);
+        } else if (dlg.m_nFormat == peexport::FORMAT_TEXT) {
+            OnUpdate(nullptr, 2, nullptr);
+            ChartExportText(h, 0, "");
         }
         break;
-    }
-    case ChartMenuCommand::Print: Commands().Run(ID_FILE_PRINT); break;
-    default: CPEView::OnChartCustomMenu(graph); break;
+    case peexport::DEST_FILE:
+        if (dlg.m_nFormat == peexport::FORMAT_TEXT) OnUpdate(nullptr, 2, nullptr);
+        if (!ChartExportText(h, 1, dlg.m_strFilePath.c_str()))
+            m_pNotices->Notice(ChartGetLastError(h), NOTICE_ERROR);
+        break;
+    case peexport::DEST_PRINTER: Commands().Run(ID_FILE_PRINT); break;
+    default: break;
     }
 }
 

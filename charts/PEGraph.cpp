@@ -1,9 +1,11 @@
 #include "charts/PEGraph.h"
 
 #include "charts/PEView.h"
+#include "charts/ViewCommands.h"
 #include "core/SystemTime.h"
 #include "platform/Archive.h"
 #include "platform/Checked.h"
+#include "platform/CommandTable.h"
 #include "platform/OleDateTime.h"
 
 #include <algorithm>
@@ -45,14 +47,20 @@ void SetMenuEntries(HCHART h, bool full)
 
 }  // namespace
 
+ChartMenuItemDef ChartMenuItemOf(int command, int type)
+{
+    const char* text = FindViewCommandText(command);
+    return {MenuDisplayText(text ? text : ""), command, type};
+}
+
 const std::vector<ChartMenuItemDef>& DefaultChartMenu()
 {
-    using C = ChartMenuCommand;
+    static const ChartMenuItemDef separator{"|", 0, 0};
     static const std::vector<ChartMenuItemDef> items = {
-        {"Refresh Window", C::RefreshWindow, 0}, {"|", C::None, 0},
-        {"Fixed scaling", C::FixedScaling, 0},   {"Scaling...", C::Scaling, 0},
-        {"|", C::None, 0},                       {"Customization...", C::Customize, 3},
-        {"Export Data...", C::ExportData, 3},    {"Print...", C::Print, 3},
+        ChartMenuItemOf(ID_WINDOW_REFRESH),        separator,
+        ChartMenuItemOf(ID_CHART_FIXED_SCALING),   ChartMenuItemOf(ID_CHART_SCALING),
+        separator,                                 ChartMenuItemOf(ID_CHART_CUSTOMIZE, 3),
+        ChartMenuItemOf(ID_CHART_EXPORT_DATA, 3),  ChartMenuItemOf(ID_FILE_PRINT, 3),
     };
     return items;
 }
@@ -164,7 +172,7 @@ void CPEGraph::BuildMenu()
     }
     const int count = static_cast<int>(texts.size());
     for (int i = 0; i < count; ++i) ChartSetElement(h, kMenuItems, i, texts[static_cast<size_t>(i)].c_str());
-    if (const int fixed = FindMenuItem(ChartMenuCommand::FixedScaling); fixed >= 0) {
+    if (const int fixed = FindMenuItem(ID_CHART_FIXED_SCALING); fixed >= 0) {
         bool automatic;
         if (CPEAxis* axis = GetAxis(GetAxisAtCursor())) automatic = axis->HasAutoScale();
         else automatic = HasAutoScale();
@@ -178,21 +186,21 @@ void CPEGraph::BuildMenu()
     ChartRenderImage(h, 0, 0);
 }
 
-ChartMenuCommand CPEGraph::GetMenuCommand(int place) const
+int CPEGraph::GetMenuCommand(int place) const
 {
-    if (place < 0 || static_cast<size_t>(place) >= m_menuItems.size()) return ChartMenuCommand::None;
+    if (place < 0 || static_cast<size_t>(place) >= m_menuItems.size()) return 0;
     return m_menuItems[static_cast<size_t>(place)].command;
 }
 
-int CPEGraph::FindMenuItem(ChartMenuCommand command) const
+int CPEGraph::FindMenuItem(int command) const
 {
-    if (command == ChartMenuCommand::None) return -1;
+    if (command == 0) return -1;
     const auto at = std::find_if(m_menuItems.begin(), m_menuItems.end(),
                                  [command](const ChartMenuItemDef& item) { return item.command == command; });
     return at == m_menuItems.end() ? -1 : static_cast<int>(at - m_menuItems.begin());
 }
 
-ChartMenuCommand CPEGraph::GetChosenMenuCommand() const { return GetMenuCommand(ChartGetInt(m_hChart, kMenuChosen)); }
+int CPEGraph::GetChosenMenuCommand() const { return GetMenuCommand(ChartGetInt(m_hChart, kMenuChosen)); }
 
 void CPEGraph::BuildReducedMenu()
 {

@@ -31,18 +31,18 @@ public:
 };
 const IChartLook& DefaultChartLook();
 
-// What an item of the chart's own menu does; a separator does nothing.
-enum class ChartMenuCommand { None, RefreshWindow, FixedScaling, Scaling, Customize, ExportData, Print };
-
-// An item of the chart's own menu: its text ("|" a separator), its command and its type in the
-// engine's menu (3: the item ends in a dialog).
+// An item of the chart's own menu: its text ("|" a separator), the view's command it runs (0:
+// none, a separator) and its type in the engine's menu (3: the item ends in a dialog).
 struct ChartMenuItemDef {
     std::string text;
-    ChartMenuCommand command = ChartMenuCommand::None;
+    int command = 0;
     int type = 0;
 
     bool operator==(const ChartMenuItemDef&) const = default;
 };
+// The item of a chart view's command, with the text of its description (charts/ViewCommands.h)
+// as the chart's menu shows it.
+ChartMenuItemDef ChartMenuItemOf(int command, int type = 0);
 // The own items of every chart: "Refresh Window", "Fixed scaling", "Scaling...",
 // "Customization...", "Export Data...", "Print...", with two separators.
 const std::vector<ChartMenuItemDef>& DefaultChartMenu();
@@ -68,12 +68,12 @@ public:
     // so an item added or left out moves no other item's command. Takes effect at BuildMenu.
     const std::vector<ChartMenuItemDef>& GetMenuItems() const { return m_menuItems; }
     void SetMenuItems(std::vector<ChartMenuItemDef> items) { m_menuItems = std::move(items); }
-    // The command of the item at a place of the menu; None for a separator or a place outside it.
-    ChartMenuCommand GetMenuCommand(int place) const;
-    // The place of the item giving a command, or -1 when the menu has none.
-    int FindMenuItem(ChartMenuCommand command) const;
+    // The command of the item at a place of the menu; 0 for a separator or a place outside it.
+    int GetMenuCommand(int place) const;
+    // The place of the item running a command, or -1 when the menu has none.
+    int FindMenuItem(int command) const;
     // The command of the item the engine last told as chosen.
-    ChartMenuCommand GetChosenMenuCommand() const;
+    int GetChosenMenuCommand() const;
     virtual void EnableFixedScaling();
     virtual void DisableFixedScaling();
     // The graph's default axes, and the axis of a quantity type toggled on (with its labels,

@@ -1,5 +1,7 @@
 #include "charts/PEView.h"
 
+#include <utility>
+
 using namespace chartprop;
 
 CPEView::CPEView(INoticeSink* notices, const IChartLook* look)
@@ -83,17 +85,41 @@ const CCommandTable& CPEView::Commands()
 
 void CPEView::AddCommands(CCommandTable& table)
 {
+    const auto hasGraph = [this] { return CCommandTable::EnabledIf(CommandGraph() != nullptr); };
+    // Every chart view reloads its graphs on a non-zero hint.
+    table.Add(ID_WINDOW_REFRESH, [this] { OnUpdate(nullptr, 1, nullptr); }, CCommandTable::Enabled);
     table.Add(ID_FILE_EXPORT_GRAPH_DATA, [this] { OnExportGraphData(); }, CCommandTable::Enabled);
     table.Add(ID_VIEW_ZOOM_OUT, [this] { OnZoomOut(); }, [this] { return CCommandTable::EnabledIf(IsZoomOutEnabled()); });
+    // The items of the chart's own menu act on the axis under the cursor when the menu opened.
+    table.Add(ID_CHART_FIXED_SCALING, [this] {
+        if (CPEGraph* g = CommandGraph()) ToggleFixedScaling(g, m_nAxisUnderCursor);
+    }, [this] {
+        CPEGraph* g = CommandGraph();
+        return CCommandTable::Checked(g != nullptr, g && IsFixedScalingChecked(g));
+    });
+    table.Add(ID_CHART_SCALING, [this] {
+        CPEGraph* g = CommandGraph();
+        ChartPoint pt;
+        if (g) g->GetCursorPoint(pt);
+        ShowScalingDialog(g, m_nAxisUnderCursor, pt);
+    }, hasGraph);
+    table.Add(ID_CHART_CUSTOMIZE, [this] { CustomizeChart(CommandGraph()); }, hasGraph);
+    table.Add(ID_CHART_EXPORT_DATA, [this] { OnExportGraphData(); }, hasGraph);
     // The view prints its graph; its preview is a contour view's alone.
     for (const int id : {ID_FILE_PRINT, ID_FILE_PRINT_DIRECT})
-        table.Add(id, [this] { OnFilePrint(); }, [this] { return CCommandTable::EnabledIf(GetGraph() != nullptr); });
+        table.Add(id, [this] { OnFilePrint(); }, hasGraph);
     table.Add(ID_FILE_PRINT_PREVIEW, [] {}, CCommandTable::Disabled);
+}
+
+CPEGraph* CPEView::CommandGraph()
+{
+    CPEGraph* g = FindGraph(m_menuChart);
+    return g ? g : GetGraph();
 }
 
 void CPEView::OnExportGraphData()
 {
-    if (CPEGraph* g = GetGraph()) g->ShowExportDialog();
+    if (CPEGraph* g = CommandGraph()) g->ShowExportDialog();
 }
 
 void CPEView::OnZoomOut()
@@ -106,7 +132,7 @@ void CPEView::OnZoomOut()
 
 void CPEView::OnFilePrint()
 {
-    if (CPEGraph* g = GetGraph()) g->Print();
+    if (CPEGraph* g = CommandGraph()) g->Print();
 }
 
 void CPEView::OnSize(int cx, int cy)
@@ -138,35 +164,39 @@ void CPEView::OnDestroy()
     m_graphs.clear();
 }
 
-void CPEView::OnChartCommand(HCHART chart, int controlId, int code)
+bool CPEView::OnCommand(const ChartNotification& n)
 {
-    OnCommand(static_cast<uint32_t>(code) << 16 | (static_cast<uint32_t>(controlId) & 0xFFFFu), chart);
-}
-
-bool CPEView::OnCommand(uint32_t wParam, HCHART from)
-{
-    const int code = static_cast<int>(wParam >> 16);
-    const int id = static_cast<int>(wParam & 0xFFFFu);
-    CPEGraph* g = FindGraph(from);
-    if (!g || code < 3953 || code > 3982) return false;
-    switch (code) {
+    CPEGraph* g = FindGraph(n.chart);
+    if (!g) return false;
+    switch (n.code) {
     case chartcode::kHotSpot: OnChartHotSpot(g); break;
     case chartcode::kMenu: OnChartMenu(g); break;
     case chartcode::kAxisMenu: OnChartAxisMenu(g); break;
-    case 3957: OnChartCursorReset(g); break;
-    case chartcode::kQuery: OnChartQuery(g, id); break;
+    case chartcode::kCursorReset: OnChartCursorReset(g); break;
+    case chartcode::kQuery: OnChartQuery(g, n.controlId); break;
     case chartcode::kZoomIn: OnChartZoomIn(g); break;
     case chartcode::kZoomOut: OnChartZoomOut(g); break;
     case chartcode::kMenuReduced: OnChartMenuReduced(g); break;
     case chartcode::kMouseMove: OnChartMouseMove(g); break;
     case chartcode::kClick: OnChartClick(g); break;
-    case 3974: OnChartMenuQuery(g); break;
+    case chartcode::kMenuQuery: OnChartMenuQuery(g); break;
     case chartcode::kCustomMenu: OnChartCustomMenu(g); break;
     case chartcode::kZoomX: OnChartZoomX(g); break;
     case chartcode::kZoomY: OnChartZoomY(g); break;
-    default: break;
+    default: return false;
     }
     return true;
+}
+
+std::optional<ChartMenuState> CPEView::ChartMenuItemState(HCHART chart, int place)
+{
+    const CPEGraph* g = FindGraph(chart);
+    const int id = g ? g->GetMenuCommand(place) : 0;
+    if (id == 0) return std::nullopt;
+    const HCHART outer = std::exchange(m_menuChart, chart);
+    const CommandUpdate update = Commands().Update(id);
+    m_menuChart = outer;
+    return ChartMenuState{update.enabled, update.checked};
 }
 
 void CPEView::OnUpdate(CPEView*, int, void*) {}
@@ -195,18 +225,23 @@ void CPEView::ToggleFixedScaling(CPEGraph* graph, int axisKey)
 
 void CPEView::FollowFixedScalingCheck(CPEGraph* graph)
 {
-    int check = 0;
-    const int fixed = graph->FindMenuItem(ChartMenuCommand::FixedScaling);
-    if (fixed >= 0) ChartGetCell(graph->m_hChart, kMenuChecks, fixed, 0, &check);
-    if (check == 1) graph->EnableFixedScaling();
+    if (IsFixedScalingChecked(graph)) graph->EnableFixedScaling();
     else graph->DisableFixedScaling();
     graph->Rebuild();
+}
+
+bool CPEView::IsFixedScalingChecked(const CPEGraph* graph)
+{
+    const int fixed = graph->FindMenuItem(ID_CHART_FIXED_SCALING);
+    int check = 0;
+    if (fixed >= 0) ChartGetCell(graph->m_hChart, kMenuChecks, fixed, 0, &check);
+    return check == 1;
 }
 
 int CPEView::FlipFixedScalingCheck(CPEGraph* graph)
 {
     HCHART h = graph->m_hChart;
-    const int fixed = graph->FindMenuItem(ChartMenuCommand::FixedScaling);
+    const int fixed = graph->FindMenuItem(ID_CHART_FIXED_SCALING);
     if (fixed < 0) return 0;
     int check = 0;
     ChartGetCell(h, kMenuChecks, fixed, 0, &check);
@@ -256,22 +291,14 @@ void CPEView::OnChartMenuQuery(CPEGraph* graph) { graph->BuildReducedMenu(); }
 void CPEView::OnChartCustomMenu(CPEGraph* graph)
 {
     if (m_nAxisUnderCursor < 0) return;
-    HCHART h = graph->m_hChart;
-    switch (graph->GetChosenMenuCommand()) {
-    case ChartMenuCommand::RefreshWindow: OnUpdate(nullptr, 1, nullptr); break;
-    case ChartMenuCommand::FixedScaling: ToggleFixedScaling(graph, m_nAxisUnderCursor); break;
-    case ChartMenuCommand::Scaling: {
-        ChartPoint pt;
-        graph->GetCursorPoint(pt);
-        ShowScalingDialog(graph, m_nAxisUnderCursor, pt);
-        break;
-    }
-    case ChartMenuCommand::Customize:
-        graph->BuildMenu();
-        ChartCustomizeDialog(h);
-        break;
-    case ChartMenuCommand::ExportData: ChartExportDialog(h); break;
-    case ChartMenuCommand::Print: ChartPrint(h, 1, nullptr); break;
-    case ChartMenuCommand::None: break;
-    }
+    const HCHART outer = std::exchange(m_menuChart, graph->m_hChart);
+    Commands().Run(graph->GetChosenMenuCommand());
+    m_menuChart = outer;
+}
+
+void CPEView::CustomizeChart(CPEGraph* graph)
+{
+    if (!graph) return;
+    graph->BuildMenu();
+    ChartCustomizeDialog(graph->m_hChart);
 }

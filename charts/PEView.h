@@ -14,6 +14,7 @@
 #include <array>
 #include <list>
 #include <memory>
+#include <optional>
 
 // The modeless scaling dialog as the view sees it. The toolkit owns it; it calls
 // CPEView::OnScalingDialogClosed when it closes.
@@ -85,23 +86,31 @@ public:
     void LoadAllGraphs();
 
     // The view's command table: the commands of its own toolbar or menu, then those every chart
-    // view has (Zoom Out enabled while zoomed, Export Graph Data enabled, Print enabled while
-    // there is a graph to print; a plain chart view has no preview). It is made on first use,
-    // when the view's class is complete, by the AddCommands of that class.
+    // view has (Refresh, Export Graph Data enabled, Zoom Out enabled while zoomed, Print enabled
+    // while there is a graph to print; a plain chart view has no preview) with the items of the
+    // chart's own menu (Fixed scaling checked as the menu's check, Scaling..., Customization...,
+    // Export Data..., each while there is a graph). It is made on first use, when the view's class
+    // is complete, by the AddCommands of that class. The chart's menu, the frames' menus and the
+    // keys all run a command through it.
     const CCommandTable& Commands();
     void OnExportGraphData();
     void OnZoomOut();
     void OnFilePrint();
     bool IsZoomOutEnabled() const { return m_bZoomed; }
+    // The graph a command acts on: the one whose own menu runs it, else the first.
+    CPEGraph* CommandGraph();
 
     // Window messages.
     int OnCreate() { return 0; }
     virtual void OnSize(int cx, int cy);
     bool OnEraseBkgnd();
     void OnDestroy();
-    // The notification dispatch (the WM_COMMAND override): wParam = code << 16 | control id.
-    bool OnCommand(uint32_t wParam, HCHART from);
-    void OnChartCommand(HCHART chart, int controlId, int code) override;
+    // The notification dispatch (the WM_COMMAND override): true when the notification comes from
+    // one of the view's charts and has an operation.
+    bool OnCommand(const ChartNotification& notification);
+    void OnChartNotification(const ChartNotification& notification) override { OnCommand(notification); }
+    // An item of a chart's own menu is enabled and checked by the rule of its command.
+    std::optional<ChartMenuState> ChartMenuItemState(HCHART chart, int place) override;
 
     // The first update after the view and its document are joined (CView::OnInitialUpdate).
     virtual void OnInitialUpdate() {}
@@ -128,6 +137,7 @@ public:
     virtual void OnChartZoomX(CPEGraph*) {}
     virtual void OnChartZoomY(CPEGraph*) {}
     virtual void OnChartMenuQuery(CPEGraph* graph);
+    // An item of the chart's own menu was chosen: its command runs through the view's table.
     virtual void OnChartCustomMenu(CPEGraph* graph);
     virtual BOOL LoadGraphData(CPEGraph*) { return FALSE; }
 
@@ -148,6 +158,10 @@ protected:
     // Flips the "Fixed scaling" check of the graph's menu; the new check (0 or 1), 0 when the
     // menu has no such item.
     static int FlipFixedScalingCheck(CPEGraph* graph);
+    // Whether the graph's menu has its "Fixed scaling" checked.
+    static bool IsFixedScalingChecked(const CPEGraph* graph);
+    // The chart's customisation dialog, its menu built first so that it shows the menu's items.
+    static void CustomizeChart(CPEGraph* graph);
     // The graph's whole fixed scaling follows the "Fixed scaling" check, then it is rebuilt.
     static void FollowFixedScalingCheck(CPEGraph* graph);
 
@@ -164,4 +178,6 @@ private:
     int m_nReadings = 0;
     CCommandTable m_commands;
     bool m_bCommandsMade = false;
+    // The chart whose own menu runs or asks for a command at the moment, or none.
+    HCHART m_menuChart = nullptr;
 };

@@ -16,9 +16,3 @@ void CPaneView::OnUpdate(CPEView*, int hint, void*)
 }
 
 void CPaneView::Serialize(CArchive& ar) { SerializeGraphs(*this, ar, GraphClass()); }
-
-void CPaneView::AddCommands(CCommandTable& table)
-{
-    CPEView::AddCommands(table);
-    table.Set(ID_WINDOW_REFRESH, [this] { OnUpdate(nullptr, 1, nullptr); }, nullptr);
-}

@@ -20,8 +20,6 @@ public:
     void Serialize(CArchive& ar) override;
 
 protected:
-    // ID_WINDOW_REFRESH beside the base's commands.
-    void AddCommands(CCommandTable& table) override;
     // Makes the pane's kind of graph.
     virtual GraphFactory GraphClass() const = 0;
     // The contour view's graph, or nullptr.

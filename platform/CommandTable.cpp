@@ -21,3 +21,17 @@ std::optional<CommandUpdate> CCommandTable::Find(int id) const
         return std::nullopt;
     return entry->update();
 }
+
+std::string MenuDisplayText(const std::string& menuText)
+{
+    std::string out;
+    for (size_t i = 0; i < menuText.size() && menuText[i] != '\t'; ++i) {
+        if (menuText[i] == '&') {
+            if (i + 1 < menuText.size() && menuText[i + 1] == '&')
+                out += menuText[++i];
+            continue;
+        }
+        out += menuText[i];
+    }
+    return out;
+}

@@ -19,6 +19,10 @@ struct CommandUpdate {
     std::optional<std::string> text; // a new item text, or none to keep it
 };
 
+// A command's menu text as a list, a button or a chart's own menu shows it: without its mnemonic
+// ("&&" stays one "&") and without the key after its tab.
+std::string MenuDisplayText(const std::string& menuText);
+
 class CCommandTable {
 public:
     // A handler gives false when the command is not for this table at the moment (a data

@@ -374,19 +374,7 @@ void CCommandBars::LoadFrom(const ISettingsStore& settings, const std::string& s
 
 // ---- The commands page ---------------------------------------------------------------------------
 
-std::string DisplayText(const std::string& menuText)
-{
-    std::string out;
-    for (size_t i = 0; i < menuText.size() && menuText[i] != '\t'; ++i) {
-        if (menuText[i] == '&') {
-            if (i + 1 < menuText.size() && menuText[i + 1] == '&')
-                out += menuText[++i];
-            continue;
-        }
-        out += menuText[i];
-    }
-    return out;
-}
+std::string DisplayText(const std::string& menuText) { return MenuDisplayText(menuText); }
 
 std::vector<Category> BuildCategories(std::span<const MenuDef> menus, std::span<const CommandText> extra,
                                       const std::function<std::string(int)>& retitle)

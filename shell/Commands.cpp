@@ -23,13 +23,18 @@ constexpr CommandInfo kCommandInfos[] = {
     {ID_FILE_DATA_VALIDATION, "Data &Validation...", nullptr, nullptr, TOPIC_GETTING_STARTED},
     {ID_FILE_EXPORT_RAW, "Export Ra&w Data...", nullptr, "document-save-as", TOPIC_EXPORTING},
     {ID_FILE_EXPORT_PROCESSED, "Expor&t Processed Data...", nullptr, "document-send", TOPIC_EXPORTING},
-    {ID_FILE_PRINT, "&Print...\tCtrl+P", nullptr, nullptr, TOPIC_INDEX},
-    // The chart views' own (no menu of the frames carries them)
+    {ID_FILE_PRINT, FindViewCommandText(ID_FILE_PRINT), nullptr, nullptr, TOPIC_INDEX},
+    // The chart views' own (no menu of the frames carries them); the texts of those in the
+    // chart's own menu are the charts' (charts/ViewCommands.h)
     {ID_FILE_PRINT_DIRECT, nullptr, nullptr, nullptr, TOPIC_INDEX},
     {ID_FILE_PRINT_PREVIEW, nullptr, nullptr, nullptr, TOPIC_INDEX},
     {ID_FILE_EXPORT_GRAPH_DATA, nullptr, nullptr, nullptr, TOPIC_INDEX},
     {ID_VIEW_ZOOM_OUT, nullptr, nullptr, nullptr, TOPIC_INDEX},
-    {ID_WINDOW_REFRESH, nullptr, nullptr, nullptr, TOPIC_INDEX},
+    {ID_WINDOW_REFRESH, FindViewCommandText(ID_WINDOW_REFRESH), nullptr, nullptr, TOPIC_INDEX},
+    {ID_CHART_FIXED_SCALING, FindViewCommandText(ID_CHART_FIXED_SCALING), nullptr, nullptr, TOPIC_INDEX},
+    {ID_CHART_SCALING, FindViewCommandText(ID_CHART_SCALING), nullptr, nullptr, TOPIC_INDEX},
+    {ID_CHART_CUSTOMIZE, FindViewCommandText(ID_CHART_CUSTOMIZE), nullptr, nullptr, TOPIC_INDEX},
+    {ID_CHART_EXPORT_DATA, FindViewCommandText(ID_CHART_EXPORT_DATA), nullptr, nullptr, TOPIC_INDEX},
     {ID_FILE_PRINT_SETUP, "P&rint Setup...", nullptr, nullptr, TOPIC_INDEX},
     {ID_FILE_MRU_FILE1, nullptr, nullptr, nullptr, TOPIC_WORKSPACES},
     {ID_FILE_MRU_FILE1 + 1, nullptr, nullptr, nullptr, TOPIC_WORKSPACES},

@@ -535,13 +535,13 @@ TEST(ChartView, NotificationsFromOtherChartsReachNothing)
     CPEGraph* g = v.Add();
     ChartRect r{0, 0, 100, 100};
     HCHART stranger = ChartCreate(kChartKindGraph, 0, &r, nullptr, 3000);
-    EXPECT_FALSE(v.OnCommand(static_cast<uint32_t>(3955) << 16 | 3000, stranger));
+    EXPECT_FALSE(v.OnCommand({stranger, 3000, chartcode::kMenu}));
     EXPECT_EQ(ChartGetElement(g->m_hChart, kMenuItems, 0, static_cast<char*>(nullptr), 0), 0);
     char item[32];
     EXPECT_EQ(ChartGetElement(g->m_hChart, kMenuItems, 0, item, sizeof item), 0);  // no menu built
-    EXPECT_TRUE(v.OnCommand(static_cast<uint32_t>(3955) << 16 | 3000, g->m_hChart));
+    EXPECT_TRUE(v.OnCommand({g->m_hChart, 3000, chartcode::kMenu}));
     EXPECT_EQ(ChartGetElement(g->m_hChart, kMenuItems, 0, item, sizeof item), 1);
-    EXPECT_FALSE(v.OnCommand(static_cast<uint32_t>(3952) << 16 | 3000, g->m_hChart));
+    EXPECT_FALSE(v.OnCommand({g->m_hChart, 3000, static_cast<ChartCode>(3952)}));
     ChartDestroy(stranger);
 }
 
@@ -628,9 +628,9 @@ TEST(ChartView, CommandStatesOfTheViewThenOfEveryChartView)
             {33000, true, false, true},
             {32999, false, false, false}},
            "not zoomed");
-    v.OnChartCommand(g->m_hChart, g->m_nControlId, chartcode::kZoomIn);
+    v.OnChartNotification({g->m_hChart, g->m_nControlId, chartcode::kZoomIn});
     expect({{CPEView::ID_VIEW_ZOOM_OUT, true, true, false}}, "zoomed");
-    v.OnChartCommand(g->m_hChart, g->m_nControlId, chartcode::kZoomOut);
+    v.OnChartNotification({g->m_hChart, g->m_nControlId, chartcode::kZoomOut});
     expect({{CPEView::ID_VIEW_ZOOM_OUT, true, false, false}}, "zoom ended");
 }
 
@@ -679,12 +679,11 @@ struct MenuActions : IChartHost {
 
 TEST(ChartView, AMenuItemAddedOrLeftOutMovesNoOtherItemsCommand)
 {
-    using C = ChartMenuCommand;
     std::vector<ChartMenuItemDef> hidden = DefaultChartMenu();
     hidden.erase(hidden.begin(), hidden.begin() + 2);  // no "Refresh Window" and its separator
     std::vector<ChartMenuItemDef> added = DefaultChartMenu();
-    added.insert(added.begin(), {"Show Cells", C::None, 0});
-    added.insert(added.begin() + 4, {"|", C::None, 0});
+    added.insert(added.begin(), {"Show Cells", 0, 0});
+    added.insert(added.begin() + 4, {"|", 0, 0});
     const struct {
         const char* layout;
         std::vector<ChartMenuItemDef> items;
@@ -712,9 +711,9 @@ TEST(ChartView, AMenuItemAddedOrLeftOutMovesNoOtherItemsCommand)
         g->ApplyAxes();
         g->SetMenuItems(items);
         g->BuildMenu();
-        const int fixed = g->FindMenuItem(C::FixedScaling);
+        const int fixed = g->FindMenuItem(CPEView::ID_CHART_FIXED_SCALING);
         ASSERT_GE(fixed, 0) << layout;
-        EXPECT_EQ(g->GetMenuCommand(fixed), C::FixedScaling) << layout;
+        EXPECT_EQ(g->GetMenuCommand(fixed), CPEView::ID_CHART_FIXED_SCALING) << layout;
         // The check marks are the "Fixed scaling" item's alone, wherever it stands.
         for (const ChartMenuItem& item : ChartGetMenu(h)) {
             if (!item.own) continue;

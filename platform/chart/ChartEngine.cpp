@@ -88,9 +88,9 @@ ChartRegistry& Registry()
 
 ChartRef Get(HCHART h) { return h ? Registry().Find(h) : nullptr; }
 
-void Notify(ChartObject* c, int code)
+void Notify(ChartObject* c, ChartCode code)
 {
-    if (c->listener) c->listener->OnChartCommand(c->handle, c->controlId, code);
+    if (c->listener) c->listener->OnChartNotification(ChartNotification{c->handle, c->controlId, code});
 }
 
 // Records why a file export failed; returns 0 for the caller to pass on.
@@ -1186,12 +1186,19 @@ std::vector<ChartMenuItem> ChartGetMenu(HCHART h)
     const ChartRef c = Get(h);
     if (!c) return items;
     const ChartModel& m = c->model;
-    const std::vector<std::string>& own = m.GetTexts(kMenuItems);
+    // A copy: the listener asked for the items' states may change the chart's menu meanwhile.
+    const std::vector<std::string> own = m.GetTexts(kMenuItems);
     for (size_t i = 0; i < own.size(); ++i) {
         const int row = static_cast<int>(i);
         const int check = m.GetCell(kMenuChecks, row, 0, -1);
         const bool separator = own[i] == "|";
-        items.push_back({own[i], true, row, check > 0, check >= 0 && !separator, !separator});
+        ChartMenuItem item{own[i], true, row, check > 0, check >= 0 && !separator, !separator};
+        if (const std::optional<ChartMenuState> state =
+                separator || !c->listener ? std::nullopt : c->listener->ChartMenuItemState(c->handle, row)) {
+            item.enabled = state->enabled;
+            item.checked = state->checked;
+        }
+        items.push_back(item);
     }
     bool sep = !own.empty();
     for (const BuiltIn& b : kBuiltIns) {

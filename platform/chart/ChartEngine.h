@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -38,11 +39,27 @@ struct ChartHotSpot {
     int32_t kind = 0, subset = 0, point = 0;
 };
 
-// Receives a chart's notifications (the WM_COMMAND of a chart window).
+// A chart's notification to its listener: which chart (and its control id) and what happened.
+struct ChartNotification {
+    HCHART chart = nullptr;
+    int controlId = 0;
+    ChartCode code = ChartCode::kMenu;
+};
+
+// What the listener says of one of the program's own menu items (2670).
+struct ChartMenuState {
+    bool enabled = true;
+    bool checked = false;
+};
+
+// Receives a chart's notifications, and says the state of the program's own menu items.
 class IChartListener {
 public:
     virtual ~IChartListener() = default;
-    virtual void OnChartCommand(HCHART chart, int controlId, int code) = 0;
+    virtual void OnChartNotification(const ChartNotification& notification) = 0;
+    // The state of the own item at a place of the chart's menu; none leaves it to the chart
+    // (enabled, checked as its check cell in 2668 says).
+    virtual std::optional<ChartMenuState> ChartMenuItemState(HCHART /*chart*/, int /*place*/) { return std::nullopt; }
 };
 
 // The windowing side of a chart: dialogs, printing, the clipboard, the menu, repaint.
@@ -158,7 +175,8 @@ bool ChartIsDragging(HCHART h);
 // does not have.
 std::string ChartSubsetName(HCHART h, int subset);
 
-// A menu item of the chart's right-click menu.
+// A menu item of the chart's right-click menu. An own item is enabled and checked as the chart's
+// listener says (ChartMenuItemState), or else as the chart keeps it.
 struct ChartMenuItem {
     std::string text;   // "|" a separator
     bool own = false;   // one of the program's items (2670), chosen through 3980

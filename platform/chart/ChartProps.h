@@ -133,20 +133,26 @@ inline constexpr int kOpaque1851 = 1851, kOpaque2435 = 2435, kOpaque2620 = 2620,
 
 }  // namespace chartprop
 
-// Notification codes (high word of the command a chart sends its parent).
+// What a chart tells its listener, by the code the Windows program's charting library sent in
+// the high word of its command. 3957 and 3974 are that library's; this engine sends neither.
+enum class ChartCode : int {
+    kHotSpot = 3954,
+    kMenu = 3955,
+    kAxisMenu = 3956,
+    kCursorReset = 3957,
+    kQuery = 3961,
+    kZoomIn = 3966,
+    kZoomOut = 3967,
+    kMenuReduced = 3968,
+    kMouseMove = 3969,
+    kClick = 3971,
+    kMenuQuery = 3974,
+    kCustomMenu = 3980,
+    kZoomX = 3981,
+    kZoomY = 3982,
+};
 namespace chartcode {
-inline constexpr int kHotSpot = 3954;
-inline constexpr int kMenu = 3955;
-inline constexpr int kAxisMenu = 3956;
-inline constexpr int kQuery = 3961;
-inline constexpr int kZoomIn = 3966;
-inline constexpr int kZoomOut = 3967;
-inline constexpr int kMenuReduced = 3968;
-inline constexpr int kMouseMove = 3969;
-inline constexpr int kClick = 3971;
-inline constexpr int kCustomMenu = 3980;
-inline constexpr int kZoomX = 3981;
-inline constexpr int kZoomY = 3982;
+using enum ChartCode;
 }  // namespace chartcode
 
 // The chart's own undo-zoom command.

@@ -1,9 +1,12 @@
 // A data window's command table without a display: one entry per command of the data toolbar,
 // the document and the panes' ranges; the frame's rules in the states that matter; the
 // document's commands passed on without a document; the views asked before the table.
+#include "charts/BurstViews.h"
 #include "charts/ContTSView.h"
 #include "charts/PEContourView.h"
 #include "charts/PEView.h"
+#include "charts/ProfileView.h"
+#include "charts/tests/NotingView.h"
 #include "charts/documents/BurstTSDoc.h"
 #include "charts/documents/ContTSDoc.h"
 #include "shell/DataFrameCommands.h"
@@ -340,6 +343,57 @@ TEST_F(DataFrameCommandsTest, PrintGoesToTheActiveChartViewAndIsThereWhileItHasA
     content.main = nullptr;
     EXPECT_FALSE(RouteUpdate(content, table, CPEView::ID_FILE_PRINT).has_value());
     EXPECT_FALSE(RouteCommand(content, table, CPEView::ID_FILE_PRINT));
+}
+
+// File > Print... (and its key Ctrl+P) in a data window and the chart menu's "Print..." of the
+// view the user works in run one entry of that view's table, and show the state of its one rule:
+// for every kind of chart view, as the window's main view and as the pane with the focus.
+TEST_F(DataFrameCommandsTest, FilePrintItsKeyAndTheChartMenusPrintRunOneEntryOfEveryView)
+{
+    const MenuItemDef* printItem = nullptr;
+    for (const MenuDef& menu : MenuBarDefs())
+        for (const MenuItemDef& item : menu.items)
+            if (item.text && std::string(item.text).ends_with("\tCtrl+P"))
+                printItem = &item;
+    ASSERT_NE(printItem, nullptr);
+    ASSERT_EQ(printItem->id, CPEView::ID_FILE_PRINT);
+    const struct {
+        const char* name;
+        NotedView (*make)();
+    } kinds[] = {
+        {"contour", MakeNotedView<CPEContourView>},         {"time series pane", MakeNotedView<CContTSView>},
+        {"profile pane", MakeNotedView<CProfileView>},      {"burst", MakeNotedView<CBurstView>},
+        {"wave header", MakeNotedView<CBurstTSView>},       {"wave parameters", MakeNotedView<CBurstTSProcView>},
+        {"spectra", MakeNotedView<CBurstProcView>},         {"directional spectrum", MakeNotedView<CBurstContourView>},
+    };
+    content.doc = &profile;
+    for (const auto& kind : kinds)
+        for (const bool focused : {false, true}) {
+            NotedView made = kind.make();
+            CPEView& view = *made.view;
+            view.OnInitialUpdate();
+            const CPEGraph* g = view.GetGraph();
+            ASSERT_NE(g, nullptr) << kind.name;
+            ScriptedView other;
+            content.main = focused ? &other : &view;
+            content.active = focused ? &view : nullptr;
+            view.OnChartNotification({g->m_hChart, g->m_nControlId, chartcode::kAxisMenu});
+            view.OnChartNotification({g->m_hChart, g->m_nControlId, chartcode::kMenu});
+            const std::vector<ChartMenuItem> menu = ChartGetMenu(g->m_hChart);
+            const auto print = std::find_if(menu.begin(), menu.end(), [g](const ChartMenuItem& item) {
+                return item.own && g->GetMenuCommand(item.id) == CPEView::ID_FILE_PRINT;
+            });
+            ASSERT_NE(print, menu.end()) << kind.name;
+            ASSERT_TRUE(RouteUpdate(content, table, printItem->id).has_value()) << kind.name;
+            EXPECT_EQ(RouteUpdate(content, table, printItem->id)->enabled, print->enabled) << kind.name;
+            EXPECT_TRUE(RouteCommand(content, table, printItem->id)) << kind.name;
+            EXPECT_EQ(made.notes->ran, std::vector<int>{CPEView::ID_FILE_PRINT}) << kind.name << " focused " << focused;
+            made.notes->ran.clear();
+            ChartChooseMenu(g->m_hChart, *print);
+            EXPECT_EQ(made.notes->ran, std::vector<int>{CPEView::ID_FILE_PRINT}) << kind.name << " focused " << focused;
+            content.main = nullptr;
+            content.active = nullptr;
+        }
 }
 
 // The real views' tables in a data window's order: a pane's toolbar command is answered by the

@@ -15,8 +15,10 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 using namespace chartprop;
 
@@ -27,14 +29,14 @@ namespace {
 
 class Listener final : public IChartListener {
 public:
-    void OnChartCommand(HCHART, int id, int code) override
+    void OnChartNotification(const ChartNotification& n) override
     {
-        lastId = id;
-        codes.push_back(code);
+        lastId = n.controlId;
+        codes.push_back(n.code);
     }
-    bool Saw(int code) const { return std::find(codes.begin(), codes.end(), code) != codes.end(); }
+    bool Saw(ChartCode code) const { return std::find(codes.begin(), codes.end(), code) != codes.end(); }
     int lastId = 0;
-    std::vector<int> codes;
+    std::vector<ChartCode> codes;
 };
 
 class Host final : public IChartHost {
@@ -46,7 +48,7 @@ public:
 };
 
 struct Chart {
-    explicit Chart(Listener* l = nullptr, int w = 640, int h = 400)
+    explicit Chart(IChartListener* l = nullptr, int w = 640, int h = 400)
     {
         ChartRect r{0, 0, w, h};
         h_ = ChartCreate(kChartKindGraph, 0, &r, l, 3000);
@@ -1154,10 +1156,10 @@ TEST(ChartEngine, RightClickSendsAxisMenuThenMenuOrReduced)
     const ChartLayout* L = ChartGetLayout(c.h_);
     l.codes.clear();
     ChartMouseDown(c.h_, static_cast<int>(L->plot.x + 10), static_cast<int>(L->plot.y + 10), 3);
-    EXPECT_EQ(l.codes, (std::vector<int>{chartcode::kAxisMenu, chartcode::kMenu}));
+    EXPECT_EQ(l.codes, (std::vector<ChartCode>{chartcode::kAxisMenu, chartcode::kMenu}));
     l.codes.clear();
     ChartMouseDown(c.h_, 2, 2, 3);
-    EXPECT_EQ(l.codes, (std::vector<int>{chartcode::kAxisMenu, chartcode::kMenuReduced}));
+    EXPECT_EQ(l.codes, (std::vector<ChartCode>{chartcode::kAxisMenu, chartcode::kMenuReduced}));
 }
 
 TEST(ChartEngine, MenuHasOwnItemsAndBuiltInsByTheirProperties)
@@ -1246,6 +1248,39 @@ TEST(ChartEngine, MenuShowsEachActionOnceWithTheStatesOfTheChart)
     EXPECT_EQ(ChartGetInt(c.h_, kZoomed), 0);
     EXPECT_EQ(l.codes.back(), chartcode::kZoomOut);
     expect({{"Undo Zoom", false, false, false}}, "zoom undone");
+}
+
+// The listener says the states of the program's own items (its command rules); the chart keeps
+// what it is not told, and a separator is never asked for.
+TEST(ChartEngine, OwnItemsTakeTheStatesTheirListenerGives)
+{
+    struct Rules final : IChartListener {
+        void OnChartNotification(const ChartNotification&) override {}
+        std::optional<ChartMenuState> ChartMenuItemState(HCHART, int place) override
+        {
+            asked.push_back(place);
+            if (place == 0) return ChartMenuState{false, true};
+            if (place == 2) return ChartMenuState{true, false};
+            return std::nullopt;
+        }
+        std::vector<int> asked;
+    } rules;
+    Chart c(&rules);
+    const char* own[] = {"Refresh Window", "|", "Fixed scaling", "Scaling..."};
+    for (int i = 0; i < 4; ++i) ChartSetElement(c.h_, kMenuItems, i, own[i]);
+    const int checked = 1;
+    ChartSetCell(c.h_, kMenuChecks, 2, 0, &checked);
+    const std::vector<ChartMenuItem> menu = ChartGetMenu(c.h_);
+    ASSERT_EQ(menu.size(), 4u);
+    EXPECT_EQ(rules.asked, (std::vector<int>{0, 2, 3}));
+    const struct {
+        bool enabled, checkable, checked;
+    } want[] = {{false, false, true}, {false, false, false}, {true, true, false}, {true, false, false}};
+    for (size_t i = 0; i < menu.size(); ++i) {
+        EXPECT_EQ(menu[i].enabled, want[i].enabled) << menu[i].text;
+        EXPECT_EQ(menu[i].checkable, want[i].checkable) << menu[i].text;
+        EXPECT_EQ(menu[i].checked, want[i].checked) << menu[i].text;
+    }
 }
 
 TEST(ChartEngine, FixedRangeWithMinAboveMaxNeverDividesByZero)

@@ -53,9 +53,9 @@ bool StartWx()
 
 class Listener final : public IChartListener {
 public:
-    void OnChartCommand(HCHART, int, int code) override { codes.push_back(code); }
-    bool Saw(int code) const { return std::find(codes.begin(), codes.end(), code) != codes.end(); }
-    std::vector<int> codes;
+    void OnChartNotification(const ChartNotification& n) override { codes.push_back(n.code); }
+    bool Saw(ChartCode code) const { return std::find(codes.begin(), codes.end(), code) != codes.end(); }
+    std::vector<ChartCode> codes;
 };
 
 // A frame with one chart window over a chart of a rising line; waits for its first paint
