@@ -1,5 +1,7 @@
 #include "charts/PEView.h"
 
+#include "charts/documents/MyDocument.h"
+
 #include <utility>
 
 using namespace chartprop;
@@ -9,7 +11,22 @@ CPEView::CPEView(INoticeSink* notices, const IChartLook* look)
 {
 }
 
-CPEView::~CPEView() { OnDestroy(); }
+CPEView::~CPEView()
+{
+    OnDestroy();
+    SetDocument(nullptr);
+}
+
+void CPEView::SetDocument(CMyDocument* doc)
+{
+    if (m_pDocument == doc)
+        return;
+    if (m_pDocument)
+        m_pDocument->RemoveView(*this);
+    m_pDocument = doc;
+    if (m_pDocument)
+        m_pDocument->AddView(*this);
+}
 
 CPEView::Reading::Reading(CPEView& view) : m_view(view)
 {

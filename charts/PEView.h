@@ -6,6 +6,7 @@
 #include "charts/PEGraph.h"
 #include "charts/ViewCommands.h"
 #include "charts/ViewFrame.h"
+#include "charts/documents/DocumentShell.h"
 #include "core/Notices.h"
 #include "platform/CommandTable.h"
 #include "platform/chart/ChartEngine.h"
@@ -27,7 +28,7 @@ public:
 
 class CMyDocument;
 
-class CPEView : public IChartListener {
+class CPEView : public IChartListener, public IDocumentView {
 public:
     enum SelectMode { SELECT_NONE = 0, SELECT_TIMESERIES = 1, SELECT_PROFILE = 2 };
 
@@ -67,8 +68,9 @@ public:
     void SetSelectMode(int mode);
     void SetScalingDialogFactory(ScalingDialogFactory f) { m_scalingFactory = std::move(f); }
     void SetReadingListener(ReadingListener f) { m_readingListener = std::move(f); }
-    // The document the view shows (the template sets it before OnInitialUpdate).
-    void SetDocument(CMyDocument* doc) { m_pDocument = doc; }
+    // The document the view shows (the template sets it before OnInitialUpdate): the view
+    // leaves the list of the one it showed and joins the list of doc, which updates it.
+    void SetDocument(CMyDocument* doc);
     CMyDocument* GetDocument() const { return m_pDocument; }
     // The application's flag that is set while a workspace file is read: views made then get
     // their graphs from the file instead of creating them in OnInitialUpdate.
@@ -120,6 +122,9 @@ public:
     virtual int SyncScale(int /*code*/, const std::array<double, 4>& /*range*/) { return 1; }
     // The document's update (CView::OnUpdate); hint 0 does nothing in every view.
     virtual void OnUpdate(CPEView* sender, int hint, void* object);
+    // IDocumentView: the update from the document, as OnUpdate without a sender.
+    void OnDocumentUpdate(int hint) override { OnUpdate(nullptr, hint, nullptr); }
+    void OnDocumentClosed() override { m_pDocument = nullptr; }
 
     virtual void ShowScalingDialog(CPEGraph* graph, int axisKey, ChartPoint point);
     virtual void OnScalingDialogClosed();

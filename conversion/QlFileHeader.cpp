@@ -12,11 +12,9 @@
 #include <cmath>
 
 using report::Item;
-using report::MatrixRows;
 using report::MetreText;
 using report::MillimetreText;
 using report::SyncLines;
-using report::WordRows;
 
 namespace {
 
@@ -395,102 +393,6 @@ std::string CQlFile::FormatWaveProcessingSettings() const
     return text;
 }
 
-namespace {
-
-// The hardware configuration's section.
-std::string HardwareConfigurationText(CQlConf& conf, int kind)
-{
-    std::string t = report::Section("Hardware configuration");
-    const bool notPv = kind != INSTRUMENT_TYPE_VELOCIMETER && kind != INSTRUMENT_TYPE_LAB_VELOCIMETER;
-    t += Item("Serial number", conf.GetSerialNumber());
-    const double firmware = conf.GetFirmwareVersion();
-    if (firmware < 2.0)
-        t += Item("Internal code version", StrPrintf("%d", conf.GetInternalCodeVersion()));
-    const WORD revision = conf.GetHardwareRevision();
-    t += Item("Hardware revision", StrPrintf("%d (%c)", revision, static_cast<char>('A' + (revision & 0x3F))));
-    if (kind != INSTRUMENT_TYPE_LAB_VELOCIMETER)
-        t += Item("Recorder size", StrPrintf("%llu MByte", static_cast<unsigned long long>(conf.GetRecorderSize() >> 20)));
-    t += Item("Firmware version", conf.GetFirmwareVersionString());
-    if (notPv)
-        t += Item("Velocity range", conf.IsHighVelocityRange() ? "HIGH" : "NORMAL");
-    if (firmware >= 3.0) {
-        const int power = conf.GetPowerOutput();
-        t += Item("Power output", power == 1 ? "BATTERY" : power == 2 ? "12V" : "5V");
-        if (conf.HasAnalogCalibration()) {
-            t += Item("Analog input #1 calibration (a0, a1)",
-                      StrPrintf("%d, %d", static_cast<int16_t>(conf.GetAnalogInput1A0()), conf.GetAnalogInput1A1()));
-            t += Item("Analog input #2 calibration (a0, a1)",
-                      StrPrintf("%d, %d", static_cast<int16_t>(conf.GetAnalogInput2A0()), conf.GetAnalogInput2A1()));
-        }
-    }
-    if (notPv) {
-        if (conf.GetSyncDataOutDelay() != 255)
-            t += Item("Sync signal data out delay", StrPrintf("%d sec", conf.GetSyncDataOutDelay()));
-        if (conf.GetSyncPowerDownDelay() != 255)
-            t += Item("Sync signal power down delay", StrPrintf("%d sec", conf.GetSyncPowerDownDelay()));
-        if (conf.GetSerialOutputDelay() != 0)
-            t += Item("Serial output delay", StrPrintf("%d msec", conf.GetSerialOutputDelay()));
-        if (conf.GetNumberOfResends() > 1)
-            t += Item("Number of resends", StrPrintf("%d", conf.GetNumberOfResends()));
-    }
-    if (kind == INSTRUMENT_TYPE_VELOCIMETER && conf.GetHeadFlag8())
-        t += Item("IMU Sensor model", conf.GetHardwareFlag14() ? "3DM-CV5-25" : "3DM-GX3-25");
-    if (conf.HasKestal()) {
-        t += Item("Kestal ID", conf.GetKestalId());
-        t += Item("Kestal firmware version", conf.GetKestalFirmwareVersionText());
-        t += Item("SD Card Inserted", report::YesNoText(conf.IsSdCardInserted()));
-        t += Item("SD Card Ready", report::YesNoText(conf.IsSdCardReady()));
-        t += Item("SD Card Write protected", report::YesNoText(conf.IsSdCardWriteProtected()));
-        t += Item("SD Card Type", conf.IsSdCardSdhc() ? "SDHC" : "SD");
-        t += Item("SD Card Supported", report::YesNoText(conf.IsSdCardSupported()));
-    }
-    return t;
-}
-
-// The head configuration's section (h: the head record's bytes).
-std::string HeadConfigurationText(CQlConf& conf, const uint8_t* h, int kind, bool zCell)
-{
-    std::string t = report::Section("Head configuration");
-    const bool lab = kind == INSTRUMENT_TYPE_LAB_VELOCIMETER;
-    if (!lab) {
-        t += Item("Pressure sensor", report::YesNoText(conf.HasPressureSensor()));
-        t += Item("Compass", report::YesNoText(conf.HasCompass()));
-        t += Item("Tilt sensor", report::YesNoText(conf.HasTiltSensor()));
-    }
-    t += Item("System 1", (bytes::U16(h, 4) & 0x8) ? "1" : "0");
-    t += Item("Head frequency", StrPrintf("%d kHz", conf.GetHeadFrequency()));
-    t += Item("Serial number", conf.GetHeadSerialNumber());
-    if (kind == INSTRUMENT_TYPE_VELOCIMETER)
-        t += Item("IMU Sensor", report::YesNoText(conf.GetHeadFlag8()));
-    t += lab ? MatrixRows("Transformation matrix", h, 30, 4, 4, 4096.0)
-             : MatrixRows("Transformation matrix", h, 30, 3, 3, 4096.0);
-    if (zCell)
-        t += MatrixRows("Z-cell transformation matrix", h, 200, 3, 3, 4096.0);
-    if (!lab) {
-        t += MatrixRows("Magnetometer calibration matrix", h, 150, 3, 3, 32767.0);
-        t += WordRows("Compass hard iron calibration", h, 168, 1, 3, true);
-        t += WordRows("Pressure sensor calibration", h, 118, 1, 4, false);
-    }
-    t += Item("Number of beams", StrPrintf("%d", conf.GetHeadBeams()));
-    t += WordRows("System5", h, 22, 1, 4, true);
-    t += WordRows("System7", h, 48, 2, 4, true);
-    t += WordRows("System8", h, 66, 3, 3, true);
-    t += WordRows("System9", h, 84, 3, 3, true);
-    t += WordRows("System10", h, 102, 1, 4, true);
-    t += WordRows("System11", h, 110, 1, 4, true);
-    t += WordRows("System13", h, 126, 1, 4, true);
-    t += WordRows("System14", h, 134, 2, 4, true);
-    t += WordRows("System15", h, 150, 4, 4, true);
-    t += WordRows("System16", h, 182, 1, 4, true);
-    t += Item("System17", StrPrintf("%d", bytes::I16(h, 190)));
-    t += Item("System18", StrPrintf("%d", bytes::U16(h, 192)));
-    t += Item("System19", StrPrintf("%d", bytes::U16(h, 194)));
-    t += Item("System20", StrPrintf("%d", bytes::U16(h, 196)));
-    return t;
-}
-
-}  // namespace
-
 void CQlFile::GetRunSpan(COleDateTime& first, COleDateTime& last) const
 {
     first = m_convFirst;
@@ -524,8 +426,6 @@ void CQlFile::WriteHeaderFile(uint32_t options, const std::string& base)
     t += Item("Time of first measurement", span ? DateTimeText(first) : report::kMissing);
     t += Item("Time of last measurement", span ? DateTimeText(last) : report::kMissing);
 
-    const auto headRec = m_conf.HeadRecord();
-    const uint8_t* h = headRec.data();
     const bool highResolution = m_config.m_HighResolution != 0;
     const bool zCell = m_conf.IsZCellEnabled() != 0;
 
@@ -535,10 +435,12 @@ void CQlFile::WriteHeaderFile(uint32_t options, const std::string& base)
         t += report::UserWordLines(m_conf, kind, highResolution, zCell);
     }
 
+    // The converter's sections give the revision's number and the inertial sensor lines.
+    const report::ConfigurationStyle style{.revisionNumber = true, .inertialSensor = true};
     if (m_hardwareFound)
-        t += HardwareConfigurationText(m_conf, kind);
+        t += report::HardwareConfigurationSection(m_conf, kind, style);
     if (m_headFound)
-        t += HeadConfigurationText(m_conf, h, kind, zCell);
+        t += report::HeadConfigurationSection(m_conf, kind, zCell, style);
 
     if (!headerOnly) {
         if (kind == INSTRUMENT_TYPE_LAB_VELOCIMETER) {

@@ -1,7 +1,7 @@
 // The layout shared by the header reports of the raw and the processed export: item lines
 // with the label in a 38-character field, continuation lines under an empty label field,
-// section heads followed by a rule of 69 '-', and "N/A" for a value that is missing; and the
-// user-setup lines that both reports write alike.
+// section heads followed by a rule of 69 '-', and "N/A" for a value that is missing; the
+// user-setup lines that both reports write alike, and their hardware and head sections.
 #pragma once
 
 #include <cstddef>
@@ -66,5 +66,21 @@ std::string CommonSetupLines(const CConfig& c, int kind, bool softwareKnown);
 // The user configuration words by their SystemNN names, the start command and the CRC
 // download; the z-cell words when the z-cell is on.
 std::string UserWordLines(const CQlConf& conf, int kind, bool highResolution, bool zCell);
+
+// What the converter's header file and the processed export's report write differently in
+// their hardware and head sections.
+struct ConfigurationStyle {
+    // The hardware revision as its number and letter ("5 (F)", the converter's), else as its
+    // letter alone ("F").
+    bool revisionNumber = false;
+    // The velocimeter's inertial sensor lines: its model in the hardware section (when the
+    // head has one), and whether the head has one.
+    bool inertialSensor = false;
+};
+// The "Hardware configuration" section of an instrument of kind.
+std::string HardwareConfigurationSection(const CQlConf& conf, int kind, const ConfigurationStyle& style);
+// The "Head configuration" section of an instrument of kind, with the z-cell matrix when
+// zCell. The head frequency is read through conf, which may rewrite its stored value.
+std::string HeadConfigurationSection(CQlConf& conf, int kind, bool zCell, const ConfigurationStyle& style);
 
 } // namespace report

@@ -57,7 +57,7 @@ public:
     static constexpr int kMaxFrames = 6;
 
     explicit FramesShell(int viewsPerFrame) : m_perFrame(viewsPerFrame) { OpenNewFrame(); }
-    void UpdateAllViews(int) override {}
+    void ViewsUpdated(int) override {}
     void UpdatePropertiesPane(const CFileInfo&) override {}
     int GetFrameCount() override { return m_frames; }
     bool OpenNewFrame() override

@@ -123,6 +123,16 @@ DataFileCheck CheckDataFile(const std::string& path)
     return check;
 }
 
+int ProcessedLoadFlags(CPelmiraGUIDoc& doc)
+{
+    int flags = LOAD_PROCESSED_PROFILE;
+    const int kind = doc.m_rawFileInfo.m_Conf.GetInstrumentType();
+    const bool profiler = kind == INSTRUMENT_TYPE_PROFILER || kind == INSTRUMENT_TYPE_WAVE_PROFILER;
+    if (profiler && doc.m_rawFileInfo.m_Config.m_WaveEnabled)
+        flags |= LOAD_PROCESSED_WAVE;
+    return flags;
+}
+
 } // namespace appcmd
 
 bool CPelmiraGUIApp::SelectTimeSegment(const std::string& path)
@@ -159,11 +169,11 @@ bool CPelmiraGUIApp::SelectTimeSegment(const std::string& path)
 
 void CPelmiraGUIApp::OnFileOpenDataFile()
 {
-    if (!m_services.Dialogs() || !m_importDataFile)
+    if (!m_services.Dialogs())
         return;
     const std::string path = m_services.Dialogs()->AskDataFilePath();
     if (!path.empty())
-        m_importDataFile(path);
+        ImportDataFile(path);
 }
 
 // ---- Processing ----------------------------------------------------------------------------------
@@ -180,13 +190,7 @@ bool StartProcessing(CPelmiraGUIApp& app)
         app.Services().MainFrame()->EndProgress();
     if (!processed)
         return false;
-    int flags = LOAD_PROCESSED_PROFILE;
-    const int kind = doc->m_rawFileInfo.m_Conf.GetInstrumentType();
-    const bool profiler = kind == INSTRUMENT_TYPE_PROFILER || kind == INSTRUMENT_TYPE_WAVE_PROFILER;
-    if (profiler && doc->m_rawFileInfo.m_Config.m_WaveEnabled)
-        flags |= LOAD_PROCESSED_WAVE;
-    if (app.m_loadDataDocuments)
-        app.m_loadDataDocuments(flags);
+    app.LoadDataDocuments(appcmd::ProcessedLoadFlags(*doc));
     return true;
 }
 
@@ -253,9 +257,9 @@ void OpenReleaseNotes(ILauncher& launcher, INoticeSink& notices, const std::stri
 void CPelmiraGUIApp::OnFileLoadMeasurementPlan()
 {
     // The current data file again, with a new time segment.
-    if (m_pWorkspaceDoc && m_importDataFile) {
+    if (m_pWorkspaceDoc) {
         const std::string path = m_pWorkspaceDoc->m_strDataFilePath;
-        m_importDataFile(path);
+        ImportDataFile(path);
     }
 }
 

@@ -14,6 +14,7 @@
 
 class COpenSegmentDlg;
 class CPelmiraGUIApp;
+class CPelmiraGUIDoc;
 
 class IAppDialogs {
 public:
@@ -53,6 +54,10 @@ public:
     std::string m_text;
     int m_kind = NOTICE_ERROR;
 };
+
+// The documents a processing run of doc loads again: the processed profile, and the processed
+// wave too when the raw file is a profiler's or wave profiler's with wave data on.
+int ProcessedLoadFlags(CPelmiraGUIDoc& doc);
 
 // What a chosen data file gives before anything is closed for it: whether it is refused, the
 // one message to show (the refusal, or the open's warning of a header whose instrument kind

@@ -47,9 +47,9 @@ void AddFileCommands(Table& t, CPelmiraGUIApp& app, CMainFrame& frame)
     t.Add(ID_FILE_SAVE_WORKSPACE, [&app] { app.OnFileSaveWorkspace(false); }, Enabled);
     t.Add(ID_FILE_SAVE_WORKSPACE_AS, [&app] { app.OnFileSaveWorkspace(true); }, Enabled);
     t.Add(ID_FILE_OPEN_DATA_FILE, [&app] { app.OnFileOpenDataFile(); },
-          [&app] { return Table::EnabledIf(app.m_importDataFile && app.Services().Dialogs()); });
+          [&app] { return Table::EnabledIf(app.Services().Dialogs().Get() != nullptr); });
     t.Add(ID_FILE_LOAD_MEASUREMENT_PLAN, [&app] { app.OnFileLoadMeasurementPlan(); }, [&app] {
-        return Table::EnabledIf(app.m_importDataFile && app.m_pWorkspaceDoc
+        return Table::EnabledIf(app.Services().Dialogs().Get() && app.m_pWorkspaceDoc
                                 && !app.m_pWorkspaceDoc->m_strDataFilePath.empty());
     });
     t.Add(ID_FILE_DATA_VALIDATION, [&app, &frame] {

@@ -261,8 +261,8 @@ void CPelmiraGUIApp::OnHelpTechnicalSupport(IMailRunner& runner)
         return;
     }
     m_logFile.Close();
-    m_pWorkspaceDoc->SendSupportMail(m_strMailProgram, GetMakerAddress(maker::kSupportMailName, maker::kDefaultSupportMail),
-                                     logPath, runner);
+    CSupportMail mail(m_strMailProgram, GetMakerAddress(maker::kSupportMailName, maker::kDefaultSupportMail), runner);
+    m_pWorkspaceDoc->SendSupportMail(logPath, mail);
 }
 
 CPelmiraGUIDoc* CPelmiraGUIApp::OnFileOpen()

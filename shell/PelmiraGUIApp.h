@@ -15,7 +15,6 @@
 #include "core/SystemTime.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -164,11 +163,6 @@ public:
     void OnHelpWebPage(int id);
     // The newest release notes beside the help file, or a message that there are none.
     void OnHelpReleaseNotes();
-    // The import of a data file (segment, closing, loading) and the loading of the data
-    // documents with load flags, provided by the data-file road; while unset, the commands
-    // that need them are disabled.
-    std::function<bool(const std::string& path)> m_importDataFile;
-    std::function<bool(int flags)> m_loadDataDocuments;
 
     // The shell's services: the program's start-up fills them, tests put their fakes in.
     ShellServices& Services() { return m_services; }

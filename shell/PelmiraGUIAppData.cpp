@@ -64,95 +64,115 @@ bool CPelmiraGUIApp::LoadDataFile(const std::string& path)
     return loaded;
 }
 
+namespace {
+
+// One of the four kinds of data document a load reads, in the order they load.
+struct DataDocumentKind {
+    int flag;                                // its LOAD_... flag
+    const char* caption;                     // the progress bar's text while it loads
+    CMyMultiDocTemplate* CPelmiraGUIApp::*tpl;
+    bool processed;                          // read from the processed file, else from the raw one
+    bool wave;                               // a wave document: loaded only while wave data was collected
+    bool chosenSegment;                      // read in the chosen segment, else whole
+    bool refreshesWaves;                     // with a raw file, the raw wave and processed profile views read again
+};
+constexpr DataDocumentKind kDataDocumentKinds[] = {
+    {LOAD_RAW_PROFILE, "Reading raw profile data...  ", &CPelmiraGUIApp::m_pContTSTemplate, false, false, true, false},
+    {LOAD_RAW_WAVE, "Reading raw wave data...  ", &CPelmiraGUIApp::m_pBurstTSTemplate, false, true, false, false},
+    {LOAD_PROCESSED_PROFILE, "Reading processed profile data...  ", &CPelmiraGUIApp::m_pContTSProcTemplate, true, false,
+     false, true},
+    {LOAD_PROCESSED_WAVE, "Reading processed wave data...  ", &CPelmiraGUIApp::m_pBurstTSProcTemplate, true, true,
+     false, false},
+};
+
+// What the documents loaded so far tell the next ones and the end of the load.
+struct LoadState {
+    bool propertiesPending = true; // the Properties pane still shows no document
+    bool waveEnabled = false;      // the last profile document's file collected waves
+    int kind = -1;                 // the last profile document's instrument kind
+};
+
+// Reads a document of the kind from path, with the file's times and the segment; a profile
+// document also tells whether waves were collected and its instrument kind.
+bool ReadDocument(const DataDocumentKind& k, CDataDocument& doc, const std::string& path, CPelmiraGUIApp& app,
+                  CSystemTime start, CSystemTime end, IProgressSink* sink, LoadState& state)
+{
+    if (k.wave) {
+        auto* wave = dynamic_cast<CBurstTSDoc*>(&doc);
+        return wave && wave->LoadFile(path, app.m_fileFirstTime, app.m_fileLastTime, start, end);
+    }
+    auto* profile = dynamic_cast<CContTSDoc*>(&doc);
+    if (!profile || !profile->LoadFile(path, app.m_fileFirstTime, app.m_fileLastTime, start, end, sink))
+        return false;
+    state.waveEnabled = profile->IsWaveEnabled() != FALSE;
+    state.kind = profile->GetInstrumentKind();
+    return true;
+}
+
+// The sheets follow the document; the Properties pane shows the first document's header; the
+// processing sheet turns to the page of the document's kind.
+void BindSheets(ShellServices& services, CDataDocument& doc, const DataDocumentKind& k, LoadState& state)
+{
+    const int viewMask = k.wave ? kWaveViewPageMask : kProfileViewPageMask;
+    if (state.propertiesPending) {
+        if (services.ProcessingSheet()) services.ProcessingSheet()->SetDocument(&doc, kProcessingPageMask);
+        if (services.ViewSheet()) services.ViewSheet()->SetDocument(&doc, viewMask);
+        if (CFileInfo* info = doc.GetFileInfo()) services.PropertiesGrid().ShowFileInfo(*info);
+        state.propertiesPending = false;
+    } else if (services.ViewSheet()) {
+        services.ViewSheet()->SetDocument(&doc, viewMask);
+    }
+    if (services.ProcessingSheet()) {
+        const size_t page = k.wave ? 1 : 0;
+        const auto& pages = services.ProcessingSheet()->GetPages();
+        if (page < pages.size()) services.ProcessingSheet()->SetActivePage(pages[page]);
+    }
+}
+
+// Loads the document of the kind into its window (the first document of its template, else a
+// new one); false when it cannot be loaded (its window is closed again then).
+bool LoadDocument(CPelmiraGUIApp& app, const DataDocumentKind& k, LoadState& state)
+{
+    ShellServices& services = app.Services();
+    CPelmiraGUIDoc& ws = *app.m_pWorkspaceDoc;
+    if (k.wave && !state.waveEnabled) return true;
+    if (services.MainFrame()) services.MainFrame()->BeginProgress(k.caption);
+    if (!(k.processed ? ws.m_bProcessedFile : ws.m_bRawFile)) return true;
+    IProgressSink* sink =
+        services.MainFrame() ? static_cast<IProgressSink*>(services.MainFrame().Get()) : &SilentProgress();
+    // The window opens before the read, which fills its views.
+    CMyMultiDocTemplate* tpl = app.*k.tpl;
+    CDataDocument* doc = TakeOrOpen(tpl);
+    const CSystemTime start = k.chosenSegment ? app.m_segmentStart : CSystemTime();
+    const CSystemTime end = k.chosenSegment ? app.m_segmentEnd : CSystemTime();
+    const std::string& path = k.processed ? ws.GetProcessedFilePath() : ws.GetRawFilePath();
+    if (!doc || !ReadDocument(k, *doc, path, app, start, end, sink, state)) return Drop(tpl, doc);
+    BindSheets(services, *doc, k, state);
+    if (k.refreshesWaves && ws.m_bRawFile) {
+        for (CMyMultiDocTemplate* list : {app.m_pBurstTSTemplate, app.m_pContTSProcTemplate})
+            for (CObject* o : list ? list->GetDocumentList() : std::vector<CObject*>{})
+                if (auto* d = dynamic_cast<CMyDocument*>(o)) d->UpdateAllViews(1);
+    }
+    return true;
+}
+
+} // namespace
+
 bool CPelmiraGUIApp::LoadDataDocuments(int flags)
 {
-    CPelmiraGUIDoc* ws = m_pWorkspaceDoc;
-    if (!ws) return true;
+    if (!m_pWorkspaceDoc) return true;
     if (m_services.LoadHost()) m_services.LoadHost()->BeginWait();
-    CSystemTime start = m_segmentStart, end = m_segmentEnd;
-    bool propertiesPending = true;
-    bool waveEnabled = false;
-    int kind = -1;
-    auto progress = [this](const char* caption) {
-        if (m_services.MainFrame()) m_services.MainFrame()->BeginProgress(caption);
-    };
-    IProgressSink* sink = m_services.MainFrame() ? static_cast<IProgressSink*>(m_services.MainFrame().Get()) : &SilentProgress();
-    // The sheets follow the document; the Properties pane shows the first document's header.
-    auto bind = [&](CDataDocument& doc, int viewMask, int processingPage) {
-        if (propertiesPending) {
-            if (m_services.ProcessingSheet()) m_services.ProcessingSheet()->SetDocument(&doc, kProcessingPageMask);
-            if (m_services.ViewSheet()) m_services.ViewSheet()->SetDocument(&doc, viewMask);
-            if (CFileInfo* info = doc.GetFileInfo()) m_services.PropertiesGrid().ShowFileInfo(*info);
-            propertiesPending = false;
-        } else if (m_services.ViewSheet()) {
-            m_services.ViewSheet()->SetDocument(&doc, viewMask);
-        }
-        if (m_services.ProcessingSheet()) {
-            const auto& pages = m_services.ProcessingSheet()->GetPages();
-            if (static_cast<size_t>(processingPage) < pages.size())
-                m_services.ProcessingSheet()->SetActivePage(pages[static_cast<size_t>(processingPage)]);
-        }
-    };
-    auto run = [&]() -> bool {
-        if (flags & LOAD_RAW_PROFILE) {
-            progress("Reading raw profile data...  ");
-            if (ws->m_bRawFile) {
-                auto* doc = dynamic_cast<CContTSDoc*>(TakeOrOpen(m_pContTSTemplate));
-                if (!doc || !doc->LoadFile(ws->GetRawFilePath(), m_fileFirstTime, m_fileLastTime, start, end, sink))
-                    return Drop(m_pContTSTemplate, doc);
-                waveEnabled = doc->IsWaveEnabled() != FALSE;
-                kind = doc->GetInstrumentKind();
-                bind(*doc, kProfileViewPageMask, 0);
-            }
-        }
-        if ((flags & LOAD_RAW_WAVE) && waveEnabled) {
-            progress("Reading raw wave data...  ");
-            if (ws->m_bRawFile) {
-                auto* doc = dynamic_cast<CBurstTSDoc*>(TakeOrOpen(m_pBurstTSTemplate));
-                start = end = CSystemTime();
-                if (!doc || !doc->LoadFile(ws->GetRawFilePath(), m_fileFirstTime, m_fileLastTime, start, end))
-                    return Drop(m_pBurstTSTemplate, doc);
-                bind(*doc, kWaveViewPageMask, 1);
-            }
-        }
-        if (flags & LOAD_PROCESSED_PROFILE) {
-            progress("Reading processed profile data...  ");
-            if (ws->m_bProcessedFile) {
-                auto* doc = dynamic_cast<CContTSProcDoc*>(TakeOrOpen(m_pContTSProcTemplate));
-                start = end = CSystemTime();
-                if (!doc ||
-                    !doc->LoadFile(ws->GetProcessedFilePath(), m_fileFirstTime, m_fileLastTime, start, end, sink))
-                    return Drop(m_pContTSProcTemplate, doc);
-                waveEnabled = doc->IsWaveEnabled() != FALSE;
-                kind = doc->GetInstrumentKind();
-                bind(*doc, kProfileViewPageMask, 0);
-                if (ws->m_bRawFile) {
-                    for (CMyMultiDocTemplate* tpl : {m_pBurstTSTemplate, m_pContTSProcTemplate})
-                        for (CObject* o : tpl ? tpl->GetDocumentList() : std::vector<CObject*>{})
-                            if (auto* d = dynamic_cast<CMyDocument*>(o); d && d->Context().shell)
-                                d->Context().shell->UpdateAllViews(1);
-                }
-            }
-        }
-        if ((flags & LOAD_PROCESSED_WAVE) && waveEnabled) {
-            progress("Reading processed wave data...  ");
-            if (ws->m_bProcessedFile) {
-                auto* doc = dynamic_cast<CBurstTSProcDoc*>(TakeOrOpen(m_pBurstTSProcTemplate));
-                start = end = CSystemTime();
-                if (!doc ||
-                    !doc->LoadFile(ws->GetProcessedFilePath(), m_fileFirstTime, m_fileLastTime, start, end))
-                    return Drop(m_pBurstTSProcTemplate, doc);
-                bind(*doc, kWaveViewPageMask, 1);
-            }
-        }
-        return true;
-    };
-    if (run()) {
+    LoadState state;
+    bool loaded = true;
+    for (const DataDocumentKind& k : kDataDocumentKinds)
+        if ((flags & k.flag) && !(loaded = LoadDocument(*this, k, state))) break;
+    if (loaded) {
         if (m_services.LoadHost()) {
             m_services.LoadHost()->MaximiseActiveChild();
             m_services.LoadHost()->UpdateMainWindow();
         }
-        if (kind == INSTRUMENT_TYPE_WAVE_PROFILER && !waveEnabled) Notices().Notice(kWaveDisabledText, NOTICE_INFORMATION);
+        if (state.kind == INSTRUMENT_TYPE_WAVE_PROFILER && !state.waveEnabled)
+            Notices().Notice(kWaveDisabledText, NOTICE_INFORMATION);
     }
     if (m_services.MainFrame()) m_services.MainFrame()->EndProgress();
     if (m_services.LoadHost()) m_services.LoadHost()->EndWait();

@@ -1,9 +1,9 @@
 #include "shell/SupportMail.h"
 
 #include "core/Notices.h"
-#include "workspace/PelmiraGUIDoc.h"
 
 #include <filesystem>
+#include <utility>
 
 #include <unistd.h>
 
@@ -71,18 +71,22 @@ std::vector<std::string> BuildArguments(const std::string& program, const std::s
 
 } // namespace supportmail
 
-void CPelmiraGUIDoc::SendSupportMail(const std::string& mailProgram, const std::string& address,
-                                     const std::string& attachment, IMailRunner& runner)
+CSupportMail::CSupportMail(std::string mailProgram, std::string address, IMailRunner& runner)
+    : m_mailProgram(std::move(mailProgram)), m_address(std::move(address)), m_runner(runner)
 {
-    if (mailProgram.empty() || !supportmail::IsPlainAddress(address)) {
-        m_pNotices->Notice(supportmail::kNoMailText, NOTICE_WARNING);
+}
+
+void CSupportMail::Send(const std::string& appName, const std::string& attachment, INoticeSink& notices)
+{
+    if (m_mailProgram.empty() || !supportmail::IsPlainAddress(m_address)) {
+        notices.Notice(supportmail::kNoMailText, NOTICE_WARNING);
         return;
     }
-    INoticeSink* notices = m_pNotices;
-    auto exited = [notices](int code) {
+    INoticeSink* sink = &notices;
+    auto exited = [sink](int code) {
         if (code != 0)
-            notices->Notice(supportmail::kSendFailedText, NOTICE_WARNING);
+            sink->Notice(supportmail::kSendFailedText, NOTICE_WARNING);
     };
-    if (!runner.Start(supportmail::BuildArguments(mailProgram, m_strAppName, attachment, address), exited))
-        m_pNotices->Notice(supportmail::kMailInvalidText, NOTICE_WARNING);
+    if (!m_runner.Start(supportmail::BuildArguments(m_mailProgram, appName, attachment, m_address), exited))
+        notices.Notice(supportmail::kMailInvalidText, NOTICE_WARNING);
 }

@@ -3,6 +3,8 @@
 // vector (never through a shell) by a runner the shell implements; tests use a fake.
 #pragma once
 
+#include "workspace/SupportMail.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -41,3 +43,17 @@ std::vector<std::string> BuildArguments(const std::string& program, const std::s
                                         const std::string& attachment, const std::string& address);
 
 } // namespace supportmail
+
+// The support mail through the mail program (found by supportmail::FindMailProgram; empty:
+// none) to address. No program or an address that is not plain: kNoMailText; the program
+// cannot be started: kMailInvalidText; it ends with a non-zero status: kSendFailedText.
+class CSupportMail final : public ISupportMail {
+public:
+    CSupportMail(std::string mailProgram, std::string address, IMailRunner& runner);
+    void Send(const std::string& appName, const std::string& attachment, INoticeSink& notices) override;
+
+private:
+    std::string m_mailProgram;
+    std::string m_address;
+    IMailRunner& m_runner;
+};

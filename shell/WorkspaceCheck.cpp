@@ -41,7 +41,7 @@ public:
         OpenNewFrame();
     }
 
-    void UpdateAllViews(int) override {}
+    void ViewsUpdated(int) override {}
     void UpdatePropertiesPane(const CFileInfo&) override {}
     int GetFrameCount() override { return m_frames; }
     bool OpenNewFrame() override

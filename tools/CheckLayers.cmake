@@ -248,6 +248,81 @@ foreach(path IN LISTS files)
   endforeach()
 endforeach()
 
+# ---- The members ----
+# A member function is defined in the folder of its class's header: the library of that folder
+# then holds all of the class, and never links only because a program above it supplies a
+# member. A class is known by the headers that define it (`class X {`, `struct X : ...`, not a
+# declaration `class X;`); a definition is a line that starts at its first column and names
+# `X::member(` (nested classes and namespaces before X too) before any other parenthesis.
+# Classes that a source file defines itself are its own; a name that headers of several
+# folders define may be defined in any of them.
+set(class_regex "^[ \t]*(template[ \t]*<[^>]*>[ \t]*)?(class|struct)[ \t]+([A-Za-z_][A-Za-z0-9_]*)([ \t]+final)?[ \t]*(:[^:]|:$|{|$)")
+# The classes a file defines, into out.
+function(defined_classes path out)
+  file(STRINGS "${SOURCE_DIR}/${path}" lines REGEX "^[ \t]*(template[ \t]*<[^>]*>[ \t]*)?(class|struct)[ \t]")
+  set(names)
+  foreach(line IN LISTS lines)
+    if(line MATCHES "${class_regex}")
+      list(APPEND names "${CMAKE_MATCH_3}")
+    endif()
+  endforeach()
+  set(${out} ${names} PARENT_SCOPE)
+endfunction()
+set(known_classes)
+foreach(path IN LISTS files)
+  if(NOT path MATCHES "${header_regex}")
+    continue()
+  endif()
+  defined_classes("${path}" names)
+  owner_of("${path}" owner)
+  foreach(name IN LISTS names)
+    list(APPEND known_classes ${name})
+    list(APPEND class_folders_${name} ${owner})
+    if(NOT DEFINED class_header_${name})
+      set(class_header_${name} "${path}")
+    endif()
+  endforeach()
+endforeach()
+set(member_breaks 0)
+string(CONCAT definition_regex
+  "^ ([^(=;{}\"/]*[^A-Za-z0-9_:])?"                # what comes before: the result type, no call
+  "(([A-Za-z_][A-Za-z0-9_]*::)+)"                  # the class, with what it is nested in
+  "(~?[A-Za-z_][A-Za-z0-9_]*|operator[^(]*)[ \t]*\\(")  # the member and its parenthesis
+foreach(path IN LISTS files)
+  file(STRINGS "${SOURCE_DIR}/${path}" lines REGEX "^[A-Za-z_~].*::")
+  if(NOT lines)
+    continue()
+  endif()
+  owner_of("${path}" owner)
+  set(own_classes)
+  if(NOT path MATCHES "${header_regex}")
+    defined_classes("${path}" own_classes)
+  endif()
+  foreach(line IN LISTS lines)
+    if(NOT " ${line}" MATCHES "${definition_regex}")
+      continue()
+    endif()
+    set(member "${CMAKE_MATCH_2}${CMAKE_MATCH_4}")
+    string(REPLACE "::" ";" qualifiers "${CMAKE_MATCH_2}")
+    # The outermost qualifier that is a class: a nested class goes with the class it is in.
+    foreach(name IN LISTS qualifiers)
+      if(name STREQUAL "" OR name IN_LIST own_classes)
+        break()
+      endif()
+      if(NOT name IN_LIST known_classes)
+        continue()
+      endif()
+      if(NOT owner IN_LIST class_folders_${name})
+        list(GET class_folders_${name} 0 home)
+        message(SEND_ERROR "${path}: defines ${member}, a member of ${name} (${class_header_${name}}), "
+                           "outside `${home}`: define it in `${home}`")
+        math(EXPR member_breaks "${member_breaks} + 1")
+      endif()
+      break()
+    endforeach()
+  endforeach()
+endforeach()
+
 # ---- The links ----
 # LINKS holds a line "<target>|<folder of its CMakeLists>|<type>" for each target of the build
 # and "<target>|<folder>|<type>|<PUBLIC, PRIVATE or INTERFACE>|<item>" for each item of its
@@ -390,14 +465,16 @@ if(DEPFILE)
   file(WRITE "${DEPFILE}" "${text}\n")
 endif()
 
-if(broken GREATER 0 OR link_breaks GREATER 0)
-  message(FATAL_ERROR "CheckLayers: ${broken} include(s) and ${link_breaks} link(s) break the rules of docs/architecture.md")
+if(broken GREATER 0 OR member_breaks GREATER 0 OR link_breaks GREATER 0)
+  message(FATAL_ERROR "CheckLayers: ${broken} include(s), ${member_breaks} member definition(s) and ${link_breaks} "
+                      "link(s) break the rules of docs/architecture.md")
 endif()
 if(STAMP)
   file(WRITE "${STAMP}" "")
 endif()
 message(STATUS "CheckLayers: ${production_count} production files of ${folder_count} folders keep to the layer table, "
-               "and the includes of all ${file_count} files name their folders")
+               "and the includes of all ${file_count} files name their folders, whose member functions lie in "
+               "their classes' folders")
 if(LINKS)
   message(STATUS "CheckLayers: the links of the table's ${checked_targets} targets keep to it")
 endif()

@@ -1,5 +1,7 @@
 #include "workspace/PelmiraGUIDoc.h"
 
+#include "workspace/SupportMail.h"
+
 #include <cerrno>
 
 CPelmiraGUIDoc::CPelmiraGUIDoc(INoticeSink& notices, IProgressSink& progress)
@@ -21,6 +23,11 @@ BOOL CPelmiraGUIDoc::IsInDataSpan(const CSystemTime& recordTime, const CSystemTi
         m_firstAcceptedTime = recordTime;
     m_lastAcceptedTime = recordTime;
     return TRUE;
+}
+
+void CPelmiraGUIDoc::SendSupportMail(const std::string& attachment, ISupportMail& mail)
+{
+    mail.Send(m_strAppName, attachment, *m_pNotices);
 }
 
 void CPelmiraGUIDoc::ReportNotEnoughMemory(int err)

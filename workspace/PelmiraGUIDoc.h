@@ -38,7 +38,8 @@
 
 struct ExportDialogModel;
 class IExportDialogRunner;
-class IMailRunner;
+
+class ISupportMail;
 
 class CArchiveException;
 class CMemMapFile;
@@ -284,13 +285,11 @@ public:
     std::string FormatHeadConfiguration(const CConfig& settings, const CQlConf& conf) const;
     std::string FormatDataFileFormat(const std::string& base, uint32_t bits, BOOL counters) const;
 
-    // ---- Support mail (defined by the shell, shell/SupportMail.cpp) ----
-    // Hands the mail program (found by supportmail::FindMailProgram; empty: none) a mail to
-    // address with attachment. No program or an address that is not plain: kNoMailText; the
-    // program cannot be started: kMailInvalidText; it ends with a non-zero status:
-    // kSendFailedText. The document itself is neither saved nor attached.
-    void SendSupportMail(const std::string& mailProgram, const std::string& address, const std::string& attachment,
-                         IMailRunner& runner);
+    // ---- Support mail ----
+    // Mails attachment through the mail the shell gives, in the application's name, with its
+    // failures told to the document's notices. The document itself is neither saved nor
+    // attached.
+    void SendSupportMail(const std::string& attachment, ISupportMail& mail);
 
     // The application's memory message for a failure with the system error err; nothing for
     // any other error.

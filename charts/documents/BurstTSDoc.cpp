@@ -207,7 +207,7 @@ void CBurstTSDoc::OnViewShowDataGaps()
 {
     m_viewSettings.m_ShowDataGaps = m_viewSettings.m_ShowDataGaps ? FALSE : TRUE;
     BuildSeries(nullptr);
-    UpdateAllViewsWithHint(1);
+    UpdateAllViews(1);
 }
 
 CMemMapFile* CBurstTSDoc::MapFile()
@@ -319,7 +319,7 @@ BOOL CBurstTSDoc::LoadFile(const std::string& path, const CSystemTime& fileFirst
         }
     }
     BuildSeries(&Progress());
-    UpdateAllViewsWithHint(1);
+    UpdateAllViews(1);
     return TRUE;
 }
 

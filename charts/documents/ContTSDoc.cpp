@@ -138,7 +138,7 @@ void CContTSDoc::OnViewShowDataGaps()
     m_viewSettings.m_ShowDataGaps = m_viewSettings.m_ShowDataGaps ? FALSE : TRUE;
     Shell().BeginProgress("Updating...  ");
     BuildSeries(&Progress());
-    UpdateAllViewsWithHint(1);
+    UpdateAllViews(1);
     Shell().EndProgress();
 }
 
@@ -149,7 +149,7 @@ void CContTSDoc::SetDirectionsWanted(bool wanted)
         return;
     Shell().BeginProgress("Updating...  ");
     BuildSeries(&Progress());
-    UpdateAllViewsWithHint(1);
+    UpdateAllViews(1);
     Shell().EndProgress();
 }
 
@@ -222,7 +222,7 @@ BOOL CContTSDoc::LoadFile(const std::string& path, const CSystemTime& fileFirst,
         m_viewSettings.m_MountingDepth = DefaultMountingDepth(GetNumberOfCells(), c.m_CellSize, c.m_Blanking);
     }
     BuildSeries(progress);
-    UpdateAllViewsWithHint(1);
+    UpdateAllViews(1);
     return TRUE;
 }
 

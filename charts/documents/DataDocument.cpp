@@ -100,7 +100,7 @@ void CDataDocument::ApplyViewSettings(const CViewSettings& settings)
 {
     m_viewSettings = settings;
     BuildSeries(nullptr);
-    UpdateAllViewsWithHint(1);
+    UpdateAllViews(1);
 }
 
 int64_t CDataDocument::ExpectedSlots(int interval)

@@ -53,7 +53,8 @@ public:
     // The series again from the view settings, without progress.
     void RebuildSeries(int) override { BuildSeries(nullptr); }
     // Every view re-reads the document (hint 1).
-    void UpdateAllViews() override { UpdateAllViewsWithHint(1); }
+    using CMyDocument::UpdateAllViews;
+    void UpdateAllViews() override { UpdateAllViews(1); }
     // The sheet's settings in: rebuilt without progress, views refreshed with hint 1.
     void ApplyViewSettings(const CViewSettings& settings);
 

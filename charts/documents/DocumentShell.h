@@ -1,6 +1,6 @@
 // What a data document reaches of the application without a window: the workspace document,
-// the notice and progress sinks, the loading flag, and its frames and views. The shell
-// implements the interfaces with its toolkit; tests use fakes.
+// the notice and progress sinks, the loading flag, its views, and the frames that show them.
+// The shell implements the frames with its toolkit; tests use fakes.
 #pragma once
 
 #include "core/Notices.h"
@@ -22,6 +22,17 @@ public:
     virtual void Serialize(CArchive& ar) = 0;
 };
 
+// A view as its document tells it: the views join their document's list (CPEView::SetDocument)
+// and the document updates each of them itself.
+class IDocumentView {
+public:
+    virtual ~IDocumentView() = default;
+    // The document's update (CView::OnUpdate): a non-zero hint re-reads the document.
+    virtual void OnDocumentUpdate(int hint) = 0;
+    // The document goes: the view forgets it.
+    virtual void OnDocumentClosed() = 0;
+};
+
 // Raw bytes of the child frame's placement (the Windows structure's 44 bytes).
 using FramePlacement = std::array<uint8_t, 44>;
 
@@ -29,8 +40,9 @@ using FramePlacement = std::array<uint8_t, 44>;
 class IDocumentShell {
 public:
     virtual ~IDocumentShell() = default;
-    // Every view of the document re-reads its data for a non-zero hint (1 refresh, 2 export).
-    virtual void UpdateAllViews(int hint) = 0;
+    // The document's views have been updated with hint (1 refresh, 2 export): their windows
+    // show what the views now hold.
+    virtual void ViewsUpdated(int hint) = 0;
     // The Properties pane rebuilt from the file's header and statistics.
     virtual void UpdatePropertiesPane(const CFileInfo& info) = 0;
     // Frames of the document now open.
@@ -47,10 +59,10 @@ public:
     virtual bool SetFramePlacement(const FramePlacement&) { return false; }
 };
 
-// A document without frames or views: updates go nowhere.
+// A document without frames: its views' updates show nowhere.
 class NoDocumentShell final : public IDocumentShell {
 public:
-    void UpdateAllViews(int) override {}
+    void ViewsUpdated(int) override {}
     void UpdatePropertiesPane(const CFileInfo&) override {}
     int GetFrameCount() override { return 0; }
     bool OpenNewFrame() override { return false; }

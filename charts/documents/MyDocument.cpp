@@ -2,6 +2,7 @@
 
 #include "workspace/PelmiraGUIDoc.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -20,6 +21,31 @@ CMyDocument::CMyDocument(const DocumentContext& context) : m_ctx(context)
         m_ctx.notices = &SilentNotices();
     if (!m_ctx.progress)
         m_ctx.progress = &SilentProgress();
+}
+
+CMyDocument::~CMyDocument()
+{
+    const std::vector<IDocumentView*> views = std::move(m_views);
+    for (IDocumentView* view : views)
+        view->OnDocumentClosed();
+}
+
+void CMyDocument::AddView(IDocumentView& view)
+{
+    if (std::find(m_views.begin(), m_views.end(), &view) == m_views.end())
+        m_views.push_back(&view);
+}
+
+void CMyDocument::RemoveView(IDocumentView& view) { std::erase(m_views, &view); }
+
+void CMyDocument::UpdateAllViews(int hint)
+{
+    // A view may leave while another updates: the list as it was when the update began.
+    const std::vector<IDocumentView*> views = m_views;
+    for (IDocumentView* view : views)
+        if (std::find(m_views.begin(), m_views.end(), view) != m_views.end())
+            view->OnDocumentUpdate(hint);
+    Shell().ViewsUpdated(hint);
 }
 
 IDocumentShell& CMyDocument::Shell() const

@@ -1,6 +1,6 @@
-// The base of the data documents: a saved title, a saved child-frame placement, the time
-// window test of the series builders and the record every data document writes into the
-// workspace file.
+// The base of the data documents: its views, a saved title, a saved child-frame placement,
+// the time window test of the series builders and the record every data document writes into
+// the workspace file.
 #pragma once
 
 #include "charts/documents/DocumentShell.h"
@@ -10,13 +10,15 @@
 #include "platform/WinTypes.h"
 
 #include <string>
+#include <vector>
 
 class CMyDocument : public CObject {
 public:
     static constexpr const char* kClassName = "CMyDocument";
 
     explicit CMyDocument(const DocumentContext& context = {});
-    virtual ~CMyDocument() = default;
+    // The views still joined forget the document.
+    virtual ~CMyDocument();
     CMyDocument(const CMyDocument&) = delete;
     CMyDocument& operator=(const CMyDocument&) = delete;
 
@@ -45,6 +47,13 @@ public:
     void SetContext(const DocumentContext& context) { m_ctx = context; }
     const DocumentContext& Context() const { return m_ctx; }
 
+    // The views of the document, in the order they joined; a view joins once.
+    void AddView(IDocumentView& view);
+    void RemoveView(IDocumentView& view);
+    const std::vector<IDocumentView*>& GetViews() const { return m_views; }
+    // Every view updates with hint (CDocument::UpdateAllViews), then the frames show them.
+    void UpdateAllViews(int hint);
+
 protected:
     // Views of one frame in the workspace record (main view and panes); 0: no record.
     virtual int GetViewsPerFrame() const { return 0; }
@@ -54,10 +63,12 @@ protected:
     bool IsLoadingData() const { return m_ctx.loadingData && *m_ctx.loadingData; }
     // The workspace's memory message for the system error err (nothing without a workspace).
     void ReportNotEnoughMemory(int err) const;
-    void UpdateAllViewsWithHint(int hint) const { Shell().UpdateAllViews(hint); }
 
     DocumentContext m_ctx;
     std::string m_strTitle;       // the document's title
     std::string m_strSavedTitle;  // the title as last built or stored
     FramePlacement m_placement{}; // the child frame's placement; all zero after construction
+
+private:
+    std::vector<IDocumentView*> m_views; // not owned; each leaves when it goes
 };

@@ -379,7 +379,7 @@ TEST(ContTSView, RecreateGraphsGivesEveryViewADefaultGraph)
     // A shell whose views are two time-series panes.
     class Shell final : public IDocumentShell {
     public:
-        void UpdateAllViews(int) override {}
+        void ViewsUpdated(int) override {}
         void UpdatePropertiesPane(const CFileInfo&) override {}
         int GetFrameCount() override { return 1; }
         bool OpenNewFrame() override { return false; }

@@ -2,10 +2,13 @@
 // records, cell positions and the data file format of exactly the files written.
 #include "conversion/tests/ConvertFixtures.h"
 
+#include "conversion/ReportLayout.h"
+
 #include "platform/StrFormat.h"
 #include "testsupport/core/TimeZone.h"
 
 #include <algorithm>
+#include <sstream>
 #include <map>
 
 namespace {
@@ -81,6 +84,50 @@ TEST(DataFileFormat, TwoBeamProfileListsTwoFilesOfEachQuantity)
                                  PerBeam(".c1", "Correlation", "Beam1", "(%)", "1", "2") +
                                  PerBeam(".c2", "Correlation", "Beam2", "(%)", "1", "2");
     EXPECT_EQ(f.Close(), Crlf(expected));
+}
+
+// The lines of a text whose label is none of the given ones.
+std::vector<std::string> LinesWithout(const std::string& text, const std::vector<std::string>& labels)
+{
+    std::vector<std::string> kept;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (std::none_of(labels.begin(), labels.end(), [&](const std::string& l) { return line.rfind(l + " ", 0) == 0; }))
+            kept.push_back(line);
+    return kept;
+}
+
+// The converter's and the processed report's hardware and head sections are one text: they
+// differ in the revision's form and the inertial sensor lines alone.
+TEST(ConfigurationSections, TheTwoStylesDifferInTheRevisionAndTheInertialSensorLinesAlone)
+{
+    ConfigSetup setup = SetupForKind(Kind::Velocimeter);
+    setup.hardwareWords[hwcfg::HARDWARE_REVISION] = 5;
+    setup.hardwareWords[hwcfg::CONFIG_WORD] = 1u << hwcfg::CFG_FLAG14;
+    setup.headWords[headcfg::SENSOR_WORD] = 1u << headcfg::SENSOR_FLAG8;
+    const ConfigRecords records = BuildConfigRecords(setup);
+    CQlConf conf;
+    ASSERT_TRUE(conf.SetHardwareConfig(records.hardware));
+    ASSERT_TRUE(conf.SetHeadConfig(records.head));
+    const report::ConfigurationStyle converter{.revisionNumber = true, .inertialSensor = true};
+    const report::ConfigurationStyle processed{};
+    for (int kind : {INSTRUMENT_TYPE_VELOCIMETER, INSTRUMENT_TYPE_LAB_VELOCIMETER, INSTRUMENT_TYPE_PROFILER}) {
+        SCOPED_TRACE(kind);
+        const std::string hardware = report::HardwareConfigurationSection(conf, kind, converter);
+        const std::string plainHardware = report::HardwareConfigurationSection(conf, kind, processed);
+        EXPECT_NE(hardware.find(Pad("Hardware revision") + "5 (F)\n"), std::string::npos) << hardware;
+        EXPECT_NE(plainHardware.find(Pad("Hardware revision") + "F\n"), std::string::npos) << plainHardware;
+        const bool imu = kind == INSTRUMENT_TYPE_VELOCIMETER;
+        EXPECT_EQ(hardware.find(Pad("IMU Sensor model") + "3DM-CV5-25\n") != std::string::npos, imu);
+        EXPECT_EQ(LinesWithout(hardware, {"Hardware revision", "IMU Sensor model"}),
+                  LinesWithout(plainHardware, {"Hardware revision"}));
+
+        CQlConf first(conf), second(conf);
+        const std::string head = report::HeadConfigurationSection(first, kind, true, converter);
+        const std::string plainHead = report::HeadConfigurationSection(second, kind, true, processed);
+        EXPECT_EQ(head.find(Pad("IMU Sensor") + "YES\n") != std::string::npos, imu) << head;
+        EXPECT_EQ(LinesWithout(head, {"IMU Sensor"}), LinesWithout(plainHead, {}));
+    }
 }
 
 TEST(DataFileFormat, ZCellListsStartAtCellZeroExceptCorrelationAndTheFourthCorrelationEndsItsLine)

@@ -63,7 +63,7 @@ public:
 // frame calls must not take it.
 class PlacementShell : public IDocumentShell {
 public:
-    void UpdateAllViews(int) override {}
+    void ViewsUpdated(int) override {}
     void UpdatePropertiesPane(const CFileInfo&) override {}
     int GetFrameCount() override { return 1; }
     bool OpenNewFrame() override { return false; }

@@ -8,6 +8,7 @@
 #include "shell/tests/RawFileSet.h"
 #include "shell/SettingsStore.h"
 #include "shell/tests/ShellFakes.h"
+#include "shell/tests/WindowlessDocuments.h"
 
 #include "records/QlConfRecords.h"
 #include "testsupport/CurrentRecordBuilder.h"
@@ -329,26 +330,29 @@ TEST_F(AppCommandFixture, Xb3rpFilesAreRefusedAfterTheTimesAreStored)
 
 TEST_F(AppCommandFixture, OpenDataFileImportsTheChosenFile)
 {
-    std::vector<std::string> imported;
-    app.OnFileOpenDataFile(); // no import yet: nothing is asked
-    EXPECT_EQ(dialogs.asks, 0);
-    app.m_importDataFile = [&](const std::string& p) {
-        imported.push_back(p);
-        return true;
-    };
+    WindowlessDocuments docs(app, frame);
+    ASSERT_NE(app.OpenDocumentFile(nullptr), nullptr);
     EXPECT_TRUE(frame.Commands().Run(ID_FILE_OPEN_DATA_FILE)); // cancelled
-    dialogs.answer = "/data/deploy.skq";
+    EXPECT_TRUE(dialogs.seen.empty());
+    dialogs.answer = Write("deploy.skq", RawFile(Kind::WaveProfiler));
     EXPECT_TRUE(frame.Commands().Run(ID_FILE_OPEN_DATA_FILE));
     EXPECT_EQ(dialogs.asks, 2);
-    EXPECT_EQ(imported, std::vector<std::string>{"/data/deploy.skq"});
+    // The segment of the chosen file, a new workspace, and the file's documents in it.
+    EXPECT_EQ(dialogs.seen.size(), 1u);
+    ASSERT_NE(app.m_pWorkspaceDoc, nullptr);
+    EXPECT_EQ(app.m_pWorkspaceDoc->m_strDataFilePath, dialogs.answer);
+    ASSERT_FALSE(docs.steps.empty());
+    EXPECT_EQ(docs.steps.front(), "open CContTSDoc: Reading raw profile data...  ");
+    EXPECT_TRUE(host.modified);
 
-    // Load Measurement Plan: the workspace's data file again.
-    CPelmiraGUIDoc* doc = app.OpenDocumentFile(nullptr);
-    ASSERT_NE(doc, nullptr);
-    doc->m_strDataFilePath = "/data/other.zmp";
+    // Load Measurement Plan: the workspace's data file again, with a new segment.
+    docs.steps.clear();
     EXPECT_TRUE(frame.Commands().Run(ID_FILE_LOAD_MEASUREMENT_PLAN));
-    EXPECT_EQ(imported.back(), "/data/other.zmp");
+    EXPECT_EQ(dialogs.seen.size(), 2u);
     EXPECT_EQ(dialogs.asks, 2);
+    EXPECT_EQ(app.m_pWorkspaceDoc->m_strDataFilePath, dialogs.answer);
+    ASSERT_FALSE(docs.steps.empty());
+    EXPECT_EQ(docs.steps.front(), "close CContTSDoc");
 }
 
 TEST(DataFileFilterTest, WxFormWithBothCasesAndAllFiles)
@@ -372,10 +376,9 @@ TEST_F(AppCommandFixture, UpdateRulesOfTheDataFileAndHelpCommands)
         bool enabled;
     };
     CPelmiraGUIDoc* doc = nullptr;
-    auto hook = [](const std::string&) { return true; };
     const Case cases[] = {
-        {"no import yet", [] {}, ID_FILE_OPEN_DATA_FILE, false, false},
-        {"import", [&] { app.m_importDataFile = hook; }, ID_FILE_OPEN_DATA_FILE, false, true},
+        {"no dialogs", [&] { app.Services().Dialogs().Set(nullptr); }, ID_FILE_OPEN_DATA_FILE, false, false},
+        {"dialogs", [&] { app.Services().Dialogs().Set(&dialogs); }, ID_FILE_OPEN_DATA_FILE, false, true},
         {"plan, no workspace", [] {}, ID_FILE_LOAD_MEASUREMENT_PLAN, false, false},
         {"plan, empty data path", [&] { doc = app.OpenDocumentFile(nullptr); }, ID_FILE_LOAD_MEASUREMENT_PLAN, false,
          false},
@@ -394,7 +397,8 @@ TEST_F(AppCommandFixture, UpdateRulesOfTheDataFileAndHelpCommands)
         {"release notes", [&] { app.Services().Launcher().Set(&launcher); }, ID_HELP_RELEASE_NOTES, false, true},
         {"support page", [] {}, ID_HELP_ONLINE_SUPPORT, false, true},
         {"forum", [] {}, ID_HELP_FORUM, true, true},
-        {"plan, import gone", [&] { app.m_importDataFile = nullptr; }, ID_FILE_LOAD_MEASUREMENT_PLAN, false, false},
+        {"plan, dialogs gone", [&] { app.Services().Dialogs().Set(nullptr); }, ID_FILE_LOAD_MEASUREMENT_PLAN, false,
+         false},
     };
     for (const Case& c : cases) {
         c.set();
@@ -433,27 +437,30 @@ TEST_F(AppCommandFixture, StartProcessingReloadsTheProcessedDocuments)
         {Kind::WaveProfiler, false, LOAD_PROCESSED_PROFILE},
         {Kind::LargeProfiler, true, LOAD_PROCESSED_PROFILE},
     };
-    std::vector<int> loads;
-    app.m_loadDataDocuments = [&](int flags) {
-        EXPECT_FALSE(frame.HasProgress()) << "the bar is gone before the documents load";
-        loads.push_back(flags);
-        return true;
-    };
+    WindowlessDocuments docs(app, frame);
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.kind));
         const Bytes raw = RawFile(c.kind);
-        CPelmiraGUIDoc* doc = app.OpenDocumentFile(nullptr);
+        // The documents of the case before close with their workspace.
+        app.CloseDataDocuments();
+        CPelmiraGUIDoc* doc = app.m_pWorkspaceDoc;
         ASSERT_NE(doc, nullptr);
         doc->SetNoticeSink(notices);
         UseRawFile(*doc, folder / "deploy.skq", raw, At(0), At(2));
         doc->m_rawFileInfo.m_Config.m_WaveEnabled = c.waves ? 1 : 0;
-        loads.clear();
+        EXPECT_EQ(appcmd::ProcessedLoadFlags(*doc), c.flags);
+        // The times the segment dialog stored for the file.
+        app.m_fileFirstTime = CSystemTime(At(0));
+        app.m_fileLastTime = CSystemTime(At(2));
+        docs.steps.clear();
         window.busy.clear();
         EXPECT_TRUE(StartProcessing(app));
         EXPECT_TRUE(notices.texts.empty()) << (notices.texts.empty() ? "" : notices.texts[0]);
         EXPECT_TRUE(doc->m_bProcessedFile);
         EXPECT_TRUE(frame.Commands().Update(ID_FILE_EXPORT_PROCESSED).enabled);
-        EXPECT_EQ(loads, std::vector<int>{c.flags});
+        // The processing bar is gone when the processed profile's window opens under its own.
+        ASSERT_FALSE(docs.steps.empty());
+        EXPECT_EQ(docs.steps.front(), "open CContTSProcDoc: Reading processed profile data...  ");
         EXPECT_EQ(window.busy.front(), 'B');
         EXPECT_EQ(window.busy.back(), 'E');
     }
@@ -461,15 +468,14 @@ TEST_F(AppCommandFixture, StartProcessingReloadsTheProcessedDocuments)
 
 TEST_F(AppCommandFixture, AFailedRunLoadsNothingAndRemovesTheBar)
 {
-    int loads = 0;
-    app.m_loadDataDocuments = [&](int) { return ++loads > 0; };
+    WindowlessDocuments docs(app, frame);
     EXPECT_FALSE(StartProcessing(app)); // no workspace
     CPelmiraGUIDoc* doc = app.OpenDocumentFile(nullptr);
     ASSERT_NE(doc, nullptr);
     doc->m_strRawFilePath = (folder / "missing.skq").string();
     doc->m_strProcessedFilePath = (folder / "missing.skb").string();
     EXPECT_FALSE(StartProcessing(app));
-    EXPECT_EQ(loads, 0);
+    EXPECT_TRUE(docs.steps.empty());
     EXPECT_FALSE(frame.HasProgress());
     EXPECT_FALSE(doc->m_bProcessedFile);
 }

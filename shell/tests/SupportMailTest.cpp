@@ -126,15 +126,18 @@ TEST(SupportMailTest, EachFailureHasItsMessage)
     FakeMailRunner runner;
 
     // No mail program, or an address that is not plain: nothing starts.
-    doc.SendSupportMail("", "support@halvane.example", "/tmp/log", runner);
-    doc.SendSupportMail("/usr/bin/xdg-email", "support@halvane.example?body=x", "/tmp/log", runner);
+    CSupportMail noProgram("", "support@halvane.example", runner);
+    CSupportMail notPlain("/usr/bin/xdg-email", "support@halvane.example?body=x", runner);
+    doc.SendSupportMail("/tmp/log", noProgram);
+    doc.SendSupportMail("/tmp/log", notPlain);
     EXPECT_TRUE(runner.started.empty());
     EXPECT_EQ(notices.texts, std::vector<std::string>(2, supportmail::kNoMailText));
 
     // The program does not start.
     notices.texts.clear();
     runner.startable = false;
-    doc.SendSupportMail("/usr/bin/xdg-email", "support@halvane.example", "/tmp/log", runner);
+    CSupportMail mail("/usr/bin/xdg-email", "support@halvane.example", runner);
+    doc.SendSupportMail("/tmp/log", mail);
     EXPECT_EQ(runner.started.size(), 1u);
     EXPECT_EQ(notices.texts, std::vector<std::string>{supportmail::kMailInvalidText});
 
@@ -146,7 +149,7 @@ TEST(SupportMailTest, EachFailureHasItsMessage)
     };
     for (const Case c : {Case{0, false}, Case{1, true}, Case{2, true}, Case{3, true}, Case{4, true}, Case{255, true}}) {
         notices.texts.clear();
-        doc.SendSupportMail("/usr/bin/xdg-email", "support@halvane.example", "/tmp/log", runner);
+        doc.SendSupportMail("/tmp/log", mail);
         ASSERT_TRUE(runner.exited);
         EXPECT_TRUE(notices.texts.empty()) << "nothing shows before the program has ended";
         runner.exited(c.exitCode);

@@ -82,12 +82,6 @@ bool CBriselShell::InitInstance(const std::string& programPath, const std::optio
     m_scope.Lend(services.Host(), m_scope.Make<WxWorkspaceHost>(*m_docManager, m_app));
     CreateDataTemplates(*m_docManager, m_app);
     m_scope.Lend(services.Dialogs(), m_scope.Make<WxAppDialogs>());
-    m_app.m_importDataFile = [this](const std::string& path) { return m_app.ImportDataFile(path); };
-    m_app.m_loadDataDocuments = [this](int flags) { return m_app.LoadDataDocuments(flags); };
-    m_scope.AtClose([this] {
-        m_app.m_importDataFile = nullptr;
-        m_app.m_loadDataDocuments = nullptr;
-    });
 
     if (!CreateMainFrame())
         return false;

@@ -136,11 +136,10 @@ void CDataWxDoc::OnChangedViewList()
     wxDocument::OnChangedViewList();
 }
 
-void CDataWxDoc::UpdateAllViews(int hint)
+void CDataWxDoc::ViewsUpdated(int)
 {
     if (m_doc) SetTitle(wxString::FromUTF8(m_doc->GetTitle()));
-    for (wxView* v : GetViewsVector())
-        if (auto* dv = dynamic_cast<CDataWxView*>(v)) dv->UpdateViews(hint);
+    wxDocument::UpdateAllViews(nullptr, nullptr);
 }
 
 void CDataWxDoc::UpdatePropertiesPane(const CFileInfo& info) { m_app.Services().PropertiesGrid().ShowFileInfo(info); }
@@ -227,11 +226,9 @@ bool CDataWxView::OnCreate(wxDocument* doc, long)
     return true;
 }
 
-void CDataWxView::OnUpdate(wxView*, wxObject*) {}
-
-void CDataWxView::UpdateViews(int hint)
+void CDataWxView::OnUpdate(wxView*, wxObject*)
 {
-    if (m_frame) m_frame->UpdateViews(hint);
+    if (m_frame) m_frame->ShowViews();
 }
 
 bool CDataWxView::OnClose(bool deleteWindow)
@@ -425,14 +422,11 @@ std::vector<IArchivedView*> CChildFrameWx::ArchivedViews() const
     return list;
 }
 
-void CChildFrameWx::UpdateViews(int hint)
+void CChildFrameWx::ShowViews()
 {
     if (GetDocument()) datawindows::NumberWindowTitles(*GetDocument());
-    for (ChartViewHost* host : {m_mainHost, m_paneHosts[0], m_paneHosts[1], m_paneHosts[2]}) {
-        if (!host) continue;
-        host->GetView().OnUpdate(nullptr, hint, nullptr);
-        host->AttachGraphs();
-    }
+    for (ChartViewHost* host : {m_mainHost, m_paneHosts[0], m_paneHosts[1], m_paneHosts[2]})
+        if (host) host->AttachGraphs();
 }
 
 CMyDocument* CChildFrameWx::ActiveDocument()
@@ -567,7 +561,7 @@ void CChildFrameWx::ShowSettingsSheet(CProcSettingsPsh& sheet)
 void CChildFrameWx::OpenNewWindow()
 {
     if (auto* wxdoc = dynamic_cast<CDataWxDoc*>(GetDocument()); wxdoc && wxdoc->OpenNewFrame())
-        static_cast<IDocumentShell*>(wxdoc)->UpdateAllViews(1);
+        if (CMyDocument* data = wxdoc->Data()) data->UpdateAllViews(1);
 }
 
 void CChildFrameWx::RunBusy(const std::function<void()>& work)

@@ -1,7 +1,7 @@
 // The data documents inside the toolkit's document manager: a wxDocument owning each data
 // document, the templates that make them with their child frames, and the wxView that puts a
-// frame's main and pane views into its window. The document reaches its frames and views
-// through IDocumentShell.
+// frame's main and pane views into its window. The plain document updates its views itself
+// and reaches its frames through IDocumentShell, whose windows then only show the views.
 #pragma once
 
 #include "charts/PEView.h"
@@ -54,11 +54,10 @@ public:
     // A window more or less: the windows are numbered again.
     void OnChangedViewList() override;
 
-    // The toolkit's form (sender, hint) stays callable beside the shell's.
-    using wxDocument::UpdateAllViews;
-
     // IDocumentShell
-    void UpdateAllViews(int hint) override;
+    // The views have re-read the document: the title, and each window shows its views (the
+    // toolkit's update of its views, CDataWxView::OnUpdate).
+    void ViewsUpdated(int hint) override;
     void UpdatePropertiesPane(const CFileInfo& info) override;
     int GetFrameCount() override;
     bool OpenNewFrame() override;
@@ -109,8 +108,9 @@ public:
     const DataFrameDocks& Docks() const { return m_mgr; }
     wxAuiToolBar* Toolbar(size_t i) const { return m_toolbars[i]; }
     std::vector<IArchivedView*> ArchivedViews() const;
-    // Every view reads the document again.
-    void UpdateViews(int hint);
+    // The window shows what its views hold after the document updated them: the windows'
+    // numbered titles, and the charts the views made get their windows.
+    void ShowViews();
     // Offers a command to the frame: panes first for their ranges, then the main view, then the
     // window's command table (childframe::RouteCommand). False when nobody handles it.
     bool RouteCommand(int id) { return childframe::RouteCommand(*this, m_commands, id); }
@@ -188,10 +188,10 @@ class CDataWxView : public wxView {
 public:
     bool OnCreate(wxDocument* doc, long flags) override;
     void OnDraw(wxDC*) override {}
+    // The toolkit's update of the window: it shows its views as they are.
     void OnUpdate(wxView* sender, wxObject* hint) override;
     bool OnClose(bool deleteWindow) override;
     CChildFrameWx* Frame() const { return m_frame; }
-    void UpdateViews(int hint);
 
 private:
     CChildFrameWx* m_frame = nullptr;

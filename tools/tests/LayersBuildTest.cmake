@@ -13,6 +13,9 @@
 #   link             low links mid: the build stops
 #   public_link      high links mid PUBLIC, which its headers do not need: the build stops
 #   private_link     mid links low PRIVATE, though its header includes low's: the build stops
+#   member           high/High.cpp defines a member of mid's class CMid: the build stops
+# In every case high/High.cpp calls CMid's member from a line of its own, which does not count
+# as a definition, and defines the members of a class of its own.
 cmake_minimum_required(VERSION 3.25)
 foreach(var CASE TOOLS WORK GENERATOR CXX)
   if(NOT DEFINED ${var})
@@ -45,6 +48,26 @@ int Low() { return kText[0] == '/' && kBig > 0 ? LowInline() : 0; }
 set(low_inl [[
 inline int LowInline() { return 1; }
 ]])
+set(mid_cpp [[
+#include "mid/Mid.h"
+
+int MidTwice() { return 2 * Mid(); }
+int CMid::Twice() { return MidTwice(); }
+]])
+set(high_cpp [[
+#include "high/High.h"
+
+#include "mid/Mid.h"
+
+namespace {
+struct Local {
+    int Value() const;
+};
+}
+static const int kTwice = CMid::Twice();
+int Local::Value() const { return kTwice; }
+int High() { return Mid() + Local().Value(); }
+]])
 set(low_links "")
 set(mid_links "target_link_libraries(mid PUBLIC low)")
 set(high_links "target_link_libraries(high PRIVATE mid)")
@@ -66,6 +89,10 @@ elseif(CASE STREQUAL "link")
 elseif(CASE STREQUAL "public_link")
   set(high_links "target_link_libraries(high PUBLIC mid)")
   set(expect "`high` \\(`high/`\\): links `mid` PUBLIC, but no header of `high/` needs")
+elseif(CASE STREQUAL "member")
+  string(REPLACE "int CMid::Twice() { return MidTwice(); }\n" "" mid_cpp "${mid_cpp}")
+  string(APPEND high_cpp "int CMid::Twice() { return 2; }\n")
+  set(expect "high/High.cpp: defines CMid::Twice, a member of CMid \\(mid/Mid.h\\), outside `mid/`: define it in `mid/`")
 elseif(CASE STREQUAL "private_link")
   set(mid_links "target_link_libraries(mid PRIVATE low)")
   set(expect "`mid` \\(`mid/`\\): its header mid/Mid.h includes headers of `low/`, which no PUBLIC link")
@@ -85,10 +112,11 @@ file(WRITE "${src}/docs/architecture.md" [[
 file(WRITE "${src}/low/Low.h" "#pragma once\n\n#include \"low/Low.inl\"\n\nint Low();\n")
 file(WRITE "${src}/low/Low.inl" "${low_inl}")
 file(WRITE "${src}/low/Low.cpp" "${low_cpp}")
-file(WRITE "${src}/mid/Mid.h" "#pragma once\n\n#include \"low/Low.h\"\n\ninline int Mid() { return Low(); }\n")
-file(WRITE "${src}/mid/Mid.cpp" "#include \"mid/Mid.h\"\n\nint MidTwice() { return 2 * Mid(); }\n")
+file(WRITE "${src}/mid/Mid.h"
+     "#pragma once\n\n#include \"low/Low.h\"\n\ninline int Mid() { return Low(); }\n\nclass CMid {\npublic:\n    static int Twice();\n};\n")
+file(WRITE "${src}/mid/Mid.cpp" "${mid_cpp}")
 file(WRITE "${src}/high/High.h" "#pragma once\n\nint High();\n")
-file(WRITE "${src}/high/High.cpp" "#include \"high/High.h\"\n\n#include \"mid/Mid.h\"\n\nint High() { return Mid(); }\n")
+file(WRITE "${src}/high/High.cpp" "${high_cpp}")
 foreach(folder low mid high)
   string(SUBSTRING "${folder}" 0 1 first)
   string(TOUPPER "${first}" first)

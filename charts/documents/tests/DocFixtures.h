@@ -46,7 +46,7 @@ public:
         for (int f = 0; f < frames; ++f)
             OpenNewFrame();
     }
-    void UpdateAllViews(int hint) override { hints.push_back(hint); }
+    void ViewsUpdated(int hint) override { hints.push_back(hint); }
     void UpdatePropertiesPane(const CFileInfo&) override { ++propertiesUpdates; }
     int GetFrameCount() override { return m_frames; }
     bool OpenNewFrame() override

@@ -48,17 +48,19 @@ TEST_F(AppCommandsGuiTest, ProcessingWritesTheProcessedFileAndEnablesItsExport)
     const fs::path raw = fs::path(ConfigPath()).parent_path().parent_path().parent_path() / "deploy.skq";
     UseRawFile(*doc, raw, ProfileSeriesFile(Kind::WaveProfiler, At(0), 3), At(0), At(2));
     EXPECT_FALSE(Enabled(ID_FILE_EXPORT_PROCESSED));
-    std::vector<int> loads;
-    theApp.m_loadDataDocuments = [&](int flags) {
-        loads.push_back(flags);
-        return true;
-    };
+    EXPECT_EQ(appcmd::ProcessedLoadFlags(*doc), LOAD_PROCESSED_PROFILE);
+    // The times the segment dialog stored for the file.
+    theApp.m_fileFirstTime = CSystemTime(At(0));
+    theApp.m_fileLastTime = CSystemTime(At(2));
     EXPECT_TRUE(StartProcessing(theApp));
-    theApp.m_loadDataDocuments = nullptr;
     PumpEvents();
-    EXPECT_TRUE(m_notices.texts.empty());
+    // The run says nothing; the reload of its wave profiler's documents tells that no waves
+    // were collected.
+    EXPECT_EQ(m_notices.texts, std::vector<std::string>{"The system was deployed with\nwave data collection disabled."});
     EXPECT_TRUE(fs::exists(fs::path(raw).replace_extension(".skb")));
-    EXPECT_EQ(loads, std::vector<int>{LOAD_PROCESSED_PROFILE});
+    // The processed profile loaded into its window.
+    ASSERT_NE(theApp.m_pContTSProcTemplate, nullptr);
+    EXPECT_EQ(theApp.m_pContTSProcTemplate->GetDocumentList().size(), 1u);
     EXPECT_TRUE(Enabled(ID_FILE_EXPORT_PROCESSED));
     // The progress field is gone again.
     EXPECT_EQ(Frame()->GetStatusBar()->GetFieldsCount(), 4);

@@ -121,7 +121,7 @@ TEST_F(ChartLookGuiTest, TheProgramsChartsTakeTheDesktopFontAndFaceColour)
         CChildFrameWx* frame = view ? view->Frame() : nullptr;
         if (!frame) continue;
         classes.insert(DocClassOf(doc->Data()));
-        frame->UpdateViews(1);
+        frame->ActiveDocument()->UpdateAllViews(1);
         PumpEvents();
         std::vector<CPEView*> views{frame->MainView()};
         for (int p = 0; p < 3; ++p)

@@ -209,7 +209,7 @@ protected:
     {
         if (!frame) return nullptr;
         frame->Activate();
-        frame->UpdateViews(1);
+        frame->ActiveDocument()->UpdateAllViews(1);
         PumpEvents();
         return frame;
     }

@@ -72,7 +72,7 @@ protected:
     static void Show(CChildFrameWx* frame)
     {
         frame->Activate();
-        frame->UpdateViews(1);
+        frame->ActiveDocument()->UpdateAllViews(1);
         PumpEvents();
     }
     static std::vector<ChartViewHost*> Hosts(CChildFrameWx* frame)

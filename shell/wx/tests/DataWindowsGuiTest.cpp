@@ -56,7 +56,7 @@ TEST_F(DataWindowsGuiTest, ARawProfileFileOpensInAContourWindow)
     ASSERT_NE(frame, nullptr);
     auto* contour = dynamic_cast<CPEContourView*>(frame->MainView());
     ASSERT_NE(contour, nullptr);
-    frame->UpdateViews(1);
+    frame->ActiveDocument()->UpdateAllViews(1);
     PumpEvents();
     EXPECT_TRUE(contour->GetContourData().IsFilled());
     EXPECT_EQ(contour->GetContourData().GetCells(), 6);
@@ -239,7 +239,7 @@ TEST_F(DataWindowsGuiTest, ProcessingOpensTheProcessedProfileWindow)
     ASSERT_NE(processed, nullptr);
     CChildFrameWx* frame = FrameOf(processed);
     ASSERT_NE(frame, nullptr);
-    frame->UpdateViews(1);
+    frame->ActiveDocument()->UpdateAllViews(1);
     auto* contour = dynamic_cast<CPEContourView*>(frame->MainView());
     ASSERT_NE(contour, nullptr);
     EXPECT_TRUE(contour->GetContourData().IsFilled());

@@ -465,7 +465,7 @@ TEST_F(FrameModesGuiTest, TheWindowsOfADocumentAreNumberedInTheTabsTheMenuAndThe
     PumpEvents();
     expectTitles({name + ":1", name + ":2", name + ":3"});
     // The document's title read again (an update of its views) keeps the numbers.
-    doc->UpdateAllViews(1);
+    doc->Data()->UpdateAllViews(1);
     PumpEvents();
     expectTitles({name + ":1", name + ":2", name + ":3"});
     // A window closed: the others are numbered again, the last alone has none.

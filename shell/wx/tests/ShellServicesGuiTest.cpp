@@ -38,8 +38,6 @@ TEST_F(ShellGuiTest, TheShellLendsItsServicesForItsRunAndTakesThemAllBack)
     EXPECT_EQ(services.Dialogs().Get(), nullptr);
     EXPECT_EQ(services.ProcessingSheet().Get(), nullptr);
     EXPECT_EQ(services.ViewSheet().Get(), nullptr);
-    EXPECT_FALSE(theApp.m_importDataFile);
-    EXPECT_FALSE(theApp.m_loadDataDocuments);
 
     // A notice raised after the shell went is dropped, not sent to a sink that is gone.
     const size_t before = m_notices.texts.size();
