@@ -9,7 +9,8 @@
 #include "records/RecordHelpers.h"
 
 #include <algorithm>
-#include <cerrno>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -84,9 +85,10 @@ BOOL CQlFile::OpenDataFile(const std::string& path)
     m_path = path;
     if (!m_raw.Open(path)) {
         // A path that names nothing is not found; anything else there is told for what it is.
-        const int err = m_raw.ErrorCode();
-        m_notices->Notice(err == ENOENT ? path + kFileNotFoundText
-                                        : path + "\rThe file cannot be read: " + MappingErrorText(path, err) + ".",
+        std::error_code ec;
+        m_notices->Notice(!std::filesystem::exists(path, ec)
+                              ? path + kFileNotFoundText
+                              : path + "\rThe file cannot be read: " + MappingErrorText(path, m_raw.ErrorCode()) + ".",
                           NOTICE_ERROR);
         return FALSE;
     }

@@ -186,12 +186,16 @@ public:
     void ExportProcessedData(IExportDialogRunner& runner);
     // The export run the dialogs' "Export" button calls: the raw export, then the processed
     // current and wave exports as one export, whose files (the report once) are put in place
-    // together or not at all. TRUE when every selected export succeeded; an export whose window
-    // holds no record leaves the files there as they were and says so.
+    // together or not at all; with neither asked for, the report of the configuration alone.
+    // TRUE when every selected export succeeded; an export whose window holds no record leaves
+    // the files there as they were and says so, and a part (current or wave) without one keeps
+    // its earlier files while the other part is written, with a notice naming it.
     BOOL ExportData(const COleDateTime& start, const COleDateTime& end, const std::string& folder, int velocityTime,
                     int interpolation, int rawPings, int analogScaling, const std::string& separator, uint32_t bits,
                     BOOL raw, BOOL processed);
-    // The raw file through the converter into folder; keeps the converter's counts.
+    // The raw file through the converter into folder; keeps the converter's counts. A raw file
+    // that cannot be read or whose header does not read is refused first, as the processing run
+    // refuses it.
     BOOL ExportRawFile(const COleDateTime& start, const COleDateTime& end, const std::string& folder, int velocityTime,
                        int interpolation, int rawPings, int analogScaling, const std::string& separator, uint32_t bits);
     // Where the raw export asks whether to make a truncated copy after a time discrepancy; the

@@ -89,7 +89,7 @@ TEST(OpenScan, ProfileSizeOverridesTheConfiguredCells)
 }
 
 // A file whose configuration the scan does not find whole is refused with the processing run's
-// words, and a file of its configuration alone, though it opens, converts into nothing: the run
+// words, a folder is told as one, and a file of its configuration alone, though it opens, converts into nothing: the run
 // says that its window holds no record and leaves an earlier conversion as it was.
 TEST(OpenScan, FileWithoutItsConfigurationOrWithoutARecordWritesNothing)
 {
@@ -119,6 +119,16 @@ TEST(OpenScan, FileWithoutItsConfigurationOrWithoutARecordWritesNothing)
     }
 
     ScopedDir dir;
+    // A folder of a data file's name is told as a folder, not as a missing file.
+    {
+        const fs::path folder = dir.path / "F.zmp";
+        fs::create_directories(folder);
+        RecordingNoticeSink notices;
+        CQlFile file(notices);
+        EXPECT_FALSE(file.OpenDataFile(folder.string()));
+        EXPECT_EQ(notices.notices,
+                  std::vector<std::string>{folder.string() + "\rThe file cannot be read: it is a folder, not a data file."});
+    }
     ConvRun earlier;
     Convert(earlier, dir, whole, EXPORT_HEADER | EXPORT_SENSORS | EXPORT_PROFILE_CSV);
     ASSERT_TRUE(earlier.result);
