@@ -47,3 +47,6 @@ constexpr bool IsHeaderOnly(uint32_t options) { return (options & ~EXPORT_FULL_D
 
 // The notice of an export whose time window holds no record, before the window and the file.
 inline constexpr const char* kNoRecordsInWindowText = "No data records lie in the selected time segment.";
+
+// The two parts of an export, each judged on its own window: its current and its wave data.
+enum class ExportPart { Current, Wave };

@@ -5,6 +5,7 @@
 // appear whole when the run ends; a failed run leaves none of them half-written.
 #pragma once
 
+#include "conversion/ExportNotices.h"
 #include "conversion/ExportOptions.h"
 #include "conversion/OrderedLines.h"
 #include "conversion/RawFileReader.h"
@@ -49,6 +50,15 @@ std::string DateText(const SYSTEMTIME& t, const char* separator);
 
 // The notice of an export whose window [start, end] holds no record of the file at path.
 std::string NoRecordsInWindowText(const COleDateTime* start, const COleDateTime* end, const std::string& path);
+
+// The notice of an export whose window holds records of one part only: the part without one,
+// the window and the file at path, and that the part's earlier files stay and the other's are
+// written.
+std::string EmptyExportPartText(ExportPart empty, const COleDateTime* start, const COleDateTime* end,
+                                const std::string& path);
+
+// The ids whose clock lies at offset 4 and that date the data of a file.
+bool IsTimedDataId(unsigned id);
 
 // The kinds of output that the header report describes when a line was written to them.
 enum WrittenMark {
@@ -356,7 +366,8 @@ private:
         bool waveHeaderSeen = false;
         int sampleIndex = 0;
         CSystemTime sampleClock;
-        uint64_t windowTested = 0, windowTaken = 0; // timed records tested against the window, and taken
+        // Whether a timed record was read, and one of each part inside the window.
+        bool timedSeen = false, currentTaken = false, waveTaken = false;
         bool velocityHeaderWritten = false;
         bool datLineWritten = false;
         bool velocimeterLineOpen = false; // a velocimeter line waits for its inertial record
@@ -421,6 +432,16 @@ private:
     [[noreturn]] void Fail(const std::string& message);
     void Put(CStdioFileExt& file, std::string_view text);
     void Mark(WrittenMark mark) { m_written[mark] = true; }
+    // Every output file, the header file first when asked for, in member order.
+    std::vector<CStdioFileExt*> OutputFiles(bool header);
+    bool IsWaveFile(const CStdioFileExt* file) const;
+    // Notes a record the loop read: a timed record inside the run's window takes its part.
+    void NoteWindowRecord(const uint8_t* record);
+    // Whether the run took a record of its window for the parts its options ask for; a part
+    // asked for without one is dropped (its files discarded and its marks cleared) and its
+    // notice given in partNotice.
+    bool JudgeParts(std::string& partNotice);
+    void DropPart(ExportPart part);
     void Open(uint8_t id, int beams = -1);
     // The record handlers: HandleRecord dispatches by id to one handler per record family,
     // which answers with a HandleResult.

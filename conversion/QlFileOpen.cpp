@@ -9,6 +9,8 @@
 #include "records/RecordHelpers.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -22,20 +24,6 @@ constexpr ExtensionKind kExtensionKinds[] = {
     {".jqx", 4}, {".ktp", 5}, {".skq", 3}, {".skb", 3},
 };
 
-// The ids whose clock lies at offset 4 and that date the data of a file.
-bool IsTimedDataId(unsigned id)
-{
-    switch (id) {
-    case 0x01: case 0x11: case 0x12:
-    case 0x20: case 0x21: case 0x22: case 0x23: case 0x24: case 0x25: case 0x26:
-    case 0x28: case 0x29: case 0x2A: case 0x2B:
-    case 0x31: case 0x40: case 0x41: case 0x70: case 0x80: case 0x81:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // A timed record at p whose size fits the bytes left and whose checksum holds.
 bool IsWholeTimedRecord(const uint8_t* p, size_t left)
 {
@@ -48,6 +36,19 @@ bool IsWholeTimedRecord(const uint8_t* p, size_t left)
 }
 
 } // namespace
+
+bool IsTimedDataId(unsigned id)
+{
+    switch (id) {
+    case 0x01: case 0x11: case 0x12:
+    case 0x20: case 0x21: case 0x22: case 0x23: case 0x24: case 0x25: case 0x26:
+    case 0x28: case 0x29: case 0x2A: case 0x2B:
+    case 0x31: case 0x40: case 0x41: case 0x70: case 0x80: case 0x81:
+        return true;
+    default:
+        return false;
+    }
+}
 
 CQlFile::CQlFile(INoticeSink& notices) : m_notices(&notices), m_buffer(kBufferBytes)
 {
@@ -83,7 +84,12 @@ BOOL CQlFile::OpenDataFile(const std::string& path)
     Close();
     m_path = path;
     if (!m_raw.Open(path)) {
-        m_notices->Notice(path + kFileNotFoundText, NOTICE_ERROR);
+        // A path that names nothing is not found; anything else there is told for what it is.
+        std::error_code ec;
+        m_notices->Notice(!std::filesystem::exists(path, ec)
+                              ? path + kFileNotFoundText
+                              : path + "\rThe file cannot be read: " + MappingErrorText(path, m_raw.ErrorCode()) + ".",
+                          NOTICE_ERROR);
         return FALSE;
     }
     // The kind comes from the file's own extension, never from a dot in a folder name.
@@ -103,6 +109,13 @@ BOOL CQlFile::OpenDataFile(const std::string& path)
     }
 
     ScanConfiguration();
+    // Without its configuration a file's records cannot be read for what they are: converted,
+    // they would give files of wrong counts and layouts.
+    if (!m_hardwareFound || !m_headFound || !m_userFound) {
+        Close();
+        m_notices->Notice(path + "\r" + kInvalidHeaderText, NOTICE_ERROR);
+        return FALSE;
+    }
     if (extension == ".skb")
         m_kind = m_conf.GetInstrumentType();
     ScanTimeSpan();

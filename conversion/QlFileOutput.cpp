@@ -41,20 +41,16 @@ public:
             return true;
         const std::string name = m_base + std::string(suffix);
         const std::filesystem::path target(name);
-        std::error_code ec;
-        std::string why;
         // An output must never replace the raw file it is made from.
-        if (NameSameFile(target, m_rawPath))
-            why = "The output file is the raw data file.";
-        else if (!file.Open(target, text))
-            why = file.SystemError();
-        if (why.empty())
+        const bool source = NameSameFile(target, m_rawPath);
+        if (!source && file.Open(target, text))
             return true;
         if (m_ok) {
+            std::error_code ec;
             std::string full = std::filesystem::absolute(target, ec).string();
             if (full.empty())
                 full = name;
-            m_error = full + "\rUnable to open file.\r" + why;
+            m_error = source ? ExportReplacesSourceText(full) : ExportCannotWriteText(full, file.SystemError());
         }
         m_ok = false;
         return false;
@@ -94,7 +90,7 @@ bool OpenProfileFiles(CQlFile& f, uint8_t id, uint32_t options, OutputOpener& op
         if (!open.Open(f.m_csvFile, EXPORT_PROFILE_CSV, ".csv"))
             return true;
         if (id == REC_XB3RP_PROFILE && !f.m_csvFile.WriteString(f.m_currentData.FormatColumnHeader(f.m_separator))) {
-            error = f.m_csvFile.GetFilePath().string() + "\r" + f.m_csvFile.SystemError();
+            error = ExportCannotWriteText(f.m_csvFile.GetFilePath().string(), f.m_csvFile.SystemError());
             return false;
         }
     }
@@ -182,31 +178,57 @@ BOOL CQlFile::OpenOutputFile(uint8_t id, uint32_t options, int beams, const std:
     return open.Ok() ? TRUE : FALSE;
 }
 
+std::vector<CStdioFileExt*> CQlFile::OutputFiles(bool header)
+{
+    std::vector<CStdioFileExt*> files;
+    if (header)
+        files.push_back(&m_headerFile);
+    for (CStdioFileExt* f : {&m_stateLogFile, &m_dataFile, &m_enuFile, &m_csvFile, &m_nmeaFile, &m_diagFile,
+                             &m_sensorFile, &m_velocityHeaderFile})
+        files.push_back(f);
+    for (int b = 0; b < 4; ++b) {
+        files.push_back(&m_velocityFiles[b]);
+        files.push_back(&m_amplitudeFiles[b]);
+        files.push_back(&m_correlationFiles[b]);
+    }
+    for (CStdioFileExt* f : {&m_hrFile, &m_waveHeaderFile, &m_waveDataFile, &m_waveParamFile, &m_waveBandFile,
+                             &m_waveSpectrumFile, &m_fourierFile, &m_levelFile, &m_stageFile, &m_probeCheckFile})
+        files.push_back(f);
+    for (CStdioFileExt& f : m_rangeFiles)
+        files.push_back(&f);
+    files.push_back(&m_binaryFile);
+    return files;
+}
+
+bool CQlFile::IsWaveFile(const CStdioFileExt* file) const
+{
+    for (const CStdioFileExt* f : {&m_waveHeaderFile, &m_waveDataFile, &m_waveParamFile, &m_waveBandFile,
+                                   &m_waveSpectrumFile, &m_fourierFile, &m_levelFile})
+        if (f == file)
+            return true;
+    return false;
+}
+
+void CQlFile::DropPart(ExportPart part)
+{
+    // The run's report and its state log belong to the whole export.
+    const bool wave = part == ExportPart::Wave;
+    for (CStdioFileExt* f : OutputFiles(false))
+        if (f != &m_stateLogFile && IsWaveFile(f) == wave)
+            f->Discard();
+    for (int mark = 0; mark < WRITTEN_COUNT; ++mark)
+        if ((mark == WRITTEN_WHD || mark == WRITTEN_WAD) == wave)
+            m_written[mark] = false;
+}
+
 BOOL CQlFile::CloseOutputFiles(BOOL closeHeader, bool commit, std::string* error)
 {
     // The run's files go into place as one set: a failure while any of them is completed puts
     // none of them in place, so a failed run never leaves a partial set beside older files.
     std::vector<CStdioFileExt*> open;
-    auto take = [&](CStdioFileExt& file) {
-        if (file.IsOpen())
-            open.push_back(&file);
-    };
-    if (closeHeader)
-        take(m_headerFile);
-    for (CStdioFileExt* f : {&m_stateLogFile, &m_dataFile, &m_enuFile, &m_csvFile, &m_nmeaFile, &m_diagFile,
-                             &m_sensorFile, &m_velocityHeaderFile})
-        take(*f);
-    for (int b = 0; b < 4; ++b) {
-        take(m_velocityFiles[b]);
-        take(m_amplitudeFiles[b]);
-        take(m_correlationFiles[b]);
-    }
-    for (CStdioFileExt* f : {&m_hrFile, &m_waveHeaderFile, &m_waveDataFile, &m_waveParamFile, &m_waveBandFile,
-                             &m_waveSpectrumFile, &m_fourierFile, &m_levelFile, &m_stageFile, &m_probeCheckFile})
-        take(*f);
-    for (CStdioFileExt& f : m_rangeFiles)
-        take(f);
-    take(m_binaryFile);
+    for (CStdioFileExt* f : OutputFiles(closeHeader != FALSE))
+        if (f->IsOpen())
+            open.push_back(f);
 
     if (!commit) {
         for (CStdioFileExt* f : open)
@@ -217,7 +239,7 @@ BOOL CQlFile::CloseOutputFiles(BOOL closeHeader, bool commit, std::string* error
     if (CStdioFileExt::CloseAll(open, &failed))
         return TRUE;
     if (error != nullptr && failed != nullptr)
-        *error = failed->GetFilePath().string() + "\r" + failed->SystemError();
+        *error = ExportCannotWriteText(failed->GetFilePath().string(), failed->SystemError());
     return FALSE;
 }
 
@@ -227,7 +249,7 @@ void CQlFile::Put(CStdioFileExt& file, std::string_view text)
     if (text.empty() || !file.IsOpen())
         return;
     if (!file.WriteString(text))
-        Fail(file.GetFilePath().string() + "\r" + file.SystemError());
+        Fail(ExportCannotWriteText(file.GetFilePath().string(), file.SystemError()));
 }
 
 void CQlFile::Open(uint8_t id, int beams)

@@ -76,10 +76,33 @@ void CQlFile::EndOpenVelocimeterLine()
 void CQlFile::CutOpenVelocimeterLine()
 {
     if (m_run.velocimeterLineOpen && m_dataFile.IsOpen() && !m_dataFile.Truncate(m_run.datLengthBeforeLine))
-        Fail(m_dataFile.GetFilePath().string() + "\r" + m_dataFile.SystemError());
+        Fail(ExportCannotWriteText(m_dataFile.GetFilePath().string(), m_dataFile.SystemError()));
     if (m_enuFile.IsOpen() && !m_enuFile.Truncate(m_run.enuLength))
-        Fail(m_enuFile.GetFilePath().string() + "\r" + m_enuFile.SystemError());
+        Fail(ExportCannotWriteText(m_enuFile.GetFilePath().string(), m_enuFile.SystemError()));
     m_run.velocimeterLineOpen = false;
+}
+
+void CQlFile::NoteWindowRecord(const uint8_t* record)
+{
+    // Told from the record alone, whatever the options hand on: a record the handlers would
+    // take is one whose clock lies in the window, or whose clock is no time.
+    const uint8_t id = record[1];
+    if (!IsTimedDataId(id))
+        return;
+    m_run.timedSeen = true;
+    bool& taken = id == REC_WAVE_HEADER ? m_run.waveTaken : m_run.currentTaken;
+    if (taken)
+        return;
+    const COleDateTime* start = m_run.start;
+    const COleDateTime* end = m_run.end;
+    const COleDateTime t(RecordClock(record));
+    const auto valid = [](const COleDateTime* d) { return d != nullptr && d->GetStatus() == COleDateTime::valid; };
+    if (!valid(start) || !valid(end) || !valid(&t)) {
+        taken = true;
+        return;
+    }
+    const double when = t;
+    taken = when >= static_cast<double>(*start) && when <= static_cast<double>(*end);
 }
 
 int CQlFile::TimeOutcome(int check) { return check > 0 ? HANDLE_STOP : HANDLE_NEXT; }

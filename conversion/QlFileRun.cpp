@@ -6,6 +6,7 @@
 #include "platform/ByteAccess.h"
 #include "platform/Checked.h"
 #include "platform/SameFile.h"
+#include "platform/StrFormat.h"
 #include "records/RecordFrame.h"
 #include "records/RecordHelpers.h"
 #include "records/WordSumKernels.h"
@@ -86,12 +87,32 @@ inline int FixedSizeRule(uint8_t id, int size)
 
 void CQlFile::Fail(const std::string& message) { throw CConversionError(message); }
 
-std::string NoRecordsInWindowText(const COleDateTime* start, const COleDateTime* end, const std::string& path)
+namespace {
+
+// The window and the file of an export's notice: "start - end", then the path.
+std::string WindowAndFileText(const COleDateTime* start, const COleDateTime* end, const std::string& path)
 {
     auto text = [](const COleDateTime* t) {
         return IsValid(t) ? t->FormatLocaleDate() + t->Format(" %H:%M:%S") : std::string();
     };
-    return std::string(kNoRecordsInWindowText) + "\r" + text(start) + " - " + text(end) + "\r" + path;
+    return text(start) + " - " + text(end) + "\r" + path;
+}
+
+} // namespace
+
+std::string NoRecordsInWindowText(const COleDateTime* start, const COleDateTime* end, const std::string& path)
+{
+    return std::string(kNoRecordsInWindowText) + "\r" + WindowAndFileText(start, end, path);
+}
+
+std::string EmptyExportPartText(ExportPart empty, const COleDateTime* start, const COleDateTime* end,
+                                const std::string& path)
+{
+    const bool wave = empty == ExportPart::Wave;
+    const char* part = wave ? "wave" : "current";
+    return StrPrintf("No %s data records lie in the selected time segment.\r", part) +
+           WindowAndFileText(start, end, path) +
+           StrPrintf("\rThe earlier %s files are kept; the %s files are written.", part, wave ? "current" : "wave");
 }
 
 BOOL CQlFile::Convert(const std::string& path, COleDateTime* start, COleDateTime* end, uint32_t options,
@@ -105,6 +126,7 @@ BOOL CQlFile::Convert(const std::string& path, COleDateTime* start, COleDateTime
     bool ok = true;
     bool empty = false;
     std::string message;
+    std::string partNotice; // a part of the export without a record in the window
     LoopState loop;
     loop.progress = progress;
     try {
@@ -116,9 +138,9 @@ BOOL CQlFile::Convert(const std::string& path, COleDateTime* start, COleDateTime
             RunRecordLoop(loop);
             FlushCsvLines();
         }
-        // A window that takes none of the file's timed records would replace the files of an
-        // earlier export with empty ones.
-        empty = m_run.windowTested > 0 && m_run.windowTaken == 0;
+        // A window that takes no record of the file would replace the files of an earlier
+        // export with empty ones; the header alone reads none.
+        empty = !IsHeaderOnly(options) && !JudgeParts(partNotice);
         if (!empty)
             FinishRun(start, end);
     } catch (const CConversionError& e) {
@@ -147,9 +169,38 @@ BOOL CQlFile::Convert(const std::string& path, COleDateTime* start, COleDateTime
         m_notices->Notice(message, empty ? NOTICE_WARNING : NOTICE_ERROR);
         return FALSE;
     }
+    if (!partNotice.empty())
+        m_notices->Notice(partNotice, NOTICE_WARNING);
     if (progress != nullptr && loop.lastPercent < 100)
         progress->Progress(100);
     return TRUE;
+}
+
+bool CQlFile::JudgeParts(std::string& partNotice)
+{
+    // A file without timed records (the lab velocimeter's) has no window: its measurements count.
+    const bool current = m_run.timedSeen ? m_run.currentTaken : m_measurementCount > 0;
+    const bool wave = m_run.waveTaken;
+    constexpr uint32_t kWaveBits = EXPORT_WAVE | EXPORT_WAVE_LEVEL;
+    constexpr uint32_t kCurrentBits = EXPORT_VELOCITY | EXPORT_AMPLITUDE | EXPORT_SENSORS | EXPORT_DIAGNOSTICS |
+                                      EXPORT_RANGE | EXPORT_BINARY_VELOCITY | EXPORT_CORRELATION | EXPORT_PROFILE |
+                                      EXPORT_PROFILE_CSV | EXPORT_NMEA;
+    const bool currentAsked = (m_options & kCurrentBits) != 0;
+    const bool waveAsked = (m_options & kWaveBits) != 0;
+    if (!currentAsked && !waveAsked)
+        return current || wave;
+    if (!(currentAsked && current) && !(waveAsked && wave))
+        return false;
+    // Each part is judged on its own: one without a record keeps the earlier files of its kind.
+    const auto drop = [&](ExportPart part) {
+        DropPart(part);
+        partNotice = EmptyExportPartText(part, m_run.start, m_run.end, m_path);
+    };
+    if (currentAsked && !current)
+        drop(ExportPart::Current);
+    else if (waveAsked && !wave)
+        drop(ExportPart::Wave);
+    return true;
 }
 
 void CQlFile::BeginRun(const std::string& path, const COleDateTime* start, const COleDateTime* end, uint32_t options,
@@ -186,7 +237,7 @@ void CQlFile::OpenRunFiles()
     // A lab velocimeter keeps no state log; its conversion goes on without one.
     if ((options & EXPORT_SYSTEM_STATE) && m_kind != INSTRUMENT_TYPE_LAB_VELOCIMETER &&
         !OpenSystemStateLog(m_run.base))
-        Fail(m_stateLogFile.GetFilePath().string() + "\rUnable to open file.\r" + m_stateLogFile.SystemError());
+        Fail(ExportCannotWriteText(m_stateLogFile.GetFilePath().string(), m_stateLogFile.SystemError()));
     std::string error;
     if (!OpenOutputFile(REC_HEAD_CONFIG, options, m_beams, m_run.base, error))
         Fail(error);
@@ -262,6 +313,8 @@ void CQlFile::RunRecordLoop(LoopState& loop)
             break;
         if (read == READ_SKIP)
             continue;
+        if (!m_run.currentTaken || !m_run.waveTaken)
+            NoteWindowRecord(found.record);
         if (IsWaveSample(found.record[1]) && WaveSamplesIdle()) {
             loop.pos = found.next;
             continue;
@@ -570,8 +623,6 @@ int CQlFile::CheckTimeDiscrepancy(const SYSTEMTIME& clock, const COleDateTime* s
             result = -1;
         else if (t > static_cast<double>(*end))
             result = 1;
-        ++m_run.windowTested;
-        m_run.windowTaken += result == 0 ? 1 : 0;
     }
     if (result == 0) {
         if (m_convFirst.GetStatus() != COleDateTime::valid)
@@ -599,8 +650,6 @@ int CQlFile::CheckTimeWindow(const CSystemTime& time, const CSystemTime& start, 
             result = -1;
         else if (whole > end)
             result = 1;
-        ++m_run.windowTested;
-        m_run.windowTaken += result == 0 ? 1 : 0;
     }
     if (result == 0) {
         if (m_convFirstMs.IsEmpty())

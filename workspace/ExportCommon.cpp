@@ -63,13 +63,12 @@ std::string CPelmiraGUIDoc::FormatExportReport(const std::string& base, uint32_t
 
 std::string CPelmiraGUIDoc::ExportWriteFailureText(const CStdioFileExt& f)
 {
-    return StrPrintf("Export stopped: cannot write %s: %s", f.GetFilePath().string().c_str(), f.SystemError().c_str());
+    return ExportCannotWriteText(f.GetFilePath().string(), f.SystemError());
 }
 
-std::string CPelmiraGUIDoc::ExportReadFailureText(int err) const
+std::string CPelmiraGUIDoc::ExportReadFailureText(const std::string& path, int err)
 {
-    return StrPrintf("Export stopped: cannot read %s: %s", m_strProcessedFilePath.c_str(),
-                     MappingErrorText(m_strProcessedFilePath, err).c_str());
+    return ExportCannotReadText(path, MappingErrorText(path, err));
 }
 
 std::string CPelmiraGUIDoc::EmptyExportWindowText(const COleDateTime& start, const COleDateTime& end) const
@@ -77,51 +76,108 @@ std::string CPelmiraGUIDoc::EmptyExportWindowText(const COleDateTime& start, con
     return NoRecordsInWindowText(&start, &end, m_strProcessedFilePath);
 }
 
-BOOL CPelmiraGUIDoc::MapProcessedInput(CMemMapFile& map)
+BOOL CPelmiraGUIDoc::MapExportInput(CMemMapFile& map, const std::string& path, bool processed)
 {
     errno = 0;
-    if (!map.Open(m_strProcessedFilePath)) {
+    if (!map.Open(path)) {
         const int err = errno;
-        ReportFailure(ExportReadFailureText(err), err);
+        ReportFailure(ExportReadFailureText(path, err), err);
         return FALSE;
     }
     // The shell refuses these files when they are opened; the export refuses them itself, so
-    // that no caller exports header-only files from a file that is not a processed one.
+    // that no caller exports header-only files from a file that is not a data file of the kind
+    // the export reads.
     const BYTE* view = map.Lock();
     const size_t size = static_cast<size_t>(map.GetViewSize());
-    const char* refusal = !HasReadableHeader(view, size) ? kInvalidHeaderText
-                          : HoldsRawRecords(view, size)   ? kInvalidFileTypeText
-                                                          : nullptr;
+    const char* refusal = !HasReadableHeader(view, size)            ? kInvalidHeaderText
+                          : processed && HoldsRawRecords(view, size) ? kInvalidFileTypeText
+                                                                     : nullptr;
     map.Unlock();
     if (refusal != nullptr) {
         map.Close();
-        m_pNotices->Notice(m_strProcessedFilePath + "\r" + refusal, NOTICE_ERROR);
+        m_pNotices->Notice(path + "\r" + refusal, NOTICE_ERROR);
         return FALSE;
     }
     return TRUE;
 }
 
+BOOL CPelmiraGUIDoc::MapProcessedInput(CMemMapFile& map) { return MapExportInput(map, m_strProcessedFilePath, true); }
+
 BOOL CPelmiraGUIDoc::CommitProcessedExport(const COleDateTime& start, const COleDateTime& end, const std::string& base,
-                                           int rawPings, uint32_t bits, bool found)
+                                           int rawPings, uint32_t bits, const ProcessedParts& parts)
 {
     // A window without a record would replace the files there with empty ones.
-    if (!found) {
+    if (!parts.currentFound && !parts.waveFound) {
         DiscardExportFiles();
         m_pNotices->Notice(EmptyExportWindowText(start, end), NOTICE_WARNING);
         return FALSE;
     }
+    // A part without a record keeps the earlier files of its kind; the report describes the
+    // files written.
+    uint32_t reportBits = bits;
+    std::string partNotice;
+    const auto drop = [&](ExportPart part, uint32_t partBits) {
+        DiscardPartFiles(part);
+        reportBits &= ~partBits;
+        partNotice = EmptyExportPartText(part, &start, &end, m_strProcessedFilePath);
+    };
+    if (parts.current && !parts.currentFound)
+        drop(ExportPart::Current, EXPORT_CURRENT_MASK);
+    if (parts.wave && !parts.waveFound)
+        drop(ExportPart::Wave, EXPORT_WAVE_MASK);
     // The report, written once for the whole export, after the counts of all its parts.
-    if ((bits & EXPORT_HEADER_REPORT) && m_reportFile.IsOpen() &&
-        !m_reportFile.WriteString(FormatExportReport(base, bits, rawPings))) {
+    if ((bits & EXPORT_HEADER_REPORT) && !WriteExportReport(base, reportBits, rawPings))
+        return FALSE;
+    if (!CloseExportFiles())
+        return FALSE;
+    if (!partNotice.empty())
+        m_pNotices->Notice(partNotice, NOTICE_WARNING);
+    return TRUE;
+}
+
+BOOL CPelmiraGUIDoc::WriteExportReport(const std::string& base, uint32_t bits, int rawPings)
+{
+    if (m_reportFile.IsOpen() && !m_reportFile.WriteString(FormatExportReport(base, bits, rawPings))) {
         ReportFailure(ExportWriteFailureText(m_reportFile), m_reportFile.SystemErrno());
         DiscardExportFiles();
         return FALSE;
     }
+    return TRUE;
+}
+
+BOOL CPelmiraGUIDoc::ExportConfigurationReport(const std::string& base, int rawPings)
+{
+    // No record is read: the report gives the file's span and no counts, as the raw export's
+    // header of the configuration alone does.
+    ClearAcceptedTimes();
+    {
+        CMemMapFile map;
+        if (!MapProcessedInput(map))
+            return FALSE;
+    }
+    if (!OpenExportFiles(base, EXPORT_HEADER))
+        return FALSE;
+    if (!WriteExportReport(base, EXPORT_HEADER, rawPings))
+        return FALSE;
     return CloseExportFiles();
+}
+
+void CPelmiraGUIDoc::ClearAcceptedTimes()
+{
+    m_firstAcceptedTime.Clear();
+    m_lastAcceptedTime.Clear();
+}
+
+void CPelmiraGUIDoc::TakeEarlierAcceptedTimes(const CSystemTime& first, const CSystemTime& last)
+{
+    if (!first.IsEmpty() && (m_firstAcceptedTime.IsEmpty() || first < m_firstAcceptedTime))
+        m_firstAcceptedTime = first;
+    if (!last.IsEmpty() && (m_lastAcceptedTime.IsEmpty() || m_lastAcceptedTime < last))
+        m_lastAcceptedTime = last;
 }
 
 std::string CPelmiraGUIDoc::ExportSourceChangedText() const
 {
-    return StrPrintf("Export stopped: the processed file %s changed or could not be read while it was exported.",
-                     m_strProcessedFilePath.c_str());
+    return ExportStoppedText(StrPrintf("the processed file %s changed or could not be read while it was exported.",
+                                       m_strProcessedFilePath.c_str()));
 }

@@ -101,7 +101,10 @@ BOOL CPelmiraGUIDoc::ExportCurrentData(const COleDateTime& start, const COleDate
     }
     if (!WriteCurrentExport(start, end, base, interpolation, rawPings, bits))
         return FALSE;
-    if (!CommitProcessedExport(start, end, base, rawPings, bits, m_nMeasurements > 0))
+    ProcessedParts parts;
+    parts.current = true;
+    parts.currentFound = m_nMeasurements > 0;
+    if (!CommitProcessedExport(start, end, base, rawPings, bits, parts))
         return FALSE;
     m_pProgress->Progress(100);
     return TRUE;
@@ -113,6 +116,7 @@ BOOL CPelmiraGUIDoc::WriteCurrentExport(const COleDateTime& start, const COleDat
     m_nMeasurements = 0;
     m_nChecksumErrors = 0;
     m_nmeaInfoSentence.clear();
+    ClearAcceptedTimes();
 
     const CSystemTime spanStart(start);
     const CSystemTime spanEnd(end);
@@ -192,9 +196,7 @@ BOOL CPelmiraGUIDoc::OpenExportFiles(const std::string& base, uint32_t bits)
             continue; // the report, opened by the wave export of the same run
         const std::filesystem::path target(base + s.suffix);
         if (IsExportSourceFile(target)) {
-            m_pNotices->Notice(StrPrintf("Export stopped: %s would replace the data file it is exported from.",
-                                         target.string().c_str()),
-                               NOTICE_ERROR);
+            m_pNotices->Notice(ExportReplacesSourceText(target.string()), NOTICE_ERROR);
             DiscardExportFiles();
             return FALSE;
         }
@@ -229,6 +231,18 @@ BOOL CPelmiraGUIDoc::CloseExportFiles()
     ReportFailure(ExportWriteFailureText(*failed), failed->SystemErrno());
     DiscardExportFiles();
     return FALSE;
+}
+
+void CPelmiraGUIDoc::DiscardPartFiles(ExportPart part)
+{
+    if (part == ExportPart::Wave) {
+        for (CStdioFileExt& f : m_waveFiles)
+            f.Discard();
+        return;
+    }
+    for (const ExportFileSlot& s : kExportFiles)
+        if (&s.file(*this) != &m_reportFile)
+            s.file(*this).Discard();
 }
 
 void CPelmiraGUIDoc::DiscardExportFiles()

@@ -3,6 +3,7 @@
 
 #include "conversion/QlFile.h"
 #include "core/SplitPath.h"
+#include "records/MemMapFile.h"
 #include "workspace/ExportDialogModel.h"
 
 namespace {
@@ -95,21 +96,27 @@ BOOL CPelmiraGUIDoc::ExportData(const COleDateTime& start, const COleDateTime& e
     if (m_strProcessedFilePath.empty())
         return FALSE;
     const std::string base = ProcessedExportBase(folder);
-    // The first and last accepted times grow over the processing run and the exports alike:
-    // the report's first time may come from an earlier run. The current and wave files are one
-    // export: they go into place together, the report once, or none of them does.
-    const bool current = HasCurrentExport(bits) != FALSE;
-    const bool wave = HasWaveExport(bits) != FALSE;
-    if (!current && !wave)
-        return TRUE;
-    if (current && !WriteCurrentExport(start, end, base, interpolation, rawPings, bits))
+    // The current and wave files are one export: they go into place together, the report once,
+    // or none of them does; each part is judged on its own window.
+    ProcessedParts parts;
+    parts.current = HasCurrentExport(bits) != FALSE;
+    parts.wave = HasWaveExport(bits) != FALSE;
+    if (!parts.current && !parts.wave)
+        return (bits & (EXPORT_HEADER | EXPORT_HEADER_REPORT)) ? ExportConfigurationReport(base, rawPings) : TRUE;
+    if (parts.current && !WriteCurrentExport(start, end, base, interpolation, rawPings, bits))
         return FALSE;
-    if (wave && !WriteWaveExport(start, end, base, bits)) {
+    // Each part gives the report the first and last measurement it wrote.
+    const CSystemTime currentFirst = m_firstAcceptedTime;
+    const CSystemTime currentLast = m_lastAcceptedTime;
+    if (parts.wave && !WriteWaveExport(start, end, base, bits)) {
         m_pProgress->Progress(100);
         return FALSE;
     }
-    const bool found = (current && m_nMeasurements > 0) || (wave && m_nWaveBursts > 0);
-    const BOOL ok = CommitProcessedExport(start, end, base, rawPings, bits, found);
+    if (parts.current && parts.wave)
+        TakeEarlierAcceptedTimes(currentFirst, currentLast);
+    parts.currentFound = parts.current && m_nMeasurements > 0;
+    parts.waveFound = parts.wave && m_nWaveBursts > 0;
+    const BOOL ok = CommitProcessedExport(start, end, base, rawPings, bits, parts);
     m_pProgress->Progress(100);
     return ok;
 }
@@ -126,6 +133,13 @@ BOOL CPelmiraGUIDoc::ExportRawFile(const COleDateTime& start, const COleDateTime
     const CSplitPath split(m_strRawFilePath);
     const std::string path = InFolder(folder, split.GetFname() + split.GetExt());
 
+    // The raw file is read as the processing run reads it: one that cannot be read or whose header
+    // does not read is refused before any file is written.
+    {
+        CMemMapFile map;
+        if (!MapExportInput(map, m_strRawFilePath, false))
+            return FALSE;
+    }
     CQlFile converter(*m_pNotices);
     if (m_pExportPrompt != nullptr)
         converter.SetPrompt(m_pExportPrompt);

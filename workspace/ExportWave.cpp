@@ -104,8 +104,13 @@ BOOL CPelmiraGUIDoc::ExportWaveData(const COleDateTime& start, const COleDateTim
         m_pNotices->Notice(kNoDestinationFolderText, NOTICE_WARNING);
         return FALSE;
     }
-    const BOOL ok = WriteWaveExport(start, end, base, bits) &&
-                    CommitProcessedExport(start, end, base, rawPings, bits, m_nWaveBursts > 0);
+    BOOL ok = WriteWaveExport(start, end, base, bits);
+    if (ok) {
+        ProcessedParts parts;
+        parts.wave = true;
+        parts.waveFound = m_nWaveBursts > 0;
+        ok = CommitProcessedExport(start, end, base, rawPings, bits, parts);
+    }
     m_pProgress->Progress(100);
     return ok;
 }
@@ -117,6 +122,7 @@ BOOL CPelmiraGUIDoc::WriteWaveExport(const COleDateTime& start, const COleDateTi
     const CSystemTime spanEnd(end);
     m_nWaveBursts = 0;
     m_nBadBursts = 0;
+    ClearAcceptedTimes();
 
     WaveProcPar par{};
     m_waveProcParam.GetProcPar(par);
@@ -145,7 +151,7 @@ BOOL CPelmiraGUIDoc::WriteWaveExport(const COleDateTime& start, const COleDateTi
             continue;
         const std::filesystem::path target = base + kind.suffix;
         if (IsExportSourceFile(target))
-            return fail(StrPrintf("Export stopped: %s is a data file being exported.", target.string().c_str()), 0);
+            return fail(ExportReplacesSourceText(target.string()), 0);
         if (!f.Open(target))
             return writeFailed(f);
         if (kind.header && !f.WriteString(kind.header(m_waveDataEx)))

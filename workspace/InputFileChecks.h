@@ -1,8 +1,10 @@
 // Checks of the input files that the processing run and the exports share: whether two paths
 // name one file (NameSameFile, so a run never writes over its input), why a file could not be
-// mapped, whether its header reads and which kind of data file its records make it.
+// mapped (MappingErrorText, shared with the converter), whether its header reads and which
+// kind of data file its records make it.
 #pragma once
 
+#include "conversion/ExportNotices.h"
 #include "platform/SameFile.h"
 #include "platform/StrFormat.h"
 #include "platform/WinTypes.h"
@@ -14,24 +16,6 @@
 
 #include <cstddef>
 #include <string>
-#include <sys/stat.h>
-
-// Why the data file at path could not be mapped, in the user's words: the mapping refuses an
-// empty file and one that is not a regular file with an error number of its own (EINVAL), so
-// the file itself is looked at first; otherwise the system's text for err.
-inline std::string MappingErrorText(const std::string& path, int err)
-{
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode))
-            return "it is a folder, not a data file";
-        if (!S_ISREG(st.st_mode))
-            return "it is not a regular file";
-        if (st.st_size == 0)
-            return "the file is empty";
-    }
-    return err == 0 ? "the file is empty or not a regular file" : SystemErrorText(err);
-}
 
 // The header a data document reads from the file's start: valid, with streams, and with no
 // more cells than an ensemble holds. The shell refuses a file without one when it is opened.

@@ -8,6 +8,7 @@
 #include "processing/AnalogInput.h"
 #include "platform/AtomicFile.h"
 #include "records/Config.h"
+#include "conversion/ExportNotices.h"
 #include "conversion/ExportOptions.h"
 #include "platform/OleDateTime.h"
 #include "records/QlConf.h"
@@ -139,7 +140,7 @@ public:
     static constexpr const char* kNoRecordsInSpanText = kNoRecordsInWindowText;
     // The notices of an input file that is not a data file of the kind the run or export reads,
     // after the file's path: its header does not read, or its records are of the other kind.
-    static constexpr const char* kInvalidHeaderText = "Invalid data file header";
+    static constexpr const char* kInvalidHeaderText = ::kInvalidHeaderText;
     static constexpr const char* kInvalidFileTypeText = "Invalid file type.";
     // The whole run: the raw file into the processed file. FALSE when the processed path is
     // empty (nothing happens), when the settings or paths are refused, when the raw file's
@@ -186,12 +187,16 @@ public:
     void ExportProcessedData(IExportDialogRunner& runner);
     // The export run the dialogs' "Export" button calls: the raw export, then the processed
     // current and wave exports as one export, whose files (the report once) are put in place
-    // together or not at all. TRUE when every selected export succeeded; an export whose window
-    // holds no record leaves the files there as they were and says so.
+    // together or not at all; with neither asked for, the report of the configuration alone.
+    // TRUE when every selected export succeeded; an export whose window holds no record leaves
+    // the files there as they were and says so, and a part (current or wave) without one keeps
+    // its earlier files while the other part is written, with a notice naming it.
     BOOL ExportData(const COleDateTime& start, const COleDateTime& end, const std::string& folder, int velocityTime,
                     int interpolation, int rawPings, int analogScaling, const std::string& separator, uint32_t bits,
                     BOOL raw, BOOL processed);
-    // The raw file through the converter into folder; keeps the converter's counts.
+    // The raw file through the converter into folder; keeps the converter's counts. A raw file
+    // that cannot be read or whose header does not read is refused first, as the processing run
+    // refuses it.
     BOOL ExportRawFile(const COleDateTime& start, const COleDateTime& end, const std::string& folder, int velocityTime,
                        int interpolation, int rawPings, int analogScaling, const std::string& separator, uint32_t bits);
     // Where the raw export asks whether to make a truncated copy after a time discrepancy; the
@@ -219,25 +224,45 @@ public:
     // The ".whr" text: the header report, the wave processing section when wave parameters are
     // exported, the current quality-control settings and the data file format section.
     std::string FormatExportReport(const std::string& base, uint32_t bits, int rawPings);
-    // The failure texts the exports share: a file that cannot be written, the processed file
+    // The failure texts the exports share: a file that cannot be written, the data file at path
     // that cannot be mapped (err as errno, 0 for the mapping's own refusal), and the processed
     // file that changed or could not be read while it was exported.
     static std::string ExportWriteFailureText(const CStdioFileExt& f);
-    std::string ExportReadFailureText(int err) const;
+    static std::string ExportReadFailureText(const std::string& path, int err);
     std::string ExportSourceChangedText() const;
     // The notice of an export window that holds no record: the window and the processed file.
     std::string EmptyExportWindowText(const COleDateTime& start, const COleDateTime& end) const;
-    // Maps the processed file for an export. FALSE, with one notice and the map closed, when it
-    // cannot be mapped, its header does not read or its records are those of a raw file.
+    // Maps the data file at path for an export. FALSE, with one notice and the map closed, when
+    // it cannot be mapped, its header does not read or, for a processed input, its records are
+    // those of a raw file.
+    BOOL MapExportInput(CMemMapFile& map, const std::string& path, bool processed);
     BOOL MapProcessedInput(CMemMapFile& map);
+    // The parts of one processed export: whether each ran and found a record in its window.
+    struct ProcessedParts {
+        bool current = false, currentFound = false;
+        bool wave = false, waveFound = false;
+    };
     // The end of a processed export: with a record found in its window, the report written
-    // once and every open file of the current and wave exports put in place as one set;
-    // without one, every file dropped and the empty window told. FALSE, with one notice and
-    // the files dropped, on a failure.
+    // once and every open file of the current and wave exports put in place as one set, less
+    // the files of a part that found none (its earlier files stay; a notice names it); without
+    // any, every file dropped and the empty window told. FALSE, with one notice and the files
+    // dropped, on a failure.
     BOOL CommitProcessedExport(const COleDateTime& start, const COleDateTime& end, const std::string& base,
-                               int rawPings, uint32_t bits, bool found);
-    // Drops every open file of the processed current and wave exports.
+                               int rawPings, uint32_t bits, const ProcessedParts& parts);
+    // The report of the bits into the open report file, if any. FALSE, with one notice and
+    // every file dropped, when it cannot be written.
+    BOOL WriteExportReport(const std::string& base, uint32_t bits, int rawPings);
+    // The processed export of the configuration alone: the report of the processed file's
+    // header, with the counts not available. FALSE, with one notice, when no report can be
+    // written (the processed file does not read, the report cannot be written).
+    BOOL ExportConfigurationReport(const std::string& base, int rawPings);
+    // The accepted times of the part an export runs start empty; a later part's report keeps
+    // the earlier first and the later last of first and last.
+    void ClearAcceptedTimes();
+    void TakeEarlierAcceptedTimes(const CSystemTime& first, const CSystemTime& last);
+    // Drops every open file of the processed current and wave exports, or those of one part.
     void DiscardExportFiles();
+    void DiscardPartFiles(ExportPart part);
 
     // ---- Processed current export (ExportCurrent.cpp) ----
     // The current ensembles of the processed file inside [start, end] into the files of the

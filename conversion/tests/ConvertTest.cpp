@@ -214,9 +214,8 @@ TEST(Convert, DamagedInputIsCountedAndTheRunGoesOn)
              return b.Data();
          },
          1, 0, 0},
-        {"no configuration, one record",
-         [&] { return WorkedProfile(t0); }, 1, 0, 0},
-        {"zeros only", [&] { return Bytes(4096, 0); }, 0, 0, 1},
+        {"zeros after the configuration",
+         [&] { return DataFileBuilder(ProfilerSetup(3, 1)).Add(profile(0)).Add(Bytes(4096, 0)).Data(); }, 1, 0, 1},
         {"unknown id costs one byte",
          [&] {
              DataFileBuilder b(ProfilerSetup(3, 1));
@@ -246,7 +245,9 @@ TEST(Convert, BeamCountsOutsideTheFilesAreClampedOrSkipped)
         const Bytes data = DataFileBuilder(setup).Add(WorkedProfile(MakeTime(2024, 1, 2, 10, 0, 0))).Data();
         ConvRun run;
         Convert(run, dir, data, EXPORT_VELOCITY | EXPORT_AMPLITUDE | EXPORT_PROFILE | EXPORT_NMEA | EXPORT_PROFILE_CSV);
-        EXPECT_TRUE(run.result) << beams;
+        // Without configured beams the profile's three are taken and it is written; more than
+        // four are clamped to four, which the three-beam profile does not fit: no record is left.
+        EXPECT_EQ(run.result != FALSE, beams == 0) << beams;
         EXPECT_FALSE(fs::exists(run.base.string() + ".v5"));
     }
 }
@@ -361,7 +362,8 @@ TEST(Convert, DirectoryInPlaceOfAnOutputFailsWithItsPathAndLeavesNoTemporary)
     EXPECT_FALSE(run.result);
     ASSERT_EQ(run.notices.notices.size(), 1u);
     const std::string& message = run.notices.notices[0];
-    EXPECT_EQ(message, (dir.path / "out" / "SITE.csv").string() + "\rUnable to open file.\r" + SystemErrorText(EISDIR))
+    EXPECT_EQ(message, "Export stopped: cannot write " + (dir.path / "out" / "SITE.csv").string() + ": " +
+                           SystemErrorText(EISDIR) + "\rThe earlier files are kept.")
         << message;
     std::vector<fs::path> left;
     for (const auto& e : fs::directory_iterator(dir.path / "out"))
@@ -387,7 +389,7 @@ TEST(OpenDataFile, KindComesFromTheFileOwnExtension)
 {
     ScopedDir dir;
     fs::create_directories(dir.path / "x.zmp");
-    const Bytes data = WorkedProfile(MakeTime(2024, 1, 2, 10, 0, 0));
+    const Bytes data = DataFileBuilder(ProfilerSetup(3, 1)).Add(WorkedProfile(MakeTime(2024, 1, 2, 10, 0, 0))).Data();
     struct Case {
         const char* name;
         bool opens;
@@ -403,7 +405,7 @@ TEST(OpenDataFile, KindComesFromTheFileOwnExtension)
         if (c.opens) {
             EXPECT_EQ(file.GetFileKind(), c.kind) << c.name;
             EXPECT_EQ(file.m_beams, 3);
-            EXPECT_EQ(file.m_dataStart, 0);
+            EXPECT_EQ(file.m_dataStart, 784);
         } else {
             ASSERT_FALSE(notices.notices.empty());
             EXPECT_EQ(notices.notices.back(), p.string() + "\rInvalid file type.");
@@ -421,7 +423,7 @@ TEST(OpenDataFile, KindComesFromTheFileOwnExtension)
 TEST(OpenDataFile, OneRecordFileEstimatesTheWholeFile)
 {
     ScopedDir dir;
-    const Bytes data = WorkedProfile(MakeTime(2024, 1, 2, 10, 0, 0));
+    const Bytes data = DataFileBuilder(ProfilerSetup(3, 1)).Add(WorkedProfile(MakeTime(2024, 1, 2, 10, 0, 0))).Data();
     const fs::path p = dir.path / "one.zmp";
     std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(data.data()),
                                              static_cast<std::streamsize>(data.size()));
@@ -507,8 +509,9 @@ TEST(Convert, OutputBaseDropsOnlyTheLastExtensionOfTheFileName)
 TEST(Convert, CountsAreDerivedOnlyFromRecordsWhoseChecksumHolds)
 {
     ScopedDir dir;
-    // No configuration: beams and cells follow the record sizes.
-    Bytes data = WorkedProfile(MakeTime(2024, 1, 2, 10, 0, 0), 3, 2);
+    // Profiles of another cell count than the configuration's: beams and cells follow the
+    // record sizes.
+    Bytes data = DataFileBuilder(ProfilerSetup(3, 1)).Add(WorkedProfile(MakeTime(2024, 1, 2, 10, 0, 0), 3, 2)).Data();
     Bytes bad = WorkedProfile(MakeTime(2024, 1, 2, 10, 10, 0), 3, 4);
     bad[bad.size() - 1] ^= 0x10;
     Append(data, bad);

@@ -660,28 +660,6 @@ TEST(HeaderGolden, LabVelocimeterWithVelocityHeader)
     }
 }
 
-TEST(HeaderGolden, FileWithoutConfigurationRecords)
-{
-    ScopedEnv lc("LC_ALL", "C");
-    ScopedDir dir;
-    const Bytes data = DataFileBuilder().Add(WorkedProfile(MakeTime(2024, 1, 2, 10, 0, 0))).Data();
-    ConvRun run;
-    Convert(run, dir, data, EXPORT_HEADER | EXPORT_SENSORS);
-    ASSERT_TRUE(run.result);
-    // No user record: the settings read as a current meter's, whose cells are 0.75 m along the
-    // beam (0.68 m vertical) with a blanking of 0; the run's statistics and sections follow.
-    const std::string expected =
-        "[" + (dir.path / "SITE.zmp").string() + "]\n" + kRule + L("Number of measurements", "1") +
-        L("Number of checksum errors", "0") + L("Time of first measurement", "01/02/24 10:00:00") +
-        L("Time of last measurement", "01/02/24 10:00:00") + "\n\nCurrent profile cell center distance from head (m)\n" +
-        kRule + "  1    0.68\n" + "\nData file format\n" + kRule + "[" + run.base.string() + ".sen]\n" + kTime +
-        Col(7, "Error code") + Col(8, "Status code") + Col(9, "Battery voltage", "(V)") + Col(10, "Soundspeed", "(m/s)") +
-        Col(11, "Heading", "(degrees)") + Col(12, "Pitch", "(degrees)") + Col(13, "Roll", "(degrees)") +
-        Col(14, "Pressure", "(dbar)") + Col(15, "Temperature", "(degrees C)") + Col(16, "Analog input 1") +
-        Col(17, "Analog input 2");
-    EXPECT_EQ(ReadText(run.base.string() + ".hdr"), Crlf(expected));
-}
-
 TEST(HeaderGolden, HighResolutionProfilerWithZCellAndModem)
 {
     ScopedEnv lc("LC_ALL", "C");

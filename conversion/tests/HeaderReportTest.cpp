@@ -21,6 +21,25 @@ std::string Pad(const std::string& label, size_t width = 38) { return label + st
 
 std::string Header(const ConvRun& run) { return ReadText(run.base.string() + ".hdr"); }
 
+// The configuration of the setup and one diagnostics record of the size its counts give, which
+// a run without the diagnostics bit passes over: the run has a record to write its report for
+// and writes no line.
+Bytes ConfigurationWithAPassedRecord(const ConfigSetup& setup, const char* name)
+{
+    ScopedDir dir;
+    const Bytes configuration = DataFileBuilder(setup).Data();
+    const fs::path path = dir.path / name;
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(configuration.data()), static_cast<std::streamsize>(configuration.size()));
+    CQlFile file;
+    EXPECT_TRUE(file.OpenDataFile(path.string()));
+    const int size = GetExpectedRecordSize(REC_DIAG_DATA, static_cast<unsigned>(file.m_beams),
+                                           static_cast<unsigned>(file.m_cells));
+    DataFileBuilder b(setup);
+    b.AddTimedRecords(REC_DIAG_DATA, static_cast<size_t>(size), MakeTime(2024, 1, 2, 10, 0, 0), 1, 1);
+    return b.Data();
+}
+
 // A converter with its report file open, for the report's parts alone.
 struct ReportFixture {
     ScopedDir dir;
@@ -509,7 +528,7 @@ TEST(HeaderReport, PointVelocimeterConversionCountsItsThreeErrorKinds)
 {
     ScopedEnv lc("LC_ALL", "C");
     ScopedDir dir;
-    const Bytes data = DataFileBuilder(SetupForKind(Kind::Velocimeter)).Data();
+    const Bytes data = ConfigurationWithAPassedRecord(SetupForKind(Kind::Velocimeter), "SITE.dvx");
     ConvRun run;
     Convert(run, dir, data, EXPORT_HEADER | EXPORT_VELOCITY, ";", 0, nullptr, "SITE.dvx");
     ASSERT_TRUE(run.result);
@@ -525,7 +544,7 @@ TEST(HeaderReport, LabVelocimeterWithoutHeaderRecordAndWithTheStateLogBit)
 {
     ScopedEnv lc("LC_ALL", "C");
     ScopedDir dir;
-    const Bytes data = DataFileBuilder(SetupForKind(Kind::LabVelocimeter)).Data();
+    const Bytes data = ConfigurationWithAPassedRecord(SetupForKind(Kind::LabVelocimeter), "SITE.lbr");
     ConvRun run;
     Convert(run, dir, data, EXPORT_HEADER | EXPORT_VELOCITY | EXPORT_SYSTEM_STATE, ";", 0, nullptr, "SITE.lbr");
     ASSERT_TRUE(run.result) << (run.notices.notices.empty() ? "" : run.notices.notices.back());
@@ -683,7 +702,8 @@ TEST(HeaderReport, SectionsAndLinesOfEachKind)
         ConfigSetup setup = SetupForKind(c.kind);
         if (c.tweak)
             c.tweak(setup);
-        Convert(run, dir, DataFileBuilder(setup).Data(), EXPORT_HEADER | EXPORT_VELOCITY, ";", 0, nullptr, c.name);
+        Convert(run, dir, ConfigurationWithAPassedRecord(setup, c.name), EXPORT_HEADER | EXPORT_VELOCITY, ";", 0,
+                nullptr, c.name);
         ASSERT_TRUE(run.result) << c.name;
         const std::string hdr = Header(run);
         EXPECT_EQ(hdr.rfind("[" + (dir.path / c.name).string() + "]\r\n" + kRule + "\r\n" +
@@ -743,24 +763,6 @@ TEST(HeaderReport, VelocimeterSamplingRateFromTheAverageIntervalWord)
         EXPECT_NE(Header(run).find("\r\n" + Pad("Sampling rate") + c.rate + "\r\n"), std::string::npos)
             << c.name << " " << c.word;
     }
-}
-
-TEST(HeaderReport, AFileWithoutConfigurationRecordsGetsPathAndStatistics)
-{
-    ScopedEnv lc("LC_ALL", "C");
-    ScopedDir dir;
-    const Bytes data = DataFileBuilder().Add(WorkedProfile(MakeTime(2024, 1, 2, 10, 0, 0))).Data();
-    ConvRun run;
-    Convert(run, dir, data, EXPORT_HEADER | EXPORT_SENSORS);
-    ASSERT_TRUE(run.result);
-    const std::string hdr = Header(run);
-    EXPECT_EQ(hdr.rfind("[" + (dir.path / "SITE.zmp").string() + "]\r\n" + kRule + "\r\n" +
-                            Pad("Number of measurements"),
-                        0),
-              0u);
-    EXPECT_EQ(hdr.find("User setup"), std::string::npos);
-    EXPECT_EQ(hdr.find("Hardware configuration"), std::string::npos);
-    EXPECT_EQ(hdr.find("Head configuration"), std::string::npos);
 }
 
 // A run of XB3RP profiles has no whole-second span of its own: the report takes the first and

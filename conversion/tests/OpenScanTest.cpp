@@ -87,3 +87,66 @@ TEST(OpenScan, ProfileSizeOverridesTheConfiguredCells)
     EXPECT_EQ(file.m_userFound, 0);
     EXPECT_EQ(file.m_dataStart, 48 + 224);
 }
+
+// A file whose configuration the scan does not find whole is refused with the processing run's
+// words, a folder is told as one, and a file of its configuration alone, though it opens, converts into nothing: the run
+// says that its window holds no record and leaves an earlier conversion as it was.
+TEST(OpenScan, FileWithoutItsConfigurationOrWithoutARecordWritesNothing)
+{
+    const Bytes whole = DataFileBuilder(ProfilerSetup(3, 1)).Add(WorkedProfile(MakeTime(2024, 1, 2, 10, 0, 0))).Data();
+    Bytes cut = whole;
+    cut.resize(56);
+    Bytes headless = whole;
+    headless.resize(272);
+    const struct {
+        const char* name;
+        Bytes data;
+    } refused[] = {
+        {"no configuration, one record", WorkedProfile(MakeTime(2024, 1, 2, 10, 0, 0))},
+        {"zeros", Bytes(4096, 0)},
+        {"cut to 56 bytes", cut},
+        {"hardware and head records only", headless},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        ScopedDir dir;
+        const fs::path p = Write(dir, "R.zmp", c.data);
+        RecordingNoticeSink notices;
+        CQlFile file(notices);
+        EXPECT_FALSE(file.OpenDataFile(p.string()));
+        EXPECT_FALSE(file.IsOpen());
+        EXPECT_EQ(notices.notices, std::vector<std::string>{p.string() + "\rInvalid data file header"});
+    }
+
+    ScopedDir dir;
+    // A folder of a data file's name is told as a folder, not as a missing file.
+    {
+        const fs::path folder = dir.path / "F.zmp";
+        fs::create_directories(folder);
+        RecordingNoticeSink notices;
+        CQlFile file(notices);
+        EXPECT_FALSE(file.OpenDataFile(folder.string()));
+        EXPECT_EQ(notices.notices,
+                  std::vector<std::string>{folder.string() + "\rThe file cannot be read: it is a folder, not a data file."});
+    }
+    ConvRun earlier;
+    Convert(earlier, dir, whole, EXPORT_HEADER | EXPORT_SENSORS | EXPORT_PROFILE_CSV);
+    ASSERT_TRUE(earlier.result);
+    const std::string header = ReadText(earlier.base.string() + ".hdr");
+    const std::string sensors = ReadText(earlier.base.string() + ".sen");
+    Bytes configuration = whole;
+    configuration.resize(784);
+    ConvRun run;
+    Convert(run, dir, configuration, EXPORT_HEADER | EXPORT_SENSORS | EXPORT_PROFILE_CSV);
+    EXPECT_FALSE(run.result);
+    COleDateTime none;
+    none.SetStatus(COleDateTime::invalid);
+    EXPECT_EQ(run.notices.notices,
+              std::vector<std::string>{NoRecordsInWindowText(&none, &none, (dir.path / "SITE.zmp").string())});
+    EXPECT_EQ(ReadText(run.base.string() + ".hdr"), header);
+    EXPECT_EQ(ReadText(run.base.string() + ".sen"), sensors);
+    // The header alone reads no record: it is written.
+    ConvRun headerOnly;
+    Convert(headerOnly, dir, configuration, EXPORT_HEADER);
+    EXPECT_TRUE(headerOnly.result);
+}

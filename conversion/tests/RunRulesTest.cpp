@@ -98,7 +98,7 @@ TEST(OutputFiles, FailedBeamTwoStillOpensTheAmplitudeFilesAndNamesItself)
     std::string error;
     EXPECT_FALSE(file.OpenOutputFile(0x21, EXPORT_VELOCITY | EXPORT_AMPLITUDE, 3, (dir.path / "B").string(), error));
     EXPECT_EQ(OpenNames(file), ".v1 .a1 .a2 .a3 ");
-    EXPECT_EQ(error.rfind((dir.path / "B.v2").string() + "\rUnable to open file.\r", 0), 0u) << error;
+    EXPECT_EQ(error.rfind("Export stopped: cannot write " + (dir.path / "B.v2").string() + ": ", 0), 0u) << error;
     file.CloseOutputFiles(TRUE, false);
 }
 

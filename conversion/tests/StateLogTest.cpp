@@ -197,7 +197,7 @@ TEST(StateLog, ALogThatCannotBeCreatedEndsTheRunWithItsPath)
     EXPECT_FALSE(file.Convert(target.string(), nullptr, nullptr, EXPORT_HEADER | EXPORT_SENSORS | EXPORT_SYSTEM_STATE, 0,
                               0, 0, 0, ";"));
     ASSERT_EQ(sink.notices.size(), 1u);
-    const std::string expected = (dir.path / "missing" / "SITE.ssl").string() + "\rUnable to open file.\r";
+    const std::string expected = "Export stopped: cannot write " + (dir.path / "missing" / "SITE.ssl").string() + ": ";
     EXPECT_EQ(sink.notices[0].substr(0, expected.size()), expected);
     EXPECT_FALSE(fs::exists(dir.path / "missing"));
 }

@@ -4,6 +4,7 @@
 
 #include "conversion/QlFile.h"
 #include "platform/AtomicFile.h"
+#include "platform/StrFormat.h"
 
 #include "testsupport/core/TimeZone.h"
 #include "workspace/ExportDialogModel.h"
@@ -13,8 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -170,7 +173,7 @@ TEST(ExportRawFile, CountsAreCopiedAfterSuccessAndKeptOtherwise)
         EXPECT_EQ(c.files, EntriesOf(out));
         if (c.missingRaw) {
             ASSERT_EQ(1u, notices.texts.size());
-            EXPECT_EQ(doc->m_strRawFilePath + "\rFile not found.", notices.texts[0]);
+            EXPECT_EQ(ExportCannotReadText(doc->m_strRawFilePath, SystemErrorText(ENOENT)), notices.texts[0]);
         }
         if (c.prompt != nullptr) {
             EXPECT_TRUE(fs::exists(folder / "deploy_trunc.skq"));
@@ -234,10 +237,11 @@ TEST(ExportData, BitsAndFlagsChooseTheExports)
         std::optional<BOOL> result; // not pinned where only the processed exports decide it
         std::optional<Names> files; // of the output folder; not pinned where the wave export decides
     } cases[] = {
-        // Neither mask matches: no processed export runs and no report is written.
-        {"header bits alone", kHeaderBits, FALSE, TRUE, false, TRUE, Names{}},
+        // Neither mask matches: the report of the configuration is asked for, which the missing
+        // processed file cannot give.
+        {"header bits alone", kHeaderBits, FALSE, TRUE, false, FALSE, Names{}},
         {"raw", kRawBits, TRUE, FALSE, false, TRUE, Names{"deploy.csv", "deploy.hdr"}},
-        {"raw and processed, header bits", kHeaderBits, TRUE, TRUE, false, TRUE, Names{"deploy.hdr"}},
+        {"raw and processed, header bits", kHeaderBits, TRUE, TRUE, false, FALSE, Names{"deploy.hdr"}},
         {"failed raw stops the processed", kRawBits | kCurrentBits, TRUE, TRUE, true, FALSE, Names{}},
         {"nothing asked", kCurrentBits, FALSE, FALSE, false, TRUE, Names{}},
         // The current export is not run for wave bits: its counts stay, none of its files.
@@ -272,16 +276,17 @@ TEST(ExportData, BitsAndFlagsChooseTheExports)
         const bool rawRan = c.raw && !c.missingRaw;
         EXPECT_EQ(rawRan ? 3 : 77, doc->m_nMeasurements);
         EXPECT_EQ(rawRan ? 1 : 5, doc->m_nChecksumErrors);
-        // No run clears the accepted times; the invalid window accepts no record.
-        EXPECT_EQ(CSystemTime(At(-10)), doc->m_firstAcceptedTime);
-        EXPECT_EQ(CSystemTime(At(-9)), doc->m_lastAcceptedTime);
+        // A processed export starts its report's times afresh; the raw export keeps them.
+        const bool processedRan = c.processed && !(c.raw && c.missingRaw);
+        EXPECT_EQ(processedRan ? CSystemTime() : CSystemTime(At(-10)), doc->m_firstAcceptedTime);
+        EXPECT_EQ(processedRan ? CSystemTime() : CSystemTime(At(-9)), doc->m_lastAcceptedTime);
         // Every run shows its caption, ends its progress and keeps its separator and scaling.
         EXPECT_EQ(Names{kCaption}, progress.captions);
         EXPECT_EQ(1, progress.ends);
         EXPECT_EQ(",", doc->m_exportSeparator);
         EXPECT_EQ(1, doc->m_exportAnalogScaling);
         if (c.missingRaw) {
-            EXPECT_EQ(Names{doc->m_strRawFilePath + "\rFile not found."}, notices.texts);
+            EXPECT_EQ(Names{ExportCannotReadText(doc->m_strRawFilePath, SystemErrorText(ENOENT))}, notices.texts);
         }
     }
 }
@@ -396,9 +401,9 @@ TEST(ExportData, WaveParametersWithTheReportRunOnlyTheWaveExport)
     EXPECT_NE(std::string::npos, text.find("\r\nData file format"));
 }
 
-// The first accepted time is kept from the processing run: a narrower export window moves the
-// report's last time, never its first.
-TEST(ExportData, ReportOfANarrowerWindowKeepsTheFirstTimeOfTheProcessingRun)
+// The report gives the first and last measurement the export wrote, not those of the processing
+// run before it.
+TEST(ExportData, ReportOfANarrowerWindowGivesTheFirstAndLastTimeItWrote)
 {
     ScopedEnv lc("LC_ALL", "C");
     TempFolder folder;
@@ -411,7 +416,7 @@ TEST(ExportData, ReportOfANarrowerWindowKeepsTheFirstTimeOfTheProcessingRun)
     ASSERT_TRUE(doc->ExportData(start, end, out.string(), 1, 0, 0, 0, ";",
                                 EXPORT_VELOCITY | EXPORT_HEADER | EXPORT_HEADER_REPORT, FALSE, TRUE));
     EXPECT_EQ(1, doc->m_nMeasurements); // the profile at 10:40
-    EXPECT_EQ(CSystemTime(At(0)), doc->m_firstAcceptedTime);
+    EXPECT_EQ(CSystemTime(At(40)), doc->m_firstAcceptedTime);
     EXPECT_EQ(CSystemTime(At(40)), doc->m_lastAcceptedTime);
     const Bytes report = ReadFileBytes(out / "deploy.whr");
     const std::string text(report.begin(), report.end());
@@ -419,7 +424,7 @@ TEST(ExportData, ReportOfANarrowerWindowKeepsTheFirstTimeOfTheProcessingRun)
         const size_t at = text.find(label);
         return at == std::string::npos ? std::string() : text.substr(at, text.find('\r', at) - at);
     };
-    EXPECT_NE(std::string::npos, line("Time of first measurement").find(" 10:00:00")) << text;
+    EXPECT_NE(std::string::npos, line("Time of first measurement").find(" 10:40:00")) << text;
     EXPECT_NE(std::string::npos, line("Time of last measurement").find(" 10:40:00")) << text;
 }
 
@@ -561,7 +566,7 @@ TEST(ExportData, InputThatIsNotAProcessedFileIsRefusedAndWritesNothing)
     } cases[] = {
         {"notes", Bytes(text.begin(), text.end()), path + "\rInvalid data file header"},
         {"a raw file", ReadFileBytes(e.doc->m_strRawFilePath), path + "\rInvalid file type."},
-        {"empty", Bytes{}, "Export stopped: cannot read " + path + ": the file is empty"},
+        {"empty", Bytes{}, ExportCannotReadText(path, "the file is empty")},
     };
     const uint32_t bitsOfEach[] = {kWholeExportBits, EXPORT_VELOCITY, EXPORT_WAVE_PARAMETERS};
     for (const auto& c : cases) {
@@ -609,6 +614,213 @@ TEST(ExportData, WindowWithoutRecordsLeavesTheEarlierExport)
         EXPECT_EQ(Names{NoRecordsInWindowText(&s, &t, raw->m_strRawFilePath)}, notices.texts);
         EXPECT_EQ(before, FilesOf(out));
         EXPECT_EQ(Names{}, TemporaryFilesIn(out));
+    }
+}
+
+// The files of the folder whose names end in one of the suffixes.
+FolderFiles FilesEndingIn(const FolderFiles& files, std::initializer_list<const char*> suffixes)
+{
+    FolderFiles picked;
+    for (const auto& [name, bytes] : files)
+        for (const char* suffix : suffixes)
+            if (name.size() >= std::strlen(suffix) && name.compare(name.size() - std::strlen(suffix), std::string::npos,
+                                                                   suffix) == 0)
+                picked[name] = bytes;
+    return picked;
+}
+
+// Each part of a processed export is judged on its own window: a window with a burst and no
+// ensemble keeps the earlier current files and writes the wave files, and the other way round;
+// the notice names the part left out. Ensembles lie at 10:00 and 10:40, bursts at 10:01 and 11:00.
+TEST(ExportData, EachPartOfTheExportIsJudgedOnItsOwnWindow)
+{
+    const struct {
+        const char* name;
+        int start, end;
+        ExportPart empty;
+    } cases[] = {
+        {"a burst and no ensemble", 50, 120, ExportPart::Current},
+        {"an ensemble and no burst", 35, 45, ExportPart::Wave},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EarlierExport e;
+        // Every earlier file marked: a file put in place by the export no longer reads "old".
+        for (auto& [name, bytes] : e.old)
+            bytes = Bytes{'o', 'l', 'd'};
+        RestoreFiles(e.out, e.old);
+        EXPECT_TRUE(e.Run(At(c.start), At(c.end)));
+        const COleDateTime start = Ole(At(c.start)), end = Ole(At(c.end));
+        EXPECT_EQ(Names{EmptyExportPartText(c.empty, &start, &end, e.doc->m_strProcessedFilePath)}, e.notices.texts);
+        const FolderFiles now = FilesOf(e.out);
+        EXPECT_EQ(Names{}, TemporaryFilesIn(e.out));
+        const FolderFiles oldCurrent = FilesEndingIn(e.old, {"_p.csv", "_p.v1", "_p.v2", "_p.v3"});
+        const FolderFiles oldWave = FilesEndingIn(e.old, {".wap", ".was", ".wst"});
+        const FolderFiles& kept = c.empty == ExportPart::Current ? oldCurrent : oldWave;
+        const FolderFiles& written = c.empty == ExportPart::Current ? oldWave : oldCurrent;
+        ASSERT_EQ(4u, oldCurrent.size());
+        ASSERT_EQ(3u, oldWave.size());
+        for (const auto& [name, bytes] : kept)
+            EXPECT_EQ(bytes, now.at(name)) << name;
+        for (const auto& [name, bytes] : written)
+            EXPECT_NE(bytes, now.at(name)) << name;
+        EXPECT_EQ(e.old.size(), now.size());
+        // The report is the new export's and describes only the part written.
+        const Bytes reportBytes = now.at("deploy.whr");
+        const std::string report(reportBytes.begin(), reportBytes.end());
+        EXPECT_NE(e.old.at("deploy.whr"), reportBytes);
+        EXPECT_EQ(c.empty == ExportPart::Wave, report.find("deploy.wap]") == std::string::npos) << report;
+        EXPECT_EQ(c.empty == ExportPart::Current, report.find("deploy_p.v1]") == std::string::npos) << report;
+    }
+}
+
+// A profiler file without waves exported with the wave parameters ticked, as they are by
+// default: the current files and the report are written, no ".wap", and the notice says so.
+TEST(ExportData, WaveParametersOfAFileWithoutWavesWriteNoWaveFile)
+{
+    TempFolder folder;
+    RecordingNotices notices;
+    DataFileBuilder b(ProfilerSetup(Kind::Profiler, 3, 4));
+    b.Add(Profile(0x20, At(0), 3, 4)).Add(Profile(0x20, At(1), 3, 4));
+    auto doc = DocumentFor(b.Data(), folder, At(0), At(2), notices);
+    ASSERT_TRUE(doc->ProcessDataFile());
+    const Bytes processed = ReadFileBytes(folder / "deploy.skb");
+    ASSERT_TRUE(doc->m_processedFileInfo.ReadHeader(processed.data(), processed.size()));
+    const fs::path out = folder / "out";
+    fs::create_directories(out);
+    notices.texts.clear();
+    const COleDateTime start = Ole(At(0)), end = Ole(At(2));
+    EXPECT_TRUE(doc->ExportData(start, end, out.string(), 1, 0, 0, 0, ";",
+                                EXPORT_DEFAULT_PROCESSED | EXPORT_VELOCITY, FALSE, TRUE));
+    EXPECT_EQ((Names{"deploy.whr", "deploy_p.v1", "deploy_p.v2", "deploy_p.v3"}), EntriesOf(out));
+    EXPECT_EQ(Names{EmptyExportPartText(ExportPart::Wave, &start, &end, doc->m_strProcessedFilePath)}, notices.texts);
+}
+
+// "Configuration & Info" alone: the report of the processed file's configuration, with the
+// counts not available and the times of the file, as the raw export writes its header.
+TEST(ExportData, ConfigurationAndInfoAloneWritesTheReport)
+{
+    ScopedEnv lc("LC_ALL", "C");
+    TempFolder folder;
+    RecordingNotices notices;
+    auto doc = ProcessedDocument(folder, notices);
+    const fs::path out = folder / "out";
+    fs::create_directories(out);
+    doc->m_nMeasurements = 77;
+    notices.texts.clear();
+    EXPECT_TRUE(doc->ExportData(Ole(At(30)), Ole(At(50)), out.string(), 1, 0, 0, 0, ";",
+                                EXPORT_HEADER | EXPORT_HEADER_REPORT, FALSE, TRUE));
+    EXPECT_EQ(Names{}, notices.texts);
+    EXPECT_EQ(Names{"deploy.whr"}, EntriesOf(out));
+    const Bytes bytes = ReadFileBytes(out / "deploy.whr");
+    const std::string report(bytes.begin(), bytes.end());
+    const std::string pad(38 - std::strlen("Number of measurements"), ' ');
+    EXPECT_EQ(0u, report.find("[" + (out / "deploy").string() + ".skq]\r\n"));
+    EXPECT_NE(std::string::npos, report.find("Number of measurements" + pad + "N/A\r\n")) << report;
+    EXPECT_NE(std::string::npos, report.find("\r\nUser setup\r\n")) << report;
+    EXPECT_NE(std::string::npos, report.find("\r\nHead configuration\r\n")) << report;
+}
+
+// The raw export reads its input as the processing run does: a file whose header does not read,
+// one without a record in the window and a folder are refused with the processing run's words,
+// and the earlier export stays whole.
+TEST(ExportRawFile, InputThatDoesNotReadOrHoldsNoRecordWritesNothing)
+{
+    TempFolder folder;
+    RecordingNotices notices;
+    auto doc = RawDocument(folder, "deploy.skq", ProfilerRaw(), notices);
+    const std::string& raw = doc->m_strRawFilePath;
+    const fs::path out = folder / "out";
+    fs::create_directories(out);
+    const uint32_t bits = EXPORT_HEADER | EXPORT_SENSORS | EXPORT_VELOCITY | EXPORT_PROFILE_CSV;
+    ASSERT_TRUE(doc->ExportRawFile(NoTime(), NoTime(), out.string(), 1, 0, 0, 0, ";", bits));
+    const FolderFiles before = FilesOf(out);
+    Bytes cut = ProfilerRaw();
+    cut.resize(56);
+    Bytes configuration = ProfilerRaw();
+    configuration.resize(784);
+    const COleDateTime none = NoTime();
+    const struct {
+        const char* name;
+        std::optional<Bytes> bytes; // none: a folder
+        std::string says;
+    } cases[] = {
+        {"cut to 56 bytes", cut, raw + "\rInvalid data file header"},
+        {"its configuration alone", configuration, NoRecordsInWindowText(&none, &none, raw)},
+        {"a folder", std::nullopt, ExportCannotReadText(raw, "it is a folder, not a data file")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(raw);
+        if (c.bytes)
+            WriteFileBytes(raw, *c.bytes);
+        else
+            fs::create_directories(raw);
+        notices.texts.clear();
+        EXPECT_FALSE(doc->ExportRawFile(NoTime(), NoTime(), out.string(), 1, 0, 0, 0, ";", bits));
+        EXPECT_EQ(Names{c.says}, notices.texts);
+        EXPECT_EQ(before, FilesOf(out));
+        EXPECT_EQ(Names{}, TemporaryFilesIn(out));
+    }
+}
+
+// The raw export's failure says that the export stopped, at which file and why, and that the
+// earlier files are kept.
+TEST(ExportRawFile, FailureNamesTheFileAndKeepsTheEarlierFiles)
+{
+    TempFolder folder;
+    RecordingNotices notices;
+    auto doc = RawDocument(folder, "deploy.skq", ProfilerRaw(), notices);
+    const fs::path out = folder / "out";
+    const uint32_t bits = EXPORT_HEADER | EXPORT_PROFILE_CSV;
+    // A folder in the way of an output file.
+    fs::create_directories(out / "deploy.csv");
+    EXPECT_FALSE(doc->ExportRawFile(NoTime(), NoTime(), out.string(), 1, 0, 0, 0, ";", bits));
+    EXPECT_EQ(Names{ExportCannotWriteText((out / "deploy.csv").string(), SystemErrorText(EISDIR))}, notices.texts);
+    EXPECT_EQ(Names{"deploy.csv"}, EntriesOf(out));
+    EXPECT_EQ(Names{}, TemporaryFilesIn(out));
+}
+
+// The raw export of a window with a burst and no profile keeps the earlier current files and
+// writes the wave files, and the other way round; the notice names the part left out.
+TEST(ExportRawFile, EachPartOfTheExportIsJudgedOnItsOwnWindow)
+{
+    const struct {
+        const char* name;
+        int start, end;
+        ExportPart empty;
+    } cases[] = {
+        {"a burst and no profile", 50, 120, ExportPart::Current},
+        {"a profile and no burst", 35, 45, ExportPart::Wave},
+    };
+    const uint32_t bits = EXPORT_HEADER | EXPORT_VELOCITY | EXPORT_PROFILE_CSV | EXPORT_WAVE;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        RecordingNotices notices;
+        auto doc = ProcessedDocument(folder, notices);
+        const fs::path out = folder / "out";
+        fs::create_directories(out);
+        ASSERT_TRUE(doc->ExportRawFile(Ole(At(0)), Ole(At(30)), out.string(), 1, 0, 0, 0, ";", bits));
+        // Every earlier file marked: a file put in place by the export no longer reads "old".
+        FolderFiles old = FilesOf(out);
+        for (auto& [name, bytes] : old)
+            bytes = Bytes{'o', 'l', 'd'};
+        RestoreFiles(out, old);
+        notices.texts.clear();
+        const COleDateTime start = Ole(At(c.start)), end = Ole(At(c.end));
+        EXPECT_TRUE(doc->ExportRawFile(start, end, out.string(), 1, 0, 0, 0, ";", bits));
+        EXPECT_EQ(Names{EmptyExportPartText(c.empty, &start, &end, doc->m_strRawFilePath)}, notices.texts);
+        const FolderFiles now = FilesOf(out);
+        const FolderFiles oldCurrent = FilesEndingIn(old, {".csv", ".v1", ".v2", ".v3"});
+        const FolderFiles oldWave = FilesEndingIn(old, {".whd", ".wad"});
+        ASSERT_EQ(4u, oldCurrent.size());
+        ASSERT_EQ(2u, oldWave.size());
+        for (const auto& [name, bytes] : c.empty == ExportPart::Current ? oldCurrent : oldWave)
+            EXPECT_EQ(bytes, now.at(name)) << name;
+        for (const auto& [name, bytes] : c.empty == ExportPart::Current ? oldWave : oldCurrent)
+            EXPECT_NE(bytes, now.at(name)) << name;
+        EXPECT_NE(old.at("deploy.hdr"), now.at("deploy.hdr"));
     }
 }
 
@@ -732,8 +944,8 @@ TEST(ExportDialogModel, OpenedAgainStartsFromTheDefaultsWithTheLastRunsSeparator
     runner.onRun = [&](CPelmiraGUIDoc& d, ExportDialogModel& m) {
         d.m_exportFolder = out.string();
         d.m_rawExportMask = d.m_procExportMask = EXPORT_VELOCITY;
-        const uint32_t bits = m.dialog == ExportDialogKind::Raw ? EXPORT_HEADER | EXPORT_SENSORS
-                                                                : EXPORT_HEADER_REPORT | EXPORT_HEADER;
+        // The processed export is asked for nothing: it has no processed file to read.
+        const uint32_t bits = m.dialog == ExportDialogKind::Raw ? EXPORT_HEADER | EXPORT_SENSORS : 0;
         EXPECT_TRUE(d.ExportData(m.start, m.end, out.string(), m.velocityTime, m.interpolation, m.rawPings, 1, ",",
                                  bits, m.dialog == ExportDialogKind::Raw, m.dialog == ExportDialogKind::Processed));
     };
