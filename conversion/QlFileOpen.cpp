@@ -5,10 +5,12 @@
 #include "platform/AsciiCase.h"
 #include "platform/ByteAccess.h"
 #include "platform/Checked.h"
+#include "platform/InputFile.h"
 #include "records/RecordFrame.h"
 #include "records/RecordHelpers.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -83,7 +85,10 @@ BOOL CQlFile::OpenDataFile(const std::string& path)
     Close();
     m_path = path;
     if (!m_raw.Open(path)) {
-        m_notices->Notice(path + kFileNotFoundText, NOTICE_ERROR);
+        // A FIFO, socket or device is refused as what it is; it was opened without waiting.
+        const int err = m_raw.ErrorCode();
+        m_notices->Notice(path + (err == EINVAL ? "\r" + InputFileErrorText(path, err) : std::string(kFileNotFoundText)),
+                          NOTICE_ERROR);
         return FALSE;
     }
     // The kind comes from the file's own extension, never from a dot in a folder name.

@@ -3,6 +3,7 @@
 // mapped, whether its header reads and which kind of data file its records make it.
 #pragma once
 
+#include "platform/InputFile.h"
 #include "platform/SameFile.h"
 #include "platform/StrFormat.h"
 #include "platform/WinTypes.h"
@@ -14,24 +15,11 @@
 
 #include <cstddef>
 #include <string>
-#include <sys/stat.h>
 
 // Why the data file at path could not be mapped, in the user's words: the mapping refuses an
 // empty file and one that is not a regular file with an error number of its own (EINVAL), so
 // the file itself is looked at first; otherwise the system's text for err.
-inline std::string MappingErrorText(const std::string& path, int err)
-{
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode))
-            return "it is a folder, not a data file";
-        if (!S_ISREG(st.st_mode))
-            return "it is not a regular file";
-        if (st.st_size == 0)
-            return "the file is empty";
-    }
-    return err == 0 ? "the file is empty or not a regular file" : SystemErrorText(err);
-}
+inline std::string MappingErrorText(const std::string& path, int err) { return InputFileErrorText(path, err); }
 
 // The header a data document reads from the file's start: valid, with streams, and with no
 // more cells than an ensemble holds. The shell refuses a file without one when it is opened.

@@ -5,6 +5,7 @@
 #include "conversion/QlFile.h"
 #include "platform/AtomicFile.h"
 
+#include "testsupport/core/NoBlock.h"
 #include "testsupport/core/TimeZone.h"
 #include "workspace/ExportDialogModel.h"
 #include "workspace/tests/RunFiles.h"
@@ -577,6 +578,28 @@ TEST(ExportData, InputThatIsNotAProcessedFileIsRefusedAndWritesNothing)
             EXPECT_EQ(Names{}, TemporaryFilesIn(e.out));
         }
     }
+}
+
+// A FIFO that nobody writes to, given as the input of the processed or the raw export, is
+// refused at once and nothing is written.
+TEST(ExportData, InputThatWouldBlockIsRefusedAndWritesNothing)
+{
+    EarlierExport e;
+    const std::string fifo = (e.folder / "fifo.skq").string();
+    ASSERT_TRUE(MakeFifo(fifo));
+    ExpectNoBlock([&e, &fifo] {
+        e.doc->m_strProcessedFilePath = fifo;
+        EXPECT_FALSE(e.RunWhole());
+        EXPECT_EQ(Names{"Export stopped: cannot read " + fifo + ": it is not a regular file"}, e.notices.texts);
+        e.notices.texts.clear();
+        e.doc->m_strRawFilePath = fifo;
+        EXPECT_FALSE(e.doc->ExportRawFile(Ole(At(0)), Ole(At(120)), e.out.string(), 0, 0, 0, 0, ";",
+                                          EXPORT_HEADER | EXPORT_VELOCITY));
+        ASSERT_EQ(1u, e.notices.texts.size());
+        EXPECT_NE(std::string::npos, e.notices.texts[0].find(fifo)) << e.notices.texts[0];
+        EXPECT_EQ(e.old, FilesOf(e.out));
+        EXPECT_EQ(Names{}, TemporaryFilesIn(e.out));
+    });
 }
 
 // A window that holds no record, beyond the file or between its records, leaves the earlier
