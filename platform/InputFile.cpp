@@ -15,14 +15,15 @@ int OpenInputFile(const std::string& path)
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return -1;
+    // Reads of a regular file never wait for a writer; the flag is dropped so that they wait
+    // for the disk as ordinary reads do.
     struct stat st {};
     int err = 0;
-    if (::fstat(fd, &st) != 0)
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &st) != 0 || flags < 0 || (S_ISREG(st.st_mode) && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0))
         err = errno;
     else if (!S_ISREG(st.st_mode))
         err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    else if (const int flags = ::fcntl(fd, F_GETFL); flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
-        err = errno;
     if (err != 0) {
         ::close(fd);
         errno = err;
