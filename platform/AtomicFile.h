@@ -2,9 +2,11 @@
 // a temporary file in the target's folder and renames it over the target only on Commit.
 // Until then the target stays exactly as it was; a writer destroyed or failed before Commit
 // removes its temporary file. Where the file system allows, the temporary file has no name
-// until the commit names it (a killed writer leaves nothing); else, and for a killed commit,
-// a named temporary ".brisel-<pid>-XXXXXX" is left, which the next writer into that folder
-// removes once its process is gone and no writer holds its lock.
+// until the commit names it (a killed writer leaves nothing); else, and for a commit killed
+// before its renames, a named temporary ".brisel-<pid>-XXXXXX" is left, which the next writer
+// into that folder removes once its process is gone and no writer holds its lock. A set killed
+// during its renames leaves its commit record, from which the next writer there puts the whole
+// set in place.
 #pragma once
 
 #include <cstddef>
