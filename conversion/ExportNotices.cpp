@@ -1,21 +1,10 @@
 #include "conversion/ExportNotices.h"
 
-#include "platform/StrFormat.h"
-
-#include <sys/stat.h>
+#include "platform/InputFile.h"
 
 std::string MappingErrorText(const std::string& path, int err)
 {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode))
-            return "it is a folder, not a data file";
-        if (!S_ISREG(st.st_mode))
-            return "it is not a regular file";
-        if (st.st_size == 0)
-            return "the file is empty";
-    }
-    return err == 0 ? "the file is empty or not a regular file" : SystemErrorText(err);
+    return InputFileErrorText(path, err);
 }
 
 std::string ExportStoppedText(const std::string& cause)

@@ -5,6 +5,7 @@
 #include "platform/AsciiCase.h"
 #include "platform/ByteAccess.h"
 #include "platform/Checked.h"
+#include "platform/InputFile.h"
 #include "records/RecordFrame.h"
 #include "records/RecordHelpers.h"
 

@@ -1,9 +1,10 @@
 #include "conversion/RawFileReader.h"
 
+#include "platform/InputFile.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,14 +15,14 @@ constexpr size_t kWindowBytes = 256 * 1024;
 bool CRawFileReader::Open(const std::string& path)
 {
     Close();
-    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    m_fd = OpenInputFile(path);
     if (m_fd < 0) {
         m_errno = errno;
         return false;
     }
     struct stat st {};
-    if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        m_errno = errno != 0 ? errno : EINVAL;
+    if (::fstat(m_fd, &st) != 0) {
+        m_errno = errno;
         Close();
         return false;
     }

@@ -1,7 +1,5 @@
 #include "conversion/StdioFileExt.h"
 
-#include "platform/StrFormat.h"
-
 #include <cstring>
 #include <vector>
 
@@ -20,7 +18,7 @@ bool CStdioFileExt::Open(const std::filesystem::path& target, bool text)
 bool CStdioFileExt::Fail()
 {
     m_systemErrno = m_file.ErrorCode();
-    m_systemError = m_systemErrno != 0 ? SystemErrorText(m_systemErrno) : m_file.Error();
+    m_systemError = !m_file.Reason().empty() ? m_file.Reason() : m_file.Error();
     return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/ByteAccess.h"
+#include "platform/InputFile.h"
 #include "platform/StrFormat.h"
 
 #include <array>
@@ -197,9 +198,9 @@ CArchive CArchive::LoadFromFile(const std::filesystem::path& path)
         throw CArchiveException(CArchiveException::fileError,
                                 StrPrintf("cannot read %s: %s", name.c_str(), reason.c_str()), 0);
     };
-    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenInputFile(name);
     if (fd < 0)
-        fail(SystemErrorText(errno));
+        fail(InputFileErrorText(name, errno));
     struct FdCloser {
         int fd;
         ~FdCloser() { ::close(fd); }
@@ -208,8 +209,6 @@ CArchive CArchive::LoadFromFile(const std::filesystem::path& path)
     struct stat st {};
     if (::fstat(fd, &st) != 0)
         fail(SystemErrorText(errno));
-    if (!S_ISREG(st.st_mode))
-        fail("not a regular file");
     if (static_cast<uint64_t>(st.st_size) > MAX_FILE_BYTES)
         fail(StrPrintf("the file is larger than %llu MiB, the most an archive may hold",
                        static_cast<unsigned long long>(MAX_FILE_BYTES >> 20)));

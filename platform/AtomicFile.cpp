@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "platform/AtomicFileRecord.h"
 #include "platform/StrFormat.h"
 
 #include <algorithm>
@@ -99,7 +100,8 @@ void StartWriteback(int fd, unsigned long long& from, unsigned long long end)
 // Temporary files: unnamed (O_TMPFILE) where the file system makes them, so that a killed
 // process leaves nothing; else, and for the moment between naming and renaming at a commit,
 // ".brisel-<pid>-XXXXXX" held under an exclusive lock while its writer has it open.
-constexpr const char* kTemporaryPrefix = ".brisel-";
+using atomicfile::kTemporaryPrefix;
+using atomicfile::TemporaryOwner;
 std::atomic<bool> g_unnamedTemporaries{true};
 std::atomic<void (*)(const char*)> g_stepHook{nullptr};
 
@@ -109,25 +111,23 @@ void Step(const char* step)
         hook(step);
 }
 
-// The pid in a temporary file's name of this writer's pattern, or 0 for any other name.
-pid_t TemporaryOwner(const char* name)
+// Finishes the sets of the records named, where their writers are gone; the writers of the
+// records that stay.
+std::vector<pid_t> FinishInterruptedSets(int dirFd, const std::vector<std::string>& records)
 {
-    const size_t prefix = std::strlen(kTemporaryPrefix);
-    if (std::strncmp(name, kTemporaryPrefix, prefix) != 0)
-        return 0;
-    const char* p = name + prefix;
-    long long pid = 0;
-    const char* digits = p;
-    while (*p >= '0' && *p <= '9' && pid < (1LL << 31))
-        pid = pid * 10 + (*p++ - '0');
-    if (p == digits || *p != '-' || std::strlen(p + 1) != 6 || pid <= 0 || pid >= (1LL << 31))
-        return 0;
-    return static_cast<pid_t>(pid);
+    std::vector<pid_t> kept;
+    for (const std::string& name : records) {
+        if (!atomicfile::FinishInterruptedSet(dirFd, name.c_str()))
+            kept.push_back(atomicfile::RecordOwner(name.c_str()));
+    }
+    return kept;
 }
 
 // Removes the temporaries of the pattern in the folder that no live writer holds: the process
 // named in the name is gone and nobody holds the file's lock (a folder shared with another
-// machine, whose processes this one cannot see, still has its writers' locks).
+// machine, whose processes this one cannot see, still has its writers' locks). The sets that
+// writers killed during their renames left recorded are put in place first; the temporaries
+// of a record that stays (another process finishes it) are kept.
 void RemoveStaleTemporaries(int dirFd)
 {
     const int listFd = ::dup(dirFd);
@@ -140,14 +140,22 @@ void RemoveStaleTemporaries(int dirFd)
     }
     ::rewinddir(dir);
     std::vector<std::string> stale;
+    std::vector<std::string> records;
     while (const dirent* e = ::readdir(dir)) {
+        if (atomicfile::RecordOwner(e->d_name) != 0) {
+            records.emplace_back(e->d_name);
+            continue;
+        }
         const pid_t owner = TemporaryOwner(e->d_name);
         if (owner == 0 || owner == ::getpid() || ::kill(owner, 0) == 0 || errno != ESRCH)
             continue;
         stale.emplace_back(e->d_name);
     }
     ::closedir(dir);
+    std::vector<pid_t> recorded = FinishInterruptedSets(dirFd, records);
     for (const std::string& name : stale) {
+        if (std::find(recorded.begin(), recorded.end(), TemporaryOwner(name.c_str())) != recorded.end())
+            continue;
         const int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (fd < 0)
             continue;
@@ -437,11 +445,14 @@ void AtomicFile::WaitForIdleCloses()
 
 AtomicFile::~AtomicFile() { Discard(); }
 
-bool AtomicFile::Fail(const char* step, int err)
+bool AtomicFile::Fail(const char* step, int err) { return FailWith(step, err, SystemErrorText(err)); }
+
+bool AtomicFile::FailWith(const char* step, int err, const std::string& reason)
 {
     if (m_error.empty()) {
         m_errno = err;
-        m_error = StrPrintf("cannot %s %s: %s", step, m_target.string().c_str(), SystemErrorText(err).c_str());
+        m_reason = reason;
+        m_error = StrPrintf("cannot %s %s: %s", step, m_target.string().c_str(), reason.c_str());
     }
     return false;
 }
@@ -450,6 +461,7 @@ bool AtomicFile::Open(const std::filesystem::path& target)
 {
     Discard();
     m_error.clear();
+    m_reason.clear();
     m_errno = 0;
     m_written = 0;
     m_writebackFrom = 0;
@@ -761,13 +773,27 @@ bool AtomicFile::CommitAll(std::span<AtomicFile* const> files)
             return false;
         }
     }
-    Step("placing");
+    // A folder moved or replaced meanwhile would take the files away from their path, or split
+    // the set between two folders: nothing is placed.
+    std::vector<atomicfile::CommitRecord> records;
+    const bool complete = std::all_of(files.begin(), files.end(), [](AtomicFile* f) { return f->IsInItsFolder(); });
+    if (complete)
+        Step("placing");
+    if (!complete || !RecordSet(files, records)) {
+        for (AtomicFile* other : files)
+            other->Discard();
+        return false;
+    }
+    if (!records.empty())
+        Step("recorded");
     bool placed = true;
-    for (AtomicFile* f : files) {
+    for (size_t i = 0; i < files.size(); ++i) {
         if (!placed)
-            f->Discard();
-        else if (!f->Place())
+            files[i]->Discard();
+        else if (!files[i]->Place())
             placed = false;
+        else if (i + 1 < files.size())
+            Step("renamed");
     }
     Step("placed");
     // A folder that cannot be synced (some file systems refuse) does not undo the renames, so
@@ -783,7 +809,74 @@ bool AtomicFile::CommitAll(std::span<AtomicFile* const> files)
         f->Close();
     }
     Step("synced");
+    records.clear(); // every rename done and synced, or the rest dropped: the records go
     return placed;
+}
+
+bool AtomicFile::IsInItsFolder()
+{
+    const std::filesystem::path folder = m_final.parent_path();
+    struct stat held {};
+    struct stat named {};
+    if (::fstat(m_dirFd, &held) != 0)
+        return Fail("write", errno);
+    const int err = ::stat(folder.c_str(), &named) != 0 ? errno : ESTALE;
+    if (err == ESTALE && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+        return true;
+    return FailWith("write", err,
+                    StrPrintf("the folder %s was moved, replaced or unmounted while the files were written; "
+                              "nothing was written",
+                              folder.string().c_str()));
+}
+
+bool AtomicFile::RecordSet(std::span<AtomicFile* const> files, std::vector<atomicfile::CommitRecord>& records)
+{
+    // The files of each folder, by the folder's identity: one record per folder.
+    std::vector<std::pair<dev_t, ino_t>> folders;
+    std::vector<std::vector<AtomicFile*>> inFolder;
+    for (AtomicFile* f : files) {
+        struct stat st {};
+        if (::fstat(f->m_dirFd, &st) != 0)
+            return f->Fail("write", errno);
+        const auto at = static_cast<size_t>(
+            std::find(folders.begin(), folders.end(), std::pair(st.st_dev, st.st_ino)) - folders.begin());
+        if (at == folders.size()) {
+            folders.emplace_back(st.st_dev, st.st_ino);
+            inFolder.emplace_back();
+        }
+        inFolder[at].push_back(f);
+    }
+    for (const std::vector<AtomicFile*>& set : inFolder) {
+        if (set.size() < 2)
+            continue; // one rename is whole or not done
+        std::vector<atomicfile::RecordEntry> entries;
+        for (AtomicFile* f : set) {
+            struct stat st {};
+            if (::fstat(f->m_fd, &st) != 0)
+                return f->Fail("write", errno);
+            entries.push_back({f->m_tmp, f->m_final.filename().string(), st.st_ino});
+        }
+        atomicfile::CommitRecord record;
+        bool written = false;
+        for (int attempt = 0; attempt < 100 && !written; ++attempt) {
+            written = record.Write(set.front()->m_dirFd, TemporaryName() + atomicfile::kRecordSuffix, entries);
+            if (!written && errno != EEXIST)
+                break;
+        }
+        if (!written)
+            return set.front()->Fail("write", errno);
+        records.push_back(std::move(record));
+    }
+    return true;
+}
+
+void AtomicFile::CompleteInterruptedSets(const std::filesystem::path& folder)
+{
+    const int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    if (dirFd < 0)
+        return;
+    RemoveStaleTemporaries(dirFd);
+    ::close(dirFd);
 }
 
 void AtomicFile::UseUnnamedTemporaries(bool use) { g_unnamedTemporaries.store(use); }

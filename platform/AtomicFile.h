@@ -2,9 +2,11 @@
 // a temporary file in the target's folder and renames it over the target only on Commit.
 // Until then the target stays exactly as it was; a writer destroyed or failed before Commit
 // removes its temporary file. Where the file system allows, the temporary file has no name
-// until the commit names it (a killed writer leaves nothing); else, and for a killed commit,
-// a named temporary ".brisel-<pid>-XXXXXX" is left, which the next writer into that folder
-// removes once its process is gone and no writer holds its lock.
+// until the commit names it (a killed writer leaves nothing); else, and for a commit killed
+// before its renames, a named temporary ".brisel-<pid>-XXXXXX" is left, which the next writer
+// into that folder removes once its process is gone and no writer holds its lock. A set killed
+// during its renames leaves its commit record, from which the next writer there puts the whole
+// set in place.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +17,11 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <vector>
+
+namespace atomicfile {
+class CommitRecord;
+}
 
 class AtomicFile {
 public:
@@ -86,21 +93,33 @@ public:
 
     // Commits open files as one set: every file is first flushed, given its permission bits
     // and synced, and only when all of them are complete are they renamed over their targets.
-    // A failure before the first rename (a write, a full disk) discards every file of the set,
-    // so every target stays as it was; the file that failed holds the error. A rename that
-    // fails afterwards leaves the files renamed before it in place and drops the rest. The
-    // renames follow one another; each folder of the set is synced once, after the last.
+    // A failure before the first rename (a write, a full disk, a folder that its path no
+    // longer names because it was moved, replaced or unmounted meanwhile) discards every file
+    // of the set, so every target stays as it was; the file that failed holds the error. A
+    // rename that fails afterwards leaves the files renamed before it in place and drops the
+    // rest. The renames follow one another; each folder of the set is synced once, after the
+    // last. Two or more files in a folder are renamed under a commit record there, which lets
+    // the next writer finish the renames of a killed commit (see CompleteInterruptedSets).
     // Every file must be open. Returns false on any failure.
     static bool CommitAll(std::span<AtomicFile* const> files);
+
+    // Finishes what writers that were killed left in the folder, as every writer does first in
+    // the folder it writes to: a set whose renames a kill cut short is put in place whole from
+    // its commit record (or, when its files are not all there, left as it was and its record
+    // removed), and temporary files that no live writer holds are removed. For readers of the
+    // folder's files; a folder that cannot be opened is left alone.
+    static void CompleteInterruptedSets(const std::filesystem::path& folder);
 
     // Whether new writers may use unnamed temporary files where the file system makes them
     // (the default); off, they use named ones, as on a file system without them.
     static void UseUnnamedTemporaries(bool use);
     // A function called at each step of a writer's life that a kill could interrupt: "opened"
     // (the temporary file exists), "completed" (a file written and synced), "placing"
-    // (a set complete, before its first rename), "placed" (after its last rename) and
-    // "synced" (its folders synced). For tests that stop a process at a chosen step; nullptr
-    // for none.
+    // (a set complete, before its commit record and first rename), "recorded" (its commit
+    // records written, for a set of more than one file in a folder), "renamed" (after each
+    // rename but the last), "placed" (after its last rename) and "synced" (its folders synced,
+    // before its records are removed). For tests that stop a process at a chosen step;
+    // nullptr for none.
     static void SetStepHook(void (*hook)(const char* step));
 
     // Closes fd, the descriptor of a file a commit replaced, on a thread of its own and only
@@ -123,6 +142,9 @@ public:
     unsigned long long BytesWritten() const { return m_written; }
     // The first failure since Open, or empty.
     const std::string& Error() const { return m_error; }
+    // Why it failed, the end of Error() without the step and the path: the system's text, or
+    // the writer's own words where no system call failed.
+    const std::string& Reason() const { return m_reason; }
     // errno of the first failure since Open, or 0.
     int ErrorCode() const { return m_errno; }
 
@@ -151,6 +173,13 @@ private:
     // Closes the file and its folder, the temporary file placed or removed.
     void Close();
     bool Fail(const char* step, int err);
+    bool FailWith(const char* step, int err, const std::string& reason);
+    // Whether the path of the folder the temporary file lies in still names that folder; false,
+    // failed, when the folder was moved, replaced or unmounted since Open.
+    bool IsInItsFolder();
+    // Writes the commit records of a complete set, one in each folder that holds two or more of
+    // its files; false, the file of the failure failed, when one cannot be written.
+    static bool RecordSet(std::span<AtomicFile* const> files, std::vector<atomicfile::CommitRecord>& records);
 
     int m_fd = -1;
     int m_dirFd = -1;                 // the folder the temporary file lies in
@@ -165,5 +194,6 @@ private:
     unsigned long long m_written = 0;
     unsigned long long m_writebackFrom = 0;    // written through: where the next writeback starts
     std::string m_error;
+    std::string m_reason;
     int m_errno = 0;
 };

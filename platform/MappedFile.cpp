@@ -1,5 +1,7 @@
 #include "platform/MappedFile.h"
 
+#include "platform/InputFile.h"
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -222,10 +224,7 @@ bool MappedFile::Open(const std::string& path)
     Close();
     std::call_once(g_handlerOnce, InstallHandler);
 
-    int fd;
-    do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = OpenInputFile(path);
     if (fd < 0)
         return false;
 
@@ -239,8 +238,6 @@ bool MappedFile::Open(const std::string& path)
     struct stat st {};
     if (::fstat(fd, &st) != 0)
         return fail(errno);
-    if (!S_ISREG(st.st_mode))
-        return fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
     if (st.st_size <= 0)
         return fail(EINVAL);
     if (static_cast<uint64_t>(st.st_size) > std::numeric_limits<size_t>::max())

@@ -1,5 +1,9 @@
 #include "records/MemMapFile.h"
 
+#include "platform/AtomicFile.h"
+
+#include <filesystem>
+
 namespace {
 
 // Mapped files are read-only, so the lock only orders access within this process; it is never
@@ -21,6 +25,10 @@ BOOL CMemMapFile::Open(const std::string& path, uint64_t offset, uint64_t viewSi
 {
     Close();
 
+    // A set of files that a writer killed during its renames left in the folder is put in
+    // place first, so that no file of it is read while its set is half old, half new.
+    if (!path.empty())
+        AtomicFile::CompleteInterruptedSets(std::filesystem::path(path).parent_path());
     if (!m_file.Open(path))
         return FALSE;
 

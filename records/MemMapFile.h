@@ -19,7 +19,8 @@ public:
 
     // Maps the file read-only and a view of viewSize bytes at offset (viewSize 0: up to the end
     // of the file). FALSE, with everything closed, for a missing, unreadable or empty file or a
-    // view that does not lie inside the file.
+    // view that does not lie inside the file. A set of files that a writer killed during its
+    // renames left in the file's folder is put in place first (AtomicFile::CompleteInterruptedSets).
     BOOL Open(const std::string& path, uint64_t offset = 0, uint64_t viewSize = 0);
 
     // Takes the lock and returns the view base; null when no view is mapped. The lock is

@@ -1,5 +1,7 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/AtomicFileRecord.h"
+
 #include "testsupport/core/Unprivileged.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
@@ -850,70 +853,221 @@ TEST_F(AtomicFileTest, SetIsRenamedWholeBeforeItsFolderIsSynced)
     AtomicFile::SetStepHook(nullptr);
     EXPECT_TRUE(committed);
     EXPECT_EQ(g_steps, (std::vector<std::string>{"opened", "opened", "opened", "completed", "completed", "completed",
-                                                 "placing", "placed", "synced"}));
+                                                 "placing", "recorded", "renamed", "renamed", "placed", "synced"}));
+    EXPECT_EQ(Names(), (std::set<std::string>{"f0", "f1", "f2"})) << "the record is gone";
 }
 
 TEST_F(AtomicFileTest, KilledAtAnyStepOfASetLeavesTheOldOrTheNewFiles)
 {
-    // A set replacing one file and adding two, killed at each step the writer names: every
-    // file is old, or every file is new, and after the next write into the folder no
-    // temporary file is left.
+    // A set replacing one file and adding two, killed at each step the writer names, the
+    // renames included: once the next writer into the folder (or the next reader of a file
+    // there) has run, every file is old when the kill came before the commit record, and every
+    // file is new when it came after; no temporary file and no record is left.
     const char* names[] = {"a.txt", "b.txt", "c.txt"};
+    constexpr int kRecordedStep = 7; // opened and completed three times, placing, then recorded
     for (const bool unnamed : {true, false}) {
-        SCOPED_TRACE(unnamed ? "unnamed temporaries" : "named temporaries");
-        const NamedTemporaries named(!unnamed);
-        bool finished = false;
-        for (int step = 0; !finished && step < 20; ++step) {
-            SCOPED_TRACE(step);
-            for (const auto& e : fs::directory_iterator(m_dir))
-                fs::remove(e.path());
-            WriteFile(m_dir / "a.txt", "old a");
-            const fs::path dir = m_dir;
-            auto commitKilled = [&dir, &names, step] {
-                g_steps.clear();
-                g_killAtStep = step;
-                AtomicFile::SetStepHook(&RecordStep);
-                AtomicFile files[3];
-                AtomicFile* set[] = {&files[0], &files[1], &files[2]};
-                for (size_t i = 0; i < 3; ++i) {
-                    if (!files[i].Open(dir / names[i]) || !files[i].Write(Pattern(70000, static_cast<unsigned>(i))))
-                        _exit(3);
-                }
-                _exit(AtomicFile::CommitAll(set) ? 0 : 1);
-            };
-            const pid_t child = ::fork();
-            ASSERT_GE(child, 0);
-            if (child == 0)
-                commitKilled();
-            int status = 0;
-            ASSERT_EQ(::waitpid(child, &status, 0), child);
-            finished = WIFEXITED(status);
-            if (finished)
-                EXPECT_EQ(WEXITSTATUS(status), 0);
-            else
-                EXPECT_EQ(WTERMSIG(status), SIGKILL);
-            const bool isNew = ReadAll(m_dir / "a.txt") == Pattern(70000, 0);
-            for (size_t i = 0; i < 3; ++i) {
-                if (isNew)
-                    EXPECT_EQ(ReadAll(m_dir / names[i]), Pattern(70000, static_cast<unsigned>(i))) << names[i];
+        for (const bool byWriter : {true, false}) {
+            SCOPED_TRACE(unnamed ? "unnamed temporaries" : "named temporaries");
+            SCOPED_TRACE(byWriter ? "the next writer" : "the next reader");
+            const NamedTemporaries named(!unnamed);
+            bool finished = false;
+            int step = 0;
+            for (; !finished && step < 20; ++step) {
+                SCOPED_TRACE(step);
+                for (const auto& e : fs::directory_iterator(m_dir))
+                    fs::remove(e.path());
+                WriteFile(m_dir / "a.txt", "old a");
+                const fs::path dir = m_dir;
+                auto commitKilled = [&dir, &names, step] {
+                    g_steps.clear();
+                    g_killAtStep = step;
+                    AtomicFile::SetStepHook(&RecordStep);
+                    AtomicFile files[3];
+                    AtomicFile* set[] = {&files[0], &files[1], &files[2]};
+                    for (size_t i = 0; i < 3; ++i) {
+                        if (!files[i].Open(dir / names[i]) ||
+                            !files[i].Write(Pattern(70000, static_cast<unsigned>(i))))
+                            _exit(3);
+                    }
+                    _exit(AtomicFile::CommitAll(set) ? 0 : 1);
+                };
+                const pid_t child = ::fork();
+                ASSERT_GE(child, 0);
+                if (child == 0)
+                    commitKilled();
+                int status = 0;
+                ASSERT_EQ(::waitpid(child, &status, 0), child);
+                finished = WIFEXITED(status);
+                if (finished)
+                    EXPECT_EQ(WEXITSTATUS(status), 0);
                 else
-                    EXPECT_EQ(fs::exists(m_dir / names[i]), i == 0) << names[i];
+                    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+                // Unnamed temporary files get names only from "placing" to the last rename; the
+                // record lies there from "recorded" until after "synced".
+                for (const std::string& name : Names()) {
+                    const bool record = name.size() > 7 && name.compare(name.size() - 7, 7, ".commit") == 0;
+                    if (record) {
+                        EXPECT_TRUE(step >= kRecordedStep && !finished) << name;
+                    } else if (unnamed && (step < 6 || step > 9)) {
+                        EXPECT_NE(name.rfind(".brisel-", 0), 0u) << name;
+                    }
+                }
+                if (byWriter) {
+                    AtomicFile next;
+                    ASSERT_TRUE(next.Open(m_dir / "other.txt")) << next.Error();
+                    next.Discard();
+                } else {
+                    AtomicFile::CompleteInterruptedSets(m_dir);
+                }
+                const bool isNew = finished || step >= kRecordedStep;
+                for (size_t i = 0; i < 3; ++i) {
+                    if (isNew)
+                        EXPECT_EQ(ReadAll(m_dir / names[i]), Pattern(70000, static_cast<unsigned>(i))) << names[i];
+                    else
+                        EXPECT_EQ(fs::exists(m_dir / names[i]), i == 0) << names[i];
+                }
+                EXPECT_EQ(ReadAll(m_dir / "a.txt"), isNew ? Pattern(70000, 0) : "old a");
+                const std::set<std::string> expected =
+                    isNew ? std::set<std::string>{"a.txt", "b.txt", "c.txt"} : std::set<std::string>{"a.txt"};
+                EXPECT_EQ(Names(), expected);
             }
-            EXPECT_EQ(ReadAll(m_dir / "a.txt"), isNew ? Pattern(70000, 0) : "old a");
-            // Unnamed temporary files get names only for the links and renames (step 6,
-            // "placing", lies between them): killed at any other step, nothing is left.
-            if (unnamed && step != 6) {
-                size_t temporaries = 0;
-                for (const std::string& name : Names())
-                    temporaries += name.rfind(".brisel-", 0) == 0 ? 1 : 0;
-                EXPECT_EQ(temporaries, 0u);
-            }
-            ASSERT_TRUE(Save(m_dir / "a.txt", ReadAll(m_dir / "a.txt")));
-            const std::set<std::string> expected =
-                isNew ? std::set<std::string>{"a.txt", "b.txt", "c.txt"} : std::set<std::string>{"a.txt"};
-            EXPECT_EQ(Names(), expected);
+            EXPECT_TRUE(finished);
+            EXPECT_EQ(step, 13); // twelve steps and the run that ends
         }
-        EXPECT_TRUE(finished);
+    }
+}
+
+// A commit record in a folder is input that anyone who shares the folder can write: only a
+// record that is whole, of a writer that is gone, naming that writer's own temporary files and
+// plain names in the folder renames anything. Every other one renames nothing: it is removed
+// when it is a regular file of the record's name, and left as it is otherwise.
+TEST_F(AtomicFileTest, OnlyAWholeRecordOfItsOwnTemporariesIsFinished)
+{
+    const std::string ended = std::to_string(EndedPid());
+    const std::string tmp = ".brisel-" + ended + "-tmpAAA";
+    const std::string tmp2 = ".brisel-" + ended + "-tmpBBB";
+    const std::string record = ".brisel-" + ended + "-recAAA.commit";
+    auto inodeOf = [this](const std::string& name) {
+        struct stat st {};
+        EXPECT_EQ(::lstat((m_dir / name).c_str(), &st), 0) << name;
+        return st.st_ino;
+    };
+    auto bytesOf = [](std::vector<atomicfile::RecordEntry> entries) { return atomicfile::RecordBytes(entries); };
+    const fs::path outside = m_dir.parent_path() / (m_dir.filename().string() + "-outside.txt");
+    struct Case {
+        const char* name;
+        std::function<std::string()> record; // the record's bytes, made once the files are there
+        bool renamed;                          // a.txt and b.txt are then new
+    };
+    const std::vector<Case> cases = {
+        {"whole", [&] { return bytesOf({{tmp, "a.txt", inodeOf(tmp)}, {tmp2, "b.txt", inodeOf(tmp2)}}); }, true},
+        {"a target outside the folder",
+         [&] { return bytesOf({{tmp, "../" + outside.filename().string(), inodeOf(tmp)}, {tmp2, "b.txt", inodeOf(tmp2)}}); },
+         false},
+        {"a target of '..'", [&] { return bytesOf({{tmp, "..", inodeOf(tmp)}, {tmp2, "b.txt", inodeOf(tmp2)}}); }, false},
+        {"a temporary that is no temporary",
+         [&] { return bytesOf({{"notes.txt", "a.txt", inodeOf("notes.txt")}, {tmp2, "b.txt", inodeOf(tmp2)}}); }, false},
+        {"another writer's temporary",
+         [&] {
+             return bytesOf({{".brisel-1-tmpAAA", "a.txt", inodeOf(tmp)}, {tmp2, "b.txt", inodeOf(tmp2)}});
+         },
+         false},
+        {"one target twice", [&] { return bytesOf({{tmp, "a.txt", inodeOf(tmp)}, {tmp2, "a.txt", inodeOf(tmp2)}}); }, false},
+        {"a temporary of another inode",
+         [&] { return bytesOf({{tmp, "a.txt", inodeOf("notes.txt")}, {tmp2, "b.txt", inodeOf(tmp2)}}); }, false},
+        {"cut short",
+         [&] {
+             const std::string whole = bytesOf({{tmp, "a.txt", inodeOf(tmp)}, {tmp2, "b.txt", inodeOf(tmp2)}});
+             return whole.substr(0, whole.size() - 3);
+         },
+         false},
+        {"a changed byte",
+         [&] {
+             std::string bytes = bytesOf({{tmp, "a.txt", inodeOf(tmp)}, {tmp2, "b.txt", inodeOf(tmp2)}});
+             bytes[bytes.find("a.txt")] = 'n';
+             return bytes;
+         },
+         false},
+        {"larger than a record is", [] { return std::string(size_t{2} << 20, 'x'); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& e : fs::directory_iterator(m_dir))
+            fs::remove(e.path());
+        WriteFile(m_dir / "a.txt", "old a");
+        WriteFile(m_dir / "notes.txt", "notes");
+        WriteFile(m_dir / tmp, "new a");
+        WriteFile(m_dir / tmp2, "new b");
+        WriteFile(outside, "outside");
+        WriteFile(m_dir / record, c.record());
+        AtomicFile::CompleteInterruptedSets(m_dir);
+        EXPECT_EQ(ReadAll(m_dir / "a.txt"), c.renamed ? "new a" : "old a");
+        EXPECT_EQ(fs::exists(m_dir / "b.txt"), c.renamed);
+        EXPECT_EQ(ReadAll(m_dir / "notes.txt"), "notes");
+        EXPECT_EQ(ReadAll(outside), "outside");
+        // The record is gone, and with it every temporary of its writer.
+        const std::set<std::string> expected = c.renamed ? std::set<std::string>{"a.txt", "b.txt", "notes.txt"}
+                                                         : std::set<std::string>{"a.txt", "notes.txt"};
+        EXPECT_EQ(Names(), expected);
+        fs::remove(outside);
+    }
+
+    // Of a writer that lives, a link, or a folder under a record's name: nothing is touched.
+    const std::string alive = ".brisel-" + std::to_string(::getppid()) + "-recAAA.commit";
+    const std::string aliveTmp = ".brisel-" + std::to_string(::getppid()) + "-tmpAAA";
+    for (const auto& e : fs::directory_iterator(m_dir))
+        fs::remove_all(e.path());
+    WriteFile(m_dir / "a.txt", "old a");
+    WriteFile(m_dir / aliveTmp, "new a");
+    WriteFile(m_dir / tmp, "new a");
+    WriteFile(m_dir / alive, bytesOf({{aliveTmp, "a.txt", inodeOf(aliveTmp)}}));
+    WriteFile(outside, bytesOf({{tmp, "a.txt", inodeOf(tmp)}}));
+    fs::create_symlink(outside, m_dir / record);
+    fs::create_directory(m_dir / (".brisel-" + ended + "-recBBB.commit"));
+    const std::set<std::string> before = Names();
+    AtomicFile::CompleteInterruptedSets(m_dir);
+    EXPECT_EQ(Names(), before);
+    EXPECT_EQ(ReadAll(m_dir / "a.txt"), "old a");
+    fs::remove(outside);
+}
+
+// A folder moved away and made again, or moved away alone, while a set is written: the set is
+// not split between the two folders nor left in the one moved away. The commit fails, naming
+// the folder, and nothing is placed in either.
+TEST_F(AtomicFileTest, SetWhoseFolderWasReplacedOrMovedPlacesNothing)
+{
+    for (const bool remade : {true, false}) {
+        SCOPED_TRACE(remade ? "replaced" : "moved away");
+        const fs::path out = m_dir / "out";
+        const fs::path away = m_dir / "away";
+        fs::remove_all(out);
+        fs::remove_all(away);
+        fs::create_directory(out);
+        WriteFile(out / "a.txt", "old a");
+        AtomicFile first;
+        ASSERT_TRUE(first.Open(out / "a.txt") && first.Write("new a"));
+        fs::rename(out, away);
+        if (remade) {
+            fs::create_directory(out);
+            WriteFile(out / "a.txt", "other a");
+        }
+        AtomicFile second;
+        const bool opened = second.Open(out / "b.txt") && second.Write("new b");
+        EXPECT_EQ(opened, remade);
+        AtomicFile* set[] = {&first, &second};
+        EXPECT_FALSE(opened ? AtomicFile::CommitAll(set) : first.Commit());
+        EXPECT_EQ(first.Error(), "cannot write " + (out / "a.txt").string() + ": the folder " + out.string() +
+                                     " was moved, replaced or unmounted while the files were written; nothing was "
+                                     "written");
+        EXPECT_EQ(first.Reason().find("the folder " + out.string()), 0u);
+        EXPECT_FALSE(first.IsOpen());
+        EXPECT_FALSE(second.IsOpen());
+        EXPECT_EQ(Names(away), std::set<std::string>{"a.txt"});
+        EXPECT_EQ(ReadAll(away / "a.txt"), "old a");
+        if (remade) {
+            EXPECT_EQ(Names(out), std::set<std::string>{"a.txt"});
+            EXPECT_EQ(ReadAll(out / "a.txt"), "other a");
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "records/MemMapFile.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/MappedFile.h"
 #include "records/QlDataBuffer.h"
 #include "records/RecordFrame.h"
@@ -20,6 +21,7 @@
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -66,6 +68,58 @@ TEST(MemMapFile, FilesThatCannotBeMappedAreRefused)
         EXPECT_EQ(f.Open(c.path), FALSE);
         ExpectClosed(f);
     }
+}
+
+int g_renamesBeforeKill = 0;
+
+void KillAtTheFirstRename(const char* step)
+{
+    if (std::string(step) == "renamed" && g_renamesBeforeKill-- == 0)
+        ::raise(SIGKILL);
+}
+
+// A writer killed between the renames of a set leaves one file new and one old; the next
+// mapping of a file in that folder first puts the whole set in place, so what it reads is new.
+TEST(MemMapFile, OpenFinishesASetThatAKillLeftHalfRenamed)
+{
+    const auto folder = testsupport::UniqueTempPath(".dir");
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    for (const char* name : {"run.skb", "run.whr"}) {
+        FILE* f = std::fopen((folder / name).c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("old", f);
+        std::fclose(f);
+    }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        AtomicFile skb;
+        AtomicFile whr;
+        AtomicFile* set[] = {&skb, &whr};
+        if (!skb.Open(folder / "run.skb") || !skb.Write("new skb") || !whr.Open(folder / "run.whr") ||
+            !whr.Write("new whr"))
+            _exit(2);
+        g_renamesBeforeKill = 0;
+        AtomicFile::SetStepHook(&KillAtTheFirstRename);
+        AtomicFile::CommitAll(set);
+        _exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    for (const char* name : {"run.whr", "run.skb"}) {
+        SCOPED_TRACE(name);
+        CMemMapFile map;
+        ASSERT_EQ(map.Open((folder / name).string()), TRUE);
+        const std::string bytes(reinterpret_cast<const char*>(map.Lock()), static_cast<size_t>(map.GetViewSize()));
+        map.Unlock();
+        EXPECT_EQ(bytes, std::string("new ") + (name[4] == 's' ? "skb" : "whr"));
+    }
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder))
+        ++entries;
+    EXPECT_EQ(entries, 2u) << "no temporary file and no record";
+    std::filesystem::remove_all(folder);
 }
 
 TEST(MemMapFile, UnreadableFileIsRefused)

@@ -13,6 +13,7 @@
 #include "records/QlConfRecords.h"
 #include "testsupport/CurrentRecordBuilder.h"
 #include "testsupport/DataFileBuilder.h"
+#include "testsupport/core/NoBlock.h"
 #include "testsupport/core/TempFile.h"
 #include "testsupport/core/TestTime.h"
 #include "testsupport/core/TimeZone.h"
@@ -272,6 +273,27 @@ TEST_F(AppCommandFixture, FilesThatCannotBeDataFilesAreRefusedWithOneMessage)
         EXPECT_EQ(host.closeAlls, closeAlls);
         EXPECT_EQ(app.m_pWorkspaceDoc, doc);
     }
+}
+
+// A FIFO that nobody writes to or a device chosen as a data file is refused at once, with the
+// words that say what it is, before the segment dialog and before an import.
+TEST_F(AppCommandFixture, ChosenFilesThatAreNoRegularFilesAreRefusedWithoutBlocking)
+{
+    const std::string fifo = (folder / "fifo.skq").string();
+    ASSERT_TRUE(testsupport::MakeFifo(fifo));
+    testsupport::ExpectNoBlock([&] {
+        for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+            SCOPED_TRACE(path);
+            notices.texts.clear();
+            EXPECT_FALSE(app.SelectTimeSegment(path));
+            EXPECT_EQ(notices.texts, std::vector<std::string>{path + "\rit is not a regular file"});
+            EXPECT_TRUE(dialogs.seen.empty());
+            ASSERT_NE(app.OpenDocumentFile(nullptr), nullptr);
+            notices.texts.clear();
+            EXPECT_FALSE(app.ImportDataFile(path));
+            EXPECT_EQ(notices.texts.size(), 1u);
+        }
+    });
 }
 
 // A time that cannot be read shows empty, never as the zero date; a header of another kind

@@ -6,6 +6,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/StrFormat.h"
 
+#include "testsupport/core/NoBlock.h"
 #include "testsupport/core/TimeZone.h"
 #include "workspace/ExportDialogModel.h"
 #include "workspace/tests/RunFiles.h"
@@ -529,26 +530,27 @@ TEST(ExportData, FullDiskAtAnyFileLeavesTheWholeEarlierExport)
     }
 }
 
-// A kill at any step of the file writers leaves every earlier file or every new one, and once
-// the next write into the folder has run, no temporary file.
+// A kill at any step of the file writers, the renames included, leaves once the next write
+// into the folder has run every earlier file (a kill before the commit record) or every new
+// one (after it), and no temporary file or record.
 TEST(ExportData, KilledAtAnyStepLeavesTheEarlierOrTheWholeExport)
 {
     EarlierExport e;
+    constexpr int kRecordedStep = 17; // opened and completed for each of the 8 files, placing
     int step = 0;
     for (; step < 200; ++step) {
         SCOPED_TRACE(step);
         RestoreFiles(e.out, e.old);
         const bool killed = KilledAtWriterStep(step, [&e] { return e.RunWhole() != FALSE; });
-        const FolderFiles now = FilesOf(e.out);
-        EXPECT_TRUE(now == e.old || now == e.whole);
         AtomicFile next;
         ASSERT_TRUE(next.Open(e.out / "next.txt")) << next.Error();
         next.Discard();
+        EXPECT_TRUE(FilesOf(e.out) == (killed && step < kRecordedStep ? e.old : e.whole));
         EXPECT_EQ(Names{}, TemporaryFilesIn(e.out));
         if (!killed)
             break;
     }
-    EXPECT_EQ(19, step); // opened and completed for each of the 8 files; placing, placed and synced once
+    EXPECT_EQ(27, step); // and recorded, a rename after each of the first 7, placed and synced
 }
 
 // The export reads only a processed file: one whose header does not read, or a raw file under
@@ -581,6 +583,78 @@ TEST(ExportData, InputThatIsNotAProcessedFileIsRefusedAndWritesNothing)
             EXPECT_EQ(e.old, FilesOf(e.out));
             EXPECT_EQ(Names{}, TemporaryFilesIn(e.out));
         }
+    }
+}
+
+// A FIFO that nobody writes to, given as the input of the processed or the raw export, is
+// refused at once and nothing is written.
+TEST(ExportData, InputThatWouldBlockIsRefusedAndWritesNothing)
+{
+    EarlierExport e;
+    const std::string fifo = (e.folder / "fifo.skq").string();
+    ASSERT_TRUE(MakeFifo(fifo));
+    ExpectNoBlock([&e, &fifo] {
+        e.doc->m_strProcessedFilePath = fifo;
+        EXPECT_FALSE(e.RunWhole());
+        EXPECT_EQ(Names{"Export stopped: cannot read " + fifo + ": it is not a regular file"}, e.notices.texts);
+        e.notices.texts.clear();
+        e.doc->m_strRawFilePath = fifo;
+        EXPECT_FALSE(e.doc->ExportRawFile(Ole(At(0)), Ole(At(120)), e.out.string(), 0, 0, 0, 0, ";",
+                                          EXPORT_HEADER | EXPORT_VELOCITY));
+        ASSERT_EQ(1u, e.notices.texts.size());
+        EXPECT_NE(std::string::npos, e.notices.texts[0].find(fifo)) << e.notices.texts[0];
+        EXPECT_EQ(e.old, FilesOf(e.out));
+        EXPECT_EQ(Names{}, TemporaryFilesIn(e.out));
+    });
+}
+
+// The folder the export writes into, moved away at the third file the writers open and made
+// again: while it is replaced, for the steps that follow.
+fs::path g_replacedFolder;
+int g_opensBeforeReplacing = 0;
+
+void ReplaceFolderAtAnOpen(const char* step)
+{
+    if (std::string(step) != "opened" || g_opensBeforeReplacing-- != 0)
+        return;
+    fs::rename(g_replacedFolder, g_replacedFolder.string() + ".away");
+    fs::create_directory(g_replacedFolder);
+}
+
+// The output folder replaced (moved away and made again) while an export runs: neither the
+// processed nor the raw export splits its files between the two folders. Each stops with a
+// notice that names the folder, and writes nothing into either.
+TEST(ExportData, OutputFolderReplacedMidwayWritesNothing)
+{
+    EarlierExport e;
+    const fs::path away = e.out.string() + ".away";
+    TempFolder folder;
+    RecordingNotices rawNotices;
+    auto raw = RawDocument(folder, "deploy.skq", ProfilerRaw(), rawNotices);
+    const uint32_t rawBits = EXPORT_HEADER | EXPORT_SENSORS | EXPORT_VELOCITY | EXPORT_PROFILE_CSV;
+    const std::function<BOOL()> exports[] = {
+        [&e] { return e.RunWhole(); },
+        [&] { return raw->ExportRawFile(Ole(At(0)), Ole(At(2)), e.out.string(), 1, 0, 0, 0, ";", rawBits); },
+    };
+    for (const auto& run : exports) {
+        fs::remove_all(away);
+        RestoreFiles(e.out, e.old);
+        e.notices.texts.clear();
+        rawNotices.texts.clear();
+        g_replacedFolder = e.out;
+        g_opensBeforeReplacing = 2;
+        AtomicFile::SetStepHook(&ReplaceFolderAtAnOpen);
+        const BOOL ok = run();
+        AtomicFile::SetStepHook(nullptr);
+        EXPECT_FALSE(ok);
+        Names said = e.notices.texts;
+        said.insert(said.end(), rawNotices.texts.begin(), rawNotices.texts.end());
+        ASSERT_EQ(1u, said.size());
+        EXPECT_NE(std::string::npos, said[0].find("the folder " + e.out.string() + " was moved, replaced or unmounted"))
+            << said[0];
+        EXPECT_EQ(e.old, FilesOf(away));
+        EXPECT_EQ(Names{}, TemporaryFilesIn(away));
+        EXPECT_EQ(Names{}, EntriesOf(e.out));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "workspace/PelmiraGUIDoc.h"
 
 #include "platform/AtomicFile.h"
+#include "testsupport/core/NoBlock.h"
 #include "workspace/tests/RunFiles.h"
 
 #include <gtest/gtest.h>
@@ -63,8 +64,10 @@ TEST(ProcessingFailure, RawFileThatCannotBeMappedLeavesTheEarlierFile)
     WriteFileBytes(folder / "deploy.skb", kEarlier);
     WriteFileBytes(folder / "empty.skq", Bytes{});
     std::filesystem::create_directory(folder / "folder.skq");
+    ASSERT_TRUE(MakeFifo((folder / "fifo.skq").string()));
     doc->m_bProcessedFile = true;
-    // What is wrong is said in the user's words, not as the mapping's own error number.
+    // What is wrong is said in the user's words, not as the mapping's own error number. A FIFO
+    // that nobody writes to is refused at once.
     const struct {
         std::string raw;
         const char* says;
@@ -72,21 +75,24 @@ TEST(ProcessingFailure, RawFileThatCannotBeMappedLeavesTheEarlierFile)
         {(folder / "gone.skq").string(), "No such file or directory"},
         {(folder / "empty.skq").string(), "the file is empty"},
         {(folder / "folder.skq").string(), "it is a folder, not a data file"},
+        {(folder / "fifo.skq").string(), "it is not a regular file"},
     };
-    for (const auto& [raw, says] : cases) {
-        SCOPED_TRACE(raw);
-        notices.texts.clear();
-        doc->m_strRawFilePath = raw;
-        EXPECT_FALSE(doc->ProcessDataFile());
-        ASSERT_EQ(1u, notices.texts.size());
-        EXPECT_EQ("Processing stopped: cannot read " + raw + ": " + says, notices.texts[0]);
-        EXPECT_TRUE(doc->m_bProcessedFile);
-        EXPECT_EQ(kEarlier, ReadFileBytes(folder / "deploy.skb"));
-        EXPECT_EQ((std::vector<std::string>{"deploy.skb", "deploy.skq", "empty.skq", "folder.skq"}),
-                  folder.Entries());
-    }
-    // Nothing was written, so no progress was shown either.
-    EXPECT_TRUE(progress.values.empty());
+    ExpectNoBlock([&] {
+        for (const auto& [raw, says] : cases) {
+            SCOPED_TRACE(raw);
+            notices.texts.clear();
+            doc->m_strRawFilePath = raw;
+            EXPECT_FALSE(doc->ProcessDataFile());
+            ASSERT_EQ(1u, notices.texts.size());
+            EXPECT_EQ("Processing stopped: cannot read " + raw + ": " + says, notices.texts[0]);
+            EXPECT_TRUE(doc->m_bProcessedFile);
+            EXPECT_EQ(kEarlier, ReadFileBytes(folder / "deploy.skb"));
+            EXPECT_EQ((std::vector<std::string>{"deploy.skb", "deploy.skq", "empty.skq", "fifo.skq", "folder.skq"}),
+                      folder.Entries());
+        }
+        // Nothing was written, so no progress was shown either.
+        EXPECT_TRUE(progress.values.empty());
+    });
 }
 
 // Cuts the raw file to half at the first progress report, as another program rewriting it

@@ -1,6 +1,8 @@
 // The workspace file: the layout of a new workspace, round trips with documents in the
 // lists, files laid out as the Windows program writes them, and the refusals.
 #include "workspace/PelmiraGUIDoc.h"
+
+#include "testsupport/core/NoBlock.h"
 #include "workspace/tests/RunFixture.h"
 #include "workspace/tests/WorkspaceFakes.h"
 
@@ -393,6 +395,23 @@ TEST(WorkspaceFile, AMissingFileIsNamedAsNotFound)
         EXPECT_EQ(w.templates.LiveDocuments(), 0u) << path;
         EXPECT_EQ(w.doc.m_strDataFilePath, "") << path;
     }
+}
+
+// A FIFO that nobody writes to, chosen as the workspace, is refused at once as what it is.
+TEST(WorkspaceFile, AFifoIsRefusedWithoutBlocking)
+{
+    TempFolder folder;
+    const std::string path = (folder / "fifo.qpw").string();
+    ASSERT_TRUE(testsupport::MakeFifo(path));
+    testsupport::ExpectNoBlock([&path] {
+        RecordingNotices notices;
+        WiredDoc w(notices);
+        EXPECT_FALSE(w.doc.LoadWorkspaceFile(path));
+        ASSERT_EQ(notices.texts.size(), 1u);
+        EXPECT_NE(notices.texts[0].find("cannot read " + path + ": it is not a regular file"), std::string::npos)
+            << notices.texts[0];
+        EXPECT_EQ(w.templates.LiveDocuments(), 0u);
+    });
 }
 
 // A damaged workspace, wherever it fails: its path and the refusal the user knows, without the
