@@ -497,9 +497,12 @@ int GetBandEst(WaveState& s, WaveBandEstimate& rec)
         }
     }
 
-    // No directions for a band beyond the direction cut-off or without coefficients in it.
+    // No directions for a band beyond the direction cut-off or without coefficients in it; a
+    // band without any weight of directions gives no mean period either.
     if ((s.methodRun != WAVE_METHOD_PUV && b >= limit) || !(W > 0.0))
         rec.DirTp = rec.meanDirection = rec.SprTp = rec.meanSpread = kMissing;
+    if (!(W > 0.0))
+        rec.Tm02 = kMissing;
     // The record is packed and may lie at any address: fields are read and written by value.
     auto finite = [](float v) { return std::isfinite(v) ? v : kMissing; };
     rec.Hm0 = finite(rec.Hm0);
