@@ -61,7 +61,13 @@ ProfileSeriesLoader::ProfileSeriesLoader(CContTSDoc& doc, CFileInfo& info, const
     const bool averagedFile = workspace && workspace->m_bAveragedFile;
     m_tolerance = !processed && averagedFile ? m_interval : 0;
     m_gapMode = doc.m_viewSettings.m_ShowDataGaps ? 1 : 2;
+    // The attitude the earth velocities rest on. A raw file's earth velocities are the
+    // instrument's; a processed file's already hold the offset and the tilt setting of the
+    // processing, so that with this attitude its instrument and beam values come out as
+    // recorded (and for velocities recorded in XYZ or beam coordinates this is where the two
+    // settings reach the earth values, once).
     m_compassOffset = workspace ? workspace->m_profProcParam.m_CompassOffset : 0.0;
+    m_keepTilt = !processed || !workspace || workspace->m_profProcParam.m_RemoveTilt;
     if (m_pings && processed) {
         m_rawPings = std::make_unique<CProfileData>();
         m_rawPings->Copy(m_profile);
@@ -221,8 +227,8 @@ void ProfileSeriesLoader::CatchUp()
 void ProfileSeriesLoader::TransformProfile()
 {
     m_profile.SelectAll();
-    m_profile.Transform(m_sensor.m_Heading + m_compassOffset, m_sensor.m_Pitch, m_sensor.m_Roll,
-                        (m_sensor.m_Status & 1) != 0);
+    m_profile.Transform(m_sensor.m_Heading + m_compassOffset, m_keepTilt ? m_sensor.m_Pitch : 0.0,
+                        m_keepTilt ? m_sensor.m_Roll : 0.0, (m_sensor.m_Status & 1) != 0);
 }
 
 bool ProfileSeriesLoader::SlotStep(const CSystemTime& T)

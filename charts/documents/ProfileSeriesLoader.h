@@ -78,6 +78,7 @@ private:
     int64_t m_tolerance;     // s of lateness that insert no gap slot
     int m_gapMode;           // AddSample mode of gap slots
     double m_compassOffset;  // degrees added to every heading
+    bool m_keepTilt;         // pitch and roll take part (a processed file without tilt compensation: 0)
 
     // ---- The slot walk ----
     CSystemTime m_slot;      // the time the next ensemble is expected at

@@ -12,7 +12,8 @@
  *
  * Outputs. Every QLCurrentQuality call writes every byte of both output records (a NULL output is
  * skipped). For the beams and cells in use:
- *   plane 1        the input velocity (counts);
+ *   plane 1        the input velocity (counts); for earth velocities, as the coordinate-system
+ *                  settings below make them;
  *   plane 2        the signal-to-noise ratio (amplitude - noise of the beam) x 0.43 dB, clamped at 0;
  *                  -9 for a beam left out by the beam selection;
  *   plane 3, per-cell results 1 to 3: -9 (no value);
@@ -51,9 +52,34 @@
  *       standard deviation (population form, around the mean) of the beam's velocities; a cell of
  *       that set whose |velocity - median| is above velocityVariationFactor x the standard deviation
  *       is flagged. Fewer than 3 such cells: nothing is flagged.
- * Not read by the rules: the data info's head frequency, kind, coordinate system and matrix; the
- * parameters' compass offset, its in-use byte and remove tilt; the ensemble's error word, analog
- * input, battery, sound speed, heading, pitch, roll, temperature and orientation.
+ * The rules read the velocities as recorded: the coordinate-system settings change plane 1 only,
+ * never a flag.
+ *
+ * Coordinate-system settings. They apply to earth velocities (coordSystem FLOWKIT_COORD_ENU: per
+ * cell the components east, north, up and, with four beams, a second up), which the instrument
+ * formed with the ensemble's heading, pitch and roll. Velocities in beam or XYZ coordinates carry
+ * no direction and stay as recorded: whoever turns them into earth velocities applies the same two
+ * settings there (heading + compass offset; pitch and roll, or 0 and 0 without tilt compensation).
+ *   compass offset (compassOffset in degrees, applied only while compassOffsetInUse is non-zero):
+ *       the heading the earth velocities rest on becomes heading + offset; east and north are
+ *       turned about the vertical, so that every current direction grows by the offset:
+ *       east' = east cos(offset) + north sin(offset), north' = north cos(offset) - east sin(offset).
+ *   remove tilt (removeTilt non-zero, the default): the velocities keep the instrument's
+ *       compensation for pitch and roll. Zero: the tilt is taken out of them: (east, north, up) are
+ *       turned back to the instrument's axes with the recorded heading, pitch and roll, and to the
+ *       earth again with the heading (plus the offset) alone, pitch and roll taken as 0. With the
+ *       heading matrix H(h) = [c s 0; -s c 0; 0 0 1], c and s of h - 90 degrees, and the tilt matrix
+ *       T(p, r) = [cos p, -sin p sin r, -cos r sin p; 0, cos r, -sin r; sin p, sin r cos p,
+ *       cos r cos p] (earth = H(h) T(p, r) instrument), the result is H(h + offset) T^t H(h)^t.
+ *       The orientation (up or down) does not change this turn. Nothing changes while pitch and
+ *       roll are both 0.
+ *   With two beams the up is taken as 0 and only east and north are stored; a second up changes
+ *   as the first does; one beam is left as it is. Turned values are rounded to the nearest count
+ *   and held within -32768..32767. With the offset not in use and tilt compensation kept (or no
+ *   tilt), plane 1 is the recorded velocity bit for bit.
+ *
+ * Not read by the rules: the data info's head frequency, kind and matrix; the ensemble's error
+ * word, analog input, battery, sound speed, temperature and orientation.
  *
  * Return values (informative): QLSetCurrentDataInfo gives 0 when the geometry is usable, -1 when it is
  * not (stored anyway, so later calls reject every cell) or the record is NULL (set-up cleared).
@@ -98,6 +124,11 @@ extern "C" {
 #define FLOWKIT_CELL_REJECTED 1
 #define FLOWKIT_CELL_ACCEPTED 3
 
+/* Values of CurrentDataInfo.coordSystem. */
+#define FLOWKIT_COORD_ENU 0
+#define FLOWKIT_COORD_XYZ 1
+#define FLOWKIT_COORD_BEAM 2
+
 /* Values of CurrentQualityParams.surfaceBottom. */
 #define FLOWKIT_SIDE_LOBE_SURFACE 0
 #define FLOWKIT_SIDE_LOBE_BOTTOM 1
@@ -112,7 +143,7 @@ typedef struct CurrentDataInfo {
     int32_t beams;          /* 1..4 */
     float headFrequency;    /* Hz */
     int32_t instrumentKind;
-    int32_t coordSystem;
+    int32_t coordSystem;    /* FLOWKIT_COORD_ENU, FLOWKIT_COORD_XYZ or FLOWKIT_COORD_BEAM */
     int16_t headMatrix[16];
     float beamAngle; /* degrees from vertical */
     float blanking;  /* m */

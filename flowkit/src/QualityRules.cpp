@@ -1,5 +1,6 @@
 #include "flowkit/src/QualityRules.h"
 
+#include "flowkit/src/EarthFrame.h"
 #include "flowkit/src/RecordAccess.h"
 #include "flowkit/src/VelocityOrder.h"
 
@@ -33,6 +34,8 @@ struct Params {
     bool echoSpikeOn;
     bool velocityVariationOn;
     bool correlationCheckOn;
+    double compassOffset; // degrees, 0 when not in use
+    bool removeTilt;
 };
 
 // The ensemble fields the rules read, unpacked; only the configured beams and cells are loaded.
@@ -42,6 +45,7 @@ struct Ensemble {
     uint8_t amplitude[kBeams][kCells];
     uint8_t correlation[kBeams][kCells];
     float pressure;
+    float heading, pitch, roll; // degrees
 };
 
 // What the rules compute for the configured beams and cells; every other slot of the output
@@ -82,6 +86,9 @@ Params UnpackParams(const CurrentQualityParams* p)
     q.echoSpikeOn = LoadAt<uint8_t>(p, offsetof(R, echoSpikeOn)) != 0;
     q.velocityVariationOn = LoadAt<uint8_t>(p, offsetof(R, velocityVariationOn)) != 0;
     q.correlationCheckOn = LoadAt<uint8_t>(p, offsetof(R, correlationCheckOn)) != 0;
+    const bool offsetInUse = LoadAt<uint8_t>(p, offsetof(R, compassOffsetInUse)) != 0;
+    q.compassOffset = offsetInUse ? static_cast<double>(LoadAt<float>(p, offsetof(R, compassOffset))) : 0.0;
+    q.removeTilt = LoadAt<uint8_t>(p, offsetof(R, removeTilt)) != 0;
     return q;
 }
 
@@ -104,6 +111,9 @@ void UnpackEnsemble(const QualityState& g, const CurrentEnsemble* e, Ensemble& o
         }
     }
     out.pressure = LoadAt<float>(e, offsetof(R, pressure));
+    out.heading = LoadAt<float>(e, offsetof(R, heading));
+    out.pitch = LoadAt<float>(e, offsetof(R, pitch));
+    out.roll = LoadAt<float>(e, offsetof(R, roll));
 }
 
 // Stores `count` copies of the 32-bit `value` from `offset` of a record on. Where the words lie
@@ -398,6 +408,32 @@ int StoreFlags(const Scope& s, const Outputs& o, CurrentQualityFlags* flags, Cur
     return rejected;
 }
 
+// Plane 1 of the configured beams: the velocities as recorded, or, for earth velocities, as the
+// coordinate-system settings make them.
+void StoreVelocities(const QualityState& g, const Params& q, const Ensemble& e, CurrentQualityResult* result)
+{
+    using R = CurrentQualityResult;
+    EarthTurn turn;
+    if (g.coordSystem == FLOWKIT_COORD_ENU)
+        turn = MakeEarthTurn(e.heading, e.pitch, e.roll, q.compassOffset, q.removeTilt);
+    if (!turn.active) {
+        for (int b = 0; b < g.beams; ++b) {
+            const size_t row = static_cast<size_t>(b) * kCells;
+            for (int c = 0; c < g.cells; ++c)
+                StoreAt<float>(result, offsetof(R, velocity) + 4 * (row + c), e.velocity[b][c]);
+        }
+        return;
+    }
+    float plane1[kBeams][kCells];
+    for (int b = 0; b < g.beams; ++b)
+        for (int c = 0; c < g.cells; ++c)
+            plane1[b][c] = e.velocity[b][c];
+    TurnVelocities(turn, g.beams, g.cells, e.velocity, plane1);
+    for (int b = 0; b < g.beams; ++b)
+        StoreArray(result, offsetof(R, velocity) + 4 * static_cast<size_t>(b) * kCells, plane1[b],
+                   sizeof(float) * static_cast<size_t>(g.cells));
+}
+
 // Runs the rules over a usable geometry into outputs filled as out of use (neither NULL); returns
 // the number of rejected cells in use.
 int ApplyRules(const QualityState& g, const Params& q, const Ensemble& e, CurrentQualityFlags* flags,
@@ -411,7 +447,8 @@ int ApplyRules(const QualityState& g, const Params& q, const Ensemble& e, Curren
     }
 
     // Plane 1 of every configured beam and plane 2 of the beams in use are stored as they are
-    // worked out.
+    // worked out; the rules read the velocities as recorded.
+    StoreVelocities(g, q, e, result);
     Outputs o;
     for (int b = 0; b < s.beams; ++b) {
         const size_t row = static_cast<size_t>(b) * kCells;
@@ -420,8 +457,6 @@ int ApplyRules(const QualityState& g, const Params& q, const Ensemble& e, Curren
             const float snr = static_cast<float>(e.amplitude[b][c] - e.noise[b]) * static_cast<float>(FLOWKIT_DB_PER_COUNT);
             o.snr[b][c] = std::max(snr, 0.0f);
         }
-        for (int c = 0; c < s.cells; ++c)
-            StoreAt<float>(result, offsetof(R, velocity) + 4 * (row + c), e.velocity[b][c]);
         if (s.inUse[b])
             for (int c = 0; c < s.cells; ++c)
                 StoreAt<float>(result, offsetof(R, snr) + 4 * (row + c), o.snr[b][c]);
@@ -462,6 +497,7 @@ int SetDataInfo(QualityState& state, const CurrentDataInfo* info)
     state.beamAngle = LoadAt<float>(info, offsetof(R, beamAngle));
     state.blanking = LoadAt<float>(info, offsetof(R, blanking));
     state.cellSize = LoadAt<float>(info, offsetof(R, cellSize));
+    state.coordSystem = LoadAt<int32_t>(info, offsetof(R, coordSystem));
     const double cosAngle = std::cos(static_cast<double>(state.beamAngle) * kPi / 180.0);
     for (int c = 0; c < kCells; ++c)
         state.verticalRange[c] = (static_cast<double>(state.blanking) + (c + 1) * static_cast<double>(state.cellSize)) * cosAngle;

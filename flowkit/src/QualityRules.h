@@ -15,6 +15,7 @@ struct QualityState {
     float beamAngle = 0; // degrees
     float blanking = 0;  // m
     float cellSize = 0;  // m
+    int32_t coordSystem = 0; // FLOWKIT_COORD_* of the velocities
     double verticalRange[FLOWKIT_MAX_CELLS] = {}; // m, of each cell, worked out at the set-up
 };
 

@@ -99,9 +99,12 @@ int PairPosition(int k) { return 2 * k - (k % 2); }
 
 void CopyOutputs(const WaveState& s, WavePreProcessData& rec)
 {
+    // The returned track keeps each series at its own level (positions 0, 1, 4, 5, ... hold the
+    // first series).
     const int nAst = ClampInt(s.astCount, 0, kMaxAstValues);
+    const float step = s.astIceLevelStep;
     for (int i = 0; i < nAst; ++i)
-        rec.astSeries[i] = s.astPairs[i];
+        rec.astSeries[i] = i % 4 < 2 ? s.astPairs[i] + step : s.astPairs[i];
     const int n = UsableLength(s);
     for (int i = 0; i < n; ++i)
         rec.pressure[i] = s.meanPress + s.press[i];
@@ -261,6 +264,7 @@ void ScreenAstSeries(WaveState& s, float* x)
     s.astValid = true;
     s.noDetects = 0;
     s.badDetects = 0;
+    s.astIceLevelStep = 0.0f;
     const int limit = n * kCompletenessPercent / 100;
 
     // Leading dropouts: no detection or out of range until the first good sample.
@@ -330,14 +334,12 @@ void ScreenAstSeries(WaveState& s, float* x)
         s.meanAst = DetrendSeries(x, n);
     }
     const int lateSpikes = RemoveSpikes(x, n, kSecondSpikeSigmas * SeriesStdDev(x, n));
-    if (s.astTwoSeries) {
-        // Each series gets its own level back.
-        for (int k = 0; k < n; ++k)
-            x[k] += (k % 4 < 2) ? s.meanAstIce : s.meanAst;
-    } else {
-        for (int k = 0; k < n; ++k)
-            x[k] += s.meanAst;
-    }
+    // The zero-crossings and the spectrum see one surface: both series at the level of the
+    // second. A level of each series in the buffer would make their difference a square wave.
+    for (int k = 0; k < n; ++k)
+        x[k] += s.meanAst;
+    if (s.astTwoSeries)
+        s.astIceLevelStep = s.meanAstIce - s.meanAst;
 
     // The first spike pass is already in the total.
     total += lateSpikes;
@@ -380,6 +382,7 @@ void PreProcess(WaveState& s, WavePreProcessData& rec, bool suvLayout)
             s.astRate = static_cast<float>(s.rateCode);
             s.astCount = n;
         }
+        s.astIceLevelStep = 0.0f;
         if (rec.useLimits == 1) {
             s.astUseLimits = true;
             s.astLimitLow = std::fabs(rec.limitBelow);

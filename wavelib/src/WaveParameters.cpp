@@ -412,6 +412,24 @@ void AstPeakPeriod(WaveState& s)
     }
 }
 
+namespace {
+
+// Every value of a band estimate that is not a finite number becomes missing.
+void MissingWhereNotFinite(WaveBandEstimate& rec)
+{
+    // The record is packed and may lie at any address: fields are read and written by value.
+    auto finite = [](float v) { return std::isfinite(v) ? v : kMissing; };
+    rec.Hm0 = finite(rec.Hm0);
+    rec.Tm02 = finite(rec.Tm02);
+    rec.Tp = finite(rec.Tp);
+    rec.DirTp = finite(rec.DirTp);
+    rec.meanDirection = finite(rec.meanDirection);
+    rec.SprTp = finite(rec.SprTp);
+    rec.meanSpread = finite(rec.meanSpread);
+}
+
+} // namespace
+
 int GetBandEst(WaveState& s, WaveBandEstimate& rec)
 {
     rec.Hm0 = rec.Tm02 = rec.Tp = rec.DirTp = kMissing;
@@ -497,18 +515,13 @@ int GetBandEst(WaveState& s, WaveBandEstimate& rec)
         }
     }
 
-    // No directions for a band beyond the direction cut-off or without coefficients in it.
+    // No directions for a band beyond the direction cut-off or without coefficients in it; a
+    // band without any weight of directions gives no mean period either.
     if ((s.methodRun != WAVE_METHOD_PUV && b >= limit) || !(W > 0.0))
         rec.DirTp = rec.meanDirection = rec.SprTp = rec.meanSpread = kMissing;
-    // The record is packed and may lie at any address: fields are read and written by value.
-    auto finite = [](float v) { return std::isfinite(v) ? v : kMissing; };
-    rec.Hm0 = finite(rec.Hm0);
-    rec.Tm02 = finite(rec.Tm02);
-    rec.Tp = finite(rec.Tp);
-    rec.DirTp = finite(rec.DirTp);
-    rec.meanDirection = finite(rec.meanDirection);
-    rec.SprTp = finite(rec.SprTp);
-    rec.meanSpread = finite(rec.meanSpread);
+    if (!(W > 0.0))
+        rec.Tm02 = kMissing;
+    MissingWhereNotFinite(rec);
     rec.spectrumType = s.specType;
     return 0;
 }

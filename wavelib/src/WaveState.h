@@ -78,6 +78,9 @@ struct WaveState {
     float astLimitLow, astLimitHigh;
     int32_t noDetects, badDetects;
     float meanAst, meanAstIce;
+    // With two series the analysis runs on one level, meanAst; the track returned to the caller
+    // gives the first series its own level back by adding this to its values (0 otherwise).
+    float astIceLevelStep;
 
     // ---- Run control --------------------------------------------------------------------------
     int32_t methodRun; // method in use for the burst

@@ -178,7 +178,7 @@ TEST(ScreenAstSeries, DropoutsSpikesAndLevel)
         EXPECT_FALSE(s->astValid);
     }
     {
-        SCOPED_TRACE("two alternating series keep their own levels");
+        SCOPED_TRACE("two alternating series, analysed at the level of the second");
         auto s = AstState(2048);
         s->astTwoSeries = true;
         for (int i = 0; i < 2048; ++i)
@@ -186,8 +186,9 @@ TEST(ScreenAstSeries, DropoutsSpikesAndLevel)
         ScreenAstSeries(*s, s->astPairs);
         EXPECT_NEAR(3.03f, s->meanAstIce, 0.01f);
         EXPECT_NEAR(10.02f, s->meanAst, 0.01f);
-        EXPECT_NEAR(3.0f, s->astPairs[0], 0.05f);
-        EXPECT_NEAR(10.0f, s->astPairs[2], 0.05f);
+        for (int pos : {0, 1, 2, 3, 1024, 2046})
+            EXPECT_NEAR(10.02f, s->astPairs[pos], 0.05f) << pos;
+        EXPECT_FLOAT_EQ(s->meanAstIce - s->meanAst, s->astIceLevelStep);
     }
 }
 
@@ -248,6 +249,31 @@ TEST(PreProcess, SkipByteReturnsTheRawSurfaceTrack)
     EXPECT_EQ(4.0f, s->astRate);
     EXPECT_EQ(13.0f, +rec->astSeries[20]);
     EXPECT_EQ(s->meanPress + s->press[1], +rec->pressure[1]); // detrended, with its mean level
+}
+
+TEST(PreProcess, TwoSeriesAreReturnedAtTheirOwnLevels)
+{
+    auto s = NewState();
+    s->method = WAVE_METHOD_SUV;
+    s->rateCode = 2;
+    s->astTwoSeries = true;
+    s->samplesPerBurst = s->burstLength = s->sampleIndex = 256;
+    for (int i = 0; i < 256; ++i) {
+        const float wave = 0.2f * static_cast<float>(std::sin(i * 0.3));
+        s->press[i] = 8.0f + wave;
+        // Even samples carry the first series, odd ones the second, 0.3 m further.
+        s->astPairs[2 * i] = s->astPairs[2 * i + 1] = 8.0f + wave + (i % 2 ? 0.3f : 0.0f);
+    }
+    auto rec = std::make_unique<WavePreProcessData>();
+    PreProcess(*s, *rec, false);
+    ASSERT_EQ(1, +rec->astValid);
+    EXPECT_NEAR(0.3f, s->meanAst - s->meanAstIce, 1e-3f);
+    for (int i = 0; i < 512; ++i) {
+        // The analysis buffer has one level, the returned track the series' own.
+        const float own = i % 4 < 2 ? s->meanAstIce : s->meanAst;
+        ASSERT_NEAR(s->astPairs[i] - s->meanAst, +rec->astSeries[i] - own, 1e-5f) << i;
+        ASSERT_NEAR(8.0f + (i % 4 < 2 ? 0.0f : 0.3f), +rec->astSeries[i], 0.25f) << i;
+    }
 }
 
 } // namespace

@@ -395,8 +395,10 @@ TEST(BandEstimate, EdgesAndCutOff)
         EXPECT_EQ(1, s->dirCutIdx);
         EXPECT_EQ(WAVE_MISSING, +rec.DirTp);
         EXPECT_EQ(WAVE_MISSING, +rec.meanDirection);
+        EXPECT_EQ(WAVE_MISSING, +rec.SprTp);
+        EXPECT_EQ(WAVE_MISSING, +rec.meanSpread);
+        EXPECT_EQ(WAVE_MISSING, +rec.Tm02); // no weight of directions in the band
         EXPECT_GT(+rec.Hm0, 0.0f);
-        EXPECT_GT(+rec.Tm02, 0.0f);
     }
     {
         SCOPED_TRACE("the normal spectrum's band is not limited by the surface-track count");
@@ -589,6 +591,36 @@ TEST(Pipeline, MethodAndSpectrumTypeByRequestAndSurfaceTrack)
         if (c.loseTrack) {
             EXPECT_EQ(WAVE_MISSING, +r.par.Tz);
         }
+    }
+}
+
+TEST(Pipeline, TwoSurfaceSeriesAreAnalysedAtOneLevel)
+{
+    // A regular 1.5 m, 8 s wave; in the two-series mode the odd samples' distances (the second
+    // series) lie 0.3 m further than the even ones'.
+    const struct {
+        const char* what;
+        bool twoSeries;
+        double step;
+    } cases[] = {{"one series", false, 0.0}, {"two series, 0.3 m apart", true, 0.3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        BurstSpec b;
+        b.method = WAVE_METHOD_SUV;
+        b.spectrumType = WAVE_SPECTRUM_AST;
+        b.waves = {{0.125, 0.75, 0.0, 0.0}};
+        SyntheticBurst burst = MakeBurst(b);
+        if (c.twoSeries)
+            burst.config.modeFlags |= WAVE_MODE_AST_TWO_SERIES;
+        for (size_t i = 1; i < burst.samples.size(); i += 2) {
+            burst.samples[i].astDistance1 += static_cast<float>(c.step);
+            burst.samples[i].velocity4OrAst2 += static_cast<float>(c.step);
+        }
+        const BurstResult r = RunSyntheticBurst(burst);
+        ASSERT_TRUE(r.processed);
+        EXPECT_NEAR(1.499, r.par.H3, 0.01);
+        EXPECT_NEAR(7.98, r.par.Tz, 0.05);
+        EXPECT_EQ(128, +r.par.zeroCrossings);
     }
 }
 
