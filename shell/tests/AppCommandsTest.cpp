@@ -286,7 +286,7 @@ TEST_F(AppCommandFixture, ChosenFilesThatAreNoRegularFilesAreRefusedWithoutBlock
             SCOPED_TRACE(path);
             notices.texts.clear();
             EXPECT_FALSE(app.SelectTimeSegment(path));
-            EXPECT_EQ(notices.texts, std::vector<std::string>{path + "\rit is not a regular file"});
+            EXPECT_EQ(notices.texts, std::vector<std::string>{path + "\rThe file cannot be read: it is not a regular file."});
             EXPECT_TRUE(dialogs.seen.empty());
             ASSERT_NE(app.OpenDocumentFile(nullptr), nullptr);
             notices.texts.clear();

@@ -596,7 +596,7 @@ TEST(ExportData, InputThatWouldBlockIsRefusedAndWritesNothing)
     ExpectNoBlock([&e, &fifo] {
         e.doc->m_strProcessedFilePath = fifo;
         EXPECT_FALSE(e.RunWhole());
-        EXPECT_EQ(Names{"Export stopped: cannot read " + fifo + ": it is not a regular file"}, e.notices.texts);
+        EXPECT_EQ(Names{ExportCannotReadText(fifo, "it is not a regular file")}, e.notices.texts);
         e.notices.texts.clear();
         e.doc->m_strRawFilePath = fifo;
         EXPECT_FALSE(e.doc->ExportRawFile(Ole(At(0)), Ole(At(120)), e.out.string(), 0, 0, 0, 0, ";",
