@@ -100,13 +100,15 @@ TEST(CompassOffset, TurnsEveryEarthDirectionByTheOffset)
         const Outcome before = Quality(Info(3, FLOWKIT_COORD_ENU), Params(0.0f, true), e);
         const Outcome after = Quality(Info(3, FLOWKIT_COORD_ENU), Params(offset, true), e);
         for (int c = 0; c < kCells; ++c) {
-            const float* v0 = &before.result.velocity[0][0];
             const double e0 = before.result.velocity[0][c], n0 = before.result.velocity[1][c];
             const double e1 = after.result.velocity[0][c], n1 = after.result.velocity[1][c];
-            EXPECT_EQ(e.velocity[0][c], v0[c]) << "no offset: as recorded";
+            // The records are packed: their members are read into values before they are compared.
+            const int recorded = e.velocity[0][c];
+            EXPECT_EQ(recorded, e0) << "no offset: as recorded";
             EXPECT_NEAR(0.0, AngleDiff(Direction(e1, n1), Direction(e0, n0) + offset), 0.1) << "cell " << c;
             EXPECT_NEAR(std::hypot(e0, n0), std::hypot(e1, n1), 1.0) << "cell " << c;
-            EXPECT_EQ(before.result.velocity[2][c], after.result.velocity[2][c]) << "the up stays";
+            const float up0 = before.result.velocity[2][c], up1 = after.result.velocity[2][c];
+            EXPECT_EQ(up0, up1) << "the up stays";
             EXPECT_EQ(e1, std::nearbyint(e1)) << "whole counts";
         }
         EXPECT_EQ(0, std::memcmp(&before.flags, &after.flags, sizeof before.flags)) << "the rules see the record";
@@ -197,7 +199,8 @@ TEST(CoordinateSettings, TwoAndFourComponents)
         CurrentEnsemble e = Ensemble(3, 0.0f, 0.0f, 0.0f);
         e.velocity[0][0] = e.velocity[1][0] = 32767;
         const Outcome r = Quality(Info(3, FLOWKIT_COORD_ENU), Params(45.0f, true), e);
-        EXPECT_EQ(32767.0f, r.result.velocity[0][0]);
+        const float first = r.result.velocity[0][0];
+        EXPECT_EQ(32767.0f, first);
         EXPECT_NEAR(0.0f, r.result.velocity[1][0], 1.0f);
     }
 }
