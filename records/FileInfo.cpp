@@ -185,30 +185,12 @@ std::span<const BYTE> From(const BYTE* data, size_t available, size_t offset)
     return {data + offset, available - offset};
 }
 
-// Points the settings at the silent sink while the header is read, so that reading a file
-// never shows a notice, and gives the caller's sink back afterwards.
-class SilentSettingsCheck {
-public:
-    explicit SilentSettingsCheck(CConfig& config) : m_config(config), m_previous(config.GetNoticeSink())
-    {
-        m_config.SetNoticeSink(&SilentNotices());
-    }
-    ~SilentSettingsCheck() { m_config.SetNoticeSink(m_previous); }
-    SilentSettingsCheck(const SilentSettingsCheck&) = delete;
-    SilentSettingsCheck& operator=(const SilentSettingsCheck&) = delete;
-
-private:
-    CConfig& m_config;
-    INoticeSink* m_previous;
-};
-
 } // namespace
 
 BOOL CFileInfo::ReadHeader(const BYTE* data, size_t available)
 {
     if (data == nullptr)
         available = 0;
-    const SilentSettingsCheck silent(m_Config);
 
     m_Conf.EnableChecksumCheck();
     const bool classic = m_Conf.SetHardwareConfig(From(data, available, kHeaderHardwareOffset)) &&

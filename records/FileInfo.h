@@ -90,8 +90,8 @@ public:
     // record behind them; an XB3RP platform file may instead start with its 66-byte
     // configuration record. FALSE when no configuration is valid, the string record does
     // not fit in the bytes, or the instrument type has no streams (the two-beam meter and
-    // the lab velocimeter; their configuration is loaded all the same). Notices of the
-    // settings check are dropped.
+    // the lab velocimeter; their configuration is loaded all the same). The notices the
+    // settings check shows go to m_Config's notice sink: without one (as it starts), nowhere.
     BOOL ReadHeader(const BYTE* data, size_t available);
     BOOL ReadHeader(std::span<const BYTE> data) { return ReadHeader(data.data(), data.size()); }
 

@@ -244,12 +244,15 @@ bool IsMissing(const std::string& path)
 void OpenReleaseNotes(ILauncher& launcher, INoticeSink& notices, const std::string& helpFilePath)
 {
     const std::optional<std::string> notes = appcmd::FindReleaseNotes(HelpFolder(helpFilePath).string());
-    if (!notes)
+    if (!notes) {
         notices.Notice(appcmd::kNoReleaseNotesText, NOTICE_WARNING);
-    else if (!launcher.OpenFile(*notes))
-        // A file gone since the search is "not found"; one that is there failed to open.
-        notices.Notice(*notes + (IsMissing(*notes) ? appcmd::kFileNotFoundText : appcmd::kCannotOpenText),
+        return;
+    }
+    // A file gone since the search is "not found"; one that is there failed to open.
+    launcher.OpenFile(*notes, [&notices, path = *notes] {
+        notices.Notice(path + (IsMissing(path) ? appcmd::kFileNotFoundText : ILauncher::kCannotOpenText),
                        NOTICE_WARNING);
+    });
 }
 
 } // namespace
@@ -277,8 +280,10 @@ void CPelmiraGUIApp::OnTipOfTheDay()
 
 void CPelmiraGUIApp::OnHelpWebPage(int id)
 {
-    if (const WebPage* page = FindWebPage(id); page && m_services.Launcher())
-        m_services.Launcher()->OpenUrl(GetMakerAddress(page->setting, page->fallback));
+    if (const WebPage* page = FindWebPage(id); page && m_services.Launcher()) {
+        const std::string address = GetMakerAddress(page->setting, page->fallback);
+        m_services.Launcher()->OpenUrl(address, SayCannotOpen(Notices(), address));
+    }
 }
 
 void CPelmiraGUIApp::OnHelpReleaseNotes()

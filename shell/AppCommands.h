@@ -90,7 +90,6 @@ inline constexpr const char* kTipsStartUp = "StartUp";   // 1: the tips show at 
 inline constexpr const char* kTipsIndex = "TipIndex";    // the next tip to show
 inline constexpr const char* kReleaseNotesPattern = "ReadMe.txt";
 inline constexpr const char* kNoReleaseNotesText = "File not found!\rContact Halvane for updated release notes.";
-inline constexpr const char* kCannotOpenText = "\rUnable to open file.";
 inline constexpr const char* kFileNotFoundText = "\rFile not found.";
 
 // The folder of the user's own files of the program: $XDG_DATA_HOME/Halvane/Brisel, with

@@ -302,7 +302,7 @@ void CExportDataDlg::OpenViewFile(size_t item)
 {
     const std::string path = ViewFilePath(item);
     if (!path.empty())
-        m_launcher.OpenFile(path);
+        m_launcher.OpenFile(path, SayCannotOpen(m_notices, path));
 }
 
 void CExportDataDlg::SetChosenFolder(const std::string& folder)

@@ -141,11 +141,11 @@ CPelmiraGUIDoc* CPelmiraGUIApp::AbandonOpen(CPelmiraGUIDoc& doc)
 
 ILauncher& CPelmiraGUIApp::Launcher()
 {
-    // Opens nothing: the program sets its launcher at start-up.
+    // Opens nothing, and says so: the program sets its launcher at start-up.
     class NoLauncher final : public ILauncher {
     public:
-        bool OpenFile(const std::string&) override { return false; }
-        bool OpenUrl(const std::string&) override { return false; }
+        void OpenFile(const std::string&, Failed failed) override { Fail(failed); }
+        void OpenUrl(const std::string&, Failed failed) override { Fail(failed); }
     };
     static NoLauncher none;
     return m_services.Launcher() ? *m_services.Launcher().Get() : none;

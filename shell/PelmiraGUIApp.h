@@ -5,6 +5,7 @@
 #pragma once
 
 #include "shell/Commands.h"
+#include "shell/ConfigNotices.h"
 #include "shell/DataLoading.h"
 #include "shell/ModalRunner.h"
 #include "shell/LogFile.h"
@@ -208,6 +209,8 @@ private:
 
     std::unique_ptr<CMyMultiDocTemplate> m_templates[6];
     ShellServices m_services;
+    // The notices of the configuration of the file being opened (LoadDataFile).
+    CConfigNotices m_configNotices;
 };
 
 // The one application object. Only the program's entry (BriselApp.cpp) names it; everything

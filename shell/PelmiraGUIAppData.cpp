@@ -49,6 +49,7 @@ bool CPelmiraGUIApp::LoadDataFile(const std::string& path)
 {
     CPelmiraGUIDoc* doc = m_pWorkspaceDoc;
     if (!doc) return false;
+    m_configNotices.Begin(*doc);
     if (m_services.LoadHost()) m_services.LoadHost()->BeginWait();
     bool loaded = false;
     if (doc->FindDataFiles(path)) {
@@ -61,6 +62,8 @@ bool CPelmiraGUIApp::LoadDataFile(const std::string& path)
         m_bLoadingData = false;
     }
     if (m_services.LoadHost()) m_services.LoadHost()->EndWait();
+    // What the file's configuration raised, once for all its documents.
+    m_configNotices.ShowGathered(*doc, Notices());
     return loaded;
 }
 

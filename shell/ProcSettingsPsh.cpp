@@ -143,12 +143,18 @@ void CProcSettingsPsh::DocumentClosed(ISettingsDocument* document)
 
 void CProcSettingsPsh::SetActivePage(CSettingsPage* page)
 {
-    if (!page || page == m_pActive || GetPageIndex(page) < 0)
+    if (!page || GetPageIndex(page) < 0)
         return;
-    if (m_pActive)
-        m_pActive->SaveSettings();
-    m_pActive = page;
-    page->OnSetActive();
+    if (page != m_pActive) {
+        if (m_pActive) {
+            m_pActive->UpdateRules();
+            m_pActive->SaveSettings();
+        }
+        m_pActive = page;
+        page->OnSetActive();
+    }
+    if (m_activePageShown)
+        m_activePageShown();
 }
 
 bool CProcSettingsPsh::IsModified() const

@@ -66,8 +66,12 @@ public:
     // Pages in sheet order, and the active one.
     const std::vector<CSettingsPage*>& GetPages() const { return m_pages; }
     CSettingsPage* GetActivePage() const { return m_pActive; }
-    // Makes a page active: the page it leaves saves (as its OnKillActive), the new one loads.
+    // Makes a page active: the page it leaves keeps its rules and saves (as its OnKillActive),
+    // the new one loads. The sheet's window then shows it: the page shown is the active one,
+    // whoever made it active (the window's tabs, a data window's activation, a load).
     void SetActivePage(CSettingsPage* page);
+    // Called after SetActivePage, for the window to show the active page.
+    void SetActivePageListener(std::function<void()> listener) { m_activePageShown = std::move(listener); }
     int GetPageIndex(const CSettingsPage* page) const;
     const std::string& GetTitle() const { return m_strTitle; }
     // Empty: the platform's own label of the apply button.
@@ -106,6 +110,7 @@ private:
     std::function<void()> m_processHook;
     bool m_bProcessAgain = false;
     std::function<void()> m_changed;
+    std::function<void()> m_activePageShown;
     std::vector<CSettingsPage*> m_pages;
     CSettingsPage* m_pActive = nullptr;
     std::string m_strTitle = kCaption;

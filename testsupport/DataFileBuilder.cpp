@@ -55,6 +55,38 @@ ConfigSetup SetupForKind(Kind kind, uint16_t measurementInterval, uint32_t secon
     return setup;
 }
 
+ConfigSetup SetupRaisingNotice(NoticeHeader which)
+{
+    ConfigSetup setup;
+    switch (which) {
+    case NoticeHeader::Modem:
+        // A modem of firmware 3.50 on, a 30 s average in a 60 s interval: 90 s are needed.
+        setup = SetupForKind(Kind::Profiler, 60, 3600);
+        setup.hardwareWords[hwcfg::CONFIG_WORD] = 1u << hwcfg::CFG_FIRMWARE_FEATURE;
+        setup.hardwareWords[hwcfg::FIRMWARE] = static_cast<uint16_t>('3' | '.' << 8);
+        setup.hardwareWords[hwcfg::FIRMWARE + 2] = static_cast<uint16_t>('5' | '0' << 8);
+        setup.userWords[usercfg::AVERAGE_INTERVAL] = 30;
+        setup.userBits[usercfg::MODE_TEST] = 1u << usercfg::MODE_TEST_MODEM;
+        break;
+    case NoticeHeader::SerialCt:
+        // Serial CT with a 10 s average: 15 s are needed.
+        setup = SetupForKind(Kind::CurrentMeter, 300, 3600);
+        setup.userWords[usercfg::AVERAGE_INTERVAL] = 10;
+        setup.userBits[usercfg::MODE_WORD] = 1u << usercfg::MODE_FLAG9;
+        break;
+    case NoticeHeader::WaveInterval:
+        // Bursts of 512 samples every hour, a profile every 30 s.
+        setup = SetupForKind(Kind::WaveProfiler, 30, 3600);
+        setup.userWords[usercfg::AVERAGE_INTERVAL] = 20;
+        setup.userWords[usercfg::BEAMS] = 3;
+        setup.userWords[usercfg::CELLS] = 5;
+        setup.userWords[usercfg::WAVE_SAMPLES] = 512;
+        setup.userBits[usercfg::MODE_WORD] = 1u << usercfg::MODE_DIAGNOSTICS;
+        break;
+    }
+    return setup;
+}
+
 Bytes ConfigRecords::Joined() const
 {
     Bytes all = hardware;

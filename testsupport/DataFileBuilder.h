@@ -51,6 +51,13 @@ enum class Kind {
 // diagnostics / wave interval (word 54) set.
 ConfigSetup SetupForKind(Kind kind, uint16_t measurementInterval = 600, uint32_t secondInterval = 3600);
 
+// Headers whose reading shows one of the settings check's notices: a profiler whose modem
+// needs a longer measurement interval ("serial IMM"), a current meter whose serial CT needs a
+// longer average interval, and a wave profiler measuring more often than once a minute (its
+// interval raised to the minimum).
+enum class NoticeHeader { Modem, SerialCt, WaveInterval };
+ConfigSetup SetupRaisingNotice(NoticeHeader which);
+
 struct ConfigRecords {
     Bytes hardware; // 48 bytes
     Bytes head;     // 224 bytes

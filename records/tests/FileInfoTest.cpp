@@ -169,7 +169,9 @@ TEST(CFileInfoReadHeader, SettingsDoNotDependOnTheFileReadBefore)
     EXPECT_EQ(wideAfter.m_Config.m_ProfileExtent, wideFirst.m_Config.m_ProfileExtent);
 }
 
-TEST(CFileInfoReadHeader, NoticesOfTheSettingsCheckStaySilent)
+// The notices the settings check shows when a header is read go to the configuration's sink,
+// each once; without a sink they go nowhere, and the header reads all the same.
+TEST(CFileInfoReadHeader, NoticesOfTheSettingsCheckGoToTheConfigurationsSink)
 {
     for (const StreamCase& c : kStreamCases) {
         SCOPED_TRACE(c.name);
@@ -179,7 +181,33 @@ TEST(CFileInfoReadHeader, NoticesOfTheSettingsCheckStaySilent)
         info.m_Config.SetNoticeSink(&sink);
         info.ReadHeader(file.data(), file.size());
         EXPECT_TRUE(sink.notices.empty());
-        EXPECT_EQ(info.m_Config.GetNoticeSink(), &sink); // the caller's sink is given back
+        EXPECT_EQ(info.m_Config.GetNoticeSink(), &sink);
+    }
+    struct NoticeCase {
+        testsupport::NoticeHeader header;
+        std::string notice;
+    };
+    const NoticeCase cases[] = {
+        {testsupport::NoticeHeader::Modem,
+         "Please note that the measurement interval will be\rchanged to allow for serial IMM data transfer."},
+        {testsupport::NoticeHeader::SerialCt,
+         "Please note that the average interval will be\rchanged to allow for serial CT measurements."},
+        {testsupport::NoticeHeader::WaveInterval,
+         "Please note that the measurement interval will be\rchanged to its minimum allowed value."},
+    };
+    for (const NoticeCase& c : cases) {
+        SCOPED_TRACE(c.notice);
+        DataFileBuilder builder(testsupport::SetupRaisingNotice(c.header));
+        builder.AddTimedRecords(REC_VELOCITY, 40, MakeTime(2023, 6, 1, 12, 0, 0), 300, 2);
+        const Bytes file = builder.Data();
+        CFileInfo info;
+        testsupport::RecordingNoticeSink sink;
+        info.m_Config.SetNoticeSink(&sink);
+        EXPECT_TRUE(info.ReadHeader(file.data(), file.size()));
+        EXPECT_EQ(sink.notices, std::vector<std::string>{c.notice});
+        CFileInfo silent;
+        EXPECT_TRUE(silent.ReadHeader(file.data(), file.size()));
+        EXPECT_EQ(silent.m_Config.m_strConfigMessages, c.notice);
     }
 }
 

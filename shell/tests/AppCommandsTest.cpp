@@ -605,6 +605,40 @@ TEST_F(AppCommandFixture, ReleaseNotesThatCannotOpenSayWhy)
     launcher.beforeOpen = nullptr;
 }
 
+// The desktop's launcher may fail after it started (its exit status is not 0): the release
+// notes and the web pages say so then, with the file or the address.
+TEST_F(AppCommandFixture, ALauncherThatFailsAfterItStartedSaysSo)
+{
+    app.Services().Launcher().Set(&launcher);
+    const fs::path notes = folder / "Brisel_ReadMe.txt";
+    std::ofstream(notes) << "notes";
+    launcher.works = false;
+    launcher.failsLater = true;
+    struct Case {
+        int id;
+        std::string message;
+    };
+    const Case cases[] = {
+        {ID_HELP_RELEASE_NOTES, notes.string() + "\rUnable to open file."},
+        {ID_HELP_HOME_PAGE, std::string(maker::kDefaultHomePage) + "\rUnable to open file."},
+        {ID_HELP_ONLINE_SUPPORT, std::string(maker::kDefaultSupportPage) + "\rUnable to open file."},
+        {ID_HELP_FORUM, std::string(maker::kDefaultFaqPage) + "\rUnable to open file."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        notices.texts.clear();
+        EXPECT_TRUE(frame.Commands().Run(c.id));
+        EXPECT_TRUE(notices.texts.empty()); // nothing is known until the launcher ends
+        launcher.FailPending();
+        EXPECT_EQ(notices.texts, std::vector<std::string>{c.message});
+    }
+    // A launcher that cannot even start says so at once.
+    launcher.failsLater = false;
+    notices.texts.clear();
+    EXPECT_TRUE(frame.Commands().Run(ID_HELP_HOME_PAGE));
+    EXPECT_EQ(notices.texts, std::vector<std::string>{std::string(maker::kDefaultHomePage) + "\rUnable to open file."});
+}
+
 TEST_F(AppCommandFixture, WebPagesOpenTheMakersAddresses)
 {
     app.Services().Launcher().Set(&launcher);

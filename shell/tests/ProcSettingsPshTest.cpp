@@ -505,6 +505,24 @@ TEST(ProcSettingsPsh, WavePageLimitFromTheRawFileConfiguration)
     }
 }
 
+// Whoever makes a page active, the window is told to show it, and the page left keeps its
+// rules in what it saves: an end frequency above the instrument's limit is brought down.
+TEST(ProcSettingsPsh, APageMadeActiveIsShownAndThePageLeftKeepsItsRules)
+{
+    FakeSettingsDocument wave(ISettingsDocument::kWaveDocument);
+    SheetFixture proc(CProcSettingsPsh::kProcessingSheetMask);
+    proc.sheet.SetDocument(&wave, CProcSettingsPsh::kProcessingSheetMask);
+    int shown = 0;
+    proc.sheet.SetActivePageListener([&] { ++shown; });
+    proc.sheet.m_pWavePage->m_endFreq = 7.0;
+    proc.sheet.SetActivePage(proc.sheet.m_pCurrentPage.get());
+    EXPECT_EQ(proc.sheet.GetActivePage(), proc.sheet.m_pCurrentPage.get());
+    EXPECT_DOUBLE_EQ(proc.sheet.m_waveProcParam.m_EndFreq, proc.sheet.m_pWavePage->m_frequencyLimit);
+    proc.sheet.SetActivePage(proc.sheet.m_pCurrentPage.get()); // the same page: shown all the same
+    proc.sheet.SetActivePage(nullptr);
+    EXPECT_EQ(shown, 2);
+}
+
 TEST(ProcSettingsPsh, OffsetsFollowTheActivePage)
 {
     FakeSettingsDocument wave(ISettingsDocument::kWaveDocument);

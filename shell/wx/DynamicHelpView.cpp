@@ -16,9 +16,10 @@ bool IsOutsideLink(const wxString& href)
 
 } // namespace
 
-CDynamicHelpView::CDynamicHelpView(wxWindow* parent, std::string indexPath, ILauncher* launcher)
+CDynamicHelpView::CDynamicHelpView(wxWindow* parent, std::string indexPath, ILauncher* launcher,
+                                   INoticeSink& notices)
     : wxHtmlWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxHW_DEFAULT_STYLE | wxBORDER_NONE),
-      m_indexPath(std::move(indexPath)), m_launcher(launcher)
+      m_indexPath(std::move(indexPath)), m_launcher(launcher), m_notices(notices)
 {
     SetName("HelpView");
 }
@@ -40,7 +41,7 @@ void CDynamicHelpView::OnLinkClicked(const wxHtmlLinkInfo& link)
         return;
     }
     if (m_launcher)
-        m_launcher->OpenUrl(href.utf8_string());
+        m_launcher->OpenUrl(href.utf8_string(), SayCannotOpen(m_notices, href.utf8_string()));
     else
         wxLaunchDefaultBrowser(href);
 }

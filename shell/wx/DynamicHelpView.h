@@ -1,7 +1,9 @@
 // The view of the Help pane: the index page of the program's help, loaded again each time
 // the pane is shown. Links to other pages of the help open in the pane; web and mail links
-// go to the user's browser or mail program.
+// go to the user's browser or mail program, and one the launcher cannot open says so.
 #pragma once
+
+#include "core/Notices.h"
 
 #include <wx/html/htmlwin.h>
 
@@ -11,7 +13,8 @@ class ILauncher;
 
 class CDynamicHelpView : public wxHtmlWindow {
 public:
-    CDynamicHelpView(wxWindow* parent, std::string indexPath, ILauncher* launcher);
+    // notices: where a link that cannot be opened is told; it outlives the view.
+    CDynamicHelpView(wxWindow* parent, std::string indexPath, ILauncher* launcher, INoticeSink& notices);
 
     // Loads the index page ("FathomixIndex.htm" beside the program).
     void OnInitialUpdate();
@@ -24,4 +27,5 @@ protected:
 private:
     std::string m_indexPath;
     ILauncher* m_launcher;
+    INoticeSink& m_notices;
 };

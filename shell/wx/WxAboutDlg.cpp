@@ -1,6 +1,7 @@
 #include "shell/wx/WxAboutDlg.h"
 
 #include "shell/Launcher.h"
+#include "shell/PelmiraGUIApp.h"
 
 #include <wx/artprov.h>
 #include <wx/button.h>
@@ -13,8 +14,8 @@
 
 wxIMPLEMENT_CLASS(CAboutDlgWx, wxDialog);
 
-CAboutDlgWx::CAboutDlgWx(wxWindow* parent, const CPelmiraGUIApp& app, ILauncher* launcher)
-    : wxDialog(parent, CAboutDlg::IDD, "About"), m_model(app), m_launcher(launcher)
+CAboutDlgWx::CAboutDlgWx(wxWindow* parent, CPelmiraGUIApp& app, ILauncher* launcher)
+    : wxDialog(parent, CAboutDlg::IDD, "About"), m_model(app), m_launcher(launcher), m_notices(app.Notices())
 {
     m_model.OnInitDialog();
     SetTitle(wxString::FromUTF8(m_model.m_strCaption));
@@ -73,5 +74,6 @@ void CAboutDlgWx::OnLink(wxHyperlinkEvent& event)
         event.Skip(); // the control opens its address itself
         return;
     }
-    m_launcher->OpenUrl(event.GetURL().utf8_string());
+    const std::string url = event.GetURL().utf8_string();
+    m_launcher->OpenUrl(url, SayCannotOpen(m_notices, url));
 }

@@ -167,7 +167,7 @@ void CHtmlPageView::OnNewWindow(wxWebViewEvent& event)
         return;
     CHtmlPageWxTemplate* tmpl = HtmlTemplate(GetDocument());
     if (tmpl && tmpl->Launcher())
-        tmpl->Launcher()->OpenUrl(url);
+        tmpl->Launcher()->OpenUrl(url, SayCannotOpen(tmpl->App().Notices(), url));
     else
         wxLaunchDefaultBrowser(event.GetURL());
 }

@@ -147,7 +147,7 @@ bool CMainFrameWnd::CreateContent()
     AttachToPane(m_app.Services().PropertiesGrid(), m_properties);
 
     // The Help pane beside it, hidden until asked for.
-    m_helpView = new CDynamicHelpView(this, m_app.GetHelpIndexPath(), m_launcher);
+    m_helpView = new CDynamicHelpView(this, m_app.GetHelpIndexPath(), m_launcher, m_app.Notices());
     m_mgr.AddPane(m_helpView, wxAuiPaneInfo().Name("Help").Caption("Help").Left().Position(1).BestSize(250, 300)
                                   .MinSize(100, 100).CloseButton(true).Hide());
 

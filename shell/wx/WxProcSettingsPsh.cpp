@@ -438,17 +438,22 @@ CProcSettingsPshWx::CProcSettingsPshWx(wxWindow* parent, CProcSettingsPsh& model
     // Pages or values the model changed for a document or a workspace.
     // The model may have replaced its pages: the wx pages are made anew.
     m_model.SetChangeListener([this] { RebuildPages(); });
+    // The model's active page, however it became active, is the page shown.
+    m_model.SetActivePageListener([this] { ShowActivePage(); });
 }
 
 CProcSettingsPshWx::~CProcSettingsPshWx()
 {
-    if (!m_detached)
+    if (!m_detached) {
         m_model.SetChangeListener(nullptr);
+        m_model.SetActivePageListener(nullptr);
+    }
 }
 
 void CProcSettingsPshWx::DetachModel()
 {
     m_model.SetChangeListener(nullptr);
+    m_model.SetActivePageListener(nullptr);
     m_detached = true;
     for (CSettingsPageWx* p : m_pages)
         p->Detach();
@@ -574,10 +579,19 @@ void CProcSettingsPshWx::OnPageChanged(wxBookCtrlEvent& event)
         return;
     }
     const int sel = event.GetSelection();
-    CSettingsPageWx* w = sel >= 0 ? GetPageWindow(static_cast<size_t>(sel)) : nullptr;
-    if (!w)
+    if (CSettingsPageWx* w = sel >= 0 ? GetPageWindow(static_cast<size_t>(sel)) : nullptr)
+        m_model.SetActivePage(&w->Page());
+}
+
+void CProcSettingsPshWx::ShowActivePage()
+{
+    if (m_rebuilding)
         return;
-    m_model.SetActivePage(&w->Page());
+    // The page left has saved and the new one loaded: every page shows its members again.
+    const int active = m_model.GetPageIndex(m_model.GetActivePage());
+    wxBookCtrlBase* book = GetBookCtrl();
+    if (active >= 0 && static_cast<size_t>(active) < book->GetPageCount() && book->GetSelection() != active)
+        book->ChangeSelection(static_cast<size_t>(active));
     for (CSettingsPageWx* p : m_pages)
         p->ToWindow();
     UpdateApplyButton();

@@ -110,6 +110,8 @@ private:
     void FitToPages();
     void OnPageChanging(wxBookCtrlEvent& event);
     void OnPageChanged(wxBookCtrlEvent& event);
+    // Selects the model's active page without the change events, and refills the pages.
+    void ShowActivePage();
     void OnOK(wxCommandEvent& event);
     void OnCancel(wxCommandEvent& event);
     void OnApply(wxCommandEvent& event);

@@ -73,17 +73,19 @@ inline testsupport::Bytes SeaAndProfileFile()
 
 // A wave profiler's hours: a profile of 5 cells every 600 s and an hourly burst of 512 samples
 // of an 8 s swell whose height grows through the hours. Its bursts are whole, so processing
-// makes wave parameters of them.
-inline testsupport::Bytes SwellWaveProfilerFile(int hours)
+// makes wave parameters of them. The setup and the profiles' interval may be another's.
+inline testsupport::Bytes SwellWaveProfilerFile(int hours,
+                                                const testsupport::ConfigSetup& setup = doctest::WaveProfilerConfig(false),
+                                                int profileSeconds = 600)
 {
     using namespace testsupport;
     constexpr double kTwoPi = 2 * std::numbers::pi;
-    DataFileBuilder file(doctest::WaveProfilerConfig(false));
+    DataFileBuilder file(setup);
     for (int h = 0; h < hours; ++h) {
-        for (int k = 0; k < 6; ++k) {
+        for (int k = 0; k < 3600 / profileSeconds; ++k) {
             ProfileFields f;
             f.id = REC_PROFILE_EXT;
-            f.clock = doctest::At(3600 * h + 600 * k);
+            f.clock = doctest::At(3600 * h + profileSeconds * k);
             f.beams = 3;
             f.cells = 5;
             f.pressure = 10000;
@@ -115,6 +117,14 @@ inline testsupport::Bytes SwellWaveProfilerFile(int hours)
         }
     }
     return file.Data();
+}
+
+// A wave profiler that measures every 30 s with waves on, so that reading its header raises
+// the notice that the instrument lengthens its measurement interval: two hours of profiles
+// and whole bursts.
+inline testsupport::Bytes FrequentWaveProfilerFile()
+{
+    return SwellWaveProfilerFile(2, testsupport::SetupRaisingNotice(testsupport::NoticeHeader::WaveInterval), 30);
 }
 
 // Writes the bytes as a file of the name in a folder of its own, removed at the end.

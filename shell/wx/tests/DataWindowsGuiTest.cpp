@@ -1,5 +1,6 @@
 // Loading a data file into its windows: the data documents inside the document manager, their
-// child frames with the main view, the toolbars of the document class and the navigation.
+// child frames with the main view, the toolbars of the document class and the navigation,
+// and the notices of the file's configuration.
 #include "shell/wx/tests/ShellGuiFixture.h"
 
 #include "shell/wx/tests/DataFileFixtures.h"
@@ -22,6 +23,7 @@
 #include "shell/wx/WxWorkspace.h"
 
 #include <fstream>
+#include <functional>
 
 using namespace childframe;
 
@@ -42,6 +44,47 @@ protected:
             ForgetModifications(m_shell->DocManager());
     }
 };
+
+// The notice a file's configuration raises shows once for the file opened, in front of the
+// main window, however many of its documents read the header; a processing run opens no file
+// and shows none, and the file opened again (with its processed file now) shows it again.
+TEST_F(DataWindowsGuiTest, TheNoticeOfAFilesConfigurationShowsOnceForEachOpening)
+{
+    m_messageBoxes = true;
+    ASSERT_TRUE(Start());
+    DialogParents dialogs;
+    DataFolder folder;
+    const std::string path = folder.Write("FAST.skq", datafiles::FrequentWaveProfilerFile());
+    // The file's first and last times, as choosing the segment leaves them.
+    theApp.m_fileFirstTime = doctest::CAt(0);
+    theApp.m_fileLastTime = doctest::CAt(2 * 3600);
+    const std::string notice =
+        MessageDisplayText("Please note that the measurement interval will be\rchanged to its minimum allowed value.");
+    struct Step {
+        const char* what;
+        std::function<bool()> run;
+        size_t documents;
+        size_t notices;
+    };
+    const Step steps[] = {
+        {"opened", [&] { return theApp.LoadDataFile(path); }, 2, 1},
+        {"processed", [&] { return StartProcessing(theApp); }, 4, 0},
+        {"opened again", [&] { return theApp.LoadDataFile(path); }, 4, 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        dialogs.shown.clear();
+        ASSERT_TRUE(step.run());
+        PumpEvents();
+        EXPECT_EQ(DataDocs().size(), step.documents);
+        std::vector<std::string> texts;
+        for (const DialogParents::Shown& shown : dialogs.shown) {
+            texts.push_back(shown.text);
+            EXPECT_EQ(shown.parent, Frame());
+        }
+        EXPECT_EQ(texts, std::vector<std::string>(step.notices, notice));
+    }
+}
 
 TEST_F(DataWindowsGuiTest, ARawProfileFileOpensInAContourWindow)
 {

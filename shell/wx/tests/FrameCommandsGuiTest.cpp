@@ -654,11 +654,43 @@ TEST_F(FrameCommandsGuiTest, OnAWebPageSettingsAreDisabledNewWindowOpensAnotherA
     ForgetWorkspaceChanges();
 }
 
-TEST(WxLauncherTest, AMissingFileOpensNothing)
+TEST(WxLauncherTest, AMissingFileOpensNothingAndFailsAtOnce)
 {
     WxLauncher launcher;
-    EXPECT_FALSE(launcher.OpenFile(""));
-    EXPECT_FALSE(launcher.OpenFile((testsupport::UniqueTempPath("-missing") / "ReadMe.txt").string()));
+    int failures = 0;
+    launcher.OpenFile("", [&] { ++failures; });
+    launcher.OpenFile((testsupport::UniqueTempPath("-missing") / "ReadMe.txt").string(), [&] { ++failures; });
+    EXPECT_EQ(failures, 2);
+    EXPECT_EQ(launcher.Running(), 0);
+}
+
+// The desktop's launcher (here a script found on the PATH) runs on its own: the launch has
+// failed when it ends with a status other than 0, and only then.
+TEST(WxLauncherTest, ALaunchFailsWhenTheDesktopsLauncherEndsWithAStatusOtherThan0)
+{
+    const std::filesystem::path bin = testsupport::UniqueTempPath("-bin");
+    std::filesystem::create_directories(bin);
+    const testsupport::ScopedEnv path("PATH", bin.c_str());
+    const std::string url = "https://pages.example/notes";
+    for (const int status : {0, 1, 4}) {
+        SCOPED_TRACE(status);
+        std::filesystem::remove(bin / "asked");
+        std::ofstream(bin / "xdg-open") << "#!/bin/sh\necho \"$1\" > \"" << (bin / "asked").string() << "\"\nexit "
+                                        << status << "\n";
+        std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+        WxLauncher launcher;
+        int failures = 0;
+        launcher.OpenUrl(url, [&] { ++failures; });
+        EXPECT_EQ(failures, 0); // nothing is known before the launcher ends
+        for (int i = 0; i < 3000 && launcher.Running() > 0; ++i) {
+            PumpEvents();
+            wxMilliSleep(10);
+        }
+        ASSERT_EQ(launcher.Running(), 0);
+        EXPECT_EQ(testsupport::ReadFileText(bin / "asked"), url + "\n");
+        EXPECT_EQ(failures, status == 0 ? 0 : 1);
+    }
+    std::filesystem::remove_all(bin);
 }
 
 } // namespace

@@ -1,12 +1,14 @@
 // The two settings sheets in the running shell: hidden after start-up, a reopened
 // workspace's processing settings in the processing sheet's controls, sized to their pages
 // with each label beside its field, the messages of a run started from a sheet in front of
-// it, and the toolbar checks of the data window behind an active sheet.
+// it, the page shown following the data window made active with what is typed on it kept,
+// and the toolbar checks of the data window behind an active sheet.
 #include "shell/wx/tests/ShellGuiFixture.h"
 
 #include "shell/wx/tests/DataFileFixtures.h"
 
 #include "charts/wx/ChartViewHost.h"
+#include "records/FileInfo.h"
 #include "shell/AppCommands.h"
 #include "shell/ChildFrame.h"
 #include "shell/OpenSegmentDlg.h"
@@ -32,6 +34,8 @@
 #include <algorithm>
 #include <dlfcn.h>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <tuple>
@@ -434,28 +438,6 @@ TEST_F(SheetLayoutGuiTest, TheSettingsLabelsStandWholeBesideTheirFields)
     view->Hide();
 }
 
-// Every modal dialog answered at once: the message boxes' texts, and the window each dialog
-// was given to show in front of.
-class DialogParents final : public wxModalDialogHook {
-public:
-    struct Shown {
-        std::string text; // a message box's message, else the dialog's title
-        wxWindow* parent;
-    };
-    DialogParents() { Register(); }
-    ~DialogParents() override { Unregister(); }
-    std::vector<Shown> shown;
-
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        auto* box = dynamic_cast<wxMessageDialog*>(dialog);
-        shown.push_back({(box ? box->GetMessage() : dialog->GetTitle()).utf8_string(), dialog->GetParent()});
-        return wxID_CANCEL;
-    }
-    void Exit(wxDialog*) override {}
-};
-
 class SheetWindowsGuiTest : public ShellGuiTest {
 protected:
     ~SheetWindowsGuiTest() override
@@ -585,6 +567,58 @@ TEST_F(SheetWindowsGuiTest, ProcessIsEnabledAgainWhenItsRunEnds)
         EXPECT_TRUE(button->IsEnabled());
         EXPECT_TRUE(sheet->IsEnabled());
     }
+}
+
+// The page the sheet shows is the one a data window's activation asks for, and what the user
+// types on it is what OK keeps and the next run uses: after a run, the raw wave window made
+// active shows the wave page, whose compass offset reaches both pages and the processed file.
+TEST_F(SheetWindowsGuiTest, TheOffsetTypedOnThePageShownIsKeptAndUsed)
+{
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(OpenRawWave());
+    ASSERT_TRUE(ActiveFrame(childframe::DOC_RAW_WAVE)->RouteCommand(ID_PROCESSING_SETTINGS));
+    CProcSettingsPshWx* sheet = m_shell->ProcessingSheet();
+    CProcSettingsPsh& model = sheet->Model();
+    ASSERT_TRUE(sheet->IsShown());
+    auto shown = [&] {
+        const int selection = sheet->GetBookCtrl()->GetSelection();
+        return selection < 0 ? nullptr : sheet->GetPageWindow(static_cast<size_t>(selection));
+    };
+    auto* start = dynamic_cast<wxTextCtrl*>(sheet->GetPageWindow(1)->FindWindow(CProcWavePpg::IDC_START_FREQ));
+    ASSERT_NE(start, nullptr);
+    start->SetValue("0.03");
+    Press(sheet, CProcSettingsPsh::ID_APPLY_NOW);
+    PumpEvents();
+
+    for (DocClass docClass : {childframe::DOC_PROFILE, childframe::DOC_RAW_WAVE}) {
+        SCOPED_TRACE(docClass);
+        ASSERT_NE(ActiveFrame(docClass), nullptr);
+        ASSERT_NE(shown(), nullptr);
+        EXPECT_EQ(&shown()->Page(), model.GetActivePage());
+        EXPECT_EQ(sheet->GetBookCtrl()->GetSelection(), docClass == childframe::DOC_RAW_WAVE ? 1 : 0);
+    }
+    auto* offset = dynamic_cast<wxTextCtrl*>(shown()->FindWindow(CProcWavePpg::IDC_COMPASS_OFFSET));
+    ASSERT_NE(offset, nullptr);
+    offset->SetValue("7");
+    Press(sheet, wxID_OK);
+    EXPECT_FALSE(sheet->IsShown());
+    CPelmiraGUIDoc* workspace = theApp.m_pWorkspaceDoc;
+    EXPECT_DOUBLE_EQ(workspace->m_profProcParam.m_CompassOffset, 7.0);
+    EXPECT_DOUBLE_EQ(workspace->m_waveProcParam.m_DirectionOffset, 7.0);
+
+    // Reopened, both pages show it; the next run writes it into the processed file.
+    ASSERT_TRUE(ActiveFrame(childframe::DOC_RAW_WAVE)->RouteCommand(ID_PROCESSING_SETTINGS));
+    for (size_t page : {0u, 1u})
+        EXPECT_EQ(TextOf(sheet->GetPageWindow(page), CProcCurrentPpg::IDC_COMPASS_OFFSET), "7") << page;
+    Press(sheet, CProcSettingsPsh::ID_APPLY_NOW);
+    PumpEvents();
+    EXPECT_TRUE(m_notices.texts.empty());
+    CFileInfo processed;
+    std::ifstream in(m_folder.dir / "WAVES.skb", std::ios::binary);
+    const std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(processed.ReadHeader(bytes.data(), bytes.size()));
+    EXPECT_DOUBLE_EQ(processed.m_Conf.GetCompassOffset(), 7.0);
+    EXPECT_DOUBLE_EQ(workspace->m_processedFileInfo.m_Conf.GetCompassOffset(), 7.0);
 }
 
 // The processed wave window's toolbar checks, each tool's toggled state by command.

@@ -17,6 +17,8 @@
 
 #include <wx/app.h>
 #include <wx/fileconf.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
 
 #include <filesystem>
 #include <memory>
@@ -27,6 +29,28 @@ class RecordingNoticeSink : public INoticeSink {
 public:
     void Notice(const std::string& text, int) override { texts.push_back(text); }
     std::vector<std::string> texts;
+};
+
+// Every modal dialog answered at once: the message boxes' texts, and the window each dialog
+// was given to show in front of.
+class DialogParents final : public wxModalDialogHook {
+public:
+    struct Shown {
+        std::string text; // a message box's message, else the dialog's title
+        wxWindow* parent;
+    };
+    DialogParents() { Register(); }
+    ~DialogParents() override { Unregister(); }
+    std::vector<Shown> shown;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        auto* box = dynamic_cast<wxMessageDialog*>(dialog);
+        shown.push_back({(box ? box->GetMessage() : dialog->GetTitle()).utf8_string(), dialog->GetParent()});
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
 };
 
 // Lets the toolkit handle what is pending (paints, sizes, deletions).

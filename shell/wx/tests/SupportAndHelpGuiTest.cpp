@@ -224,6 +224,17 @@ TEST_F(SupportAndHelpGuiTest, AboutShowsNameVersionDescriptionAndTheLinks)
     EXPECT_TRUE(shown);
     EXPECT_EQ(launcher.urls,
               (std::vector<std::string>{maker::kDefaultHomePage, std::string("mailto:") + maker::kDefaultSupportMail}));
+    EXPECT_TRUE(m_notices.texts.empty());
+
+    // A link whose launcher fails says so, with its address.
+    launcher.works = false;
+    wxTEST_DIALOG(Command(ID_APP_ABOUT), ExpectAbout([&](CAboutDlgWx* dialog) {
+        auto* web = dynamic_cast<wxHyperlinkCtrl*>(dialog->FindWindow(CAboutDlg::IDC_WEB_LINK));
+        ASSERT_NE(web, nullptr);
+        wxHyperlinkEvent click(web, web->GetId(), web->GetURL());
+        web->GetEventHandler()->ProcessEvent(click);
+    }));
+    EXPECT_EQ(m_notices.texts, std::vector<std::string>{std::string(maker::kDefaultHomePage) + "\rUnable to open file."});
     Frame()->SetLauncher(nullptr);
 }
 
@@ -249,6 +260,21 @@ TEST_F(SupportAndHelpGuiTest, TheHelpPaneLoadsTheIndexOnEveryShow)
     Command(ID_VIEW_HELP_PANE);
     EXPECT_TRUE(view->GetOpenedPage().EndsWith("FathomixIndex.htm")) << view->GetOpenedPage();
     EXPECT_TRUE(m_notices.texts.empty());
+
+    // A web link goes to the launcher; one the launcher cannot open says so, with its address.
+    RecordingLauncher launcher;
+    Frame()->SetLauncher(&launcher);
+    const std::string link = "https://pages.invalid/help";
+    for (const bool works : {true, false}) {
+        SCOPED_TRACE(works);
+        launcher.works = works;
+        launcher.urls.clear();
+        static_cast<wxHtmlWindow*>(view)->OnLinkClicked(wxHtmlLinkInfo(wxString::FromUTF8(link)));
+        EXPECT_EQ(launcher.urls, std::vector<std::string>{link});
+        EXPECT_EQ(m_notices.texts, works ? std::vector<std::string>{}
+                                         : std::vector<std::string>{link + "\rUnable to open file."});
+    }
+    Frame()->SetLauncher(nullptr);
 }
 
 TEST_F(SupportAndHelpGuiTest, F1OpensTheHelp)
@@ -371,6 +397,14 @@ TEST_F(SupportAndHelpGuiTest, AWebPageRecordReopensWithItsTitleAndSavesBackByteI
         view->Browser()->GetEventHandler()->ProcessEvent(window);
     }
     EXPECT_EQ(launcher.urls, std::vector<std::string>{"https://pages.invalid/popup"});
+    EXPECT_TRUE(m_notices.texts.empty());
+    // A new window the launcher cannot open says so, with its address.
+    launcher.works = false;
+    wxWebViewEvent failing(wxEVT_WEBVIEW_NEWWINDOW, view->Browser()->GetId(), "https://pages.invalid/gone", "");
+    failing.SetEventObject(view->Browser());
+    view->Browser()->GetEventHandler()->ProcessEvent(failing);
+    EXPECT_EQ(m_notices.texts, std::vector<std::string>{"https://pages.invalid/gone\rUnable to open file."});
+    m_notices.texts.clear();
     tmpl->SetLauncher(nullptr);
     if (CWorkspaceWxDoc* w = WorkspaceWxDoc())
         w->Modify(false);

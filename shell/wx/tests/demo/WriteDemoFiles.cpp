@@ -1,6 +1,7 @@
 // Writes the synthetic data files the desktop tests open in the real program: a current
 // profiler of 20 cells, the same as a high-resolution profiler's and as one recording earth
-// velocities, and a wave profiler with profiles and full bursts of waves. Usage:
+// velocities, a wave profiler with profiles and full bursts of waves, and one that measures
+// every 30 s, whose configuration raises the notice of a lengthened measurement interval. Usage:
 // write_demo_files <folder>; prints the paths it wrote.
 #include "shell/wx/tests/DataFileFixtures.h"
 
@@ -105,6 +106,7 @@ int main(int argc, char** argv)
     const bool ok = Write(dir / "PROFILER20.zmp", Profiler20())
                     && Write(dir / "WAVES.skq", datafiles::SwellWaveProfilerFile(24))
                     && Write(dir / "HIGHRES.zmp", Profiler20(OPTION_CODE_HR))
-                    && Write(dir / "EARTH20.zmp", Profiler20(0, true));
+                    && Write(dir / "EARTH20.zmp", Profiler20(0, true))
+                    && Write(dir / "FAST.skq", datafiles::FrequentWaveProfilerFile());
     return ok ? 0 : 1;
 }
