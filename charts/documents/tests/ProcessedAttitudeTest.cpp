@@ -81,6 +81,8 @@ struct ProcessedRun {
         p.m_SidelobeRejection = p.m_LowSnrRejection = p.m_EchoSpikeRejection = p.m_VelocityVariationRejection = false;
         p.m_CompassOffset = offset;
         p.m_RemoveTilt = removeTilt;
+        // The settings sheet gives the wave settings the same offset.
+        w.m_waveProcParam.m_DirectionOffset = offset;
         EXPECT_TRUE(w.ProcessDataFile());
 
         std::ifstream in(skbPath, std::ios::binary);
@@ -94,9 +96,14 @@ struct ProcessedRun {
                                         EXPORT_PROFILE_CSV));
         ReadExport(dir / "out" / "deploy_p.csv");
 
+        Load();
+    }
+    // The processed document, loaded anew.
+    void Load()
+    {
         doc = std::make_unique<CContTSProcDoc>(env.Context());
         CSystemTime from = CAt(0), to = CAt(1200);
-        EXPECT_TRUE(doc->LoadFile(skbPath.string(), CAt(0), CAt(1200), from, to, nullptr));
+        EXPECT_TRUE(doc->LoadFile((dir / "deploy.skb").string(), CAt(0), CAt(1200), from, to, nullptr));
         EXPECT_EQ(kEnsembles, doc->GetSeriesLength());
     }
     ~ProcessedRun()
@@ -235,6 +242,50 @@ TEST(ProcessedAttitude, RawFilesTakeTheOffsetOnceAndTheirTiltAlways)
                 for (int i = 0; i < 3; ++i)
                     EXPECT_NEAR(xyz[i], charted(GQ_X + i, k, cell), 1e-5) << i;
             }
+        }
+    }
+}
+
+TEST(ProcessedAttitude, ProcessedFilesAreChartedWithTheSettingsTheyWereProcessedWith)
+{
+    // The workspace's settings change after the processing, or are reset when the file is opened
+    // again: the charts of the processed file stay the same.
+    const struct {
+        int coordinates;
+        double offset;
+        bool removeTilt;
+    } cases[] = {{COORD_ENU, 30.0, false}, {COORD_XYZ, 30.0, false}, {COORD_XYZ, -12.25, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "system " << c.coordinates << " offset " << c.offset << " remove tilt "
+                                        << c.removeTilt);
+        ProcessedRun run(TiltedProfiler(c.coordinates), c.offset, c.removeTilt);
+        const int ids[] = {GQ_DIRECTION, GQ_X, GQ_Y, GQ_Z};
+        std::vector<double> before;
+        for (int id : ids)
+            for (int k = 0; k < kEnsembles; ++k)
+                for (int cell = 0; cell < kCells; ++cell)
+                    before.push_back(run.Charted(id, k, cell));
+        for (bool reset : {false, true}) {
+            SCOPED_TRACE(reset ? "settings reset" : "settings changed");
+            CPelmiraGUIDoc& w = run.env.workspace;
+            w.m_profProcParam.SetDefaults();
+            w.m_waveProcParam.SetDefaults();
+            if (!reset) {
+                w.m_profProcParam.m_CompassOffset = w.m_waveProcParam.m_DirectionOffset = 90.0;
+                w.m_profProcParam.m_RemoveTilt = !c.removeTilt;
+            }
+            run.Load();
+            size_t i = 0;
+            for (int id : ids)
+                for (int k = 0; k < kEnsembles; ++k)
+                    for (int cell = 0; cell < kCells; ++cell) {
+                        // The file keeps the offset in tenths of a degree.
+                        const double now = run.Charted(id, k, cell), was = before[i++];
+                        if (id == GQ_DIRECTION)
+                            EXPECT_NEAR(0.0, AngleDiff(now, was), 0.06) << k << " " << cell;
+                        else
+                            EXPECT_NEAR(was, now, 5e-4) << id << " " << k << " " << cell;
+                    }
         }
     }
 }
