@@ -45,6 +45,14 @@ private:
 
 constexpr int64_t kTicksPerSecond = 10'000'000;
 
+// The compass offset a processed file was made with: its configuration keeps it in whole
+// tenths of a degree, so the workspace's own offset where that is the one kept, else the kept.
+double ProcessedCompassOffset(const CQlConf& conf, double workspaceOffset)
+{
+    const double kept = conf.GetCompassOffset();
+    return CheckedFloatToInt<int16_t>(workspaceOffset * 10.0) * 0.1 == kept ? workspaceOffset : kept;
+}
+
 } // namespace
 
 ProfileSeriesLoader::ProfileSeriesLoader(CContTSDoc& doc, CFileInfo& info, const uint8_t* base, size_t size,
@@ -61,13 +69,15 @@ ProfileSeriesLoader::ProfileSeriesLoader(CContTSDoc& doc, CFileInfo& info, const
     const bool averagedFile = workspace && workspace->m_bAveragedFile;
     m_tolerance = !processed && averagedFile ? m_interval : 0;
     m_gapMode = doc.m_viewSettings.m_ShowDataGaps ? 1 : 2;
-    // The attitude the earth velocities rest on. A raw file's earth velocities are the
-    // instrument's; a processed file's already hold the offset and the tilt setting of the
-    // processing, so that with this attitude its instrument and beam values come out as
-    // recorded (and for velocities recorded in XYZ or beam coordinates this is where the two
-    // settings reach the earth values, once).
-    m_compassOffset = workspace ? workspace->m_profProcParam.m_CompassOffset : 0.0;
-    m_keepTilt = !processed || !workspace || workspace->m_profProcParam.m_RemoveTilt;
+    // The attitude the earth velocities rest on: the heading plus the offset, and the recorded
+    // pitch and roll. A raw file takes the workspace's offset. A processed file's earth
+    // velocities already hold the offset and the tilt setting it was processed with, which its
+    // configuration records (the workspace's may have changed since, and opening a file resets
+    // them): with the same attitude its instrument and beam values come out as recorded, and
+    // velocities recorded in XYZ or beam coordinates take the two settings here, once.
+    const double offset = workspace ? workspace->m_profProcParam.m_CompassOffset : 0.0;
+    m_compassOffset = processed ? ProcessedCompassOffset(info.m_Conf, offset) : offset;
+    m_keepTilt = !processed || info.m_Conf.IsRemoveTiltEnabled() != FALSE;
     if (m_pings && processed) {
         m_rawPings = std::make_unique<CProfileData>();
         m_rawPings->Copy(m_profile);

@@ -1,5 +1,6 @@
 // The charts of a processed file against its export: the compass offset and the tilt setting of
-// the processing reach the charted directions once, as they reach the exported ones.
+// the processing reach the charted directions once, as they reach the exported ones. A raw
+// file's charts take the offset once too, and its recorded tilt whatever the tilt setting.
 #include "charts/documents/ContTSDoc.h"
 
 #include "charts/documents/GraphIds.h"
@@ -80,6 +81,8 @@ struct ProcessedRun {
         p.m_SidelobeRejection = p.m_LowSnrRejection = p.m_EchoSpikeRejection = p.m_VelocityVariationRejection = false;
         p.m_CompassOffset = offset;
         p.m_RemoveTilt = removeTilt;
+        // The settings sheet gives the wave settings the same offset.
+        w.m_waveProcParam.m_DirectionOffset = offset;
         EXPECT_TRUE(w.ProcessDataFile());
 
         std::ifstream in(skbPath, std::ios::binary);
@@ -93,9 +96,14 @@ struct ProcessedRun {
                                         EXPORT_PROFILE_CSV));
         ReadExport(dir / "out" / "deploy_p.csv");
 
+        Load();
+    }
+    // The processed document, loaded anew.
+    void Load()
+    {
         doc = std::make_unique<CContTSProcDoc>(env.Context());
         CSystemTime from = CAt(0), to = CAt(1200);
-        EXPECT_TRUE(doc->LoadFile(skbPath.string(), CAt(0), CAt(1200), from, to, nullptr));
+        EXPECT_TRUE(doc->LoadFile((dir / "deploy.skb").string(), CAt(0), CAt(1200), from, to, nullptr));
         EXPECT_EQ(kEnsembles, doc->GetSeriesLength());
     }
     ~ProcessedRun()
@@ -184,6 +192,101 @@ TEST(ProcessedAttitude, XyzVelocitiesTakeTheSettingsInTheCharts)
         for (int k = 0; k < kEnsembles; ++k)
             for (int cell = 0; cell < kCells; ++cell)
                 EXPECT_NEAR(0.0, AngleDiff(run.Charted(GQ_DIRECTION, k, cell), expected), 0.01) << k << " " << cell;
+    }
+}
+
+TEST(ProcessedAttitude, RawFilesTakeTheOffsetOnceAndTheirTiltAlways)
+{
+    // A raw file's charts turn the recorded velocities to the earth with the heading plus the
+    // offset and the recorded tilt; the tilt setting belongs to the processing. Earth velocities
+    // keep their recorded directions, the instrument's values follow from them.
+    const double unit[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    const double recorded[3] = {kVelocity[0] * 0.001, kVelocity[1] * 0.001, kVelocity[2] * 0.001};
+    const struct {
+        int coordinates;
+        double offset;
+        bool removeTilt;
+        bool columns;
+    } cases[] = {{COORD_ENU, 0.0, true, true},  {COORD_ENU, 30.0, false, true}, {COORD_ENU, 30.0, false, false},
+                 {COORD_XYZ, 0.0, true, false}, {COORD_XYZ, 30.0, false, true}, {COORD_XYZ, -45.0, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "system " << c.coordinates << " offset " << c.offset << " remove tilt "
+                                        << c.removeTilt << " by columns " << c.columns);
+        const bool earth = c.coordinates == COORD_ENU;
+        CCoordTrans turn;
+        turn.SetMatrix(earth ? COORD_ENU : COORD_XYZ, earth ? COORD_XYZ : COORD_ENU, unit, false, 3);
+        turn.SetAttitude(kHeading + c.offset, kPitch, kRoll);
+        double other[3];
+        turn.Transform(recorded, other);
+        const double* enu = earth ? recorded : other;
+        const double* xyz = earth ? other : recorded;
+        const double direction = std::atan2(enu[0], enu[1]) * 180.0 / 3.14159265358979323846;
+
+        DocEnv env(CContTSDoc::kViewsPerFrame);
+        env.workspace.m_profProcParam.m_CompassOffset = c.offset;
+        env.workspace.m_profProcParam.m_RemoveTilt = c.removeTilt;
+        testsupport::TempFile file(TiltedProfiler(c.coordinates), ".zmp");
+        CContTSDoc doc(env.Context());
+        doc.SetColumnsAllowed(c.columns);
+        CSystemTime from = CAt(0), to = CAt(1200);
+        ASSERT_TRUE(doc.LoadFile(file.PathString(), CAt(0), CAt(1200), from, to, nullptr));
+        ASSERT_EQ(kEnsembles, doc.GetSeriesLength());
+        const auto charted = [&doc](int id, int k, int cell) {
+            const float* v = nullptr;
+            doc.GetGraphData().GetSeries(id, cell, nullptr, &v);
+            return static_cast<double>(v[k]);
+        };
+        for (int k = 0; k < kEnsembles; ++k) {
+            for (int cell = 0; cell < kCells; ++cell) {
+                EXPECT_NEAR(0.0, AngleDiff(charted(GQ_DIRECTION, k, cell), direction), 0.01) << k << " " << cell;
+                for (int i = 0; i < 3; ++i)
+                    EXPECT_NEAR(xyz[i], charted(GQ_X + i, k, cell), 1e-5) << i;
+            }
+        }
+    }
+}
+
+TEST(ProcessedAttitude, ProcessedFilesAreChartedWithTheSettingsTheyWereProcessedWith)
+{
+    // The workspace's settings change after the processing, or are reset when the file is opened
+    // again: the charts of the processed file stay the same.
+    const struct {
+        int coordinates;
+        double offset;
+        bool removeTilt;
+    } cases[] = {{COORD_ENU, 30.0, false}, {COORD_XYZ, 30.0, false}, {COORD_XYZ, -12.25, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "system " << c.coordinates << " offset " << c.offset << " remove tilt "
+                                        << c.removeTilt);
+        ProcessedRun run(TiltedProfiler(c.coordinates), c.offset, c.removeTilt);
+        const int ids[] = {GQ_DIRECTION, GQ_X, GQ_Y, GQ_Z};
+        std::vector<double> before;
+        for (int id : ids)
+            for (int k = 0; k < kEnsembles; ++k)
+                for (int cell = 0; cell < kCells; ++cell)
+                    before.push_back(run.Charted(id, k, cell));
+        for (bool reset : {false, true}) {
+            SCOPED_TRACE(reset ? "settings reset" : "settings changed");
+            CPelmiraGUIDoc& w = run.env.workspace;
+            w.m_profProcParam.SetDefaults();
+            w.m_waveProcParam.SetDefaults();
+            if (!reset) {
+                w.m_profProcParam.m_CompassOffset = w.m_waveProcParam.m_DirectionOffset = 90.0;
+                w.m_profProcParam.m_RemoveTilt = !c.removeTilt;
+            }
+            run.Load();
+            size_t i = 0;
+            for (int id : ids)
+                for (int k = 0; k < kEnsembles; ++k)
+                    for (int cell = 0; cell < kCells; ++cell) {
+                        // The file keeps the offset in tenths of a degree.
+                        const double now = run.Charted(id, k, cell), was = before[i++];
+                        if (id == GQ_DIRECTION)
+                            EXPECT_NEAR(0.0, AngleDiff(now, was), 0.06) << k << " " << cell;
+                        else
+                            EXPECT_NEAR(was, now, 5e-4) << id << " " << k << " " << cell;
+                    }
+        }
     }
 }
 
