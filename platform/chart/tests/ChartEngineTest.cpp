@@ -1145,6 +1145,76 @@ TEST(ChartEngine, DragZoomAndUndo)
     }
 }
 
+namespace {
+
+// A drag of 100 x 80 pixels from a fifth into the plot.
+void DragZoom(HCHART h)
+{
+    const ChartLayout* L = ChartGetLayout(h);
+    const int x0 = static_cast<int>(L->plot.x + L->plot.w * 0.2), y0 = static_cast<int>(L->plot.y + L->plot.h * 0.2);
+    ChartMouseDown(h, x0, y0, 1);
+    ChartMouseUp(h, x0 + 100, y0 + 80, 1);
+}
+
+}  // namespace
+
+// A chart with an image (one a window shows) renders it again after a drag zoom, Escape and
+// the undo command, so that the next paint shows the new scales; once, also when the
+// listener rebuilds and renders on the notification itself. A chart without an image renders
+// nothing.
+TEST(ChartEngine, AZoomAndItsUndoRenderTheImageAgainOnce)
+{
+    struct Rebuilding final : IChartListener {
+        void OnChartCommand(HCHART h, int, int code) override
+        {
+            if (rebuild && (code == chartcode::kZoomIn || code == chartcode::kZoomOut)) {
+                ChartRebuild(h);
+                ChartRenderImage(h);
+            }
+        }
+        bool rebuild = false;
+    };
+    for (const bool rebuild : {false, true}) {
+        SCOPED_TRACE(rebuild ? "the listener renders" : "the listener does nothing");
+        Rebuilding l;
+        l.rebuild = rebuild;
+        const ChartRect r{0, 0, 640, 400};
+        struct Owned {
+            HCHART h_;
+            ~Owned() { ChartDestroy(h_); }
+        } c{ChartCreate(kChartKindGraph, 0, &r, &l, 3000)};
+        SetSeries(c.h_, {0, 50, 100}, {0, 100, 20});
+        ChartRebuild(c.h_);
+        DragZoom(c.h_);
+        ASSERT_EQ(ChartGetInt(c.h_, kZoomed), 1);
+        EXPECT_EQ(ChartRenderCount(c.h_), rebuild ? 1 : 0) << "no image, nothing rendered";
+        ChartKeyEscape(c.h_);
+        ChartRenderImage(c.h_);
+        // Every fourth pixel of the image both ways.
+        auto shown = [&] {
+            std::vector<uint32_t> px;
+            CairoCanvas& img = *ChartLastImage(c.h_);
+            for (int y = 0; y < 400; y += 4)
+                for (int x = 0; x < 640; x += 4) px.push_back(Pixel(img, x, y));
+            return px;
+        };
+        const std::vector<uint32_t> full = shown();
+        int renders = ChartRenderCount(c.h_);
+        DragZoom(c.h_);
+        EXPECT_EQ(ChartRenderCount(c.h_), renders + 1);
+        EXPECT_NE(shown(), full) << "the image still shows the whole range";
+        renders = ChartRenderCount(c.h_);
+        ChartKeyEscape(c.h_);
+        EXPECT_EQ(ChartRenderCount(c.h_), renders + 1);
+        EXPECT_EQ(shown(), full);
+        DragZoom(c.h_);
+        renders = ChartRenderCount(c.h_);
+        ChartCommand(c.h_, kChartUndoZoomCommand);
+        EXPECT_EQ(ChartRenderCount(c.h_), renders + 1);
+        EXPECT_EQ(shown(), full);
+    }
+}
+
 TEST(ChartEngine, RightClickSendsAxisMenuThenMenuOrReduced)
 {
     Listener l;
@@ -1233,10 +1303,7 @@ TEST(ChartEngine, MenuShowsEachActionOnceWithTheStatesOfTheChart)
            "not zoomed");
     // A drag zoom enables Undo Zoom, which ends the zoom again.
     ChartRebuild(c.h_);
-    const ChartLayout* L = ChartGetLayout(c.h_);
-    const int x0 = static_cast<int>(L->plot.x + L->plot.w * 0.2), y0 = static_cast<int>(L->plot.y + L->plot.h * 0.2);
-    ChartMouseDown(c.h_, x0, y0, 1);
-    ChartMouseUp(c.h_, x0 + 100, y0 + 80, 1);
+    DragZoom(c.h_);
     ASSERT_EQ(ChartGetInt(c.h_, kZoomed), 1);
     const int checked = 1;
     ChartSetCell(c.h_, kMenuChecks, 2, 0, &checked);

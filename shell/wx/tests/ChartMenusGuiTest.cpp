@@ -16,6 +16,7 @@
 #include "charts/wx/CustomizeAxisDlgWx.h"
 #include "charts/wx/DepthCellDlgWx.h"
 #include "charts/wx/PEExportDlgWx.h"
+#include "platform/chart/CairoCanvas.h"
 #include "platform/chart/ChartProps.h"
 #include "platform/chart/wx/ChartDialogs.h"
 #include "platform/chart/wx/ChartWindow.h"
@@ -27,16 +28,22 @@
 #include "testsupport/CurrentRecordBuilder.h"
 #include "testsupport/DataFileBuilder.h"
 
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
 #include <wx/radiobox.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 using namespace childframe;
@@ -644,6 +651,107 @@ TEST_F(ChartMenusGuiTest, AFailedContourExportToAFileIsReported)
     EXPECT_FALSE(std::filesystem::exists(path));
     ASSERT_EQ(m_notices.texts.size(), 1u);
     EXPECT_NE(m_notices.texts[0].find(path), std::string::npos) << m_notices.texts[0];
+}
+
+// The window as the screen shows it (its client area blitted to an image).
+wxImage ScreenImage(ChartWindow* w, const wxSize& size)
+{
+    wxBitmap bitmap(size.x, size.y, 24);
+    {
+        wxMemoryDC dc(bitmap);
+        wxClientDC client(w);
+        dc.Blit(0, 0, size.x, size.y, &client, 0, 0);
+    }
+    return bitmap.ConvertToImage();
+}
+
+// The pixels where the screen's image of the window is not the chart as it is now (drawn
+// afresh at the window's size).
+int PixelsOffTheChart(ChartWindow* w, const wxImage& shown)
+{
+    std::unique_ptr<CairoCanvas> now = CairoCanvas::CreateImage(shown.GetWidth(), shown.GetHeight());
+    if (!now || !ChartRenderTo(w->GetChart(), *now, 1.0)) return -1;
+    int off = 0;
+    for (int y = 0; y < shown.GetHeight(); ++y)
+        for (int x = 0; x < shown.GetWidth(); ++x) {
+            const uint32_t c = now->PixelAt(x, y);  // 0xAABBGGRR
+            const int d = std::max({std::abs(shown.GetRed(x, y) - static_cast<int>(c & 0xFF)),
+                                    std::abs(shown.GetGreen(x, y) - static_cast<int>(c >> 8 & 0xFF)),
+                                    std::abs(shown.GetBlue(x, y) - static_cast<int>(c >> 16 & 0xFF))});
+            if (d > 2) ++off;
+        }
+    return off;
+}
+
+int PixelsBetween(const wxImage& a, const wxImage& b)
+{
+    int n = 0;
+    for (int y = 0; y < a.GetHeight(); ++y)
+        for (int x = 0; x < a.GetWidth(); ++x)
+            if (a.GetRed(x, y) != b.GetRed(x, y) || a.GetGreen(x, y) != b.GetGreen(x, y) ||
+                a.GetBlue(x, y) != b.GetBlue(x, y))
+                ++n;
+    return n;
+}
+
+// What the screen shows of the window once it shows the chart as it is, or after a second of
+// events when it does not; the pixels still off the chart.
+std::pair<wxImage, int> ShownChart(ChartWindow* w)
+{
+    const ChartRect r = ChartGetWindowRect(w->GetChart());
+    const wxSize client = w->GetClientSize();
+    const wxSize size(std::min(client.x, r.right - r.left), std::min(client.y, r.bottom - r.top));
+    wxImage shown = ScreenImage(w, size);
+    int off = PixelsOffTheChart(w, shown);
+    for (int attempt = 0; attempt < 100 && off != 0; ++attempt) {
+        wxMilliSleep(10);
+        PumpEvents();
+        shown = ScreenImage(w, size);
+        off = PixelsOffTheChart(w, shown);
+    }
+    return {shown, off};
+}
+
+// A drag zoom and Escape on every chart of the data windows show on the screen at once, with
+// no other event to repaint the window: the zoomed picture after the release, the whole one
+// again after Escape.
+TEST_F(ChartMenusGuiTest, ADragZoomAndEscapeAreDrawnAtOnceOnEveryChart)
+{
+    struct Window {
+        const char* name;
+        std::function<CChildFrameWx*()> open;
+    };
+    const Window windows[] = {{"profile", [this] { return OpenProfile(); }},
+                              {"raw wave", [this] { return OpenRawWave(); }},
+                              {"processed wave", [this] { return OpenProcessedWave(); }}};
+    for (const Window& win : windows) {
+        CloseData();
+        CChildFrameWx* frame = win.open();
+        ASSERT_NE(frame, nullptr) << win.name;
+        frame->Raise();
+        const std::vector<ChartViewHost*> hosts = Hosts(frame);
+        ASSERT_GE(hosts.size(), 3u) << win.name;
+        for (size_t i = 0; i < hosts.size(); ++i) {
+            const std::string where = std::string(win.name) + " chart " + std::to_string(i);
+            ChartWindow* w = WindowOf(hosts[i]);
+            ASSERT_NE(w, nullptr) << where;
+            const auto [whole, offBefore] = ShownChart(w);
+            ASSERT_EQ(offBefore, 0) << where << ": the screen does not show the chart to begin with";
+            DragZoom(w);
+            ASSERT_EQ(ChartGetInt(w->GetChart(), kZoomed), 1) << where;
+            const auto [zoomed, offZoomed] = ShownChart(w);
+            EXPECT_EQ(offZoomed, 0) << where << ": the zoom is not drawn";
+            EXPECT_GT(PixelsBetween(whole, zoomed), 0) << where << ": the zoom changed nothing on the screen";
+            wxKeyEvent key(wxEVT_KEY_DOWN);
+            key.m_keyCode = WXK_ESCAPE;
+            key.SetEventObject(w);
+            w->GetEventHandler()->ProcessEvent(key);
+            ASSERT_EQ(ChartGetInt(w->GetChart(), kZoomed), 0) << where;
+            const auto [undone, offUndone] = ShownChart(w);
+            EXPECT_EQ(offUndone, 0) << where << ": the undo is not drawn";
+            EXPECT_GT(PixelsBetween(zoomed, undone), 0) << where << ": the undo changed nothing on the screen";
+        }
+    }
 }
 
 } // namespace
