@@ -6,6 +6,7 @@
 #include "shell/wx/tests/ShellGuiFixture.h"
 
 #include "shell/wx/tests/DataFileFixtures.h"
+#include "shell/wx/tests/ToolkitComplaints.h"
 
 #include "charts/wx/tests/ModalScript.h"
 
@@ -221,6 +222,16 @@ protected:
         return frame;
     }
 
+    // Window > New Window of the frame: the document's new window, shown.
+    CChildFrameWx* NewWindowOf(CChildFrameWx* frame)
+    {
+        auto* doc = dynamic_cast<CDataWxDoc*>(frame->GetDocument());
+        if (!doc || !frame->RouteCommand(ID_WINDOW_NEW)) return nullptr;
+        PumpEvents();
+        auto* view = dynamic_cast<CDataWxView*>(doc->GetViewsVector().back());
+        return view ? Shown(view->Frame()) : nullptr;
+    }
+
     // The frame's views, main view first, with their windows.
     static std::vector<ChartViewHost*> Hosts(CChildFrameWx* frame)
     {
@@ -374,8 +385,14 @@ TEST_F(ChartMenusGuiTest, TheProcessedWavePanesShowTheirMenus)
     }
 }
 
+// Each view's Scaling... opens its dialog over the chart it scales, in a data window and in a
+// second window of its document (Window > New Window), without a complaint of the toolkit.
+// Under a window manager, which places and sizes the dialog itself, it used to open at the
+// screen's top left corner with its buttons squeezed (the toolkit's warnings).
 TEST_F(ChartMenusGuiTest, ScalingOpensTheDialogOfEachView)
 {
+    ToolkitComplaints complaints;
+    CapturedStderr written;
     struct Expect {
         const char* name;
         bool timeAxis;
@@ -404,18 +421,30 @@ TEST_F(ChartMenusGuiTest, ScalingOpensTheDialogOfEachView)
             EXPECT_EQ(view.m_pScalingDialog, nullptr) << expected[i].name;
         }
     };
-    CChildFrameWx* profile = OpenProfile();
-    ASSERT_NE(profile, nullptr);
-    check(profile, {{"contour", true}, {"time series", true}, {"profile", false}});
+    // The window, then a second window of its document.
+    auto checkBoth = [&](CChildFrameWx* frame, const std::vector<Expect>& expected) {
+        ASSERT_NE(frame, nullptr);
+        {
+            SCOPED_TRACE("the first window");
+            check(frame, expected);
+        }
+        CChildFrameWx* second = NewWindowOf(frame);
+        ASSERT_NE(second, nullptr);
+        ASSERT_NE(second, frame);
+        SCOPED_TRACE("the second window");
+        check(second, expected);
+    };
+    checkBoth(OpenProfile(), {{"contour", true}, {"time series", true}, {"profile", false}});
     CloseData();
-    CChildFrameWx* wave = OpenRawWave();
-    ASSERT_NE(wave, nullptr);
-    check(wave, {{"wave header", true}, {"burst", true}, {"energy spectrum", false}, {"spectrum contour", false}});
+    checkBoth(OpenRawWave(),
+              {{"wave header", true}, {"burst", true}, {"energy spectrum", false}, {"spectrum contour", false}});
     CloseData();
-    CChildFrameWx* processed = OpenProcessedWave();
-    ASSERT_NE(processed, nullptr);
-    check(processed, {{"processed contour", true}, {"wave parameters", true}, {"energy spectrum", false},
-                      {"spectrum contour", false}});
+    checkBoth(OpenProcessedWave(), {{"processed contour", true}, {"wave parameters", true},
+                                    {"energy spectrum", false}, {"spectrum contour", false}});
+    EXPECT_TRUE(complaints.texts.empty()) << complaints.texts.size() << " complaints, the first: " << complaints.texts.front();
+    const std::string text = written.Text();
+    EXPECT_EQ(text.find("-WARNING **"), std::string::npos) << text;
+    EXPECT_EQ(text.find("-CRITICAL **"), std::string::npos) << text;
 }
 
 TEST_F(ChartMenusGuiTest, FixedScalingFollowsTheMenuCheck)
