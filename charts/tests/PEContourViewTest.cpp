@@ -743,16 +743,23 @@ double ReadoutNumber(const std::string& readout, const std::string& label)
     return at == std::string::npos ? std::numeric_limits<double>::quiet_NaN() : std::stod(readout.substr(at + label.size()));
 }
 
-// The read-out over the centre of each row of the wave contour, whichever spectrum it shows,
-// names the frequency that heads the row's column in the text export and the value the export
-// has there for the burst under the mouse.
+// The read-out over the centre of each row of the wave contour, whichever spectrum it shows
+// and whichever band its method takes (method 4 starts higher and halves its direction
+// spectrum), names the frequency that heads the row's column in the text export and the value
+// the export has there for the burst under the mouse.
 TEST(PEContourView, TheWaveReadoutNamesEachRowsFrequencyAsTheExportDoes)
 {
-    WaveView t(WAVE_METHOD_PUV);
-    CPEGraph& g = *t.view.GetGraph();
-    const HCHART h = g.m_hChart;
-    for (const int command : {33042, 33043, 33044, 33045}) {
-        SCOPED_TRACE(command);
+    struct Case {
+        int method, command;
+    };
+    std::vector<Case> cases;
+    for (const int method : {WAVE_METHOD_PUV, WAVE_METHOD_MLM_AST})
+        for (const int command : {33042, 33043, 33044, 33045}) cases.push_back({method, command});
+    for (const auto [method, command] : cases) {
+        SCOPED_TRACE(testing::Message() << "method " << method << ", spectrum " << command);
+        WaveView t(method);
+        CPEGraph& g = *t.view.GetGraph();
+        const HCHART h = g.m_hChart;
         t.view.Commands().Run(command);
         t.view.OnUpdate(nullptr, 2, nullptr);  // the values the export writes
         const std::vector<std::vector<std::string>> table = ExportFields(ChartExportTextString(h));
@@ -761,7 +768,10 @@ TEST(PEContourView, TheWaveReadoutNamesEachRowsFrequencyAsTheExportDoes)
         const CContourData& d = t.view.GetContourData();
         ASSERT_GT(d.GetCells(), 2);
         ASSERT_GE(table.size(), 2u);
-        for (int r = 0; r < d.GetCells() && static_cast<size_t>(r) + 1 < table[0].size(); ++r) {
+        // A column of the export for every row (the export also has the end frequency, which
+        // the axis's rows, one fewer than its values, do not reach).
+        ASSERT_GE(table[0].size(), static_cast<size_t>(d.GetCells()) + 1);
+        for (int r = 0; r < d.GetCells(); ++r) {
             int axis = 0, px = 0, py = 0;
             double gx = GetChartDouble(h, kXMin), gy = d.GetRangeAxisLower() + (r + 0.5) * d.GetCellSize();
             ChartConvertPoint(h, &axis, &px, &py, &gx, &gy, 0, 0, 1);
