@@ -783,4 +783,70 @@ TEST_F(ChartMenusGuiTest, ADragZoomAndEscapeAreDrawnAtOnceOnEveryChart)
     }
 }
 
+// Every chart's Export Data... opens its dialog (the contour's own, the others the library's),
+// and each export format chosen in it lays it out again, without a complaint of the toolkit,
+// the first opening as the later ones.
+TEST_F(ChartMenusGuiTest, ExportDataOpensItsDialogWithoutAToolkitComplaint)
+{
+    ToolkitComplaints complaints;
+    CapturedStderr written;
+    const std::function<CChildFrameWx*()> windows[] = {[this] { return OpenProfile(); },
+                                                       [this] { return OpenRawWave(); },
+                                                       [this] { return OpenProcessedWave(); }};
+    // A step for each format, the toolkit laying the dialog out between them, then Cancel.
+    auto contourSteps = [](int& opened) {
+        std::vector<std::function<void(CPEExportDlgWx&)>> steps{[&opened](CPEExportDlgWx&) { ++opened; }};
+        for (int id : {peexport::IDC_TEXT, peexport::IDC_PNG, peexport::IDC_BMP, peexport::IDC_TEXT})
+            steps.push_back([id](CPEExportDlgWx& d) {
+                auto* b = dynamic_cast<wxRadioButton*>(d.FindWindow(id));
+                if (!b || !b->IsEnabled()) return;
+                b->SetValue(true);
+                wxCommandEvent e(wxEVT_RADIOBUTTON, id);
+                e.SetEventObject(b);
+                e.SetInt(1);
+                b->ProcessWindowEvent(e);
+            });
+        steps.push_back([](CPEExportDlgWx& d) { d.EndModal(wxID_CANCEL); });
+        return steps;
+    };
+    auto librarySteps = [](int& opened) {
+        std::vector<std::function<void(ExportChartDialog&)>> steps{[&opened](ExportChartDialog&) { ++opened; }};
+        for (int format : {ExportChartDialog::kText, ExportChartDialog::kSvg, ExportChartDialog::kPng})
+            steps.push_back([format](ExportChartDialog& d) {
+                d.m_format->SetSelection(format);
+                wxCommandEvent e(wxEVT_RADIOBOX, d.m_format->GetId());
+                e.SetEventObject(d.m_format);
+                e.SetInt(format);
+                d.m_format->ProcessWindowEvent(e);
+            });
+        steps.push_back([](ExportChartDialog& d) { d.EndModal(wxID_CANCEL); });
+        return steps;
+    };
+    int contours = 0, others = 0;
+    for (const auto& open : windows) {
+        CloseData();
+        CChildFrameWx* frame = open();
+        ASSERT_NE(frame, nullptr);
+        for (ChartViewHost* host : Hosts(frame)) {
+            ChartWindow* w = WindowOf(host);
+            ASSERT_NE(w, nullptr);
+            for (int round = 0; round < 2; ++round) {
+                const auto contour = contourSteps(contours);
+                const auto library = librarySteps(others);
+                ModalScript<CPEExportDlgWx> contourScript(contour);
+                ModalScript<ExportChartDialog> libraryScript(library);
+                Choose(MenuAt(w, PlotCentre(w)), "Export Data...");
+                EXPECT_TRUE(contourScript.Steps() == contour.size() || libraryScript.Steps() == library.size());
+            }
+        }
+    }
+    // The two contours and the other charts, twice each.
+    EXPECT_EQ(contours, 4);
+    EXPECT_GE(others, 18);
+    EXPECT_TRUE(complaints.texts.empty()) << complaints.texts.size() << " complaints, the first: " << complaints.texts.front();
+    const std::string text = written.Text();
+    EXPECT_EQ(text.find("-WARNING **"), std::string::npos) << text;
+    EXPECT_EQ(text.find("-CRITICAL **"), std::string::npos) << text;
+}
+
 } // namespace
