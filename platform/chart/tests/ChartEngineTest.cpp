@@ -1476,36 +1476,59 @@ TEST(ChartEngine, AxesDrawOnlyTheTickLabelsThatFitWithoutTouching)
 TEST(ChartEngine, TheReadOutStaysInsideThePlotAndKeepsTheValue)
 {
     // The cursor's read-out in the plot's top right corner: whole where it fits, else without
-    // the date, else the value alone; never past the plot's edges.
+    // the date, else the value alone; never past the plot's edges. Beside a right scale it
+    // ends at least as far inside the frame as the scale's tick labels begin outside it (at
+    // its edge it ran into them, as if they were part of it), shortened to the room left.
     struct Case {
         int width;
+        bool rightScale;
         const char* text;
     };
-    const Case cases[] = {
-        {640, "2026-01-05 06:05:04  20.25"}, {200, "06:05:04  20.25"}, {120, "20.25"}};
+    const Case cases[] = {{640, false, "2026-01-05 06:05:04  20.25"}, {200, false, "06:05:04  20.25"},
+                          {120, false, "20.25"},
+                          {640, true, "2026-01-05 06:05:04  20.25"}, {250, true, "06:05:04  20.25"},
+                          {160, true, "20.25"}};
     for (const Case& k : cases) {
-        SCOPED_TRACE(k.width);
+        SCOPED_TRACE(testing::Message() << k.width << (k.rightScale ? " with a right scale" : ""));
         Chart c(nullptr, k.width, 300);
-        const double x[2] = {COleDateTime(2026, 1, 5, 6, 5, 4).m_dt, COleDateTime(2026, 1, 5, 7, 0, 0).m_dt};
-        const float y[2] = {20.25f, 21.0f};
-        ChartSetInt(c.h_, kSubsets, 1);
+        const double x[4] = {COleDateTime(2026, 1, 5, 6, 5, 4).m_dt, COleDateTime(2026, 1, 5, 7, 0, 0).m_dt,
+                             COleDateTime(2026, 1, 5, 6, 5, 4).m_dt, COleDateTime(2026, 1, 5, 7, 0, 0).m_dt};
+        const float y[4] = {20.25f, 21.0f, 1.0f, 3.0f};
+        const int subsets = k.rightScale ? 2 : 1;
+        ChartSetInt(c.h_, kSubsets, subsets);
         ChartSetInt(c.h_, kPoints, 2);
-        ChartSetArray(c.h_, kXDates, x, 2);
+        ChartSetArray(c.h_, kXDates, x, 2 * subsets);
         ChartSetInt(c.h_, kUseDates, 1);
-        ChartSetArray(c.h_, kYData, y, 2);
+        ChartSetArray(c.h_, kYData, y, 2 * subsets);
+        if (k.rightScale) ChartSetInt(c.h_, kRightSubsets, 1);
         ChartSetInt(c.h_, kCursorMode, 1);
         ChartSetInt(c.h_, kCursorReadout, 1);
         ChartRebuild(c.h_);
         RecordingCanvas rec(k.width, 300);
         ChartRenderTo(c.h_, rec, 1.0);
-        const ChartLayout* L = ChartGetLayout(c.h_);
+        // The plot as the rendering laid it out: the clip the read-out is drawn in.
+        CanvasRect clip{}, plot{};
         const RecordingCanvas::Call* readout = nullptr;
-        for (const RecordingCanvas::Call& t : rec.Calls())
-            if (t.op == RecordingCanvas::Op::Text && t.h == HAlign::Right && t.v == VAlign::Top) readout = &t;
+        double labels = std::numeric_limits<double>::infinity();  // the right scale's labels' left edge
+        for (const RecordingCanvas::Call& t : rec.Calls()) {
+            if (t.op == RecordingCanvas::Op::PushClip) clip = t.rect;
+            if (t.op == RecordingCanvas::Op::Text && t.h == HAlign::Right && t.v == VAlign::Top) {
+                readout = &t;
+                plot = clip;
+            }
+        }
         ASSERT_NE(readout, nullptr);
+        const double frame = plot.x + plot.w;
+        for (const RecordingCanvas::Call& t : rec.Calls())
+            if (t.op == RecordingCanvas::Op::Text && t.h == HAlign::Left && t.v == VAlign::Middle && t.rect.x > frame)
+                labels = std::min(labels, t.rect.x);
         EXPECT_EQ(readout->text, k.text);
-        EXPECT_LE(readout->rect.x, L->plot.x + L->plot.w);
-        EXPECT_GE(readout->rect.x - rec.MeasureText(readout->text, readout->font).width, L->plot.x);
+        EXPECT_LE(readout->rect.x, frame);
+        EXPECT_GE(readout->rect.x - rec.MeasureText(readout->text, readout->font).width, plot.x);
+        ASSERT_EQ(std::isfinite(labels), k.rightScale);
+        if (k.rightScale) {
+            EXPECT_LE(readout->rect.x, frame - (labels - frame));
+        }
     }
 }
 
