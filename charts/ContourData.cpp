@@ -74,6 +74,7 @@ void CContourData::SetCellAxis(double blanking, double cellSize, double mounting
     m_dBlanking = blanking;
     m_dCellSize = cellSize;
     m_dMountingDepth = mountingDepth;
+    m_linearStart.reset();
     m_bZCell = zCell;
     m_bDownlooking = downlooking;
     m_bDepthAxis = depthAxis;
@@ -95,6 +96,7 @@ void CContourData::SetLinearAxis(double start, double end, double step)
 {
     m_dCellSize = step;
     m_dBlanking = m_dMountingDepth = 0.0;
+    m_linearStart = start;
     m_bDownlooking = m_bDepthAxis = false;
     const bool usable = step > 0.0 && std::isfinite(step) && end >= start && std::isfinite(end - start);
     m_nCells = usable ? CheckedRoundToInt<int>((end - start) / step) : 0;
@@ -228,6 +230,9 @@ int CContourData::RowIndexOf(double value) const
 
 double CContourData::RowValue(int row) const
 {
+    // A spectrum's rows start at the start frequency; depth cells one cell beyond the blanking.
+    if (m_linearStart)
+        return *m_linearStart + row * m_dCellSize;
     const double x = (m_bZCell ? row : row + 1.0) * m_dCellSize + m_dBlanking;
     if (m_bDepthAxis)
         return m_bDownlooking ? m_dMountingDepth + x : m_dMountingDepth - x;

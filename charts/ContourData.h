@@ -11,6 +11,7 @@
 #include "platform/chart/ChartEngine.h"
 
 #include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -83,7 +84,9 @@ public:
     bool IsFilled() const { return m_nFilledColumns > 0; }
     int GetFilledColumns() const { return m_nFilledColumns; }
 
-    // Row of a range value (0 .. cells - 1, 0 without rows), and the value shown for a row.
+    // Row of a range value (0 .. cells - 1, 0 without rows), and the value shown for a row: a
+    // depth cell's distance or depth counted from the blanking, a linear axis's own value at the
+    // row's centre (start + row x step, as the rows of a spectrum are named).
     int RowIndexOf(double value) const;
     double RowValue(int row) const;
 
@@ -146,6 +149,7 @@ private:
     bool m_bDownlooking = false;
     bool m_bDepthAxis = false;
     bool m_bZCell = false;
+    std::optional<double> m_linearStart;  // the first row's value of a linear axis
     int m_nCells = 0;
     int m_nFirstVisibleRow = 0;
     int m_nLastVisibleRow = 0;

@@ -161,6 +161,13 @@ TEST(ContourRangeAxis, LinearAxisHasOneRowFewerThanItsValues)
     EXPECT_NEAR(d.GetRangeAxisLower(), 0.015, 1e-12);
     EXPECT_NEAR(d.GetRangeAxisUpper(), 0.495, 1e-12);
     EXPECT_EQ(d.GetLastVisibleRow(), 47);
+    // Each row is named by the value at its centre, from the start on.
+    EXPECT_DOUBLE_EQ(d.RowValue(0), 0.02);
+    EXPECT_DOUBLE_EQ(d.RowValue(5), 0.02 + 5 * 0.01);
+    EXPECT_DOUBLE_EQ(d.RowValue(47), 0.02 + 47 * 0.01);
+    // A cell axis set again names its cells from the blanking.
+    d.SetCellAxis(0.5, 1.0, 0.0, 4, false, false, false);
+    EXPECT_DOUBLE_EQ(d.RowValue(0), 1.5);
 }
 
 TEST(ContourRangeAxis, RowIndexClampsToTheAxis)

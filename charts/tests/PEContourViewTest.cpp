@@ -18,8 +18,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -713,6 +715,88 @@ TEST(PEContourView, WaveClickMarksTheBurstAndTellsTheFrame)
     t.frame.messages.clear();
     t.view.OnChartClick(&g);
     EXPECT_TRUE(t.frame.messages.empty());
+}
+
+// A text export split into its lines and each line into its fields.
+std::vector<std::vector<std::string>> ExportFields(const std::string& text)
+{
+    std::vector<std::vector<std::string>> lines;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t end = std::min(text.find("\r\n", at), text.size());
+        std::vector<std::string>& fields = lines.emplace_back();
+        for (size_t from = at;;) {
+            const size_t tab = std::min(text.find('\t', from), end);
+            fields.push_back(text.substr(from, tab - from));
+            if (tab == end) break;
+            from = tab + 1;
+        }
+        at = end + 2;
+    }
+    return lines;
+}
+
+// The number after the label in a read-out.
+double ReadoutNumber(const std::string& readout, const std::string& label)
+{
+    const size_t at = readout.find(label);
+    return at == std::string::npos ? std::numeric_limits<double>::quiet_NaN() : std::stod(readout.substr(at + label.size()));
+}
+
+// The read-out over the centre of each row of the wave contour, whichever spectrum it shows
+// and whichever band its method takes (method 4 starts higher and halves its direction
+// spectrum), names the frequency that heads the row's column in the text export and the value
+// the export has there for the burst under the mouse.
+TEST(PEContourView, TheWaveReadoutNamesEachRowsFrequencyAsTheExportDoes)
+{
+    struct Case {
+        int method, command;
+    };
+    std::vector<Case> cases;
+    for (const int method : {WAVE_METHOD_PUV, WAVE_METHOD_MLM_AST})
+        for (const int command : {33042, 33043, 33044, 33045}) cases.push_back({method, command});
+    for (const auto [method, command] : cases) {
+        SCOPED_TRACE(testing::Message() << "method " << method << ", spectrum " << command);
+        WaveView t(method);
+        CPEGraph& g = *t.view.GetGraph();
+        const HCHART h = g.m_hChart;
+        t.view.Commands().Run(command);
+        t.view.OnUpdate(nullptr, 2, nullptr);  // the values the export writes
+        const std::vector<std::vector<std::string>> table = ExportFields(ChartExportTextString(h));
+        t.view.OnUpdate(nullptr, 1, nullptr);
+        const ChartRect plot = t.PointAtPlotCentre();
+        const CContourData& d = t.view.GetContourData();
+        ASSERT_GT(d.GetCells(), 2);
+        ASSERT_GE(table.size(), 2u);
+        // A column of the export for every row (the export also has the end frequency, which
+        // the axis's rows, one fewer than its values, do not reach).
+        ASSERT_GE(table[0].size(), static_cast<size_t>(d.GetCells()) + 1);
+        for (int r = 0; r < d.GetCells(); ++r) {
+            int axis = 0, px = 0, py = 0;
+            double gx = GetChartDouble(h, kXMin), gy = d.GetRangeAxisLower() + (r + 0.5) * d.GetCellSize();
+            ChartConvertPoint(h, &axis, &px, &py, &gx, &gy, 0, 0, 1);
+            const ChartPoint at{(plot.left + plot.right) / 2, py};
+            ChartSetArray(h, kMousePoint, &at);
+            t.view.OnChartMouseMove(&g);
+            char buf[256] = {};
+            ChartSetInt(h, kTableSelect, 0);
+            ChartGetCell(h, kTableCells, 0, 0, buf, sizeof buf);
+            const std::string readout = buf;
+            const std::string& head = table[0][static_cast<size_t>(r) + 1];
+            EXPECT_DOUBLE_EQ(ReadoutNumber(readout, "Frequency: "), std::stod(head)) << "row " << r << ": " << readout;
+            double x = 0, y = 0;
+            ASSERT_TRUE(g.GetCursorValue(x, y));
+            const size_t burst = static_cast<size_t>(g.GetPointIndex(x)) + 1;
+            ASSERT_LT(burst, table.size());
+            const std::string& value = table[burst][static_cast<size_t>(r) + 1];
+            // The read-out rounds to three decimals. The normalised spectrum is scaled to the
+            // peak of the rows shown, the export's to the peak of all its frequencies: only its
+            // frequencies are compared.
+            if (!value.empty() && command != 33043) {
+                EXPECT_NEAR(ReadoutNumber(readout, "Value: "), std::stod(value), 5e-4 + 1e-6) << head << ": " << readout;
+            }
+        }
+    }
 }
 
 TEST(PEContourView, AWaveClickShowsItsTimeMarkAfterTheFrameAnswers)

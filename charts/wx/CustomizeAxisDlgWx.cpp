@@ -5,13 +5,16 @@
 
 #include <wx/button.h>
 #include <wx/datectrl.h>
+#include <wx/display.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/timectrl.h>
+#include <wx/weakref.h>
 
+#include <algorithm>
 #include <span>
 
 using namespace scaling;
@@ -284,6 +287,21 @@ void CScalingDlgWx::Close()
 
 namespace {
 
+// The dialog's top left corner at the point of the chart's window, moved as far as needed to
+// show the whole dialog on the chart's display: it opens over the chart it scales.
+void PlaceOver(wxWindow& dialog, wxWindow* chart, ChartPoint point)
+{
+    if (!chart)
+        return;
+    wxPoint at = chart->ClientToScreen(wxPoint(point.x, point.y));
+    const int display = wxDisplay::GetFromWindow(chart);
+    const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
+    const wxSize size = dialog.GetSize();
+    at.x = std::clamp(at.x, area.x, std::max(area.x, area.x + area.width - size.x));
+    at.y = std::clamp(at.y, area.y, std::max(area.y, area.y + area.height - size.y));
+    dialog.Move(at);
+}
+
 IScalingDialog* OpenScalingDialog(wxWindow* parent, INoticeSink* notices, std::unique_ptr<CScalingDlg> model,
                                   CPEView& view, CPEGraph* graph, CPEAxis* axis, ChartPoint point)
 {
@@ -292,12 +310,19 @@ IScalingDialog* OpenScalingDialog(wxWindow* parent, INoticeSink* notices, std::u
     model->m_pAxis = axis;
     model->Init();
     auto* dialog = new CScalingDlgWx(parent, std::move(model), notices);
-    if (parent)
-        dialog->Move(parent->ClientToScreen(wxPoint(point.x, point.y)));
+    // Its least size is the fitted one, so that the toolkit never lays it out smaller (which
+    // squeezed its buttons), and it is placed at that size.
+    dialog->GetSizer()->SetSizeHints(dialog);
+    PlaceOver(*dialog, parent, point);
     dialog->Show();
     // The date and time pickers know their height only once shown: fit the dialog to them then,
-    // or its buttons are squeezed out of sight.
-    dialog->CallAfter([dialog] { dialog->Fit(); });
+    // or its buttons are squeezed out of sight, and place it again at its new size (the window
+    // manager may also have placed it on its own).
+    const wxWeakRef<wxWindow> chart(parent);
+    dialog->CallAfter([dialog, chart, point] {
+        dialog->GetSizer()->SetSizeHints(dialog);
+        PlaceOver(*dialog, chart.get(), point);
+    });
     return dialog;
 }
 

@@ -30,6 +30,8 @@ struct ChartObject {
     ChartRect window;
     std::vector<ChartLayerEntry> layers;
     std::unique_ptr<CairoCanvas> image;
+    // Laid out again since the image was rendered: the image shows the chart as it was.
+    bool imageBehind = false;
     int renders = 0;
     bool dragging = false;
     ChartPoint dragStart;
@@ -383,6 +385,7 @@ void Layout(ChartObject* c)
     m.SetInt(kWorkingAxis, working);
     for (ChartLayerEntry& e : c->layers)
         if (e.layer) e.layer->Prepare(c->layout);
+    c->imageBehind = true;
 }
 
 int AxisAt(const ChartLayout& L, int y)
@@ -775,10 +778,23 @@ int ChartRenderImage(HCHART h, int, int)
     if (!c->image || c->image->Width() != w || c->image->Height() != hgt) c->image = CairoCanvas::CreateImage(w, hgt);
     if (!c->image) return 0;
     RenderChart(c->model, c->layout, *c->image, c->layers);
+    c->imageBehind = false;
     ++c->renders;
     if (c->host) c->host->Invalidate(c->handle);
     return 1;
 }
+
+namespace {
+
+// A zoom or its undo lays the chart out again; a chart shown in a window renders it at once,
+// unless its listener already did (a contour rebuilds on the notification).
+void RenderIfBehind(HCHART h)
+{
+    const ChartRef c = Get(h);
+    if (c && c->image && c->imageBehind) ChartRenderImage(h);
+}
+
+}  // namespace
 
 int ChartDrawTable(HCHART h, int a, int b) { return ChartRenderImage(h, a, b); }
 
@@ -1009,6 +1025,7 @@ int ChartCommand(HCHART h, int command)
     const ChartRef c = Get(h);
     if (!c || command != kChartUndoZoomCommand) return 0;
     UndoZoom(c.get());
+    RenderIfBehind(h);
     return 1;
 }
 
@@ -1133,6 +1150,7 @@ int ChartMouseUp(HCHART h, int x, int y, int button)
         m.SetInt(kZoomed, 1);
         Layout(c.get());
         Notify(c.get(), chartcode::kZoomIn);
+        RenderIfBehind(h);
         return 1;
     }
     if (!zoomable) return 1;
@@ -1170,6 +1188,7 @@ int ChartKeyEscape(HCHART h)
     const ChartRef c = Get(h);
     if (!c) return 0;
     UndoZoom(c.get());
+    RenderIfBehind(h);
     return 1;
 }
 

@@ -228,9 +228,12 @@ void Painter::Cursor()
     }
     if (m.GetInt(kCursorReadout) != 0) {
         // Inside the plot's top right corner: a plot too narrow for the whole read-out shows
-        // the time without the date, then the value alone, cut short at last.
+        // the time without the date, then the value alone, cut short at last. Beside the tick
+        // labels of a right scale (6 px outside the frame) it ends 8 px inside it, so that its
+        // line and theirs do not read as one.
         const std::string value = StrPrintf("%g", y);
-        const double room = L.plot.w - 4 * s;
+        const double inset = (!L.axes.empty() && L.axes.front().HasRightSide() ? 8 : 2) * s;
+        const double room = L.plot.w - inset - 2 * s;
         std::string text;
         for (const std::string& form :
              {(L.dates ? COleDateTime(x).Format("%Y-%m-%d %H:%M:%S") : StrPrintf("%g", x)) + "  " + value,
@@ -238,7 +241,7 @@ void Painter::Cursor()
             text = form;
             if (!form.empty() && c.MeasureText(form, labelFont).width <= room) break;
         }
-        c.Text(L.plot.x + L.plot.w - 2 * s, L.plot.y + 2 * s, FitText(c, text, labelFont, room), labelFont, colour,
+        c.Text(L.plot.x + L.plot.w - inset, L.plot.y + 2 * s, FitText(c, text, labelFont, room), labelFont, colour,
                HAlign::Right, VAlign::Top);
     }
 }

@@ -1147,6 +1147,76 @@ TEST(ChartEngine, DragZoomAndUndo)
     }
 }
 
+namespace {
+
+// A drag of 100 x 80 pixels from a fifth into the plot.
+void DragZoom(HCHART h)
+{
+    const ChartLayout* L = ChartGetLayout(h);
+    const int x0 = static_cast<int>(L->plot.x + L->plot.w * 0.2), y0 = static_cast<int>(L->plot.y + L->plot.h * 0.2);
+    ChartMouseDown(h, x0, y0, 1);
+    ChartMouseUp(h, x0 + 100, y0 + 80, 1);
+}
+
+}  // namespace
+
+// A chart with an image (one a window shows) renders it again after a drag zoom, Escape and
+// the undo command, so that the next paint shows the new scales; once, also when the
+// listener rebuilds and renders on the notification itself. A chart without an image renders
+// nothing.
+TEST(ChartEngine, AZoomAndItsUndoRenderTheImageAgainOnce)
+{
+    struct Rebuilding final : IChartListener {
+        void OnChartCommand(HCHART h, int, int code) override
+        {
+            if (rebuild && (code == chartcode::kZoomIn || code == chartcode::kZoomOut)) {
+                ChartRebuild(h);
+                ChartRenderImage(h);
+            }
+        }
+        bool rebuild = false;
+    };
+    for (const bool rebuild : {false, true}) {
+        SCOPED_TRACE(rebuild ? "the listener renders" : "the listener does nothing");
+        Rebuilding l;
+        l.rebuild = rebuild;
+        const ChartRect r{0, 0, 640, 400};
+        struct Owned {
+            HCHART h_;
+            ~Owned() { ChartDestroy(h_); }
+        } c{ChartCreate(kChartKindGraph, 0, &r, &l, 3000)};
+        SetSeries(c.h_, {0, 50, 100}, {0, 100, 20});
+        ChartRebuild(c.h_);
+        DragZoom(c.h_);
+        ASSERT_EQ(ChartGetInt(c.h_, kZoomed), 1);
+        EXPECT_EQ(ChartRenderCount(c.h_), rebuild ? 1 : 0) << "no image, nothing rendered";
+        ChartKeyEscape(c.h_);
+        ChartRenderImage(c.h_);
+        // Every fourth pixel of the image both ways.
+        auto shown = [&] {
+            std::vector<uint32_t> px;
+            CairoCanvas& img = *ChartLastImage(c.h_);
+            for (int y = 0; y < 400; y += 4)
+                for (int x = 0; x < 640; x += 4) px.push_back(Pixel(img, x, y));
+            return px;
+        };
+        const std::vector<uint32_t> full = shown();
+        int renders = ChartRenderCount(c.h_);
+        DragZoom(c.h_);
+        EXPECT_EQ(ChartRenderCount(c.h_), renders + 1);
+        EXPECT_NE(shown(), full) << "the image still shows the whole range";
+        renders = ChartRenderCount(c.h_);
+        ChartKeyEscape(c.h_);
+        EXPECT_EQ(ChartRenderCount(c.h_), renders + 1);
+        EXPECT_EQ(shown(), full);
+        DragZoom(c.h_);
+        renders = ChartRenderCount(c.h_);
+        ChartCommand(c.h_, kChartUndoZoomCommand);
+        EXPECT_EQ(ChartRenderCount(c.h_), renders + 1);
+        EXPECT_EQ(shown(), full);
+    }
+}
+
 TEST(ChartEngine, RightClickSendsAxisMenuThenMenuOrReduced)
 {
     Listener l;
@@ -1235,10 +1305,7 @@ TEST(ChartEngine, MenuShowsEachActionOnceWithTheStatesOfTheChart)
            "not zoomed");
     // A drag zoom enables Undo Zoom, which ends the zoom again.
     ChartRebuild(c.h_);
-    const ChartLayout* L = ChartGetLayout(c.h_);
-    const int x0 = static_cast<int>(L->plot.x + L->plot.w * 0.2), y0 = static_cast<int>(L->plot.y + L->plot.h * 0.2);
-    ChartMouseDown(c.h_, x0, y0, 1);
-    ChartMouseUp(c.h_, x0 + 100, y0 + 80, 1);
+    DragZoom(c.h_);
     ASSERT_EQ(ChartGetInt(c.h_, kZoomed), 1);
     const int checked = 1;
     ChartSetCell(c.h_, kMenuChecks, 2, 0, &checked);
@@ -1444,36 +1511,59 @@ TEST(ChartEngine, AxesDrawOnlyTheTickLabelsThatFitWithoutTouching)
 TEST(ChartEngine, TheReadOutStaysInsideThePlotAndKeepsTheValue)
 {
     // The cursor's read-out in the plot's top right corner: whole where it fits, else without
-    // the date, else the value alone; never past the plot's edges.
+    // the date, else the value alone; never past the plot's edges. Beside a right scale it
+    // ends at least as far inside the frame as the scale's tick labels begin outside it (at
+    // its edge it ran into them, as if they were part of it), shortened to the room left.
     struct Case {
         int width;
+        bool rightScale;
         const char* text;
     };
-    const Case cases[] = {
-        {640, "2026-01-05 06:05:04  20.25"}, {200, "06:05:04  20.25"}, {120, "20.25"}};
+    const Case cases[] = {{640, false, "2026-01-05 06:05:04  20.25"}, {200, false, "06:05:04  20.25"},
+                          {120, false, "20.25"},
+                          {640, true, "2026-01-05 06:05:04  20.25"}, {250, true, "06:05:04  20.25"},
+                          {160, true, "20.25"}};
     for (const Case& k : cases) {
-        SCOPED_TRACE(k.width);
+        SCOPED_TRACE(testing::Message() << k.width << (k.rightScale ? " with a right scale" : ""));
         Chart c(nullptr, k.width, 300);
-        const double x[2] = {COleDateTime(2026, 1, 5, 6, 5, 4).m_dt, COleDateTime(2026, 1, 5, 7, 0, 0).m_dt};
-        const float y[2] = {20.25f, 21.0f};
-        ChartSetInt(c.h_, kSubsets, 1);
+        const double x[4] = {COleDateTime(2026, 1, 5, 6, 5, 4).m_dt, COleDateTime(2026, 1, 5, 7, 0, 0).m_dt,
+                             COleDateTime(2026, 1, 5, 6, 5, 4).m_dt, COleDateTime(2026, 1, 5, 7, 0, 0).m_dt};
+        const float y[4] = {20.25f, 21.0f, 1.0f, 3.0f};
+        const int subsets = k.rightScale ? 2 : 1;
+        ChartSetInt(c.h_, kSubsets, subsets);
         ChartSetInt(c.h_, kPoints, 2);
-        ChartSetArray(c.h_, kXDates, x, 2);
+        ChartSetArray(c.h_, kXDates, x, 2 * subsets);
         ChartSetInt(c.h_, kUseDates, 1);
-        ChartSetArray(c.h_, kYData, y, 2);
+        ChartSetArray(c.h_, kYData, y, 2 * subsets);
+        if (k.rightScale) ChartSetInt(c.h_, kRightSubsets, 1);
         ChartSetInt(c.h_, kCursorMode, 1);
         ChartSetInt(c.h_, kCursorReadout, 1);
         ChartRebuild(c.h_);
         RecordingCanvas rec(k.width, 300);
         ChartRenderTo(c.h_, rec, 1.0);
-        const ChartLayout* L = ChartGetLayout(c.h_);
+        // The plot as the rendering laid it out: the clip the read-out is drawn in.
+        CanvasRect clip{}, plot{};
         const RecordingCanvas::Call* readout = nullptr;
-        for (const RecordingCanvas::Call& t : rec.Calls())
-            if (t.op == RecordingCanvas::Op::Text && t.h == HAlign::Right && t.v == VAlign::Top) readout = &t;
+        double labels = std::numeric_limits<double>::infinity();  // the right scale's labels' left edge
+        for (const RecordingCanvas::Call& t : rec.Calls()) {
+            if (t.op == RecordingCanvas::Op::PushClip) clip = t.rect;
+            if (t.op == RecordingCanvas::Op::Text && t.h == HAlign::Right && t.v == VAlign::Top) {
+                readout = &t;
+                plot = clip;
+            }
+        }
         ASSERT_NE(readout, nullptr);
+        const double frame = plot.x + plot.w;
+        for (const RecordingCanvas::Call& t : rec.Calls())
+            if (t.op == RecordingCanvas::Op::Text && t.h == HAlign::Left && t.v == VAlign::Middle && t.rect.x > frame)
+                labels = std::min(labels, t.rect.x);
         EXPECT_EQ(readout->text, k.text);
-        EXPECT_LE(readout->rect.x, L->plot.x + L->plot.w);
-        EXPECT_GE(readout->rect.x - rec.MeasureText(readout->text, readout->font).width, L->plot.x);
+        EXPECT_LE(readout->rect.x, frame);
+        EXPECT_GE(readout->rect.x - rec.MeasureText(readout->text, readout->font).width, plot.x);
+        ASSERT_EQ(std::isfinite(labels), k.rightScale);
+        if (k.rightScale) {
+            EXPECT_LE(readout->rect.x, frame - (labels - frame));
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include "shell/wx/tests/ShellGuiFixture.h"
 
 #include "shell/wx/tests/DataFileFixtures.h"
+#include "shell/wx/tests/ToolkitComplaints.h"
 
 #include "charts/wx/tests/ModalScript.h"
 
@@ -16,6 +17,7 @@
 #include "charts/wx/CustomizeAxisDlgWx.h"
 #include "charts/wx/DepthCellDlgWx.h"
 #include "charts/wx/PEExportDlgWx.h"
+#include "platform/chart/CairoCanvas.h"
 #include "platform/chart/ChartProps.h"
 #include "platform/chart/wx/ChartDialogs.h"
 #include "platform/chart/wx/ChartWindow.h"
@@ -27,16 +29,22 @@
 #include "testsupport/CurrentRecordBuilder.h"
 #include "testsupport/DataFileBuilder.h"
 
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
 #include <wx/radiobox.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 using namespace childframe;
@@ -214,6 +222,16 @@ protected:
         return frame;
     }
 
+    // Window > New Window of the frame: the document's new window, shown.
+    CChildFrameWx* NewWindowOf(CChildFrameWx* frame)
+    {
+        auto* doc = dynamic_cast<CDataWxDoc*>(frame->GetDocument());
+        if (!doc || !frame->RouteCommand(ID_WINDOW_NEW)) return nullptr;
+        PumpEvents();
+        auto* view = dynamic_cast<CDataWxView*>(doc->GetViewsVector().back());
+        return view ? Shown(view->Frame()) : nullptr;
+    }
+
     // The frame's views, main view first, with their windows.
     static std::vector<ChartViewHost*> Hosts(CChildFrameWx* frame)
     {
@@ -367,8 +385,14 @@ TEST_F(ChartMenusGuiTest, TheProcessedWavePanesShowTheirMenus)
     }
 }
 
+// Each view's Scaling... opens its dialog over the chart it scales, in a data window and in a
+// second window of its document (Window > New Window), without a complaint of the toolkit.
+// Under a window manager, which places and sizes the dialog itself, it used to open at the
+// screen's top left corner with its buttons squeezed (the toolkit's warnings).
 TEST_F(ChartMenusGuiTest, ScalingOpensTheDialogOfEachView)
 {
+    ToolkitComplaints complaints;
+    CapturedStderr written;
     struct Expect {
         const char* name;
         bool timeAxis;
@@ -397,18 +421,30 @@ TEST_F(ChartMenusGuiTest, ScalingOpensTheDialogOfEachView)
             EXPECT_EQ(view.m_pScalingDialog, nullptr) << expected[i].name;
         }
     };
-    CChildFrameWx* profile = OpenProfile();
-    ASSERT_NE(profile, nullptr);
-    check(profile, {{"contour", true}, {"time series", true}, {"profile", false}});
+    // The window, then a second window of its document.
+    auto checkBoth = [&](CChildFrameWx* frame, const std::vector<Expect>& expected) {
+        ASSERT_NE(frame, nullptr);
+        {
+            SCOPED_TRACE("the first window");
+            check(frame, expected);
+        }
+        CChildFrameWx* second = NewWindowOf(frame);
+        ASSERT_NE(second, nullptr);
+        ASSERT_NE(second, frame);
+        SCOPED_TRACE("the second window");
+        check(second, expected);
+    };
+    checkBoth(OpenProfile(), {{"contour", true}, {"time series", true}, {"profile", false}});
     CloseData();
-    CChildFrameWx* wave = OpenRawWave();
-    ASSERT_NE(wave, nullptr);
-    check(wave, {{"wave header", true}, {"burst", true}, {"energy spectrum", false}, {"spectrum contour", false}});
+    checkBoth(OpenRawWave(),
+              {{"wave header", true}, {"burst", true}, {"energy spectrum", false}, {"spectrum contour", false}});
     CloseData();
-    CChildFrameWx* processed = OpenProcessedWave();
-    ASSERT_NE(processed, nullptr);
-    check(processed, {{"processed contour", true}, {"wave parameters", true}, {"energy spectrum", false},
-                      {"spectrum contour", false}});
+    checkBoth(OpenProcessedWave(), {{"processed contour", true}, {"wave parameters", true},
+                                    {"energy spectrum", false}, {"spectrum contour", false}});
+    EXPECT_TRUE(complaints.texts.empty()) << complaints.texts.size() << " complaints, the first: " << complaints.texts.front();
+    const std::string text = written.Text();
+    EXPECT_EQ(text.find("-WARNING **"), std::string::npos) << text;
+    EXPECT_EQ(text.find("-CRITICAL **"), std::string::npos) << text;
 }
 
 TEST_F(ChartMenusGuiTest, FixedScalingFollowsTheMenuCheck)
@@ -644,6 +680,173 @@ TEST_F(ChartMenusGuiTest, AFailedContourExportToAFileIsReported)
     EXPECT_FALSE(std::filesystem::exists(path));
     ASSERT_EQ(m_notices.texts.size(), 1u);
     EXPECT_NE(m_notices.texts[0].find(path), std::string::npos) << m_notices.texts[0];
+}
+
+// The window as the screen shows it (its client area blitted to an image).
+wxImage ScreenImage(ChartWindow* w, const wxSize& size)
+{
+    wxBitmap bitmap(size.x, size.y, 24);
+    {
+        wxMemoryDC dc(bitmap);
+        wxClientDC client(w);
+        dc.Blit(0, 0, size.x, size.y, &client, 0, 0);
+    }
+    return bitmap.ConvertToImage();
+}
+
+// The pixels where the screen's image of the window is not the chart as it is now (drawn
+// afresh at the window's size).
+int PixelsOffTheChart(ChartWindow* w, const wxImage& shown)
+{
+    std::unique_ptr<CairoCanvas> now = CairoCanvas::CreateImage(shown.GetWidth(), shown.GetHeight());
+    if (!now || !ChartRenderTo(w->GetChart(), *now, 1.0)) return -1;
+    int off = 0;
+    for (int y = 0; y < shown.GetHeight(); ++y)
+        for (int x = 0; x < shown.GetWidth(); ++x) {
+            const uint32_t c = now->PixelAt(x, y);  // 0xAABBGGRR
+            const int d = std::max({std::abs(shown.GetRed(x, y) - static_cast<int>(c & 0xFF)),
+                                    std::abs(shown.GetGreen(x, y) - static_cast<int>(c >> 8 & 0xFF)),
+                                    std::abs(shown.GetBlue(x, y) - static_cast<int>(c >> 16 & 0xFF))});
+            if (d > 2) ++off;
+        }
+    return off;
+}
+
+int PixelsBetween(const wxImage& a, const wxImage& b)
+{
+    int n = 0;
+    for (int y = 0; y < a.GetHeight(); ++y)
+        for (int x = 0; x < a.GetWidth(); ++x)
+            if (a.GetRed(x, y) != b.GetRed(x, y) || a.GetGreen(x, y) != b.GetGreen(x, y) ||
+                a.GetBlue(x, y) != b.GetBlue(x, y))
+                ++n;
+    return n;
+}
+
+// What the screen shows of the window once it shows the chart as it is, or after a second of
+// events when it does not; the pixels still off the chart.
+std::pair<wxImage, int> ShownChart(ChartWindow* w)
+{
+    const ChartRect r = ChartGetWindowRect(w->GetChart());
+    const wxSize client = w->GetClientSize();
+    const wxSize size(std::min(client.x, r.right - r.left), std::min(client.y, r.bottom - r.top));
+    wxImage shown = ScreenImage(w, size);
+    int off = PixelsOffTheChart(w, shown);
+    for (int attempt = 0; attempt < 100 && off != 0; ++attempt) {
+        wxMilliSleep(10);
+        PumpEvents();
+        shown = ScreenImage(w, size);
+        off = PixelsOffTheChart(w, shown);
+    }
+    return {shown, off};
+}
+
+// A drag zoom and Escape on every chart of the data windows show on the screen at once, with
+// no other event to repaint the window: the zoomed picture after the release, the whole one
+// again after Escape.
+TEST_F(ChartMenusGuiTest, ADragZoomAndEscapeAreDrawnAtOnceOnEveryChart)
+{
+    struct Window {
+        const char* name;
+        std::function<CChildFrameWx*()> open;
+    };
+    const Window windows[] = {{"profile", [this] { return OpenProfile(); }},
+                              {"raw wave", [this] { return OpenRawWave(); }},
+                              {"processed wave", [this] { return OpenProcessedWave(); }}};
+    for (const Window& win : windows) {
+        CloseData();
+        CChildFrameWx* frame = win.open();
+        ASSERT_NE(frame, nullptr) << win.name;
+        frame->Raise();
+        const std::vector<ChartViewHost*> hosts = Hosts(frame);
+        ASSERT_GE(hosts.size(), 3u) << win.name;
+        for (size_t i = 0; i < hosts.size(); ++i) {
+            const std::string where = std::string(win.name) + " chart " + std::to_string(i);
+            ChartWindow* w = WindowOf(hosts[i]);
+            ASSERT_NE(w, nullptr) << where;
+            const auto [whole, offBefore] = ShownChart(w);
+            ASSERT_EQ(offBefore, 0) << where << ": the screen does not show the chart to begin with";
+            DragZoom(w);
+            ASSERT_EQ(ChartGetInt(w->GetChart(), kZoomed), 1) << where;
+            const auto [zoomed, offZoomed] = ShownChart(w);
+            EXPECT_EQ(offZoomed, 0) << where << ": the zoom is not drawn";
+            EXPECT_GT(PixelsBetween(whole, zoomed), 0) << where << ": the zoom changed nothing on the screen";
+            wxKeyEvent key(wxEVT_KEY_DOWN);
+            key.m_keyCode = WXK_ESCAPE;
+            key.SetEventObject(w);
+            w->GetEventHandler()->ProcessEvent(key);
+            ASSERT_EQ(ChartGetInt(w->GetChart(), kZoomed), 0) << where;
+            const auto [undone, offUndone] = ShownChart(w);
+            EXPECT_EQ(offUndone, 0) << where << ": the undo is not drawn";
+            EXPECT_GT(PixelsBetween(zoomed, undone), 0) << where << ": the undo changed nothing on the screen";
+        }
+    }
+}
+
+// Every chart's Export Data... opens its dialog (the contour's own, the others the library's),
+// and each export format chosen in it lays it out again, without a complaint of the toolkit,
+// the first opening as the later ones.
+TEST_F(ChartMenusGuiTest, ExportDataOpensItsDialogWithoutAToolkitComplaint)
+{
+    ToolkitComplaints complaints;
+    CapturedStderr written;
+    const std::function<CChildFrameWx*()> windows[] = {[this] { return OpenProfile(); },
+                                                       [this] { return OpenRawWave(); },
+                                                       [this] { return OpenProcessedWave(); }};
+    // A step for each format, the toolkit laying the dialog out between them, then Cancel.
+    auto contourSteps = [](int& opened) {
+        std::vector<std::function<void(CPEExportDlgWx&)>> steps{[&opened](CPEExportDlgWx&) { ++opened; }};
+        for (int id : {peexport::IDC_TEXT, peexport::IDC_PNG, peexport::IDC_BMP, peexport::IDC_TEXT})
+            steps.push_back([id](CPEExportDlgWx& d) {
+                auto* b = dynamic_cast<wxRadioButton*>(d.FindWindow(id));
+                if (!b || !b->IsEnabled()) return;
+                b->SetValue(true);
+                wxCommandEvent e(wxEVT_RADIOBUTTON, id);
+                e.SetEventObject(b);
+                e.SetInt(1);
+                b->ProcessWindowEvent(e);
+            });
+        steps.push_back([](CPEExportDlgWx& d) { d.EndModal(wxID_CANCEL); });
+        return steps;
+    };
+    auto librarySteps = [](int& opened) {
+        std::vector<std::function<void(ExportChartDialog&)>> steps{[&opened](ExportChartDialog&) { ++opened; }};
+        for (int format : {ExportChartDialog::kText, ExportChartDialog::kSvg, ExportChartDialog::kPng})
+            steps.push_back([format](ExportChartDialog& d) {
+                d.m_format->SetSelection(format);
+                wxCommandEvent e(wxEVT_RADIOBOX, d.m_format->GetId());
+                e.SetEventObject(d.m_format);
+                e.SetInt(format);
+                d.m_format->ProcessWindowEvent(e);
+            });
+        steps.push_back([](ExportChartDialog& d) { d.EndModal(wxID_CANCEL); });
+        return steps;
+    };
+    int contours = 0, others = 0;
+    for (const auto& open : windows) {
+        CloseData();
+        CChildFrameWx* frame = open();
+        ASSERT_NE(frame, nullptr);
+        for (ChartViewHost* host : Hosts(frame)) {
+            ChartWindow* w = WindowOf(host);
+            ASSERT_NE(w, nullptr);
+            for (int round = 0; round < 2; ++round) {
+                const auto contour = contourSteps(contours);
+                const auto library = librarySteps(others);
+                ModalScript<CPEExportDlgWx> contourScript(contour);
+                ModalScript<ExportChartDialog> libraryScript(library);
+                Choose(MenuAt(w, PlotCentre(w)), "Export Data...");
+                EXPECT_TRUE(contourScript.Steps() == contour.size() || libraryScript.Steps() == library.size());
+            }
+        }
+    }
+    // The two contours and the other charts, twice each.
+    EXPECT_EQ(contours, 4);
+    EXPECT_GE(others, 18);
+    EXPECT_TRUE(complaints.texts.empty()) << complaints.texts.size() << " complaints, the first: " << complaints.texts.front();
+    const std::string text = written.Text();
+    EXPECT_EQ(text.find("-WARNING **"), std::string::npos) << text;
+    EXPECT_EQ(text.find("-CRITICAL **"), std::string::npos) << text;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "shell/wx/tests/ShellGuiFixture.h"
 
 #include "shell/wx/tests/DataFileFixtures.h"
+#include "shell/wx/tests/ToolkitComplaints.h"
 
 #include "charts/PEGraph.h"
 #include "charts/wx/ChartViewHost.h"
@@ -12,7 +13,6 @@
 #include "platform/chart/wx/ChartWindow.h"
 #include "shell/ChildFrame.h"
 #include "shell/FrameLayout.h"
-#include "shell/wx/ToolkitWarnings.h"
 #include "shell/wx/WxDataDocuments.h"
 #include "shell/wx/WxWorkspace.h"
 
@@ -283,31 +283,6 @@ TEST_F(DataLayoutGuiTest, AToolbarLongerThanItsRowReachesItsHiddenToolsThroughTh
     }
     ForgetModifications(m_shell->DocManager());
 }
-
-// The toolkit's warnings and criticals while the test runs, but those of the tabs' realize step
-// that the program drops.
-class ToolkitComplaints {
-public:
-    ToolkitComplaints()
-    {
-        const auto levels = static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL);
-        for (const char* domain : kDomains) m_handlers.push_back(g_log_set_handler(domain, levels, &Keep, this));
-    }
-    ~ToolkitComplaints()
-    {
-        for (size_t i = 0; i < m_handlers.size(); ++i) g_log_remove_handler(kDomains[i], m_handlers[i]);
-    }
-    std::vector<std::string> texts;
-
-private:
-    static constexpr const char* kDomains[] = {"Gtk", "Gdk", "GLib-GObject", "GLib"};
-    static void Keep(const gchar* domain, GLogLevelFlags, const gchar* message, gpointer self)
-    {
-        if (IsMdiChildWarning(domain, message)) return;
-        static_cast<ToolkitComplaints*>(self)->texts.push_back(std::string(domain ? domain : "") + ": " + message);
-    }
-    std::vector<guint> m_handlers;
-};
 
 TEST_F(DataLayoutGuiTest, ResizingDownToASmallMainWindowDrawsNoToolkitComplaint)
 {

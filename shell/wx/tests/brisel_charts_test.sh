@@ -3,7 +3,8 @@
 # profiler of 20 cells opened through "Open Data File...", a right click on the contour and on
 # the time-series pane opens each chart's menu, whose "Scaling..." (the third item, reached by
 # keys only while the items above it are enabled) opens the scaling dialog; the per-cell
-# "Speed/Dir" button asks for a depth cell; a 17th stacked axis is refused with a message.
+# "Speed/Dir" button asks for a depth cell; a 17th stacked axis is refused with a message. The
+# scaling dialogs of a second window open over their charts; the toolkit writes no warning.
 # Takes the program and the demo-file writer. Runs itself under Xvfb when there is no display.
 set -euo pipefail
 brisel=$1
@@ -28,7 +29,13 @@ scaling_from_menu() {
     click "$1" "$2" 3
     sleep 0.6
     keys Down Down Down Return
-    if wait_window "Scaling" 50 >/dev/null; then
+    if dialog=$(wait_window "Scaling" 50); then
+      # It opens over its chart, by the point of the menu.
+      sleep 0.5
+      eval "$(xdotool getwindowgeometry --shell "$dialog")"
+      [ $((X - 50)) -le "$1" ] && [ "$1" -le $((X + WIDTH + 50)) ] &&
+        [ $((Y - 50)) -le "$2" ] && [ "$2" -le $((Y + HEIGHT + 50)) ] ||
+        fail "the \"Scaling\" window of the menu at $1,$2 is at $X,$Y ${WIDTH}x$HEIGHT"
       expect_dialog "Scaling" Escape
       return 0
     fi
@@ -61,6 +68,15 @@ for cell in 2 3 4 5 6 7 8 9 10 11; do
 done
 depth_cell 12
 expect_dialog "Brisel" Return
+
+# A second window of the data file (Window > New Window): its charts' scaling dialogs open over
+# them too.
+keys alt+w n
+sleep 2
+scaling_from_menu 808 188
+scaling_from_menu 679 627
+# None of it made the toolkit complain.
+! grep -E -- "-(WARNING|CRITICAL) \*\*" "$work/stderr" || fail "toolkit warnings on stderr"
 
 [ -z "${BRISEL_SCREENSHOT:-}" ] || import -window root "$BRISEL_SCREENSHOT"
 terminate_unsaved
