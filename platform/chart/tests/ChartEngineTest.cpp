@@ -1167,11 +1167,11 @@ void DragZoom(HCHART h)
 TEST(ChartEngine, AZoomAndItsUndoRenderTheImageAgainOnce)
 {
     struct Rebuilding final : IChartListener {
-        void OnChartCommand(HCHART h, int, int code) override
+        void OnChartNotification(const ChartNotification& n) override
         {
-            if (rebuild && (code == chartcode::kZoomIn || code == chartcode::kZoomOut)) {
-                ChartRebuild(h);
-                ChartRenderImage(h);
+            if (rebuild && (n.code == ChartCode::kZoomIn || n.code == ChartCode::kZoomOut)) {
+                ChartRebuild(n.chart);
+                ChartRenderImage(n.chart);
             }
         }
         bool rebuild = false;
