@@ -65,9 +65,14 @@ for i in $(seq 1 10); do
     sleep 0.05
   done
   xdotool mousemove $((sash_x + 15 * step)) 500 sleep "$pause" mouseup 1
-  sleep 0.8
+  # The layout after the drag is drawn when the program gets to it: a busy machine takes longer.
   target=$((sash_x + 15 * step))
-  sash_x=$(find_sash "$target") ||
+  found=
+  for _ in $(seq 1 50); do
+    sleep 0.2
+    found=$(find_sash "$target") && break
+  done
+  [ -n "$found" ] && sash_x=$found ||
     fail "drag $i: the sash did not follow the mouse to x $target (drawn there: $(row $((target - 4)) 9 | tr '\n' ' '))"
 
   # A click on the program's About button opens its dialog; Escape closes it.
