@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -107,4 +110,36 @@ TEST(OrderedLines, AWriterFailureLeavesALaterAddAndNothingIsWrittenAfterIt)
             EXPECT_EQ(writes, 1);
         }
     }
+}
+
+TEST(OrderedLines, AWorkerGoesOnToTheNextBlockWhileAnotherStillFormatsTheOneBefore)
+{
+    // The first line of the first block waits until a line of the second has been formatted:
+    // only a worker that went on without waiting for its fellow's share lets it through. The
+    // wait is bounded so that a worker held back fails the test rather than hangs it.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool secondSeen = false, heldBack = false;
+    auto format = [&](std::string& out, std::span<const uint8_t> r, const OrderedLines::Tags& t) {
+        if (t.cells == 2) {
+            const std::lock_guard lock(mutex);
+            secondSeen = true;
+            changed.notify_all();
+        } else if (t.header) {
+            std::unique_lock lock(mutex);
+            heldBack = !changed.wait_for(lock, std::chrono::seconds(60), [&] { return secondSeen; });
+        }
+        Hex(out, r, t);
+    };
+    std::string expected, written;
+    OrderedLines lines(format, [&](std::string_view t) { written += t; }, 2);
+    for (size_t k = 0; k < OrderedLines::kBlockLines + 10; ++k) {
+        const std::vector<uint8_t> r(4, static_cast<uint8_t>(k));
+        const OrderedLines::Tags tags{1, k < OrderedLines::kBlockLines ? 1 : 2, k == 0};
+        Hex(expected, r, tags);
+        lines.Add(r, tags);
+    }
+    lines.Finish();
+    EXPECT_FALSE(heldBack);
+    EXPECT_TRUE(written == expected);
 }
