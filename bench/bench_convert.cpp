@@ -8,7 +8,9 @@
 // mapping whose pages are in place), so that all three see the same machine load; each figure
 // is printed with its limit. Every record's clock stays within the years its two digits hold
 // (1990 to 2089), and each benchmark checks that its run converted every profile and scanned
-// every record written, or stops with an error. The files are deleted at the end.
+// every record written, or stops with an error. With --benchmark_repetitions the figures of
+// each benchmark alone are the medians of its repetitions; the ones in turn are the median of
+// five repetitions' ratios, with the least and the most of them. The files are deleted at the end.
 
 #include "conversion/QlFile.h"
 #include "records/MemMapFile.h"
