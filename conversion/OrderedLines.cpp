@@ -125,8 +125,10 @@ void OrderedLines::Add(std::span<const uint8_t> record, const Tags& tags)
     Block& b = *m_filling;
     b.items.push_back(Item{b.bytes.size(), record.size(), tags});
     b.bytes.insert(b.bytes.end(), record.begin(), record.end());
-    if (b.items.size() >= kBlockLines || b.bytes.size() >= kBlockBytes)
+    if (b.items.size() >= (kBlockLines >> m_blockShift) || b.bytes.size() >= (kBlockBytes >> m_blockShift)) {
+        m_blockShift = std::max(m_blockShift - 1, 0);
         Submit();
+    }
 }
 
 void OrderedLines::Submit()
@@ -173,6 +175,7 @@ void OrderedLines::WaitForWritten(uint64_t generation)
 
 void OrderedLines::Finish()
 {
+    m_blockShift = kFirstBlockShift;
     if (!m_filling->items.empty())
         Submit();
     if (m_threads > 1)

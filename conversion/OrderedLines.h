@@ -49,6 +49,11 @@ public:
     static constexpr int kMaxThreads = 16;
     static constexpr size_t kBlockLines = 16384;
     static constexpr size_t kBlockBytes = size_t{1} << 22; // record bytes of a block
+    // The first block after the start or a Finish is this much smaller, and each one after it
+    // twice the one before up to the full size: the workers start early in a small file, whose
+    // lines would otherwise all wait for the end of its record loop in one block.
+    static constexpr int kFirstBlockShift = 5;
+    static constexpr size_t kFirstBlockLines = kBlockLines >> kFirstBlockShift;
     // Blocks at once: the one filling and those formatted or written behind it.
     static constexpr int kBlocks = 4;
 
@@ -89,6 +94,7 @@ private:
     int m_threads = 1;
     Block m_blocks[kBlocks];
     Block* m_filling = &m_blocks[1];
+    int m_blockShift = kFirstBlockShift; // the filling block is the full size shifted down by this
 
     std::vector<std::thread> m_workers;
     std::thread m_writer;

@@ -135,11 +135,41 @@ TEST(OrderedLines, AWorkerGoesOnToTheNextBlockWhileAnotherStillFormatsTheOneBefo
     OrderedLines lines(format, [&](std::string_view t) { written += t; }, 2);
     for (size_t k = 0; k < OrderedLines::kBlockLines + 10; ++k) {
         const std::vector<uint8_t> r(4, static_cast<uint8_t>(k));
-        const OrderedLines::Tags tags{1, k < OrderedLines::kBlockLines ? 1 : 2, k == 0};
+        const OrderedLines::Tags tags{1, k < OrderedLines::kFirstBlockLines ? 1 : 2, k == 0};
         Hex(expected, r, tags);
         lines.Add(r, tags);
     }
     lines.Finish();
     EXPECT_FALSE(heldBack);
+    EXPECT_TRUE(written == expected);
+}
+
+TEST(OrderedLines, TheFirstLinesAreWrittenBeforeAFullBlockIsQueued)
+{
+    // A small file's lines reach the writer while the caller still queues, rather than all at its
+    // Finish: the first block is a fraction of the full size (the wait is bounded, so a block
+    // held back fails the test rather than hangs it).
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::string written;
+    OrderedLines lines(Hex, [&](std::string_view t) {
+        const std::lock_guard lock(mutex);
+        written += t;
+        changed.notify_all();
+    }, 2);
+    std::string expected;
+    for (size_t k = 0; k < OrderedLines::kBlockLines / 4; ++k) {
+        const std::vector<uint8_t> r = Record(k);
+        Hex(expected, r, {});
+        lines.Add(r, {});
+    }
+    {
+        std::unique_lock lock(mutex);
+        EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(60), [&] { return !written.empty(); }));
+        EXPECT_TRUE(expected.starts_with(written)); // whole lines, in order
+    }
+    lines.Add(Record(0), {});
+    Hex(expected, Record(0), {});
+    lines.Finish();
     EXPECT_TRUE(written == expected);
 }
