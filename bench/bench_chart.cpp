@@ -1,10 +1,12 @@
 // Chart rebuild and rendering at 1920 × 1080: a month of 1 s data in three subsets against a
-// plain pass summing the same Y values, the same after a write of the count and after a new Y
-// for one point, sixteen stacked axes of a day at 10 s with sixteen marks, and filled contours
-// of 37 × 48, 370 × 480 and 1024 × 1080 grid points; then a property read at either end of the
-// engine's table. The limits on ratios stand against the two sides timed in turn within each
-// repetition (a still frame and the frames after each change; the reads at the table's start,
-// its end and of an unknown property), so that both see the same load of a shared machine. At
+// plain pass summing the same Y values, the same after new Y values for every point at the same
+// count and after a new Y for one point, sixteen stacked axes of a day at 10 s with sixteen
+// marks, and filled contours of 37 × 48, 370 × 480 and 1024 × 1080 grid points against a plain
+// fill of the frame's pixels with the colour of the nearest grid point; then a property read at
+// either end of the engine's table. The limits on ratios stand against the two sides timed in
+// turn within each repetition (a still frame and the frames after each change; a contour frame
+// and the plain fill; the reads at the table's start, its end and of an unknown property), so
+// that both see the same load of a shared machine. At
 // the end each figure is printed with its limit beside it (medians of the repetitions).
 
 #include "bench/MedianReporter.h"
@@ -14,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -84,14 +87,36 @@ void BM_MonthAtOneSecond_RebuildRender(benchmark::State& state)
 }
 BENCHMARK(BM_MonthAtOneSecond_RebuildRender)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
-// The same after each write of the point count (the count it has).
+// The Y values of the month written anew, every point changed at the same count: the chart's
+// values and their negation in turn.
+class MonthRewrite {
+public:
+    explicit MonthRewrite(HCHART h) : m_h(h)
+    {
+        Fill(h, 3, 2592000, 1.0, &m_ys[0]);
+        m_ys[1] = m_ys[0];
+        for (float& v : m_ys[1]) v = -v;
+    }
+    void Next()
+    {
+        m_next ^= 1;
+        ChartSetArray(m_h, kYData, m_ys[m_next].data(), static_cast<int>(m_ys[m_next].size()));
+    }
+
+private:
+    HCHART m_h;
+    std::vector<float> m_ys[2];
+    int m_next = 0;
+};
+
+// The same after new Y values for every point before each frame, the count unchanged.
 void BM_MonthAtOneSecond_RebuildRenderAfterDataChange(benchmark::State& state)
 {
     HCHART h = NewChart();
-    Fill(h, 3, 2592000, 1.0);
+    MonthRewrite rewrite(h);
     auto canvas = CairoCanvas::CreateImage(kWidth, kHeight);
     for (auto _ : state) {
-        ChartSetInt(h, kPoints, 2592000);  // the same count, yet a change of the data
+        rewrite.Next();
         ChartRebuild(h);
         ChartRenderTo(h, *canvas, 1.0);
         benchmark::ClobberMemory();
@@ -118,25 +143,25 @@ void BM_MonthAtOneSecond_RebuildRenderAfterPointChange(benchmark::State& state)
 }
 BENCHMARK(BM_MonthAtOneSecond_RebuildRenderAfterPointChange)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
-// A frame without a change, one after the count is written again and one after a new Y for one
-// point, in turn, each timed on its own: each repetition gives both changed frames against
-// the still one.
+// A frame without a change, one after new Y values for every point at the same count and one
+// after a new Y for one point, in turn, each timed on its own: each repetition gives both
+// changed frames against the still one.
 void BM_FramesInTurn(benchmark::State& state)
 {
     HCHART h = NewChart();
-    Fill(h, 3, 2592000, 1.0);
+    MonthRewrite rewrite(h);
     auto canvas = CairoCanvas::CreateImage(kWidth, kHeight);
     const auto frame = [&] {
         ChartRebuild(h);
         ChartRenderTo(h, *canvas, 1.0);
         benchmark::ClobberMemory();
     };
-    double still = 0, count = 0, point = 0;
+    double still = 0, rewritten = 0, point = 0;
     float v = 0.5f;
     for (auto _ : state) {
         Timed(still, frame);
-        Timed(count, [&] {
-            ChartSetInt(h, kPoints, 2592000);
+        Timed(rewritten, [&] {
+            rewrite.Next();
             frame();
         });
         v = -v;
@@ -147,7 +172,7 @@ void BM_FramesInTurn(benchmark::State& state)
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["still_ms"] = still * 1e3 / n;
-    state.counters["count"] = count / still;
+    state.counters["data"] = rewritten / still;
     state.counters["point"] = point / still;
     ChartDestroy(h);
 }
@@ -171,10 +196,9 @@ void BM_SixteenAxes(benchmark::State& state)
 }
 BENCHMARK(BM_SixteenAxes)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
-// A grid of rows × columns points.
-void BM_Contour(benchmark::State& state)
+// A filled contour chart of a grid of rows × columns points; its Z values in zOut.
+HCHART NewContour(int rows, int cols, std::vector<float>& zOut)
 {
-    const int rows = static_cast<int>(state.range(0)), cols = static_cast<int>(state.range(1));
     HCHART h = NewChart();
     ChartSetInt(h, kSubsets, rows);
     ChartSetInt(h, kPoints, cols);
@@ -189,10 +213,66 @@ void BM_Contour(benchmark::State& state)
     ChartSetArray(h, kYData, y.data(), rows * cols);
     ChartSetArray(h, kZData, z.data(), rows * cols);
     ChartSetInt(h, kLeftStyle, 24);
+    zOut = std::move(z);
+    return h;
+}
+
+// A grid of rows × columns points.
+void BM_Contour(benchmark::State& state)
+{
+    std::vector<float> z;
+    HCHART h = NewContour(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), z);
     RebuildAndRender(state, h);
     ChartDestroy(h);
 }
 BENCHMARK(BM_Contour)->Args({37, 48})->Args({370, 480})->Args({1024, 1080})->Unit(benchmark::kMillisecond)->Repetitions(3);
+
+// The least a frame of the grid takes: every pixel of the frame given the colour of its nearest
+// grid point, from 24 colours over the range of Z (as the contour's 24 bands).
+void PlainFill(const std::vector<float>& z, int rows, int cols, std::vector<uint32_t>& pixels)
+{
+    const auto [lo, hi] = std::minmax_element(z.begin(), z.end());
+    const float scale = 23.999f / std::max(*hi - *lo, 1e-6f);
+    static constexpr uint32_t kBands[24] = {0x000080, 0x0000a0, 0x0000c0, 0x0000e0, 0x0020ff, 0x0040ff, 0x0060ff, 0x0080ff,
+                                            0x00a0ff, 0x00c0ff, 0x00e0ff, 0x20ffe0, 0x40ffc0, 0x60ffa0, 0x80ff80, 0xa0ff60,
+                                            0xc0ff40, 0xe0ff20, 0xffe000, 0xffc000, 0xffa000, 0xff8000, 0xff6000, 0xff4000};
+    for (int py = 0; py < kHeight; ++py) {
+        const float* row = z.data() + static_cast<size_t>(py * rows / kHeight) * cols;
+        uint32_t* out = pixels.data() + static_cast<size_t>(py) * kWidth;
+        for (int px = 0; px < kWidth; ++px)
+            out[px] = kBands[static_cast<int>((row[px * cols / kWidth] - *lo) * scale)];
+    }
+}
+
+// A contour frame and the plain fill of the same grid in turn, each timed on its own: each
+// repetition gives the frame against the fill.
+void BM_ContourInTurn(benchmark::State& state)
+{
+    const int rows = static_cast<int>(state.range(0)), cols = static_cast<int>(state.range(1));
+    std::vector<float> z;
+    HCHART h = NewContour(rows, cols, z);
+    auto canvas = CairoCanvas::CreateImage(kWidth, kHeight);
+    std::vector<uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight);
+    double frame = 0, fill = 0;
+    for (auto _ : state) {
+        Timed(frame, [&] {
+            ChartRebuild(h);
+            ChartRenderTo(h, *canvas, 1.0);
+            benchmark::ClobberMemory();
+        });
+        Timed(fill, [&] {
+            PlainFill(z, rows, cols, pixels);
+            benchmark::DoNotOptimize(pixels.data());
+            benchmark::ClobberMemory();
+        });
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["frame_ms"] = frame * 1e3 / n;
+    state.counters["fill_ms"] = fill * 1e3 / n;
+    state.counters["fill"] = frame / fill;
+    ChartDestroy(h);
+}
+BENCHMARK(BM_ContourInTurn)->Args({37, 48})->Args({370, 480})->Args({1024, 1080})->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 // One read of an int property: the first and the last of the engine's table of known
 // properties, and one it does not know; constant time makes the three alike.
@@ -242,24 +322,31 @@ int main(int argc, char** argv)
     const double changed = r.Median("BM_MonthAtOneSecond_RebuildRenderAfterDataChange");
     const double point = r.Median("BM_MonthAtOneSecond_RebuildRenderAfterPointChange");
     if (still > 0 && changed > 0 && point > 0)
-        std::printf("frames each alone: %.1f ms still, %.1f ms after the count, %.1f ms after one point's Y\n", still,
+        std::printf("frames each alone: %.1f ms still, %.1f ms after new data, %.1f ms after one point's Y\n", still,
                     changed, point);
     // The limits stand against the frames in turn: the median of the repetitions' ratios.
-    std::printf("frame after the count is written again, in turn: %.2fx a frame without (limit 1.5x)\n",
-                r.MedianCounter("BM_FramesInTurn", "count"));
+    std::printf("frame after every point's Y written anew at the same count, in turn: %.2fx a frame without "
+                "(limit 1.5x)\n",
+                r.MedianCounter("BM_FramesInTurn", "data"));
     std::printf("frame after one point's Y changed, in turn: %.2fx a frame without (limit 1.5x)\n",
                 r.MedianCounter("BM_FramesInTurn", "point"));
+    // The contour's limits stand against the plain fill of the frame from the same grid, in turn.
     struct Limit {
-        const char* name;
+        const char* args;
         const char* cells;
-        double ms;
+        double ratio;
     };
-    for (const Limit& l : {Limit{"BM_Contour/37/48", "37 x 48", 0.0}, Limit{"BM_Contour/370/480", "370 x 480", 40.0},
-                           Limit{"BM_Contour/1024/1080", "1024 x 1080", 250.0}}) {
-        const double t = r.Median(l.name);
-        if (t < 0) continue;
-        if (l.ms > 0) std::printf("filled contour %s grid: %.1f ms per frame (limit %.0f ms)\n", l.cells, t, l.ms);
-        else std::printf("filled contour %s grid: %.2f ms per frame (no limit)\n", l.cells, t);
+    for (const Limit& l : {Limit{"37/48", "37 x 48", 0.0}, Limit{"370/480", "370 x 480", 10.0},
+                           Limit{"1024/1080", "1024 x 1080", 45.0}}) {
+        const double alone = r.Median(std::string("BM_Contour/") + l.args);
+        const std::string inTurn = std::string("BM_ContourInTurn/") + l.args;
+        const double ratio = r.MedianCounter(inTurn, "fill");
+        if (alone < 0 || ratio < 0) continue;
+        std::printf("filled contour %s grid: %.1f ms per frame alone; in turn %.1f ms, %.1fx a plain fill of the "
+                    "frame's pixels from the grid (%.1f ms)",
+                    l.cells, alone, r.MedianCounter(inTurn, "frame_ms"), ratio, r.MedianCounter(inTurn, "fill_ms"));
+        if (l.ratio > 0) std::printf(" (limit %.0fx)\n", l.ratio);
+        else std::printf(" (no limit)\n");
     }
     const std::string read = "BM_PropertyRead/";
     const double first = r.Median(read + std::to_string(kSubsetLabels)), last = r.Median(read + std::to_string(kMenuItems)),

@@ -8,7 +8,9 @@
 // mapping whose pages are in place), so that all three see the same machine load; each figure
 // is printed with its limit. Every record's clock stays within the years its two digits hold
 // (1990 to 2089), and each benchmark checks that its run converted every profile and scanned
-// every record written, or stops with an error. The files are deleted at the end.
+// every record written, or stops with an error. With --benchmark_repetitions the figures of
+// each benchmark alone are the medians of its repetitions; the ones in turn are the median of
+// five repetitions' ratios, with the least and the most of them. The files are deleted at the end.
 
 #include "conversion/QlFile.h"
 #include "records/MemMapFile.h"
@@ -33,6 +35,7 @@
 #include <random>
 #include <string>
 #include <system_error>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -53,10 +56,21 @@ int g_mixedProfiles = 0, g_profiles = 0;
 uint64_t g_mixedRecords = 0;
 // The last hour a record clock shows: its two-digit year ends in 2089.
 const COleDateTime kClockEnd(2089, 12, 31, 23, 0, 0);
-std::map<std::string, double> g_bytesPerSecond;
-double g_profileTextBytesPerSecond = 0;
-// The median ratios of the runs in turn ("mixed", "profiles").
-std::map<std::string, double> g_inTurn;
+// The rate of every repetition of each benchmark, and of the profiles' text written.
+std::map<std::string, std::vector<double>> g_bytesPerSecond;
+std::vector<double> g_profileTextBytesPerSecond;
+// The ratios of every repetition of the runs in turn ("mixed", "profiles").
+std::map<std::string, std::vector<double>> g_inTurn;
+
+// The median of values, or 0 for none.
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
 
 // Bytes of the files under dir.
 uint64_t BytesUnder(const fs::path& dir)
@@ -315,15 +329,18 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
+        // Every repetition's own figures (the aggregates, a median among them, are left out):
+        // the medians are taken over them at the end.
         for (const Run& run : runs) {
-            auto it = run.counters.find("bytes_per_second");
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration && it != run.counters.end())
-                g_bytesPerSecond[run.run_name.function_name] = it->second.value;
-            if (run.aggregate_name == "median" && run.run_name.function_name == "BM_InTurn")
-                for (const auto& [name, counter] : run.counters) g_inTurn[name] = counter.value;
-            auto text = run.counters.find("text_per_second");
-            if (!run.error_occurred && text != run.counters.end())
-                g_profileTextBytesPerSecond = text->second.value;
+            if (run.error_occurred || run.run_type != Run::RT_Iteration)
+                continue;
+            const std::string& name = run.run_name.function_name;
+            if (auto it = run.counters.find("bytes_per_second"); it != run.counters.end())
+                g_bytesPerSecond[name].push_back(it->second.value);
+            if (name == "BM_InTurn")
+                for (const auto& [counter, value] : run.counters) g_inTurn[counter].push_back(value.value);
+            if (auto text = run.counters.find("text_per_second"); text != run.counters.end())
+                g_profileTextBytesPerSecond.push_back(text->second.value);
         }
     }
 };
@@ -364,7 +381,7 @@ int main(int argc, char** argv)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(1)
-        ->Repetitions(3);
+        ->Repetitions(5);
     CMemMapFile mixed;
     if (!mixed.Open(g_raw.string())) {
         std::fprintf(stderr, "cannot map %s\n", g_raw.c_str());
@@ -382,13 +399,14 @@ int main(int argc, char** argv)
     mixed.Unlock();
     mixed.Close();
 
+    // Each rate is the median of its repetitions (one without --benchmark_repetitions).
     const auto rate = [](const char* name) {
         const auto it = g_bytesPerSecond.find(name);
-        return it != g_bytesPerSecond.end() ? it->second : 0.0;
+        return it != g_bytesPerSecond.end() ? Median(it->second) : 0.0;
     };
     const double convert = rate("BM_Convert"), scan = rate("BM_Scan");
     const double profiles = rate("BM_ConvertProfiles"), profileScan = rate("BM_ScanProfiles");
-    const double lines = rate("BM_FormatLines"), text = g_profileTextBytesPerSecond;
+    const double lines = rate("BM_FormatLines"), text = Median(g_profileTextBytesPerSecond);
     if (convert > 0 && scan > 0)
         std::printf("mixed file, convert / scan, each alone: %.3f (%.0f MB/s vs %.0f MB/s)\n", convert / scan,
                     convert / 1e6, scan / 1e6);
@@ -397,10 +415,19 @@ int main(int argc, char** argv)
     if (profiles > 0 && scan > 0)
         std::printf("profiles, convert / scan of the mixed file, each alone: %.3f (%.1f MB/s vs %.0f MB/s)\n",
                     profiles / scan, profiles / 1e6, scan / 1e6);
-    std::printf("mixed file, convert / scan, in turn: %.3f, limit at least 0.6\n",
-                g_inTurn.count("mixed") ? g_inTurn["mixed"] : -1.0);
-    std::printf("profiles, convert / scan of the mixed file, in turn: %.3f, limit at least 0.1\n",
-                g_inTurn.count("profiles") ? g_inTurn["profiles"] : -1.0);
+    // In turn: the median of the repetitions' ratios, and the least and the most of them, each
+    // repetition to stand at its limit.
+    for (const auto& [name, what, limit] : {std::tuple{"mixed", "mixed file, convert / scan", 0.6},
+                                            std::tuple{"profiles", "profiles, convert / scan of the mixed file", 0.1}}) {
+        const std::vector<double>& ratios = g_inTurn[name];
+        if (ratios.empty()) {
+            std::printf("%s, in turn: not measured\n", what);
+            continue;
+        }
+        std::printf("%s, in turn: %.3f (%zu repetitions, %.3f to %.3f), limit at least %.1f\n", what,
+                    Median(ratios), ratios.size(), *std::min_element(ratios.begin(), ratios.end()),
+                    *std::max_element(ratios.begin(), ratios.end()), limit);
+    }
     if (profiles > 0 && profileScan > 0)
         std::printf("profiles, convert / scan of the profiles file: %.3f (%.1f MB/s vs %.0f MB/s)\n",
                     profiles / profileScan, profiles / 1e6, profileScan / 1e6);

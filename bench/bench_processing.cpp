@@ -5,7 +5,7 @@
 // end, the ratio of the median run time to the median scan time, then the same ratio from the
 // scan and both runs taken in turn in every repetition, so that all see the same load of a
 // shared machine (the median of those ratios beside each limit, with a run's time and the CPU
-// time of the thread that calls it: the part of the run no thread of its own takes), and a
+// time of the whole process during it, every thread of the run's pipeline counted), and a
 // digest of each processed file (the same bytes give the same digest from one build to the
 // next). The run writes more
 // than it reads: 1 GiB of the same records in the temporary folder, on disk (another size by
@@ -370,24 +370,24 @@ uint64_t CompleteOutput(const CPelmiraGUIDoc& doc, const Day& day)
     return bytes;
 }
 
-// CPU seconds the calling thread has used so far.
-double ThreadCpuSeconds()
+// CPU seconds the process has used so far, on all its threads.
+double ProcessCpuSeconds()
 {
     timespec t{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// One timed run of the document, added to seconds (and the CPU time of the calling thread during
-// the run to cpuSeconds, and the time the file it replaced then takes to be freed to freeSeconds):
+// One timed run of the document, added to seconds (and the CPU time of the process during the
+// run to cpuSeconds, and the time the file it replaced then takes to be freed to freeSeconds):
 // the bytes it wrote, or 0 with the error given when it failed or left out an ensemble or a burst.
 uint64_t TimedCompleteRun(benchmark::State& state, const Day& day, CPelmiraGUIDoc& doc, double& seconds,
                           double* cpuSeconds = nullptr, double* freeSeconds = nullptr)
 {
-    const double cpu = ThreadCpuSeconds();
+    const double cpu = ProcessCpuSeconds();
     const bool done = Timed(seconds, [&] { return doc.ProcessDataFile(); });
     if (cpuSeconds)
-        *cpuSeconds += ThreadCpuSeconds() - cpu;
+        *cpuSeconds += ProcessCpuSeconds() - cpu;
     if (freeSeconds) {
         Timed(*freeSeconds, [] {
             AtomicFile::WaitForIdleCloses();
@@ -457,9 +457,9 @@ void BM_Process(benchmark::State& state, int method, const char* name)
 
 // The scan (three times, as BM_Scan's iterations) and both runs in turn, each timed on its own,
 // so that all see the same load of a shared machine: each repetition gives each run against the
-// scan, and the CPU time of the thread that called the run (the run's own threads not counted).
-// Then a plain write of the default method's output into the same folder, the least any run
-// that writes its file through one writer can take, and the default method with its pipeline held
+// scan, and the CPU time of the whole process during the runs. After each run a plain write of
+// as many bytes into the same folder, the least any run that writes its file through one writer
+// can take there, against which each run is held. Then the default method with its pipeline held
 // to one worker thread and with none (the run's thread doing everything, as on a processor of few
 // threads), each against the scan.
 void BM_InTurn(benchmark::State& state)
@@ -478,11 +478,21 @@ void BM_InTurn(benchmark::State& state)
     auto noWorker = day.Document(WAVE_METHOD_MLM_AST);
     noWorker->m_processingWorkers = -1;
     const std::filesystem::path plain = day.folder / "plain.bin";
-    double scan = 0, puvRun = 0, mlmAstRun = 0, runCpu = 0, oneWorkerRun = 0, noWorkerRun = 0, write = 0;
+    double scan = 0, puvRun = 0, mlmAstRun = 0, runCpu = 0, oneWorkerRun = 0, noWorkerRun = 0;
+    double puvWrite = 0, mlmAstWrite = 0;
     uint64_t written = 0;
-    const auto run = [&](CPelmiraGUIDoc& doc, double& seconds) {
+    std::error_code ec;
+    // A run and then a plain write of the bytes it wrote; false, with the error given, when either failed.
+    const auto run = [&](CPelmiraGUIDoc& doc, double& seconds, double& writeSeconds) {
         written = TimedCompleteRun(state, day, doc, seconds, &runCpu);
-        return written != 0;
+        if (written == 0)
+            return false;
+        std::filesystem::remove(plain, ec);
+        const bool wrote = Timed(writeSeconds, [&] { return PlainWrite(plain, written); });
+        std::filesystem::remove(plain, ec);
+        if (!wrote)
+            state.SkipWithError("the plain write failed");
+        return wrote;
     };
     for (auto _ : state) {
         RemoveOutput(*puv);
@@ -491,17 +501,8 @@ void BM_InTurn(benchmark::State& state)
             for (int i = 0; i < 3; ++i)
                 benchmark::DoNotOptimize(ScanRecords(view, map.GetViewSize()));
         });
-        if (!run(*puv, puvRun) || !run(*mlmAst, mlmAstRun))
+        if (!run(*puv, puvRun, puvWrite) || !run(*mlmAst, mlmAstRun, mlmAstWrite))
             return;
-        // The least a run that writes its output through one file can take here: a plain write
-        // of as many bytes into the same folder.
-        std::error_code ec;
-        std::filesystem::remove(plain, ec);
-        if (!Timed(write, [&] { return PlainWrite(plain, written); })) {
-            state.SkipWithError("the plain write failed");
-            return;
-        }
-        std::filesystem::remove(plain, ec);
         for (auto [doc, seconds] : {std::pair{oneWorker.get(), &oneWorkerRun}, std::pair{noWorker.get(), &noWorkerRun}}) {
             RemoveOutput(*doc);
             if (TimedCompleteRun(state, day, *doc, *seconds) == 0)
@@ -518,7 +519,9 @@ void BM_InTurn(benchmark::State& state)
     state.counters["run_cpu_ms"] = runCpu * 1e3 / (2 * n);
     state.counters["one_worker"] = oneWorkerRun / scan;
     state.counters["no_worker"] = noWorkerRun / scan;
-    state.counters["plain_write"] = write / scan;
+    state.counters["plain_write"] = mlmAstWrite / scan;
+    state.counters["puv_write"] = puvRun / puvWrite;
+    state.counters["default_method_write"] = mlmAstRun / mlmAstWrite;
     state.counters["written_mb"] = static_cast<double>(written) / 1e6;
 }
 
@@ -730,14 +733,19 @@ int main(int argc, char** argv)
     }
     // The limits stand against the runs in turn: the median of the repetitions' ratios.
     for (const char* counter : {"puv", "default_method"})
-        std::printf("BM_Process/%s: %.1fx the scan, in turn (limit 8)\n", counter,
+        std::printf("BM_Process/%s: %.1fx the scan, in turn\n", counter,
                     reporter.MedianCounter("BM_InTurn", counter));
     std::printf("a plain write of a run's %.1f MB in blocks of 1 MiB, synced, into the same folder (%s): %.1fx the "
                 "scan, in turn; the least a run that writes its file through one writer takes there\n",
                 reporter.MedianCounter("BM_InTurn", "written_mb"),
                 InMemory(TheDay().folder) ? "in memory" : "on disk: no memory file system here",
                 reporter.MedianCounter("BM_InTurn", "plain_write"));
-    std::printf("a run in turn: %.0f ms, %.0f ms of CPU on the thread that calls it\n",
+    // In memory a run cannot take less than the copy of its bytes into the folder: the limit
+    // stands against that floor.
+    for (const char* counter : {"puv", "default_method"})
+        std::printf("BM_Process/%s: %.2fx the plain write of its bytes into the same folder, in turn (limit 1.2)\n",
+                    counter, reporter.MedianCounter("BM_InTurn", std::string(counter) + "_write"));
+    std::printf("a run in turn: %.0f ms, %.0f ms of CPU in the whole process (every thread of the run)\n",
                 reporter.MedianCounter("BM_InTurn", "run_ms"), reporter.MedianCounter("BM_InTurn", "run_cpu_ms"));
     std::printf("BM_Process/default_method, in turn: %.1fx the scan with its pipeline held to one worker thread, "
                 "%.1fx with none (the run's thread doing everything; one worker no slower than none)\n",

@@ -16,12 +16,11 @@ OrderedLines::~OrderedLines()
 {
     {
         std::unique_lock lock(m_mutex);
-        m_done.wait(lock, [&] { return m_pending == 0; });
-        m_writeDone.wait(lock, [&] { return !m_writePending; });
+        m_writeDone.wait(lock, [&] { return m_written == m_submitted; });
         m_stop = true;
     }
     m_wake.notify_all();
-    m_writeWake.notify_all();
+    m_formatted.notify_all();
     for (std::thread& t : m_workers)
         t.join();
     if (m_writer.joinable())
@@ -57,23 +56,25 @@ void OrderedLines::FormatShare(Block& block, int share, int shares) noexcept
 
 void OrderedLines::WorkerLoop(int share)
 {
-    uint64_t seen = 0;
+    // Each worker takes its share of every block in turn, on to the next as soon as it is handed out.
+    uint64_t done = 0;
     for (;;) {
         Block* block = nullptr;
         {
             std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [&] { return m_stop || m_generation != seen; });
-            if (m_stop)
+            m_wake.wait(lock, [&] { return m_stop || m_submitted > done; });
+            if (m_submitted == done)
                 return;
-            seen = m_generation;
-            block = m_working;
+            block = &Slot(++done);
         }
         FormatShare(*block, share, m_threads);
+        bool last = false;
         {
             std::lock_guard lock(m_mutex);
-            if (--m_pending == 0)
-                m_done.notify_all();
+            last = --block->pending == 0;
         }
+        if (last)
+            m_formatted.notify_one();
     }
 }
 
@@ -91,27 +92,29 @@ void OrderedLines::WriterLoop()
         bool failed = false;
         {
             std::unique_lock lock(m_mutex);
-            m_writeWake.wait(lock, [&] { return m_stop || m_writePending; });
-            if (!m_writePending)
+            m_formatted.wait(lock, [&] { return m_stop || (m_written < m_submitted && Slot(m_written + 1).pending == 0); });
+            if (m_written == m_submitted)
                 return;
-            block = m_writing;
+            block = &Slot(m_written + 1);
             failed = m_writeFailed;
         }
-        std::exception_ptr failure;
-        if (!failed) { // after a failure nothing more is written
+        // A block with a line that failed is not written: the failure goes to the caller.
+        std::exception_ptr failure = std::exchange(block->failure, nullptr);
+        bool writeFailed = false;
+        if (!failure && !failed) { // after a failed write nothing more is written
             try {
                 WriteShares(*block);
             } catch (...) {
                 failure = std::current_exception();
+                writeFailed = true;
             }
         }
         {
             std::lock_guard lock(m_mutex);
-            if (failure) {
-                m_writeFailure = failure;
-                m_writeFailed = true;
-            }
-            m_writePending = false;
+            if (failure && !m_failure)
+                m_failure = failure;
+            m_writeFailed = m_writeFailed || writeFailed;
+            ++m_written;
         }
         m_writeDone.notify_all();
     }
@@ -122,8 +125,8 @@ void OrderedLines::Add(std::span<const uint8_t> record, const Tags& tags)
     Block& b = *m_filling;
     b.items.push_back(Item{b.bytes.size(), record.size(), tags});
     b.bytes.insert(b.bytes.end(), record.begin(), record.end());
-    if (b.items.size() >= kBlockLines || b.bytes.size() >= kBlockBytes) {
-        WaitAndWrite();
+    if (b.items.size() >= (kBlockLines >> m_blockShift) || b.bytes.size() >= (kBlockBytes >> m_blockShift)) {
+        m_blockShift = std::max(m_blockShift - 1, 0);
         Submit();
     }
 }
@@ -131,78 +134,50 @@ void OrderedLines::Add(std::span<const uint8_t> record, const Tags& tags)
 void OrderedLines::Submit()
 {
     if (m_threads == 1) {
-        // No workers: the block is formatted here and waits to be written like a worked one.
-        m_working = m_filling;
-        FormatShare(*m_working, 0, 1);
-    } else {
-        if (m_workers.empty())
-            StartWorkers();
-        {
-            std::lock_guard lock(m_mutex);
-            m_working = m_filling;
-            m_pending = m_threads;
-            ++m_generation;
-        }
-        m_wake.notify_all();
-    }
-    // The block neither in work nor with the writer: the one written before.
-    for (Block& b : m_blocks) {
-        if (&b != m_working && &b != m_writing) {
-            m_filling = &b;
-            break;
-        }
-    }
-    m_filling->Clear();
-}
-
-void OrderedLines::WaitAndWrite()
-{
-    if (m_working == nullptr)
-        return;
-    {
-        std::unique_lock lock(m_mutex);
-        m_done.wait(lock, [&] { return m_pending == 0; });
-    }
-    Block& b = *m_working;
-    m_working = nullptr;
-    if (b.failure) {
-        const std::exception_ptr failure = std::exchange(b.failure, nullptr);
-        b.Clear();
-        std::rethrow_exception(failure);
-    }
-    if (m_threads == 1) {
-        WriteShares(b);
-        b.Clear();
+        // No workers: the block is formatted and written here, and fills afresh whatever failed.
+        struct ClearAfter {
+            Block& block;
+            ~ClearAfter() { block.Clear(); }
+        } clear{*m_filling};
+        FormatShare(clear.block, 0, 1);
+        if (std::exception_ptr failure = std::exchange(clear.block.failure, nullptr))
+            std::rethrow_exception(failure);
+        WriteShares(clear.block);
         return;
     }
-    WaitForWriter();
+    if (m_workers.empty())
+        StartWorkers();
     {
         std::lock_guard lock(m_mutex);
-        m_writing = &b;
-        m_writePending = true;
+        m_filling->pending = m_threads;
+        ++m_submitted;
     }
-    m_writeWake.notify_one();
+    m_wake.notify_all();
+    // The next block is the one used kBlocks blocks before: it is free once written.
+    const uint64_t next = m_submitted + 1;
+    m_filling = &Slot(next);
+    WaitForWritten(next > kBlocks ? next - kBlocks : 0);
 }
 
-void OrderedLines::WaitForWriter()
+void OrderedLines::WaitForWritten(uint64_t generation)
 {
     std::exception_ptr failure;
     {
         std::unique_lock lock(m_mutex);
-        m_writeDone.wait(lock, [&] { return !m_writePending; });
-        m_writing = nullptr;
-        failure = std::exchange(m_writeFailure, nullptr);
+        m_writeDone.wait(lock, [&] { return m_written >= generation; });
+        failure = std::exchange(m_failure, nullptr);
     }
+    // The block that fills next holds nothing of the block it was before.
+    m_filling->Clear();
     if (failure)
         std::rethrow_exception(failure);
 }
 
 void OrderedLines::Finish()
 {
-    WaitAndWrite();
-    if (!m_filling->items.empty()) {
+    m_blockShift = kFirstBlockShift;
+    if (!m_filling->items.empty())
         Submit();
-        WaitAndWrite();
-    }
-    WaitForWriter();
+    if (m_threads > 1)
+        WaitForWritten(m_submitted);
 }

@@ -1,10 +1,11 @@
 // OrderedLines: the text of records formatted on worker threads in blocks and written in the
 // records' order. A block of queued records (their bytes copied, with the few values a line
-// depends on) is split among the workers, each formatting its share into its own buffer;
-// while one block is formatted the next one fills and the one before it is written, on a
-// writer thread of its own, so that the caller's thread never waits for the file. A block's
-// buffers are written in order, before the block after it. The text is the same bytes as
-// formatting every record in turn on one thread.
+// depends on) is split among the workers, each formatting its share into its own buffer; the
+// blocks queued go through the workers one after another, each worker on to its share of the
+// next block as soon as it is done with the one before, and a writer thread of its own writes
+// the formatted blocks in order, so that neither the caller's thread nor the workers wait for
+// one another while blocks are in flight. A block's buffers are written in order, before the
+// block after it. The text is the same bytes as formatting every record in turn on one thread.
 #pragma once
 
 #include <condition_variable>
@@ -48,6 +49,13 @@ public:
     static constexpr int kMaxThreads = 16;
     static constexpr size_t kBlockLines = 16384;
     static constexpr size_t kBlockBytes = size_t{1} << 22; // record bytes of a block
+    // The first block after the start or a Finish is this much smaller, and each one after it
+    // twice the one before up to the full size: the workers start early in a small file, whose
+    // lines would otherwise all wait for the end of its record loop in one block.
+    static constexpr int kFirstBlockShift = 5;
+    static constexpr size_t kFirstBlockLines = kBlockLines >> kFirstBlockShift;
+    // Blocks at once: the one filling and those formatted or written behind it.
+    static constexpr int kBlocks = 4;
 
 private:
     struct Item {
@@ -63,6 +71,7 @@ private:
         std::vector<Item> items;
         std::vector<Share> shares;
         std::exception_ptr failure;
+        int pending = 0; // workers still formatting it
         void Clear()
         {
             bytes.clear();
@@ -70,11 +79,12 @@ private:
         }
     };
 
+    // The block of a generation (counted from 1): the blocks are used in turn.
+    Block& Slot(uint64_t generation) { return m_blocks[generation % kBlocks]; }
     void FormatShare(Block& block, int share, int shares) noexcept;
     void WriteShares(Block& block); // on the writer's thread (the caller's with one thread)
-    void Submit(); // hands the filling block to the workers
-    void WaitAndWrite(); // the block in work, formatted and handed to the writer
-    void WaitForWriter(); // the block handed to the writer, written
+    void Submit(); // hands the filling block on and takes the next free one
+    void WaitForWritten(uint64_t generation); // blocks up to it written; rethrows a failure
     void WorkerLoop(int share);
     void WriterLoop();
     void StartWorkers();
@@ -82,19 +92,17 @@ private:
     Format m_format;
     Write m_write;
     int m_threads = 1;
-    Block m_blocks[3];
-    Block* m_filling = &m_blocks[0];
-    Block* m_working = nullptr; // formatted by the workers, not yet written
-    Block* m_writing = nullptr; // handed to the writer
+    Block m_blocks[kBlocks];
+    Block* m_filling = &m_blocks[1];
+    int m_blockShift = kFirstBlockShift; // the filling block is the full size shifted down by this
 
     std::vector<std::thread> m_workers;
     std::thread m_writer;
     std::mutex m_mutex;
-    std::condition_variable m_wake, m_done, m_writeWake, m_writeDone;
-    uint64_t m_generation = 0; // counts the blocks handed out
-    int m_pending = 0;         // workers still formatting the block in work
-    bool m_writePending = false; // the writer has a block to write
-    std::exception_ptr m_writeFailure; // the writer's, for the caller's thread
-    bool m_writeFailed = false;        // for good: nothing more is written
+    std::condition_variable m_wake, m_formatted, m_writeDone;
+    uint64_t m_submitted = 0; // the blocks handed to the workers
+    uint64_t m_written = 0;   // the blocks the writer is done with, in order
+    std::exception_ptr m_failure; // the first of the writer's or a line's, for the caller's thread
+    bool m_writeFailed = false;   // for good: nothing more is written
     bool m_stop = false;
 };

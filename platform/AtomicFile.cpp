@@ -685,7 +685,7 @@ bool AtomicFile::Truncate(unsigned long long size)
     return true;
 }
 
-bool AtomicFile::Complete()
+bool AtomicFile::Prepare()
 {
     if (m_fd < 0)
         return Fail("write", EBADF);
@@ -709,6 +709,15 @@ bool AtomicFile::Complete()
         Discard();
         return false;
     }
+    // The disk writes of what is left start now, beside the other files' of a set: the syncs
+    // that follow then wait for them together, and the first sync commits every file's
+    // records at once. Only a hint: the sync writes whatever it left.
+    ::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    return true;
+}
+
+bool AtomicFile::Complete()
+{
     if (::fsync(m_fd) != 0) {
         Fail("write", errno);
         Discard();
@@ -754,6 +763,15 @@ bool AtomicFile::Commit()
 
 bool AtomicFile::CommitAll(std::span<AtomicFile* const> files)
 {
+    // Every file written out and given its bits before the first is synced, so that the set's
+    // disk writes and its file system records go together rather than a sync for each in turn.
+    for (AtomicFile* f : files) {
+        if (!f->Prepare()) {
+            for (AtomicFile* other : files)
+                other->Discard();
+            return false;
+        }
+    }
     for (AtomicFile* f : files) {
         if (!f->Complete()) {
             for (AtomicFile* other : files)

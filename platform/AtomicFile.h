@@ -165,10 +165,13 @@ private:
     bool Settle();
     // Settles and stops the thread of WriteBehind; later flushes write directly.
     bool EndWriteBehind();
-    // Commit's first step: the complete file synced; it stays open (and locked) until it is
+    // Commit's first step: the file flushed, given its owner and bits, its disk writes started.
+    // On failure the file is discarded.
+    bool Prepare();
+    // Commit's second step: the prepared file synced; it stays open (and locked) until it is
     // placed. On failure the file is discarded.
     bool Complete();
-    // Commit's second step: the completed file renamed over the target.
+    // Commit's third step: the completed file renamed over the target.
     bool Place();
     // Closes the file and its folder, the temporary file placed or removed.
     void Close();

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -107,4 +110,66 @@ TEST(OrderedLines, AWriterFailureLeavesALaterAddAndNothingIsWrittenAfterIt)
             EXPECT_EQ(writes, 1);
         }
     }
+}
+
+TEST(OrderedLines, AWorkerGoesOnToTheNextBlockWhileAnotherStillFormatsTheOneBefore)
+{
+    // The first line of the first block waits until a line of the second has been formatted:
+    // only a worker that went on without waiting for its fellow's share lets it through. The
+    // wait is bounded so that a worker held back fails the test rather than hangs it.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool secondSeen = false, heldBack = false;
+    auto format = [&](std::string& out, std::span<const uint8_t> r, const OrderedLines::Tags& t) {
+        if (t.cells == 2) {
+            const std::lock_guard lock(mutex);
+            secondSeen = true;
+            changed.notify_all();
+        } else if (t.header) {
+            std::unique_lock lock(mutex);
+            heldBack = !changed.wait_for(lock, std::chrono::seconds(60), [&] { return secondSeen; });
+        }
+        Hex(out, r, t);
+    };
+    std::string expected, written;
+    OrderedLines lines(format, [&](std::string_view t) { written += t; }, 2);
+    for (size_t k = 0; k < OrderedLines::kBlockLines + 10; ++k) {
+        const std::vector<uint8_t> r(4, static_cast<uint8_t>(k));
+        const OrderedLines::Tags tags{1, k < OrderedLines::kFirstBlockLines ? 1 : 2, k == 0};
+        Hex(expected, r, tags);
+        lines.Add(r, tags);
+    }
+    lines.Finish();
+    EXPECT_FALSE(heldBack);
+    EXPECT_TRUE(written == expected);
+}
+
+TEST(OrderedLines, TheFirstLinesAreWrittenBeforeAFullBlockIsQueued)
+{
+    // A small file's lines reach the writer while the caller still queues, rather than all at its
+    // Finish: the first block is a fraction of the full size (the wait is bounded, so a block
+    // held back fails the test rather than hangs it).
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::string written;
+    OrderedLines lines(Hex, [&](std::string_view t) {
+        const std::lock_guard lock(mutex);
+        written += t;
+        changed.notify_all();
+    }, 2);
+    std::string expected;
+    for (size_t k = 0; k < OrderedLines::kBlockLines / 4; ++k) {
+        const std::vector<uint8_t> r = Record(k);
+        Hex(expected, r, {});
+        lines.Add(r, {});
+    }
+    {
+        std::unique_lock lock(mutex);
+        EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(60), [&] { return !written.empty(); }));
+        EXPECT_TRUE(expected.starts_with(written)); // whole lines, in order
+    }
+    lines.Add(Record(0), {});
+    Hex(expected, Record(0), {});
+    lines.Finish();
+    EXPECT_TRUE(written == expected);
 }

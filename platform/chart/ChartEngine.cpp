@@ -166,8 +166,9 @@ int SetArrayT(HCHART h, int prop, const T* values, int count)
     if (!Accepts(prop, ArrayTypeOf<T>(), type)) return 0;
     if (IsDataProp(prop) && static_cast<size_t>(count) > DataCapacity(m)) count = static_cast<int>(DataCapacity(m));
     PropValue& v = m.Slot(prop, type);
-    v.nums.assign(static_cast<size_t>(count), 0.0);
-    for (int i = 0; i < count; ++i) v.nums[static_cast<size_t>(i)] = ToDouble(values[i]);
+    // One pass: each value widened as it is stored (a large series is written in every frame
+    // that changes its data).
+    v.nums.assign(values, values + count);
     return 1;
 }
 

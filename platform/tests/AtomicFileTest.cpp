@@ -19,7 +19,9 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <sys/resource.h>
@@ -855,6 +857,42 @@ TEST_F(AtomicFileTest, SetIsRenamedWholeBeforeItsFolderIsSynced)
     EXPECT_EQ(g_steps, (std::vector<std::string>{"opened", "opened", "opened", "completed", "completed", "completed",
                                                  "placing", "recorded", "renamed", "renamed", "placed", "synced"}));
     EXPECT_EQ(Names(), (std::set<std::string>{"f0", "f1", "f2"})) << "the record is gone";
+}
+
+// The folder the hook below looks into, and the sizes and permission bits of the temporaries it
+// found there at the first file's sync.
+fs::path g_setFolder;
+std::vector<std::pair<uintmax_t, unsigned>> g_atFirstSync;
+
+void NoteTemporariesAtFirstSync(const char* step)
+{
+    if (std::string_view(step) != "completed" || !g_atFirstSync.empty())
+        return;
+    for (const auto& e : fs::directory_iterator(g_setFolder))
+        if (e.path().filename().string().starts_with(".brisel-"))
+            g_atFirstSync.emplace_back(fs::file_size(e.path()), ModeOf(e.path()));
+}
+
+TEST_F(AtomicFileTest, SetIsWrittenOutWholeBeforeItsFirstFileIsSynced)
+{
+    // Bytes still in the buffers and the bits of the replaced files: every file of the set holds
+    // all of them when the first is synced, so the syncs wait for the set's writes together.
+    const NamedTemporaries named;
+    g_setFolder = m_dir;
+    g_atFirstSync.clear();
+    AtomicFile files[3];
+    AtomicFile* set[] = {&files[0], &files[1], &files[2]};
+    for (size_t i = 0; i < 3; ++i) {
+        WriteFile(m_dir / ("f" + std::to_string(i)), "old", 0640);
+        ASSERT_TRUE(files[i].Open(m_dir / ("f" + std::to_string(i)))) << files[i].Error();
+        ASSERT_TRUE(files[i].Write(Pattern(1000 * (i + 1), static_cast<unsigned>(i))));
+    }
+    AtomicFile::SetStepHook(&NoteTemporariesAtFirstSync);
+    const bool committed = AtomicFile::CommitAll(set);
+    AtomicFile::SetStepHook(nullptr);
+    EXPECT_TRUE(committed);
+    std::sort(g_atFirstSync.begin(), g_atFirstSync.end());
+    EXPECT_EQ(g_atFirstSync, (std::vector<std::pair<uintmax_t, unsigned>>{{1000, 0640}, {2000, 0640}, {3000, 0640}}));
 }
 
 TEST_F(AtomicFileTest, KilledAtAnyStepOfASetLeavesTheOldOrTheNewFiles)
