@@ -1,12 +1,5 @@
 #include "conversion/ExportNotices.h"
 
-#include "platform/InputFile.h"
-
-std::string MappingErrorText(const std::string& path, int err)
-{
-    return InputFileErrorText(path, err);
-}
-
 std::string ExportStoppedText(const std::string& cause)
 {
     return "Export stopped: " + cause + "\rThe earlier files are kept.";

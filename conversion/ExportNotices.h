@@ -1,16 +1,12 @@
 // The words the exports and the processing run share for an input that cannot be read and an
-// export that stops: which file and why, and that the files there before stay as they were.
+// export that stops: which file and why (InputFileErrorText, platform/InputFile.h, says why an
+// input cannot be read), and that the files there before stay as they were.
 #pragma once
 
 #include <string>
 
 // What follows the path in the notice of a data file whose header does not read.
 inline constexpr const char* kInvalidHeaderText = "Invalid data file header";
-
-// Why the data file at path could not be opened or mapped, in the user's words: a folder, a
-// file that is not a regular one and an empty file are told as such (the mapping refuses them
-// with an error number of its own), anything else with the system's text for err.
-std::string MappingErrorText(const std::string& path, int err);
 
 // "Export stopped: " and the cause, then that every file there before is kept: an export
 // that stops puts none of its files in place.

@@ -89,7 +89,7 @@ BOOL CQlFile::OpenDataFile(const std::string& path)
         std::error_code ec;
         m_notices->Notice(!std::filesystem::exists(path, ec)
                               ? path + kFileNotFoundText
-                              : path + "\rThe file cannot be read: " + MappingErrorText(path, m_raw.ErrorCode()) + ".",
+                              : path + "\rThe file cannot be read: " + InputFileErrorText(path, m_raw.ErrorCode()) + ".",
                           NOTICE_ERROR);
         return FALSE;
     }

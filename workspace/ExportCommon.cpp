@@ -6,6 +6,7 @@
 #include "conversion/QlFile.h"
 #include "core/SplitPath.h"
 #include "platform/Checked.h"
+#include "platform/InputFile.h"
 #include "platform/StrFormat.h"
 #include "records/MemMapFile.h"
 #include "workspace/DayCount.h"
@@ -68,7 +69,7 @@ std::string CPelmiraGUIDoc::ExportWriteFailureText(const CStdioFileExt& f)
 
 std::string CPelmiraGUIDoc::ExportReadFailureText(const std::string& path, int err)
 {
-    return ExportCannotReadText(path, MappingErrorText(path, err));
+    return ExportCannotReadText(path, InputFileErrorText(path, err));
 }
 
 std::string CPelmiraGUIDoc::EmptyExportWindowText(const COleDateTime& start, const COleDateTime& end) const

@@ -1,7 +1,7 @@
 // Checks of the input files that the processing run and the exports share: whether two paths
 // name one file (NameSameFile, so a run never writes over its input), why a file could not be
-// mapped (MappingErrorText, shared with the converter), whether its header reads and which
-// kind of data file its records make it.
+// mapped (InputFileErrorText, platform/InputFile.h, shared with the converter), whether its
+// header reads and which kind of data file its records make it.
 #pragma once
 
 #include "conversion/ExportNotices.h"

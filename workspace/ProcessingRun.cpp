@@ -9,6 +9,7 @@
 
 #include "platform/ByteAccess.h"
 #include "platform/Checked.h"
+#include "platform/InputFile.h"
 #include "platform/StrFormat.h"
 #include "processing/ProcessedRecords.h"
 #include "records/MemMapFile.h"
@@ -664,7 +665,7 @@ BOOL CPelmiraGUIDoc::ProcessDataFile()
     if (!map.Open(m_strRawFilePath)) {
         const int err = errno;
         ReportFailure(StrPrintf("Processing stopped: cannot read %s: %s", m_strRawFilePath.c_str(),
-                                MappingErrorText(m_strRawFilePath, err).c_str()),
+                                InputFileErrorText(m_strRawFilePath, err).c_str()),
                       err);
         return FALSE;
     }
